@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_statement.h"
+#include "core/database/sqlite/sqlite_value.h"
+
+struct sqlite3;
+
+// One open SQLite connection. Owns its handle and closes it when destroyed; every
+// failure raises SqliteException with SQLite's code and message. Not thread-safe:
+// the database worker is its only user.
+class SqliteConnection {
+public:
+    using Row = std::vector<SqliteValue>;
+    using UserFunction = std::function<SqliteValue(const std::vector<SqliteValue>& args)>;
+
+    // Opens (creating when missing) the file at path; ":memory:" opens a private database.
+    static std::unique_ptr<SqliteConnection> open(const QString& path);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Runs one or more statements separated by semicolons, without parameters.
+    void execute(const QString& sql);
+    SqliteStatement prepare(const QString& sql);
+    // Runs one statement with its parameters and returns every row it produced.
+    std::vector<Row> query(const QString& sql, const std::vector<SqliteValue>& args = {});
+    // Runs one statement with its parameters; returns the number of rows it changed.
+    int run(const QString& sql, const std::vector<SqliteValue>& args = {});
+
+    int64_t lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+    int userVersion();
+    void setUserVersion(int version);
+
+    // Registers a scalar SQL function; argCount -1 takes any number of arguments.
+    // A function that throws reports the error to SQLite, which fails the statement.
+    void createFunction(const QString& name, int argCount, UserFunction function,
+                        bool deterministic = true);
+
+    sqlite3* handle() const { return db_; }
+    const QString& path() const { return path_; }
+
+private:
+    SqliteConnection(sqlite3* db, QString path);
+
+    sqlite3* db_;
+    QString path_;
+    std::vector<std::unique_ptr<UserFunction>> functions_;
+};

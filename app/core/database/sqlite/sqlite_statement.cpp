@@ -1,0 +1,122 @@
+#include "core/database/sqlite/sqlite_statement.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "core/database/sqlite/sqlite_exception.h"
+
+SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        fail(rc);
+    }
+    if (!stmt_) throw SqliteException(SQLITE_MISUSE, QStringLiteral("empty statement"), sql_);
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), sql_(std::move(other.sql_)) {}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        db_ = other.db_;
+        stmt_ = std::exchange(other.stmt_, nullptr);
+        sql_ = std::move(other.sql_);
+    }
+    return *this;
+}
+
+void SqliteStatement::fail(int code) const {
+    const int extended = db_ ? sqlite3_extended_errcode(db_) : code;
+    const QString message =
+        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
+    throw SqliteException((extended & 0xff) == (code & 0xff) ? extended : code, message,
+                          QStringLiteral("SQL: ") + sql_);
+}
+
+void SqliteStatement::bind(int index, const SqliteValue& value) {
+    int rc = SQLITE_OK;
+    if (std::holds_alternative<std::monostate>(value)) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else if (auto* i = std::get_if<int64_t>(&value)) {
+        rc = sqlite3_bind_int64(stmt_, index, *i);
+    } else if (auto* d = std::get_if<double>(&value)) {
+        rc = sqlite3_bind_double(stmt_, index, *d);
+    } else if (auto* s = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = s->toUtf8();
+        rc = sqlite3_bind_text64(stmt_, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                 SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else if (auto* b = std::get_if<QByteArray>(&value)) {
+        rc = sqlite3_bind_blob64(stmt_, index, b->constData(), sqlite3_uint64(b->size()),
+                                 SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK) fail(rc);
+}
+
+void SqliteStatement::bindAll(const std::vector<SqliteValue>& values) {
+    for (size_t i = 0; i < values.size(); ++i) bind(int(i) + 1, values[i]);
+}
+
+void SqliteStatement::clearBindings() { sqlite3_clear_bindings(stmt_); }
+
+void SqliteStatement::reset() { sqlite3_reset(stmt_); }
+
+bool SqliteStatement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(stmt_);
+    fail(rc);
+}
+
+void SqliteStatement::run() {
+    while (step()) {
+    }
+}
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString SqliteStatement::columnName(int index) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, index));
+}
+
+SqliteValue SqliteStatement::column(int index) const {
+    switch (sqlite3_column_type(stmt_, index)) {
+        case SQLITE_INTEGER:
+            return int64_t(sqlite3_column_int64(stmt_, index));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(stmt_, index);
+        case SQLITE_TEXT:
+            return columnText(index);
+        case SQLITE_BLOB: {
+            const void* data = sqlite3_column_blob(stmt_, index);
+            const int size = sqlite3_column_bytes(stmt_, index);
+            return QByteArray(static_cast<const char*>(data), size);
+        }
+        default:
+            return std::monostate{};
+    }
+}
+
+bool SqliteStatement::columnIsNull(int index) const {
+    return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
+
+int64_t SqliteStatement::columnInt64(int index) const {
+    return sqlite3_column_int64(stmt_, index);
+}
+
+double SqliteStatement::columnDouble(int index) const {
+    return sqlite3_column_double(stmt_, index);
+}
+
+QString SqliteStatement::columnText(int index) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index)) : QString();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A prepared statement. Owns its handle; finalized when destroyed, also while an
+// exception unwinds. Bind indexes are 1-based, column indexes 0-based, as in SQLite.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, const QString& sql);
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    void bind(int index, const SqliteValue& value);
+    void bindAll(const std::vector<SqliteValue>& values);
+    void clearBindings();
+    void reset();
+
+    // Runs one step: true when a row is ready to read, false when the statement is done.
+    bool step();
+    // Steps to the end, for statements that return no rows.
+    void run();
+
+    int columnCount() const;
+    QString columnName(int index) const;
+    SqliteValue column(int index) const;
+    bool columnIsNull(int index) const;
+    int64_t columnInt64(int index) const;
+    double columnDouble(int index) const;
+    QString columnText(int index) const;
+
+    const QString& sql() const { return sql_; }
+
+private:
+    [[noreturn]] void fail(int code) const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+};
