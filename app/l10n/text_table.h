@@ -17,3 +17,11 @@ struct TextTable {
     const TextEntry* entries;
     std::size_t count;
 };
+
+// The six catalogues, one file each (app_localizations_<code>_texts.cpp).
+extern const TextTable kTextsAr;
+extern const TextTable kTextsDe;
+extern const TextTable kTextsEn;
+extern const TextTable kTextsEs;
+extern const TextTable kTextsFr;
+extern const TextTable kTextsPt;

@@ -1,0 +1,5 @@
+#include "l10n/text_table.h"
+
+// This language's texts have not landed yet: an empty table.
+extern const TextTable kTextsEs;
+const TextTable kTextsEs{nullptr, 0};
