@@ -221,7 +221,7 @@ constexpr TextEntry kEntries[] = {
     {"signOut", "تسجيل الخروج"},
     {"additionalDetailsOptional", "تفاصيل إضافية (اختياري)"},
     {"contactEmailRequired", "البريد الإلكتروني للتواصل (مطلوب)"},
-    {"deletionRequestEmailHint", "البريد الإلكتروني المرتبط بحساب نشاطك التجاري على الخدمة عبر الإنترنت"},
+    {"deletionRequestEmailHint", "البريد الإلكتروني المرتبط بحساب المزامنة عبر الإنترنت، مثال: owner@example.com"},
     {"localDataOnThisDeviceIsNotAffectedUse", "لن تتأثر البيانات المحلية على هذا الجهاز — استخدم مسح الجهاز في الإعدادات إذا أردت إزالتها."},
     {"pleaseEnterYourContactEmailForDataDeletionRequests", "يرجى إدخال بريدك الإلكتروني للتواصل لطلبات حذف البيانات."},
     {"requestsAreProcessedWithin30DaysYourEmailIs", "تتم معالجة الطلبات خلال 30 يومًا. بريدك الإلكتروني مطلوب حتى نتمكن من تأكيد الحذف."},
@@ -886,6 +886,8 @@ constexpr TextEntry kEntries[] = {
     {"blockSaleWhenOutOfStock", "منع البيع عند نفاد المخزون"},
     {"businessName", "اسم النشاط التجاري"},
     {"currency", "العملة"},
+    // Keys that screens of the app need beyond the texts above: the dashboard's restock tile.
+    {"stockAdjustments", "إعادة التخزين"},
 };
 // clang-format on
 

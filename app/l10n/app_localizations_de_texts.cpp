@@ -221,7 +221,7 @@ constexpr TextEntry kEntries[] = {
     {"signOut", "Abmelden"},
     {"additionalDetailsOptional", "Weitere Angaben (optional)"},
     {"contactEmailRequired", "Kontakt-E-Mail (erforderlich)"},
-    {"deletionRequestEmailHint", "E-Mail-Adresse des Online-Kontos Ihres Geschäfts"},
+    {"deletionRequestEmailHint", "E-Mail-Adresse Ihres Kontos für die Online-Synchronisierung, z.B. inhaber@example.com"},
     {"localDataOnThisDeviceIsNotAffectedUse", "Lokale Daten auf diesem Gerät sind nicht betroffen – verwenden Sie „Gerät löschen“ in den Einstellungen, wenn Sie sie entfernen möchten."},
     {"pleaseEnterYourContactEmailForDataDeletionRequests", "Bitte geben Sie Ihre Kontakt-E-Mail für Anfragen zur Datenlöschung ein."},
     {"requestsAreProcessedWithin30DaysYourEmailIs", "Anfragen werden innerhalb von 30 Tagen bearbeitet. Ihre E-Mail-Adresse ist erforderlich, damit wir die Löschung bestätigen können."},
@@ -886,6 +886,8 @@ constexpr TextEntry kEntries[] = {
     {"blockSaleWhenOutOfStock", "Verkauf ohne Bestand sperren"},
     {"businessName", "Name des Geschäfts"},
     {"currency", "Währung"},
+    // Keys that screens of the app need beyond the texts above: the dashboard's restock tile.
+    {"stockAdjustments", "Nachfüllen"},
 };
 // clang-format on
 
