@@ -6,6 +6,8 @@
 // the same argument names.
 namespace {
 
+// One entry a line, so a text can be found and compared whole.
+// clang-format off
 const TextEntry kEntries[] = {
     // Shared by several areas
     {"active", "Active"},
@@ -888,6 +890,7 @@ const TextEntry kEntries[] = {
     // Keys that screens of the app need beyond the texts above: the dashboard's restock tile.
     {"stockAdjustments", "Restock"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 // Texts with parameters:  X(key, (parameter declarations), (parameter names))
 //   whole numbers are qint64 (shown as plain digits), texts QString (inserted as they are), values
 //   QVariant (shown by their text form). The parameter names are the names used in the templates.
+// Keys that are C++ keywords carry a trailing underscore here (delete_, export_); the tables spell
+// them without it.
 
 // clang-format off
 #define APP_LOCALIZATIONS_PLAIN_KEYS(X) \
@@ -39,13 +41,13 @@
     X(customers) \
     X(dashboard) \
     X(date) \
-    X(delete) \
+    X(delete_) \
     X(deleteAccount) \
     X(discount) \
     X(edit) \
     X(enterAName) \
     X(expenses2) \
-    X(export) \
+    X(export_) \
     X(exportCsv) \
     X(exportPdf) \
     X(fileSharingNotReadyStopAndRunAgain) \
