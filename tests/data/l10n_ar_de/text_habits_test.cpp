@@ -1,0 +1,129 @@
+// What holds across every Arabic and German text: the product name only where it belongs, the
+// fixed example texts, Arabic's digits and punctuation, German's English words.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "data/l10n_ar_de/text_case.h"
+#include "l10n/text_table.h"
+
+namespace {
+
+QString textOf(const TextTable& table, const char* key) {
+    for (std::size_t i = 0; i < table.count; ++i) {
+        if (qstrcmp(table.entries[i].key, key) == 0)
+            return QString::fromUtf8(table.entries[i].text);
+    }
+    return QStringLiteral("<missing>");
+}
+
+TEST(TextHabitsTest, ProductNameStandsInTheSameKeysInBothLanguages) {
+    const QSet<QString> productKeys = {"aboutTallymar",
+                                       "anonymousUsageDescription",
+                                       "chooseAppearanceDescription",
+                                       "cloudSyncSetServerUrlFirst",
+                                       "languageArabicSelected",
+                                       "languageEnglishSelected",
+                                       "languageFrenchSelected",
+                                       "languageGermanSelected",
+                                       "languagePortugueseSelected",
+                                       "languageSpanishSelected",
+                                       "poweredByTallymar",
+                                       "printerTestStore",
+                                       "welcomeToTallymar",
+                                       "welcomeToTallymarRestaurant",
+                                       "willUseDarkMode",
+                                       "willUseLightMode"};
+    for (const TextTable* table : {&kTextsAr, &kTextsDe}) {
+        QSet<QString> withName;
+        for (std::size_t i = 0; i < table->count; ++i) {
+            if (QString::fromUtf8(table->entries[i].text).contains(QStringLiteral("Tallymar"))) {
+                withName.insert(QString::fromLatin1(table->entries[i].key));
+            }
+        }
+        EXPECT_EQ(withName, productKeys);
+        EXPECT_TRUE(textOf(*table, "welcomeToTallymarRestaurant")
+                        .endsWith(QStringLiteral("Tallymar Restaurant")));
+    }
+}
+
+TEST(TextHabitsTest, FixedTextsAreUsedAsGiven) {
+    const struct {
+        const TextTable* table;
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {&kTextsAr, "addCategory", "أضف فئة"},
+        {&kTextsAr, "paymentMethods", "طرق الدفع"},
+        {&kTextsAr, "splitPayment", "تقسيم الدفع"},
+        {&kTextsAr, "pinMustBe4To8Digits", "يجب أن يتكون رقم التعريف الشخصي من 4 إلى 8 أرقام"},
+        {&kTextsAr, "receiptNumberExample", "على سبيل المثال TM-T1-00025"},
+        {&kTextsAr, "poweredByTallymar", "مدعوم من Tallymar"},
+        {&kTextsAr, "aboutTallymar", "حول Tallymar"},
+        {&kTextsDe, "addCategory", "Kategorie hinzufügen"},
+        {&kTextsDe, "paymentMethods", "Zahlungsmethoden"},
+        {&kTextsDe, "splitPayment", "Geteilte Zahlung"},
+        {&kTextsDe, "pinMustBe4To8Digits", "Die PIN muss 4–8 Ziffern lang sein"},
+        {&kTextsDe, "receiptNumberExample", "z.B. TM-T1-00025"},
+        {&kTextsDe, "poweredByTallymar", "Unterstützt von Tallymar"},
+        {&kTextsDe, "aboutTallymar", "Über Tallymar"},
+        // German texts that are the English words themselves.
+        {&kTextsDe, "administrator", "Administrator"},
+        {&kTextsDe, "app", "App"},
+        {&kTextsDe, "barcode", "Barcode"},
+        {&kTextsDe, "dashboard", "Dashboard"},
+        {&kTextsDe, "details", "Details"},
+        {&kTextsDe, "expenseCategoryMarketing", "Marketing"},
+        {&kTextsDe, "expenseCategoryTransport", "Transport"},
+        {&kTextsDe, "manager", "Manager"},
+        {&kTextsDe, "name", "Name"},
+        {&kTextsDe, "receiptTemplateMinimal", "Minimal"},
+        {&kTextsDe, "receiptTemplateModern", "Modern"},
+        {&kTextsDe, "team", "Team"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(textOf(*c.table, c.key), QString::fromUtf8(c.text)) << c.key;
+    }
+}
+
+TEST(TextHabitsTest, ArabicUsesAsciiDigitsArabicPunctuationAndNoDirectionMarks) {
+    // Direction controls, Arabic-Indic and extended digits.
+    const QRegularExpression forbidden(
+        QStringLiteral("[\u200E\u200F\u061C\u202A-\u202E\u2066-"
+                       "\u2069\u0660-\u0669\u06F0-\u06F9]"));
+    const QRegularExpression latinPunctuation(QStringLiteral("[?,;]"));
+    const QRegularExpression syntax(QStringLiteral("\\{\\w+(, plural, )?|(one|other)\\{|\\}"));
+    const QRegularExpression arabicLetter(QStringLiteral("[\u0621-\u064A]"));
+    // Texts that are English in the Arabic catalogue, and codes or numbers with no words.
+    const QStringList notArabic = {"itemCountLabel",
+                                   "matchingRecords",
+                                   "orderLineAndItems",
+                                   "wipeDeviceMessage",
+                                   "sku",
+                                   "currencyCodeHint",
+                                   "ten",
+                                   "unexpectedError"};
+    for (std::size_t i = 0; i < kTextsAr.count; ++i) {
+        const QString key = QString::fromLatin1(kTextsAr.entries[i].key);
+        // The words alone, without the template's own syntax.
+        QString text = QString::fromUtf8(kTextsAr.entries[i].text);
+        text.remove(syntax);
+        EXPECT_FALSE(text.contains(forbidden)) << key.toStdString();
+        if (notArabic.contains(key)) continue;
+        EXPECT_TRUE(text.contains(arabicLetter)) << key.toStdString();
+        EXPECT_FALSE(text.contains(latinPunctuation)) << key.toStdString();
+    }
+    const auto ar = catalogueFor("ar");
+    EXPECT_EQ(ar->wipeDeviceMessage(), catalogueFor("en")->wipeDeviceMessage());
+}
+
+TEST(TextHabitsTest, GermanQuotesNamesTypographically) {
+    for (std::size_t i = 0; i < kTextsDe.count; ++i) {
+        EXPECT_FALSE(QByteArray(kTextsDe.entries[i].text).contains('"')) << kTextsDe.entries[i].key;
+    }
+}
+
+}  // namespace
