@@ -173,7 +173,7 @@ constexpr TextEntry kEntries[] = {
     {"light", "فاتح"},
     {"loadingLanguageSetting", "جارٍ تحميل إعداد اللغة..."},
     {"loadingThemeSetting", "جارٍ تحميل إعداد السمة..."},
-    {"offlineFirstPos", "نقطة بيع تعمل دون اتصال أولًا"},
+    {"offlineFirstPos", "نقطة بيع تعمل دون اتصال بالإنترنت"},
     {"posFeedbackDescription", "التحكم في أصوات المسح والاهتزاز المستخدمة عند مسح الرموز الشريطية في نقطة البيع."},
     {"posFeedbackHaptics", "الاهتزاز عند المسح"},
     {"posFeedbackHapticsSubtitle", "استخدام الاهتزاز للمسح الناجح والفاشل."},
