@@ -218,12 +218,12 @@ const TextEntry kEntries[] = {
     {"signOut", "Cerrar sesión"},
     {"additionalDetailsOptional", "Detalles adicionales (opcional)"},
     {"contactEmailRequired", "Correo electrónico de contacto (obligatorio)"},
-    {"deletionRequestEmailHint", "por ej. el correo electrónico de la cuenta de sincronización en línea de su empresa"},
+    {"deletionRequestEmailHint", "Correo electrónico vinculado a su cuenta de sincronización en línea, por ej. propietario@example.com"},
     {"localDataOnThisDeviceIsNotAffectedUse", "Los datos locales de este dispositivo no se ven afectados: use Borrar este dispositivo en la configuración si desea eliminarlos."},
     {"pleaseEnterYourContactEmailForDataDeletionRequests", "Introduzca su correo electrónico de contacto para las solicitudes de eliminación de datos."},
     {"requestsAreProcessedWithin30DaysYourEmailIs", "Las solicitudes se procesan en un plazo de 30 días. Su correo electrónico es necesario para confirmar la eliminación."},
     {"submitDeletionRequest", "Enviar solicitud de eliminación"},
-    {"supportDeletionItems", "• Sus datos de sincronización guardados en el servidor\n• Los registros de la cuenta que el servicio en línea guarda para su empresa\n• Los mensajes de soporte que haya enviado"},
+    {"supportDeletionItems", "• Sus datos de sincronización guardados en el servidor\n• Los registros de la cuenta de su empresa en el servidor de sincronización\n• Los mensajes de soporte que haya enviado"},
     {"supportFeedbackCategoryBug", "Informe de error"},
     {"supportFeedbackCategoryDataDeletion", "Solicitud de eliminación de datos"},
     {"supportFeedbackCategoryFeature", "Solicitud de función"},
@@ -807,7 +807,7 @@ const TextEntry kEntries[] = {
     {"useThisOnAnotherDeviceToJoin", "Úselo en otro dispositivo para unirse"},
     {"accountDeleted", "Su cuenta se ha eliminado. Los datos del servidor se borrarán de forma permanente en un plazo de 3 días."},
     {"couldNotDeleteAccount", "No se pudo eliminar su cuenta. Compruebe la conexión e inténtelo de nuevo."},
-    {"deleteAccountItems", "• Esta empresa, los inicios de sesión y los PIN de su personal\n• Todas las ventas, productos y datos de existencias de este dispositivo\n• La copia de seguridad en la nube y los datos sincronizados de la empresa (si la sincronización en línea está activada)\n• Los mensajes de soporte vinculados a esta empresa"},
+    {"deleteAccountItems", "• Esta empresa, los inicios de sesión y los PIN de su personal\n• Todas las ventas, productos y datos de existencias de este dispositivo\n• Su copia de seguridad en la nube y sus datos sincronizados (si la sincronización en línea está activada)\n• Los mensajes de soporte vinculados a esta empresa"},
     {"deleteAccountPermanently", "Eliminar la cuenta de forma permanente"},
     {"deleteAccountWarning", "Esta acción no se puede deshacer. Este dispositivo se borra de inmediato y su cuenta se desactiva en el acto. El inicio de sesión y la copia de seguridad en la nube se detienen al confirmar. Los datos que queden en el servidor se borran de forma permanente en un plazo de 3 días."},
     {"thisPermanentlyDeletes", "Esto elimina de forma permanente"},
@@ -877,6 +877,8 @@ const TextEntry kEntries[] = {
     {"blockSaleWhenOutOfStock", "Bloquear la venta cuando no haya existencias"},
     {"businessName", "Nombre de la empresa"},
     {"currency", "Moneda"},
+    // Texts that screens need beyond the keys above.
+    {"stockAdjustments", "Reponer"},
 };
 // clang-format on
 

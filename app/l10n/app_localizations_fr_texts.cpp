@@ -218,12 +218,12 @@ const TextEntry kEntries[] = {
     {"signOut", "Se déconnecter"},
     {"additionalDetailsOptional", "Détails supplémentaires (facultatif)"},
     {"contactEmailRequired", "E-mail de contact (obligatoire)"},
-    {"deletionRequestEmailHint", "par ex. l'adresse e-mail du compte de synchronisation en ligne de votre entreprise"},
+    {"deletionRequestEmailHint", "E-mail lié à votre compte de synchronisation en ligne, par ex. proprietaire@example.com"},
     {"localDataOnThisDeviceIsNotAffectedUse", "Les données locales de cet appareil ne sont pas concernées — utilisez Effacer cet appareil dans les paramètres pour les supprimer."},
     {"pleaseEnterYourContactEmailForDataDeletionRequests", "Veuillez saisir votre e-mail de contact pour les demandes de suppression de données."},
     {"requestsAreProcessedWithin30DaysYourEmailIs", "Les demandes sont traitées sous 30 jours. Votre e-mail est nécessaire pour confirmer la suppression."},
     {"submitDeletionRequest", "Envoyer la demande de suppression"},
-    {"supportDeletionItems", "• Vos données de synchronisation stockées sur le serveur\n• Les données du compte que le service en ligne conserve pour votre entreprise\n• Les messages d'assistance que vous avez envoyés"},
+    {"supportDeletionItems", "• Vos données de synchronisation stockées sur le serveur\n• Les données du compte de votre entreprise sur le serveur de synchronisation\n• Les messages d'assistance que vous avez envoyés"},
     {"supportFeedbackCategoryBug", "Signalement de bug"},
     {"supportFeedbackCategoryDataDeletion", "Demande de suppression de données"},
     {"supportFeedbackCategoryFeature", "Demande de fonctionnalité"},
@@ -807,7 +807,7 @@ const TextEntry kEntries[] = {
     {"useThisOnAnotherDeviceToJoin", "Utilisez-le sur un autre appareil pour rejoindre"},
     {"accountDeleted", "Votre compte a été supprimé. Les données du serveur seront définitivement effacées sous 3 jours."},
     {"couldNotDeleteAccount", "Impossible de supprimer votre compte. Vérifiez votre connexion et réessayez."},
-    {"deleteAccountItems", "• Cette entreprise, les identifiants et codes PIN de son personnel\n• Toutes les ventes, tous les produits et toutes les données de stock de cet appareil\n• La sauvegarde cloud et les données synchronisées de l'entreprise (si la synchronisation en ligne est activée)\n• Les messages d'assistance liés à cette entreprise"},
+    {"deleteAccountItems", "• Cette entreprise, les identifiants et codes PIN de son personnel\n• Toutes les ventes, tous les produits et toutes les données de stock de cet appareil\n• Sa sauvegarde cloud et ses données synchronisées (si la synchronisation en ligne est activée)\n• Les messages d'assistance liés à cette entreprise"},
     {"deleteAccountPermanently", "Supprimer définitivement le compte"},
     {"deleteAccountWarning", "Cette action est irréversible. Cet appareil est effacé immédiatement et votre compte est désactivé aussitôt. La connexion et la sauvegarde cloud s'arrêtent dès votre confirmation. Les données restantes sur le serveur sont définitivement effacées sous 3 jours."},
     {"thisPermanentlyDeletes", "Cette action supprime définitivement"},
@@ -877,6 +877,8 @@ const TextEntry kEntries[] = {
     {"blockSaleWhenOutOfStock", "Bloquer la vente en cas de rupture de stock"},
     {"businessName", "Nom de l'entreprise"},
     {"currency", "Devise"},
+    // Texts that screens need beyond the keys above.
+    {"stockAdjustments", "Réapprovisionner"},
 };
 // clang-format on
 

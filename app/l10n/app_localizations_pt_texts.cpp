@@ -218,12 +218,12 @@ const TextEntry kEntries[] = {
     {"signOut", "Sair"},
     {"additionalDetailsOptional", "Detalhes adicionais (opcional)"},
     {"contactEmailRequired", "E-mail de contato (obrigatório)"},
-    {"deletionRequestEmailHint", "por exemplo, o e-mail da conta de sincronização online da sua empresa"},
+    {"deletionRequestEmailHint", "E-mail vinculado à sua conta de sincronização online, por exemplo proprietario@example.com"},
     {"localDataOnThisDeviceIsNotAffectedUse", "Os dados locais deste dispositivo não são afetados — use Apagar este dispositivo nas configurações se quiser removê-los."},
     {"pleaseEnterYourContactEmailForDataDeletionRequests", "Insira seu e-mail de contato para solicitações de exclusão de dados."},
     {"requestsAreProcessedWithin30DaysYourEmailIs", "As solicitações são processadas em até 30 dias. Seu e-mail é necessário para confirmarmos a exclusão."},
     {"submitDeletionRequest", "Enviar solicitação de exclusão"},
-    {"supportDeletionItems", "• Seus dados de sincronização armazenados no servidor\n• Os registros da conta que o serviço online mantém para sua empresa\n• As mensagens de suporte que você enviou"},
+    {"supportDeletionItems", "• Seus dados de sincronização armazenados no servidor\n• Os registros da conta da sua empresa no servidor de sincronização\n• As mensagens de suporte que você enviou"},
     {"supportFeedbackCategoryBug", "Relatar erro"},
     {"supportFeedbackCategoryDataDeletion", "Solicitação de exclusão de dados"},
     {"supportFeedbackCategoryFeature", "Sugestão de recurso"},
@@ -807,7 +807,7 @@ const TextEntry kEntries[] = {
     {"useThisOnAnotherDeviceToJoin", "Use em outro dispositivo para participar"},
     {"accountDeleted", "Sua conta foi excluída. Os dados do servidor serão apagados permanentemente em até 3 dias."},
     {"couldNotDeleteAccount", "Não foi possível excluir sua conta. Verifique sua conexão e tente novamente."},
-    {"deleteAccountItems", "• Esta empresa, os logins e PINs da equipe\n• Todas as vendas, produtos e dados de estoque deste dispositivo\n• O backup na nuvem e os dados sincronizados da empresa (quando a sincronização online estiver ativada)\n• As mensagens de suporte vinculadas a esta empresa"},
+    {"deleteAccountItems", "• Esta empresa, os logins e PINs da equipe\n• Todas as vendas, produtos e dados de estoque deste dispositivo\n• Seu backup na nuvem e seus dados sincronizados (quando a sincronização online estiver ativada)\n• As mensagens de suporte vinculadas a esta empresa"},
     {"deleteAccountPermanently", "Excluir conta permanentemente"},
     {"deleteAccountWarning", "Isso não pode ser desfeito. Este dispositivo é apagado imediatamente e sua conta é desativada na hora. O login e o backup na nuvem param quando você confirmar. Os dados restantes no servidor são apagados permanentemente em até 3 dias."},
     {"thisPermanentlyDeletes", "Isso exclui permanentemente"},
@@ -877,6 +877,8 @@ const TextEntry kEntries[] = {
     {"blockSaleWhenOutOfStock", "Bloquear venda sem estoque"},
     {"businessName", "Nome da empresa"},
     {"currency", "Moeda"},
+    // Texts that screens need beyond the keys above.
+    {"stockAdjustments", "Repor"},
 };
 // clang-format on
 
