@@ -19,8 +19,9 @@ public:
     // The row the statement has just stepped onto.
     static ResultRow fromStatement(const SqliteStatement& statement);
 
-    // The value under `name`, or nullptr when the row has no such column.
-    const SqliteValue* find(const QString& name) const;
+    // The value under `name`, or nullptr when the row has no such column. `hint` is the
+    // position the column is expected at (its declared index in a SELECT *), tried first.
+    const SqliteValue* find(const QString& name, std::size_t hint = 0) const;
     const std::vector<QString>& names() const { return names_; }
     const std::vector<SqliteValue>& values() const { return values_; }
 

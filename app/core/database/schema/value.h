@@ -43,9 +43,9 @@ class Replacement {
 public:
     Replacement() = default;
     template <typename U>
-        requires std::constructible_from<Value<T>, U&&> &&
-                 (!std::same_as<std::remove_cvref_t<U>, Replacement>)
-    Replacement(U&& value) : value_(std::in_place, std::forward<U>(value)) {}
+    requires std::constructible_from<Value<T>, U &&> &&
+        (!std::same_as<std::remove_cvref_t<U>, Replacement>)Replacement(U&& value)
+        : value_(std::in_place, std::forward<U>(value)) {}
 
     bool isGiven() const { return value_.has_value(); }
     const Value<T>& value() const { return *value_; }
