@@ -74,6 +74,10 @@ TEST(ChangeSet, NonFiniteMoneyIsRefusedBeforeAnyStatement) {
     }
     EXPECT_THROW(ExpensesCompanion({.amount = nan}).toColumns(), UnsupportedOperationError);
     EXPECT_TRUE(db.connection().query("SELECT * FROM products").empty());
+
+    // A date-time without an instant would be stored as some arbitrary second.
+    EXPECT_THROW(BusinessDevicesCompanion::insert("b1", "T1", QDateTime()).toColumns(),
+                 ArgumentError);
 }
 
 // In an update, an empty member writes NULL and an absent one leaves the column alone.

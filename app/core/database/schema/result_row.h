@@ -11,7 +11,7 @@ class SqliteStatement;
 // readers. Readers look a column up by its SQL name, or by "prefix.column" for rows
 // of joins, so a join selects each table's columns under such aliases:
 //   SELECT s."id" AS "s.id", ... , i."id" AS "i.id", ... FROM sales s JOIN sale_items i ...
-// The first column of a given name wins.
+// Names repeated in one row (an unprefixed join) are ambiguous: give each table a prefix.
 class ResultRow {
 public:
     ResultRow() = default;
