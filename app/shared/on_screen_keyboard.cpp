@@ -112,7 +112,10 @@ OnScreenKeyboard::OnScreenKeyboard(std::function<void(const QString&)> onKey,
     board->setObjectName(QStringLiteral("onScreenKeyboardBoard"));
     board->setMaximumWidth(kMaxWidth);
     board->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    centre->addWidget(board, 1, Qt::AlignHCenter);
+    // The board takes the whole width up to its limit; beyond it the two stretches centre it.
+    centre->addStretch(0);
+    centre->addWidget(board, 1);
+    centre->addStretch(0);
 
     auto* rows = new QVBoxLayout(board);
     rows->setContentsMargins(12, 12, 12, 16);
