@@ -158,9 +158,10 @@ QString kitRules(const AppTheme& t) {
 
 QString inputRules(const AppTheme& t) {
     const AppInputMetrics& in = t.input;
+    // Combo and spin boxes keep the style's own look over the palette: a style sheet border
+    // would make the style draw their arrow buttons as bare frames.
     const QStringList fields = {QStringLiteral("QLineEdit"), QStringLiteral("QTextEdit"),
-                                QStringLiteral("QPlainTextEdit"),
-                                QStringLiteral("QAbstractSpinBox"), QStringLiteral("QComboBox")};
+                                QStringLiteral("QPlainTextEdit")};
     const QString error = QStringLiteral("[appError=\"true\"]");
     const int normal = px(in.enabledBorderWidth);
     const int focused = px(in.focusedBorderWidth);
