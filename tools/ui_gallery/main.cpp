@@ -1,5 +1,5 @@
 // Renders the shared UI kit to PNG files: ui_gallery <output folder>
-// Each piece is drawn offscreen in the light and dark themes, left-to-right in English and
+// Each component is drawn offscreen in the light and dark themes, left-to-right in English and
 // right-to-left in Arabic. The pictures assert nothing; they are for a person to look at.
 
 #include <QApplication>

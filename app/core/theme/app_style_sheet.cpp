@@ -121,7 +121,7 @@ QString buttonRules(const AppTheme& t) {
     return out;
 }
 
-// The shared UI kit's own pieces, so they follow a theme switch like every other widget.
+// The shared UI kit's own widgets, so they follow a theme switch like every other widget.
 QString kitRules(const AppTheme& t) {
     const AppColorScheme& s = t.colorScheme;
     const QColor errorContainer = s.errorContainer.isValid() ? s.errorContainer : s.error;
