@@ -1,9 +1,10 @@
+#include "core/utils/sync_codes.h"
+
 #include <gtest/gtest.h>
 
 #include <QSet>
 
 #include "core/utils/id_generator.h"
-#include "core/utils/sync_codes.h"
 
 namespace {
 bool allFromAlphabet(const QString& text) {
@@ -35,11 +36,12 @@ TEST(SyncCodes, PairingCodesAreTenSymbolsDrawnOverTheWholeAlphabet) {
 
 TEST(SyncCodes, PlaceholderOrMissing) {
     const std::pair<std::optional<QString>, bool> cases[] = {
-        {std::nullopt, true}, {"", true},       {"   ", true},         {"000000", true},
+        {std::nullopt, true}, {"", true},         {"   ", true},         {"000000", true},
         {" 000000 ", true},   {"0000000", false}, {"ABCDEFGHJK", false}, {"x", false},
     };
     for (const auto& [code, expected] : cases) {
-        EXPECT_EQ(isPlaceholderOrMissingSyncCode(code), expected) << code.value_or("<none>").toStdString();
+        EXPECT_EQ(isPlaceholderOrMissingSyncCode(code), expected)
+            << code.value_or("<none>").toStdString();
     }
 }
 

@@ -1,10 +1,11 @@
+#include "core/providers/database_provider.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
-#include "core/providers/database_provider.h"
 #include "database_test_support.h"
 
 namespace {

@@ -1,20 +1,23 @@
+#include "core/database/device_numbering.h"
+
 #include <gtest/gtest.h>
 
-#include "core/database/device_numbering.h"
 #include "database_test_support.h"
 
 namespace {
 void addDevice(AppDatabase& db, const QString& id, const QString& businessId, const QString& code,
                int64_t createdAt) {
     await(db.run([=](DbSession& s) {
-        s.execute("INSERT INTO business_devices (id, business_id, device_code, created_at) "
-                  "VALUES (?, ?, ?, ?)",
-                  {id, businessId, code, createdAt});
+        s.execute(
+            "INSERT INTO business_devices (id, business_id, device_code, created_at) "
+            "VALUES (?, ?, ?, ?)",
+            {id, businessId, code, createdAt});
     }));
 }
 
 int64_t deviceRows(AppDatabase& db) {
-    return await(db.run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM business_devices"); }));
+    return await(
+        db.run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM business_devices"); }));
 }
 }  // namespace
 

@@ -43,8 +43,8 @@ TEST(TypedWrites, ReplaceResetsDefaultedColumnsAndKeepsTheRest) {
             "UPDATE products SET description = 'Green', stock_qty = 9, sync_status = 'synced'");
         ProductsCompanion::InsertFields extra;
         extra.id = QString("p1");
-        const bool existed = s.replace(
-            ProductsCompanion::insert("b1", "Black tea", 3.0, kCreated, kCreated, extra));
+        const bool existed =
+            s.replace(ProductsCompanion::insert("b1", "Black tea", 3.0, kCreated, kCreated, extra));
         EXPECT_TRUE(existed);
         EXPECT_FALSE(s.replace(tea("missing")));
         return *s.selectFirstRow<Product>("SELECT * FROM products WHERE id = 'p1'");
@@ -101,8 +101,9 @@ TEST(TypedWrites, TransactionCommitsOrRollsBackAsAWholeAndNestedCallsJoinIt) {
                      s.insert(tea("p1"));                          // duplicate key
                  })),
                  SqliteException);
-    EXPECT_EQ(await(f.db->run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM products"); })),
-              0);
+    EXPECT_EQ(
+        await(f.db->run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM products"); })),
+        0);
 
     const int64_t count = await(f.db->transaction([](DbSession& s) {
         s.insert(tea("p1"));

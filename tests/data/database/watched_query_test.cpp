@@ -17,7 +17,7 @@ int64_t countOf(DbSession& s, const QString& table) {
 std::string describe(const TableUpdates& updates) {
     QStringList out;
     for (const TableUpdate& u : updates) {
-        const char* kind = !u.kind ? "any"
+        const char* kind = !u.kind                         ? "any"
                            : *u.kind == UpdateKind::insert ? "insert"
                            : *u.kind == UpdateKind::update ? "update"
                                                            : "delete";
@@ -94,8 +94,9 @@ TEST(WatchedQuery, EmitsAtStartAndAfterEachCommittedChangeOfItsTables) {
     // Neither does a raw statement, nor a write to a table the query does not read.
     await(f.db->run([](DbSession& s) {
         s.execute("UPDATE products SET sync_status = 'synced'");
-        s.execute("INSERT INTO categories (id, business_id, name, created_at) "
-                  "VALUES ('c1', 'b1', 'Drinks', 0)");
+        s.execute(
+            "INSERT INTO categories (id, business_id, name, created_at) "
+            "VALUES ('c1', 'b1', 'Drinks', 0)");
     }));
     await(f.db->run([](DbSession& s) {
         s.insertColumns(customersTable(), ColumnValues{{"business_id", QString("b1")},
@@ -118,13 +119,13 @@ TEST(WatchedQuery, EmitsAtStartAndAfterEachCommittedChangeOfItsTables) {
 
 TEST(WatchedQuery, ADeletedBusinessReRunsQueriesOfDependentTables) {
     DatabaseFixture f;
-    await(f.db->run([](DbSession& s) {
-        s.insert(shop("b1"));
-    }));
+    await(f.db->run([](DbSession& s) { s.insert(shop("b1")); }));
     Recorder<int64_t> items;
-    items.follow(f.db->watch({"sale_items"}, [](DbSession& s) { return countOf(s, "sale_items"); }));
+    items.follow(
+        f.db->watch({"sale_items"}, [](DbSession& s) { return countOf(s, "sale_items"); }));
     ASSERT_TRUE(items.waitForCount(1));
-    await(f.db->run([](DbSession& s) { s.deleteWhere(businessesTable(), "id = ?", {QString("b1")}); }));
+    await(f.db->run(
+        [](DbSession& s) { s.deleteWhere(businessesTable(), "id = ?", {QString("b1")}); }));
     ASSERT_TRUE(items.waitForCount(2));
     EXPECT_EQ(items.values, (std::vector<int64_t>{0, 0}));
 }

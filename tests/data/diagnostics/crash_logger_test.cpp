@@ -1,17 +1,20 @@
+#include "core/diagnostics/crash_logger.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <map>
 
-#include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "support/temp_dir.h"
 
 namespace {
 using Clock = CrashLoggerEnvironment::Clock;
 
-Clock::time_point at(int64_t micros) { return Clock::time_point(std::chrono::microseconds(micros)); }
+Clock::time_point at(int64_t micros) {
+    return Clock::time_point(std::chrono::microseconds(micros));
+}
 
 // 2025-03-04T09:15:30Z
 constexpr int64_t kBase = 1741079730LL * 1000000;
@@ -65,21 +68,26 @@ TEST_F(CrashLoggerTest, FolderRulesInOrder) {
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"explicit folder wins", {{"TALLYMAR_LOG_DIR", " /x/logs"}, {"USERPROFILE", profile}},
+        {"explicit folder wins",
+         {{"TALLYMAR_LOG_DIR", " /x/logs"}, {"USERPROFILE", profile}},
          " /x/logs"},
-        {"blank explicit folder is ignored", {{"TALLYMAR_LOG_DIR", "   "}, {"USERPROFILE", profile}},
+        {"blank explicit folder is ignored",
+         {{"TALLYMAR_LOG_DIR", "   "}, {"USERPROFILE", profile}},
          sep(sep(profile, "Desktop"), "Tallymar Logs")},
-        {"cloud desktop before the profile", {{"OneDrive", oneDrive}, {"USERPROFILE", profile}},
+        {"cloud desktop before the profile",
+         {{"OneDrive", oneDrive}, {"USERPROFILE", profile}},
          sep(sep(oneDrive, "Desktop"), "Tallymar Logs")},
         {"a root without a Desktop is skipped",
          {{"OneDriveCommercial", dir.file("nowhere")}, {"USERPROFILE", profile}},
          sep(sep(profile, "Desktop"), "Tallymar Logs")},
-        {"local application data", {{"USERPROFILE", dir.file("bare")}, {"LOCALAPPDATA", "/lad"}},
+        {"local application data",
+         {{"USERPROFILE", dir.file("bare")}, {"LOCALAPPDATA", "/lad"}},
          sep(sep("/lad", "Tallymar"), "logs")},
         {"temporary folder last", {{"LOCALAPPDATA", " "}}, sep(sep(temp, "Tallymar"), "logs")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CrashLogger::logDirectory(fakeEnvironment(c.variables, temp)), c.expected) << c.name;
+        EXPECT_EQ(CrashLogger::logDirectory(fakeEnvironment(c.variables, temp)), c.expected)
+            << c.name;
     }
 }
 
@@ -126,7 +134,8 @@ TEST_F(CrashLoggerTest, AFolderThatCannotBeMadeLeavesTheLogUnset) {
     QFile blocker(dir.file("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    CrashLogger::initialize(fakeEnvironment({{"TALLYMAR_LOG_DIR", dir.file("file/logs")}}, dir.path()));
+    CrashLogger::initialize(
+        fakeEnvironment({{"TALLYMAR_LOG_DIR", dir.file("file/logs")}}, dir.path()));
     EXPECT_TRUE(CrashLogger::logFilePath().isEmpty());
     CrashLogger::breadcrumb("dropped");
     CrashLogger::recordError(std::exception_ptr(), "", "dropped");

@@ -47,8 +47,10 @@ const Provider<int> autoProvider(
     },
     /*autoDispose=*/true);
 
-const ProviderFamily<Provider<QString>> greetingProvider(
-    "greetingProvider", [](Ref&, const QString& key) { return "hello " + key; });
+const ProviderFamily<Provider<QString>> greetingProvider("greetingProvider",
+                                                         [](Ref&, const QString& key) {
+                                                             return "hello " + key;
+                                                         });
 
 class ProviderContainerTest : public ::testing::Test {
 protected:
@@ -68,8 +70,8 @@ TEST_F(ProviderContainerTest, BuildsOnceAndRebuildsDependantsOnInvalidation) {
     EXPECT_EQ(logged.derivedBuilds, 1);
 
     std::vector<std::pair<QString, QString>> changes;
-    ProviderSubscription sub = container.listen(
-        derivedProvider, [&](const QString* previous, const QString& next) {
+    ProviderSubscription sub =
+        container.listen(derivedProvider, [&](const QString* previous, const QString& next) {
             changes.emplace_back(previous ? *previous : "<none>", next);
         });
     baseValue = 2;
@@ -194,9 +196,10 @@ TEST(StreamProvider, FollowsItsStreamAndCancelsItWithTheState) {
     });
     ProviderContainer container;
     std::vector<int> seen;
-    ProviderSubscription sub = container.listen(ticks, [&](const AsyncValue<int>*, const AsyncValue<int>& v) {
-        if (v.hasValue() && !v.isLoading()) seen.push_back(v.value());
-    });
+    ProviderSubscription sub =
+        container.listen(ticks, [&](const AsyncValue<int>*, const AsyncValue<int>& v) {
+            if (v.hasValue() && !v.isLoading()) seen.push_back(v.value());
+        });
     EXPECT_TRUE(container.read(ticks).isLoading());
     sinks.back().add(1);
     sinks.back().add(2);
@@ -212,8 +215,9 @@ TEST(StreamProvider, FollowsItsStreamAndCancelsItWithTheState) {
 }
 
 extern const Provider<int> selfWatchingProvider;
-const Provider<int> selfWatchingProvider("selfWatchingProvider",
-                                         [](Ref& ref) { return ref.watch(selfWatchingProvider) + 1; });
+const Provider<int> selfWatchingProvider("selfWatchingProvider", [](Ref& ref) {
+    return ref.watch(selfWatchingProvider) + 1;
+});
 
 TEST(ProviderErrors, ACircularWatchIsRefused) {
     ProviderContainer container;

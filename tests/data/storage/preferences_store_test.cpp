@@ -1,10 +1,11 @@
+#include "core/storage/preferences_store.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <thread>
 
 #include "core/errors/app_exception.h"
-#include "core/storage/preferences_store.h"
 #include "support/temp_dir.h"
 
 TEST(PreferencesStore, EveryTypeSurvivesANewInstanceOnTheSameFile) {
