@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPropertyAnimation>
+#include <QTranslator>
 
 #include "core/config/user_preferences.h"
 #include "core/providers/app_config_provider.h"
@@ -43,6 +45,7 @@ TallymarApp::TallymarApp(ProviderContainer& container, TallymarAppEnvironment en
 
 TallymarApp::~TallymarApp() {
     subscriptions_.clear();
+    if (toolkitTexts_) QCoreApplication::removeTranslator(toolkitTexts_.get());
     delete appView_.data();
 }
 
@@ -96,9 +99,27 @@ void TallymarApp::applyLanguage() {
         language.valueOrNull() != nullptr ? *language.valueOrNull() : AppLocalePreference::system;
     const std::optional<QString> code = localeCodeOf(preference);
     localizations_->setAppLocale(code ? std::optional<QLocale>(QLocale(*code)) : std::nullopt);
+    loadToolkitTexts(localizations_->locale());
     const Qt::LayoutDirection direction = localizations_->locale().textDirection();
     if (QGuiApplication::layoutDirection() != direction) {
         QGuiApplication::setLayoutDirection(direction);
+    }
+}
+
+void TallymarApp::loadToolkitTexts(const QLocale& locale) {
+    if (toolkitLocale_ == locale) return;
+    toolkitLocale_ = locale;
+    if (toolkitTexts_) {
+        QCoreApplication::removeTranslator(toolkitTexts_.get());
+        toolkitTexts_.reset();
+    }
+    // English is Qt's own language: nothing to load.
+    if (locale.language() == QLocale::English) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        toolkitTexts_ = std::move(translator);
     }
 }
 

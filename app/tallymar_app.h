@@ -12,6 +12,7 @@
 #include "system_color_scheme.h"
 
 class AppLocalizationsScope;
+class QTranslator;
 
 // What the root view reads from the device; tests give their own.
 struct TallymarAppEnvironment {
@@ -49,6 +50,7 @@ private:
     void applyTheme(bool dark);
     void fadeFromCurrentLook();
     void applyLanguage();
+    void loadToolkitTexts(const QLocale& locale);
     void mountAppView(int token);
 
     ProviderContainer& container_;
@@ -57,5 +59,8 @@ private:
     QPointer<QWidget> appView_;
     std::optional<int> token_;
     std::optional<bool> dark_;
+    // Qt's own texts of its standard controls and dialogs, in the app's language.
+    std::unique_ptr<QTranslator> toolkitTexts_;
+    std::optional<QLocale> toolkitLocale_;
     std::vector<ProviderSubscription> subscriptions_;
 };

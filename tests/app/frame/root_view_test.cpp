@@ -60,6 +60,19 @@ TEST_F(RootViewTest, ChoosesTheLanguageFromThePreferenceOrTheDevice) {
     }
 }
 
+TEST_F(RootViewTest, QtsStandardControlsSpeakTheAppsLanguage) {
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const std::pair<const char*, const char*> cases[] = {
+        {"de", "Abbrechen"}, {"fr", "Annuler"}, {"en", "Cancel"}};
+    for (const auto& [code, text] : cases) {
+        store_->setString(kLocalePreferenceKey, QString::fromLatin1(code));
+        ProviderContainer container;
+        TallymarApp app(container, environment());
+        EXPECT_EQ(cancel(), QString::fromUtf8(text)) << code;
+    }
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));  // gone with the root view
+}
+
 TEST_F(RootViewTest, TheTitleIsTheDisplayNameInEveryLanguageAndFlavour) {
     for (const AppConfig& config : {AppConfig::retail(), AppConfig::restaurant()}) {
         for (const char* code : {"ar", "de", "en", "es", "fr", "pt"}) {
