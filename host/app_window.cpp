@@ -23,10 +23,10 @@ bool AppWindow::create(const QString& title, const QPoint& origin, const QSize& 
     setWindowTitle(title);
     const QString icon = project_.assetsFolder + QStringLiteral("/images/logo.png");
     if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
-    move(origin);
-    resize(size);
     // Creates the native window (still hidden) so the title bar can take the user's theme.
     ApplyTitleBarTheme(reinterpret_cast<void*>(winId()));
+    move(origin);
+    resize(size);
     return onCreated();
 }
 

@@ -6,6 +6,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // The real host executable in a layout of its own: <root>/bin/tallymar with the stub app as
@@ -22,8 +27,10 @@ public:
     void makeDesktop() { QDir().mkpath(home() + "/Desktop"); }
 
     // Runs the program to its end; answers false when it does not end (the process is killed).
-    bool run(const QByteArray& mode, const QStringList& arguments = {}) {
+    bool run(const QByteArray& mode, const QStringList& arguments = {},
+             const QString& scaleFactor = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!scaleFactor.isEmpty()) env.insert("QT_SCALE_FACTOR", scaleFactor);
         env.insert("HOME", home());
         env.insert("XDG_CONFIG_HOME", home() + "/config");
         env.insert("XDG_DATA_HOME", home() + "/data");
@@ -96,7 +103,22 @@ TEST(HostStartup, ANormalCloseEndsWithTheExitLineAndCodeZero) {
         QStringList({"log_dir=" + host.dataLogs(), "arg=--flag", "arg=caf\u00e9", "argv_end=null",
                      "services=audio_playback,file_selection,permissions,"
                      "bluetooth_thermal_printing,printing,screen_information,sharing,"
-                     "sqlite,url_launching,window_management"}));
+                     "sqlite,url_launching,window_management",
+                     "device_geometry=10,10,1280x720"}));
+}
+
+TEST(HostStartup, TheWindowIsPlacedInNinetySixDpiUnits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1.5", "device_geometry=15,15,1920x1080"},  // 144 dpi
+        {"1.25", "device_geometry=12,12,1600x900"},  // 120 dpi
+    };
+    for (const auto& [scale, geometry] : cases) {
+        HostRun host;
+        host.installStubApp();
+        ASSERT_TRUE(host.run("close", {}, QString::fromLatin1(scale)));
+        EXPECT_EQ(host.process().exitCode(), 0) << scale;
+        EXPECT_EQ(HostRun::report(host.dataLogs()).last(), QString::fromLatin1(geometry)) << scale;
+    }
 }
 
 TEST(HostStartup, WithADesktopTheLogsGoToItsTallymarLogsFolder) {

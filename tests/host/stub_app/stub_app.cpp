@@ -23,6 +23,15 @@ void writeReport(TallymarHost* host, int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) report.write(QByteArray("arg=") + argv[i] + "\n");
     report.write("argv_end=" + QByteArray(argv[argc] == nullptr ? "null" : "set") + "\n");
     report.write("services=" + host->platformServices().join(',').toUtf8() + "\n");
+    // Where the window lands in device pixels (truncated): its outer origin and its client size.
+    const QWidget* window = host->mainWindow();
+    const qreal ratio = window->devicePixelRatioF();
+    report.write(QStringLiteral("device_geometry=%1,%2,%3x%4\n")
+                     .arg(static_cast<int>(window->frameGeometry().x() * ratio))
+                     .arg(static_cast<int>(window->frameGeometry().y() * ratio))
+                     .arg(static_cast<int>(window->width() * ratio))
+                     .arg(static_cast<int>(window->height() * ratio))
+                     .toUtf8());
 }
 
 void afterShown(QWidget* window, void (*action)(QWidget*)) {
