@@ -24,6 +24,5 @@ AppInlineErrorText::AppInlineErrorText(const QString& message, QWidget* parent)
     AppTextStyle style = theme.textTheme.bodyMedium;
     style.weight = 600;
     setStyledText(label_, message, style, 1.35);
-    label_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(label_, 1);
 }

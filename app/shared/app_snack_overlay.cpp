@@ -61,7 +61,6 @@ AppSnackNotice::AppSnackNotice(const QString& message, const AppSnackLook& look,
     pal.setColor(QPalette::WindowText, foreground_);
     pal.setColor(QPalette::Text, foreground_);
     label_->setPalette(pal);
-    label_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(label_, 1);
 
     // Read out by assistive technologies as soon as it shows.
@@ -134,8 +133,10 @@ QRect AppSnackOverlayEntry::noticeGeometry(QSize window, int bottomInset,
 
 QRect AppSnackOverlayEntry::restingGeometry() const {
     const QSize size = window_ ? window_->size() : this->size();
-    return noticeGeometry(size, bottomViewInset(window_),
-                          [this](int w) { return notice_->heightForWidth(w); });
+    return noticeGeometry(size, bottomViewInset(window_), [this](int w) {
+        const int h = notice_->heightForWidth(w);
+        return h >= 0 ? h : notice_->sizeHint().height();
+    });
 }
 
 void AppSnackOverlayEntry::relayout() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 
 namespace {
@@ -51,15 +52,21 @@ QPushButton* buildKey(const _KeyboardKey& key, QWidget* parent) {
     return button;
 }
 
-// A row spreading its keys over the full width by their relative widths.
+// A row spreading its keys over the full width by their relative widths. Each key sits in a
+// slot with its side gaps, so the slots (gaps included) share the width by the relative widths.
 QHBoxLayout* buildRow(const std::vector<_KeyboardKey>& keys, QWidget* parent) {
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(kKeyGap, 0, kKeyGap, 0);
-    row->setSpacing(2 * kKeyGap);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
     for (const _KeyboardKey& key : keys) {
-        QPushButton* button = buildKey(key, parent);
+        auto* slot = new QWidget(parent);
+        slot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        auto* gaps = new QHBoxLayout(slot);
+        gaps->setContentsMargins(kKeyGap, 0, kKeyGap, 0);
+        QPushButton* button = buildKey(key, slot);
         button->setObjectName(key.name);
-        row->addWidget(button, key.flex);
+        gaps->addWidget(button);
+        row->addWidget(slot, key.flex);
     }
     return row;
 }
@@ -77,6 +84,10 @@ std::vector<_KeyboardKey> _KeyboardRow(const QString& characters,
 }
 
 }  // namespace
+
+OnScreenKeyboardTexts onScreenKeyboardTexts(const AppLocalizations& l10n) {
+    return {l10n.clear(), l10n.space(), l10n.done(), OnScreenKeyboard::toolkitDeleteLabel()};
+}
 
 QString OnScreenKeyboard::toolkitDeleteLabel() {
     QString word = QCoreApplication::translate("QLineEdit", "&Delete");
@@ -112,7 +123,10 @@ OnScreenKeyboard::OnScreenKeyboard(std::function<void(const QString&)> onKey,
     board->setObjectName(QStringLiteral("onScreenKeyboardBoard"));
     board->setMaximumWidth(kMaxWidth);
     board->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    centre->addWidget(board, 1, Qt::AlignHCenter);
+    // The board takes the whole width up to its limit; beyond it the two stretches centre it.
+    centre->addStretch(0);
+    centre->addWidget(board, 1);
+    centre->addStretch(0);
 
     auto* rows = new QVBoxLayout(board);
     rows->setContentsMargins(12, 12, 12, 16);

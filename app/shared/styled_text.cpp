@@ -19,6 +19,10 @@ void setStyledText(QLabel* label, const QString& plain, const AppTextStyle& styl
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setOpenExternalLinks(false);
     label->setWordWrap(true);
+    // Takes the width it is given and grows in height to fit.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     label->setText(textWithLineHeight(plain, lineHeight));
     label->setAccessibleName(plain);
 }
