@@ -56,11 +56,12 @@ std::wstring desktopLogFolder() {
 }
 
 std::wstring localDataOrTemp() {
-    static wchar_t environment[kEnvironmentBufferLength];
-    const DWORD length =
-        GetEnvironmentVariableW(L"LOCALAPPDATA", environment, kEnvironmentBufferLength);
+    std::wstring environment(kEnvironmentBufferLength, L'\0');
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", environment.data(),
+                                                 kEnvironmentBufferLength);
     if (length >= 1 && length <= kEnvironmentBufferLength - 1) {
-        return withoutTrailingSeparators(std::wstring(environment, length));
+        environment.resize(length);
+        return withoutTrailingSeparators(environment);
     }
     wchar_t temp[kTempBufferLength + 1] = {};
     const DWORD tempLength = GetTempPathW(kTempBufferLength, temp);
