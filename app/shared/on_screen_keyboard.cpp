@@ -51,15 +51,21 @@ QPushButton* buildKey(const _KeyboardKey& key, QWidget* parent) {
     return button;
 }
 
-// A row spreading its keys over the full width by their relative widths.
+// A row spreading its keys over the full width by their relative widths. Each key sits in a
+// slot with its side gaps, so the slots (gaps included) share the width by the relative widths.
 QHBoxLayout* buildRow(const std::vector<_KeyboardKey>& keys, QWidget* parent) {
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(kKeyGap, 0, kKeyGap, 0);
-    row->setSpacing(2 * kKeyGap);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
     for (const _KeyboardKey& key : keys) {
-        QPushButton* button = buildKey(key, parent);
+        auto* slot = new QWidget(parent);
+        slot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        auto* gaps = new QHBoxLayout(slot);
+        gaps->setContentsMargins(kKeyGap, 0, kKeyGap, 0);
+        QPushButton* button = buildKey(key, slot);
         button->setObjectName(key.name);
-        row->addWidget(button, key.flex);
+        gaps->addWidget(button);
+        row->addWidget(slot, key.flex);
     }
     return row;
 }
