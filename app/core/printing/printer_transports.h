@@ -24,3 +24,5 @@ struct PrinterTransports {
 QFuture<void> sendEscPosToSelectedPrinter(const QByteArray& bytes, const PrinterSettings& settings,
                                           const PrinterTransports& transports =
                                               PrinterTransports::standard());
+void sendEscPosToSelectedPrinter(const QByteArray& bytes, const PrinterSettings& settings,
+                                 const PrinterTransports& transports, DoneCallback done);
