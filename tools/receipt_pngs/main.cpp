@@ -22,9 +22,18 @@ ReceiptData sample() {
     b.phone = "555-0100";
     b.currency = "EUR";
     b.logo = "business_logos/logo.png";
-    const ReceiptLabels labels{"Sale #",  "Cashier",    "Subtotal",  "Discount",
-                               "Service charge", "Tax", "Total",     "Paid",
-                               "Balance Due",    "Payment", "Refunded", "Thank you",
+    const ReceiptLabels labels{"Sale #",
+                               "Cashier",
+                               "Subtotal",
+                               "Discount",
+                               "Service charge",
+                               "Tax",
+                               "Total",
+                               "Paid",
+                               "Balance Due",
+                               "Payment",
+                               "Refunded",
+                               "Thank you",
                                "Powered by Tallymar"};
     const QList<ReceiptLine> lines = {{"Flat white", 2, 3.2, 6.4},
                                       {"Croissant – butter", 3, 2.1, 6.3},

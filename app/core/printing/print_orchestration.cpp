@@ -65,11 +65,14 @@ void notifySelectedPrinterOutcome(QWidget* context, std::exception_ptr error) {
     if (!context) return;
     const AppLocalizations& t = receiptTexts(context);
     if (!error) return AppSnackBar::success(context, t.receiptSentToPrinter());
-    if (as<ServiceMissingError>(error)) return AppSnackBar::warning(context, t.printerPluginNotReady());
+    if (as<ServiceMissingError>(error))
+        return AppSnackBar::warning(context, t.printerPluginNotReady());
     if (const auto p = as<PlatformServiceError>(error)) {
-        qDebug().noquote() << "Print failed:" << p->code() << p->platformMessage().value_or(QString());
+        qDebug().noquote() << "Print failed:" << p->code()
+                           << p->platformMessage().value_or(QString());
         return AppSnackBar::error(
-            context, t.printFailedWithCode(p->code(), p->platformMessage().value_or(t.noErrorMessage())));
+            context,
+            t.printFailedWithCode(p->code(), p->platformMessage().value_or(t.noErrorMessage())));
     }
     qDebug().noquote() << "Print failed:" << errorDisplayText(error);
     AppSnackBar::error(context, t.printFailed(_shortError(error)));
@@ -155,10 +158,9 @@ QFuture<void> shareReceiptPdfOrNotify(QWidget* context, const QString& fileName,
     try {
         const std::optional<QString> logo = resolvedLogo(receipt, env);
         const PrinterSettings settings = loadPrinterSettingsFromPrefs().result();
-        const QByteArray pdf =
-            buildReceiptDocument(receipt, logo, settings.receiptTemplate,
-                                 ReceiptPageFormat::roll80(), *env.assets)
-                .toPdf(subject);
+        const QByteArray pdf = buildReceiptDocument(receipt, logo, settings.receiptTemplate,
+                                                    ReceiptPageFormat::roll80(), *env.assets)
+                                   .toPdf(subject);
         if (!view) return QtFuture::makeReadyFuture();
         ShareService::current().shareFile(view, pdf, fileName, QStringLiteral("application/pdf"),
                                           subject, sharePositionOrigin(view));
@@ -169,7 +171,8 @@ QFuture<void> shareReceiptPdfOrNotify(QWidget* context, const QString& fileName,
             if (as<ServiceMissingError>(error))
                 AppSnackBar::warning(view, t.pdfSharingNotReadyStopAndRunAgain());
             else if (const auto p = as<PlatformServiceError>(error))
-                AppSnackBar::error(view, t.unexpectedError(p->platformMessage().value_or(p->code())));
+                AppSnackBar::error(view,
+                                   t.unexpectedError(p->platformMessage().value_or(p->code())));
             else
                 AppSnackBar::error(view, t.unexpectedError(_shortError(error)));
         }

@@ -16,7 +16,9 @@ QString UsbPrintFailure::displayText() const {
 }
 
 PlatformServiceError::PlatformServiceError(QString code, std::optional<QString> message)
-    : AppException(message.value_or(code)), code_(std::move(code)), platformMessage_(std::move(message)) {}
+    : AppException(message.value_or(code)),
+      code_(std::move(code)),
+      platformMessage_(std::move(message)) {}
 
 QString PlatformServiceError::displayText() const {
     return QStringLiteral("PlatformException(") + code_ + QStringLiteral(", ") +

@@ -14,8 +14,9 @@ PrinterTransports& PrinterTransports::standard() {
 
 QFuture<void> sendEscPosToSelectedPrinter(const QByteArray& bytes, const PrinterSettings& settings,
                                           const PrinterTransports& t) {
-    return futureFromDone(
-        [&](DoneCallback done) { sendEscPosToSelectedPrinter(bytes, settings, t, std::move(done)); });
+    return futureFromDone([&](DoneCallback done) {
+        sendEscPosToSelectedPrinter(bytes, settings, t, std::move(done));
+    });
 }
 
 void sendEscPosToSelectedPrinter(const QByteArray& bytes, const PrinterSettings& settings,

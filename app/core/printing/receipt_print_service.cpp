@@ -28,8 +28,8 @@ QList<InstalledPrinter> QtReceiptPrintService::listPrinters() {
     QList<InstalledPrinter> out;
     const QString defaultName = QPrinterInfo::defaultPrinterName();
     for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-        out.append({info.printerName(), info.description().isEmpty() ? info.printerName()
-                                                                     : info.description(),
+        out.append({info.printerName(),
+                    info.description().isEmpty() ? info.printerName() : info.description(),
                     info.makeAndModel(), info.location(), info.printerName() == defaultName,
                     info.state() != QPrinter::Error});
     return out;

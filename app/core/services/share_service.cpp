@@ -38,10 +38,11 @@ DesktopShareService::DesktopShareService(ChooseSavePath choose) : choose_(std::m
 }
 
 void DesktopShareService::shareFile(QWidget* context, const QByteArray& bytes,
-                                    const QString& fileName, const QString&,
-                                    const QString& subject, const QRect&) {
+                                    const QString& fileName, const QString&, const QString& subject,
+                                    const QRect&) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = choose_(context, subject, QDir(folder).filePath(safeShareFileName(fileName)));
+    const QString path =
+        choose_(context, subject, QDir(folder).filePath(safeShareFileName(fileName)));
     if (path.isEmpty()) return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

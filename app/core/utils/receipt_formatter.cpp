@@ -44,7 +44,8 @@ ReceiptData ReceiptFormatter::fromSale(const BusinessEntity& business, const QSt
 }
 
 ReceiptLabels ReceiptFormatter::localizedLabels(const AppLocalizations& t, const AppConfig&) {
-    return {t.saleNumber(),   t.cashier(),  t.subtotal(), t.discount(), t.serviceCharge(),
-            t.tax(),          t.total(),    t.paid(),     t.balanceDue(), t.payment(),
-            t.refunded(),     t.thankYou(), t.poweredByTallymar()};
+    return {t.saleNumber(),       t.cashier(), t.subtotal(), t.discount(),
+            t.serviceCharge(),    t.tax(),     t.total(),    t.paid(),
+            t.balanceDue(),       t.payment(), t.refunded(), t.thankYou(),
+            t.poweredByTallymar()};
 }

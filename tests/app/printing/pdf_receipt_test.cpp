@@ -2,11 +2,11 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QRegularExpression>
-#include <QSet>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <functional>
 
 #include "core/utils/receipt_templates/classic_receipt_template.h"
@@ -99,9 +99,10 @@ TEST_F(PdfReceipt, OnePageOfTheRollWidthReadsBackWithItsContent) {
         const char* width;
         const char* payment;
     };
-    const Case cases[] = {{ReceiptTemplate::classic, ReceiptPageFormat::roll57(), "161.575", "PAYMENT"},
-                          {ReceiptTemplate::modern, ReceiptPageFormat::roll80(), "226.772", "Payment"},
-                          {ReceiptTemplate::minimal, ReceiptPageFormat::roll57(), "161.575", nullptr}};
+    const Case cases[] = {
+        {ReceiptTemplate::classic, ReceiptPageFormat::roll57(), "161.575", "PAYMENT"},
+        {ReceiptTemplate::modern, ReceiptPageFormat::roll80(), "226.772", "Payment"},
+        {ReceiptTemplate::minimal, ReceiptPageFormat::roll57(), "161.575", nullptr}};
     for (const auto& c : cases) {
         const ReceiptDocument doc = buildReceiptDocument(r, std::nullopt, c.tpl, c.format, none);
         const QString file = write(doc.toPdf());
@@ -112,10 +113,10 @@ TEST_F(PdfReceipt, OnePageOfTheRollWidthReadsBackWithItsContent) {
                                       .arg(doc.pageSize().height())))
             << info.toStdString();
         const QString text = run("pdftotext", {"-layout", file, "-"});
-        for (const char* expected : {"Corner Shop", "Sale #TM-T1-00042", "Springfield", "555-0100",
-                                     "Cashier: Dana", "2 x EGP 1.50", "Sandwich", "Subtotal",
-                                     "EGP 7.25", "REFUNDED - Mar 8, 2025", "Thank you",
-                                     "Powered by Tallymar", "TM-T1-00042"})
+        for (const char* expected :
+             {"Corner Shop", "Sale #TM-T1-00042", "Springfield", "555-0100", "Cashier: Dana",
+              "2 x EGP 1.50", "Sandwich", "Subtotal", "EGP 7.25", "REFUNDED - Mar 8, 2025",
+              "Thank you", "Powered by Tallymar", "TM-T1-00042"})
             EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains("GBP"));
         if (c.payment) {
@@ -127,9 +128,9 @@ TEST_F(PdfReceipt, OnePageOfTheRollWidthReadsBackWithItsContent) {
 TEST_F(PdfReceipt, FontIsEmbeddedAndArabicCaptionsStillRender) {
     ReceiptData r = sampleReceipt();
     r.labels.thankYou = QString::fromUtf8("شكرا لكم");
-    const QString file = write(buildReceiptPdfFromReceiptData(r, std::nullopt, ReceiptTemplate::classic,
-                                                              ReceiptPageFormat::roll80(),
-                                                              ReceiptAssetLocator({}, {})));
+    const QString file = write(
+        buildReceiptPdfFromReceiptData(r, std::nullopt, ReceiptTemplate::classic,
+                                       ReceiptPageFormat::roll80(), ReceiptAssetLocator({}, {})));
     const QString fonts = run("pdffonts", {file});
     EXPECT_TRUE(fonts.contains("LiberationSans")) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains("NotoSansArabic")) << fonts.toStdString();
@@ -137,9 +138,16 @@ TEST_F(PdfReceipt, FontIsEmbeddedAndArabicCaptionsStillRender) {
 
 TEST(SafePdfAmount, FoldsCurrencySignsAndMarksOnly) {
     const std::pair<const char*, const char*> cases[] = {
-        {"E£5.00", "EGP 5.00"}, {"€5", "EUR 5"},   {"2×", "2x"},      {"–—", "--"},
-        {"“a” ‘b’", "\"a\" 'b'"}, {"1\u00A02\u202F3", "1 2 3"}, {"₹₩¥", "INR KRW JPY "},
-        {"zł 5", "zł 5"},       {"Café", "Café"}, {"شكرا", "شكرا"},
+        {"E£5.00", "EGP 5.00"},
+        {"€5", "EUR 5"},
+        {"2×", "2x"},
+        {"–—", "--"},
+        {"“a” ‘b’", "\"a\" 'b'"},
+        {"1\u00A02\u202F3", "1 2 3"},
+        {"₹₩¥", "INR KRW JPY "},
+        {"zł 5", "zł 5"},
+        {"Café", "Café"},
+        {"شكرا", "شكرا"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(safePdfAmount(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
@@ -219,8 +227,8 @@ TEST(ModernTemplate, EdgeToEdgeWithAlternatingRows) {
     const auto* band = dynamic_cast<const PdfBox*>(layout.elements[0].get());
     ASSERT_NE(band, nullptr);
     EXPECT_EQ(band->style().fill, QColor(0x21, 0x21, 0x21));
-    EXPECT_EQ(band->children()[0]->kind(), "text");        // no logo: the name first
-    EXPECT_EQ(band->children()[1]->kind(), "gap");         // no address: straight to the phone
+    EXPECT_EQ(band->children()[0]->kind(), "text");  // no logo: the name first
+    EXPECT_EQ(band->children()[1]->kind(), "gap");   // no address: straight to the phone
     EXPECT_EQ(dynamic_cast<const PdfGap*>(band->children()[1].get())->size(), 3);
 
     QList<QColor> fills;
@@ -247,9 +255,9 @@ TEST(MinimalTemplate, PlainLeftAlignedWithoutLogoOrPaymentCaption) {
     const ReceiptAssetLocator assets({tmp.path()}, {tmp.file("business_logos")});
 
     ReceiptData r = sampleReceipt();
-    const ReceiptDocument doc = buildReceiptDocument(r, QString("business_logos/l.png"),
-                                                     ReceiptTemplate::minimal,
-                                                     ReceiptPageFormat::roll80(), assets);
+    const ReceiptDocument doc =
+        buildReceiptDocument(r, QString("business_logos/l.png"), ReceiptTemplate::minimal,
+                             ReceiptPageFormat::roll80(), assets);
     EXPECT_EQ(doc.layout().horizontalMargin, 14);
     bool anyImage = false;
     walk(doc.layout().elements, [&](const PdfNode& n) { anyImage |= n.kind() == "image"; });
@@ -262,10 +270,12 @@ TEST(MinimalTemplate, PlainLeftAlignedWithoutLogoOrPaymentCaption) {
     EXPECT_FALSE(findText(doc.layout().elements, "Cash")->style().bold);
 
     // The same logo path gives the classic receipt its logo.
-    const ReceiptDocument classic = buildReceiptDocument(
-        r, QString("business_logos/l.png"), ReceiptTemplate::classic, ReceiptPageFormat::roll80(), assets);
+    const ReceiptDocument classic =
+        buildReceiptDocument(r, QString("business_logos/l.png"), ReceiptTemplate::classic,
+                             ReceiptPageFormat::roll80(), assets);
     EXPECT_EQ(classic.layout().elements[0]->kind(), "image");
-    for (const QString& bad : {QString("sync_asset:k"), QString("business_logos/none.png"), QString()}) {
+    for (const QString& bad :
+         {QString("sync_asset:k"), QString("business_logos/none.png"), QString()}) {
         const ReceiptDocument d = buildReceiptDocument(r, bad, ReceiptTemplate::classic,
                                                        ReceiptPageFormat::roll80(), assets);
         EXPECT_EQ(d.layout().elements[0]->kind(), "text") << bad.toStdString();

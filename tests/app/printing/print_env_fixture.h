@@ -30,7 +30,8 @@ struct FakePrintService : ReceiptPrintService {
 
     bool canListPrinters() override { return listable; }
     QList<InstalledPrinter> listPrinters() override { return printers; }
-    bool printDirect(const InstalledPrinter& p, const QString& job, const ReceiptDocument& d) override {
+    bool printDirect(const InstalledPrinter& p, const QString& job,
+                     const ReceiptDocument& d) override {
         if (fail) fail();
         direct.append({p, job, d.pageSize()});
         return accepts;
@@ -88,7 +89,9 @@ protected:
             if (n->isVisible()) return n->background();
         return {};
     }
-    static QColor colorOf(AppSnackKind kind) { return appSnackLook(kind, AppTheme::light()).background; }
+    static QColor colorOf(AppSnackKind kind) {
+        return appSnackLook(kind, AppTheme::light()).background;
+    }
 
     TempDir tmp;
     std::shared_ptr<PreferencesStore> prefs;

@@ -49,7 +49,8 @@ TEST_F(PrintOrchestration, SelectedPrinterFailuresBecomeNotices) {
     };
     const Case cases[] = {
         {[](PrinterSettings& s) { s.usbDeviceId = "1234:5678"; },
-         "Print failed: Printer configuration error: Select an installed USB printer for this device.",
+         "Print failed: Printer configuration error: Select an installed USB printer for this "
+         "device.",
          AppSnackKind::error},
         {[this](PrinterSettings&) { printService.accepts = false; },
          "Print failed: Printer configuration error: The selected printer rejected the print job.",
@@ -140,7 +141,8 @@ TEST_F(PrintOrchestration, ShareAlwaysUsesThe80mmRoll) {
     EXPECT_TRUE(share.shared[0].bytes.contains("/MediaBox [0 0 226.771654 "));
 
     const std::pair<std::function<void()>, QString> cases[] = {
-        {[] { throw ServiceMissingError("x"); }, "PDF sharing is not ready. Fully stop app and run again."},
+        {[] { throw ServiceMissingError("x"); },
+         "PDF sharing is not ready. Fully stop app and run again."},
         {[] { throw PlatformServiceError("E9", std::nullopt); }, "E9"},
         {[] { throw std::runtime_error("disk full"); }, "disk full"},
     };
@@ -159,7 +161,8 @@ TEST(SafeShareFileName, KeepsOnlySafeCharacters) {
         {"../x", "file..x"},
         {"", "file"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(safeShareFileName(QString::fromUtf8(in)), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(safeShareFileName(QString::fromUtf8(in)), out) << in;
 }
 
 TEST(DesktopShareService, SavesWhereTheUserChoseUnderTheSuggestedName) {
@@ -170,13 +173,15 @@ TEST(DesktopShareService, SavesWhereTheUserChoseUnderTheSuggestedName) {
         suggested = s;
         return target;
     });
-    service.shareFile(nullptr, "%PDF-1.4 data", "receipt_sale_../x.pdf", "application/pdf", "S", {});
+    service.shareFile(nullptr, "%PDF-1.4 data", "receipt_sale_../x.pdf", "application/pdf", "S",
+                      {});
     EXPECT_TRUE(suggested.endsWith("/receipt_sale_..x.pdf")) << suggested.toStdString();
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "%PDF-1.4 data");
 
-    DesktopShareService cancelled([](QWidget*, const QString&, const QString&) { return QString(); });
+    DesktopShareService cancelled(
+        [](QWidget*, const QString&, const QString&) { return QString(); });
     EXPECT_NO_THROW(cancelled.shareFile(nullptr, "x", "r.pdf", "application/pdf", "S", {}));
 }
 

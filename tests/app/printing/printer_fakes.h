@@ -99,7 +99,8 @@ public:
     void setDtr(bool) override {}
     void setRts(bool) override {}
     void write(const QByteArray& bytes, DoneCallback done) override {
-        if (!writeOk_(baud_)) return done(std::make_exception_ptr(std::runtime_error("write failed")));
+        if (!writeOk_(baud_))
+            return done(std::make_exception_ptr(std::runtime_error("write failed")));
         log_.written = bytes;
         done(nullptr);
     }

@@ -1,3 +1,5 @@
+#include "features/settings/presentation/printer_settings_screen.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +11,6 @@
 #include "core/state/provider_container.h"
 #include "features/sales/domain/entities/receipt_data.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
-#include "features/settings/presentation/printer_settings_screen.h"
 #include "features/settings/presentation/template_picker.h"
 #include "print_env_fixture.h"
 #include "support/escpos_reader.h"
@@ -17,10 +18,15 @@
 namespace {
 
 TEST(IsValidIpv4, AcceptsFourNumbersUpTo255) {
-    const std::pair<const char*, bool> cases[] = {
-        {"192.168.1.120", true}, {"192.168.001.010", true}, {"0.0.0.0", true},
-        {"192.168.1.256", false}, {"192.168.1", false},     {"1.2.3.4.", false},
-        {"", false},             {"1..2.3", false},         {"99999999999.1.1.1", false}};
+    const std::pair<const char*, bool> cases[] = {{"192.168.1.120", true},
+                                                  {"192.168.001.010", true},
+                                                  {"0.0.0.0", true},
+                                                  {"192.168.1.256", false},
+                                                  {"192.168.1", false},
+                                                  {"1.2.3.4.", false},
+                                                  {"", false},
+                                                  {"1..2.3", false},
+                                                  {"99999999999.1.1.1", false}};
     for (auto [text, valid] : cases) EXPECT_EQ(isValidIpv4(text), valid) << text;
 }
 
@@ -47,7 +53,9 @@ protected:
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     }
-    PrinterChoiceSheet* sheet(QWidget* screen) { return screen->findChild<PrinterChoiceSheet*>("printerPickerSheet"); }
+    PrinterChoiceSheet* sheet(QWidget* screen) {
+        return screen->findChild<PrinterChoiceSheet*>("printerPickerSheet");
+    }
     void pick(QWidget* screen, int row) {
         QListWidget* list = sheet(screen)->list();
         emit list->itemClicked(list->item(row));
@@ -126,7 +134,8 @@ TEST_F(PrinterSettingsScreenTest, TestPrintUsesTheValuesOnScreenAndTheTestReceip
     chooseConnection(screen.get(), 1);
     click(screen.get(), "searchPairedPrintersButton");
     ASSERT_NE(sheet(screen.get()), nullptr);
-    EXPECT_EQ(sheet(screen.get())->list()->item(0)->text(), "🖶 AA:BB\nAA:BB");  // blank name: address
+    EXPECT_EQ(sheet(screen.get())->list()->item(0)->text(),
+              "🖶 AA:BB\nAA:BB");  // blank name: address
     pick(screen.get(), 0);
     EXPECT_EQ(notice(), "Bluetooth printer selected. Test it now or save it for sales.");
     EXPECT_EQ(screen->draft()->bluetoothName, "AA:BB");
@@ -136,8 +145,9 @@ TEST_F(PrinterSettingsScreenTest, TestPrintUsesTheValuesOnScreenAndTheTestReceip
     click(screen.get(), "testPrintButton");
     EXPECT_TRUE(screen->isBusy());
     EXPECT_EQ(find<QPushButton>(screen.get(), "testPrintButton")->text(), "Printing…");
-    for (const char* name : {"savePrinterSettingsButton", "saveSettingsButton", "searchPairedPrintersButton",
-                             "connectionTypeField", "paperSizeField", "templateCard_classic"})
+    for (const char* name :
+         {"savePrinterSettingsButton", "saveSettingsButton", "searchPairedPrintersButton",
+          "connectionTypeField", "paperSizeField", "templateCard_classic"})
         EXPECT_FALSE(find(screen.get(), name)->isEnabled()) << name;
     EXPECT_TRUE(find(screen.get(), "printerIpField")->isEnabled());
     clock.runPending();
@@ -162,9 +172,18 @@ TEST_F(PrinterSettingsScreenTest, BluetoothSearchExplainsWhyNothingCanBeChosen) 
         QString error, notice;
     };
     const Case cases[] = {
-        {false, true, {}, {}, "Bluetooth permission is required. Allow it in system permissions, then try again."},
+        {false,
+         true,
+         {},
+         {},
+         "Bluetooth permission is required. Allow it in system permissions, then try again."},
         {true, false, {}, {}, "Please enable Bluetooth first."},
-        {true, true, {}, {}, "No paired Bluetooth devices. Pair your printer in Android Settings → Bluetooth first, then try again."},
+        {true,
+         true,
+         {},
+         {},
+         "No paired Bluetooth devices. Pair your printer in Android Settings → Bluetooth first, "
+         "then try again."},
         {true, true, {}, "adapter gone", "Could not load Bluetooth printers: adapter gone"},
     };
     for (const auto& c : cases) {
@@ -193,7 +212,8 @@ TEST_F(PrinterSettingsScreenTest, InstalledPrintersAreListedDefaultFirstThenByNa
     QListWidget* list = sheet(screen.get())->list();
     QStringList shown;
     for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
-    EXPECT_EQ(shown, (QStringList{"🖶 ✓ Gamma", "🖶 Alpha\nModel A · Front", "🖶 beta", "🖶 Offline"}));
+    EXPECT_EQ(shown, (QStringList{"🖶 ✓ Gamma", "🖶 Alpha\nModel A · Front", "🖶 beta",
+                                  "🖶 Offline"}));
     EXPECT_FALSE(list->item(3)->flags() & Qt::ItemIsEnabled);
     pick(screen.get(), 1);
     EXPECT_EQ(screen->draft()->usbDeviceId, "system-printer:alpha-url");

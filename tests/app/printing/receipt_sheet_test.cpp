@@ -22,7 +22,8 @@ protected:
         s.bluetoothName = "Kitchen";
         save(s);
     }
-    SaleReceiptSheet* open(const ReceiptData& r = sampleReceipt(), const QString& number = "TM-T1-00042") {
+    SaleReceiptSheet* open(const ReceiptData& r = sampleReceipt(),
+                           const QString& number = "TM-T1-00042") {
         closed = showSaleReceiptSheet(&window, r, number);
         return window.findChild<SaleReceiptSheet*>("receiptSheet");
     }
@@ -32,7 +33,8 @@ protected:
     }
     QString bannerText(SaleReceiptSheet* sheet) {
         auto* banner = child(sheet, "printerStatusBanner");
-        return banner->isVisibleTo(sheet) ? child<QLabel>(sheet, "printerStatusText")->text() : QString();
+        return banner->isVisibleTo(sheet) ? child<QLabel>(sheet, "printerStatusText")->text()
+                                          : QString();
     }
     void settle() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -78,7 +80,8 @@ TEST_F(ReceiptSheet, PreviewShowsWhatTheReceiptHolds) {
     const Case cases[] = {
         {[](ReceiptData&) {},
          {"previewCashier", "previewAddress", "previewPhone"},
-         {"previewPaidRow", "previewBalanceBox", "previewDiscountRow", "previewServiceChargeRow", "previewTaxRow"},
+         {"previewPaidRow", "previewBalanceBox", "previewDiscountRow", "previewServiceChargeRow",
+          "previewTaxRow"},
          {"Cash $7.25"}},
         {[](ReceiptData& r) {
              r.payments = QList<ReceiptPaymentLine>{{"Card", 5}};
@@ -100,18 +103,22 @@ TEST_F(ReceiptSheet, PreviewShowsWhatTheReceiptHolds) {
              r.business.phone.reset();
          },
          {},
-         {"previewPaidRow", "previewBalanceBox", "previewCashier", "previewAddress", "previewPhone"},
+         {"previewPaidRow", "previewBalanceBox", "previewCashier", "previewAddress",
+          "previewPhone"},
          {"Cash $7.25"}},
     };
     for (const auto& c : cases) {
         ReceiptData r = sampleReceipt();
         c.change(r);
         SaleReceiptPreviewCard card(r, receiptTexts(nullptr));
-        for (const QString& name : c.present) EXPECT_NE(card.findChild<QWidget*>(name), nullptr) << name.toStdString();
-        for (const QString& name : c.absent) EXPECT_EQ(card.findChild<QWidget*>(name), nullptr) << name.toStdString();
+        for (const QString& name : c.present)
+            EXPECT_NE(card.findChild<QWidget*>(name), nullptr) << name.toStdString();
+        for (const QString& name : c.absent)
+            EXPECT_EQ(card.findChild<QWidget*>(name), nullptr) << name.toStdString();
         QStringList payments;
         for (QWidget* row : card.findChildren<QWidget*>("previewPaymentRow"))
-            payments << row->findChild<QLabel*>("method")->text() + " " + row->findChild<QLabel*>("amount")->text();
+            payments << row->findChild<QLabel*>("method")->text() + " " +
+                            row->findChild<QLabel*>("amount")->text();
         EXPECT_EQ(payments, c.payments);
         if (auto* d = card.findChild<QWidget*>("previewDiscountRow")) {
             EXPECT_EQ(d->findChild<QLabel*>("value")->text(), "-$1.00");
@@ -121,7 +128,8 @@ TEST_F(ReceiptSheet, PreviewShowsWhatTheReceiptHolds) {
     EXPECT_EQ(card.findChild<QLabel*>("previewSaleNumber")->text(), "Sale #TM-T1-00042");
     EXPECT_EQ(card.findChild<QLabel*>("previewTime")->text(), "Mar 7, 2025 · 09:05");
     EXPECT_EQ(card.findChild<QLabel*>("previewCashier")->text(), "Cashier · Dana");
-    EXPECT_EQ(card.findChild<QLabel*>("previewAddress")->text(), "12 Market Street\n\n  Springfield");
+    EXPECT_EQ(card.findChild<QLabel*>("previewAddress")->text(),
+              "12 Market Street\n\n  Springfield");
 }
 
 TEST_F(ReceiptSheet, HeaderAndPreviewSizeFollowTheWindow) {
@@ -129,7 +137,8 @@ TEST_F(ReceiptSheet, HeaderAndPreviewSizeFollowTheWindow) {
     SaleReceiptSheet* sheet = open();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(child<QLabel>(sheet, "receiptSheetTitle")->text(), "Sale complete");
-    EXPECT_EQ(child<QLabel>(sheet, "receiptSheetSaleLine")->toolTip(), "#TM-T1-00042 · Corner Shop");
+    EXPECT_EQ(child<QLabel>(sheet, "receiptSheetSaleLine")->toolTip(),
+              "#TM-T1-00042 · Corner Shop");
     EXPECT_EQ(child<QLabel>(sheet, "receiptSheetTotal")->text(), "$7.25");
     EXPECT_EQ(child<QScrollArea>(sheet, "receiptPreviewScroll")->maximumHeight(), 240);
     EXPECT_FALSE(child(sheet, "printerStatusBanner")->isVisibleTo(sheet));
@@ -151,7 +160,8 @@ TEST_F(ReceiptSheet, DirectPrintRunsOnceAndShowsItsOutcome) {
     EXPECT_EQ(bluetooth.connects, QList<QString>{"AA:BB"});
     EXPECT_EQ(bannerText(sheet), "Sending receipt to Kitchen…");
     EXPECT_EQ(child<QPushButton>(sheet, "printReceiptButton")->text(), "Printing…");
-    for (const char* b : {"printReceiptButton", "devicePrintButton", "sharePdfButton", "doneButton"})
+    for (const char* b :
+         {"printReceiptButton", "devicePrintButton", "sharePdfButton", "doneButton"})
         EXPECT_FALSE(child<QPushButton>(sheet, b)->isEnabled()) << b;
     EXPECT_TRUE(child<QToolButton>(sheet, "closeButton")->isEnabled());
 
@@ -198,8 +208,12 @@ TEST_F(ReceiptSheet, ShareUsesASafeFileNameAndKeepsCloseAvailable) {
 
 TEST_F(ReceiptSheet, EveryWayOfClosingEndsTheSheet) {
     const std::function<void(SaleReceiptSheet*)> ways[] = {
-        [this](SaleReceiptSheet* s) { QTest::mouseClick(child<QPushButton>(s, "doneButton"), Qt::LeftButton); },
-        [this](SaleReceiptSheet* s) { QTest::mouseClick(child<QToolButton>(s, "closeButton"), Qt::LeftButton); },
+        [this](SaleReceiptSheet* s) {
+            QTest::mouseClick(child<QPushButton>(s, "doneButton"), Qt::LeftButton);
+        },
+        [this](SaleReceiptSheet* s) {
+            QTest::mouseClick(child<QToolButton>(s, "closeButton"), Qt::LeftButton);
+        },
         [](SaleReceiptSheet* s) { QTest::keyClick(s, Qt::Key_Escape); },
         [](SaleReceiptSheet* s) { QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(5, 5)); },
     };

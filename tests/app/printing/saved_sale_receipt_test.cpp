@@ -1,9 +1,10 @@
+#include "features/sales/presentation/saved_sale_receipt.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "features/sales/presentation/sale_receipt_sheet.h"
-#include "features/sales/presentation/saved_sale_receipt.h"
 #include "print_env_fixture.h"
 
 namespace {
@@ -30,8 +31,8 @@ struct FakeSaleSource : SavedSaleSource {
     }
     QFuture<std::optional<QString>> getProductName(const QString& id) override {
         calls << "product:" + id;
-        return QtFuture::makeReadyFuture(products.contains(id) ? std::optional<QString>(products[id])
-                                                               : std::nullopt);
+        return QtFuture::makeReadyFuture(
+            products.contains(id) ? std::optional<QString>(products[id]) : std::nullopt);
     }
     QFuture<std::optional<QString>> getActiveStaffDisplayName(const QString& id) override {
         calls << "staff:" + id;
@@ -56,7 +57,10 @@ protected:
         s.userId = "u1";
         s.paidAmount = 9.5;
         source.sale = s;
-        source.items = {{"p1", 1, 2.0, 2.0}, {"p2", 2, 1.5, 3.0}, {"p1", 2, 2.0, 4.0}, {"p1", 1, 2.5, 2.5},
+        source.items = {{"p1", 1, 2.0, 2.0},
+                        {"p2", 2, 1.5, 3.0},
+                        {"p1", 2, 2.0, 4.0},
+                        {"p1", 1, 2.5, 2.5},
                         {"p9", 1, 1.0, 1.0}};
         source.products = {{"p1", "Tea"}, {"p2", "Scone"}};
         source.staff = {{"u1", "Dana"}};
@@ -79,7 +83,8 @@ protected:
     QStringList paymentRows() {
         QStringList out;
         for (QWidget* row : sheet()->findChildren<QWidget*>("previewPaymentRow"))
-            out << row->findChild<QLabel*>("method")->text() + " " + row->findChild<QLabel*>("amount")->text();
+            out << row->findChild<QLabel*>("method")->text() + " " +
+                       row->findChild<QLabel*>("amount")->text();
         return out;
     }
     BusinessEntity business;
@@ -89,10 +94,12 @@ protected:
 TEST_F(SavedSaleReceipt, GroupsItemsNamesProductsAndShowsTheSheet) {
     QFuture<void> f = showAndWaitForSheet();
     ASSERT_NE(sheet(), nullptr);
-    EXPECT_EQ(itemRows(), (QStringList{"Tea | 3 × $2.00 | $6.00", "Scone | 2 × $1.50 | $3.00",
-                                       "Tea | 1 × $2.50 | $2.50", "Product #p9 | 1 × $1.00 | $1.00"}));
+    EXPECT_EQ(itemRows(),
+              (QStringList{"Tea | 3 × $2.00 | $6.00", "Scone | 2 × $1.50 | $3.00",
+                           "Tea | 1 × $2.50 | $2.50", "Product #p9 | 1 × $1.00 | $1.00"}));
     EXPECT_EQ(sheet()->findChild<QLabel*>("previewCashier")->text(), "Cashier · Dana");
-    EXPECT_EQ(sheet()->findChild<QLabel*>("receiptSheetTotal")->text(), "$12.50");  // from the lines
+    EXPECT_EQ(sheet()->findChild<QLabel*>("receiptSheetTotal")->text(),
+              "$12.50");                                   // from the lines
     EXPECT_EQ(paymentRows(), QStringList{"Cash $12.50"});  // no splits: the summary, localized
     EXPECT_EQ(source.calls, (QStringList{"sale:s1", "items", "splits", "product:p1", "product:p2",
                                          "product:p9", "staff:u1"}));
@@ -113,8 +120,10 @@ TEST_F(SavedSaleReceipt, SplitsAreLocalizedOnlyWhenTheyNameAKnownMethod) {
 
 TEST_F(SavedSaleReceipt, MissingOrForeignSaleFailsWithSaleNotFound) {
     for (int i = 0; i < 2; ++i) {
-        if (i == 0) source.sale->businessId = "other";
-        else source.sale.reset();
+        if (i == 0)
+            source.sale->businessId = "other";
+        else
+            source.sale.reset();
         QFuture<void> f = showSavedSaleReceipt(business, &window, source, "s1");
         EXPECT_EQ(failureText(f), "Bad state: Sale not found");
         EXPECT_EQ(sheet(), nullptr);

@@ -52,9 +52,11 @@ TEST_F(PrinterPrefs, StoredWordsAreReadExactly) {
     using D = UsbDriverType;
     using T = ReceiptTemplate;
     const Case cases[] = {
-        {"bluetooth", "80", "ftdi", "modern", 3, with(C::bluetooth, P::mm80, D::ftdi, T::modern, 3)},
+        {"bluetooth", "80", "ftdi", "modern", 3,
+         with(C::bluetooth, P::mm80, D::ftdi, T::modern, 3)},
         {"usb", "80 ", "cp210x", "minimal", -7, with(C::usb, P::mm58, D::cp210x, T::minimal, -1)},
-        {"Bluetooth", "58", "FTDI", "Modern", -1, with(C::network, P::mm58, D::autoDetect, T::classic, -1)},
+        {"Bluetooth", "58", "FTDI", "Modern", -1,
+         with(C::network, P::mm58, D::autoDetect, T::classic, -1)},
         {"network", "", "ch34x", "classic", 0, with(C::network, P::mm58, D::ch34x, T::classic, 0)},
     };
     for (const auto& c : cases) {
@@ -66,7 +68,8 @@ TEST_F(PrinterPrefs, StoredWordsAreReadExactly) {
         EXPECT_EQ(readPrinterSettings(*store), c.expected) << c.connection;
     }
     store->setString("tallymar_printer_network_ip", " 10.0.0.9 ");
-    EXPECT_EQ(readPrinterSettings(*store).networkIpAddress, " 10.0.0.9 ");  // not trimmed on reading
+    EXPECT_EQ(readPrinterSettings(*store).networkIpAddress,
+              " 10.0.0.9 ");  // not trimmed on reading
 }
 
 TEST_F(PrinterPrefs, SavingTrimsTextsAndRemovesEmptyOnes) {
@@ -116,8 +119,7 @@ TEST_F(PrinterPrefs, AFailedSaveRaisesAndKeepsTheProviderState) {
     PreferencesStore::setInstance(broken);
     ProviderContainer container;
     auto& notifier = notifierOf(container, printerSettingsProvider);
-    while (!container.read(printerSettingsProvider).hasValue())
-        QCoreApplication::processEvents();
+    while (!container.read(printerSettingsProvider).hasValue()) QCoreApplication::processEvents();
 
     PrinterSettings s;
     s.paperSize = PrinterPaperSize::mm80;
@@ -135,7 +137,8 @@ TEST(ReceiptLabels, FollowTheCatalogueLanguage) {
     EXPECT_EQ(l.thankYou, "Thank you");
     EXPECT_EQ(l.poweredBy, en->poweredByTallymar());
     const auto de = lookupAppLocalizations(QLocale("de"));
-    EXPECT_EQ(ReceiptFormatter::localizedLabels(*de, AppConfig::current()).subtotal, de->subtotal());
+    EXPECT_EQ(ReceiptFormatter::localizedLabels(*de, AppConfig::current()).subtotal,
+              de->subtotal());
 }
 
 }  // namespace

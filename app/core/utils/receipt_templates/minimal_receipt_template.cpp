@@ -42,7 +42,8 @@ ReceiptPdfTemplateLayout buildMinimalReceiptPdfTemplate(const ReceiptData& r) {
     out << text(r.labels.saleNumber + formatSaleIdForDisplay(r.saleNumber), {9, true});
     out << gap(2) << text(fold(receiptPdfDate(r.dateTime, when)), detail);
     if (r.cashierName && !r.cashierName->isEmpty())
-        out << gap(2) << text(r.labels.cashier + QStringLiteral(": ") + fold(*r.cashierName), detail);
+        out << gap(2)
+            << text(r.labels.cashier + QStringLiteral(": ") + fold(*r.cashierName), detail);
     out << gap(10) << rule() << gap(6);
 
     for (const ReceiptLine& line : r.lines) {
@@ -63,7 +64,8 @@ ReceiptPdfTemplateLayout buildMinimalReceiptPdfTemplate(const ReceiptData& r) {
             << modernSummaryRow(r.labels.discount, QStringLiteral("-") + currency(r.discount),
                                 summary, QColor(0x00, 0x69, 0x5C));
     if (r.serviceCharge > 0)
-        out << gap(4) << modernSummaryRow(r.labels.serviceCharge, currency(r.serviceCharge), summary);
+        out << gap(4)
+            << modernSummaryRow(r.labels.serviceCharge, currency(r.serviceCharge), summary);
     if (r.tax > 0) out << gap(4) << modernSummaryRow(r.labels.tax, currency(r.tax), summary);
 
     out << gap(8) << rule(0.8, kLight) << gap(6);
@@ -105,16 +107,17 @@ ReceiptPdfTemplateLayout buildMinimalReceiptPdfTemplate(const ReceiptData& r) {
         refund.radius = 3;
         refund.padding = PdfInsets::all(7);
         out << gap(10)
-            << make<PdfBox>(refund, PdfNodes{text(r.labels.refunded.toUpper() + QStringLiteral(" - ") +
-                                                      fold(receiptPdfDate(*r.refundedAt, when)),
-                                                  {8, true, QColor(0xB7, 0x1C, 0x1C)},
-                                                  PdfAlign::center)});
+            << make<PdfBox>(refund,
+                            PdfNodes{text(r.labels.refunded.toUpper() + QStringLiteral(" - ") +
+                                              fold(receiptPdfDate(*r.refundedAt, when)),
+                                          {8, true, QColor(0xB7, 0x1C, 0x1C)}, PdfAlign::center)});
     }
 
     const QString display = formatSaleIdForDisplay(r.saleNumber);
     out << gap(12) << make<PdfBarcode>(display, 120, 36) << gap(3)
         << text(display, {7, false, kLight, 1.2}, PdfAlign::center);
     out << gap(12) << text(r.labels.thankYou, {8, false, kLight, 1.2}, PdfAlign::center);
-    out << gap(3) << text(r.labels.poweredBy, {7, false, QColor(0xBD, 0xBD, 0xBD)}, PdfAlign::center);
+    out << gap(3)
+        << text(r.labels.poweredBy, {7, false, QColor(0xBD, 0xBD, 0xBD)}, PdfAlign::center);
     return {14, out};
 }

@@ -16,7 +16,8 @@ PdfNodePtr text(const QString& t, const PdfTextStyle& s, PdfAlign a = PdfAlign::
 PdfNodePtr gap(double h) { return make<PdfGap>(h); }
 PdfNodePtr rule() { return make<PdfRule>(16, 0.5, QColor(0xE0, 0xE0, 0xE0)); }
 PdfNodePtr pushedApart(PdfNodePtr a, PdfNodePtr b) {
-    return make<PdfRow>(QList<PdfRow::Child>{{std::move(a)}, {std::move(b)}}, PdfRow::Cross::center);
+    return make<PdfRow>(QList<PdfRow::Child>{{std::move(a)}, {std::move(b)}},
+                        PdfRow::Cross::center);
 }
 
 }  // namespace
@@ -56,9 +57,11 @@ ReceiptPdfTemplateLayout buildModernReceiptPdfTemplate(const ReceiptData& r,
 
     out << gap(12)
         << text(r.labels.saleNumber + formatSaleIdForDisplay(r.saleNumber), {9, true, kSlate});
-    out << gap(3) << text(fold(receiptPdfDate(r.dateTime, QStringLiteral("MMM d, yyyy - HH:mm"))), detail);
+    out << gap(3)
+        << text(fold(receiptPdfDate(r.dateTime, QStringLiteral("MMM d, yyyy - HH:mm"))), detail);
     if (r.cashierName && !r.cashierName->isEmpty())
-        out << gap(4) << text(r.labels.cashier + QStringLiteral(": ") + fold(*r.cashierName), detail);
+        out << gap(4)
+            << text(r.labels.cashier + QStringLiteral(": ") + fold(*r.cashierName), detail);
     out << gap(10) << rule();
 
     for (int i = 0; i < r.lines.size(); ++i) {
@@ -70,11 +73,11 @@ ReceiptPdfTemplateLayout buildModernReceiptPdfTemplate(const ReceiptData& r,
             text(fold(line.name), {9, true}), gap(1),
             text(QString::number(line.quantity) + QStringLiteral(" x ") + money(line.unitPrice),
                  detail)});
-        out << make<PdfBox>(row, PdfNodes{make<PdfRow>(
-                                     QList<PdfRow::Child>{{left, true},
-                                                          {gap(6)},
-                                                          {text(money(line.lineTotal), {9, true})}},
-                                     PdfRow::Cross::top)});
+        out << make<PdfBox>(
+            row, PdfNodes{make<PdfRow>(
+                     QList<PdfRow::Child>{
+                         {left, true}, {gap(6)}, {text(money(line.lineTotal), {9, true})}},
+                     PdfRow::Cross::top)});
     }
     out << rule() << gap(8);
 
@@ -84,7 +87,8 @@ ReceiptPdfTemplateLayout buildModernReceiptPdfTemplate(const ReceiptData& r,
             << modernSummaryRow(r.labels.discount, QStringLiteral("-") + currency(r.discount),
                                 summary, QColor(0x00, 0x69, 0x5C));
     if (r.serviceCharge > 0)
-        out << gap(4) << modernSummaryRow(r.labels.serviceCharge, currency(r.serviceCharge), summary);
+        out << gap(4)
+            << modernSummaryRow(r.labels.serviceCharge, currency(r.serviceCharge), summary);
     if (r.tax > 0) out << gap(4) << modernSummaryRow(r.labels.tax, currency(r.tax), summary);
 
     PdfBoxStyle totalBox;
@@ -93,8 +97,9 @@ ReceiptPdfTemplateLayout buildModernReceiptPdfTemplate(const ReceiptData& r,
     totalBox.radius = 5;
     totalBox.padding = PdfInsets::symmetric(12, 10);
     out << gap(10)
-        << make<PdfBox>(totalBox, PdfNodes{pushedApart(text(r.labels.total, {10, true, kSlate}),
-                                                       text(currency(r.total), {14, true, kDark}))});
+        << make<PdfBox>(totalBox,
+                        PdfNodes{pushedApart(text(r.labels.total, {10, true, kSlate}),
+                                             text(currency(r.total), {14, true, kDark}))});
 
     if (r.balanceDue > 0.005) {
         PdfBoxStyle balance;
@@ -127,11 +132,12 @@ ReceiptPdfTemplateLayout buildModernReceiptPdfTemplate(const ReceiptData& r,
         refund.radius = 4;
         refund.padding = PdfInsets::all(8);
         out << gap(12)
-            << make<PdfBox>(refund,
-                            PdfNodes{text(r.labels.refunded.toUpper() + QStringLiteral(" - ") +
-                                              fold(receiptPdfDate(*r.refundedAt,
-                                                                  QStringLiteral("MMM d, yyyy - HH:mm"))),
-                                          {9, true, QColor(0xB7, 0x1C, 0x1C)}, PdfAlign::center)});
+            << make<PdfBox>(
+                   refund,
+                   PdfNodes{text(r.labels.refunded.toUpper() + QStringLiteral(" - ") +
+                                     fold(receiptPdfDate(*r.refundedAt,
+                                                         QStringLiteral("MMM d, yyyy - HH:mm"))),
+                                 {9, true, QColor(0xB7, 0x1C, 0x1C)}, PdfAlign::center)});
     }
 
     const QString display = formatSaleIdForDisplay(r.saleNumber);
@@ -142,8 +148,9 @@ ReceiptPdfTemplateLayout buildModernReceiptPdfTemplate(const ReceiptData& r,
     thanks.fill = kDark;
     thanks.padding = {0, 8, 0, 8};
     out << gap(14)
-        << make<PdfBox>(thanks,
-                        PdfNodes{text(r.labels.thankYou, {9, true, Qt::white, 1.4}, PdfAlign::center)});
-    out << gap(4) << text(r.labels.poweredBy, {7, false, QColor(0x9E, 0x9E, 0x9E)}, PdfAlign::center);
+        << make<PdfBox>(thanks, PdfNodes{text(r.labels.thankYou, {9, true, Qt::white, 1.4},
+                                              PdfAlign::center)});
+    out << gap(4)
+        << text(r.labels.poweredBy, {7, false, QColor(0x9E, 0x9E, 0x9E)}, PdfAlign::center);
     return {0, out};
 }

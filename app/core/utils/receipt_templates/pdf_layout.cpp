@@ -128,8 +128,8 @@ void PdfBox::paint(QPainter& painter, const QRectF& rect) const {
         painter.strokePath(shape, pen);
     }
     if (style_.bottomBorderWidth > 0)
-        painter.fillRect(QRectF(rect.left(), rect.bottom() - style_.bottomBorderWidth,
-                                rect.width(), style_.bottomBorderWidth),
+        painter.fillRect(QRectF(rect.left(), rect.bottom() - style_.bottomBorderWidth, rect.width(),
+                                style_.bottomBorderWidth),
                          style_.bottomBorderColor);
     const QRectF inner = rect.adjusted(p.left, p.top, -p.right, -p.bottom);
     column_->paint(painter, inner);
@@ -150,7 +150,8 @@ void PdfColumn::paint(QPainter& painter, const QRectF& rect) const {
     }
 }
 
-PdfRow::PdfRow(QList<Child> children, Cross cross) : children_(std::move(children)), cross_(cross) {}
+PdfRow::PdfRow(QList<Child> children, Cross cross)
+    : children_(std::move(children)), cross_(cross) {}
 
 QList<double> PdfRow::widths(double maxWidth) const {
     QList<double> out(children_.size(), 0.0);
@@ -193,7 +194,8 @@ void PdfRow::paint(QPainter& painter, const QRectF& rect) const {
     double x = rect.left();
     for (int i = 0; i < n; ++i) {
         const double h = children_[i].node->measure(w[i]).height();
-        const double y = cross_ == Cross::center ? rect.top() + (rect.height() - h) / 2 : rect.top();
+        const double y =
+            cross_ == Cross::center ? rect.top() + (rect.height() - h) / 2 : rect.top();
         children_[i].node->paint(painter, QRectF(x, y, w[i], h));
         x += w[i] + spacing;
     }

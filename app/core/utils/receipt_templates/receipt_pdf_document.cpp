@@ -46,10 +46,10 @@ PdfNodePtr rule() { return make<PdfRule>(16, 0.5, kRuleColor); }
 
 PdfNodePtr _pdfSummaryRow(const QString& label, const QString& value, const PdfTextStyle& base,
                           std::optional<QColor> valueColor = std::nullopt) {
-    return make<PdfRow>(QList<PdfRow::Child>{{text(label, base.withColor(kLabel))},
-                                             {text(value, base.withBold().withColor(
-                                                              valueColor.value_or(kValue)))}},
-                        PdfRow::Cross::center);
+    return make<PdfRow>(
+        QList<PdfRow::Child>{{text(label, base.withColor(kLabel))},
+                             {text(value, base.withBold().withColor(valueColor.value_or(kValue)))}},
+        PdfRow::Cross::center);
 }
 
 PdfNodes _pdfPaymentRows(const ReceiptData& r, const PdfTextStyle& base) {
@@ -96,7 +96,8 @@ QByteArray withExactMediaBoxWidth(QByteArray pdf, double width) {
 }  // namespace
 
 QString safePdfAmount(QString t) {
-    for (const Fold& f : kPdfFolds) t.replace(QString::fromUtf16(f.from), QString::fromLatin1(f.to));
+    for (const Fold& f : kPdfFolds)
+        t.replace(QString::fromUtf16(f.from), QString::fromLatin1(f.to));
     return t;
 }
 
@@ -138,12 +139,12 @@ PdfNodes buildReceiptPdfWidgetsWithStyle(const ReceiptData& r,
         out << gap(4)
             << text(fold(r.business.phone->trimmed()), {9, true, kLabel}, PdfAlign::center);
 
-    PdfNodes sale{text(r.labels.saleNumber + formatSaleIdForDisplay(r.saleNumber), {9, true, kValue}),
-                  gap(3),
-                  text(fold(receiptPdfDate(r.dateTime, QStringLiteral("MMM d, yyyy - HH:mm"))),
-                       small)};
+    PdfNodes sale{
+        text(r.labels.saleNumber + formatSaleIdForDisplay(r.saleNumber), {9, true, kValue}), gap(3),
+        text(fold(receiptPdfDate(r.dateTime, QStringLiteral("MMM d, yyyy - HH:mm"))), small)};
     if (r.cashierName && !r.cashierName->isEmpty())
-        sale << gap(4) << text(r.labels.cashier + QStringLiteral(": ") + fold(*r.cashierName), small);
+        sale << gap(4)
+             << text(r.labels.cashier + QStringLiteral(": ") + fold(*r.cashierName), small);
     PdfBoxStyle saleBox;
     saleBox.fill = kPanel;
     saleBox.borderWidth = 0.5;
@@ -165,11 +166,11 @@ PdfNodes buildReceiptPdfWidgetsWithStyle(const ReceiptData& r,
             text(fold(line.name), {9, true}), gap(2),
             text(QString::number(line.quantity) + QStringLiteral(" x ") + money(line.unitPrice),
                  small)});
-        out << make<PdfBox>(row, PdfNodes{make<PdfRow>(
-                                     QList<PdfRow::Child>{{left, true},
-                                                          {gap(8)},
-                                                          {text(money(line.lineTotal), {9, true})}},
-                                     PdfRow::Cross::top)});
+        out << make<PdfBox>(
+            row, PdfNodes{make<PdfRow>(
+                     QList<PdfRow::Child>{
+                         {left, true}, {gap(8)}, {text(money(line.lineTotal), {9, true})}},
+                     PdfRow::Cross::top)});
     }
     out << rule() << gap(8);
 
@@ -226,11 +227,12 @@ PdfNodes buildReceiptPdfWidgetsWithStyle(const ReceiptData& r,
         refund.radius = 4;
         refund.padding = PdfInsets::all(10);
         out << gap(14)
-            << make<PdfBox>(refund,
-                            PdfNodes{text(r.labels.refunded.toUpper() + QStringLiteral(" - ") +
-                                              fold(receiptPdfDate(*r.refundedAt,
-                                                                  QStringLiteral("MMM d, yyyy - HH:mm"))),
-                                          {9, true, QColor(0xB7, 0x1C, 0x1C)}, PdfAlign::center)});
+            << make<PdfBox>(
+                   refund,
+                   PdfNodes{text(r.labels.refunded.toUpper() + QStringLiteral(" - ") +
+                                     fold(receiptPdfDate(*r.refundedAt,
+                                                         QStringLiteral("MMM d, yyyy - HH:mm"))),
+                                 {9, true, QColor(0xB7, 0x1C, 0x1C)}, PdfAlign::center)});
     }
 
     const QString display = formatSaleIdForDisplay(r.saleNumber);
@@ -268,7 +270,8 @@ QByteArray ReceiptDocument::toPdf(const QString& title) const {
         writer.setResolution(72);
         writer.setCreator(QStringLiteral("Tallymar"));
         writer.setTitle(title);
-        writer.setPageSize(QPageSize(pageSize(), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageSize(
+            QPageSize(pageSize(), QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         QPainter painter(&writer);
         paint(painter);

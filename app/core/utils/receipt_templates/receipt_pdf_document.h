@@ -46,20 +46,16 @@ private:
 
 // The receipt in the chosen template; minimal never gets the logo. The logo path is
 // resolved again through `assets`, so only files in the app's asset folders are read.
-ReceiptDocument buildReceiptDocument(const ReceiptData& receipt,
-                                     const std::optional<QString>& logoPath,
-                                     ReceiptTemplate receiptTemplate,
-                                     ReceiptPageFormat pageFormat = ReceiptPageFormat::roll80(),
-                                     const ReceiptAssetLocator& assets =
-                                         ReceiptAssetLocator::standard());
+ReceiptDocument buildReceiptDocument(
+    const ReceiptData& receipt, const std::optional<QString>& logoPath,
+    ReceiptTemplate receiptTemplate, ReceiptPageFormat pageFormat = ReceiptPageFormat::roll80(),
+    const ReceiptAssetLocator& assets = ReceiptAssetLocator::standard());
 
 // The PDF bytes of buildReceiptDocument.
-QByteArray buildReceiptPdfFromReceiptData(const ReceiptData& receipt,
-                                          const std::optional<QString>& logoPath,
-                                          ReceiptTemplate receiptTemplate,
-                                          ReceiptPageFormat pageFormat = ReceiptPageFormat::roll80(),
-                                          const ReceiptAssetLocator& assets =
-                                              ReceiptAssetLocator::standard());
+QByteArray buildReceiptPdfFromReceiptData(
+    const ReceiptData& receipt, const std::optional<QString>& logoPath,
+    ReceiptTemplate receiptTemplate, ReceiptPageFormat pageFormat = ReceiptPageFormat::roll80(),
+    const ReceiptAssetLocator& assets = ReceiptAssetLocator::standard());
 
 // Replaces currency signs and typographic marks by plain text ("E£" -> "EGP ", "×" -> "x").
 QString safePdfAmount(QString text);

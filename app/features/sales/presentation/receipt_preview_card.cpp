@@ -71,19 +71,20 @@ protected:
         p.setClipPath(shape);
         if (!logo_.isNull()) {
             const QSizeF fitted = QSizeF(logo_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-            p.drawImage(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                               fitted),
-                        logo_);
+            p.drawImage(
+                QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
+                       fitted),
+                logo_);
             return;
         }
         p.setPen(QPen(ink_, 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(15, 22, 22, 16));              // shop front
-        p.drawLine(QPointF(13, 22), QPointF(39, 22));    // awning
+        p.drawRect(QRectF(15, 22, 22, 16));            // shop front
+        p.drawLine(QPointF(13, 22), QPointF(39, 22));  // awning
         p.drawLine(QPointF(16, 16), QPointF(36, 16));
         p.drawLine(QPointF(16, 16), QPointF(13, 22));
         p.drawLine(QPointF(36, 16), QPointF(39, 22));
-        p.drawRect(QRectF(23, 30, 6, 8));                // door
+        p.drawRect(QRectF(23, 30, 6, 8));  // door
     }
 
 private:
@@ -105,7 +106,8 @@ void DashedDivider::paintEvent(QPaintEvent*) {
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const double y = height() / 2.0;
-    for (double x = 0; x < width(); x += 9) p.drawLine(QPointF(x, y), QPointF(std::min(x + 5.0, double(width())), y));
+    for (double x = 0; x < width(); x += 9)
+        p.drawLine(QPointF(x, y), QPointF(std::min(x + 5.0, double(width())), y));
 }
 
 QString receiptPreviewTime(const QDateTime& time) {
@@ -126,28 +128,30 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
 
     // Business header.
     QImage logo;
-    if (const auto file = PrintEnvironment::current().assets->resolve(r.business.logo)) logo.load(*file);
+    if (const auto file = PrintEnvironment::current().assets->resolve(r.business.logo))
+        logo.load(*file);
     auto* tile = new LogoTile(logo, withAlpha(cs.primary, 0.12), cs.primary, this);
     v->addWidget(tile, 0, Qt::AlignHCenter);
-    v->addWidget(label(r.business.name, this, 16, 700, cs.onSurface, Qt::AlignHCenter, "previewBusinessName"));
+    v->addWidget(label(r.business.name, this, 16, 700, cs.onSurface, Qt::AlignHCenter,
+                       "previewBusinessName"));
     if (r.business.address && !r.business.address->trimmed().isEmpty())
-        v->addWidget(label(r.business.address->trimmed(), this, 12, 400, secondaryText, Qt::AlignHCenter,
-                           "previewAddress"));
+        v->addWidget(label(r.business.address->trimmed(), this, 12, 400, secondaryText,
+                           Qt::AlignHCenter, "previewAddress"));
     if (r.business.phone && !r.business.phone->trimmed().isEmpty())
-        v->addWidget(label(QStringLiteral("☏ ") + r.business.phone->trimmed(), this, 12, 400, secondaryText,
-                           Qt::AlignHCenter, "previewPhone"));
+        v->addWidget(label(QStringLiteral("☏ ") + r.business.phone->trimmed(), this, 12, 400,
+                           secondaryText, Qt::AlignHCenter, "previewPhone"));
     v->addWidget(new DashedDivider(dash, this));
 
     auto* saleRow = new QHBoxLayout;
-    saleRow->addWidget(label(t.saleIdLabel(formatSaleIdForDisplay(r.saleNumber)), this, 13, 700, cs.primary,
-                             Qt::AlignLeft, "previewSaleNumber"),
+    saleRow->addWidget(label(t.saleIdLabel(formatSaleIdForDisplay(r.saleNumber)), this, 13, 700,
+                             cs.primary, Qt::AlignLeft, "previewSaleNumber"),
                        1);
-    saleRow->addWidget(label(receiptPreviewTime(r.dateTime), this, 12, 400, secondaryText, Qt::AlignRight,
-                             "previewTime"));
+    saleRow->addWidget(label(receiptPreviewTime(r.dateTime), this, 12, 400, secondaryText,
+                             Qt::AlignRight, "previewTime"));
     v->addLayout(saleRow);
     if (r.cashierName && !r.cashierName->isEmpty())
-        v->addWidget(label(t.cashierName(*r.cashierName), this, 11, 400, secondaryText, Qt::AlignLeft,
-                           "previewCashier"));
+        v->addWidget(label(t.cashierName(*r.cashierName), this, 11, 400, secondaryText,
+                           Qt::AlignLeft, "previewCashier"));
     v->addWidget(new DashedDivider(dash, this));
 
     for (int i = 0; i < r.lines.size(); ++i) {
@@ -172,51 +176,57 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
                                   r.formatCurrency(line.unitPrice),
                               row, 11, 400, secondaryText));
         h->addLayout(left, 1);
-        h->addWidget(label(r.formatCurrency(line.lineTotal), row, 13, 700, cs.onSurface, Qt::AlignRight | Qt::AlignTop),
+        h->addWidget(label(r.formatCurrency(line.lineTotal), row, 13, 700, cs.onSurface,
+                           Qt::AlignRight | Qt::AlignTop),
                      0, Qt::AlignTop);
         v->addWidget(row);
     }
     v->addWidget(new DashedDivider(dash, this));
 
     const QColor discountColor = cs.tertiary.isValid() ? cs.tertiary : cs.secondary;
-    v->addWidget(summaryRow(t.subtotal(), r.formatCurrency(r.subtotal), secondaryText, secondaryText, this,
-                            "previewSubtotalRow"));
+    v->addWidget(summaryRow(t.subtotal(), r.formatCurrency(r.subtotal), secondaryText,
+                            secondaryText, this, "previewSubtotalRow"));
     if (r.discount > 0)
-        v->addWidget(summaryRow(t.discount(), QStringLiteral("-") + r.formatCurrency(r.discount), discountColor,
-                                secondaryText, this, "previewDiscountRow"));
+        v->addWidget(summaryRow(t.discount(), QStringLiteral("-") + r.formatCurrency(r.discount),
+                                discountColor, secondaryText, this, "previewDiscountRow"));
     if (r.serviceCharge > 0)
         v->addWidget(summaryRow(t.serviceCharge(), r.formatCurrency(r.serviceCharge), secondaryText,
                                 secondaryText, this, "previewServiceChargeRow"));
     if (r.tax > 0)
-        v->addWidget(summaryRow(t.tax(), r.formatCurrency(r.tax), secondaryText, secondaryText, this,
-                                "previewTaxRow"));
+        v->addWidget(summaryRow(t.tax(), r.formatCurrency(r.tax), secondaryText, secondaryText,
+                                this, "previewTaxRow"));
 
     auto* totalBar = new QFrame(this);
     totalBar->setObjectName(QStringLiteral("previewTotalBar"));
-    totalBar->setStyleSheet(QStringLiteral("#previewTotalBar { background: %1; border-radius: 12px; }")
-                                .arg(cs.primary.name()));
+    totalBar->setStyleSheet(
+        QStringLiteral("#previewTotalBar { background: %1; border-radius: 12px; }")
+            .arg(cs.primary.name()));
     auto* th = new QHBoxLayout(totalBar);
     th->setContentsMargins(14, 10, 14, 10);
     th->addWidget(label(t.total(), totalBar, 14, 700, cs.onPrimary), 1);
-    th->addWidget(label(r.formatCurrency(r.total), totalBar, 20, 800, cs.onPrimary, Qt::AlignRight, "previewTotal"));
+    th->addWidget(label(r.formatCurrency(r.total), totalBar, 20, 800, cs.onPrimary, Qt::AlignRight,
+                        "previewTotal"));
     v->addWidget(totalBar);
 
     if (r.balanceDue > 0.005) {
-        v->addWidget(summaryRow(t.paid(), r.formatCurrency(r.paid), secondaryText, secondaryText, this,
-                                "previewPaidRow"));
+        v->addWidget(summaryRow(t.paid(), r.formatCurrency(r.paid), secondaryText, secondaryText,
+                                this, "previewPaidRow"));
         auto* box = new QFrame(this);
         box->setObjectName(QStringLiteral("previewBalanceBox"));
-        box->setStyleSheet(QStringLiteral("#previewBalanceBox { background: #FFF3E0; border: 1px solid #FFB74D;"
-                                          " border-radius: 10px; }"));
+        box->setStyleSheet(
+            QStringLiteral("#previewBalanceBox { background: #FFF3E0; border: 1px solid #FFB74D;"
+                           " border-radius: 10px; }"));
         auto* bh = new QHBoxLayout(box);
         bh->setContentsMargins(12, 8, 12, 8);
         const QColor darkOrange(0xE6, 0x51, 0x00);
         bh->addWidget(label(t.balanceDue(), box, 13, 700, darkOrange), 1);
-        bh->addWidget(label(r.formatCurrency(r.balanceDue), box, 13, 700, darkOrange, Qt::AlignRight));
+        bh->addWidget(
+            label(r.formatCurrency(r.balanceDue), box, 13, 700, darkOrange, Qt::AlignRight));
         v->addWidget(box);
     }
 
-    auto* caption = label(t.payment(), this, 11, 700, secondaryText, Qt::AlignLeft, "previewPaymentCaption");
+    auto* caption =
+        label(t.payment(), this, 11, 700, secondaryText, Qt::AlignLeft, "previewPaymentCaption");
     QFont cf = caption->font();
     cf.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     caption->setFont(cf);
@@ -229,8 +239,9 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
         h->setContentsMargins(0, 0, 0, 0);
         auto* chip = label(method, row, 12, 600, cs.onSecondaryContainer, Qt::AlignLeft, "method");
         chip->setWordWrap(false);
-        chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 2px 8px; }")
-                                .arg(cs.secondaryContainer.name()));
+        chip->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 2px 8px; }")
+                .arg(cs.secondaryContainer.name()));
         h->addWidget(chip);
         h->addStretch(1);
         h->addWidget(label(amount, row, 13, 700, cs.onSurface, Qt::AlignRight, "amount"));
@@ -243,7 +254,8 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
         paymentRow(r.paymentMethod, r.formatCurrency(r.total));
     }
     v->addWidget(new DashedDivider(dash, this));
-    auto* thanks = label(t.thankYou(), this, 13, 700, cs.onSurface, Qt::AlignHCenter, "previewThankYou");
+    auto* thanks =
+        label(t.thankYou(), this, 13, 700, cs.onSurface, Qt::AlignHCenter, "previewThankYou");
     QFont tf = thanks->font();
     tf.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     thanks->setFont(tf);

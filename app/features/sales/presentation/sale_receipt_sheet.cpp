@@ -49,7 +49,9 @@ int receiptPreviewMaxHeight(int windowHeight) {
 QString receiptPrinterLabel(const PrinterSettings& s, const QString& fallback) {
     std::optional<QString> value;
     switch (s.connectionType) {
-        case PrinterConnectionType::network: value = s.networkIpAddress; break;
+        case PrinterConnectionType::network:
+            value = s.networkIpAddress;
+            break;
         case PrinterConnectionType::bluetooth:
             value = s.bluetoothName ? s.bluetoothName : s.bluetoothAddress;
             break;
@@ -76,9 +78,10 @@ SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ReceiptData receipt, QString
     const AppTheme& theme = activeAppTheme();
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("receiptSheetPanel"));
-    panel_->setStyleSheet(QStringLiteral("#receiptSheetPanel { background: %1; border-top-left-radius: 28px;"
-                                         " border-top-right-radius: 28px; }")
-                              .arg(theme.colorScheme.surface.name()));
+    panel_->setStyleSheet(
+        QStringLiteral("#receiptSheetPanel { background: %1; border-top-left-radius: 28px;"
+                       " border-top-right-radius: 28px; }")
+            .arg(theme.colorScheme.surface.name()));
     panel_->installEventFilter(this);
     auto* v = new QVBoxLayout(panel_);
     v->setContentsMargins(0, 0, 0, 12);
@@ -90,8 +93,9 @@ SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ReceiptData receipt, QString
     preview_->setObjectName(QStringLiteral("receiptPreviewScroll"));
     preview_->setWidgetResizable(true);
     preview_->setFrameShape(QFrame::NoFrame);
-    preview_->setStyleSheet(QStringLiteral("#receiptPreviewScroll { border: 1px solid %1; border-radius: 16px; }")
-                                .arg(theme.colorScheme.outlineVariant.name()));
+    preview_->setStyleSheet(
+        QStringLiteral("#receiptPreviewScroll { border: 1px solid %1; border-radius: 16px; }")
+            .arg(theme.colorScheme.outlineVariant.name()));
     preview_->setWidget(new SaleReceiptPreviewCard(receipt_, receiptTexts(window), preview_));
     auto* previewRow = new QHBoxLayout;
     previewRow->setContentsMargins(side.left(), 12, side.right(), 0);
@@ -123,10 +127,11 @@ QWidget* SaleReceiptSheet::buildHeader() {
     const AppLocalizations& t = receiptTexts(window_);
     auto* header = new QFrame(panel_);
     header->setObjectName(QStringLiteral("receiptSuccessHeader"));
-    header->setStyleSheet(QStringLiteral("#receiptSuccessHeader { border-top-left-radius: 28px;"
-                                         " border-top-right-radius: 28px; background: qlineargradient("
-                                         "x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
-                              .arg(cs.primaryContainer.name(), cs.secondaryContainer.name()));
+    header->setStyleSheet(
+        QStringLiteral("#receiptSuccessHeader { border-top-left-radius: 28px;"
+                       " border-top-right-radius: 28px; background: qlineargradient("
+                       "x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2); }")
+            .arg(cs.primaryContainer.name(), cs.secondaryContainer.name()));
     auto* h = new QHBoxLayout(header);
     h->setContentsMargins(20, 18, 12, 16);
     h->setSpacing(14);
@@ -142,15 +147,17 @@ QWidget* SaleReceiptSheet::buildHeader() {
 
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(textLabel(t.saleComplete(), header, 16, 700, cs.onPrimaryContainer, "receiptSheetTitle"));
-    auto* number = textLabel(QString(), header, 13, 400, cs.onPrimaryContainer, "receiptSheetSaleLine");
-    const QString line = QStringLiteral("#") + formatSaleIdForDisplay(saleNumber_) + QStringLiteral(" · ") +
-                         receipt_.business.name;
+    col->addWidget(
+        textLabel(t.saleComplete(), header, 16, 700, cs.onPrimaryContainer, "receiptSheetTitle"));
+    auto* number =
+        textLabel(QString(), header, 13, 400, cs.onPrimaryContainer, "receiptSheetSaleLine");
+    const QString line = QStringLiteral("#") + formatSaleIdForDisplay(saleNumber_) +
+                         QStringLiteral(" · ") + receipt_.business.name;
     number->setText(number->fontMetrics().elidedText(line, Qt::ElideRight, 360));
     number->setToolTip(line);
     col->addWidget(number);
-    col->addWidget(textLabel(receipt_.formatCurrency(receipt_.total), header, 26, 800, cs.onPrimaryContainer,
-                             "receiptSheetTotal"));
+    col->addWidget(textLabel(receipt_.formatCurrency(receipt_.total), header, 26, 800,
+                             cs.onPrimaryContainer, "receiptSheetTotal"));
     h->addLayout(col, 1);
 
     closeButton_ = new QToolButton(header);
@@ -217,7 +224,8 @@ void SaleReceiptSheet::rebuild() {
     const AppLocalizations& t = receiptTexts(window_);
     const AppColorScheme& cs = activeAppTheme().colorScheme;
     const bool idle = !inProgress_.has_value();
-    for (QPushButton* b : {printButton_, devicePrintButton_, shareButton_, doneButton_}) b->setEnabled(idle);
+    for (QPushButton* b : {printButton_, devicePrintButton_, shareButton_, doneButton_})
+        b->setEnabled(idle);
     printButton_->setText(inProgress_ == Action::directPrint ? t.printing() : t.printReceipt());
     devicePrintButton_->setText(inProgress_ == Action::systemPrint ? t.printing()
                                                                    : t.printReceiptDevicePrint());
@@ -241,8 +249,9 @@ void SaleReceiptSheet::rebuild() {
     }
     bannerText_->setText(text);
     banner_->setAccessibleName(text);
-    banner_->setStyleSheet(QStringLiteral("#printerStatusBanner { background: %1; border-radius: 12px; }")
-                               .arg(box.name()));
+    banner_->setStyleSheet(
+        QStringLiteral("#printerStatusBanner { background: %1; border-radius: 12px; }")
+            .arg(box.name()));
     // Announced as a live region.
     QAccessibleEvent announce(banner_, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&announce);
@@ -263,7 +272,8 @@ bool SaleReceiptSheet::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonPress)
             dragStartY_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint().y();
         if (event->type() == QEvent::MouseButtonRelease && dragStartY_ >= 0) {
-            const int dy = static_cast<QMouseEvent*>(event)->globalPosition().toPoint().y() - dragStartY_;
+            const int dy =
+                static_cast<QMouseEvent*>(event)->globalPosition().toPoint().y() - dragStartY_;
             dragStartY_ = -1;
             if (dy > kDragToClose) close();
         }
@@ -318,13 +328,16 @@ void SaleReceiptSheet::run(Action action, const std::function<QFuture<void>()>& 
         rebuild();
         throw;
     }
-    future.then(this, [this] {
-        inProgress_.reset();
-        rebuild();
-    }).onFailed(this, [this] {
-        inProgress_.reset();
-        rebuild();
-    });
+    future
+        .then(this,
+              [this] {
+                  inProgress_.reset();
+                  rebuild();
+              })
+        .onFailed(this, [this] {
+            inProgress_.reset();
+            rebuild();
+        });
 }
 
 void SaleReceiptSheet::systemPrint() {

@@ -113,7 +113,8 @@ struct Load {
                     [self](QFuture<QList<SavedSalePayment>> p) {
                         self->splits = p.result();
                         for (const SavedSaleItem& i : self->items)
-                            if (!self->productIds.contains(i.productId)) self->productIds << i.productId;
+                            if (!self->productIds.contains(i.productId))
+                                self->productIds << i.productId;
                         readProduct(self, 0);
                     },
                     self->failer(self));
@@ -150,8 +151,8 @@ struct Load {
         const AppLocalizations& t = *self->texts;
         QList<ReceiptLine> lines;
         for (const Group& g : groupItems(self->items))
-            lines.append({self->names.value(g.productId, self->fallbackName(g.productId)), g.quantity,
-                          g.price, g.total});
+            lines.append({self->names.value(g.productId, self->fallbackName(g.productId)),
+                          g.quantity, g.price, g.total});
         std::optional<QList<ReceiptPaymentLine>> payments;
         if (!self->splits.isEmpty()) {
             payments.emplace();

@@ -17,9 +17,10 @@ PrinterChoiceSheet::PrinterChoiceSheet(QWidget* parent, const QList<Entry>& entr
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("printerPickerList"));
     for (const Entry& e : entries) {
-        auto* item = new QListWidgetItem((e.highlighted ? QStringLiteral("🖶 ✓ ") : QStringLiteral("🖶 ")) +
-                                             e.title + (e.subtitle.isEmpty() ? QString() : "\n" + e.subtitle),
-                                         list_);
+        auto* item = new QListWidgetItem(
+            (e.highlighted ? QStringLiteral("🖶 ✓ ") : QStringLiteral("🖶 ")) + e.title +
+                (e.subtitle.isEmpty() ? QString() : "\n" + e.subtitle),
+            list_);
         if (!e.enabled) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     }
     v->addWidget(list_);

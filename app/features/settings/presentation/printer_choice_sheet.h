@@ -15,7 +15,8 @@ public:
         bool highlighted = false;  // the system's default printer
     };
     // `chosen` gets the index of the tapped entry, or -1 when the sheet was closed.
-    PrinterChoiceSheet(QWidget* parent, const QList<Entry>& entries, std::function<void(int)> chosen);
+    PrinterChoiceSheet(QWidget* parent, const QList<Entry>& entries,
+                       std::function<void(int)> chosen);
     QListWidget* list() const { return list_; }
 
 private:

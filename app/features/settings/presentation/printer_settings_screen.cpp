@@ -65,8 +65,8 @@ bool isValidIpv4(const QString& text) {
     return true;
 }
 
-PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container, CurrentBusiness currentBusiness,
-                                             QWidget* parent)
+PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
+                                             CurrentBusiness currentBusiness, QWidget* parent)
     : QWidget(parent), container_(container), currentBusiness_(std::move(currentBusiness)) {
     setObjectName(QStringLiteral("printerSettingsScreen"));
     const AppLocalizations& t = receiptTexts(parent ? static_cast<QObject*>(parent) : this);
@@ -80,8 +80,10 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container, Curre
     back->setText(QStringLiteral("←"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, [this] {
-        if (onBack_) onBack_();
-        else close();
+        if (onBack_)
+            onBack_();
+        else
+            close();
     });
     bar->addWidget(back);
     auto* title = caption(t.printerSettings(), this, "screenTitle");
@@ -137,7 +139,8 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container, Curre
     auto* list = new QWidget(scroll);
     auto* lv = new QVBoxLayout(list);
     lv->setContentsMargins(0, 0, 0, 0);
-    lv->addWidget(caption(t.configureYourReceiptPrinterChangesAreNotAppliedUntil(), list, "introText"));
+    lv->addWidget(
+        caption(t.configureYourReceiptPrinterChangesAreNotAppliedUntil(), list, "introText"));
     lv->addSpacing(16);
     lv->addWidget(buildForm());
     lv->addStretch(1);
@@ -175,7 +178,8 @@ QWidget* PrinterSettingsScreen::buildForm() {
     v->addWidget(caption(t.connectionType(), card));
     connectionField_ = new QComboBox(card);
     connectionField_->setObjectName(QStringLiteral("connectionTypeField"));
-    connectionField_->addItems({QStringLiteral("IP (Network)"), QStringLiteral("Bluetooth"), QStringLiteral("USB")});
+    connectionField_->addItems(
+        {QStringLiteral("IP (Network)"), QStringLiteral("Bluetooth"), QStringLiteral("USB")});
     connect(connectionField_, &QComboBox::activated, this, [this](int index) {
         PrinterSettings::Changes c;
         c.connectionType = PrinterConnectionType(index);
@@ -205,7 +209,8 @@ QWidget* PrinterSettingsScreen::buildForm() {
     ipField_->setObjectName(QStringLiteral("printerIpField"));
     ipField_->setPlaceholderText(QStringLiteral("e.g. 192.168.1.120"));
     ipField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    ipField_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), ipField_));
+    ipField_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), ipField_));
     ip->addWidget(ipField_);
     v->addWidget(ipSection_);
 
@@ -256,13 +261,17 @@ QWidget* PrinterSettingsScreen::buildTemplatePicker() {
     v->addSpacing(8);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    for (ReceiptTemplate kind : {ReceiptTemplate::classic, ReceiptTemplate::modern, ReceiptTemplate::minimal}) {
-        auto* card = new TemplateCard(kind, t, [this, kind] {
-            if (isBusy()) return;
-            PrinterSettings::Changes c;
-            c.receiptTemplate = kind;
-            setDraft(c);
-        }, box);
+    for (ReceiptTemplate kind :
+         {ReceiptTemplate::classic, ReceiptTemplate::modern, ReceiptTemplate::minimal}) {
+        auto* card = new TemplateCard(
+            kind, t,
+            [this, kind] {
+                if (isBusy()) return;
+                PrinterSettings::Changes c;
+                c.receiptTemplate = kind;
+                setDraft(c);
+            },
+            box);
         templateCards_ << card;
         row->addWidget(card, 1);
     }
@@ -276,14 +285,15 @@ void PrinterSettingsScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void PrinterSettingsScreen::loadDraft() {
-    whenFinished<PrinterSettings>(loadPrinterSettingsFromPrefs(), this, [this](QFuture<PrinterSettings> f) {
-        const PrinterSettings s = f.result();
-        draft_ = s;
-        ipField_->setText(s.networkIpAddress.value_or(QString()));
-        usbInterfaceText_ = QString::number(s.usbInterfaceNumber);
-        loading_ = false;
-        rebuild();
-    });
+    whenFinished<PrinterSettings>(loadPrinterSettingsFromPrefs(), this,
+                                  [this](QFuture<PrinterSettings> f) {
+                                      const PrinterSettings s = f.result();
+                                      draft_ = s;
+                                      ipField_->setText(s.networkIpAddress.value_or(QString()));
+                                      usbInterfaceText_ = QString::number(s.usbInterfaceNumber);
+                                      loading_ = false;
+                                      rebuild();
+                                  });
 }
 
 void PrinterSettingsScreen::setDraft(const PrinterSettings::Changes& changes) {
@@ -315,12 +325,15 @@ void PrinterSettingsScreen::rebuild() {
     usbSection_->setVisible(d.connectionType == PrinterConnectionType::usb);
     bluetoothSubtitle_->setText(blank(d.bluetoothAddress)
                                     ? t.noPrinterSelectedYet()
-                                    : d.bluetoothName.value_or(t.printer()) + QLatin1Char('\n') + *d.bluetoothAddress);
-    usbSubtitle_->setText(blank(d.usbDeviceId) ? t.noPrinterSelectedYet()
-                                               : d.usbDeviceName.value_or(t.usbPrinter()) + QLatin1Char('\n') +
-                                                     systemUsbPrinterUrl(d.usbDeviceId).value_or(*d.usbDeviceId));
-    for (QWidget* w : std::initializer_list<QWidget*>{connectionField_, paperField_, bluetoothSearch_, usbSearch_,
-                                                      testPrint_, sideSave_, bottomSave_})
+                                    : d.bluetoothName.value_or(t.printer()) + QLatin1Char('\n') +
+                                          *d.bluetoothAddress);
+    usbSubtitle_->setText(blank(d.usbDeviceId)
+                              ? t.noPrinterSelectedYet()
+                              : d.usbDeviceName.value_or(t.usbPrinter()) + QLatin1Char('\n') +
+                                    systemUsbPrinterUrl(d.usbDeviceId).value_or(*d.usbDeviceId));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{connectionField_, paperField_, bluetoothSearch_,
+                                         usbSearch_, testPrint_, sideSave_, bottomSave_})
         w->setEnabled(!busy);
     testPrint_->setText(testing_ ? t.printing() : t.testPrintSelectedPrinter());
     sideSave_->setText(saving_ ? t.saving() : t.saveSettings());
@@ -383,7 +396,8 @@ void PrinterSettingsScreen::save() {
             draft_ = value;
             AppSnackBar::success(this, t.printerSettingsSaved());
         } catch (...) {
-            AppSnackBar::error(this, t.couldNotSavePrinterSettings(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(
+                this, t.couldNotSavePrinterSettings(errorDisplayText(std::current_exception())));
         }
         saving_ = false;
         rebuild();
@@ -393,7 +407,8 @@ void PrinterSettingsScreen::save() {
 ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
     const AppLocalizations& t = receiptTexts(this);
     ReceiptData r;
-    const std::optional<BusinessEntity> current = currentBusiness_ ? currentBusiness_() : std::nullopt;
+    const std::optional<BusinessEntity> current =
+        currentBusiness_ ? currentBusiness_() : std::nullopt;
     if (current) {
         r.business = *current;
     } else {
@@ -454,7 +469,8 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
                 c.bluetoothAddress = d.address;
                 c.bluetoothName = d.name.trimmed().isEmpty() ? d.address : d.name;
                 self->setDraft(c);
-                AppSnackBar::success(self, receiptTexts(self).bluetoothPrinterSelectedSaveToApply());
+                AppSnackBar::success(self,
+                                     receiptTexts(self).bluetoothPrinterSelectedSaveToApply());
             }
             self->endPicking();
         });
@@ -505,10 +521,11 @@ void PrinterSettingsScreen::pickUsbPrinter() {
             return endPicking();
         }
         QList<InstalledPrinter> printers = service->listPrinters();
-        std::stable_sort(printers.begin(), printers.end(), [](const InstalledPrinter& a, const InstalledPrinter& b) {
-            if (a.isDefault != b.isDefault) return a.isDefault;
-            return a.name.toLower() < b.name.toLower();
-        });
+        std::stable_sort(printers.begin(), printers.end(),
+                         [](const InstalledPrinter& a, const InstalledPrinter& b) {
+                             if (a.isDefault != b.isDefault) return a.isDefault;
+                             return a.name.toLower() < b.name.toLower();
+                         });
         if (printers.isEmpty()) {
             AppSnackBar::warning(this, t.noUsbPrintersDetected());
             return endPicking();
@@ -518,7 +535,8 @@ void PrinterSettingsScreen::pickUsbPrinter() {
             QStringList details;
             for (const QString& part : {p.model.trimmed(), p.location.trimmed()})
                 if (!part.isEmpty()) details << part;
-            entries.append({p.name, details.join(QStringLiteral(" · ")), p.isAvailable, p.isDefault});
+            entries.append(
+                {p.name, details.join(QStringLiteral(" · ")), p.isAvailable, p.isDefault});
         }
         QPointer<PrinterSettingsScreen> self(this);
         auto* sheet = new PrinterChoiceSheet(this, entries, [self, printers](int index) {
@@ -534,7 +552,8 @@ void PrinterSettingsScreen::pickUsbPrinter() {
         });
         sheet->open();
     } catch (...) {
-        AppSnackBar::error(this, t.couldNotLoadUsbPrinters(errorDisplayText(std::current_exception())));
+        AppSnackBar::error(this,
+                           t.couldNotLoadUsbPrinters(errorDisplayText(std::current_exception())));
         endPicking();
     }
 }

@@ -52,7 +52,8 @@ private:
         layout.endLayout();
         if (end >= full_.size()) return full_;
         const QString head = full_.left(second.textStart());
-        return head + fontMetrics().elidedText(full_.mid(second.textStart()), Qt::ElideRight, width);
+        return head +
+               fontMetrics().elidedText(full_.mid(second.textStart()), Qt::ElideRight, width);
     }
     QString full_;
 };
@@ -118,8 +119,8 @@ void TemplateMiniPreview::paintEvent(QPaintEvent*) {
     }
 }
 
-TemplateCard::TemplateCard(ReceiptTemplate kind, const AppLocalizations& t, std::function<void()> onTap,
-                           QWidget* parent)
+TemplateCard::TemplateCard(ReceiptTemplate kind, const AppLocalizations& t,
+                           std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), kind_(kind), onTap_(std::move(onTap)) {
     static const char* names[] = {"classic", "modern", "minimal"};
     setObjectName(QStringLiteral("templateCard_") + QString::fromLatin1(names[int(kind)]));
@@ -131,9 +132,10 @@ TemplateCard::TemplateCard(ReceiptTemplate kind, const AppLocalizations& t, std:
     const QString title = kind == ReceiptTemplate::classic  ? t.receiptTemplateClassic()
                           : kind == ReceiptTemplate::modern ? t.receiptTemplateModern()
                                                             : t.receiptTemplateMinimal();
-    const QString description = kind == ReceiptTemplate::classic ? t.receiptTemplateClassicDescription()
-                                : kind == ReceiptTemplate::modern ? t.receiptTemplateModernDescription()
-                                                                  : t.receiptTemplateMinimalDescription();
+    const QString description =
+        kind == ReceiptTemplate::classic  ? t.receiptTemplateClassicDescription()
+        : kind == ReceiptTemplate::modern ? t.receiptTemplateModernDescription()
+                                          : t.receiptTemplateMinimalDescription();
     auto* name = new QLabel(title, this);
     name->setObjectName(QStringLiteral("templateName"));
     QFont bold = name->font();
@@ -153,13 +155,14 @@ TemplateCard::TemplateCard(ReceiptTemplate kind, const AppLocalizations& t, std:
 void TemplateCard::setSelected(bool selected) {
     selected_ = selected;
     const AppColorScheme& cs = activeAppTheme().colorScheme;
-    setStyleSheet(QStringLiteral("#%1 { border: %2px solid %3; border-radius: 12px; background: %4; }"
-                                 " #%1 QLabel { color: %5; }")
-                      .arg(objectName())
-                      .arg(selected ? 2 : 1)
-                      .arg((selected ? cs.primary : cs.outlineVariant).name(),
-                           (selected ? cs.primaryContainer : cs.surfaceContainerHighest).name(),
-                           (selected ? cs.onPrimaryContainer : cs.onSurface).name()));
+    setStyleSheet(
+        QStringLiteral("#%1 { border: %2px solid %3; border-radius: 12px; background: %4; }"
+                       " #%1 QLabel { color: %5; }")
+            .arg(objectName())
+            .arg(selected ? 2 : 1)
+            .arg((selected ? cs.primary : cs.outlineVariant).name(),
+                 (selected ? cs.primaryContainer : cs.surfaceContainerHighest).name(),
+                 (selected ? cs.onPrimaryContainer : cs.onSurface).name()));
 }
 
 void TemplateCard::mouseReleaseEvent(QMouseEvent* event) {
