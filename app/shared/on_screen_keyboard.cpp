@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 
 namespace {
@@ -83,6 +84,10 @@ std::vector<_KeyboardKey> _KeyboardRow(const QString& characters,
 }
 
 }  // namespace
+
+OnScreenKeyboardTexts onScreenKeyboardTexts(const AppLocalizations& l10n) {
+    return {l10n.clear(), l10n.space(), l10n.done(), OnScreenKeyboard::toolkitDeleteLabel()};
+}
 
 QString OnScreenKeyboard::toolkitDeleteLabel() {
     QString word = QCoreApplication::translate("QLineEdit", "&Delete");

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+class AppLocalizations;
+
 // The words on the keyboard, in the app's language.
 struct OnScreenKeyboardTexts {
     QString clear = QStringLiteral("Clear");
@@ -12,6 +14,9 @@ struct OnScreenKeyboardTexts {
     // Read out for the backspace key; empty: the toolkit's own word for delete.
     QString deleteLabel;
 };
+
+// The keyboard's words from the app's text catalogue.
+OnScreenKeyboardTexts onScreenKeyboardTexts(const AppLocalizations& l10n);
 
 // A keyboard drawn by the app: digits, capital Latin letters and the hyphen, backspace, Clear,
 // Space and Done. It types into nothing itself and keeps no text; it reports each key to its

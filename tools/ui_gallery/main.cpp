@@ -1,9 +1,10 @@
 // Renders the shared UI kit to PNG files: ui_gallery <output folder>
-// Each piece is drawn offscreen in the light and dark themes, left-to-right in English and
+// Each component is drawn offscreen in the light and dark themes, left-to-right in English and
 // right-to-left in Arabic. The pictures assert nothing; they are for a person to look at.
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFrame>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -126,7 +128,7 @@ public:
 private:
     void controls(const Language& lang) {
         QWidget page;
-        page.resize(560, 620);
+        page.resize(560, 700);
         auto* column = new QVBoxLayout(&page);
         column->setContentsMargins(24, 24, 24, 24);
         auto* card = new QFrame;
@@ -143,6 +145,14 @@ private:
         inCard->addWidget(focused);
         inCard->addWidget(wrong);
         inCard->addWidget(new AppInlineErrorText(lang.fieldError));
+        auto* pickers = new QHBoxLayout;
+        auto* combo = new QComboBox;
+        combo->addItems({lang.chipAll, lang.chipOpen});
+        auto* spin = new QSpinBox;
+        spin->setValue(3);
+        pickers->addWidget(combo, 1);
+        pickers->addWidget(spin, 1);
+        inCard->addLayout(pickers);
         column->addWidget(card);
 
         auto* buttons = new QHBoxLayout;

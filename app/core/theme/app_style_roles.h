@@ -11,7 +11,7 @@ void setButtonVariant(QWidget* button, AppButtonVariant variant);
 void markAsCard(QWidget* frame);
 // A thin line in the divider colour.
 void markAsDivider(QWidget* frame);
-// An input field (line edit, text edit, spin box, combo box) shown with or without its error
+// A text field (line edit, text edit, plain text edit) shown with or without its error
 // border.
 void setInputError(QWidget* field, bool hasError);
 bool inputHasError(const QWidget* field);

@@ -121,7 +121,7 @@ QString buttonRules(const AppTheme& t) {
     return out;
 }
 
-// The shared UI kit's own pieces, so they follow a theme switch like every other widget.
+// The shared UI kit's own widgets, so they follow a theme switch like every other widget.
 QString kitRules(const AppTheme& t) {
     const AppColorScheme& s = t.colorScheme;
     const QColor errorContainer = s.errorContainer.isValid() ? s.errorContainer : s.error;
@@ -158,9 +158,10 @@ QString kitRules(const AppTheme& t) {
 
 QString inputRules(const AppTheme& t) {
     const AppInputMetrics& in = t.input;
+    // Combo and spin boxes keep the style's own look over the palette: a style sheet border
+    // would make the style draw their arrow buttons as bare frames.
     const QStringList fields = {QStringLiteral("QLineEdit"), QStringLiteral("QTextEdit"),
-                                QStringLiteral("QPlainTextEdit"),
-                                QStringLiteral("QAbstractSpinBox"), QStringLiteral("QComboBox")};
+                                QStringLiteral("QPlainTextEdit")};
     const QString error = QStringLiteral("[appError=\"true\"]");
     const int normal = px(in.enabledBorderWidth);
     const int focused = px(in.focusedBorderWidth);

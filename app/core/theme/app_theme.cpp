@@ -6,7 +6,7 @@ QColor orFallback(const QColor& color, const QColor& fallback) {
     return color.isValid() ? color : fallback;
 }
 
-// The 2021 type scale: size, base weight, letter spacing, line height (as a multiple).
+// One step of the type scale: size, weight, letter spacing, line height (as a multiple).
 struct ScaleEntry {
     int size;
     int weight;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/apply_app_theme.h"
+#include "l10n/app_localizations.h"
 #include "support/ui/widget_pixels.h"
 
 namespace {
@@ -98,6 +99,12 @@ TEST_F(KeyboardTest, LabelsAndSpokenNames) {
     EXPECT_EQ(key("key_backspace")->accessibleName(), OnScreenKeyboard::toolkitDeleteLabel());
     EXPECT_EQ(OnScreenKeyboard::toolkitDeleteLabel(), "Delete");
     EXPECT_TRUE(key("key_backspace")->text().isEmpty());
+
+    const auto english = lookupAppLocalizations(QLocale(QLocale::English));
+    const OnScreenKeyboardTexts fromCatalogue = onScreenKeyboardTexts(*english);
+    EXPECT_EQ(fromCatalogue.clear, "Clear");
+    EXPECT_EQ(fromCatalogue.space, "Space");
+    EXPECT_EQ(fromCatalogue.done, "Done");
 
     OnScreenKeyboard german([](const QString&) {}, [] {}, [] {}, [] {},
                             {QStringLiteral("Löschen"), QStringLiteral("Leerzeichen"),
