@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "core/printing/bluetooth_printer.h"
 #include "core/printing/printer_transports.h"
@@ -100,7 +100,8 @@ TEST_F(Transports, NetworkPrinterThatDoesNotAnswerTimesOut) {
         fillers.last()->connectToHost(QHostAddress::LocalHost, transports.network.port);
         fillers.last()->waitForConnected(200);
     }
-    EXPECT_EQ(send("x", network("127.0.0.1")), "Printer connection error: Socket operation timed out");
+    EXPECT_EQ(send("x", network("127.0.0.1")),
+              "Printer connection error: Socket operation timed out");
     qDeleteAll(fillers);
     ::close(listener);
 }
