@@ -124,7 +124,7 @@ TEST_F(SaleQueriesTest, OpenOrdersAreFoundByIdButNeverListed) {
 
     now = hour(7);
     ids["S7"] = sell({{item, 2, 5}}, 10);
-    ASSERT_TRUE(live.waitForCount(2));
+    EXPECT_TRUE(live.waitForLatest([&](const auto& list) { return list.size() == 7; }));
     EXPECT_EQ(names(live.values.back()).join(","), "S1,S2,S3,S4,S5,S6,S7");
     EXPECT_TRUE(live.errors.empty());
 }
