@@ -105,42 +105,43 @@ public:
         using R = std::invoke_result_t<F&, DbSession&>;
         std::weak_ptr<WatchHub> weakHub = hub_;
         std::shared_ptr<DatabaseCore> core = core_;
-        return Stream<R>([weakHub, core, tables, query](StreamSink<R> sink) -> std::function<void()> {
-            auto hub = weakHub.lock();
-            if (!hub) {
-                sink.addError(std::make_exception_ptr(
-                    StateError(QStringLiteral("The database no longer exists"))));
-                return {};
-            }
-            auto waiting = std::make_shared<std::atomic<bool>>(false);
-            auto rerun = [weakHub, core, query, sink, waiting] {
-                // One run waiting in the queue already reads every change made so far.
-                if (waiting->exchange(true)) return;
-                auto reply = [weakHub, sink](std::function<void()> fn) {
-                    if (auto h = weakHub.lock()) h->deliver(std::move(fn));
-                };
-                core->post(
-                    [query, sink, waiting, reply](DbSession& session) mutable {
-                        waiting->store(false);
-                        try {
-                            R result = query(session);
-                            reply([sink, result] { sink.add(result); });
-                        } catch (...) {
-                            auto error = std::current_exception();
+        return Stream<R>(
+            [weakHub, core, tables, query](StreamSink<R> sink) -> std::function<void()> {
+                auto hub = weakHub.lock();
+                if (!hub) {
+                    sink.addError(std::make_exception_ptr(
+                        StateError(QStringLiteral("The database no longer exists"))));
+                    return {};
+                }
+                auto waiting = std::make_shared<std::atomic<bool>>(false);
+                auto rerun = [weakHub, core, query, sink, waiting] {
+                    // One run waiting in the queue already reads every change made so far.
+                    if (waiting->exchange(true)) return;
+                    auto reply = [weakHub, sink](std::function<void()> fn) {
+                        if (auto h = weakHub.lock()) h->deliver(std::move(fn));
+                    };
+                    core->post(
+                        [query, sink, waiting, reply](DbSession& session) mutable {
+                            waiting->store(false);
+                            try {
+                                R result = query(session);
+                                reply([sink, result] { sink.add(result); });
+                            } catch (...) {
+                                auto error = std::current_exception();
+                                reply([sink, error] { sink.addError(error); });
+                            }
+                        },
+                        [sink, waiting, reply](std::exception_ptr error) {
+                            waiting->store(false);
                             reply([sink, error] { sink.addError(error); });
-                        }
-                    },
-                    [sink, waiting, reply](std::exception_ptr error) {
-                        waiting->store(false);
-                        reply([sink, error] { sink.addError(error); });
-                    });
-            };
-            const int id = hub->addWatcher(tables, rerun);
-            rerun();
-            return [weakHub, id] {
-                if (auto h = weakHub.lock()) h->removeWatcher(id);
-            };
-        });
+                        });
+                };
+                const int id = hub->addWatcher(tables, rerun);
+                rerun();
+                return [weakHub, id] {
+                    if (auto h = weakHub.lock()) h->removeWatcher(id);
+                };
+            });
     }
 
     // Announces updates made with raw statements, so the watched queries of those tables

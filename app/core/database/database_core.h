@@ -30,6 +30,8 @@ public:
     void post(Work work, Failure failure);
     // Refuses every later job; jobs already queued still run, then the connection closes.
     void close();
+    // Blocks until every queued job has run and the worker has stopped.
+    void waitUntilIdle() { worker_.stop(); }
     bool isClosed() const { return closed_; }
     const QString& filePath() const { return filePath_; }
 

@@ -14,7 +14,11 @@ struct TableUpdate {
     // None matches every widening rule of the table (a manual "something changed").
     std::optional<UpdateKind> kind;
 
-    auto operator<=>(const TableUpdate&) const = default;
+    bool operator==(const TableUpdate&) const = default;
+    bool operator<(const TableUpdate& other) const {
+        if (table != other.table) return table < other.table;
+        return kind < other.kind;
+    }
 };
 
 using TableUpdates = std::set<TableUpdate>;
