@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_value.h"
+
+class SqliteStatement;
+
+// One result row as a map from result column name to value, the input of the row
+// readers. Readers look a column up by its SQL name, or by "prefix.column" for rows
+// of joins, so a join selects each table's columns under such aliases:
+//   SELECT s."id" AS "s.id", ... , i."id" AS "i.id", ... FROM sales s JOIN sale_items i ...
+// The first column of a given name wins.
+class ResultRow {
+public:
+    ResultRow() = default;
+    ResultRow(std::vector<QString> names, std::vector<SqliteValue> values);
+    // The row the statement has just stepped onto.
+    static ResultRow fromStatement(const SqliteStatement& statement);
+
+    // The value under `name`, or nullptr when the row has no such column.
+    const SqliteValue* find(const QString& name) const;
+    const std::vector<QString>& names() const { return names_; }
+    const std::vector<SqliteValue>& values() const { return values_; }
+
+private:
+    std::vector<QString> names_;
+    std::vector<SqliteValue> values_;
+};

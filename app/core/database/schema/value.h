@@ -1,0 +1,36 @@
+#pragma once
+
+#include <concepts>
+#include <optional>
+#include <utility>
+
+#include "core/errors/app_exception.h"
+
+// One member of a change set: absent (the write leaves the column alone) or present
+// with a value. For a nullable column T is std::optional<...>, and a present
+// std::nullopt writes NULL; a NOT NULL column cannot be given an empty value.
+//
+//   Value<QString> name = QStringLiteral("Drinks");            // present
+//   Value<std::optional<QString>> logo = std::nullopt;         // present, writes NULL
+//   Value<QString> absent;                                     // absent
+template <typename T>
+class Value {
+public:
+    Value() = default;
+    template <typename U>
+    requires std::constructible_from<T, U&&> &&
+        (!std::same_as<std::remove_cvref_t<U>, Value>)Value(U&& value)
+        : value_(std::in_place, std::forward<U>(value)) {}
+
+    static Value absent() { return Value(); }
+
+    bool isPresent() const { return value_.has_value(); }
+    // The value of a present member; StateError when absent.
+    const T& value() const {
+        if (!value_) throw StateError(QStringLiteral("Value is absent"));
+        return *value_;
+    }
+
+private:
+    std::optional<T> value_;
+};
