@@ -1,12 +1,9 @@
 #include "core/config/app_config.h"
 
 AppConfig AppConfig::retail() {
-    return AppConfig{AppFlavor::retail,
-                     QStringLiteral("Tallymar"),
-                     QStringLiteral("POS"),
-                     QString(),
-                     QStringLiteral("tallymar.db"),
-                     QStringLiteral("app.tallymar.pos")};
+    return AppConfig{
+        AppFlavor::retail, QStringLiteral("Tallymar"),    QStringLiteral("POS"),
+        QString(),         QStringLiteral("tallymar.db"), QStringLiteral("app.tallymar.pos")};
 }
 
 // The restaurant build keeps the retail names; only the flavour differs.

@@ -119,8 +119,9 @@ bool DbSession::replaceColumns(const TableInfo& table, const ColumnValues& value
     std::vector<SqliteValue> args;
     for (const ColumnInfo& column : table.columns()) {
         if (table.primaryKey().contains(column.sqlName)) continue;
-        auto present = std::find_if(values.begin(), values.end(),
-                                    [&](const auto& entry) { return entry.first == column.sqlName; });
+        auto present = std::find_if(values.begin(), values.end(), [&](const auto& entry) {
+            return entry.first == column.sqlName;
+        });
         if (present != values.end()) {
             sets << quoted(column.sqlName) + QStringLiteral(" = ?");
             args.push_back(present->second);
@@ -133,8 +134,8 @@ bool DbSession::replaceColumns(const TableInfo& table, const ColumnValues& value
         auto present = std::find_if(values.begin(), values.end(),
                                     [&](const auto& entry) { return entry.first == key; });
         if (present == values.end() || isNull(present->second)) {
-            throw ArgumentError(QStringLiteral("Replacing a row of %1 needs its %2")
-                                    .arg(table.sqlName(), key));
+            throw ArgumentError(
+                QStringLiteral("Replacing a row of %1 needs its %2").arg(table.sqlName(), key));
         }
         keys << quoted(key) + QStringLiteral(" = ?");
         args.push_back(present->second);

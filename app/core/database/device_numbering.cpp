@@ -45,6 +45,6 @@ std::optional<BusinessDevice> DeviceNumbering::preferredBusinessDeviceForSync(
     }
     return session_.selectFirstRow<BusinessDevice>(
         QStringLiteral("SELECT * FROM business_devices WHERE business_id = ? "
-                       "ORDER BY created_at ASC LIMIT 1"),
+                       "ORDER BY created_at ASC, rowid ASC LIMIT 1"),
         {businessId});
 }

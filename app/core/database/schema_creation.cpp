@@ -5,12 +5,12 @@
 
 const QStringList& syncPendingTriggerTables() {
     static const QStringList tables = {
-        QStringLiteral("businesses"),         QStringLiteral("business_devices"),
-        QStringLiteral("payment_methods"),    QStringLiteral("categories"),
-        QStringLiteral("customers"),          QStringLiteral("restaurant_tables"),
-        QStringLiteral("products"),           QStringLiteral("staff_users"),
-        QStringLiteral("sales"),              QStringLiteral("sale_payment_splits"),
-        QStringLiteral("sale_items"),         QStringLiteral("stock_adjustments"),
+        QStringLiteral("businesses"),      QStringLiteral("business_devices"),
+        QStringLiteral("payment_methods"), QStringLiteral("categories"),
+        QStringLiteral("customers"),       QStringLiteral("restaurant_tables"),
+        QStringLiteral("products"),        QStringLiteral("staff_users"),
+        QStringLiteral("sales"),           QStringLiteral("sale_payment_splits"),
+        QStringLiteral("sale_items"),      QStringLiteral("stock_adjustments"),
         QStringLiteral("expenses"),
     };
     return tables;

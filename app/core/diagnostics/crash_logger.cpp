@@ -48,7 +48,9 @@ void writeEntry(const QString& level, const QString& text) {
 
 CrashLoggerEnvironment CrashLoggerEnvironment::system() {
     CrashLoggerEnvironment env;
-    env.variable = [](const QString& name) { return qEnvironmentVariable(name.toUtf8().constData()); };
+    env.variable = [](const QString& name) {
+        return qEnvironmentVariable(name.toUtf8().constData());
+    };
     env.directoryExists = [](const QString& path) { return QFileInfo(path).isDir(); };
     env.tempPath = [] { return QDir::toNativeSeparators(QDir::tempPath()); };
     env.now = [] { return Clock::now(); };
@@ -126,7 +128,7 @@ void CrashLogger::recordError(std::exception_ptr error, const QString& stackTrac
 void CrashLogger::recordError(const QString& errorText, const QString& stackTrace,
                               const QString& context) {
     writeEntry(QStringLiteral("ERROR"),
-           context + QStringLiteral(": ") + errorText + QLatin1Char('\n') + stackTrace);
+               context + QStringLiteral(": ") + errorText + QLatin1Char('\n') + stackTrace);
 }
 
 QString CrashLogger::logFilePath() {

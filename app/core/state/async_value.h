@@ -17,7 +17,9 @@ class AsyncValue {
 public:
     static AsyncValue loading() { return AsyncValue(true, std::nullopt, nullptr); }
     static AsyncValue data(T value) { return AsyncValue(false, std::move(value), nullptr); }
-    static AsyncValue error(std::exception_ptr error) { return AsyncValue(false, std::nullopt, error); }
+    static AsyncValue error(std::exception_ptr error) {
+        return AsyncValue(false, std::nullopt, error);
+    }
 
     // Loading (or error) that keeps the data of prev, as a reloading provider does.
     AsyncValue withPrevious(const AsyncValue& prev) const {

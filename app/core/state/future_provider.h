@@ -94,7 +94,8 @@ public:
                 }};
     }
     static Build bindKey(FamilyBuild build, QString key) {
-        return [build = std::move(build), key = std::move(key)](Ref& ref) { return build(ref, key); };
+        return
+            [build = std::move(build), key = std::move(key)](Ref& ref) { return build(ref, key); };
     }
 
 private:

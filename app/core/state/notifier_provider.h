@@ -92,8 +92,8 @@ public:
         std::unique_ptr<N> notifier_;
     };
 
-    explicit NotifierProvider(QString name, Build create = [] { return std::make_unique<N>(); },
-                              bool autoDispose = false)
+    explicit NotifierProvider(
+        QString name, Build create = [] { return std::make_unique<N>(); }, bool autoDispose = false)
         : ProviderBase(std::move(name), autoDispose), create_(std::move(create)) {}
 
     std::shared_ptr<ProviderElementBase> createElement(ProviderContainer& c) const override {
@@ -147,9 +147,8 @@ public:
         std::unique_ptr<N> notifier_;
     };
 
-    explicit AsyncNotifierProvider(QString name,
-                                   Build create = [] { return std::make_unique<N>(); },
-                                   bool autoDispose = false)
+    explicit AsyncNotifierProvider(
+        QString name, Build create = [] { return std::make_unique<N>(); }, bool autoDispose = false)
         : ProviderBase(std::move(name), autoDispose), create_(std::move(create)) {}
 
     std::shared_ptr<ProviderElementBase> createElement(ProviderContainer& c) const override {

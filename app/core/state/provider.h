@@ -42,7 +42,8 @@ public:
         return overrideWith([value](Ref&) { return value; });
     }
     static Build bindKey(FamilyBuild build, QString key) {
-        return [build = std::move(build), key = std::move(key)](Ref& ref) { return build(ref, key); };
+        return
+            [build = std::move(build), key = std::move(key)](Ref& ref) { return build(ref, key); };
     }
 
 private:

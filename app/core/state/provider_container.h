@@ -38,14 +38,16 @@ class Ref;
 
 class ProviderBase {
 public:
-    ProviderBase(QString name, bool autoDispose) : name_(std::move(name)), autoDispose_(autoDispose) {}
+    ProviderBase(QString name, bool autoDispose)
+        : name_(std::move(name)), autoDispose_(autoDispose) {}
     virtual ~ProviderBase() = default;
     ProviderBase(const ProviderBase&) = delete;
     ProviderBase& operator=(const ProviderBase&) = delete;
 
     const QString& name() const { return name_; }
     bool isAutoDispose() const { return autoDispose_; }
-    virtual std::shared_ptr<ProviderElementBase> createElement(ProviderContainer& container) const = 0;
+    virtual std::shared_ptr<ProviderElementBase> createElement(
+        ProviderContainer& container) const = 0;
 
 private:
     QString name_;

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "core/database/app_database.h"
+#include "core/database/schema/companions/businesses_companion.h"
+#include "core/database/schema/companions/products_companion.h"
 #include "support/temp_dir.h"
 
 // Waits for a job's future; its exception, if any, is rethrown here.
@@ -52,3 +54,18 @@ struct Recorder {
         return QTest::qWaitFor([&] { return values.size() >= n; }, 10000);
     }
 };
+
+inline const QDateTime kCreated = QDateTime::fromSecsSinceEpoch(1714572189);
+
+// A product of business b1, ready to insert.
+inline ProductsCompanion tea(const QString& id) {
+    ProductsCompanion::InsertFields extra;
+    extra.id = id;
+    return ProductsCompanion::insert("b1", "Tea", 2.5, kCreated, kCreated, extra);
+}
+
+inline BusinessesCompanion shop(const QString& id) {
+    BusinessesCompanion::InsertFields extra;
+    extra.id = id;
+    return BusinessesCompanion::insert("Shop", kCreated, extra);
+}

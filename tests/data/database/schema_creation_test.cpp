@@ -1,9 +1,10 @@
+#include "core/database/schema_creation.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 #include "core/database/schema/app_schema.h"
-#include "core/database/schema_creation.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/errors/app_exception.h"
 #include "database_test_support.h"
