@@ -213,28 +213,28 @@ def companion_header(t):
     cols = t.columns
     required = [c for c in cols if c.required]
     optional = [c for c in cols if not c.required]
-    fields = "\n".join(f"        {value_type(c)} {c.field};" for c in cols)
-    insert_fields = "\n".join(f"        {value_type(c)} {c.field};" for c in optional)
+    c_name = t.companion
+    fields = "\n".join(f"    {value_type(c)} {c.field}{{}};" for c in cols)
+    insert_fields = "\n".join(f"    {value_type(c)} {c.field}{{}};" for c in optional)
     getters = "\n".join(f"    const {value_type(c)}& {c.field}() const {{ return f_.{c.field}; }}"
                         for c in cols)
     tie = ", ".join(f"f_.{c.field}" for c in cols) + ", f_.rowid"
     insert_params = ", ".join([param(c) for c in required] + ["InsertFields optional = {}"])
-    copy = ""
+    copy_struct = copy_alias = copy_decl = ""
     if t.copy_with:
-        copy_fields = "\n".join(f"        std::optional<{value_type(c)}> {c.field};" for c in cols)
-        copy = f"""
-    // The members copyWith replaces; a member left unset keeps its old state.
-    struct CopyFields {{
+        copy_fields = "\n".join(f"    Replacement<{member_type(c)}> {c.field}{{}};" for c in cols)
+        copy_struct = f"""
+// The members {c_name}::copyWith replaces; a member left unset keeps its old state.
+struct {c_name}CopyFields {{
 {copy_fields}
-        std::optional<Value<int64_t>> rowid;
-    }};
+    Replacement<int64_t> rowid{{}};
+}};
 """
-    copy_decl = ""
-    if t.copy_with:
+        copy_alias = f"    using CopyFields = {c_name}CopyFields;\n"
         copy_decl = f"""
     // A copy in which each given member replaces the old one (with a value, empty or
     // absent); used to set the id before an insert: c.copyWith({{.id = newId}}).
-    {t.companion} copyWith(CopyFields changes) const;
+    {c_name} copyWith(CopyFields changes) const;
 """
     req_names = ", ".join(f"`{c.field}`" for c in required)
     return f"""{BANNER}#pragma once
@@ -250,26 +250,32 @@ def companion_header(t):
 
 class TableInfo;
 
+// The members of a {c_name}, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct {c_name}Fields {{
+{fields}
+    Value<int64_t> rowid{{}};
+}};
+
+// The members {c_name}::insert does not require; absent unless given.
+struct {c_name}InsertFields {{
+{insert_fields}
+}};
+{copy_struct}
 // What a write to `{t.sql}` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
-//   {t.companion}({{.name = ...}})   update: only the members given are written
-//   {t.companion}::insert(...)       insert: the required members first
-class {t.companion} {{
+//   {c_name}({{.name = ...}})   update: only the members given are written
+//   {c_name}::insert(...)       insert: the required members first
+class {c_name} {{
 public:
-    struct Fields {{
-{fields}
-        Value<int64_t> rowid;
-    }};
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {{
-{insert_fields}
-    }};
-{copy}
-    {t.companion}() = default;
-    explicit {t.companion}(Fields fields) : f_(std::move(fields)) {{}}
+    using Fields = {c_name}Fields;
+    using InsertFields = {c_name}InsertFields;
+{copy_alias}
+    {c_name}() = default;
+    explicit {c_name}(Fields fields) : f_(std::move(fields)) {{}}
     // Required: {req_names}.
-    static {t.companion} insert({insert_params});
+    static {c_name} insert({insert_params});
 {copy_decl}
     static const TableInfo& table();
 
@@ -284,8 +290,8 @@ public:
     ColumnValues toColumns() const;
     // Equal when they would write the same columns with equal values (money in minor
     // units, date-times by instant and UTC-ness).
-    bool operator==(const {t.companion}& other) const;
-    // {t.companion}(field: Value(value), other: Value.absent(), ..., rowid: ...).
+    bool operator==(const {c_name}& other) const;
+    // {c_name}(field: Value(value), other: Value.absent(), ..., rowid: ...).
     QString toString() const;
     // The same with present secret members shown as Value(***): for logs and errors.
     QString toRedactedString() const;
@@ -294,7 +300,7 @@ private:
     Fields f_;
 }};
 
-size_t qHash(const {t.companion}& changeSet, size_t seed = 0);
+size_t qHash(const {c_name}& changeSet, size_t seed = 0);
 """
 
 
@@ -311,13 +317,13 @@ def companion_source(t):
         assigns.append(f"    f.{c.field} = {src};")
     copy = ""
     if t.copy_with:
-        lines = "\n".join(f"    if (changes.{c.field}) f.{c.field} = std::move(*changes.{c.field});"
+        lines = "\n".join(f"    if (changes.{c.field}.isGiven()) f.{c.field} = changes.{c.field}.value();"
                           for c in cols)
         copy = f"""
 {t.companion} {t.companion}::copyWith(CopyFields changes) const {{
     Fields f = f_;
 {lines}
-    if (changes.rowid) f.rowid = std::move(*changes.rowid);
+    if (changes.rowid.isGiven()) f.rowid = changes.rowid.value();
     return {t.companion}(std::move(f));
 }}
 """

@@ -54,6 +54,9 @@ class StockAdjustmentDao;
 //                                    "ORDER BY rowid", {id});
 //   }).listen([](const std::vector<Product>& rows) { ... });
 //
+// Inside a job, DAO code uses the DbSession it was given, never run() again: the worker
+// runs one job at a time, so a job waiting for another job would wait for ever.
+//
 // A failed creation or upgrade is remembered: every later job fails with the same error
 // until a new instance is made. After close() every job fails.
 class AppDatabase {

@@ -24,10 +24,12 @@
 //
 //   // typed writes: take the change sets, pass the integrity check, and announce their
 //   // table to the watched queries once the job (or its transaction) has committed
-//   s.insert(ProductsCompanion::insert(...));                 // a missing id gets a new UUID
-//   s.update(ProductsCompanion(stockQty = ...), "id = ?", {productId});  // present columns only
-//   s.replace(companion);            // whole row by primary key; absent defaults reset
-//   s.upsert(SyncStatesCompanion(...));                       // insert, or update on key conflict
+//   s.insert(ProductsCompanion::insert(businessId, name, price, now, now));  // new UUID id
+//   ProductsCompanion::Fields stock;
+//   stock.stockQty = int64_t(5);
+//   s.update(ProductsCompanion(stock), "id = ?", {productId});   // present columns only
+//   s.replace(companion);      // whole row by primary key; absent defaulted columns reset
+//   s.upsert(SyncStatesCompanion::insert(businessId, fields));   // insert, or update on key
 //   s.deleteWhere(categoriesTable(), "id = ?", {categoryId});
 //
 //   // raw statements: announce nothing (sync marks, tombstones, the wipe, upgrades)
@@ -38,7 +40,8 @@
 //   s.transaction([&] { ...; return saleId; });
 //
 // Filters and statements are written by the developer; every outside value goes in as a
-// bound value, never into the SQL text. Rows come back in `rowid` order wherever a query
+// bound value, never into the SQL text. A text literal among the bound values needs
+// QString("...") (a bare "..." could be text or bytes). Rows come back in `rowid` order wherever a query
 // wants "storage order": SQLite promises no order without ORDER BY.
 class DbSession {
 public:

@@ -1,4 +1,5 @@
 #include "core/providers/database_provider.h"
+#include "core/state/stream_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,36 @@ TEST(DatabaseProvider, OpensTheConfiguredFileLazilyAndReopensAfterInvalidation) 
     EXPECT_NE(second, first);
     EXPECT_EQ(second->filePath(), expected);
     EXPECT_EQ(await(second->run([](DbSession& s) { return s.selectInt("SELECT 1"); })), 1);
+}
+
+namespace {
+const StreamProvider<int64_t> productCountProvider("productCountProvider", [](Ref& ref) {
+    return ref.watch(databaseProvider)->watch({"products"}, [](DbSession& s) {
+        return s.selectInt("SELECT COUNT(*) FROM products");
+    });
+});
+
+int64_t latest(ProviderContainer& c) {
+    const AsyncValue<int64_t> v = c.read(productCountProvider);
+    return v.hasValue() ? v.value() : -1;
+}
+}  // namespace
+
+TEST(DatabaseProvider, LiveListsFollowWritesAndMoveToTheNewInstance) {
+    TemporaryHome home;
+    ProviderContainer container;
+    ProviderSubscription sub = container.listen(
+        productCountProvider, [](const AsyncValue<int64_t>*, const AsyncValue<int64_t>&) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return latest(container) == 0; }, 10000));
+
+    auto first = container.read(databaseProvider);
+    await(first->run([](DbSession& s) { s.insert(tea("p1")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return latest(container) == 1; }, 10000));
+
+    container.invalidate(databaseProvider);
+    EXPECT_TRUE(container.read(productCountProvider).isReloading());
+    auto second = container.read(databaseProvider);
+    await(second->run([](DbSession& s) { s.insert(tea("p2")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return latest(container) == 2; }, 10000));
+    EXPECT_FALSE(container.read(productCountProvider).isLoading());
 }

@@ -223,3 +223,30 @@ TEST(ProviderErrors, ACircularWatchIsRefused) {
     ProviderContainer container;
     EXPECT_THROW(container.read(selfWatchingProvider), StateError);
 }
+
+namespace {
+class ReadyNameNotifier : public AsyncNotifier<QString> {
+public:
+    QFuture<QString> build(Ref&) override {
+        QPromise<QString> promise;
+        promise.start();
+        promise.addResult(QString("stored"));
+        promise.finish();
+        return promise.future();
+    }
+    void rename(const QString& name) { setState(AsyncValue<QString>::data(name)); }
+};
+const AsyncNotifierProvider<ReadyNameNotifier> nameProvider("nameProvider");
+}  // namespace
+
+TEST(AsyncNotifierProvider, BuildsFromAFutureAndPublishesNewStates) {
+    ProviderContainer container;
+    EXPECT_EQ(container.read(nameProvider).value(), "stored") << "a finished future needs no wait";
+    std::vector<QString> seen;
+    ProviderSubscription sub =
+        container.listen(nameProvider, [&](const AsyncValue<QString>*, const AsyncValue<QString>& v) {
+            seen.push_back(v.value());
+        });
+    notifierOf(container, nameProvider).rename("changed");
+    EXPECT_EQ(seen, std::vector<QString>{"changed"});
+}

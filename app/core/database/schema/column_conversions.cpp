@@ -9,16 +9,16 @@
 
 namespace {
 
-[[noreturn]] void unreadable(const QString& where, const char* expected) {
-    throw StateError(
-        QStringLiteral("Column %1 does not hold %2").arg(where, QLatin1String(expected)));
+[[noreturn]] void unreadable(const QString& table, const QString& column, const char* expected) {
+    throw StateError(QStringLiteral("Column %1.%2 does not hold %3")
+                         .arg(table, column, QLatin1String(expected)));
 }
 
 // SQLite truncates a REAL toward zero when it reads it as an integer; do the same, but
 // refuse values that have no integer counterpart instead of inventing one.
-int64_t truncatedInteger(double value, const QString& where) {
+int64_t truncatedInteger(double value, const QString& table, const QString& column) {
     if (!std::isfinite(value) || value >= 9223372036854775808.0 || value < -9223372036854775808.0) {
-        unreadable(where, "an integer");
+        unreadable(table, column, "an integer");
     }
     return int64_t(std::trunc(value));
 }
@@ -34,35 +34,37 @@ QDateTime dateTimeFromSeconds(int64_t seconds) {
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::LocalTime);
 }
 
-QString readTextValue(const SqliteValue& stored, const QString& where) {
+QString readTextValue(const SqliteValue& stored, const QString& table, const QString& column) {
     if (const auto* text = std::get_if<QString>(&stored)) return *text;
-    unreadable(where, "text");
+    unreadable(table, column, "text");
 }
 
-int64_t readIntegerValue(const SqliteValue& stored, const QString& where) {
+int64_t readIntegerValue(const SqliteValue& stored, const QString& table, const QString& column) {
     if (const auto* integer = std::get_if<int64_t>(&stored)) return *integer;
-    if (const auto* real = std::get_if<double>(&stored)) return truncatedInteger(*real, where);
-    unreadable(where, "an integer");
+    if (const auto* real = std::get_if<double>(&stored))
+        return truncatedInteger(*real, table, column);
+    unreadable(table, column, "an integer");
 }
 
-double readRealValue(const SqliteValue& stored, const QString& where) {
+double readRealValue(const SqliteValue& stored, const QString& table, const QString& column) {
     if (const auto* real = std::get_if<double>(&stored)) return *real;
     if (const auto* integer = std::get_if<int64_t>(&stored)) return double(*integer);
-    unreadable(where, "a number");
+    unreadable(table, column, "a number");
 }
 
-bool readBooleanValue(const SqliteValue& stored, const QString& where) {
+bool readBooleanValue(const SqliteValue& stored, const QString& table, const QString& column) {
     if (const auto* integer = std::get_if<int64_t>(&stored)) return *integer != 0;
     if (const auto* real = std::get_if<double>(&stored)) return *real != 0.0;
-    unreadable(where, "a boolean");
+    unreadable(table, column, "a boolean");
 }
 
-QDateTime readDateTimeValue(const SqliteValue& stored, const QString& where) {
-    return dateTimeFromSeconds(readIntegerValue(stored, where));
+QDateTime readDateTimeValue(const SqliteValue& stored, const QString& table,
+                            const QString& column) {
+    return dateTimeFromSeconds(readIntegerValue(stored, table, column));
 }
 
-double readMoneyValue(const SqliteValue& stored, const QString& where) {
-    return MoneyMinorUnitsConverter::fromSql(readIntegerValue(stored, where));
+double readMoneyValue(const SqliteValue& stored, const QString& table, const QString& column) {
+    return MoneyMinorUnitsConverter::fromSql(readIntegerValue(stored, table, column));
 }
 
 QString doubleText(double value) {

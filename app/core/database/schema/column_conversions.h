@@ -9,7 +9,7 @@
 
 // The conversions at the database boundary, one per column kind. Writing turns a
 // member value into its stored form; reading turns a stored value back. Readers throw
-// StateError naming `where` (table.column) when the stored value cannot be read as the
+// StateError naming the table and column when the stored value cannot be read as the
 // column's kind.
 
 // Date-times: whole Unix seconds. The instant in whole milliseconds is divided by
@@ -18,14 +18,14 @@
 int64_t dateTimeToSeconds(const QDateTime& value);
 QDateTime dateTimeFromSeconds(int64_t seconds);
 
-QString readTextValue(const SqliteValue& stored, const QString& where);
-int64_t readIntegerValue(const SqliteValue& stored, const QString& where);
-double readRealValue(const SqliteValue& stored, const QString& where);
-bool readBooleanValue(const SqliteValue& stored, const QString& where);
-QDateTime readDateTimeValue(const SqliteValue& stored, const QString& where);
+QString readTextValue(const SqliteValue& stored, const QString& table, const QString& column);
+int64_t readIntegerValue(const SqliteValue& stored, const QString& table, const QString& column);
+double readRealValue(const SqliteValue& stored, const QString& table, const QString& column);
+bool readBooleanValue(const SqliteValue& stored, const QString& table, const QString& column);
+QDateTime readDateTimeValue(const SqliteValue& stored, const QString& table, const QString& column);
 // Stored minor units / 100. A REAL found in the column is first cut toward zero to
 // whole minor units (1999.7 reads as 19.99).
-double readMoneyValue(const SqliteValue& stored, const QString& where);
+double readMoneyValue(const SqliteValue& stored, const QString& table, const QString& column);
 
 // Texts of values as the text forms of rows and change sets show them.
 // Doubles: the shortest text that reads back as the same double, with at least one

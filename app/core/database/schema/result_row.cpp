@@ -23,7 +23,8 @@ ResultRow ResultRow::fromStatement(const SqliteStatement& statement) {
     return ResultRow(std::move(names), std::move(values));
 }
 
-const SqliteValue* ResultRow::find(const QString& name) const {
+const SqliteValue* ResultRow::find(const QString& name, std::size_t hint) const {
+    if (hint < names_.size() && names_[hint] == name) return &values_[hint];
     for (size_t i = 0; i < names_.size(); ++i) {
         if (names_[i] == name) return &values_[i];
     }

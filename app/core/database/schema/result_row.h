@@ -11,7 +11,7 @@ class SqliteStatement;
 // readers. Readers look a column up by its SQL name, or by "prefix.column" for rows
 // of joins, so a join selects each table's columns under such aliases:
 //   SELECT s."id" AS "s.id", ... , i."id" AS "i.id", ... FROM sales s JOIN sale_items i ...
-// The first column of a given name wins.
+// Names repeated in one row (an unprefixed join) are ambiguous: give each table a prefix.
 class ResultRow {
 public:
     ResultRow() = default;
@@ -19,8 +19,9 @@ public:
     // The row the statement has just stepped onto.
     static ResultRow fromStatement(const SqliteStatement& statement);
 
-    // The value under `name`, or nullptr when the row has no such column.
-    const SqliteValue* find(const QString& name) const;
+    // The value under `name`, or nullptr when the row has no such column. `hint` is the
+    // position the column is expected at (its declared index in a SELECT *), tried first.
+    const SqliteValue* find(const QString& name, std::size_t hint = 0) const;
     const std::vector<QString>& names() const { return names_; }
     const std::vector<SqliteValue>& values() const { return values_; }
 

@@ -35,8 +35,4 @@ SqliteValue memberToSql(const ColumnInfo& column, const QDateTime& v) {
     return dateTimeToSeconds(v);
 }
 
-QString columnWhere(const TableInfo& table, const ColumnInfo& column) {
-    return table.sqlName() + u'.' + column.sqlName;
-}
-
 }  // namespace schema_detail

@@ -119,39 +119,41 @@ SqliteValue memberToSql(const ColumnInfo& column, const std::optional<T>& v) {
 }
 
 // --- reading one member from a result row ---
-QString columnWhere(const TableInfo& table, const ColumnInfo& column);
 template <typename T>
-T readStored(const SqliteValue& stored, const ColumnInfo& column, const QString& where) {
+T readStored(const SqliteValue& stored, const TableInfo& table, const ColumnInfo& column) {
+    const QString& where = table.sqlName();
+    const QString& name = column.sqlName;
     if constexpr (std::is_same_v<T, QString>) {
-        return readTextValue(stored, where);
+        return readTextValue(stored, where, name);
     } else if constexpr (std::is_same_v<T, bool>) {
-        return readBooleanValue(stored, where);
+        return readBooleanValue(stored, where, name);
     } else if constexpr (std::is_same_v<T, int64_t>) {
-        return readIntegerValue(stored, where);
+        return readIntegerValue(stored, where, name);
     } else if constexpr (std::is_same_v<T, double>) {
-        return column.kind == ColumnKind::Money ? readMoneyValue(stored, where)
-                                                : readRealValue(stored, where);
+        return column.kind == ColumnKind::Money ? readMoneyValue(stored, where, name)
+                                                : readRealValue(stored, where, name);
     } else {
         static_assert(std::is_same_v<T, QDateTime>);
-        return readDateTimeValue(stored, where);
+        return readDateTimeValue(stored, where, name);
     }
 }
 
 template <typename T>
-T readMember(const ResultRow& row, const TableInfo& table, const ColumnInfo& column,
+T readMember(const ResultRow& row, const TableInfo& table, std::size_t index,
              const QString& prefix) {
+    const ColumnInfo& column = table.columns()[index];
     const SqliteValue* stored =
-        row.find(prefix.isEmpty() ? column.sqlName : prefix + u'.' + column.sqlName);
+        row.find(prefix.isEmpty() ? column.sqlName : prefix + u'.' + column.sqlName, index);
     const bool missing = stored == nullptr || isNull(*stored);
     if constexpr (IsOptional<T>::value) {
         if (missing) return std::nullopt;
-        return readStored<typename T::value_type>(*stored, column, columnWhere(table, column));
+        return readStored<typename T::value_type>(*stored, table, column);
     } else {
         if (missing) {
-            throw StateError(QStringLiteral("Column %1 is NOT NULL but the row holds no value")
-                                 .arg(columnWhere(table, column)));
+            throw StateError(QStringLiteral("Column %1.%2 is NOT NULL but the row holds no value")
+                                 .arg(table.sqlName(), column.sqlName));
         }
-        return readStored<T>(*stored, column, columnWhere(table, column));
+        return readStored<T>(*stored, table, column);
     }
 }
 
@@ -164,7 +166,7 @@ Row readRow(const ResultRow& row, const QString& prefix) {
     const TableInfo& table = Row::table();
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return Row{schema_detail::readMember<std::tuple_element_t<I, typename Row::Members>>(
-            row, table, table.columns()[I], prefix)...};
+            row, table, I, prefix)...};
     }
     (std::make_index_sequence<std::tuple_size_v<typename Row::Members>>{});
 }

@@ -34,3 +34,22 @@ public:
 private:
     std::optional<T> value_;
 };
+
+// One member of a copyWith argument: not given (the copy keeps the old member) unless
+// set, and then the new member in any of its three states. Kept apart from
+// std::optional so that std::nullopt means "set empty", never "not given".
+template <typename T>
+class Replacement {
+public:
+    Replacement() = default;
+    template <typename U>
+    requires std::constructible_from<Value<T>, U &&> &&
+        (!std::same_as<std::remove_cvref_t<U>, Replacement>)Replacement(U&& value)
+        : value_(std::in_place, std::forward<U>(value)) {}
+
+    bool isGiven() const { return value_.has_value(); }
+    const Value<T>& value() const { return *value_; }
+
+private:
+    std::optional<Value<T>> value_;
+};

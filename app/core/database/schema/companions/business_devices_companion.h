@@ -13,6 +13,23 @@
 
 class TableInfo;
 
+// The members of a BusinessDevicesCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct BusinessDevicesCompanionFields {
+    Value<QString> id{};
+    Value<QString> businessId{};
+    Value<QString> deviceCode{};
+    Value<QDateTime> createdAt{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members BusinessDevicesCompanion::insert does not require; absent unless given.
+struct BusinessDevicesCompanionInsertFields {
+    Value<QString> id{};
+    Value<QString> syncStatus{};
+};
+
 // What a write to `business_devices` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,19 +37,8 @@ class TableInfo;
 //   BusinessDevicesCompanion::insert(...)       insert: the required members first
 class BusinessDevicesCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> businessId;
-        Value<QString> deviceCode;
-        Value<QDateTime> createdAt;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<QString> syncStatus;
-    };
+    using Fields = BusinessDevicesCompanionFields;
+    using InsertFields = BusinessDevicesCompanionInsertFields;
 
     BusinessDevicesCompanion() = default;
     explicit BusinessDevicesCompanion(Fields fields) : f_(std::move(fields)) {}

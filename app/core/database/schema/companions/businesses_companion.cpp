@@ -33,31 +33,31 @@ BusinessesCompanion BusinessesCompanion::insert(QString name, QDateTime createdA
 
 BusinessesCompanion BusinessesCompanion::copyWith(CopyFields changes) const {
     Fields f = f_;
-    if (changes.id) f.id = std::move(*changes.id);
-    if (changes.name) f.name = std::move(*changes.name);
-    if (changes.logo) f.logo = std::move(*changes.logo);
-    if (changes.phone) f.phone = std::move(*changes.phone);
-    if (changes.address) f.address = std::move(*changes.address);
-    if (changes.currency) f.currency = std::move(*changes.currency);
-    if (changes.blockSaleWhenOutOfStock)
-        f.blockSaleWhenOutOfStock = std::move(*changes.blockSaleWhenOutOfStock);
-    if (changes.discountEnabled) f.discountEnabled = std::move(*changes.discountEnabled);
-    if (changes.allowCreditSales) f.allowCreditSales = std::move(*changes.allowCreditSales);
-    if (changes.discountMode) f.discountMode = std::move(*changes.discountMode);
-    if (changes.discountValue) f.discountValue = std::move(*changes.discountValue);
-    if (changes.taxPercent) f.taxPercent = std::move(*changes.taxPercent);
-    if (changes.serviceChargePercent)
-        f.serviceChargePercent = std::move(*changes.serviceChargePercent);
-    if (changes.minStockQuantityAlert)
-        f.minStockQuantityAlert = std::move(*changes.minStockQuantityAlert);
-    if (changes.syncEnabled) f.syncEnabled = std::move(*changes.syncEnabled);
-    if (changes.syncCode) f.syncCode = std::move(*changes.syncCode);
-    if (changes.recoveryCodeHash) f.recoveryCodeHash = std::move(*changes.recoveryCodeHash);
-    if (changes.recoveryCodeAcknowledgedAt)
-        f.recoveryCodeAcknowledgedAt = std::move(*changes.recoveryCodeAcknowledgedAt);
-    if (changes.syncStatus) f.syncStatus = std::move(*changes.syncStatus);
-    if (changes.createdAt) f.createdAt = std::move(*changes.createdAt);
-    if (changes.rowid) f.rowid = std::move(*changes.rowid);
+    if (changes.id.isGiven()) f.id = changes.id.value();
+    if (changes.name.isGiven()) f.name = changes.name.value();
+    if (changes.logo.isGiven()) f.logo = changes.logo.value();
+    if (changes.phone.isGiven()) f.phone = changes.phone.value();
+    if (changes.address.isGiven()) f.address = changes.address.value();
+    if (changes.currency.isGiven()) f.currency = changes.currency.value();
+    if (changes.blockSaleWhenOutOfStock.isGiven())
+        f.blockSaleWhenOutOfStock = changes.blockSaleWhenOutOfStock.value();
+    if (changes.discountEnabled.isGiven()) f.discountEnabled = changes.discountEnabled.value();
+    if (changes.allowCreditSales.isGiven()) f.allowCreditSales = changes.allowCreditSales.value();
+    if (changes.discountMode.isGiven()) f.discountMode = changes.discountMode.value();
+    if (changes.discountValue.isGiven()) f.discountValue = changes.discountValue.value();
+    if (changes.taxPercent.isGiven()) f.taxPercent = changes.taxPercent.value();
+    if (changes.serviceChargePercent.isGiven())
+        f.serviceChargePercent = changes.serviceChargePercent.value();
+    if (changes.minStockQuantityAlert.isGiven())
+        f.minStockQuantityAlert = changes.minStockQuantityAlert.value();
+    if (changes.syncEnabled.isGiven()) f.syncEnabled = changes.syncEnabled.value();
+    if (changes.syncCode.isGiven()) f.syncCode = changes.syncCode.value();
+    if (changes.recoveryCodeHash.isGiven()) f.recoveryCodeHash = changes.recoveryCodeHash.value();
+    if (changes.recoveryCodeAcknowledgedAt.isGiven())
+        f.recoveryCodeAcknowledgedAt = changes.recoveryCodeAcknowledgedAt.value();
+    if (changes.syncStatus.isGiven()) f.syncStatus = changes.syncStatus.value();
+    if (changes.createdAt.isGiven()) f.createdAt = changes.createdAt.value();
+    if (changes.rowid.isGiven()) f.rowid = changes.rowid.value();
     return BusinessesCompanion(std::move(f));
 }
 

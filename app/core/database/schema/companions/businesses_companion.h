@@ -13,6 +13,79 @@
 
 class TableInfo;
 
+// The members of a BusinessesCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct BusinessesCompanionFields {
+    Value<QString> id{};
+    Value<QString> name{};
+    Value<std::optional<QString>> logo{};
+    Value<std::optional<QString>> phone{};
+    Value<std::optional<QString>> address{};
+    Value<QString> currency{};
+    Value<bool> blockSaleWhenOutOfStock{};
+    Value<bool> discountEnabled{};
+    Value<bool> allowCreditSales{};
+    Value<QString> discountMode{};
+    Value<double> discountValue{};
+    Value<double> taxPercent{};
+    Value<double> serviceChargePercent{};
+    Value<int64_t> minStockQuantityAlert{};
+    Value<bool> syncEnabled{};
+    Value<QString> syncCode{};
+    Value<std::optional<QString>> recoveryCodeHash{};
+    Value<std::optional<QDateTime>> recoveryCodeAcknowledgedAt{};
+    Value<QString> syncStatus{};
+    Value<QDateTime> createdAt{};
+    Value<int64_t> rowid{};
+};
+
+// The members BusinessesCompanion::insert does not require; absent unless given.
+struct BusinessesCompanionInsertFields {
+    Value<QString> id{};
+    Value<std::optional<QString>> logo{};
+    Value<std::optional<QString>> phone{};
+    Value<std::optional<QString>> address{};
+    Value<QString> currency{};
+    Value<bool> blockSaleWhenOutOfStock{};
+    Value<bool> discountEnabled{};
+    Value<bool> allowCreditSales{};
+    Value<QString> discountMode{};
+    Value<double> discountValue{};
+    Value<double> taxPercent{};
+    Value<double> serviceChargePercent{};
+    Value<int64_t> minStockQuantityAlert{};
+    Value<bool> syncEnabled{};
+    Value<QString> syncCode{};
+    Value<std::optional<QString>> recoveryCodeHash{};
+    Value<std::optional<QDateTime>> recoveryCodeAcknowledgedAt{};
+    Value<QString> syncStatus{};
+};
+
+// The members BusinessesCompanion::copyWith replaces; a member left unset keeps its old state.
+struct BusinessesCompanionCopyFields {
+    Replacement<QString> id{};
+    Replacement<QString> name{};
+    Replacement<std::optional<QString>> logo{};
+    Replacement<std::optional<QString>> phone{};
+    Replacement<std::optional<QString>> address{};
+    Replacement<QString> currency{};
+    Replacement<bool> blockSaleWhenOutOfStock{};
+    Replacement<bool> discountEnabled{};
+    Replacement<bool> allowCreditSales{};
+    Replacement<QString> discountMode{};
+    Replacement<double> discountValue{};
+    Replacement<double> taxPercent{};
+    Replacement<double> serviceChargePercent{};
+    Replacement<int64_t> minStockQuantityAlert{};
+    Replacement<bool> syncEnabled{};
+    Replacement<QString> syncCode{};
+    Replacement<std::optional<QString>> recoveryCodeHash{};
+    Replacement<std::optional<QDateTime>> recoveryCodeAcknowledgedAt{};
+    Replacement<QString> syncStatus{};
+    Replacement<QDateTime> createdAt{};
+    Replacement<int64_t> rowid{};
+};
+
 // What a write to `businesses` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,75 +93,9 @@ class TableInfo;
 //   BusinessesCompanion::insert(...)       insert: the required members first
 class BusinessesCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> name;
-        Value<std::optional<QString>> logo;
-        Value<std::optional<QString>> phone;
-        Value<std::optional<QString>> address;
-        Value<QString> currency;
-        Value<bool> blockSaleWhenOutOfStock;
-        Value<bool> discountEnabled;
-        Value<bool> allowCreditSales;
-        Value<QString> discountMode;
-        Value<double> discountValue;
-        Value<double> taxPercent;
-        Value<double> serviceChargePercent;
-        Value<int64_t> minStockQuantityAlert;
-        Value<bool> syncEnabled;
-        Value<QString> syncCode;
-        Value<std::optional<QString>> recoveryCodeHash;
-        Value<std::optional<QDateTime>> recoveryCodeAcknowledgedAt;
-        Value<QString> syncStatus;
-        Value<QDateTime> createdAt;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<std::optional<QString>> logo;
-        Value<std::optional<QString>> phone;
-        Value<std::optional<QString>> address;
-        Value<QString> currency;
-        Value<bool> blockSaleWhenOutOfStock;
-        Value<bool> discountEnabled;
-        Value<bool> allowCreditSales;
-        Value<QString> discountMode;
-        Value<double> discountValue;
-        Value<double> taxPercent;
-        Value<double> serviceChargePercent;
-        Value<int64_t> minStockQuantityAlert;
-        Value<bool> syncEnabled;
-        Value<QString> syncCode;
-        Value<std::optional<QString>> recoveryCodeHash;
-        Value<std::optional<QDateTime>> recoveryCodeAcknowledgedAt;
-        Value<QString> syncStatus;
-    };
-
-    // The members copyWith replaces; a member left unset keeps its old state.
-    struct CopyFields {
-        std::optional<Value<QString>> id;
-        std::optional<Value<QString>> name;
-        std::optional<Value<std::optional<QString>>> logo;
-        std::optional<Value<std::optional<QString>>> phone;
-        std::optional<Value<std::optional<QString>>> address;
-        std::optional<Value<QString>> currency;
-        std::optional<Value<bool>> blockSaleWhenOutOfStock;
-        std::optional<Value<bool>> discountEnabled;
-        std::optional<Value<bool>> allowCreditSales;
-        std::optional<Value<QString>> discountMode;
-        std::optional<Value<double>> discountValue;
-        std::optional<Value<double>> taxPercent;
-        std::optional<Value<double>> serviceChargePercent;
-        std::optional<Value<int64_t>> minStockQuantityAlert;
-        std::optional<Value<bool>> syncEnabled;
-        std::optional<Value<QString>> syncCode;
-        std::optional<Value<std::optional<QString>>> recoveryCodeHash;
-        std::optional<Value<std::optional<QDateTime>>> recoveryCodeAcknowledgedAt;
-        std::optional<Value<QString>> syncStatus;
-        std::optional<Value<QDateTime>> createdAt;
-        std::optional<Value<int64_t>> rowid;
-    };
+    using Fields = BusinessesCompanionFields;
+    using InsertFields = BusinessesCompanionInsertFields;
+    using CopyFields = BusinessesCompanionCopyFields;
 
     BusinessesCompanion() = default;
     explicit BusinessesCompanion(Fields fields) : f_(std::move(fields)) {}

@@ -19,13 +19,13 @@ CategoriesCompanion CategoriesCompanion::insert(QString businessId, QString name
 
 CategoriesCompanion CategoriesCompanion::copyWith(CopyFields changes) const {
     Fields f = f_;
-    if (changes.id) f.id = std::move(*changes.id);
-    if (changes.businessId) f.businessId = std::move(*changes.businessId);
-    if (changes.name) f.name = std::move(*changes.name);
-    if (changes.iconName) f.iconName = std::move(*changes.iconName);
-    if (changes.createdAt) f.createdAt = std::move(*changes.createdAt);
-    if (changes.syncStatus) f.syncStatus = std::move(*changes.syncStatus);
-    if (changes.rowid) f.rowid = std::move(*changes.rowid);
+    if (changes.id.isGiven()) f.id = changes.id.value();
+    if (changes.businessId.isGiven()) f.businessId = changes.businessId.value();
+    if (changes.name.isGiven()) f.name = changes.name.value();
+    if (changes.iconName.isGiven()) f.iconName = changes.iconName.value();
+    if (changes.createdAt.isGiven()) f.createdAt = changes.createdAt.value();
+    if (changes.syncStatus.isGiven()) f.syncStatus = changes.syncStatus.value();
+    if (changes.rowid.isGiven()) f.rowid = changes.rowid.value();
     return CategoriesCompanion(std::move(f));
 }
 

@@ -13,6 +13,36 @@
 
 class TableInfo;
 
+// The members of a CategoriesCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct CategoriesCompanionFields {
+    Value<QString> id{};
+    Value<QString> businessId{};
+    Value<QString> name{};
+    Value<QString> iconName{};
+    Value<QDateTime> createdAt{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members CategoriesCompanion::insert does not require; absent unless given.
+struct CategoriesCompanionInsertFields {
+    Value<QString> id{};
+    Value<QString> iconName{};
+    Value<QString> syncStatus{};
+};
+
+// The members CategoriesCompanion::copyWith replaces; a member left unset keeps its old state.
+struct CategoriesCompanionCopyFields {
+    Replacement<QString> id{};
+    Replacement<QString> businessId{};
+    Replacement<QString> name{};
+    Replacement<QString> iconName{};
+    Replacement<QDateTime> createdAt{};
+    Replacement<QString> syncStatus{};
+    Replacement<int64_t> rowid{};
+};
+
 // What a write to `categories` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,32 +50,9 @@ class TableInfo;
 //   CategoriesCompanion::insert(...)       insert: the required members first
 class CategoriesCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> businessId;
-        Value<QString> name;
-        Value<QString> iconName;
-        Value<QDateTime> createdAt;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<QString> iconName;
-        Value<QString> syncStatus;
-    };
-
-    // The members copyWith replaces; a member left unset keeps its old state.
-    struct CopyFields {
-        std::optional<Value<QString>> id;
-        std::optional<Value<QString>> businessId;
-        std::optional<Value<QString>> name;
-        std::optional<Value<QString>> iconName;
-        std::optional<Value<QDateTime>> createdAt;
-        std::optional<Value<QString>> syncStatus;
-        std::optional<Value<int64_t>> rowid;
-    };
+    using Fields = CategoriesCompanionFields;
+    using InsertFields = CategoriesCompanionInsertFields;
+    using CopyFields = CategoriesCompanionCopyFields;
 
     CategoriesCompanion() = default;
     explicit CategoriesCompanion(Fields fields) : f_(std::move(fields)) {}

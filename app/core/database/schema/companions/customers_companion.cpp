@@ -22,16 +22,16 @@ CustomersCompanion CustomersCompanion::insert(QString businessId, QString name, 
 
 CustomersCompanion CustomersCompanion::copyWith(CopyFields changes) const {
     Fields f = f_;
-    if (changes.id) f.id = std::move(*changes.id);
-    if (changes.businessId) f.businessId = std::move(*changes.businessId);
-    if (changes.name) f.name = std::move(*changes.name);
-    if (changes.phone) f.phone = std::move(*changes.phone);
-    if (changes.email) f.email = std::move(*changes.email);
-    if (changes.note) f.note = std::move(*changes.note);
-    if (changes.isWalkIn) f.isWalkIn = std::move(*changes.isWalkIn);
-    if (changes.createdAt) f.createdAt = std::move(*changes.createdAt);
-    if (changes.syncStatus) f.syncStatus = std::move(*changes.syncStatus);
-    if (changes.rowid) f.rowid = std::move(*changes.rowid);
+    if (changes.id.isGiven()) f.id = changes.id.value();
+    if (changes.businessId.isGiven()) f.businessId = changes.businessId.value();
+    if (changes.name.isGiven()) f.name = changes.name.value();
+    if (changes.phone.isGiven()) f.phone = changes.phone.value();
+    if (changes.email.isGiven()) f.email = changes.email.value();
+    if (changes.note.isGiven()) f.note = changes.note.value();
+    if (changes.isWalkIn.isGiven()) f.isWalkIn = changes.isWalkIn.value();
+    if (changes.createdAt.isGiven()) f.createdAt = changes.createdAt.value();
+    if (changes.syncStatus.isGiven()) f.syncStatus = changes.syncStatus.value();
+    if (changes.rowid.isGiven()) f.rowid = changes.rowid.value();
     return CustomersCompanion(std::move(f));
 }
 

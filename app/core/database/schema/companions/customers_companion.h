@@ -13,6 +13,45 @@
 
 class TableInfo;
 
+// The members of a CustomersCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct CustomersCompanionFields {
+    Value<QString> id{};
+    Value<QString> businessId{};
+    Value<QString> name{};
+    Value<std::optional<QString>> phone{};
+    Value<std::optional<QString>> email{};
+    Value<std::optional<QString>> note{};
+    Value<bool> isWalkIn{};
+    Value<QDateTime> createdAt{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members CustomersCompanion::insert does not require; absent unless given.
+struct CustomersCompanionInsertFields {
+    Value<QString> id{};
+    Value<std::optional<QString>> phone{};
+    Value<std::optional<QString>> email{};
+    Value<std::optional<QString>> note{};
+    Value<bool> isWalkIn{};
+    Value<QString> syncStatus{};
+};
+
+// The members CustomersCompanion::copyWith replaces; a member left unset keeps its old state.
+struct CustomersCompanionCopyFields {
+    Replacement<QString> id{};
+    Replacement<QString> businessId{};
+    Replacement<QString> name{};
+    Replacement<std::optional<QString>> phone{};
+    Replacement<std::optional<QString>> email{};
+    Replacement<std::optional<QString>> note{};
+    Replacement<bool> isWalkIn{};
+    Replacement<QDateTime> createdAt{};
+    Replacement<QString> syncStatus{};
+    Replacement<int64_t> rowid{};
+};
+
 // What a write to `customers` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,41 +59,9 @@ class TableInfo;
 //   CustomersCompanion::insert(...)       insert: the required members first
 class CustomersCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> businessId;
-        Value<QString> name;
-        Value<std::optional<QString>> phone;
-        Value<std::optional<QString>> email;
-        Value<std::optional<QString>> note;
-        Value<bool> isWalkIn;
-        Value<QDateTime> createdAt;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<std::optional<QString>> phone;
-        Value<std::optional<QString>> email;
-        Value<std::optional<QString>> note;
-        Value<bool> isWalkIn;
-        Value<QString> syncStatus;
-    };
-
-    // The members copyWith replaces; a member left unset keeps its old state.
-    struct CopyFields {
-        std::optional<Value<QString>> id;
-        std::optional<Value<QString>> businessId;
-        std::optional<Value<QString>> name;
-        std::optional<Value<std::optional<QString>>> phone;
-        std::optional<Value<std::optional<QString>>> email;
-        std::optional<Value<std::optional<QString>>> note;
-        std::optional<Value<bool>> isWalkIn;
-        std::optional<Value<QDateTime>> createdAt;
-        std::optional<Value<QString>> syncStatus;
-        std::optional<Value<int64_t>> rowid;
-    };
+    using Fields = CustomersCompanionFields;
+    using InsertFields = CustomersCompanionInsertFields;
+    using CopyFields = CustomersCompanionCopyFields;
 
     CustomersCompanion() = default;
     explicit CustomersCompanion(Fields fields) : f_(std::move(fields)) {}

@@ -13,6 +13,34 @@
 
 class TableInfo;
 
+// The members of a ExpensesCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct ExpensesCompanionFields {
+    Value<QString> id{};
+    Value<QString> businessId{};
+    Value<QString> category{};
+    Value<double> amount{};
+    Value<std::optional<QString>> note{};
+    Value<QDateTime> expenseDate{};
+    Value<std::optional<QString>> paymentMethod{};
+    Value<std::optional<QString>> userId{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<std::optional<QDateTime>> deletedAt{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members ExpensesCompanion::insert does not require; absent unless given.
+struct ExpensesCompanionInsertFields {
+    Value<QString> id{};
+    Value<std::optional<QString>> note{};
+    Value<std::optional<QString>> paymentMethod{};
+    Value<std::optional<QString>> userId{};
+    Value<std::optional<QDateTime>> deletedAt{};
+    Value<QString> syncStatus{};
+};
+
 // What a write to `expenses` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,30 +48,8 @@ class TableInfo;
 //   ExpensesCompanion::insert(...)       insert: the required members first
 class ExpensesCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> businessId;
-        Value<QString> category;
-        Value<double> amount;
-        Value<std::optional<QString>> note;
-        Value<QDateTime> expenseDate;
-        Value<std::optional<QString>> paymentMethod;
-        Value<std::optional<QString>> userId;
-        Value<QDateTime> createdAt;
-        Value<QDateTime> updatedAt;
-        Value<std::optional<QDateTime>> deletedAt;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<std::optional<QString>> note;
-        Value<std::optional<QString>> paymentMethod;
-        Value<std::optional<QString>> userId;
-        Value<std::optional<QDateTime>> deletedAt;
-        Value<QString> syncStatus;
-    };
+    using Fields = ExpensesCompanionFields;
+    using InsertFields = ExpensesCompanionInsertFields;
 
     ExpensesCompanion() = default;
     explicit ExpensesCompanion(Fields fields) : f_(std::move(fields)) {}

@@ -13,6 +13,26 @@
 
 class TableInfo;
 
+// The members of a PaymentMethodsCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct PaymentMethodsCompanionFields {
+    Value<QString> id{};
+    Value<QString> businessId{};
+    Value<QString> name{};
+    Value<int64_t> sortOrder{};
+    Value<std::optional<QDateTime>> deletedAt{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members PaymentMethodsCompanion::insert does not require; absent unless given.
+struct PaymentMethodsCompanionInsertFields {
+    Value<QString> id{};
+    Value<int64_t> sortOrder{};
+    Value<std::optional<QDateTime>> deletedAt{};
+    Value<QString> syncStatus{};
+};
+
 // What a write to `payment_methods` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,22 +40,8 @@ class TableInfo;
 //   PaymentMethodsCompanion::insert(...)       insert: the required members first
 class PaymentMethodsCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> businessId;
-        Value<QString> name;
-        Value<int64_t> sortOrder;
-        Value<std::optional<QDateTime>> deletedAt;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<int64_t> sortOrder;
-        Value<std::optional<QDateTime>> deletedAt;
-        Value<QString> syncStatus;
-    };
+    using Fields = PaymentMethodsCompanionFields;
+    using InsertFields = PaymentMethodsCompanionInsertFields;
 
     PaymentMethodsCompanion() = default;
     explicit PaymentMethodsCompanion(Fields fields) : f_(std::move(fields)) {}

@@ -31,24 +31,24 @@ ProductsCompanion ProductsCompanion::insert(QString businessId, QString name, do
 
 ProductsCompanion ProductsCompanion::copyWith(CopyFields changes) const {
     Fields f = f_;
-    if (changes.id) f.id = std::move(*changes.id);
-    if (changes.businessId) f.businessId = std::move(*changes.businessId);
-    if (changes.name) f.name = std::move(*changes.name);
-    if (changes.description) f.description = std::move(*changes.description);
-    if (changes.price) f.price = std::move(*changes.price);
-    if (changes.costPrice) f.costPrice = std::move(*changes.costPrice);
-    if (changes.stockQty) f.stockQty = std::move(*changes.stockQty);
-    if (changes.sku) f.sku = std::move(*changes.sku);
-    if (changes.barcode) f.barcode = std::move(*changes.barcode);
-    if (changes.image) f.image = std::move(*changes.image);
-    if (changes.categoryId) f.categoryId = std::move(*changes.categoryId);
-    if (changes.isAvailable) f.isAvailable = std::move(*changes.isAvailable);
-    if (changes.isService) f.isService = std::move(*changes.isService);
-    if (changes.tracksStock) f.tracksStock = std::move(*changes.tracksStock);
-    if (changes.createdAt) f.createdAt = std::move(*changes.createdAt);
-    if (changes.updatedAt) f.updatedAt = std::move(*changes.updatedAt);
-    if (changes.syncStatus) f.syncStatus = std::move(*changes.syncStatus);
-    if (changes.rowid) f.rowid = std::move(*changes.rowid);
+    if (changes.id.isGiven()) f.id = changes.id.value();
+    if (changes.businessId.isGiven()) f.businessId = changes.businessId.value();
+    if (changes.name.isGiven()) f.name = changes.name.value();
+    if (changes.description.isGiven()) f.description = changes.description.value();
+    if (changes.price.isGiven()) f.price = changes.price.value();
+    if (changes.costPrice.isGiven()) f.costPrice = changes.costPrice.value();
+    if (changes.stockQty.isGiven()) f.stockQty = changes.stockQty.value();
+    if (changes.sku.isGiven()) f.sku = changes.sku.value();
+    if (changes.barcode.isGiven()) f.barcode = changes.barcode.value();
+    if (changes.image.isGiven()) f.image = changes.image.value();
+    if (changes.categoryId.isGiven()) f.categoryId = changes.categoryId.value();
+    if (changes.isAvailable.isGiven()) f.isAvailable = changes.isAvailable.value();
+    if (changes.isService.isGiven()) f.isService = changes.isService.value();
+    if (changes.tracksStock.isGiven()) f.tracksStock = changes.tracksStock.value();
+    if (changes.createdAt.isGiven()) f.createdAt = changes.createdAt.value();
+    if (changes.updatedAt.isGiven()) f.updatedAt = changes.updatedAt.value();
+    if (changes.syncStatus.isGiven()) f.syncStatus = changes.syncStatus.value();
+    if (changes.rowid.isGiven()) f.rowid = changes.rowid.value();
     return ProductsCompanion(std::move(f));
 }
 

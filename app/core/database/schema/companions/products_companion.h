@@ -13,6 +13,67 @@
 
 class TableInfo;
 
+// The members of a ProductsCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct ProductsCompanionFields {
+    Value<QString> id{};
+    Value<QString> businessId{};
+    Value<QString> name{};
+    Value<std::optional<QString>> description{};
+    Value<double> price{};
+    Value<double> costPrice{};
+    Value<int64_t> stockQty{};
+    Value<std::optional<QString>> sku{};
+    Value<std::optional<QString>> barcode{};
+    Value<std::optional<QString>> image{};
+    Value<std::optional<QString>> categoryId{};
+    Value<bool> isAvailable{};
+    Value<bool> isService{};
+    Value<bool> tracksStock{};
+    Value<QDateTime> createdAt{};
+    Value<QDateTime> updatedAt{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members ProductsCompanion::insert does not require; absent unless given.
+struct ProductsCompanionInsertFields {
+    Value<QString> id{};
+    Value<std::optional<QString>> description{};
+    Value<double> costPrice{};
+    Value<int64_t> stockQty{};
+    Value<std::optional<QString>> sku{};
+    Value<std::optional<QString>> barcode{};
+    Value<std::optional<QString>> image{};
+    Value<std::optional<QString>> categoryId{};
+    Value<bool> isAvailable{};
+    Value<bool> isService{};
+    Value<bool> tracksStock{};
+    Value<QString> syncStatus{};
+};
+
+// The members ProductsCompanion::copyWith replaces; a member left unset keeps its old state.
+struct ProductsCompanionCopyFields {
+    Replacement<QString> id{};
+    Replacement<QString> businessId{};
+    Replacement<QString> name{};
+    Replacement<std::optional<QString>> description{};
+    Replacement<double> price{};
+    Replacement<double> costPrice{};
+    Replacement<int64_t> stockQty{};
+    Replacement<std::optional<QString>> sku{};
+    Replacement<std::optional<QString>> barcode{};
+    Replacement<std::optional<QString>> image{};
+    Replacement<std::optional<QString>> categoryId{};
+    Replacement<bool> isAvailable{};
+    Replacement<bool> isService{};
+    Replacement<bool> tracksStock{};
+    Replacement<QDateTime> createdAt{};
+    Replacement<QDateTime> updatedAt{};
+    Replacement<QString> syncStatus{};
+    Replacement<int64_t> rowid{};
+};
+
 // What a write to `products` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,63 +81,9 @@ class TableInfo;
 //   ProductsCompanion::insert(...)       insert: the required members first
 class ProductsCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> businessId;
-        Value<QString> name;
-        Value<std::optional<QString>> description;
-        Value<double> price;
-        Value<double> costPrice;
-        Value<int64_t> stockQty;
-        Value<std::optional<QString>> sku;
-        Value<std::optional<QString>> barcode;
-        Value<std::optional<QString>> image;
-        Value<std::optional<QString>> categoryId;
-        Value<bool> isAvailable;
-        Value<bool> isService;
-        Value<bool> tracksStock;
-        Value<QDateTime> createdAt;
-        Value<QDateTime> updatedAt;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<std::optional<QString>> description;
-        Value<double> costPrice;
-        Value<int64_t> stockQty;
-        Value<std::optional<QString>> sku;
-        Value<std::optional<QString>> barcode;
-        Value<std::optional<QString>> image;
-        Value<std::optional<QString>> categoryId;
-        Value<bool> isAvailable;
-        Value<bool> isService;
-        Value<bool> tracksStock;
-        Value<QString> syncStatus;
-    };
-
-    // The members copyWith replaces; a member left unset keeps its old state.
-    struct CopyFields {
-        std::optional<Value<QString>> id;
-        std::optional<Value<QString>> businessId;
-        std::optional<Value<QString>> name;
-        std::optional<Value<std::optional<QString>>> description;
-        std::optional<Value<double>> price;
-        std::optional<Value<double>> costPrice;
-        std::optional<Value<int64_t>> stockQty;
-        std::optional<Value<std::optional<QString>>> sku;
-        std::optional<Value<std::optional<QString>>> barcode;
-        std::optional<Value<std::optional<QString>>> image;
-        std::optional<Value<std::optional<QString>>> categoryId;
-        std::optional<Value<bool>> isAvailable;
-        std::optional<Value<bool>> isService;
-        std::optional<Value<bool>> tracksStock;
-        std::optional<Value<QDateTime>> createdAt;
-        std::optional<Value<QDateTime>> updatedAt;
-        std::optional<Value<QString>> syncStatus;
-        std::optional<Value<int64_t>> rowid;
-    };
+    using Fields = ProductsCompanionFields;
+    using InsertFields = ProductsCompanionInsertFields;
+    using CopyFields = ProductsCompanionCopyFields;
 
     ProductsCompanion() = default;
     explicit ProductsCompanion(Fields fields) : f_(std::move(fields)) {}

@@ -23,15 +23,15 @@ RestaurantTablesCompanion RestaurantTablesCompanion::insert(QString businessId, 
 
 RestaurantTablesCompanion RestaurantTablesCompanion::copyWith(CopyFields changes) const {
     Fields f = f_;
-    if (changes.id) f.id = std::move(*changes.id);
-    if (changes.businessId) f.businessId = std::move(*changes.businessId);
-    if (changes.name) f.name = std::move(*changes.name);
-    if (changes.tableNumber) f.tableNumber = std::move(*changes.tableNumber);
-    if (changes.capacity) f.capacity = std::move(*changes.capacity);
-    if (changes.isActive) f.isActive = std::move(*changes.isActive);
-    if (changes.createdAt) f.createdAt = std::move(*changes.createdAt);
-    if (changes.syncStatus) f.syncStatus = std::move(*changes.syncStatus);
-    if (changes.rowid) f.rowid = std::move(*changes.rowid);
+    if (changes.id.isGiven()) f.id = changes.id.value();
+    if (changes.businessId.isGiven()) f.businessId = changes.businessId.value();
+    if (changes.name.isGiven()) f.name = changes.name.value();
+    if (changes.tableNumber.isGiven()) f.tableNumber = changes.tableNumber.value();
+    if (changes.capacity.isGiven()) f.capacity = changes.capacity.value();
+    if (changes.isActive.isGiven()) f.isActive = changes.isActive.value();
+    if (changes.createdAt.isGiven()) f.createdAt = changes.createdAt.value();
+    if (changes.syncStatus.isGiven()) f.syncStatus = changes.syncStatus.value();
+    if (changes.rowid.isGiven()) f.rowid = changes.rowid.value();
     return RestaurantTablesCompanion(std::move(f));
 }
 

@@ -13,6 +13,42 @@
 
 class TableInfo;
 
+// The members of a RestaurantTablesCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct RestaurantTablesCompanionFields {
+    Value<QString> id{};
+    Value<QString> businessId{};
+    Value<QString> name{};
+    Value<int64_t> tableNumber{};
+    Value<int64_t> capacity{};
+    Value<bool> isActive{};
+    Value<QDateTime> createdAt{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members RestaurantTablesCompanion::insert does not require; absent unless given.
+struct RestaurantTablesCompanionInsertFields {
+    Value<QString> id{};
+    Value<int64_t> capacity{};
+    Value<bool> isActive{};
+    Value<QString> syncStatus{};
+};
+
+// The members RestaurantTablesCompanion::copyWith replaces; a member left unset keeps its old
+// state.
+struct RestaurantTablesCompanionCopyFields {
+    Replacement<QString> id{};
+    Replacement<QString> businessId{};
+    Replacement<QString> name{};
+    Replacement<int64_t> tableNumber{};
+    Replacement<int64_t> capacity{};
+    Replacement<bool> isActive{};
+    Replacement<QDateTime> createdAt{};
+    Replacement<QString> syncStatus{};
+    Replacement<int64_t> rowid{};
+};
+
 // What a write to `restaurant_tables` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,37 +56,9 @@ class TableInfo;
 //   RestaurantTablesCompanion::insert(...)       insert: the required members first
 class RestaurantTablesCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> businessId;
-        Value<QString> name;
-        Value<int64_t> tableNumber;
-        Value<int64_t> capacity;
-        Value<bool> isActive;
-        Value<QDateTime> createdAt;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<int64_t> capacity;
-        Value<bool> isActive;
-        Value<QString> syncStatus;
-    };
-
-    // The members copyWith replaces; a member left unset keeps its old state.
-    struct CopyFields {
-        std::optional<Value<QString>> id;
-        std::optional<Value<QString>> businessId;
-        std::optional<Value<QString>> name;
-        std::optional<Value<int64_t>> tableNumber;
-        std::optional<Value<int64_t>> capacity;
-        std::optional<Value<bool>> isActive;
-        std::optional<Value<QDateTime>> createdAt;
-        std::optional<Value<QString>> syncStatus;
-        std::optional<Value<int64_t>> rowid;
-    };
+    using Fields = RestaurantTablesCompanionFields;
+    using InsertFields = RestaurantTablesCompanionInsertFields;
+    using CopyFields = RestaurantTablesCompanionCopyFields;
 
     RestaurantTablesCompanion() = default;
     explicit RestaurantTablesCompanion(Fields fields) : f_(std::move(fields)) {}

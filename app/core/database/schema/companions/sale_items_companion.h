@@ -13,6 +13,27 @@
 
 class TableInfo;
 
+// The members of a SaleItemsCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct SaleItemsCompanionFields {
+    Value<QString> id{};
+    Value<QString> saleId{};
+    Value<QString> productId{};
+    Value<int64_t> quantity{};
+    Value<double> price{};
+    Value<double> total{};
+    Value<QString> itemStatus{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members SaleItemsCompanion::insert does not require; absent unless given.
+struct SaleItemsCompanionInsertFields {
+    Value<QString> id{};
+    Value<QString> itemStatus{};
+    Value<QString> syncStatus{};
+};
+
 // What a write to `sale_items` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,23 +41,8 @@ class TableInfo;
 //   SaleItemsCompanion::insert(...)       insert: the required members first
 class SaleItemsCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> saleId;
-        Value<QString> productId;
-        Value<int64_t> quantity;
-        Value<double> price;
-        Value<double> total;
-        Value<QString> itemStatus;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<QString> itemStatus;
-        Value<QString> syncStatus;
-    };
+    using Fields = SaleItemsCompanionFields;
+    using InsertFields = SaleItemsCompanionInsertFields;
 
     SaleItemsCompanion() = default;
     explicit SaleItemsCompanion(Fields fields) : f_(std::move(fields)) {}

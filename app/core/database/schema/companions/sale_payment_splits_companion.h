@@ -13,6 +13,23 @@
 
 class TableInfo;
 
+// The members of a SalePaymentSplitsCompanion, each absent unless given, in column order
+// (designated initializers must keep that order).
+struct SalePaymentSplitsCompanionFields {
+    Value<QString> id{};
+    Value<QString> saleId{};
+    Value<QString> methodName{};
+    Value<double> amount{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members SalePaymentSplitsCompanion::insert does not require; absent unless given.
+struct SalePaymentSplitsCompanionInsertFields {
+    Value<QString> id{};
+    Value<QString> syncStatus{};
+};
+
 // What a write to `sale_payment_splits` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,19 +37,8 @@ class TableInfo;
 //   SalePaymentSplitsCompanion::insert(...)       insert: the required members first
 class SalePaymentSplitsCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> saleId;
-        Value<QString> methodName;
-        Value<double> amount;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<QString> syncStatus;
-    };
+    using Fields = SalePaymentSplitsCompanionFields;
+    using InsertFields = SalePaymentSplitsCompanionInsertFields;
 
     SalePaymentSplitsCompanion() = default;
     explicit SalePaymentSplitsCompanion(Fields fields) : f_(std::move(fields)) {}

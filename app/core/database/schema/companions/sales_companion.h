@@ -13,6 +13,55 @@
 
 class TableInfo;
 
+// The members of a SalesCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct SalesCompanionFields {
+    Value<QString> id{};
+    Value<QString> businessId{};
+    Value<double> totalAmount{};
+    Value<double> discountAmount{};
+    Value<double> serviceChargeAmount{};
+    Value<double> taxAmount{};
+    Value<double> finalAmount{};
+    Value<QString> paymentMethod{};
+    Value<QDateTime> createdAt{};
+    Value<std::optional<QString>> userId{};
+    Value<QString> deviceId{};
+    Value<QString> deviceCode{};
+    Value<int64_t> deviceSequence{};
+    Value<QString> saleNumber{};
+    Value<std::optional<QDateTime>> refundedAt{};
+    Value<std::optional<QString>> customerId{};
+    Value<QString> saleType{};
+    Value<double> paidAmount{};
+    Value<double> balanceAmount{};
+    Value<QString> paymentStatus{};
+    Value<QString> orderStatus{};
+    Value<std::optional<QString>> diningTableName{};
+    Value<std::optional<int64_t>> diningTableNumber{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members SalesCompanion::insert does not require; absent unless given.
+struct SalesCompanionInsertFields {
+    Value<QString> id{};
+    Value<double> discountAmount{};
+    Value<double> serviceChargeAmount{};
+    Value<double> taxAmount{};
+    Value<std::optional<QString>> userId{};
+    Value<std::optional<QDateTime>> refundedAt{};
+    Value<std::optional<QString>> customerId{};
+    Value<QString> saleType{};
+    Value<double> paidAmount{};
+    Value<double> balanceAmount{};
+    Value<QString> paymentStatus{};
+    Value<QString> orderStatus{};
+    Value<std::optional<QString>> diningTableName{};
+    Value<std::optional<int64_t>> diningTableNumber{};
+    Value<QString> syncStatus{};
+};
+
 // What a write to `sales` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,51 +69,8 @@ class TableInfo;
 //   SalesCompanion::insert(...)       insert: the required members first
 class SalesCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> businessId;
-        Value<double> totalAmount;
-        Value<double> discountAmount;
-        Value<double> serviceChargeAmount;
-        Value<double> taxAmount;
-        Value<double> finalAmount;
-        Value<QString> paymentMethod;
-        Value<QDateTime> createdAt;
-        Value<std::optional<QString>> userId;
-        Value<QString> deviceId;
-        Value<QString> deviceCode;
-        Value<int64_t> deviceSequence;
-        Value<QString> saleNumber;
-        Value<std::optional<QDateTime>> refundedAt;
-        Value<std::optional<QString>> customerId;
-        Value<QString> saleType;
-        Value<double> paidAmount;
-        Value<double> balanceAmount;
-        Value<QString> paymentStatus;
-        Value<QString> orderStatus;
-        Value<std::optional<QString>> diningTableName;
-        Value<std::optional<int64_t>> diningTableNumber;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<double> discountAmount;
-        Value<double> serviceChargeAmount;
-        Value<double> taxAmount;
-        Value<std::optional<QString>> userId;
-        Value<std::optional<QDateTime>> refundedAt;
-        Value<std::optional<QString>> customerId;
-        Value<QString> saleType;
-        Value<double> paidAmount;
-        Value<double> balanceAmount;
-        Value<QString> paymentStatus;
-        Value<QString> orderStatus;
-        Value<std::optional<QString>> diningTableName;
-        Value<std::optional<int64_t>> diningTableNumber;
-        Value<QString> syncStatus;
-    };
+    using Fields = SalesCompanionFields;
+    using InsertFields = SalesCompanionInsertFields;
 
     SalesCompanion() = default;
     explicit SalesCompanion(Fields fields) : f_(std::move(fields)) {}

@@ -23,16 +23,16 @@ StaffUsersCompanion StaffUsersCompanion::insert(QString businessId, QString disp
 
 StaffUsersCompanion StaffUsersCompanion::copyWith(CopyFields changes) const {
     Fields f = f_;
-    if (changes.id) f.id = std::move(*changes.id);
-    if (changes.businessId) f.businessId = std::move(*changes.businessId);
-    if (changes.displayName) f.displayName = std::move(*changes.displayName);
-    if (changes.role) f.role = std::move(*changes.role);
-    if (changes.pinSalt) f.pinSalt = std::move(*changes.pinSalt);
-    if (changes.pinHash) f.pinHash = std::move(*changes.pinHash);
-    if (changes.isActive) f.isActive = std::move(*changes.isActive);
-    if (changes.createdAt) f.createdAt = std::move(*changes.createdAt);
-    if (changes.syncStatus) f.syncStatus = std::move(*changes.syncStatus);
-    if (changes.rowid) f.rowid = std::move(*changes.rowid);
+    if (changes.id.isGiven()) f.id = changes.id.value();
+    if (changes.businessId.isGiven()) f.businessId = changes.businessId.value();
+    if (changes.displayName.isGiven()) f.displayName = changes.displayName.value();
+    if (changes.role.isGiven()) f.role = changes.role.value();
+    if (changes.pinSalt.isGiven()) f.pinSalt = changes.pinSalt.value();
+    if (changes.pinHash.isGiven()) f.pinHash = changes.pinHash.value();
+    if (changes.isActive.isGiven()) f.isActive = changes.isActive.value();
+    if (changes.createdAt.isGiven()) f.createdAt = changes.createdAt.value();
+    if (changes.syncStatus.isGiven()) f.syncStatus = changes.syncStatus.value();
+    if (changes.rowid.isGiven()) f.rowid = changes.rowid.value();
     return StaffUsersCompanion(std::move(f));
 }
 

@@ -13,6 +13,42 @@
 
 class TableInfo;
 
+// The members of a StaffUsersCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct StaffUsersCompanionFields {
+    Value<QString> id{};
+    Value<QString> businessId{};
+    Value<QString> displayName{};
+    Value<QString> role{};
+    Value<QString> pinSalt{};
+    Value<QString> pinHash{};
+    Value<bool> isActive{};
+    Value<QDateTime> createdAt{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members StaffUsersCompanion::insert does not require; absent unless given.
+struct StaffUsersCompanionInsertFields {
+    Value<QString> id{};
+    Value<bool> isActive{};
+    Value<QString> syncStatus{};
+};
+
+// The members StaffUsersCompanion::copyWith replaces; a member left unset keeps its old state.
+struct StaffUsersCompanionCopyFields {
+    Replacement<QString> id{};
+    Replacement<QString> businessId{};
+    Replacement<QString> displayName{};
+    Replacement<QString> role{};
+    Replacement<QString> pinSalt{};
+    Replacement<QString> pinHash{};
+    Replacement<bool> isActive{};
+    Replacement<QDateTime> createdAt{};
+    Replacement<QString> syncStatus{};
+    Replacement<int64_t> rowid{};
+};
+
 // What a write to `staff_users` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,38 +56,9 @@ class TableInfo;
 //   StaffUsersCompanion::insert(...)       insert: the required members first
 class StaffUsersCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> businessId;
-        Value<QString> displayName;
-        Value<QString> role;
-        Value<QString> pinSalt;
-        Value<QString> pinHash;
-        Value<bool> isActive;
-        Value<QDateTime> createdAt;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<bool> isActive;
-        Value<QString> syncStatus;
-    };
-
-    // The members copyWith replaces; a member left unset keeps its old state.
-    struct CopyFields {
-        std::optional<Value<QString>> id;
-        std::optional<Value<QString>> businessId;
-        std::optional<Value<QString>> displayName;
-        std::optional<Value<QString>> role;
-        std::optional<Value<QString>> pinSalt;
-        std::optional<Value<QString>> pinHash;
-        std::optional<Value<bool>> isActive;
-        std::optional<Value<QDateTime>> createdAt;
-        std::optional<Value<QString>> syncStatus;
-        std::optional<Value<int64_t>> rowid;
-    };
+    using Fields = StaffUsersCompanionFields;
+    using InsertFields = StaffUsersCompanionInsertFields;
+    using CopyFields = StaffUsersCompanionCopyFields;
 
     StaffUsersCompanion() = default;
     explicit StaffUsersCompanion(Fields fields) : f_(std::move(fields)) {}

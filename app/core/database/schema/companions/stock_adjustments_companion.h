@@ -13,6 +13,29 @@
 
 class TableInfo;
 
+// The members of a StockAdjustmentsCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct StockAdjustmentsCompanionFields {
+    Value<QString> id{};
+    Value<QString> businessId{};
+    Value<QString> productId{};
+    Value<int64_t> quantityDelta{};
+    Value<QString> reasonCode{};
+    Value<std::optional<QString>> note{};
+    Value<QDateTime> createdAt{};
+    Value<std::optional<QString>> userId{};
+    Value<QString> syncStatus{};
+    Value<int64_t> rowid{};
+};
+
+// The members StockAdjustmentsCompanion::insert does not require; absent unless given.
+struct StockAdjustmentsCompanionInsertFields {
+    Value<QString> id{};
+    Value<std::optional<QString>> note{};
+    Value<std::optional<QString>> userId{};
+    Value<QString> syncStatus{};
+};
+
 // What a write to `stock_adjustments` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,25 +43,8 @@ class TableInfo;
 //   StockAdjustmentsCompanion::insert(...)       insert: the required members first
 class StockAdjustmentsCompanion {
 public:
-    struct Fields {
-        Value<QString> id;
-        Value<QString> businessId;
-        Value<QString> productId;
-        Value<int64_t> quantityDelta;
-        Value<QString> reasonCode;
-        Value<std::optional<QString>> note;
-        Value<QDateTime> createdAt;
-        Value<std::optional<QString>> userId;
-        Value<QString> syncStatus;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<QString> id;
-        Value<std::optional<QString>> note;
-        Value<std::optional<QString>> userId;
-        Value<QString> syncStatus;
-    };
+    using Fields = StockAdjustmentsCompanionFields;
+    using InsertFields = StockAdjustmentsCompanionInsertFields;
 
     StockAdjustmentsCompanion() = default;
     explicit StockAdjustmentsCompanion(Fields fields) : f_(std::move(fields)) {}

@@ -13,6 +13,27 @@
 
 class TableInfo;
 
+// The members of a SyncStatesCompanion, each absent unless given, in column order (designated
+// initializers must keep that order).
+struct SyncStatesCompanionFields {
+    Value<QString> businessId{};
+    Value<int64_t> lastPulledCursor{};
+    Value<std::optional<QDateTime>> lastPullAt{};
+    Value<std::optional<QDateTime>> lastPushAt{};
+    Value<std::optional<QString>> lastError{};
+    Value<int64_t> lastKnownAuthEpoch{};
+    Value<int64_t> rowid{};
+};
+
+// The members SyncStatesCompanion::insert does not require; absent unless given.
+struct SyncStatesCompanionInsertFields {
+    Value<int64_t> lastPulledCursor{};
+    Value<std::optional<QDateTime>> lastPullAt{};
+    Value<std::optional<QDateTime>> lastPushAt{};
+    Value<std::optional<QString>> lastError{};
+    Value<int64_t> lastKnownAuthEpoch{};
+};
+
 // What a write to `sync_states` sets: each member absent, present with a value, or (for a
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
@@ -20,23 +41,8 @@ class TableInfo;
 //   SyncStatesCompanion::insert(...)       insert: the required members first
 class SyncStatesCompanion {
 public:
-    struct Fields {
-        Value<QString> businessId;
-        Value<int64_t> lastPulledCursor;
-        Value<std::optional<QDateTime>> lastPullAt;
-        Value<std::optional<QDateTime>> lastPushAt;
-        Value<std::optional<QString>> lastError;
-        Value<int64_t> lastKnownAuthEpoch;
-        Value<int64_t> rowid;
-    };
-    // The members insert() does not require; absent unless given.
-    struct InsertFields {
-        Value<int64_t> lastPulledCursor;
-        Value<std::optional<QDateTime>> lastPullAt;
-        Value<std::optional<QDateTime>> lastPushAt;
-        Value<std::optional<QString>> lastError;
-        Value<int64_t> lastKnownAuthEpoch;
-    };
+    using Fields = SyncStatesCompanionFields;
+    using InsertFields = SyncStatesCompanionInsertFields;
 
     SyncStatesCompanion() = default;
     explicit SyncStatesCompanion(Fields fields) : f_(std::move(fields)) {}
