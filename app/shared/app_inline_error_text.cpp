@@ -1,0 +1,28 @@
+#include "shared/app_inline_error_text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "core/theme/apply_app_theme.h"
+#include "shared/app_icon.h"
+#include "shared/styled_text.h"
+
+AppInlineErrorText::AppInlineErrorText(const QString& message, QWidget* parent)
+    : QWidget(parent), message_(message) {
+    const AppTheme& theme = activeAppTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    icon_ = new AppIconWidget(AppIconKind::errorOutline, 20, this);
+    icon_->setObjectName(QStringLiteral("appInlineErrorIcon"));
+    icon_->setColor(theme.colorScheme.error);
+    row->addWidget(icon_, 0, Qt::AlignTop);
+
+    label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("appInlineErrorMessage"));
+    AppTextStyle style = theme.textTheme.bodyMedium;
+    style.weight = 600;
+    setStyledText(label_, message, style, 1.35);
+    row->addWidget(label_, 1);
+}

@@ -1,0 +1,202 @@
+#include "shared/app_snack_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+
+#include "core/theme/apply_app_theme.h"
+#include "fake_timers.h"
+#include "shared/app_icon.h"
+#include "shared/app_snack_overlay.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class AppSnackBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        applyAppTheme(AppTheme::light());
+        AppSnackBar::setTimerFactory(timers.factory());
+        window.resize(1000, 700);
+        window.show();
+    }
+    void TearDown() override {
+        timers.fireAllPending();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppSnackBar::setTimerFactory({});
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    // The notices the window shows now.
+    QList<AppSnackNotice*> shown() {
+        QList<AppSnackNotice*> out;
+        for (AppSnackNotice* n : window.findChildren<AppSnackNotice*>())
+            if (n->isVisible()) out << n;
+        return out;
+    }
+
+    FakeTimers timers;
+    QWidget window;
+};
+
+}  // namespace
+
+TEST_F(AppSnackBarTest, EachKindStaysForItsDuration) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> show;
+        std::chrono::milliseconds expected;
+    };
+    const Case cases[] = {
+        {"success", [](QWidget* c) { AppSnackBar::success(c, "Saved"); }, 3s},
+        {"error", [](QWidget* c) { AppSnackBar::error(c, "Failed"); }, 5s},
+        {"warning", [](QWidget* c) { AppSnackBar::warning(c, "Low stock"); }, 3s},
+        {"info", [](QWidget* c) { AppSnackBar::info(c, "Syncing"); }, 3s},
+        {"info 8 s", [](QWidget* c) { AppSnackBar::info(c, "Syncing", 8s); }, 8s},
+        {"show error",
+         [](QWidget* c) { AppSnackBar::show(c, "x", std::nullopt, AppSnackKind::error); }, 5s},
+        {"show given", [](QWidget* c) { AppSnackBar::show(c, "x", 1500ms, AppSnackKind::success); },
+         1500ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t index = timers.size();
+        c.show(&window);
+        ASSERT_EQ(timers.size(), index + 1);
+        EXPECT_EQ(timers.at(index).delay, c.expected);
+        ASSERT_EQ(shown().size(), 1);
+        timers.fire(index);
+        EXPECT_TRUE(shown().isEmpty());
+    }
+}
+
+TEST_F(AppSnackBarTest, NextNoticeReplacesTheCurrentOneAtOnce) {
+    AppSnackBar::success(&window, "First");
+    AppSnackBar::error(&window, "Second");
+
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first()->message(), "Second");
+    EXPECT_TRUE(timers.at(0).cancelled);
+
+    // The first notice's timer, even ticking late, leaves the second one alone.
+    timers.fireLate(0);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first()->message(), "Second");
+
+    timers.fire(1);
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(AppSnackBarTest, KindsUseTheirColoursInBothThemes) {
+    struct Case {
+        AppSnackKind kind;
+        QColor (*background)(const AppTheme&);
+        QColor (*foreground)(const AppTheme&);
+        AppIconKind icon;
+    };
+    const Case cases[] = {
+        {AppSnackKind::success, [](const AppTheme&) { return QColor(0x10B981); },
+         [](const AppTheme&) { return QColor(Qt::white); }, AppIconKind::checkCircleFilled},
+        {AppSnackKind::warning, [](const AppTheme&) { return QColor(0xF59E0B); },
+         [](const AppTheme&) { return QColor(0x1F2937); }, AppIconKind::warningTriangle},
+        {AppSnackKind::error, [](const AppTheme& t) { return t.colorScheme.error; },
+         [](const AppTheme& t) { return t.colorScheme.onError; }, AppIconKind::errorOutline},
+        {AppSnackKind::info, [](const AppTheme& t) { return t.colorScheme.primary; },
+         [](const AppTheme& t) { return t.colorScheme.onPrimary; }, AppIconKind::infoOutline},
+    };
+    for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+        applyAppTheme(theme);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "light=" << theme.isLight() << " kind=" << int(c.kind));
+            AppSnackBar::show(&window, "Message", std::nullopt, c.kind);
+            ASSERT_EQ(shown().size(), 1);
+            AppSnackNotice* notice = shown().first();
+            EXPECT_EQ(notice->background(), c.background(theme));
+            EXPECT_EQ(notice->foreground(), c.foreground(theme));
+            EXPECT_EQ(notice->icon()->color(), c.foreground(theme));
+            EXPECT_EQ(notice->icon()->kind(), c.icon);
+            EXPECT_EQ(notice->label()->palette().color(QPalette::WindowText), c.foreground(theme));
+        }
+    }
+}
+
+TEST(AppSnackNoticeGeometry, SitsAtTheBottomCentreWithinItsLimits) {
+    struct Case {
+        const char* name;
+        QSize window;
+        int inset;
+        int height;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"wide window: 640 wide, centred", QSize(1000, 700), 0, 50, QRect(180, 634, 640, 50)},
+        {"narrow window: 16 px from each side", QSize(400, 700), 0, 80, QRect(16, 604, 368, 80)},
+        {"system keyboard: above it", QSize(1000, 700), 300, 50, QRect(180, 334, 640, 50)},
+        {"too tall: stays 16 px from the top", QSize(400, 200), 0, 500, QRect(16, 16, 368, 168)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int askedWidth = -1;
+        const QRect r = AppSnackOverlayEntry::noticeGeometry(c.window, c.inset, [&](int w) {
+            askedWidth = w;
+            return c.height;
+        });
+        EXPECT_EQ(r, c.expected);
+        EXPECT_EQ(askedWidth, c.expected.width());
+    }
+}
+
+TEST_F(AppSnackBarTest, LongMessageWrapsWithTheIconAtTheTopOfTheStartSide) {
+    const QString message = QString("The receipt could not be printed. ").repeated(8);
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QApplication::setLayoutDirection(direction);
+        AppSnackBar::error(&window, message);
+        auto* entry = window.findChildren<AppSnackOverlayEntry*>().last();
+        AppSnackNotice* notice = entry->notice();
+        EXPECT_EQ(entry->restingGeometry().width(), 640);
+        EXPECT_EQ(entry->restingGeometry().bottom(), window.height() - 16 - 1);
+        EXPECT_EQ(notice->width(), 640);
+
+        QLabel* label = notice->label();
+        const QRect icon = notice->icon()->geometry();
+        EXPECT_GT(label->height(), 3 * label->fontMetrics().height()) << "wraps to several lines";
+        EXPECT_EQ(icon.top(), 14);
+        if (direction == Qt::LeftToRight) {
+            EXPECT_EQ(icon.left(), 16);
+            EXPECT_EQ(label->geometry().left(), icon.right() + 1 + 12);
+        } else {
+            EXPECT_EQ(icon.right(), notice->width() - 16 - 1);
+            EXPECT_EQ(label->geometry().right(), icon.left() - 1 - 12);
+        }
+        EXPECT_TRUE(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(notice->accessibleName(), message);
+    }
+}
+
+TEST_F(AppSnackBarTest, NoticeOutlivesTheScreenThatRaisedIt) {
+    auto* screen = new QWidget(&window);
+    screen->show();
+    AppSnackBar::info(screen, "Exported");
+    delete screen;
+    EXPECT_EQ(shown().size(), 1);
+    timers.fire(0);
+    EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(AppSnackBarTest, NothingShownWithoutAWindowAndLateTimersAreHarmless) {
+    AppSnackBar::success(nullptr, "Nowhere");
+    EXPECT_EQ(timers.size(), 0u);
+
+    {
+        QWidget closing;
+        closing.show();
+        AppSnackBar::warning(&closing, "Bye");
+    }
+    timers.fire(0);  // its window is gone: nothing to take down, no crash
+    AppSnackBar::success(&window, "Next");
+    EXPECT_EQ(shown().size(), 1);
+}
