@@ -73,7 +73,7 @@ TEST(LiveLists, OneQueryPerKeyStoppedWhenTheLastWatcherLeaves) {
         ASSERT_EQ(first.last().value().size(), 1u) << "active accounts only";
         EXPECT_EQ(first.last().value()[0].displayName, "Ann");
     }
-    QTest::qWaitFor([&] { return *staff->listening == 0; }, 10000);
+    (void)QTest::qWaitFor([&] { return *staff->listening == 0; }, 10000);
     EXPECT_EQ(*staff->listening, 0) << "the query stops with its last watcher";
 
     Watch again(counted, staffForBusinessProvider("A"));
