@@ -23,6 +23,7 @@
 #include "core/state/stream.h"
 #include "core/storage/preferences_store.h"
 
+class BusinessDao;
 class CategoryDao;
 class CustomerDao;
 class ExpenseDao;
@@ -185,6 +186,7 @@ public:
 
     // ---- data access objects: each binds this database and holds nothing else, so one
     // made on each call is as good as a kept one. Include the DAO's header to use it.
+    BusinessDao businessDao();
     CategoryDao categoryDao();
     CustomerDao customerDao();
     ExpenseDao expenseDao();
