@@ -4,6 +4,8 @@
 
 namespace {
 const QString kNotSynced = QStringLiteral("sync_status <> 'synced'");
+const QString kBusiness = QStringLiteral("business_id");
+const QString kSyncStatus = QStringLiteral("sync_status");
 }  // namespace
 
 QString SecondaryIndex::name() const {
@@ -37,14 +39,16 @@ const std::vector<SecondaryIndex>& secondaryIndexes() {
         {QStringLiteral("expenses"),
          {QStringLiteral("business_id"), QStringLiteral("expense_date")},
          {}},
-        // Rows waiting for the sync; after a push they leave the index again.
-        {QStringLiteral("products"), {QStringLiteral("sync_status")}, kNotSynced},
-        {QStringLiteral("customers"), {QStringLiteral("sync_status")}, kNotSynced},
-        {QStringLiteral("sales"), {QStringLiteral("sync_status")}, kNotSynced},
-        {QStringLiteral("sale_payment_splits"), {QStringLiteral("sync_status")}, kNotSynced},
-        {QStringLiteral("sale_items"), {QStringLiteral("sync_status")}, kNotSynced},
-        {QStringLiteral("stock_adjustments"), {QStringLiteral("sync_status")}, kNotSynced},
-        {QStringLiteral("expenses"), {QStringLiteral("sync_status")}, kNotSynced},
+        // Rows waiting for the sync; after a push they leave the index again. With the
+        // business first where the table has one, so the business's own index of the
+        // table does not look the better way in.
+        {QStringLiteral("products"), {kBusiness, kSyncStatus}, kNotSynced},
+        {QStringLiteral("customers"), {kBusiness, kSyncStatus}, kNotSynced},
+        {QStringLiteral("sales"), {kBusiness, kSyncStatus}, kNotSynced},
+        {QStringLiteral("sale_payment_splits"), {kSyncStatus}, kNotSynced},
+        {QStringLiteral("sale_items"), {kSyncStatus}, kNotSynced},
+        {QStringLiteral("stock_adjustments"), {kBusiness, kSyncStatus}, kNotSynced},
+        {QStringLiteral("expenses"), {kBusiness, kSyncStatus}, kNotSynced},
     };
     return indexes;
 }

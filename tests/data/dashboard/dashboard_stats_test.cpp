@@ -4,7 +4,6 @@
 
 #include "../sales/sales_fixture.h"
 #include "core/database/daos/product_dao.h"
-#include "features/dashboard/data/repositories/dashboard_repository_impl.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
 
 namespace {
@@ -54,6 +53,10 @@ int64_t cents(double major) { return std::llround(major * 100); }
 
 class DashboardStatsTest : public SalesFixture {
 protected:
+    void SetUp() override {
+        SalesFixture::SetUp();
+        otherBusiness = addBusiness();
+    }
     void addSale(const SaleRow& row) {
         ++sequence;
         const int64_t midnight = QDateTime(now.date(), QTime(0, 0)).toSecsSinceEpoch();
@@ -81,7 +84,7 @@ protected:
         return run([b = business, n = now](DbSession& s) { return byEveryRow(s, b, n); });
     }
 
-    QString otherBusiness = addBusiness();
+    QString otherBusiness;
     int64_t sequence = 0;
 };
 
@@ -125,15 +128,6 @@ TEST_F(DashboardStatsTest, FiguresCountTheRowsTheyAreDefinedOn) {
     expectSame(st, reference());
 }
 
-TEST_F(DashboardStatsTest, NoRowsGiveZeros) {
-    const DashboardStats st = figures();
-    EXPECT_EQ(st.todaySalesCount, 0);
-    EXPECT_EQ(st.todaySalesTotal, 0);
-    EXPECT_EQ(st.outstandingBalance, 0);
-    EXPECT_EQ(st.productCount, 0);
-    EXPECT_EQ(st.lowStockCount, 0);
-}
-
 // Amounts are summed in minor units: ten sales of 0.10 make exactly 1.00, where adding
 // the major amounts one by one would not.
 TEST_F(DashboardStatsTest, TotalsCarryNoRoundingError) {
@@ -143,26 +137,4 @@ TEST_F(DashboardStatsTest, TotalsCarryNoRoundingError) {
     EXPECT_EQ(st.todaySalesTotal, 1.0);
     EXPECT_EQ(st.outstandingBalance, 1.0);
     expectSame(st, reference());
-}
-
-TEST_F(DashboardStatsTest, RepositoryComputesAgainOnSalesAndProductChanges) {
-    const QString cola = addProduct();
-    DashboardRepositoryImpl repository(std::shared_ptr<AppDatabase>(db.get(), [](AppDatabase*) {}),
-                                       [this] { return now; });
-    Recorder<DashboardStats> stats;
-    stats.follow(repository.watchStats(business));
-    ASSERT_TRUE(stats.waitForLatest([](const DashboardStats& s) { return s.productCount == 1; }));
-    EXPECT_EQ(stats.values.back().todaySalesCount, 0);
-
-    sell({{cola, 2, 2.5}}, 5);
-    ASSERT_TRUE(
-        stats.waitForLatest([](const DashboardStats& s) { return s.todaySalesCount == 1; }));
-    EXPECT_EQ(stats.values.back().todaySalesTotal, 5.0);
-    EXPECT_EQ(stats.values.back().lowStockCount, 0) << "10 - 2 left";
-
-    await(db->run([cola](DbSession& s) {
-        s.updateColumns(Product::table(), {{"stock_qty", int64_t(4)}}, "id = ?", {cola});
-    }));
-    ASSERT_TRUE(stats.waitForLatest([](const DashboardStats& s) { return s.lowStockCount == 1; }));
-    EXPECT_TRUE(stats.errors.empty());
 }

@@ -58,21 +58,23 @@ void openOnce(const DatabaseFixture& f) {
 TEST(SecondaryIndexes, NamesAndStatementsFollowTheirColumns) {
     QStringList names;
     for (const SecondaryIndex& index : secondaryIndexes()) names << index.name();
-    EXPECT_EQ(names, (QStringList{
-                         "idx_sale_items_sale_id", "idx_sale_payment_splits_sale_id",
-                         "idx_sales_business_id_created_at", "idx_sales_business_id_payment_status",
-                         "idx_stock_adjustments_business_id_created_at",
-                         "idx_stock_adjustments_product_id_created_at",
-                         "idx_expenses_business_id_expense_date", "idx_products_sync_status",
-                         "idx_customers_sync_status", "idx_sales_sync_status",
-                         "idx_sale_payment_splits_sync_status", "idx_sale_items_sync_status",
-                         "idx_stock_adjustments_sync_status", "idx_expenses_sync_status"}));
+    EXPECT_EQ(
+        names,
+        (QStringList{
+            "idx_sale_items_sale_id", "idx_sale_payment_splits_sale_id",
+            "idx_sales_business_id_created_at", "idx_sales_business_id_payment_status",
+            "idx_stock_adjustments_business_id_created_at",
+            "idx_stock_adjustments_product_id_created_at", "idx_expenses_business_id_expense_date",
+            "idx_products_business_id_sync_status", "idx_customers_business_id_sync_status",
+            "idx_sales_business_id_sync_status", "idx_sale_payment_splits_sync_status",
+            "idx_sale_items_sync_status", "idx_stock_adjustments_business_id_sync_status",
+            "idx_expenses_business_id_sync_status"}));
     EXPECT_EQ(secondaryIndexes()[2].createStatement(),
               "CREATE INDEX IF NOT EXISTS idx_sales_business_id_created_at ON sales "
               "(business_id, created_at)");
     EXPECT_EQ(secondaryIndexes()[9].createStatement(),
-              "CREATE INDEX IF NOT EXISTS idx_sales_sync_status ON sales (sync_status) "
-              "WHERE sync_status <> 'synced'");
+              "CREATE INDEX IF NOT EXISTS idx_sales_business_id_sync_status ON sales "
+              "(business_id, sync_status) WHERE sync_status <> 'synced'");
 }
 
 TEST(SecondaryIndexes, NewFileHasEveryIndex) {

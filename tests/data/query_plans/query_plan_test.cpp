@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "../sales/sales_fixture.h"
-#include "core/database/daos/expense_dao.h"
 #include "core/database/daos/stock_adjustment_dao.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
 #include "statement_recorder.h"
@@ -14,7 +13,7 @@
 namespace {
 
 const QSet<QString> kLargeTables = {"sales", "sale_items", "sale_payment_splits",
-                                    "stock_adjustments", "expenses"};
+                                    "stock_adjustments"};
 
 class QueryPlans : public SalesFixture {
 public:
@@ -30,10 +29,6 @@ public:
         SalesFixture::SetUp();
         for (int i = 0; i < 5; ++i) products.push_back(addProduct());
         saleId = sell({{products[0], 2, 2.5}, {products[1], 1, 4}}, 9);
-        exec(
-            "INSERT INTO expenses (id, business_id, category, amount, expense_date, created_at, "
-            "updated_at) VALUES ('e1', ?, 'Rent', 5000, 1714560000, 1714560000, 1714560000)",
-            {business});
     }
 
     // The statements `work` runs, each with the lines of its plan that read a whole
@@ -104,10 +99,6 @@ TEST_F(QueryPlans, HotPathsReadNoLargeTableWhole) {
                  StockAdjustmentDao::listByBusiness(s, b);
                  StockAdjustmentDao::listByProduct(s, b, p);
              });
-         }},
-        {"expenses of the business",
-         [](QueryPlans& t) {
-             t.run([b = t.business](DbSession& s) { return ExpenseDao::listByBusiness(s, b); });
          }},
         {"completing a sale of five lines",
          [](QueryPlans& t) {

@@ -56,8 +56,9 @@ inline std::map<QString, QString> tableNames(const QString& sql) {
 }
 
 // The lines of a statement's plan that read every row of one of `tables`: a SCAN of the
-// table itself, or of an index that is not one of our partial ones (which hold only the
-// rows their condition admits).
+// table itself or of an index that is not one of our partial ones (which hold only the
+// rows their condition admits), or, in a statement without LIMIT, a search by the
+// business alone, which in a shop of one business is every row again.
 inline QStringList fullScans(DbSession& s, const QString& sql, const QSet<QString>& tables) {
     QSet<QString> partial;
     for (const SecondaryIndex& index : secondaryIndexes()) {
@@ -65,15 +66,21 @@ inline QStringList fullScans(DbSession& s, const QString& sql, const QSet<QStrin
     }
     static const QRegularExpression scan(
         QString::fromLatin1(R"(^SCAN (\w+)(?: USING (?:COVERING )?INDEX (\w+))?)"));
+    static const QRegularExpression byBusiness(
+        QString::fromLatin1(R"(^SEARCH (\w+) USING (?:COVERING )?INDEX \w+ \(business_id=\?\)$)"));
+    const bool limited = sql.contains(QLatin1String(" LIMIT "));
     const auto names = tableNames(sql);
     QStringList found;
     for (const ResultRow& row : s.select(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) {
         const QString detail = std::get<QString>(*row.find(QStringLiteral("detail")));
-        const auto match = scan.match(detail);
+        auto match = scan.match(detail);
+        if (!match.hasMatch() && !limited) match = byBusiness.match(detail);
         if (!match.hasMatch()) continue;
         const auto table = names.find(match.captured(1));
         if (table == names.end() || !tables.contains(table->second)) continue;
-        if (partial.contains(match.captured(2))) continue;
+        if (detail.startsWith(QLatin1String("SCAN")) && partial.contains(match.captured(2))) {
+            continue;
+        }
         found << detail;
     }
     return found;

@@ -28,7 +28,7 @@ int64_t integerAt(const ResultRow& row, int index) {
 
 DashboardStats queryDashboardStats(DbSession& s, const QString& businessId, const QDateTime& now) {
     // 24 hours from local midnight, even on a day the clocks change.
-    const QDateTime start(now.date(), QTime(0, 0), now.timeSpec());
+    const QDateTime start(now.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
     const QDateTime end = start.addSecs(86400);
     DashboardStats stats;
 
