@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "core/database/daos/sale_dao.h"
 #include "core/database/secondary_indexes.h"
 #include "features/dashboard/data/repositories/dashboard_repository_impl.h"
+#include "features/dashboard/data/repositories/dashboard_stats_query.h"
 #include "shop_file.h"
 #include "support/temp_dir.h"
 
@@ -91,23 +93,27 @@ BENCHMARK(BM_SalesHistory)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // What a month's business report loads: the month's sales, then the lines and payments
 // of each, one sale after another. Arg 0: all in one job; arg 1: one job per read, as a
-// caller of the DAO's futures would do.
+// caller of the DAO's futures would do. Without the indexes each read takes about as
+// long as a scan of the lines, so only the month's first 60 sales are loaded then (the
+// "sales" counter says how many were).
 void BM_MonthReportLoad(benchmark::State& state) {
     Shop& s = shop();
     const QDate today = s.file.lastDay;
     SaleFilterArgs filter{.from = dayStart(QDate(today.year(), today.month(), 1)),
                           .to = dayStart(today.addDays(1))};
     const bool jobPerRead = state.range(0) == 1;
+    const size_t limit = gWithoutIndexes ? 60 : SIZE_MAX;
     const QString business = s.file.businessId;
     size_t lines = 0;
     size_t sales = 0;
     for (auto _ : state) {
         lines = 0;
         if (!jobPerRead) {
-            auto counts = await(s.db->run([business, filter](DbSession& session) {
+            auto counts = await(s.db->run([business, filter, limit](DbSession& session) {
                 SaleQueries q(session);
                 size_t n = 0;
-                const auto list = q.listSalesFiltered(business, filter);
+                auto list = q.listSalesFiltered(business, filter);
+                if (list.size() > limit) list.erase(list.begin() + ptrdiff_t(limit), list.end());
                 for (const Sale& sale : list) {
                     n += q.itemsForSale(sale.id()).size();
                     n += q.paymentSplitsForSale(sale.id()).size();
@@ -117,7 +123,8 @@ void BM_MonthReportLoad(benchmark::State& state) {
             sales = counts.first;
             lines = counts.second;
         } else {
-            const auto list = await(s.dao->listSalesFiltered(business, filter));
+            auto list = await(s.dao->listSalesFiltered(business, filter));
+            if (list.size() > limit) list.erase(list.begin() + ptrdiff_t(limit), list.end());
             for (const Sale& sale : list) {
                 lines += await(s.dao->itemsForSale(sale.id())).size();
                 lines += await(s.dao->paymentSplitsForSale(sale.id())).size();
@@ -171,6 +178,19 @@ void BM_DashboardFiguresByReadingEveryRow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DashboardFiguresByReadingEveryRow)->Unit(benchmark::kMillisecond);
+
+// The dashboard's figures alone, as the watched query computes them.
+void BM_DashboardFigures(benchmark::State& state) {
+    Shop& s = shop();
+    const QString business = s.file.businessId;
+    const QDateTime now = s.now;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(await(s.db->run([business, now](DbSession& session) {
+            return queryDashboardStats(session, business, now);
+        })));
+    }
+}
+BENCHMARK(BM_DashboardFigures)->Unit(benchmark::kMillisecond);
 
 std::vector<SaleLineDraft> cart(const Shop& s, int lines, int offset) {
     std::vector<SaleLineDraft> out;
