@@ -1,7 +1,9 @@
 // The hot paths at the size of a real shop (see shop_file.h). The file is generated once
 // per run in a temporary folder. `--without-indexes` drops the secondary indexes first,
 // for the figures before them; the open that follows in the same run does not bring
-// them back, since they are made only when a file is opened.
+// them back, since they are made only when a file is opened. The CPU column is the time
+// of the whole process (the database worker included), which a busy machine disturbs
+// less than the wall-clock time.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -77,7 +79,7 @@ void BM_SaleWithLinesAndPayments(benchmark::State& state) {
         benchmark::DoNotOptimize(await(splits));
     }
 }
-BENCHMARK(BM_SaleWithLinesAndPayments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaleWithLinesAndPayments)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The sales history: state.range(0) days ending today.
 void BM_SalesHistory(benchmark::State& state) {
@@ -89,7 +91,7 @@ void BM_SalesHistory(benchmark::State& state) {
     for (auto _ : state) rows = await(s.dao->listSalesFiltered(s.file.businessId, filter)).size();
     state.counters["sales"] = double(rows);
 }
-BENCHMARK(BM_SalesHistory)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalesHistory)->Arg(1)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // What a month's business report loads: the month's sales, then the lines and payments
 // of each, one sale after another. Arg 0: all in one job; arg 1: one job per read, as a
@@ -135,7 +137,11 @@ void BM_MonthReportLoad(benchmark::State& state) {
     state.counters["sales"] = double(sales);
     state.counters["lines+payments"] = double(lines);
 }
-BENCHMARK(BM_MonthReportLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthReportLoad)
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PendingSyncRowsForBusiness(benchmark::State& state) {
     Shop& s = shop();
@@ -143,7 +149,7 @@ void BM_PendingSyncRowsForBusiness(benchmark::State& state) {
     for (auto _ : state) rows = await(s.db->pendingSyncRowsForBusiness(s.file.businessId)).size();
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_PendingSyncRowsForBusiness)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PendingSyncRowsForBusiness)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The dashboard's figures the way they were computed before the aggregates: every
 // product and every closed sale of the business read into rows, then counted.
@@ -177,7 +183,9 @@ void BM_DashboardFiguresByReadingEveryRow(benchmark::State& state) {
         benchmark::DoNotOptimize(stats);
     }
 }
-BENCHMARK(BM_DashboardFiguresByReadingEveryRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardFiguresByReadingEveryRow)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The dashboard's figures alone, as the watched query computes them.
 void BM_DashboardFigures(benchmark::State& state) {
@@ -190,7 +198,7 @@ void BM_DashboardFigures(benchmark::State& state) {
         })));
     }
 }
-BENCHMARK(BM_DashboardFigures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardFigures)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 std::vector<SaleLineDraft> cart(const Shop& s, int lines, int offset) {
     std::vector<SaleLineDraft> out;
@@ -227,7 +235,9 @@ void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
     }
     state.counters["today"] = double(last.todaySalesCount);
 }
-BENCHMARK(BM_DashboardFiguresAfterOneMoreSale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardFiguresAfterOneMoreSale)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CompleteSaleOfFiveLines(benchmark::State& state) {
     Shop& s = shop();
@@ -238,7 +248,7 @@ void BM_CompleteSaleOfFiveLines(benchmark::State& state) {
                                       {{"Cash", 5}}, 0, 0, 0, std::nullopt)));
     }
 }
-BENCHMARK(BM_CompleteSaleOfFiveLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompleteSaleOfFiveLines)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The floor for the sale engine: the same reads and writes as a 5-line sale in one
 // transaction, as plain statements.
@@ -295,7 +305,7 @@ void BM_CompleteSaleRawSqlBaseline(benchmark::State& state) {
         n += 1000;
     }
 }
-BENCHMARK(BM_CompleteSaleRawSqlBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompleteSaleRawSqlBaseline)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
