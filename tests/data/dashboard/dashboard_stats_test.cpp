@@ -71,11 +71,11 @@ protected:
              row.balanceMinor, QString(row.paymentStatus), QString(row.orderStatus)});
     }
     void addProductRow(const ProductRow& row) {
-        ProductSpec spec;
-        spec.stock = row.stock;
-        spec.tracksStock = row.tracksStock;
-        spec.isService = row.isService;
-        addProduct(spec, row.otherBusiness ? otherBusiness : business);
+        ProductSpec product;
+        product.stock = row.stock;
+        product.tracksStock = row.tracksStock;
+        product.isService = row.isService;
+        addProduct(product, row.otherBusiness ? otherBusiness : business);
     }
     DashboardStats figures() {
         return run([b = business, n = now](DbSession& s) { return queryDashboardStats(s, b, n); });
