@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#ifndef TALLYMAR_RESTAURANT_FLAVOR
+#define TALLYMAR_RESTAURANT_FLAVOR 0
+#endif
+
+// Which flavour this build is; fixed when the app is built (TALLYMAR_RESTAURANT_FLAVOR).
+enum class AppFlavor { retail, restaurant };
+
+// The build's constant configuration.
+struct AppConfig {
+    AppFlavor flavor;
+    QString displayName;   // shown as the app's title and on the PIN login's brand panel
+    QString shortName;     // short product label
+    QString appType;       // "app_type" of the usage heartbeat
+    QString databaseName;  // base name of the database file; the file adds ".sqlite"
+    QString applicationId;
+
+    QString logoAsset() const { return QStringLiteral("assets/images/logo.png"); }
+    bool isRestaurant() const { return flavor == AppFlavor::restaurant; }
+
+    // The configuration of the flavour this build was made for.
+    static const AppConfig& current();
+    static AppConfig retail();
+    static AppConfig restaurant();
+
+    bool operator==(const AppConfig&) const = default;
+};

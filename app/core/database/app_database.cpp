@@ -1,0 +1,91 @@
+#include "core/database/app_database.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "core/database/device_numbering.h"
+#include "core/database/schema/app_schema.h"
+#include "core/database/schema_creation.h"
+#include "core/database/schema_upgrade.h"
+
+AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences)
+    : migration_{&createSchema, &upgradeSchema},
+      preferences_(preferences ? std::move(preferences) : PreferencesStore::instance()),
+      hub_(std::make_shared<WatchHub>()) {
+    std::weak_ptr<WatchHub> weakHub = hub_;
+    // Runs on the worker after each job; the widening and re-runs happen on the main thread.
+    auto onCommitted = [weakHub](std::vector<TableUpdate> updates) {
+        if (auto hub = weakHub.lock()) {
+            hub->deliver([weakHub, updates = std::move(updates)] {
+                if (auto h = weakHub.lock()) h->announce(updates);
+            });
+        }
+    };
+    core_ = std::make_shared<DatabaseCore>(std::move(filePath), migration_, schemaVersion,
+                                           std::move(onCommitted));
+}
+
+AppDatabase::~AppDatabase() {
+    // Jobs already issued finish before the hub that hands out their results goes away.
+    core_->close();
+    core_->waitUntilIdle();
+}
+
+QString AppDatabase::defaultFilePath(const AppConfig& config) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).filePath(config.databaseName + QStringLiteral(".sqlite"));
+}
+
+void AppDatabase::notifyUpdates(const std::vector<TableUpdate>& updates) {
+    hub_->announce(updates);
+}
+
+void AppDatabase::close() { core_->close(); }
+
+PreferencesStore& AppDatabase::preferences() const { return *preferences_; }
+
+const std::vector<const TableInfo*>& AppDatabase::allSchemaEntities() const { return allTables(); }
+
+const TableInfo& AppDatabase::businesses() const { return businessesTable(); }
+const TableInfo& AppDatabase::businessDevices() const { return businessDevicesTable(); }
+const TableInfo& AppDatabase::syncStates() const { return syncStatesTable(); }
+const TableInfo& AppDatabase::paymentMethods() const { return paymentMethodsTable(); }
+const TableInfo& AppDatabase::categories() const { return categoriesTable(); }
+const TableInfo& AppDatabase::products() const { return productsTable(); }
+const TableInfo& AppDatabase::customers() const { return customersTable(); }
+const TableInfo& AppDatabase::restaurantTables() const { return restaurantTablesTable(); }
+const TableInfo& AppDatabase::staffUsers() const { return staffUsersTable(); }
+const TableInfo& AppDatabase::sales() const { return salesTable(); }
+const TableInfo& AppDatabase::salePaymentSplits() const { return salePaymentSplitsTable(); }
+const TableInfo& AppDatabase::saleItems() const { return saleItemsTable(); }
+const TableInfo& AppDatabase::stockAdjustments() const { return stockAdjustmentsTable(); }
+const TableInfo& AppDatabase::expenses() const { return expensesTable(); }
+
+QFuture<BusinessDevice> AppDatabase::ensureLocalBusinessDevice(QString businessId,
+                                                               QString deviceCode) {
+    auto preferences = preferences_;
+    return run([preferences, businessId, deviceCode](DbSession& s) {
+        return DeviceNumbering(s, *preferences).ensureLocalBusinessDevice(businessId, deviceCode);
+    });
+}
+
+QFuture<std::optional<BusinessDevice>> AppDatabase::preferredBusinessDeviceForSync(
+    QString businessId) {
+    auto preferences = preferences_;
+    return run([preferences, businessId](DbSession& s) {
+        return DeviceNumbering(s, *preferences).preferredBusinessDeviceForSync(businessId);
+    });
+}
+
+QFuture<void> AppDatabase::markBusinessAsRestoredLocally(QString businessId) {
+    QPromise<void> promise;
+    QFuture<void> future = promise.future();
+    promise.start();
+    try {
+        preferences_->setBool(restoredBusinessPreferenceKey(businessId), true);
+    } catch (...) {
+        promise.setException(std::current_exception());
+    }
+    promise.finish();
+    return future;
+}

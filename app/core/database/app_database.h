@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include "core/config/app_config.h"
+#include "core/database/database_core.h"
+#include "core/database/database_migration.h"
+#include "core/database/db_session.h"
+#include "core/database/schema/rows/business_device.h"
+#include "core/database/schema/table_info.h"
+#include "core/database/table_update.h"
+#include "core/database/watch_hub.h"
+#include "core/state/stream.h"
+#include "core/storage/preferences_store.h"
+
+// The app's one SQLite database. Constructing it touches no file; the first job opens
+// "<documents>/tallymar.db.sqlite", creating or upgrading the schema (version 30) before
+// anything else runs. All SQL runs on one worker thread, one job at a time, in the order
+// the jobs were issued; results come back as futures, and callers take them on the main
+// thread with QFuture::then(context, ...):
+//
+//   db.run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM products"); })
+//       .then(widget, [widget](int64_t count) { ... });
+//
+//   // A transaction is one job: it holds the connection, later jobs wait; it commits
+//   // when the body returns and rolls back (announcing nothing) when it throws.
+//   db.transaction([=](DbSession& s) { SaleDao(s, db).completeSale(...); });
+//
+//   // A watched query runs now and again after every committed change that reaches one
+//   // of its tables (widened along the schema's relations); results arrive on the main
+//   // thread. Cancel by dropping the subscription.
+//   StreamSubscription sub = db.watch({"products"}, [id](DbSession& s) {
+//       return s.selectRows<Product>("SELECT * FROM products WHERE business_id = ? "
+//                                    "ORDER BY rowid", {id});
+//   }).listen([](const std::vector<Product>& rows) { ... });
+//
+// Inside a job, DAO code uses the DbSession it was given, never run() again: the worker
+// runs one job at a time, so a job waiting for another job would wait for ever.
+//
+// A failed creation or upgrade is remembered: every later job fails with the same error
+// until a new instance is made. After close() every job fails.
+class AppDatabase {
+public:
+    static constexpr int schemaVersion = 30;
+
+    explicit AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences = nullptr);
+    ~AppDatabase();
+    AppDatabase(const AppDatabase&) = delete;
+    AppDatabase& operator=(const AppDatabase&) = delete;
+
+    // "<application documents folder>/<databaseName>.sqlite".
+    static QString defaultFilePath(const AppConfig& config);
+
+    template <class F>
+    auto run(F job) -> QFuture<std::invoke_result_t<F&, DbSession&>> {
+        using R = std::invoke_result_t<F&, DbSession&>;
+        auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        core_->post(
+            [promise, job = std::move(job)](DbSession& session) mutable {
+                try {
+                    if constexpr (std::is_void_v<R>) {
+                        job(session);
+                    } else {
+                        promise->addResult(job(session));
+                    }
+                } catch (...) {
+                    promise->setException(std::current_exception());
+                }
+                promise->finish();
+            },
+            [promise](std::exception_ptr error) {
+                promise->setException(error);
+                promise->finish();
+            });
+        return future;
+    }
+
+    template <class F>
+    auto transaction(F body) -> QFuture<std::invoke_result_t<F&, DbSession&>> {
+        return run([body = std::move(body)](DbSession& session) mutable {
+            return session.transaction([&] { return body(session); });
+        });
+    }
+
+    template <class F>
+    auto watch(QStringList tables, F query) -> Stream<std::invoke_result_t<F&, DbSession&>> {
+        using R = std::invoke_result_t<F&, DbSession&>;
+        std::weak_ptr<WatchHub> weakHub = hub_;
+        std::shared_ptr<DatabaseCore> core = core_;
+        return Stream<R>(
+            [weakHub, core, tables, query](StreamSink<R> sink) -> std::function<void()> {
+                auto hub = weakHub.lock();
+                if (!hub) {
+                    sink.addError(std::make_exception_ptr(
+                        StateError(QStringLiteral("The database no longer exists"))));
+                    return {};
+                }
+                auto waiting = std::make_shared<std::atomic<bool>>(false);
+                auto rerun = [weakHub, core, query, sink, waiting] {
+                    // One run waiting in the queue already reads every change made so far.
+                    if (waiting->exchange(true)) return;
+                    auto reply = [weakHub, sink](std::function<void()> fn) {
+                        if (auto h = weakHub.lock()) h->deliver(std::move(fn));
+                    };
+                    core->post(
+                        [query, sink, waiting, reply](DbSession& session) mutable {
+                            waiting->store(false);
+                            try {
+                                R result = query(session);
+                                reply([sink, result] { sink.add(result); });
+                            } catch (...) {
+                                auto error = std::current_exception();
+                                reply([sink, error] { sink.addError(error); });
+                            }
+                        },
+                        [sink, waiting, reply](std::exception_ptr error) {
+                            waiting->store(false);
+                            reply([sink, error] { sink.addError(error); });
+                        });
+                };
+                const int id = hub->addWatcher(tables, rerun);
+                rerun();
+                return [weakHub, id] {
+                    if (auto h = weakHub.lock()) h->removeWatcher(id);
+                };
+            });
+    }
+
+    // Announces updates made with raw statements, so the watched queries of those tables
+    // (widened) run again. Main thread.
+    void notifyUpdates(const std::vector<TableUpdate>& updates);
+
+    // Refuses every later job; jobs already issued still run, then the file is closed.
+    void close();
+    bool isClosed() const { return core_->isClosed(); }
+    const QString& filePath() const { return core_->filePath(); }
+    PreferencesStore& preferences() const;
+    const DatabaseMigration& migration() const { return migration_; }
+    // The 14 declared tables in creation order.
+    const std::vector<const TableInfo*>& allSchemaEntities() const;
+
+    const TableInfo& businesses() const;
+    const TableInfo& businessDevices() const;
+    const TableInfo& syncStates() const;
+    const TableInfo& paymentMethods() const;
+    const TableInfo& categories() const;
+    const TableInfo& products() const;
+    const TableInfo& customers() const;
+    const TableInfo& restaurantTables() const;
+    const TableInfo& staffUsers() const;
+    const TableInfo& sales() const;
+    const TableInfo& salePaymentSplits() const;
+    const TableInfo& saleItems() const;
+    const TableInfo& stockAdjustments() const;
+    const TableInfo& expenses() const;
+
+    // ---- device numbering
+    // Finds or makes this installation's device row for the code (trimmed, upper case)
+    // and remembers it as the business's numbering device.
+    QFuture<BusinessDevice> ensureLocalBusinessDevice(QString businessId, QString deviceCode);
+    // The remembered numbering device if its row exists, else the business's oldest one.
+    QFuture<std::optional<BusinessDevice>> preferredBusinessDeviceForSync(QString businessId);
+    QFuture<void> markBusinessAsRestoredLocally(QString businessId);
+
+private:
+    DatabaseMigration migration_;
+    std::shared_ptr<PreferencesStore> preferences_;
+    std::shared_ptr<WatchHub> hub_;
+    std::shared_ptr<DatabaseCore> core_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "core/database/database_migration.h"
+#include "core/database/database_worker.h"
+#include "core/database/db_session.h"
+#include "core/database/table_update.h"
+
+// The worker side of AppDatabase: the file, the lazily opened connection, the remembered
+// failure of a creation or upgrade, and the job queue. Shared with queued jobs, so it
+// outlives the AppDatabase that made it until the last job has run.
+class DatabaseCore {
+public:
+    using Work = std::function<void(DbSession&)>;
+    using Failure = std::function<void(std::exception_ptr)>;
+    using Committed = std::function<void(std::vector<TableUpdate>)>;
+
+    DatabaseCore(QString filePath, DatabaseMigration migration, int schemaVersion,
+                 Committed onCommitted);
+    ~DatabaseCore();
+
+    // Runs work on the worker after opening the file if needed; failure gets the error
+    // when the file cannot be opened, the schema failed or the database is closed.
+    // Updates the work committed are handed to onCommitted once it returns.
+    void post(Work work, Failure failure);
+    // Refuses every later job; jobs already queued still run, then the connection closes.
+    void close();
+    // Blocks until every queued job has run and the worker has stopped.
+    void waitUntilIdle() { worker_.stop(); }
+    bool isClosed() const { return closed_; }
+    const QString& filePath() const { return filePath_; }
+
+private:
+    DbSession& open();
+
+    const QString filePath_;
+    const DatabaseMigration migration_;
+    const int schemaVersion_;
+    const Committed onCommitted_;
+    std::atomic<bool> closed_ = false;
+    // Worker-thread state.
+    bool connectionClosed_ = false;
+    std::exception_ptr schemaFailure_;
+    std::unique_ptr<SqliteConnection> connection_;
+    std::unique_ptr<DbSession> session_;
+    DatabaseWorker worker_;
+};

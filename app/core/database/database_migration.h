@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+class DbSession;
+
+// How a file reaches the current schema version. The opener calls onCreate for a new
+// file (stored version 0) and onUpgrade(from, to) for any other version that differs,
+// higher ones included; then it stores the current version. Both run before the
+// statement that opened the file, with raw statements that announce nothing.
+struct DatabaseMigration {
+    std::function<void(DbSession&)> onCreate;
+    std::function<void(DbSession&, int from, int to)> onUpgrade;
+};

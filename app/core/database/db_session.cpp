@@ -1,0 +1,227 @@
+#include "core/database/db_session.h"
+
+#include <QStringList>
+
+#include "core/errors/app_exception.h"
+#include "core/utils/id_generator.h"
+
+namespace {
+// Table and column names come from the schema declarations, never from input; they
+// are quoted all the same so a reserved word can never break a statement.
+QString quoted(const QString& name) {
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+bool hasColumn(const ColumnValues& values, const QString& name) {
+    for (const auto& [column, value] : values) {
+        if (column == name) return true;
+    }
+    return false;
+}
+
+std::vector<SqliteValue> valuesOf(const ColumnValues& values) {
+    std::vector<SqliteValue> out;
+    out.reserve(values.size());
+    for (const auto& [column, value] : values) out.push_back(value);
+    return out;
+}
+
+QString columnList(const ColumnValues& values) {
+    QStringList names;
+    for (const auto& [column, value] : values) names << quoted(column);
+    return names.join(QStringLiteral(", "));
+}
+
+QString placeholders(size_t count) {
+    QStringList marks;
+    for (size_t i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QString whereClause(const QString& where) {
+    return where.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
+}
+}  // namespace
+
+std::vector<ResultRow> DbSession::select(const QString& sql, const std::vector<SqliteValue>& args) {
+    SqliteStatement statement = connection_.prepare(sql);
+    statement.bindAll(args);
+    std::vector<ResultRow> rows;
+    while (statement.step()) rows.push_back(ResultRow::fromStatement(statement));
+    return rows;
+}
+
+std::optional<ResultRow> DbSession::selectFirst(const QString& sql,
+                                                const std::vector<SqliteValue>& args) {
+    SqliteStatement statement = connection_.prepare(sql);
+    statement.bindAll(args);
+    if (!statement.step()) return std::nullopt;
+    return ResultRow::fromStatement(statement);
+}
+
+SqliteValue DbSession::selectValue(const QString& sql, const std::vector<SqliteValue>& args) {
+    SqliteStatement statement = connection_.prepare(sql);
+    statement.bindAll(args);
+    if (!statement.step() || statement.columnCount() == 0) return std::monostate{};
+    return statement.column(0);
+}
+
+int64_t DbSession::selectInt(const QString& sql, const std::vector<SqliteValue>& args) {
+    const SqliteValue value = selectValue(sql, args);
+    if (auto* i = std::get_if<int64_t>(&value)) return *i;
+    if (auto* d = std::get_if<double>(&value)) return int64_t(*d);
+    return 0;
+}
+
+void DbSession::ensureClientDefaults(const TableInfo& table, ColumnValues& values) const {
+    for (const ColumnInfo& column : table.columns()) {
+        if (column.clientDefaultUuid && !hasColumn(values, column.sqlName)) {
+            values.insert(values.begin(), {column.sqlName, generateUuid()});
+        }
+    }
+}
+
+int64_t DbSession::insertColumns(const TableInfo& table, ColumnValues values) {
+    ensureClientDefaults(table, values);
+    const QString sql =
+        values.empty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table.sqlName()))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(table.sqlName()), columnList(values), placeholders(values.size()));
+    connection_.run(sql, valuesOf(values));
+    record(table, UpdateKind::insert);
+    return connection_.lastInsertRowId();
+}
+
+void DbSession::upsertColumns(const TableInfo& table, ColumnValues values) {
+    ensureClientDefaults(table, values);
+    if (values.empty()) throw ArgumentError(QStringLiteral("An upsert needs at least one column"));
+    QStringList keys;
+    for (const QString& key : table.primaryKey()) keys << quoted(key);
+    QStringList sets;
+    for (const auto& [column, value] : values) {
+        if (table.primaryKey().contains(column)) continue;
+        sets << QStringLiteral("%1 = excluded.%1").arg(quoted(column));
+    }
+    const QString action = sets.isEmpty() ? QStringLiteral("NOTHING")
+                                          : QStringLiteral("UPDATE SET ") + sets.join(", ");
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO %5")
+                            .arg(quoted(table.sqlName()), columnList(values),
+                                 placeholders(values.size()), keys.join(", "), action);
+    connection_.run(sql, valuesOf(values));
+    record(table, UpdateKind::insert);
+}
+
+bool DbSession::replaceColumns(const TableInfo& table, const ColumnValues& values) {
+    QStringList sets;
+    std::vector<SqliteValue> args;
+    for (const ColumnInfo& column : table.columns()) {
+        if (table.primaryKey().contains(column.sqlName)) continue;
+        auto present = std::find_if(values.begin(), values.end(), [&](const auto& entry) {
+            return entry.first == column.sqlName;
+        });
+        if (present != values.end()) {
+            sets << quoted(column.sqlName) + QStringLiteral(" = ?");
+            args.push_back(present->second);
+        } else if (column.hasSqlDefault()) {
+            sets << quoted(column.sqlName) + QStringLiteral(" = ") + column.sqlDefaultLiteral();
+        }
+    }
+    QStringList keys;
+    for (const QString& key : table.primaryKey()) {
+        auto present = std::find_if(values.begin(), values.end(),
+                                    [&](const auto& entry) { return entry.first == key; });
+        if (present == values.end() || isNull(present->second)) {
+            throw ArgumentError(
+                QStringLiteral("Replacing a row of %1 needs its %2").arg(table.sqlName(), key));
+        }
+        keys << quoted(key) + QStringLiteral(" = ?");
+        args.push_back(present->second);
+    }
+    if (sets.isEmpty()) {
+        return selectInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                             .arg(quoted(table.sqlName()), keys.join(QStringLiteral(" AND "))),
+                         std::vector<SqliteValue>(args.end() - keys.size(), args.end())) > 0;
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(quoted(table.sqlName()), sets.join(QStringLiteral(", ")),
+                                 keys.join(QStringLiteral(" AND ")));
+    const int changed = connection_.run(sql, args);
+    if (changed > 0) record(table, UpdateKind::update);
+    return changed > 0;
+}
+
+int DbSession::updateColumns(const TableInfo& table, const ColumnValues& values,
+                             const QString& where, const std::vector<SqliteValue>& whereArgs) {
+    if (values.empty()) return 0;
+    QStringList sets;
+    for (const auto& [column, value] : values) sets << quoted(column) + QStringLiteral(" = ?");
+    std::vector<SqliteValue> args = valuesOf(values);
+    args.insert(args.end(), whereArgs.begin(), whereArgs.end());
+    const QString sql = QStringLiteral("UPDATE %1 SET %2")
+                            .arg(quoted(table.sqlName()), sets.join(QStringLiteral(", "))) +
+                        whereClause(where);
+    const int changed = connection_.run(sql, args);
+    if (changed > 0) record(table, UpdateKind::update);
+    return changed;
+}
+
+int DbSession::deleteWhere(const TableInfo& table, const QString& where,
+                           const std::vector<SqliteValue>& whereArgs) {
+    const QString sql =
+        QStringLiteral("DELETE FROM %1").arg(quoted(table.sqlName())) + whereClause(where);
+    const int changed = connection_.run(sql, whereArgs);
+    if (changed > 0) record(table, UpdateKind::deletion);
+    return changed;
+}
+
+int DbSession::execute(const QString& sql, const std::vector<SqliteValue>& args) {
+    return connection_.run(sql, args);
+}
+
+void DbSession::notifyUpdates(const std::vector<TableUpdate>& updates) {
+    auto& target = transactionDepth_ > 0 ? inTransaction_ : committed_;
+    target.insert(target.end(), updates.begin(), updates.end());
+}
+
+std::vector<TableUpdate> DbSession::takeCommittedUpdates() {
+    std::vector<TableUpdate> out = std::move(committed_);
+    committed_.clear();
+    return out;
+}
+
+void DbSession::discardUpdates() {
+    committed_.clear();
+    inTransaction_.clear();
+}
+
+void DbSession::record(const TableInfo& table, UpdateKind kind) {
+    notifyUpdates({TableUpdate{table.sqlName(), kind}});
+}
+
+void DbSession::beginTransaction() {
+    connection_.execute(QStringLiteral("BEGIN"));
+    transactionDepth_ = 1;
+    inTransaction_.clear();
+}
+
+void DbSession::commitTransaction() {
+    connection_.execute(QStringLiteral("COMMIT"));
+    transactionDepth_ = 0;
+    committed_.insert(committed_.end(), inTransaction_.begin(), inTransaction_.end());
+    inTransaction_.clear();
+}
+
+void DbSession::rollbackTransaction() {
+    transactionDepth_ = 0;
+    inTransaction_.clear();
+    if (connection_.inTransaction()) {
+        try {
+            connection_.execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            // The error that caused the rollback is the one the caller needs to see.
+        }
+    }
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "core/database/schema/column_values.h"
+#include "core/database/schema/integrity_check.h"
+#include "core/database/schema/result_row.h"
+#include "core/database/schema/table_info.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/table_update.h"
+
+// The database as a job sees it: plain synchronous calls on the worker thread, inside
+// AppDatabase::run / transaction. A DAO is a class that takes a DbSession& and calls:
+//
+//   // reads: SQL with ? placeholders and bound values, rows read by the schema's readers
+//   std::vector<Product> products = s.selectRows<Product>(
+//       "SELECT * FROM products WHERE business_id = ? ORDER BY rowid", {businessId});
+//   std::optional<BusinessDevice> d = s.selectFirstRow<BusinessDevice>(
+//       "SELECT * FROM business_devices WHERE id = ?", {deviceId});
+//   int64_t n = s.selectInt("SELECT COUNT(*) FROM sales WHERE business_id = ?", {id});
+//
+//   // typed writes: take the change sets, pass the integrity check, and announce their
+//   // table to the watched queries once the job (or its transaction) has committed
+//   s.insert(ProductsCompanion::insert(businessId, name, price, now, now));  // new UUID id
+//   ProductsCompanion::Fields stock;
+//   stock.stockQty = int64_t(5);
+//   s.update(ProductsCompanion(stock), "id = ?", {productId});   // present columns only
+//   s.replace(companion);      // whole row by primary key; absent defaulted columns reset
+//   s.upsert(SyncStatesCompanion::insert(businessId, fields));   // insert, or update on key
+//   s.deleteWhere(categoriesTable(), "id = ?", {categoryId});
+//
+//   // raw statements: announce nothing (sync marks, tombstones, the wipe, upgrades)
+//   s.execute("UPDATE sales SET sync_status = 'synced' WHERE id = ?", {saleId});
+//   s.notifyUpdates({{"sales", UpdateKind::update}});  // when screens must refresh anyway
+//
+//   // one transaction; a transaction() inside a running one joins it
+//   s.transaction([&] { ...; return saleId; });
+//
+// Filters and statements are written by the developer; every outside value goes in as a
+// bound value, never into the SQL text. A text literal among the bound values needs
+// QString("...") (a bare "..." could be text or bytes). Rows come back in `rowid` order wherever a query
+// wants "storage order": SQLite promises no order without ORDER BY.
+class DbSession {
+public:
+    explicit DbSession(SqliteConnection& connection) : connection_(connection) {}
+    DbSession(const DbSession&) = delete;
+    DbSession& operator=(const DbSession&) = delete;
+
+    // ---- reads
+    std::vector<ResultRow> select(const QString& sql, const std::vector<SqliteValue>& args = {});
+    std::optional<ResultRow> selectFirst(const QString& sql,
+                                         const std::vector<SqliteValue>& args = {});
+    // The first column of the first row; NULL when there is no row.
+    SqliteValue selectValue(const QString& sql, const std::vector<SqliteValue>& args = {});
+    // selectValue as an integer; 0 for NULL or no row.
+    int64_t selectInt(const QString& sql, const std::vector<SqliteValue>& args = {});
+
+    template <class Row>
+    std::vector<Row> selectRows(const QString& sql, const std::vector<SqliteValue>& args = {}) {
+        std::vector<Row> rows;
+        for (const ResultRow& row : select(sql, args)) rows.push_back(Row::fromRow(row));
+        return rows;
+    }
+    template <class Row>
+    std::optional<Row> selectFirstRow(const QString& sql,
+                                      const std::vector<SqliteValue>& args = {}) {
+        if (auto row = selectFirst(sql, args)) return Row::fromRow(*row);
+        return std::nullopt;
+    }
+
+    // ---- typed writes (announced)
+    // Returns the new row's rowid.
+    template <class ChangeSet>
+    int64_t insert(const ChangeSet& changeSet) {
+        validateIntegrity(changeSet, /*inserting=*/true);
+        return insertColumns(ChangeSet::table(), changeSet.toColumns());
+    }
+    template <class ChangeSet>
+    void upsert(const ChangeSet& changeSet) {
+        validateIntegrity(changeSet, /*inserting=*/true);
+        upsertColumns(ChangeSet::table(), changeSet.toColumns());
+    }
+    // True when a row with the change set's primary key existed.
+    template <class ChangeSet>
+    bool replace(const ChangeSet& changeSet) {
+        validateIntegrity(changeSet, /*inserting=*/true);
+        return replaceColumns(ChangeSet::table(), changeSet.toColumns());
+    }
+    // Number of rows changed.
+    template <class ChangeSet>
+    int update(const ChangeSet& changeSet, const QString& where,
+               const std::vector<SqliteValue>& whereArgs = {}) {
+        validateIntegrity(changeSet, /*inserting=*/false);
+        return updateColumns(ChangeSet::table(), changeSet.toColumns(), where, whereArgs);
+    }
+    int deleteWhere(const TableInfo& table, const QString& where,
+                    const std::vector<SqliteValue>& whereArgs = {});
+
+    // The same writes on column lists, for code that has no change set. No integrity check.
+    int64_t insertColumns(const TableInfo& table, ColumnValues values);
+    void upsertColumns(const TableInfo& table, ColumnValues values);
+    bool replaceColumns(const TableInfo& table, const ColumnValues& values);
+    int updateColumns(const TableInfo& table, const ColumnValues& values, const QString& where,
+                      const std::vector<SqliteValue>& whereArgs);
+
+    // ---- raw statements (announce nothing); returns the rows changed
+    int execute(const QString& sql, const std::vector<SqliteValue>& args = {});
+
+    // ---- transactions
+    template <class F>
+    auto transaction(F&& body) -> std::invoke_result_t<F&> {
+        using R = std::invoke_result_t<F&>;
+        if (transactionDepth_ > 0) return body();
+        beginTransaction();
+        try {
+            if constexpr (std::is_void_v<R>) {
+                body();
+                commitTransaction();
+            } else {
+                R result = body();
+                commitTransaction();
+                return result;
+            }
+        } catch (...) {
+            rollbackTransaction();
+            throw;
+        }
+    }
+    bool inTransaction() const { return transactionDepth_ > 0; }
+
+    // ---- announcements
+    // Records updates to announce with this job's own (after commit; dropped on rollback).
+    void notifyUpdates(const std::vector<TableUpdate>& updates);
+    // What committed so far in this job; the database takes it when the job ends.
+    std::vector<TableUpdate> takeCommittedUpdates();
+    void discardUpdates();
+
+    SqliteConnection& connection() { return connection_; }
+
+private:
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    void record(const TableInfo& table, UpdateKind kind);
+    void ensureClientDefaults(const TableInfo& table, ColumnValues& values) const;
+
+    SqliteConnection& connection_;
+    int transactionDepth_ = 0;
+    std::vector<TableUpdate> committed_;
+    std::vector<TableUpdate> inTransaction_;
+};

@@ -1,0 +1,59 @@
+#include "core/database/schema_creation.h"
+
+#include "core/database/db_session.h"
+#include "core/database/schema/app_schema.h"
+
+const QStringList& syncPendingTriggerTables() {
+    static const QStringList tables = {
+        QStringLiteral("businesses"),      QStringLiteral("business_devices"),
+        QStringLiteral("payment_methods"), QStringLiteral("categories"),
+        QStringLiteral("customers"),       QStringLiteral("restaurant_tables"),
+        QStringLiteral("products"),        QStringLiteral("staff_users"),
+        QStringLiteral("sales"),           QStringLiteral("sale_payment_splits"),
+        QStringLiteral("sale_items"),      QStringLiteral("stock_adjustments"),
+        QStringLiteral("expenses"),
+    };
+    return tables;
+}
+
+QString syncPendingTriggerStatement(const QString& table) {
+    return QStringLiteral(
+               "CREATE TRIGGER IF NOT EXISTS trg_%1_sync_pending_on_update\n"
+               "AFTER UPDATE ON %1\n"
+               "FOR EACH ROW\n"
+               "WHEN NEW.sync_status = OLD.sync_status AND NEW.sync_status != 'pending'\n"
+               "BEGIN\n"
+               "  UPDATE %1\n"
+               "  SET sync_status = 'pending'\n"
+               "  WHERE id = NEW.id;\n"
+               "END;\n")
+        .arg(table);
+}
+
+QString syncTombstonesTableStatement() {
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS sync_tombstones (\n"
+        "  id TEXT PRIMARY KEY,\n"
+        "  business_id TEXT NOT NULL,\n"
+        "  target_table TEXT NOT NULL,\n"
+        "  target_row_id TEXT NOT NULL,\n"
+        "  deleted_at INTEGER NOT NULL,\n"
+        "  sync_status TEXT NOT NULL DEFAULT 'pending'\n"
+        ")\n");
+}
+
+void createSyncPendingTriggers(DbSession& session) {
+    for (const QString& table : syncPendingTriggerTables()) {
+        session.execute(syncPendingTriggerStatement(table));
+    }
+}
+
+void ensureSyncTombstonesTable(DbSession& session) {
+    session.execute(syncTombstonesTableStatement());
+}
+
+void createSchema(DbSession& session) {
+    for (const TableInfo* table : allTables()) session.execute(table->createTableStatement());
+    createSyncPendingTriggers(session);
+    ensureSyncTombstonesTable(session);
+}

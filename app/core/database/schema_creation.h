@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DbSession;
+
+// The tables that carry a sync-pending trigger, in creation order (sync_states has none).
+const QStringList& syncPendingTriggerTables();
+// CREATE TRIGGER trg_<table>_sync_pending_on_update: an UPDATE that leaves a row's
+// sync_status unchanged and not 'pending' turns it 'pending', so any edit of a synced or
+// failed row is pushed again, while the sync's own status marks are left alone.
+QString syncPendingTriggerStatement(const QString& table);
+// The raw table of deletions waiting to be pushed; deleted_at is in milliseconds.
+QString syncTombstonesTableStatement();
+
+// The creation step of a new file: the 14 declared tables in creation order, the 13
+// triggers, then sync_tombstones. Each statement stands on its own (no transaction) and
+// begins with IF NOT EXISTS, so a step that failed half-way can simply run again.
+void createSchema(DbSession& session);
+void createSyncPendingTriggers(DbSession& session);
+void ensureSyncTombstonesTable(DbSession& session);

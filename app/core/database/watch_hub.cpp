@@ -1,0 +1,28 @@
+#include "core/database/watch_hub.h"
+
+#include <QMetaObject>
+
+WatchHub::WatchHub() : context_(std::make_unique<QObject>()) {}
+
+WatchHub::~WatchHub() = default;
+
+void WatchHub::deliver(std::function<void()> fn) {
+    QMetaObject::invokeMethod(context_.get(), std::move(fn), Qt::QueuedConnection);
+}
+
+int WatchHub::addWatcher(QStringList tables, std::function<void()> rerun) {
+    const int id = nextId_++;
+    watchers_.emplace(id, Watcher{std::move(tables), std::move(rerun)});
+    return id;
+}
+
+void WatchHub::removeWatcher(int id) { watchers_.erase(id); }
+
+void WatchHub::announce(const std::vector<TableUpdate>& updates) {
+    const TableUpdates widened = widenTableUpdates(updates);
+    std::vector<std::function<void()>> reruns;
+    for (const auto& [id, watcher] : watchers_) {
+        if (touchesAnyTable(widened, watcher.tables)) reruns.push_back(watcher.rerun);
+    }
+    for (auto& rerun : reruns) rerun();
+}

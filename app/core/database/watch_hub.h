@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "core/database/table_update.h"
+
+// The main-thread side of the watched queries: who watches which tables, and the
+// object through which the worker hands results and announcements to the main thread.
+class WatchHub {
+public:
+    WatchHub();
+    ~WatchHub();
+
+    // Runs fn on the main thread (from any thread); dropped once the hub is gone.
+    void deliver(std::function<void()> fn);
+    int addWatcher(QStringList tables, std::function<void()> rerun);
+    void removeWatcher(int id);
+    // Widens the updates and re-runs every watcher of a table they name. Main thread.
+    void announce(const std::vector<TableUpdate>& updates);
+    size_t watcherCount() const { return watchers_.size(); }
+
+private:
+    struct Watcher {
+        QStringList tables;
+        std::function<void()> rerun;
+    };
+    std::unique_ptr<QObject> context_;
+    std::map<int, Watcher> watchers_;
+    int nextId_ = 1;
+};

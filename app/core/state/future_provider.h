@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QFuture>
+#include <memory>
+
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+
+// Follows a QFuture into an AsyncValue: loading (keeping the last data) until the
+// future finishes on whatever thread, then data or error on the main thread. A result
+// that arrives after the element was rebuilt or disposed is dropped.
+template <class T>
+class AsyncValueElement : public ValueElement<AsyncValue<T>> {
+public:
+    using ValueElement<AsyncValue<T>>::ValueElement;
+
+protected:
+    AsyncValue<T> track(const std::function<QFuture<T>()>& start) {
+        const int generation = ++generation_;
+        const AsyncValue<T> previous =
+            this->previousValue() ? *this->previousValue() : AsyncValue<T>::loading();
+        QFuture<T> future;
+        try {
+            future = start();
+        } catch (...) {
+            return AsyncValue<T>::error(std::current_exception()).withPrevious(previous);
+        }
+        if (future.isFinished()) return settled(future).withPrevious(previous);
+        std::weak_ptr<ProviderElementBase> weak = this->weak_from_this();
+        future.then(this->container().context(), [weak, generation](QFuture<T> done) {
+            auto self = std::static_pointer_cast<AsyncValueElement>(weak.lock());
+            if (!self || self->generation_ != generation || self->isDirty()) return;
+            const AsyncValue<T> before = *self->previousValue();
+            self->setValue(settled(done).withPrevious(before));
+        });
+        return AsyncValue<T>::loading().withPrevious(previous);
+    }
+    // Drops any result still on its way (the state was thrown away).
+    void forgetPending() { ++generation_; }
+
+private:
+    static AsyncValue<T> settled(QFuture<T>& future) {
+        try {
+            if (future.isCanceled() && future.resultCount() == 0) {
+                future.waitForFinished();  // rethrows a stored exception
+                throw StateError(QStringLiteral("The operation was cancelled"));
+            }
+            return AsyncValue<T>::data(future.result());
+        } catch (...) {
+            return AsyncValue<T>::error(std::current_exception());
+        }
+    }
+
+    int generation_ = 0;
+};
+
+// A provider whose body starts asynchronous work; its value is AsyncValue<T>.
+//
+//   const FutureProvider<int> countProvider("countProvider", [](Ref& ref) {
+//       return ref.watch(databaseProvider)->run([](DbSession& s) { return s.selectInt(...); });
+//   });
+template <class T>
+class FutureProvider : public ProviderBase {
+public:
+    using Value = AsyncValue<T>;
+    using Build = std::function<QFuture<T>(Ref&)>;
+    using FamilyBuild = std::function<QFuture<T>(Ref&, const QString&)>;
+
+    class Element : public AsyncValueElement<T> {
+    public:
+        Element(ProviderContainer& c, const ProviderBase& p, Build build)
+            : AsyncValueElement<T>(c, p), build_(std::move(build)) {}
+
+    protected:
+        AsyncValue<T> compute(Ref& ref) override {
+            ref.onDispose([this] { this->forgetPending(); });
+            return this->track([&] { return build_(ref); });
+        }
+
+    private:
+        Build build_;
+    };
+
+    FutureProvider(QString name, Build build, bool autoDispose = false)
+        : ProviderBase(std::move(name), autoDispose), build_(std::move(build)) {}
+
+    std::shared_ptr<ProviderElementBase> createElement(ProviderContainer& c) const override {
+        return std::make_shared<Element>(c, *this, build_);
+    }
+    ProviderOverride overrideWith(Build build) const {
+        return {this, [this, build](ProviderContainer& c) {
+                    return std::static_pointer_cast<ProviderElementBase>(
+                        std::make_shared<Element>(c, *this, build));
+                }};
+    }
+    static Build bindKey(FamilyBuild build, QString key) {
+        return
+            [build = std::move(build), key = std::move(key)](Ref& ref) { return build(ref, key); };
+    }
+
+private:
+    Build build_;
+};

@@ -1,0 +1,174 @@
+#include "core/storage/preferences_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cmath>
+
+#include "core/errors/app_exception.h"
+
+namespace {
+QMutex instanceMutex;
+std::shared_ptr<PreferencesStore> currentInstance;
+
+// JSON numbers are doubles: integers beyond 2^53 would come back changed.
+constexpr int64_t kExactIntegerLimit = int64_t(1) << 53;
+}  // namespace
+
+PreferencesStore::PreferencesStore(QString filePath) : filePath_(std::move(filePath)) {}
+
+std::shared_ptr<PreferencesStore> PreferencesStore::instance() {
+    QMutexLocker lock(&instanceMutex);
+    if (!currentInstance) currentInstance = std::make_shared<PreferencesStore>(defaultFilePath());
+    return currentInstance;
+}
+
+void PreferencesStore::setInstance(std::shared_ptr<PreferencesStore> store) {
+    QMutexLocker lock(&instanceMutex);
+    currentInstance = std::move(store);
+}
+
+QString PreferencesStore::defaultFilePath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("preferences.json"));
+}
+
+void PreferencesStore::ensureLoaded() const {
+    if (loaded_) return;
+    QFile file(filePath_);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw PlainException(QStringLiteral("Could not read preferences: ") +
+                                 file.errorString());
+        }
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        // A damaged file reads as empty rather than stopping the app; the next write
+        // replaces it.
+        values_ = doc.isObject() ? doc.object() : QJsonObject();
+    }
+    loaded_ = true;
+}
+
+void PreferencesStore::save(const QJsonObject& values) const {
+    QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    QSaveFile file(filePath_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw PlainException(QStringLiteral("Could not save preferences: ") + file.errorString());
+    }
+    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        throw PlainException(QStringLiteral("Could not save preferences: ") + file.errorString());
+    }
+}
+
+QJsonValue PreferencesStore::lookup(const QString& key) const {
+    QMutexLocker lock(&mutex_);
+    ensureLoaded();
+    return values_.value(key);
+}
+
+void PreferencesStore::store(const QString& key, const QJsonValue& value) {
+    QMutexLocker lock(&mutex_);
+    ensureLoaded();
+    QJsonObject next = values_;
+    if (value.isUndefined()) {
+        next.remove(key);
+    } else {
+        next.insert(key, value);
+    }
+    save(next);
+    values_ = std::move(next);
+}
+
+std::optional<bool> PreferencesStore::getBool(const QString& key) const {
+    const QJsonValue v = lookup(key);
+    return v.isBool() ? std::optional<bool>(v.toBool()) : std::nullopt;
+}
+
+std::optional<int64_t> PreferencesStore::getInt(const QString& key) const {
+    const QJsonValue v = lookup(key);
+    if (!v.isDouble()) return std::nullopt;
+    const double d = v.toDouble();
+    if (std::trunc(d) != d || std::fabs(d) >= double(kExactIntegerLimit)) return std::nullopt;
+    return int64_t(d);
+}
+
+std::optional<double> PreferencesStore::getDouble(const QString& key) const {
+    const QJsonValue v = lookup(key);
+    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+}
+
+std::optional<QString> PreferencesStore::getString(const QString& key) const {
+    const QJsonValue v = lookup(key);
+    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+std::optional<QStringList> PreferencesStore::getStringList(const QString& key) const {
+    const QJsonValue v = lookup(key);
+    if (!v.isArray()) return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& item : v.toArray()) {
+        if (!item.isString()) return std::nullopt;
+        out.append(item.toString());
+    }
+    return out;
+}
+
+bool PreferencesStore::containsKey(const QString& key) const {
+    QMutexLocker lock(&mutex_);
+    ensureLoaded();
+    return values_.contains(key);
+}
+
+QStringList PreferencesStore::keys() const {
+    QMutexLocker lock(&mutex_);
+    ensureLoaded();
+    return values_.keys();
+}
+
+void PreferencesStore::setBool(const QString& key, bool value) { store(key, QJsonValue(value)); }
+
+void PreferencesStore::setInt(const QString& key, int64_t value) {
+    if (value <= -kExactIntegerLimit || value >= kExactIntegerLimit) {
+        throw ArgumentError(QStringLiteral("Preference %1 is too large to store").arg(key));
+    }
+    store(key, QJsonValue(double(value)));
+}
+
+void PreferencesStore::setDouble(const QString& key, double value) {
+    if (!std::isfinite(value)) {
+        throw ArgumentError(QStringLiteral("Preference %1 must be a finite number").arg(key));
+    }
+    store(key, QJsonValue(value));
+}
+
+void PreferencesStore::setString(const QString& key, const QString& value) {
+    store(key, QJsonValue(value));
+}
+
+void PreferencesStore::setStringList(const QString& key, const QStringList& value) {
+    store(key, QJsonValue(QJsonArray::fromStringList(value)));
+}
+
+bool PreferencesStore::remove(const QString& key) {
+    QMutexLocker lock(&mutex_);
+    ensureLoaded();
+    if (!values_.contains(key)) return false;
+    QJsonObject next = values_;
+    next.remove(key);
+    save(next);
+    values_ = std::move(next);
+    return true;
+}
+
+void PreferencesStore::clear() {
+    QMutexLocker lock(&mutex_);
+    ensureLoaded();
+    save(QJsonObject());
+    values_ = QJsonObject();
+}

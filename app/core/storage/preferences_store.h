@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// The app's typed key-value preferences, kept in one JSON file. Thread-safe: the sale
+// engine reads it on the database worker while screens write it on the main thread.
+// Nothing is read until the first call; every change is written at once and atomically
+// (a crash mid-write leaves the old file), and a change whose write fails raises and is
+// not kept in memory either.
+//
+//   auto prefs = PreferencesStore::instance();
+//   prefs->setString("tallymar_numbering_device_" + businessId, deviceId);
+//   std::optional<bool> restored = prefs->getBool(key);   // none when missing or not a bool
+class PreferencesStore {
+public:
+    explicit PreferencesStore(QString filePath);
+
+    // The store of this process: the file "preferences.json" in the application support
+    // folder, unless setInstance gave another (tests, start-up).
+    static std::shared_ptr<PreferencesStore> instance();
+    static void setInstance(std::shared_ptr<PreferencesStore> store);
+    static QString defaultFilePath();
+
+    const QString& filePath() const { return filePath_; }
+
+    std::optional<bool> getBool(const QString& key) const;
+    std::optional<int64_t> getInt(const QString& key) const;
+    std::optional<double> getDouble(const QString& key) const;
+    std::optional<QString> getString(const QString& key) const;
+    std::optional<QStringList> getStringList(const QString& key) const;
+    bool containsKey(const QString& key) const;
+    QStringList keys() const;
+
+    void setBool(const QString& key, bool value);
+    void setInt(const QString& key, int64_t value);
+    void setDouble(const QString& key, double value);
+    void setString(const QString& key, const QString& value);
+    void setStringList(const QString& key, const QStringList& value);
+    // True when the key was present.
+    bool remove(const QString& key);
+    void clear();
+
+private:
+    QJsonValue lookup(const QString& key) const;
+    void store(const QString& key, const QJsonValue& value);
+    void ensureLoaded() const;
+    void save(const QJsonObject& values) const;
+
+    QString filePath_;
+    mutable QMutex mutex_;
+    mutable bool loaded_ = false;
+    mutable QJsonObject values_;
+};

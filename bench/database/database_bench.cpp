@@ -1,0 +1,78 @@
+// How long the worker takes for the jobs screens wait on: a batch of typed inserts in one
+// transaction, a single small job round trip, and a watched query's re-run after a write.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTest>
+
+#include "core/database/app_database.h"
+#include "core/database/schema/companions/products_companion.h"
+#include "support/temp_dir.h"
+
+namespace {
+ProductsCompanion product(int i) {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1714572189);
+    return ProductsCompanion::insert("b1", QString("Item %1").arg(i), 1.5, now, now, {});
+}
+
+void BM_InsertBatchInOneTransaction(benchmark::State& state) {
+    TempDir dir;
+    AppDatabase db(dir.file("bench.sqlite"),
+                   std::make_shared<PreferencesStore>(dir.file("p.json")));
+    db.run([](DbSession&) {}).waitForFinished();
+    const int batch = int(state.range(0));
+    for (auto _ : state) {
+        db.transaction([batch](DbSession& s) {
+              for (int i = 0; i < batch; ++i) s.insert(product(i));
+          }).waitForFinished();
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_InsertBatchInOneTransaction)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_SmallJobRoundTrip(benchmark::State& state) {
+    TempDir dir;
+    AppDatabase db(dir.file("bench.sqlite"),
+                   std::make_shared<PreferencesStore>(dir.file("p.json")));
+    db.run([](DbSession&) {}).waitForFinished();
+    for (auto _ : state) {
+        auto f = db.run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM products"); });
+        benchmark::DoNotOptimize(f.result());
+    }
+}
+BENCHMARK(BM_SmallJobRoundTrip)->Unit(benchmark::kMicrosecond);
+
+void BM_WatchedQueryReRunAfterWrite(benchmark::State& state) {
+    TempDir dir;
+    AppDatabase db(dir.file("bench.sqlite"),
+                   std::make_shared<PreferencesStore>(dir.file("p.json")));
+    int64_t emissions = 0;
+    StreamSubscription sub = db.watch({"products"}, [](DbSession& s) {
+                                   return s.selectInt("SELECT COUNT(*) FROM products");
+                               }).listen([&](const int64_t&) { ++emissions; });
+    if (!QTest::qWaitFor([&] { return emissions == 1; }, 10000)) {
+        state.SkipWithError("the watched query never ran");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const int64_t before = emissions;
+        db.run([i](DbSession& s) { s.insert(product(i)); }).waitForFinished();
+        if (!QTest::qWaitFor([&] { return emissions > before; }, 10000)) {
+            state.SkipWithError("the watched query did not run again");
+            break;
+        }
+        ++i;
+    }
+}
+BENCHMARK(BM_WatchedQueryReRunAfterWrite)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

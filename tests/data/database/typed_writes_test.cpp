@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "core/database/schema/app_schema.h"
+#include "core/database/schema/companions/categories_companion.h"
+#include "core/database/schema/companions/products_companion.h"
+#include "core/database/schema/companions/sync_states_companion.h"
+#include "core/database/schema/invalid_data_exception.h"
+#include "core/database/schema/rows/product.h"
+#include "core/database/sqlite/sqlite_exception.h"
+#include "database_test_support.h"
+
+namespace {}  // namespace
+
+TEST(TypedWrites, InsertFillsAMissingIdWithANewUuid) {
+    DatabaseFixture f;
+    const QString id = await(f.db->run([](DbSession& s) {
+        s.insert(ProductsCompanion::insert("b1", "Tea", 2.5, kCreated, kCreated, {}));
+        return std::get<QString>(s.selectValue("SELECT id FROM products"));
+    }));
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(id, id.toLower());
+    EXPECT_EQ(id[14], QChar('4')) << "a version 4 UUID";
+}
+
+TEST(TypedWrites, IntegrityCheckRefusesBeforeAnySql) {
+    DatabaseFixture f;
+    const int64_t rows = await(f.db->run([](DbSession& s) {
+        ProductsCompanion::Fields fields;
+        fields.businessId = QString("b1");
+        EXPECT_THROW(s.insert(ProductsCompanion(fields)), InvalidDataException);
+        return s.selectInt("SELECT COUNT(*) FROM products");
+    }));
+    EXPECT_EQ(rows, 0);
+}
+
+TEST(TypedWrites, ReplaceResetsDefaultedColumnsAndKeepsTheRest) {
+    DatabaseFixture f;
+    const Product row = await(f.db->run([](DbSession& s) {
+        s.insert(tea("p1"));
+        s.execute(
+            "UPDATE products SET description = 'Green', stock_qty = 9, sync_status = 'synced'");
+        ProductsCompanion::InsertFields extra;
+        extra.id = QString("p1");
+        const bool existed =
+            s.replace(ProductsCompanion::insert("b1", "Black tea", 3.0, kCreated, kCreated, extra));
+        EXPECT_TRUE(existed);
+        EXPECT_FALSE(s.replace(tea("missing")));
+        return *s.selectFirstRow<Product>("SELECT * FROM products WHERE id = 'p1'");
+    }));
+    EXPECT_EQ(row.name(), "Black tea");
+    EXPECT_EQ(row.price(), 3.0);
+    EXPECT_EQ(row.description(), QString("Green")) << "no default: kept";
+    EXPECT_EQ(row.stockQty(), 0) << "has a default: reset";
+    EXPECT_EQ(row.syncStatus(), "pending");
+}
+
+TEST(TypedWrites, UpdateWritesOnlyPresentColumnsOfMatchingRows) {
+    DatabaseFixture f;
+    const auto counts = await(f.db->run([](DbSession& s) {
+        s.insert(tea("p1"));
+        s.insert(tea("p2"));
+        auto stock = [](int64_t qty) {
+            ProductsCompanion::Fields fields;
+            fields.stockQty = qty;
+            return ProductsCompanion(fields);
+        };
+        const int changed = s.update(stock(5), "id = ?", {QString("p1")});
+        const int none = s.update(stock(1), "id = ?", {QString("x")});
+        return std::vector<int64_t>{changed, none,
+                                    s.selectInt("SELECT stock_qty FROM products WHERE id = 'p1'"),
+                                    s.selectInt("SELECT stock_qty FROM products WHERE id = 'p2'"),
+                                    s.selectInt("SELECT price FROM products WHERE id = 'p1'")};
+    }));
+    EXPECT_EQ(counts, (std::vector<int64_t>{1, 0, 5, 0, 250}));
+}
+
+TEST(TypedWrites, UpsertInsertsThenUpdatesTheSameColumnsOnKeyConflict) {
+    DatabaseFixture f;
+    const auto result = await(f.db->run([](DbSession& s) {
+        SyncStatesCompanion::InsertFields cursor;
+        cursor.lastPulledCursor = int64_t(41);
+        SyncStatesCompanion::InsertFields error;
+        error.lastError = QString("offline");
+        s.upsert(SyncStatesCompanion::insert("b1", cursor));
+        s.upsert(SyncStatesCompanion::insert("b1", error));
+        const ResultRow row = *s.selectFirst("SELECT * FROM sync_states");
+        return std::make_pair(s.selectInt("SELECT COUNT(*) FROM sync_states"), row);
+    }));
+    EXPECT_EQ(result.first, 1);
+    EXPECT_EQ(std::get<int64_t>(*result.second.find("last_pulled_cursor")), 41);
+    EXPECT_EQ(std::get<QString>(*result.second.find("last_error")), "offline");
+}
+
+TEST(TypedWrites, TransactionCommitsOrRollsBackAsAWholeAndNestedCallsJoinIt) {
+    DatabaseFixture f;
+    EXPECT_THROW(await(f.db->transaction([](DbSession& s) {
+                     s.insert(tea("p1"));
+                     s.transaction([&] { s.insert(tea("p2")); });  // joins the outer one
+                     s.insert(tea("p1"));                          // duplicate key
+                 })),
+                 SqliteException);
+    EXPECT_EQ(
+        await(f.db->run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM products"); })),
+        0);
+
+    const int64_t count = await(f.db->transaction([](DbSession& s) {
+        s.insert(tea("p1"));
+        EXPECT_TRUE(s.inTransaction());
+        s.transaction([&] { s.insert(tea("p2")); });
+        EXPECT_TRUE(s.inTransaction()) << "the joined call must not commit early";
+        return s.selectInt("SELECT COUNT(*) FROM products");
+    }));
+    EXPECT_EQ(count, 2);
+}
+
+TEST(TypedWrites, JobsRunInIssueOrderAndATransactionHoldsTheConnection) {
+    DatabaseFixture f;
+    std::vector<QFuture<int64_t>> futures;
+    futures.push_back(f.db->transaction([](DbSession& s) {
+        for (int i = 0; i < 50; ++i) s.insert(tea(QString("p%1").arg(i)));
+        return s.selectInt("SELECT COUNT(*) FROM products");
+    }));
+    for (int i = 0; i < 5; ++i) {
+        futures.push_back(f.db->run([i](DbSession& s) {
+            s.insert(tea(QString("q%1").arg(i)));
+            return s.selectInt("SELECT COUNT(*) FROM products");
+        }));
+    }
+    std::vector<int64_t> seen;
+    for (auto& future : futures) seen.push_back(await(future));
+    EXPECT_EQ(seen, (std::vector<int64_t>{50, 51, 52, 53, 54, 55}));
+}

@@ -1,0 +1,99 @@
+#include "core/storage/preferences_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <thread>
+
+#include "core/errors/app_exception.h"
+#include "support/temp_dir.h"
+
+TEST(PreferencesStore, EveryTypeSurvivesANewInstanceOnTheSameFile) {
+    TempDir dir;
+    const QString path = dir.file("nested/preferences.json");
+    {
+        PreferencesStore store(path);
+        EXPECT_FALSE(QFile::exists(path)) << "nothing is read or written before first use";
+        store.setBool("tallymar_flag", true);
+        store.setInt("tallymar_count", -42);
+        store.setDouble("tallymar_ratio", 0.125);
+        store.setString("tallymar_text", QString::fromUtf8("café ✓"));
+        store.setStringList("tallymar_list", {"a", "", "c"});
+    }
+    PreferencesStore reopened(path);
+    EXPECT_EQ(reopened.getBool("tallymar_flag"), true);
+    EXPECT_EQ(reopened.getInt("tallymar_count"), -42);
+    EXPECT_EQ(reopened.getDouble("tallymar_ratio"), 0.125);
+    EXPECT_EQ(reopened.getString("tallymar_text"), QString::fromUtf8("café ✓"));
+    EXPECT_EQ(reopened.getStringList("tallymar_list"), (QStringList{"a", "", "c"}));
+    EXPECT_EQ(reopened.keys().size(), 5);
+}
+
+TEST(PreferencesStore, MissingOrOtherTypedValuesReadAsNone) {
+    TempDir dir;
+    PreferencesStore store(dir.file("p.json"));
+    store.setString("text", "true");
+    store.setDouble("half", 0.5);
+    store.setBool("flag", false);
+    EXPECT_FALSE(store.getBool("missing").has_value());
+    EXPECT_FALSE(store.getBool("text").has_value());
+    EXPECT_FALSE(store.getInt("half").has_value());
+    EXPECT_FALSE(store.getString("flag").has_value());
+    EXPECT_FALSE(store.getStringList("text").has_value());
+    EXPECT_EQ(store.getBool("flag"), false);
+    EXPECT_THROW(store.setInt("big", int64_t(1) << 60), ArgumentError);
+    EXPECT_THROW(store.setDouble("nan", std::nan("")), ArgumentError);
+}
+
+TEST(PreferencesStore, RemoveAndClearAreWrittenThrough) {
+    TempDir dir;
+    const QString path = dir.file("p.json");
+    PreferencesStore store(path);
+    store.setString("a", "1");
+    store.setString("b", "2");
+    EXPECT_TRUE(store.remove("a"));
+    EXPECT_FALSE(store.remove("a"));
+    EXPECT_EQ(PreferencesStore(path).keys(), QStringList{"b"});
+    store.clear();
+    EXPECT_TRUE(PreferencesStore(path).keys().isEmpty());
+}
+
+TEST(PreferencesStore, AFailedWriteRaisesAndKeepsTheOldValue) {
+    TempDir dir;
+    // The store's folder is a plain file, so nothing can be saved there.
+    QFile blocker(dir.file("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PreferencesStore store(dir.file("blocked/p.json"));
+    EXPECT_THROW(store.setString("key", "value"), PlainException);
+    EXPECT_FALSE(store.getString("key").has_value());
+}
+
+TEST(PreferencesStore, ADamagedFileReadsAsEmptyAndIsReplacedByTheNextWrite) {
+    TempDir dir;
+    const QString path = dir.file("p.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ not json");
+    file.close();
+    PreferencesStore store(path);
+    EXPECT_TRUE(store.keys().isEmpty());
+    store.setBool("ok", true);
+    EXPECT_EQ(PreferencesStore(path).getBool("ok"), true);
+}
+
+TEST(PreferencesStore, ConcurrentWritersLoseNothing) {
+    TempDir dir;
+    const QString path = dir.file("p.json");
+    PreferencesStore store(path);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&store, t] {
+            for (int i = 0; i < 25; ++i) store.setInt(QString("k%1_%2").arg(t).arg(i), i);
+        });
+    }
+    for (auto& w : writers) w.join();
+    PreferencesStore reopened(path);
+    EXPECT_EQ(reopened.keys().size(), 100);
+    EXPECT_EQ(reopened.getInt("k3_24"), 24);
+}
