@@ -16,13 +16,14 @@
 #include "core/database/db_session.h"
 #include "core/database/pending_sync_row.h"
 #include "core/database/schema/rows/business_device.h"
-#include "core/database/sync_status.h"
 #include "core/database/schema/table_info.h"
+#include "core/database/sync_status.h"
 #include "core/database/table_update.h"
 #include "core/database/watch_hub.h"
 #include "core/state/stream.h"
 #include "core/storage/preferences_store.h"
 
+class BusinessDao;
 class CategoryDao;
 class CustomerDao;
 class ExpenseDao;
@@ -185,6 +186,7 @@ public:
 
     // ---- data access objects: each binds this database and holds nothing else, so one
     // made on each call is as good as a kept one. Include the DAO's header to use it.
+    BusinessDao businessDao();
     CategoryDao categoryDao();
     CustomerDao customerDao();
     ExpenseDao expenseDao();

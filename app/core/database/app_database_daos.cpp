@@ -1,4 +1,5 @@
 #include "core/database/app_database.h"
+#include "core/database/daos/business_dao.h"
 #include "core/database/daos/category_dao.h"
 #include "core/database/daos/customer_dao.h"
 #include "core/database/daos/expense_dao.h"
@@ -8,6 +9,7 @@
 #include "core/database/daos/staff_dao.h"
 #include "core/database/daos/stock_adjustment_dao.h"
 
+BusinessDao AppDatabase::businessDao() { return BusinessDao(*this); }
 CategoryDao AppDatabase::categoryDao() { return CategoryDao(*this); }
 CustomerDao AppDatabase::customerDao() { return CustomerDao(*this); }
 ExpenseDao AppDatabase::expenseDao() { return ExpenseDao(*this); }

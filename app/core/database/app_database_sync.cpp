@@ -14,9 +14,8 @@ QFuture<void> AppDatabase::markRowsSyncStatus(QStringList ids, SyncStatus status
 }
 
 QFuture<void> AppDatabase::markBusinessTreePending(QString businessId) {
-    return run([businessId](DbSession& s) {
-        SyncBookkeeping::markBusinessTreePending(s, businessId);
-    });
+    return run(
+        [businessId](DbSession& s) { SyncBookkeeping::markBusinessTreePending(s, businessId); });
 }
 
 QFuture<int64_t> AppDatabase::lastPulledCursorForBusiness(QString businessId) {

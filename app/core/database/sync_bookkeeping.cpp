@@ -20,10 +20,25 @@ struct PendingSelect {
 const std::vector<PendingSelect>& pendingSelects() {
     static const std::vector<PendingSelect> selects = {
         {"businesses",
-         {"id", "name", "logo", "phone", "address", "currency", "block_sale_when_out_of_stock",
-          "allow_credit_sales", "discount_enabled", "discount_mode", "discount_value",
-          "tax_percent", "service_charge_percent", "min_stock_quantity_alert", "sync_enabled",
-          "sync_code", "recovery_code_hash", "recovery_code_acknowledged_at", "created_at",
+         {"id",
+          "name",
+          "logo",
+          "phone",
+          "address",
+          "currency",
+          "block_sale_when_out_of_stock",
+          "allow_credit_sales",
+          "discount_enabled",
+          "discount_mode",
+          "discount_value",
+          "tax_percent",
+          "service_charge_percent",
+          "min_stock_quantity_alert",
+          "sync_enabled",
+          "sync_code",
+          "recovery_code_hash",
+          "recovery_code_acknowledged_at",
+          "created_at",
           "sync_status"},
          {"discount_value"}},
         {"business_devices", {"id", "business_id", "device_code", "created_at", "sync_status"}, {}},
@@ -49,11 +64,30 @@ const std::vector<PendingSelect>& pendingSelects() {
           "sync_status"},
          {}},
         {"sales",
-         {"id", "business_id", "total_amount", "discount_amount", "service_charge_amount",
-          "tax_amount", "final_amount", "payment_method", "created_at", "user_id", "device_id",
-          "device_code", "device_sequence", "sale_number", "refunded_at", "customer_id",
-          "sale_type", "paid_amount", "balance_amount", "payment_status", "order_status",
-          "table_name", "table_number", "sync_status"},
+         {"id",
+          "business_id",
+          "total_amount",
+          "discount_amount",
+          "service_charge_amount",
+          "tax_amount",
+          "final_amount",
+          "payment_method",
+          "created_at",
+          "user_id",
+          "device_id",
+          "device_code",
+          "device_sequence",
+          "sale_number",
+          "refunded_at",
+          "customer_id",
+          "sale_type",
+          "paid_amount",
+          "balance_amount",
+          "payment_status",
+          "order_status",
+          "table_name",
+          "table_number",
+          "sync_status"},
          {"total_amount", "discount_amount", "service_charge_amount", "tax_amount", "final_amount",
           "paid_amount", "balance_amount"}},
         {"sale_payment_splits",
@@ -86,15 +120,17 @@ QString pendingSelectSql(const PendingSelect& select) {
     for (const QString& c : select.columns) columns << QStringLiteral("t.%1 AS %1").arg(c);
     if (select.joinsSale) {
         columns << QStringLiteral("s.business_id AS business_id");
-        return QStringLiteral("SELECT %1 FROM %2 t INNER JOIN sales s ON s.id = t.sale_id "
-                              "WHERE s.business_id = ? AND t.sync_status IN (?, ?) "
-                              "ORDER BY t.rowid")
+        return QStringLiteral(
+                   "SELECT %1 FROM %2 t INNER JOIN sales s ON s.id = t.sale_id "
+                   "WHERE s.business_id = ? AND t.sync_status IN (?, ?) "
+                   "ORDER BY t.rowid")
             .arg(columns.join(QStringLiteral(", ")), table);
     }
     const QString businessKey =
         table == QLatin1String("businesses") ? QStringLiteral("id") : QStringLiteral("business_id");
-    return QStringLiteral("SELECT %1 FROM %2 t WHERE t.%3 = ? AND t.sync_status IN (?, ?) "
-                          "ORDER BY t.rowid")
+    return QStringLiteral(
+               "SELECT %1 FROM %2 t WHERE t.%3 = ? AND t.sync_status IN (?, ?) "
+               "ORDER BY t.rowid")
         .arg(columns.join(QStringLiteral(", ")), table, businessKey);
 }
 
@@ -137,13 +173,20 @@ const std::vector<std::pair<const char*, const char*>>& treeMarkStatements() {
 // cascades by itself.
 const QStringList& wipeOrder() {
     static const QStringList tables = {
-        QStringLiteral("sale_payment_splits"), QStringLiteral("sale_items"),
-        QStringLiteral("sales"),               QStringLiteral("stock_adjustments"),
-        QStringLiteral("sync_tombstones"),     QStringLiteral("business_devices"),
-        QStringLiteral("sync_states"),         QStringLiteral("payment_methods"),
-        QStringLiteral("products"),            QStringLiteral("categories"),
-        QStringLiteral("customers"),           QStringLiteral("restaurant_tables"),
-        QStringLiteral("expenses"),            QStringLiteral("staff_users"),
+        QStringLiteral("sale_payment_splits"),
+        QStringLiteral("sale_items"),
+        QStringLiteral("sales"),
+        QStringLiteral("stock_adjustments"),
+        QStringLiteral("sync_tombstones"),
+        QStringLiteral("business_devices"),
+        QStringLiteral("sync_states"),
+        QStringLiteral("payment_methods"),
+        QStringLiteral("products"),
+        QStringLiteral("categories"),
+        QStringLiteral("customers"),
+        QStringLiteral("restaurant_tables"),
+        QStringLiteral("expenses"),
+        QStringLiteral("staff_users"),
         QStringLiteral("businesses"),
     };
     return tables;
@@ -171,7 +214,7 @@ const QStringList& SyncBookkeeping::markableTables() {
 }
 
 std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSession& s,
-                                                                       const QString& businessId) {
+                                                                        const QString& businessId) {
     sync_push_guard::ensure(s);
     const std::vector<SqliteValue> args = {businessId, syncStatusName(SyncStatus::pending),
                                            syncStatusName(SyncStatus::failed)};
@@ -215,8 +258,9 @@ void SyncBookkeeping::markRowsSyncStatus(DbSession& s, const QStringList& ids, S
     }
     // A row that holds the status already is not touched, so its update trigger cannot
     // turn it pending again.
-    QString sql = QStringLiteral("UPDATE \"%1\" SET sync_status = ? WHERE id IN (%2) "
-                                 "AND sync_status IS NOT ?")
+    QString sql = QStringLiteral(
+                      "UPDATE \"%1\" SET sync_status = ? WHERE id IN (%2) "
+                      "AND sync_status IS NOT ?")
                       .arg(table, marks.join(QStringLiteral(", ")));
     args.push_back(name);
     if (status != SyncStatus::pending) {

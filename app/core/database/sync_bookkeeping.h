@@ -36,8 +36,8 @@ public:
 
     static int64_t lastPulledCursorForBusiness(DbSession& s, const QString& businessId);
     static int64_t lastKnownAuthEpochForBusiness(DbSession& s, const QString& businessId);
-    static void updatePullCursorForBusiness(DbSession& s, const QString& businessId,
-                                            int64_t cursor, const std::optional<QString>& error);
+    static void updatePullCursorForBusiness(DbSession& s, const QString& businessId, int64_t cursor,
+                                            const std::optional<QString>& error);
     static void markPushAtForBusiness(DbSession& s, const QString& businessId,
                                       const std::optional<QString>& error);
     static void setLastKnownAuthEpochForBusiness(DbSession& s, const QString& businessId,

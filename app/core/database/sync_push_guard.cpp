@@ -31,12 +31,13 @@ QString triggerStatement(const QString& table) {
 
 void ensure(DbSession& s) {
     if (exists(s)) return;
-    s.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_push_in_flight (\n"
-                             "  target_table TEXT NOT NULL,\n"
-                             "  row_id TEXT NOT NULL,\n"
-                             "  edited INTEGER NOT NULL DEFAULT 0,\n"
-                             "  PRIMARY KEY (target_table, row_id)\n"
-                             ")"));
+    s.execute(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sync_push_in_flight (\n"
+                       "  target_table TEXT NOT NULL,\n"
+                       "  row_id TEXT NOT NULL,\n"
+                       "  edited INTEGER NOT NULL DEFAULT 0,\n"
+                       "  PRIMARY KEY (target_table, row_id)\n"
+                       ")"));
     for (const QString& table : syncPendingTriggerTables()) s.execute(triggerStatement(table));
 }
 
@@ -47,8 +48,9 @@ void recordHandedOut(DbSession& s, const QString& table, const QString& rowId) {
 }
 
 QString notEditedSinceReadCondition(const QString& table) {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM temp.sync_push_in_flight f "
-                          "WHERE f.target_table = ? AND f.row_id = \"%1\".id AND f.edited = 1)")
+    return QStringLiteral(
+               "NOT EXISTS (SELECT 1 FROM temp.sync_push_in_flight f "
+               "WHERE f.target_table = ? AND f.row_id = \"%1\".id AND f.edited = 1)")
         .arg(table);
 }
 

@@ -12,7 +12,9 @@ QString syncStatusName(SyncStatus status) {
     return QStringLiteral("pending");
 }
 
-QString toString(SyncStatus status) { return QStringLiteral("SyncStatus.") + syncStatusName(status); }
+QString toString(SyncStatus status) {
+    return QStringLiteral("SyncStatus.") + syncStatusName(status);
+}
 
 std::optional<SyncStatus> syncStatusFromName(const QString& name) {
     for (SyncStatus s : {SyncStatus::pending, SyncStatus::synced, SyncStatus::failed}) {

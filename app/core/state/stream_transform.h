@@ -41,7 +41,7 @@ auto combineLatest(Stream<A> first, Stream<B> second, F fn)
             std::optional<B> b;
         };
         auto latest = std::make_shared<Latest>();
-        auto emit = [sink, fn, latest]() mutable {
+        auto publish = [sink, fn, latest]() mutable {
             if (!latest->a || !latest->b) return;
             try {
                 sink.add(fn(*latest->a, *latest->b));
@@ -51,15 +51,15 @@ auto combineLatest(Stream<A> first, Stream<B> second, F fn)
         };
         auto onError = [sink](std::exception_ptr error) { sink.addError(error); };
         auto subA = std::make_shared<StreamSubscription>(first.listen(
-            [latest, emit](const A& value) mutable {
+            [latest, publish](const A& value) mutable {
                 latest->a = value;
-                emit();
+                publish();
             },
             onError));
         auto subB = std::make_shared<StreamSubscription>(second.listen(
-            [latest, emit](const B& value) mutable {
+            [latest, publish](const B& value) mutable {
                 latest->b = value;
-                emit();
+                publish();
             },
             onError));
         return [subA, subB] {

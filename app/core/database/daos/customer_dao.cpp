@@ -7,14 +7,12 @@
 #include "core/database/schema/app_schema.h"
 
 std::vector<Customer> CustomerDao::listByBusiness(DbSession& s, const QString& businessId) {
-    return s.selectRows<Customer>(
-        QStringLiteral("SELECT * FROM customers WHERE business_id = ? "
-                       "ORDER BY is_walk_in DESC, name ASC, rowid ASC"),
-        {businessId});
+    return s.selectRows<Customer>(QStringLiteral("SELECT * FROM customers WHERE business_id = ? "
+                                                 "ORDER BY is_walk_in DESC, name ASC, rowid ASC"),
+                                  {businessId});
 }
 
-std::optional<Customer> CustomerDao::getWalkInForBusiness(DbSession& s,
-                                                          const QString& businessId) {
+std::optional<Customer> CustomerDao::getWalkInForBusiness(DbSession& s, const QString& businessId) {
     return s.selectFirstRow<Customer>(
         QStringLiteral("SELECT * FROM customers WHERE business_id = ? AND is_walk_in = 1 "
                        "ORDER BY rowid LIMIT 1"),
@@ -23,10 +21,13 @@ std::optional<Customer> CustomerDao::getWalkInForBusiness(DbSession& s,
 
 void CustomerDao::seedWalkInForBusiness(DbSession& s, const QString& businessId) {
     if (getWalkInForBusiness(s, businessId)) return;
-    s.insert(CustomersCompanion::insert(
-        businessId, QStringLiteral("Walk-In Customer"), QDateTime::currentDateTime(),
-        {.phone = std::optional<QString>(), .email = std::optional<QString>(),
-         .note = std::optional<QString>(), .isWalkIn = true}));
+    CustomersCompanion::InsertFields walkIn;
+    walkIn.phone = std::optional<QString>();
+    walkIn.email = std::optional<QString>();
+    walkIn.note = std::optional<QString>();
+    walkIn.isWalkIn = true;
+    s.insert(CustomersCompanion::insert(businessId, QStringLiteral("Walk-In Customer"),
+                                        QDateTime::currentDateTime(), std::move(walkIn)));
 }
 
 QString CustomerDao::insertCustomer(DbSession& s, const CustomersCompanion& changeSet) {

@@ -10,6 +10,8 @@
 template <class ChangeSet>
 QString insertWithId(DbSession& session, const ChangeSet& changeSet) {
     const QString id = changeSet.id().isPresent() ? changeSet.id().value() : generateUuid();
-    session.insert(changeSet.copyWith(typename ChangeSet::CopyFields{.id = Value<QString>(id)}));
+    typename ChangeSet::CopyFields withId;
+    withId.id = Value<QString>(id);
+    session.insert(changeSet.copyWith(std::move(withId)));
     return id;
 }

@@ -21,8 +21,10 @@ bool ExpenseDao::updateExpense(DbSession& s, const ExpensesCompanion& changeSet)
 
 void ExpenseDao::softDeleteById(DbSession& s, const QString& id) {
     const QDateTime now = QDateTime::currentDateTime();
-    s.update(ExpensesCompanion({.updatedAt = now, .deletedAt = std::optional<QDateTime>(now)}),
-             QStringLiteral("id = ?"), {id});
+    ExpensesCompanion::Fields removed;
+    removed.updatedAt = now;
+    removed.deletedAt = std::optional<QDateTime>(now);
+    s.update(ExpensesCompanion(std::move(removed)), QStringLiteral("id = ?"), {id});
 }
 
 std::optional<Expense> ExpenseDao::getById(DbSession& s, const QString& id) {

@@ -17,10 +17,13 @@ void PaymentMethodDao::seedDefaultsForBusiness(DbSession& s, const QString& busi
                     {businessId}) > 0) {
         return;
     }
-    s.insert(PaymentMethodsCompanion::insert(businessId, QStringLiteral("Cash"),
-                                             {.sortOrder = int64_t(0)}));
-    s.insert(PaymentMethodsCompanion::insert(businessId, QStringLiteral("Card"),
-                                             {.sortOrder = int64_t(1)}));
+    const std::pair<const char*, int64_t> defaults[] = {{"Cash", 0}, {"Card", 1}};
+    for (const auto& [name, sortOrder] : defaults) {
+        PaymentMethodsCompanion::InsertFields extra;
+        extra.sortOrder = sortOrder;
+        s.insert(PaymentMethodsCompanion::insert(businessId, QString::fromLatin1(name),
+                                                 std::move(extra)));
+    }
 }
 
 std::optional<PaymentMethod> PaymentMethodDao::getById(DbSession& s, const QString& id) {
@@ -35,9 +38,9 @@ int64_t PaymentMethodDao::countActiveForBusiness(DbSession& s, const QString& bu
 }
 
 void PaymentMethodDao::softDeleteById(DbSession& s, const QString& id) {
-    s.update(PaymentMethodsCompanion(
-                 {.deletedAt = std::optional<QDateTime>(QDateTime::currentDateTime())}),
-             QStringLiteral("id = ?"), {id});
+    PaymentMethodsCompanion::Fields removed;
+    removed.deletedAt = std::optional<QDateTime>(QDateTime::currentDateTime());
+    s.update(PaymentMethodsCompanion(std::move(removed)), QStringLiteral("id = ?"), {id});
 }
 
 bool PaymentMethodDao::updatePaymentMethod(DbSession& s, const PaymentMethodsCompanion& changeSet) {

@@ -32,8 +32,10 @@ void RestaurantTableDao::seedDefaultsForBusiness(DbSession& s, const QString& bu
         }
     }
     if (!hasTakeaway) {
+        RestaurantTablesCompanion::InsertFields extra;
+        extra.capacity = int64_t(1);
         s.insert(RestaurantTablesCompanion::insert(businessId, QStringLiteral("Takeaway"), 0, now,
-                                                   {.capacity = int64_t(1)}));
+                                                   std::move(extra)));
     }
     if (existing.empty()) {
         for (int64_t n : {1, 2}) {
@@ -73,24 +75,24 @@ int64_t RestaurantTableDao::nextTableNumber(DbSession& s, const QString& busines
 
 int RestaurantTableDao::renameRestaurantTable(DbSession& s, const QString& id,
                                               const QString& name) {
-    return s.update(
-        RestaurantTablesCompanion({.name = name, .syncStatus = QStringLiteral("pending")}),
-        QStringLiteral("id = ?"), {id});
+    RestaurantTablesCompanion::Fields f;
+    f.name = name;
+    f.syncStatus = QStringLiteral("pending");
+    return s.update(RestaurantTablesCompanion(std::move(f)), QStringLiteral("id = ?"), {id});
 }
 
 int RestaurantTableDao::deactivateRestaurantTable(DbSession& s, const QString& id) {
-    return s.update(
-        RestaurantTablesCompanion({.isActive = false, .syncStatus = QStringLiteral("pending")}),
-        QStringLiteral("id = ?"), {id});
+    RestaurantTablesCompanion::Fields f;
+    f.isActive = false;
+    f.syncStatus = QStringLiteral("pending");
+    return s.update(RestaurantTablesCompanion(std::move(f)), QStringLiteral("id = ?"), {id});
 }
 
-QFuture<std::vector<RestaurantTable>> RestaurantTableDao::listActiveByBusiness(
-    QString businessId) {
+QFuture<std::vector<RestaurantTable>> RestaurantTableDao::listActiveByBusiness(QString businessId) {
     return db_.run([businessId](DbSession& s) { return listActiveByBusiness(s, businessId); });
 }
 
-Stream<std::vector<RestaurantTable>> RestaurantTableDao::watchActiveByBusiness(
-    QString businessId) {
+Stream<std::vector<RestaurantTable>> RestaurantTableDao::watchActiveByBusiness(QString businessId) {
     return db_.watch({QStringLiteral("restaurant_tables")},
                      [businessId](DbSession& s) { return listActiveByBusiness(s, businessId); });
 }

@@ -8,10 +8,9 @@ QString StaffDao::insertStaff(DbSession& s, const StaffUsersCompanion& changeSet
 }
 
 std::vector<StaffUser> StaffDao::listByBusiness(DbSession& s, const QString& businessId) {
-    return s.selectRows<StaffUser>(
-        QStringLiteral("SELECT * FROM staff_users WHERE business_id = ? "
-                       "ORDER BY display_name ASC, rowid ASC"),
-        {businessId});
+    return s.selectRows<StaffUser>(QStringLiteral("SELECT * FROM staff_users WHERE business_id = ? "
+                                                  "ORDER BY display_name ASC, rowid ASC"),
+                                   {businessId});
 }
 
 std::optional<StaffUser> StaffDao::getById(DbSession& s, const QString& id) {

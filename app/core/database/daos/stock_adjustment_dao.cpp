@@ -49,13 +49,16 @@ void StockAdjustmentDao::applyAdjustment(DbSession& s, const QString& businessId
                                     .arg(-quantityDelta));
         }
         const QDateTime now = QDateTime::currentDateTime();
-        s.insert(StockAdjustmentsCompanion::insert(businessId, productId, quantityDelta,
-                                                   reasonCode, now,
-                                                   {.note = note, .userId = userId}));
-        s.update(ProductsCompanion({.stockQty = newStock,
-                                    .updatedAt = now,
-                                    .syncStatus = QStringLiteral("pending")}),
-                 QStringLiteral("id = ?"), {productId});
+        StockAdjustmentsCompanion::InsertFields extra;
+        extra.note = note;
+        extra.userId = userId;
+        s.insert(StockAdjustmentsCompanion::insert(businessId, productId, quantityDelta, reasonCode,
+                                                   now, std::move(extra)));
+        ProductsCompanion::Fields stock;
+        stock.stockQty = newStock;
+        stock.updatedAt = now;
+        stock.syncStatus = QStringLiteral("pending");
+        s.update(ProductsCompanion(std::move(stock)), QStringLiteral("id = ?"), {productId});
     });
 }
 

@@ -1,12 +1,10 @@
 #include "core/database/migrations/schema_migrations.h"
 
-#include <QDateTime>
-
 #include "core/database/db_session.h"
 #include "core/database/migrations/migration_primitives.h"
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema_creation.h"
-#include "core/utils/id_generator.h"
+#include "core/database/daos/customer_dao.h"
 
 const MoneyConversionTable kMoneyConversionTables[6] = {
     {"businesses", {"discount_value"}},
@@ -27,19 +25,6 @@ const char* const kResetTables[] = {
     "business_devices",    "payment_methods", "products",          "categories",
     "restaurant_tables",   "staff_users",     "businesses",
 };
-
-// Until the customer data access object lands: the walk-in customer of a business that
-// has none.
-void seedWalkInCustomer(DbSession& s, const QString& businessId, const QDateTime& now) {
-    if (s.selectInt("SELECT COUNT(*) FROM customers WHERE business_id = ? AND is_walk_in = 1",
-                    {businessId}) > 0) {
-        return;
-    }
-    s.execute(
-        "INSERT INTO customers (id, business_id, name, is_walk_in, created_at) "
-        "VALUES (?, ?, 'Walk-In Customer', 1, ?)",
-        {generateUuid(), businessId, int64_t(now.toSecsSinceEpoch())});
-}
 
 class Upgrade {
 public:
@@ -78,9 +63,8 @@ public:
             createTable(s_, customersTable());
             add(salesTable(), "customer_id");
             add(salesTable(), "sale_type");
-            const QDateTime now = QDateTime::currentDateTime();
             for (const ResultRow& row : s_.select("SELECT id FROM businesses ORDER BY rowid")) {
-                seedWalkInCustomer(s_, std::get<QString>(*row.find("id")), now);
+                CustomerDao::seedWalkInForBusiness(s_, std::get<QString>(*row.find("id")));
             }
         }
         if (below(21)) ensureSyncTombstonesTable(s_);

@@ -55,8 +55,7 @@ QFuture<std::optional<StaffEntity>> StaffRepositoryImpl::getById(QString staffId
     });
 }
 
-QFuture<std::optional<StaffEntity>> StaffRepositoryImpl::verifyPin(QString businessId,
-                                                                   QString pin,
+QFuture<std::optional<StaffEntity>> StaffRepositoryImpl::verifyPin(QString businessId, QString pin,
                                                                    QString staffId) {
     return db_->run([businessId, pin, staffId](DbSession& s) -> std::optional<StaffEntity> {
         auto row = StaffDao::getById(s, staffId);
@@ -70,39 +69,42 @@ QFuture<StaffEntity> StaffRepositoryImpl::create(QString businessId, QString dis
                                                  QString pin, StaffRole role) {
     return db_->run([businessId, displayName, pin, role](DbSession& s) {
         const QString salt = generateUuid();
+        StaffUsersCompanion::InsertFields extra;
+        extra.id = generateUuid();
         const QString id = StaffDao::insertStaff(
             s, StaffUsersCompanion::insert(businessId, displayName.trimmed(), staffRoleName(role),
-                                           salt, hashPin(pin, salt),
-                                           QDateTime::currentDateTime(), {.id = generateUuid()}));
+                                           salt, hashPin(pin, salt), QDateTime::currentDateTime(),
+                                           std::move(extra)));
         auto row = StaffDao::getById(s, id);
         if (!row) throw StateError(QStringLiteral("Staff member not found after insert"));
         return StaffRowMapping::toEntity(*row);
     });
 }
 
-QFuture<std::optional<StaffEntity>> StaffRepositoryImpl::updateProfile(
-    QString businessId, QString displayName, std::optional<QString> pin, StaffRole role,
-    QString staffId) {
-    return db_->run([businessId, displayName, pin, role,
-                     staffId](DbSession& s) -> std::optional<StaffEntity> {
-        auto row = StaffDao::getById(s, staffId);
-        if (!row || row->businessId() != businessId) return std::nullopt;
-        StaffUsersCompanion::Fields f = storedFields(*row);
-        f.displayName = displayName.trimmed();
-        f.role = staffRoleName(role);
-        if (pin && !pin->trimmed().isEmpty()) {
-            const QString salt = generateUuid();
-            f.pinSalt = salt;
-            f.pinHash = hashPin(pin->trimmed(), salt);
-        }
-        StaffDao::updateStaff(s, StaffUsersCompanion(std::move(f)));
-        return entityOf(StaffDao::getById(s, staffId));
-    });
+QFuture<std::optional<StaffEntity>> StaffRepositoryImpl::updateProfile(QString businessId,
+                                                                       QString displayName,
+                                                                       std::optional<QString> pin,
+                                                                       StaffRole role,
+                                                                       QString staffId) {
+    return db_->run(
+        [businessId, displayName, pin, role, staffId](DbSession& s) -> std::optional<StaffEntity> {
+            auto row = StaffDao::getById(s, staffId);
+            if (!row || row->businessId() != businessId) return std::nullopt;
+            StaffUsersCompanion::Fields f = storedFields(*row);
+            f.displayName = displayName.trimmed();
+            f.role = staffRoleName(role);
+            if (pin && !pin->trimmed().isEmpty()) {
+                const QString salt = generateUuid();
+                f.pinSalt = salt;
+                f.pinHash = hashPin(pin->trimmed(), salt);
+            }
+            StaffDao::updateStaff(s, StaffUsersCompanion(std::move(f)));
+            return entityOf(StaffDao::getById(s, staffId));
+        });
 }
 
 QFuture<std::optional<StaffEntity>> StaffRepositoryImpl::setActive(QString businessId,
-                                                                   bool isActive,
-                                                                   QString staffId) {
+                                                                   bool isActive, QString staffId) {
     return db_->run([businessId, isActive, staffId](DbSession& s) -> std::optional<StaffEntity> {
         auto row = StaffDao::getById(s, staffId);
         if (!row || row->businessId() != businessId) return std::nullopt;

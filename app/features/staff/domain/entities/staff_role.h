@@ -7,9 +7,9 @@
 enum class StaffRole { admin, manager, cashier, waiter, kitchen };
 
 // The five roles in their declared order.
-inline constexpr std::array<StaffRole, 5> allStaffRoles = {
-    StaffRole::admin, StaffRole::manager, StaffRole::cashier, StaffRole::waiter,
-    StaffRole::kitchen};
+inline constexpr std::array<StaffRole, 5> allStaffRoles = {StaffRole::admin, StaffRole::manager,
+                                                           StaffRole::cashier, StaffRole::waiter,
+                                                           StaffRole::kitchen};
 
 // The stored name: "admin", "manager", "cashier", "waiter", "kitchen".
 QString staffRoleName(StaffRole role);
