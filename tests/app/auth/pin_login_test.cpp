@@ -284,7 +284,9 @@ TEST_F(PinLoginTest, TheSelectionIsCheckedAgainWhenTheBusinessesChange) {
         pump();
         EXPECT_EQ(screen->selectedBusinessId(), c.expected) << c.name;
         auto* dropdown = screen->findChild<QComboBox*>(QStringLiteral("pinLoginBusinessDropdown"));
-        if (dropdown != nullptr && !c.expected) EXPECT_EQ(dropdown->currentIndex(), -1) << c.name;
+        if (dropdown != nullptr && !c.expected) {
+            EXPECT_EQ(dropdown->currentIndex(), -1) << c.name;
+        }
         delete screen;
     }
 }

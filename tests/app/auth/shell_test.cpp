@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -183,9 +184,16 @@ TEST_F(ShellTest, ADestinationInTheMoreMenuSitsBehindTheMoreItemOnNarrowWindows)
 }
 
 TEST_F(ShellTest, TheAccountMenuNamesTheMemberAndTakesNoSpaceWithoutOne) {
-    auto* button = mount(new StaffAccountMenuButton(container()));
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("Title"));
+    row->addWidget(title, 1);
+    auto* button = new StaffAccountMenuButton(container());
+    row->addWidget(button);
+    mount(bar);
     EXPECT_FALSE(button->isVisible());
-    EXPECT_EQ(button->sizeHint().width() > 0 && button->isVisible(), false);
+    EXPECT_EQ(title->width(), bar->width());  // the title has the whole bar
 
     awaitFuture(session().login(member(StaffRole::admin, QStringLiteral("ada lovelace"))));
     pump();

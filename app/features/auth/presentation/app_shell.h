@@ -13,6 +13,8 @@ class QVBoxLayout;
 // Shows one destination's screen at a time, with a side rail when the window is at least 700
 // wide and a bottom navigation bar below that. Only the selected screen exists.
 class AppShell : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kRailBreakpoint = 700;
 

@@ -466,20 +466,23 @@ void PinLoginScreen::changeEvent(QEvent* event) {
 
 void PinLoginScreen::applyLayout() {
     const bool wide = width() >= kWideBreakpoint;
-    const bool changed = wide != wide_;
     wide_ = wide;
     const int margin = wide ? 32 : 20;
     content_->layout()->setContentsMargins(margin, margin, margin, margin);
     brandPanel_->setVisible(wide);
-    card_->setMaximumWidth(wide ? 480 : 420);
+    const int available = qMax(0, width() - 2 * margin);
     if (wide) {
-        row_->setMaximumWidth(1100);
-        row_->setMinimumWidth(qMin(1100, qMax(0, width() - 2 * margin)));
+        // The card at most 480; the brand panel takes what is left of a row at most 1100.
+        const int row = qMin(1100, available);
+        row_->setFixedWidth(row);
+        card_->setFixedWidth(qMin(480, qMax(0, row - 24 - 240)));
     } else {
-        row_->setMinimumWidth(qMin(420, qMax(0, width() - 2 * margin)));
+        const int card = qMin(420, available);
+        row_->setFixedWidth(card);
+        card_->setFixedWidth(card);
     }
-    content_->setMinimumHeight(qMax(0, height() - (wide ? 64 : 40)) + 0);
-    if (changed) content_->updateGeometry();
+    // At least as tall as the view less the margins, so a card that fits sits centred.
+    content_->setMinimumHeight(qMax(0, height() - (wide ? 64 : 40)));
 }
 
 void PinLoginScreen::retranslate() {

@@ -11,6 +11,8 @@ class QToolButton;
 // The account menu of the main screens' app bars: who is signed in, their profile, sign out.
 // Takes no space while nobody is signed in.
 class StaffAccountMenuButton : public QWidget {
+    Q_OBJECT
+
 public:
     enum class _StaffAccountAction { profile, signOut };
 
