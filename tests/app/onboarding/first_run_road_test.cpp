@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/auth/signin_fixture.h"
 #include "features/auth/presentation/app_session_gate.h"
@@ -125,7 +126,7 @@ TEST_F(FirstRunRoadTest, Screenshots) {
                 resizeWindow(width);
                 const QString size = width > 900 ? QStringLiteral("wide") : QStringLiteral("narrow");
                 auto* wizard = mount(new FirstBusinessOnboardingScreen(container()));
-                pump();
+                QTest::qWait(600);  // let the first page fade in before the picture
                 wizard->grab().save(folder + QStringLiteral("/onboarding_") + size + suffix);
                 delete wizard;
                 auto* pin = mount(new PinLoginScreen(container(), list));
@@ -134,7 +135,7 @@ TEST_F(FirstRunRoadTest, Screenshots) {
                 delete pin;
                 awaitFuture(session().login(admin));
                 auto* shell = mount(new RoleBasedShell(container()));
-                pump();
+                QTest::qWait(100);
                 shell->grab().save(folder + QStringLiteral("/shell_") + size + suffix);
                 delete shell;
                 awaitFuture(session().logout());

@@ -360,7 +360,8 @@ private:
                 painter.setBrush(QColor(255, 255, 255, 56));
                 painter.drawRoundedRect(rect(), 12, 12);
             }
-            const QRectF circle(8, (height() - 28) / 2.0, 28, 28);
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            const QRectF circle(rtl ? width() - 36 : 8, (height() - 28) / 2.0, 28, 28);
             const QColor white(Qt::white);
             const QColor faded(255, 255, 255, 128);
             painter.setPen(Qt::NoPen);
@@ -379,8 +380,11 @@ private:
             font.setBold(state_ == 1);
             painter.setFont(font);
             painter.setPen(state_ == 2 ? faded : white);
-            painter.drawText(QRectF(circle.right() + 12, 0, width() - circle.right() - 16, height()),
-                             Qt::AlignVCenter | Qt::AlignLeft, text_);
+            const QRectF textBox = rtl ? QRectF(8, 0, circle.left() - 20, height())
+                                       : QRectF(circle.right() + 12, 0,
+                                                width() - circle.right() - 16, height());
+            painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                             text_);
         }
 
     private:
