@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include "host_platform.h"
@@ -136,16 +137,19 @@ void AppendNativeLogAt(const char* logPath, const char* text, std::size_t length
     const int fd = ::open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return;
     // One write per line: appends of the crash handler and the UI thread never interleave.
-    char line[FixedText::kCapacity + 64];
-    std::size_t size = 0;
+    // Lines of the crash path always fit the stack buffer, so it never allocates.
+    char buffer[FixedText::kCapacity + 64];
+    std::string large;
+    char* line = buffer;
+    const std::size_t size = stampLength + length + 2;
+    if (size > sizeof(buffer)) {
+        large.resize(size + 1);
+        line = large.data();
+    }
     std::memcpy(line, stamp, stampLength);
-    size += stampLength;
-    const std::size_t room = sizeof(line) - size - 2;
-    const std::size_t textLength = length < room ? length : room;
-    std::memcpy(line + size, text, textLength);
-    size += textLength;
-    line[size++] = '\r';
-    line[size++] = '\n';
+    std::memcpy(line + stampLength, text, length);
+    line[size - 2] = '\r';
+    line[size - 1] = '\n';
     writeAll(fd, line, size);
     ::fsync(fd);
     ::close(fd);

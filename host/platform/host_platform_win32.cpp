@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <iostream>
+#include <string>
 
 #include "host_platform.h"
 #include "signal_safe_format.h"
@@ -55,11 +56,12 @@ std::wstring desktopLogFolder() {
 }
 
 std::wstring localDataOrTemp() {
-    static wchar_t environment[kEnvironmentBufferLength];
-    const DWORD length =
-        GetEnvironmentVariableW(L"LOCALAPPDATA", environment, kEnvironmentBufferLength);
+    std::wstring environment(kEnvironmentBufferLength, L'\0');
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", environment.data(),
+                                                 kEnvironmentBufferLength);
     if (length >= 1 && length <= kEnvironmentBufferLength - 1) {
-        return withoutTrailingSeparators(std::wstring(environment, length));
+        environment.resize(length);
+        return withoutTrailingSeparators(environment);
     }
     wchar_t temp[kTempBufferLength + 1] = {};
     const DWORD tempLength = GetTempPathW(kTempBufferLength, temp);
@@ -75,13 +77,19 @@ void appendLine(const wchar_t* path, const char* text, std::size_t length) {
     GetSystemTime(&now);
     const UtcFields fields{now.wYear,   now.wMonth,  now.wDay,         now.wHour,
                            now.wMinute, now.wSecond, now.wMilliseconds};
-    char line[FixedText::kCapacity + 64];
-    std::size_t size = FormatUtcTimestamp(fields, line);
-    const std::size_t room = sizeof(line) - size - 2;
-    const std::size_t textLength = length < room ? length : room;
-    for (std::size_t i = 0; i < textLength; ++i) line[size++] = text[i];
-    line[size++] = '\r';
-    line[size++] = '\n';
+    // Lines of the crash filter always fit the stack buffer, so it never allocates.
+    char buffer[FixedText::kCapacity + 64];
+    std::string large;
+    char* line = buffer;
+    const std::size_t size = 25 + length + 2;
+    if (size > sizeof(buffer)) {
+        large.resize(size + 1);
+        line = large.data();
+    }
+    FormatUtcTimestamp(fields, line);
+    for (std::size_t i = 0; i < length; ++i) line[25 + i] = text[i];
+    line[size - 2] = '\r';
+    line[size - 1] = '\n';
     DWORD written = 0;
     WriteFile(file, line, static_cast<DWORD>(size), &written, nullptr);
     FlushFileBuffers(file);

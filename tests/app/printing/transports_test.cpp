@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -75,20 +79,47 @@ TEST_F(Transports, NetworkFailuresAreReportedNeverSucceed) {
     EXPECT_EQ(send("x", network("127.0.0.1")), "Printer connection error: Connection refused");
 }
 
+// A listener whose accept queue is full drops new handshakes, so a connect never completes:
+// the printer that does not answer.
+TEST_F(Transports, NetworkPrinterThatDoesNotAnswerTimesOut) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    transports.network.port = ntohs(addr.sin_port);
+    transports.network.connectTimeoutMs = 300;
+    // Fill the accept queue; these are never accepted.
+    QList<QTcpSocket*> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers << new QTcpSocket;
+        fillers.last()->connectToHost(QHostAddress::LocalHost, transports.network.port);
+        fillers.last()->waitForConnected(200);
+    }
+    EXPECT_EQ(send("x", network("127.0.0.1")),
+              "Printer connection error: Socket operation timed out");
+    qDeleteAll(fillers);
+    ::close(listener);
+}
+
 TEST_F(Transports, NetworkPeerThatStopsReadingIsAFailure) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     transports.network.port = server.serverPort();
     transports.network.sendTimeoutMs = 300;
     QList<QTcpSocket*> peers;  // accepted, never read
-    QObject::connect(&server, &QTcpServer::newConnection,
-                     [&] {
-                         peers.append(server.nextPendingConnection());
-                         peers.last()->setReadBufferSize(1024);  // stops taking data
-                     });
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peers.append(server.nextPendingConnection());
+        peers.last()->setReadBufferSize(1024);  // stops taking data
+    });
     const QString text = send(payload(64 << 20), network("127.0.0.1"));
-    EXPECT_TRUE(text.startsWith("Printer connection error: Timed out sending to the network "
-                                "printer after "))
+    EXPECT_TRUE(
+        text.startsWith("Printer connection error: Timed out sending to the network "
+                        "printer after "))
         << text.toStdString();
 }
 
@@ -141,8 +172,8 @@ TEST_F(Transports, BluetoothFailuresAlwaysDisconnectOnceAConnectWasTried) {
          "Printer configuration error: Bluetooth printer is not selected.", 0, 0, 0},
         {QString("AA"), false, 0, -1,
          "Printer connection error: Could not connect to Bluetooth printer.", 1, 0, 1},
-        {QString("AA"), true, -1, -1, "Printer connection error: Printer connection timeout.", 1,
-         0, 1},
+        {QString("AA"), true, -1, -1, "Printer connection error: Printer connection timeout.", 1, 0,
+         1},
         {QString("AA"), true, 0, 3,
          "Printer connection error: Bluetooth printer did not accept data.", 1, 3, 1},
     };
@@ -153,7 +184,8 @@ TEST_F(Transports, BluetoothFailuresAlwaysDisconnectOnceAConnectWasTried) {
         device.connectedAfterMs = c.readyAfter;
         device.refuseChunk = c.refuse;
         PrinterTransports t{&device, &usb, &caseClock, {}};
-        EXPECT_EQ(failureText(sendEscPosToSelectedPrinter(payload(1000), bt(c.address), t)), c.text);
+        EXPECT_EQ(failureText(sendEscPosToSelectedPrinter(payload(1000), bt(c.address), t)),
+                  c.text);
         EXPECT_EQ(device.connects.size(), c.connects) << c.text.toStdString();
         EXPECT_EQ(device.writes.size(), c.writes) << c.text.toStdString();
         EXPECT_EQ(device.disconnects, c.disconnects) << c.text.toStdString();
@@ -213,7 +245,8 @@ TEST_F(Transports, UsbFindsTheStoredDeviceAndStopsAtTheFirstGoodBaudRate) {
     EXPECT_EQ(usb.used.deviceId, "/dev/ttyUSB1");
 
     s.usbDeviceId = "1234:5678|SN3|ttyUSB1";
-    EXPECT_EQ(send("receipt", s), "Printer connection error: Selected USB printer is not connected.");
+    EXPECT_EQ(send("receipt", s),
+              "Printer connection error: Selected USB printer is not connected.");
     s.usbDeviceId = " ";
     EXPECT_EQ(send("receipt", s), "Printer configuration error: USB printer is not selected.");
 }

@@ -68,6 +68,15 @@ TEST(AppendNativeLog, AppendsStampedCrLfLinesToTheNativeLog) {
     EXPECT_TRUE(shape.match(log).hasMatch()) << log.toStdString();
 }
 
+TEST(AppendNativeLog, KeepsALongLineWhole) {
+    ScopedHome home;
+    const std::string text(5000, 'x');
+    AppendNativeLog(text);
+    const QByteArray log = ScopedHome::read(home.dataLogs() + "/tallymar_native.log");
+    EXPECT_EQ(log.size(), 25 + 5000 + 2);
+    EXPECT_TRUE(log.endsWith(QByteArray::fromStdString(text) + "\r\n"));
+}
+
 TEST(AppendNativeLog, DropsTheLineSilentlyWhenTheFileCannotBeOpened) {
     ScopedHome home;
     home.makeDesktop();
