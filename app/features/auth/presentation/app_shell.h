@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
 
 #include "features/auth/presentation/app_destination.h"
-
-#include <QDialog>
 class QHBoxLayout;
 class QVBoxLayout;
 

@@ -59,8 +59,8 @@ void PlaceholderPage::retranslate() {
     body_->setText(title);
     if (auto* back = static_cast<QToolButton*>(back_)) {
         back->setToolTip(texts.back());
-        back->setIcon(glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward
-                                                                    : Glyph::arrowBack,
-                                22, activeAppTheme().colorScheme.onSurface));
+        back->setIcon(
+            glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward : Glyph::arrowBack,
+                      22, activeAppTheme().colorScheme.onSurface));
     }
 }

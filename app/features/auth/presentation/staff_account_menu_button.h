@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 #include "core/state/provider_container.h"
-
-#include <QMenu>
 class QToolButton;
 
 // The account menu of the main screens' app bars: who is signed in, their profile, sign out.

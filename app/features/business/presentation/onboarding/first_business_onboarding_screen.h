@@ -29,8 +29,7 @@ public:
     static constexpr int kWideBreakpoint = 900;
     static constexpr int kStepCount = 4;
 
-    explicit FirstBusinessOnboardingScreen(ProviderContainer& container,
-                                           QWidget* parent = nullptr);
+    explicit FirstBusinessOnboardingScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~FirstBusinessOnboardingScreen() override;
 
     int pageIndex() const { return pageIndex_; }
