@@ -17,6 +17,9 @@ struct AppConfig {
     QString appType;       // "app_type" of the usage heartbeat
     QString databaseName;  // base name of the database file; the file adds ".sqlite"
     QString applicationId;
+    // The PIN of the "Owner" administrator that the start-up seed gives a business with
+    // no staff when no other business has an administrator to copy. Four digits.
+    QString fallbackAdminPin = QStringLiteral("7391");
 
     QString logoAsset() const { return QStringLiteral("assets/images/logo.png"); }
     bool isRestaurant() const { return flavor == AppFlavor::restaurant; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFuture>
 #include <QPromise>
 #include <QString>
@@ -13,12 +14,24 @@
 #include "core/database/database_core.h"
 #include "core/database/database_migration.h"
 #include "core/database/db_session.h"
+#include "core/database/pending_sync_row.h"
 #include "core/database/schema/rows/business_device.h"
 #include "core/database/schema/table_info.h"
+#include "core/database/sync_status.h"
 #include "core/database/table_update.h"
 #include "core/database/watch_hub.h"
 #include "core/state/stream.h"
 #include "core/storage/preferences_store.h"
+
+class BusinessDao;
+class CategoryDao;
+class CustomerDao;
+class ExpenseDao;
+class PaymentMethodDao;
+class ProductDao;
+class RestaurantTableDao;
+class StaffDao;
+class StockAdjustmentDao;
 
 // The app's one SQLite database. Constructing it touches no file; the first job opens
 // "<documents>/tallymar.db.sqlite", creating or upgrading the schema (version 30) before
@@ -170,6 +183,45 @@ public:
     // The remembered numbering device if its row exists, else the business's oldest one.
     QFuture<std::optional<BusinessDevice>> preferredBusinessDeviceForSync(QString businessId);
     QFuture<void> markBusinessAsRestoredLocally(QString businessId);
+
+    // ---- data access objects: each binds this database and holds nothing else, so one
+    // made on each call is as good as a kept one. Include the DAO's header to use it.
+    BusinessDao businessDao();
+    CategoryDao categoryDao();
+    CustomerDao customerDao();
+    ExpenseDao expenseDao();
+    PaymentMethodDao paymentMethodDao();
+    ProductDao productDao();
+    RestaurantTableDao restaurantTableDao();
+    StaffDao staffDao();
+    StockAdjustmentDao stockAdjustmentDao();
+
+    // ---- sync bookkeeping (the statements are in sync_bookkeeping.h, for use inside jobs)
+    // Every pending or failed row of the business, table by table, parents first and
+    // tombstones last; money in major units. Nothing is changed by the read.
+    QFuture<std::vector<PendingSyncRow>> pendingSyncRowsForBusiness(QString businessId);
+    // Sets the status on the rows of `table` with those ids; nothing for an empty list.
+    // A row that already holds the status is left alone; a row edited after it was handed
+    // out by pendingSyncRowsForBusiness stays pending when marked synced or failed.
+    // ArgumentError for a table that is not one of the synced tables or sync_tombstones.
+    QFuture<void> markRowsSyncStatus(QStringList ids, SyncStatus status, QString table);
+    // Every row of the business back to pending, in one transaction.
+    QFuture<void> markBusinessTreePending(QString businessId);
+    QFuture<int64_t> lastPulledCursorForBusiness(QString businessId);
+    QFuture<int64_t> lastKnownAuthEpochForBusiness(QString businessId);
+    // Cursor and pull time (now) with the error, or none to clear it; the rest stays.
+    QFuture<void> updatePullCursorForBusiness(QString businessId, int64_t cursor,
+                                              std::optional<QString> error);
+    // Push time (now) with the error, or none to clear it; the rest stays.
+    QFuture<void> markPushAtForBusiness(QString businessId, std::optional<QString> error);
+    QFuture<void> setLastKnownAuthEpochForBusiness(QString businessId, int64_t epoch);
+    // Queues a deletion for the server; deletedAt (now when none) is kept in milliseconds.
+    QFuture<void> queueSyncDeleteTombstone(QString businessId, QString rowId, QString table,
+                                           std::optional<QDateTime> deletedAt = std::nullopt);
+    // Deletes the business's synced tombstones deleted at or before `time`.
+    QFuture<void> purgeSyncedTombstones(QString businessId, QDateTime time);
+    // Empties every table, in one transaction; announces nothing.
+    QFuture<void> wipeAllUserData();
 
 private:
     DatabaseMigration migration_;

@@ -2,8 +2,7 @@
 
 class DbSession;
 
-// The upgrade step for a file whose stored version is not the current one. A newer file
-// is left as it is (the opener then stores the current version); the steps from older
-// versions are added here as they are written, and a version without its step fails
-// the open, which the database then remembers.
+// The upgrade step for a file whose stored version is not the current one: see
+// migrateSchema (core/database/migrations). A newer file is left as it is; the opener
+// then stores the current version.
 void upgradeSchema(DbSession& session, int from, int to);

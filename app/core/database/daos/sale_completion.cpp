@@ -1,0 +1,119 @@
+#include <algorithm>
+
+#include "core/database/daos/sale_engine.h"
+#include "core/database/schema/companions/sale_items_companion.h"
+#include "core/database/schema/companions/sale_payment_splits_companion.h"
+#include "core/database/schema/companions/sales_companion.h"
+#include "core/errors/app_exception.h"
+#include "core/errors/insufficient_stock_exception.h"
+#include "core/utils/id_generator.h"
+
+namespace {
+double roundedToCents(double value) { return QString::number(value, 'f', 2).toDouble(); }
+
+SaleItemsCompanion itemInsert(const QString& saleId, const SaleLineDraft& line,
+                              const QString& itemStatus) {
+    SaleItemsCompanion::InsertFields optional;
+    optional.itemStatus = itemStatus;
+    return SaleItemsCompanion::insert(saleId, line.productId, line.quantity, line.unitPrice,
+                                      double(line.quantity) * line.unitPrice, optional);
+}
+}  // namespace
+
+QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
+                                 const QString& itemStatus, const std::vector<SaleLineDraft>& lines,
+                                 const std::vector<PaymentSplitDraft>& payments,
+                                 double discountAmount, double serviceChargeAmount,
+                                 double taxAmount, const std::optional<QString>& userId,
+                                 const CompleteSaleOptions& options) {
+    return session_.transaction([&] {
+        const std::vector<SaleLineDraft> merged = mergeLines(lines);
+        if (merged.empty()) throw ArgumentError(QStringLiteral("Cart is empty"));
+        // Tested before merging, so a negative line cannot hide inside a positive sum.
+        for (const SaleLineDraft& line : lines) {
+            if (line.quantity < 1) {
+                throw ArgumentError(QStringLiteral("Item quantity must be greater than zero"));
+            }
+        }
+
+        std::vector<Product> products;
+        products.reserve(merged.size());
+        for (const SaleLineDraft& line : merged) {
+            auto product = productOfBusiness(line.productId, businessId);
+            if (!product) throw StateError(QStringLiteral("Invalid product ") + line.productId);
+            if (enforceStock && countsStock(*product) && product->stockQty() < line.quantity) {
+                throw InsufficientStockException(product->name(), product->stockQty(),
+                                                 line.quantity);
+            }
+            products.push_back(*product);
+        }
+
+        double subtotal = 0;
+        for (const SaleLineDraft& line : merged) subtotal += double(line.quantity) * line.unitPrice;
+        const double finalAmount = subtotal - discountAmount + serviceChargeAmount + taxAmount;
+
+        const bool open = options.orderStatus == QLatin1String("open");
+        const bool credit = options.saleType == QLatin1String("credit");
+        if (!open) validatePaymentSplits(payments, finalAmount);
+        const QString summary = open ? QStringLiteral("Pending") : paymentMethodSummary(payments);
+
+        const BusinessDevice device = ensureDefaultDeviceForBusiness(businessId);
+        const int64_t sequence = nextSaleSequence(businessId, device.id());
+        const QString saleNumber = formatSaleNumber(device.deviceCode(), sequence);
+
+        double paid = finalAmount;
+        if (open) {
+            paid = 0;
+        } else if (credit) {
+            paid = std::min(std::max(options.paidAmount, 0.0), finalAmount);
+        }
+        const double balance = roundedToCents(finalAmount - paid);
+        QString paymentStatus = QStringLiteral("paid");
+        if (open) {
+            paymentStatus = QStringLiteral("unpaid");
+        } else if (credit && paid < finalAmount) {
+            paymentStatus = paid > 0 ? QStringLiteral("partial") : QStringLiteral("unpaid");
+        }
+
+        const QDateTime at = now();
+        const QString saleId = generateUuid();
+        SalesCompanion::InsertFields sale;
+        sale.id = saleId;
+        sale.discountAmount = discountAmount;
+        sale.serviceChargeAmount = serviceChargeAmount;
+        sale.taxAmount = taxAmount;
+        sale.userId = userId;
+        sale.customerId = options.customerId;
+        sale.saleType = options.saleType;
+        sale.paidAmount = paid;
+        sale.balanceAmount = balance;
+        sale.paymentStatus = paymentStatus;
+        sale.orderStatus = options.orderStatus;
+        sale.diningTableName = options.tableName;
+        sale.diningTableNumber = options.tableNumber;
+        session_.insert(SalesCompanion::insert(businessId, subtotal, finalAmount, summary, at,
+                                               device.id(), device.deviceCode(), sequence,
+                                               saleNumber, sale));
+
+        for (const PaymentSplitDraft& payment : payments) {
+            const QString method = payment.methodName.trimmed();
+            // The unpaid part of a credit sale lives in its balance, not in a split.
+            if (credit && method.compare(QLatin1String("credit"), Qt::CaseInsensitive) == 0) {
+                continue;
+            }
+            session_.insert(SalePaymentSplitsCompanion::insert(saleId, method, payment.amount));
+        }
+
+        const QString note = QStringLiteral("Sale #") + saleNumber;
+        for (size_t i = 0; i < merged.size(); ++i) {
+            const SaleLineDraft& line = merged[i];
+            session_.insert(itemInsert(saleId, line, itemStatus));
+            const Product& product = products[i];
+            if (countsStock(product)) {
+                moveStock(product, product.stockQty() - line.quantity, -line.quantity,
+                          QStringLiteral("pos_sale"), note, userId, at);
+            }
+        }
+        return saleId;
+    });
+}

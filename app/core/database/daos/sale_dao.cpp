@@ -1,0 +1,92 @@
+#include "core/database/daos/sale_dao.h"
+
+SaleDao::SaleDao(AppDatabase& db, SaleEngine::Clock clock) : db_(db), clock_(std::move(clock)) {}
+
+QFuture<QString> SaleDao::completeSale(bool enforceStock, QString businessId, QString itemStatus,
+                                       std::vector<SaleLineDraft> lines,
+                                       std::vector<PaymentSplitDraft> payments,
+                                       double discountAmount, double serviceChargeAmount,
+                                       double taxAmount, std::optional<QString> userId,
+                                       CompleteSaleOptions options) {
+    return write([=](SaleEngine& engine) {
+        return engine.completeSale(enforceStock, businessId, itemStatus, lines, payments,
+                                   discountAmount, serviceChargeAmount, taxAmount, userId, options);
+    });
+}
+
+QFuture<void> SaleDao::refundSale(QString businessId, QString saleId,
+                                  std::optional<QString> userId) {
+    return write([=](SaleEngine& engine) { engine.refundSale(businessId, saleId, userId); });
+}
+
+QFuture<void> SaleDao::clearBalance(QString businessId, std::vector<PaymentSplitDraft> payments,
+                                    QString saleId) {
+    return write([=](SaleEngine& engine) { engine.clearBalance(businessId, payments, saleId); });
+}
+
+QFuture<void> SaleDao::addItemsToOpenOrder(bool enforceStock, QString businessId,
+                                           std::vector<SaleLineDraft> lines, QString saleId,
+                                           std::optional<QString> userId) {
+    return write([=](SaleEngine& engine) {
+        engine.addItemsToOpenOrder(enforceStock, businessId, lines, saleId, userId);
+    });
+}
+
+QFuture<void> SaleDao::updateOpenOrderItemQuantity(QString businessId, QString itemId,
+                                                   int64_t quantity, QString saleId,
+                                                   std::optional<QString> userId) {
+    return write([=](SaleEngine& engine) {
+        engine.updateOpenOrderItemQuantity(businessId, itemId, quantity, saleId, userId);
+    });
+}
+
+QFuture<void> SaleDao::removeOpenOrderItem(QString businessId, QString itemId, QString saleId,
+                                           std::optional<QString> userId) {
+    return write([=](SaleEngine& engine) {
+        engine.removeOpenOrderItem(businessId, itemId, saleId, userId);
+    });
+}
+
+QFuture<void> SaleDao::closeOpenOrder(QString businessId, std::vector<PaymentSplitDraft> payments,
+                                      QString saleId) {
+    return write([=](SaleEngine& engine) { engine.closeOpenOrder(businessId, payments, saleId); });
+}
+
+QFuture<bool> SaleDao::reconcileOpenOrderTotals(QString businessId, QString saleId) {
+    PreferencesStore* preferences = &db_.preferences();
+    return db_.run([preferences, clock = clock_, businessId, saleId](DbSession& session) {
+        return SaleEngine(session, *preferences, clock)
+            .reconcileOpenOrderTotals(businessId, saleId);
+    });
+}
+
+QFuture<std::optional<Sale>> SaleDao::getById(QString saleId) {
+    return db_.run([saleId](DbSession& s) { return SaleQueries(s).getById(saleId); });
+}
+
+QFuture<std::vector<SaleItem>> SaleDao::itemsForSale(QString saleId) {
+    return db_.run([saleId](DbSession& s) { return SaleQueries(s).itemsForSale(saleId); });
+}
+
+QFuture<std::vector<SalePaymentSplit>> SaleDao::paymentSplitsForSale(QString saleId) {
+    return db_.run([saleId](DbSession& s) { return SaleQueries(s).paymentSplitsForSale(saleId); });
+}
+
+Stream<std::vector<Sale>> SaleDao::watchByBusiness(QString businessId) {
+    return db_.watch({QStringLiteral("sales")}, [businessId](DbSession& s) {
+        return SaleQueries(s).closedSalesForBusiness(businessId);
+    });
+}
+
+QFuture<std::vector<Sale>> SaleDao::listSalesFiltered(QString businessId, SaleFilterArgs filter) {
+    return db_.run([businessId, filter](DbSession& s) {
+        return SaleQueries(s).listSalesFiltered(businessId, filter);
+    });
+}
+
+QFuture<std::vector<SaleSplitRecord>> SaleDao::listPaymentTransactionLines(
+    QString businessId, PaymentLineFilterArgs filter) {
+    return db_.run([businessId, filter](DbSession& s) {
+        return SaleQueries(s).listPaymentTransactionLines(businessId, filter);
+    });
+}

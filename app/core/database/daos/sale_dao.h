@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "core/database/app_database.h"
+#include "core/database/daos/sale_engine.h"
+#include "core/database/daos/sale_queries.h"
+#include "core/state/stream.h"
+
+// The sale engine: sales with their payment splits and items, the stock they move and
+// the journal of every move. Each write runs as one transaction on the database's
+// worker; a failure rolls back all of it and reaches the future unchanged.
+//
+//   SaleDao dao(db);
+//   dao.completeSale(false, businessId, "completed", lines, payments, 0, 0, 0, userId)
+//       .then(widget, [](const QString& saleId) { ... });
+class SaleDao {
+public:
+    // The clock gives "now" for every time the engine writes; the local clock when empty.
+    explicit SaleDao(AppDatabase& db, SaleEngine::Clock clock = {});
+
+    QFuture<QString> completeSale(bool enforceStock, QString businessId, QString itemStatus,
+                                  std::vector<SaleLineDraft> lines,
+                                  std::vector<PaymentSplitDraft> payments, double discountAmount,
+                                  double serviceChargeAmount, double taxAmount,
+                                  std::optional<QString> userId, CompleteSaleOptions options = {});
+    QFuture<void> refundSale(QString businessId, QString saleId, std::optional<QString> userId);
+    QFuture<void> clearBalance(QString businessId, std::vector<PaymentSplitDraft> payments,
+                               QString saleId);
+
+    QFuture<void> addItemsToOpenOrder(bool enforceStock, QString businessId,
+                                      std::vector<SaleLineDraft> lines, QString saleId,
+                                      std::optional<QString> userId);
+    QFuture<void> updateOpenOrderItemQuantity(QString businessId, QString itemId, int64_t quantity,
+                                              QString saleId, std::optional<QString> userId);
+    QFuture<void> removeOpenOrderItem(QString businessId, QString itemId, QString saleId,
+                                      std::optional<QString> userId);
+    QFuture<void> closeOpenOrder(QString businessId, std::vector<PaymentSplitDraft> payments,
+                                 QString saleId);
+    // Opens no transaction: the cloud sync calls it after a pull as a read and a write.
+    QFuture<bool> reconcileOpenOrderTotals(QString businessId, QString saleId);
+
+    QFuture<std::optional<Sale>> getById(QString saleId);
+    QFuture<std::vector<SaleItem>> itemsForSale(QString saleId);
+    QFuture<std::vector<SalePaymentSplit>> paymentSplitsForSale(QString saleId);
+    // The business's closed sales, again whenever `sales` changes.
+    Stream<std::vector<Sale>> watchByBusiness(QString businessId);
+    QFuture<std::vector<Sale>> listSalesFiltered(QString businessId, SaleFilterArgs filter = {});
+    QFuture<std::vector<SaleSplitRecord>> listPaymentTransactionLines(
+        QString businessId, PaymentLineFilterArgs filter = {});
+
+private:
+    // Runs the body with an engine on the worker, inside one transaction.
+    template <class F>
+    auto write(F body) {
+        PreferencesStore* preferences = &db_.preferences();
+        return db_.transaction(
+            [preferences, clock = clock_, body = std::move(body)](DbSession& session) mutable {
+                SaleEngine engine(session, *preferences, clock);
+                return body(engine);
+            });
+    }
+
+    AppDatabase& db_;
+    SaleEngine::Clock clock_;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/database/db_session.h"
+#include "core/database/payment_split_draft.h"
+#include "core/database/sale_line_draft.h"
+#include "core/database/schema/rows/business_device.h"
+#include "core/database/schema/rows/product.h"
+#include "core/database/schema/rows/sale.h"
+#include "core/storage/preferences_store.h"
+
+// The optional arguments of a sale; an ordinary cash sale needs none of them.
+struct CompleteSaleOptions {
+    std::optional<QString> customerId;
+    QString orderStatus = QStringLiteral("closed");
+    double paidAmount = 0;  // read only for a "credit" sale
+    QString saleType = QStringLiteral("cash");
+    std::optional<QString> tableName;
+    std::optional<int64_t> tableNumber;
+};
+
+// The sale engine's writes as synchronous calls inside a job. Each write operation runs
+// in one transaction (joining a running one), so a failure anywhere leaves nothing of
+// it behind; SaleDao offers the same operations as futures.
+//
+//   db.run([&prefs](DbSession& s) {
+//       return SaleEngine(s, prefs).completeSale(false, businessId, "completed", lines,
+//                                                 payments, 0, 0, 0, userId);
+//   });
+class SaleEngine {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // The clock gives "now" for every time written; the local clock when empty.
+    SaleEngine(DbSession& session, PreferencesStore& preferences, Clock clock = {});
+
+    // Returns the new sale's id.
+    QString completeSale(bool enforceStock, const QString& businessId, const QString& itemStatus,
+                         const std::vector<SaleLineDraft>& lines,
+                         const std::vector<PaymentSplitDraft>& payments, double discountAmount,
+                         double serviceChargeAmount, double taxAmount,
+                         const std::optional<QString>& userId,
+                         const CompleteSaleOptions& options = {});
+
+    void refundSale(const QString& businessId, const QString& saleId,
+                    const std::optional<QString>& userId);
+    void clearBalance(const QString& businessId, const std::vector<PaymentSplitDraft>& payments,
+                      const QString& saleId);
+
+    void addItemsToOpenOrder(bool enforceStock, const QString& businessId,
+                             const std::vector<SaleLineDraft>& lines, const QString& saleId,
+                             const std::optional<QString>& userId);
+    void updateOpenOrderItemQuantity(const QString& businessId, const QString& itemId,
+                                     int64_t quantity, const QString& saleId,
+                                     const std::optional<QString>& userId);
+    void removeOpenOrderItem(const QString& businessId, const QString& itemId,
+                             const QString& saleId, const std::optional<QString>& userId);
+    void closeOpenOrder(const QString& businessId, const std::vector<PaymentSplitDraft>& payments,
+                        const QString& saleId);
+    // No transaction of its own: inside an edit it is part of it; the cloud sync calls it
+    // as a plain read and write. True when the sale's totals were rewritten.
+    bool reconcileOpenOrderTotals(const QString& businessId, const QString& saleId);
+
+private:
+    QDateTime now() const;
+    std::optional<Product> productOfBusiness(const QString& productId, const QString& businessId);
+    static bool countsStock(const Product& product);
+    // Sets the product's stock and journals the move in one go.
+    void moveStock(const Product& product, int64_t newStock, int64_t delta,
+                   const QString& reasonCode, const QString& note,
+                   const std::optional<QString>& userId, const QDateTime& at);
+    // The sale of this business, or the bad-state error with the given message.
+    Sale saleOfBusiness(const QString& saleId, const QString& businessId,
+                        const QString& notFoundMessage);
+
+    static std::vector<SaleLineDraft> mergeLines(const std::vector<SaleLineDraft>& lines);
+    // Checks each payment's name and amount and adds them up in minor units.
+    static int64_t paymentMinorUnits(const std::vector<PaymentSplitDraft>& payments);
+    static void validatePaymentSplits(const std::vector<PaymentSplitDraft>& payments, double total);
+    static QString paymentMethodSummary(const std::vector<PaymentSplitDraft>& payments);
+    BusinessDevice ensureDefaultDeviceForBusiness(const QString& businessId);
+    static QString nextDeviceCode(const QStringList& codes);
+    BusinessDevice createBusinessDevice(const QString& businessId, const QString& deviceCode);
+    int64_t nextSaleSequence(const QString& businessId, const QString& deviceId);
+    static QString formatSaleNumber(const QString& deviceCode, int64_t sequence);
+
+    DbSession& session_;
+    PreferencesStore& preferences_;
+    Clock clock_;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "core/database/db_session.h"
+#include "core/database/schema/rows/sale.h"
+#include "core/database/schema/rows/sale_item.h"
+#include "core/database/schema/rows/sale_payment_split.h"
+
+// Narrowing of the sale lists; an absent member does not narrow.
+struct SaleFilterArgs {
+    std::optional<QDateTime> from;  // created at or after (inclusive)
+    std::optional<QDateTime> to;    // created before (exclusive)
+    // A staff member's id, or noStaffMarker for sales without one.
+    std::optional<QString> userId;
+    std::optional<bool> refunded;
+    QStringList paymentStatuses;  // empty: every status
+    std::optional<QString> customerId;
+
+    static inline const QString noStaffMarker = QStringLiteral("__null__");
+};
+
+struct PaymentLineFilterArgs {
+    std::optional<QDateTime> from;
+    std::optional<QDateTime> to;
+    // Compared trimmed, case counting; blank does not narrow.
+    std::optional<QString> paymentMethodName;
+    std::optional<QString> userId;  // as in SaleFilterArgs
+    std::optional<bool> refunded;
+};
+
+// One payment split with the sale it pays.
+struct SaleSplitRecord {
+    Sale sale;
+    SalePaymentSplit split;
+};
+
+// The read side of the sale engine as synchronous calls inside a job.
+class SaleQueries {
+public:
+    explicit SaleQueries(DbSession& session) : session_(session) {}
+
+    // Any business, any order status.
+    std::optional<Sale> getById(const QString& saleId);
+    // Table order.
+    std::vector<SaleItem> itemsForSale(const QString& saleId);
+    // By split id ascending.
+    std::vector<SalePaymentSplit> paymentSplitsForSale(const QString& saleId);
+    // The business's closed sales in table order; open orders are never listed.
+    std::vector<Sale> closedSalesForBusiness(const QString& businessId);
+    // Closed sales only, newest first.
+    std::vector<Sale> listSalesFiltered(const QString& businessId, const SaleFilterArgs& filter);
+    // Newest sale first, then split id ascending; any order status.
+    std::vector<SaleSplitRecord> listPaymentTransactionLines(const QString& businessId,
+                                                             const PaymentLineFilterArgs& filter);
+
+private:
+    DbSession& session_;
+};

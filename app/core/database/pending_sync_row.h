@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include "core/database/schema/column_values.h"
+
+// One local row waiting to be pushed: its table (sync_tombstones for a deletion), its id,
+// and every selected column under its SQL name in selection order. Money columns hold
+// major units as doubles (1250 stored is 12.5); everything else is as SQLite stored it
+// (booleans 0/1, date-times in whole seconds, a tombstone's deleted_at in milliseconds,
+// NULL as std::monostate).
+struct PendingSyncRow {
+    QString table;
+    QString id;
+    ColumnValues values;
+
+    // The value of a column, or nullptr when it was not selected.
+    const SqliteValue* value(const QString& column) const {
+        for (const auto& [name, v] : values) {
+            if (name == column) return &v;
+        }
+        return nullptr;
+    }
+};

@@ -1,0 +1,351 @@
+#include "core/database/sync_bookkeeping.h"
+
+#include "core/database/db_session.h"
+#include "core/database/schema/companions/sync_states_companion.h"
+#include "core/database/schema_creation.h"
+#include "core/database/sync_push_guard.h"
+#include "core/errors/app_exception.h"
+#include "core/utils/id_generator.h"
+
+namespace {
+
+// One select of the pending rows. A joined table takes its business from its sale.
+struct PendingSelect {
+    const char* table;
+    QStringList columns;
+    QStringList moneyColumns;
+    bool joinsSale = false;
+};
+
+const std::vector<PendingSelect>& pendingSelects() {
+    static const std::vector<PendingSelect> selects = {
+        {"businesses",
+         {"id",
+          "name",
+          "logo",
+          "phone",
+          "address",
+          "currency",
+          "block_sale_when_out_of_stock",
+          "allow_credit_sales",
+          "discount_enabled",
+          "discount_mode",
+          "discount_value",
+          "tax_percent",
+          "service_charge_percent",
+          "min_stock_quantity_alert",
+          "sync_enabled",
+          "sync_code",
+          "recovery_code_hash",
+          "recovery_code_acknowledged_at",
+          "created_at",
+          "sync_status"},
+         {"discount_value"}},
+        {"business_devices", {"id", "business_id", "device_code", "created_at", "sync_status"}, {}},
+        {"payment_methods",
+         {"id", "business_id", "name", "sort_order", "deleted_at", "sync_status"},
+         {}},
+        {"categories", {"id", "business_id", "name", "icon_name", "created_at", "sync_status"}, {}},
+        {"restaurant_tables",
+         {"id", "business_id", "name", "table_number", "capacity", "is_active", "created_at",
+          "sync_status"},
+         {}},
+        {"products",
+         {"id", "business_id", "name", "description", "price", "cost_price", "stock_qty", "sku",
+          "barcode", "image", "category_id", "is_available", "is_service", "tracks_stock",
+          "created_at", "updated_at", "sync_status"},
+         {"price", "cost_price"}},
+        {"staff_users",
+         {"id", "business_id", "display_name", "role", "pin_salt", "pin_hash", "is_active",
+          "created_at", "sync_status"},
+         {}},
+        {"customers",
+         {"id", "business_id", "name", "phone", "email", "note", "is_walk_in", "created_at",
+          "sync_status"},
+         {}},
+        {"sales",
+         {"id",
+          "business_id",
+          "total_amount",
+          "discount_amount",
+          "service_charge_amount",
+          "tax_amount",
+          "final_amount",
+          "payment_method",
+          "created_at",
+          "user_id",
+          "device_id",
+          "device_code",
+          "device_sequence",
+          "sale_number",
+          "refunded_at",
+          "customer_id",
+          "sale_type",
+          "paid_amount",
+          "balance_amount",
+          "payment_status",
+          "order_status",
+          "table_name",
+          "table_number",
+          "sync_status"},
+         {"total_amount", "discount_amount", "service_charge_amount", "tax_amount", "final_amount",
+          "paid_amount", "balance_amount"}},
+        {"sale_payment_splits",
+         {"id", "sale_id", "method_name", "amount", "sync_status"},
+         {"amount"},
+         true},
+        {"sale_items",
+         {"id", "sale_id", "product_id", "quantity", "price", "total", "item_status",
+          "sync_status"},
+         {"price", "total"},
+         true},
+        {"stock_adjustments",
+         {"id", "business_id", "product_id", "quantity_delta", "reason_code", "note", "created_at",
+          "user_id", "sync_status"},
+         {}},
+        {"expenses",
+         {"id", "business_id", "category", "amount", "note", "expense_date", "payment_method",
+          "user_id", "created_at", "updated_at", "deleted_at", "sync_status"},
+         {"amount"}},
+        {"sync_tombstones",
+         {"id", "business_id", "target_table", "target_row_id", "deleted_at", "sync_status"},
+         {}},
+    };
+    return selects;
+}
+
+QString pendingSelectSql(const PendingSelect& select) {
+    const QString table = QString::fromLatin1(select.table);
+    QStringList columns;
+    for (const QString& c : select.columns) columns << QStringLiteral("t.%1 AS %1").arg(c);
+    if (select.joinsSale) {
+        columns << QStringLiteral("s.business_id AS business_id");
+        return QStringLiteral(
+                   "SELECT %1 FROM %2 t INNER JOIN sales s ON s.id = t.sale_id "
+                   "WHERE s.business_id = ? AND t.sync_status IN (?, ?) "
+                   "ORDER BY t.rowid")
+            .arg(columns.join(QStringLiteral(", ")), table);
+    }
+    const QString businessKey =
+        table == QLatin1String("businesses") ? QStringLiteral("id") : QStringLiteral("business_id");
+    return QStringLiteral(
+               "SELECT %1 FROM %2 t WHERE t.%3 = ? AND t.sync_status IN (?, ?) "
+               "ORDER BY t.rowid")
+        .arg(columns.join(QStringLiteral(", ")), table, businessKey);
+}
+
+// A stored amount as major units; a REAL found in the column is cut to whole minor units.
+SqliteValue majorUnits(const SqliteValue& stored) {
+    if (const auto* i = std::get_if<int64_t>(&stored)) return double(*i) / 100.0;
+    if (const auto* d = std::get_if<double>(&stored)) return double(int64_t(*d)) / 100.0;
+    return stored;
+}
+
+QString textOrEmpty(const SqliteValue* value) {
+    if (!value) return {};
+    if (const auto* text = std::get_if<QString>(value)) return *text;
+    if (const auto* i = std::get_if<int64_t>(value)) return QString::number(*i);
+    return {};
+}
+
+// The tree mark: each table's rows of the business, parents first.
+const std::vector<std::pair<const char*, const char*>>& treeMarkStatements() {
+    static const std::vector<std::pair<const char*, const char*>> statements = {
+        {"businesses", "id = ?"},
+        {"business_devices", "business_id = ?"},
+        {"payment_methods", "business_id = ?"},
+        {"categories", "business_id = ?"},
+        {"restaurant_tables", "business_id = ?"},
+        {"customers", "business_id = ?"},
+        {"products", "business_id = ?"},
+        {"staff_users", "business_id = ?"},
+        {"sales", "business_id = ?"},
+        {"sale_payment_splits", "sale_id IN (SELECT id FROM sales WHERE business_id = ?)"},
+        {"sale_items", "sale_id IN (SELECT id FROM sales WHERE business_id = ?)"},
+        {"stock_adjustments", "business_id = ?"},
+        {"expenses", "business_id = ?"},
+        {"sync_tombstones", "business_id = ?"},
+    };
+    return statements;
+}
+
+// Children before the rows they refer to: foreign keys are not enforced, so nothing
+// cascades by itself.
+const QStringList& wipeOrder() {
+    static const QStringList tables = {
+        QStringLiteral("sale_payment_splits"),
+        QStringLiteral("sale_items"),
+        QStringLiteral("sales"),
+        QStringLiteral("stock_adjustments"),
+        QStringLiteral("sync_tombstones"),
+        QStringLiteral("business_devices"),
+        QStringLiteral("sync_states"),
+        QStringLiteral("payment_methods"),
+        QStringLiteral("products"),
+        QStringLiteral("categories"),
+        QStringLiteral("customers"),
+        QStringLiteral("restaurant_tables"),
+        QStringLiteral("expenses"),
+        QStringLiteral("staff_users"),
+        QStringLiteral("businesses"),
+    };
+    return tables;
+}
+
+void upsertSyncState(DbSession& s, const QString& businessId, int64_t cursor,
+                     const std::optional<QDateTime>& pullAt, const std::optional<QDateTime>& pushAt,
+                     const std::optional<QString>& error, int64_t epoch) {
+    SyncStatesCompanion::Fields f;
+    f.businessId = businessId;
+    f.lastPulledCursor = cursor;
+    f.lastPullAt = pullAt;
+    f.lastPushAt = pushAt;
+    f.lastError = error;
+    f.lastKnownAuthEpoch = epoch;
+    s.upsert(SyncStatesCompanion(std::move(f)));
+}
+
+}  // namespace
+
+const QStringList& SyncBookkeeping::markableTables() {
+    static const QStringList tables = QStringList(syncPendingTriggerTables())
+                                      << QStringLiteral("sync_tombstones");
+    return tables;
+}
+
+std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSession& s,
+                                                                        const QString& businessId) {
+    sync_push_guard::ensure(s);
+    const std::vector<SqliteValue> args = {businessId, syncStatusName(SyncStatus::pending),
+                                           syncStatusName(SyncStatus::failed)};
+    std::vector<PendingSyncRow> out;
+    for (const PendingSelect& select : pendingSelects()) {
+        const QString table = QString::fromLatin1(select.table);
+        const QString businessKey = table == QLatin1String("businesses")
+                                        ? QStringLiteral("id")
+                                        : QStringLiteral("business_id");
+        for (const ResultRow& row : s.select(pendingSelectSql(select), args)) {
+            const SqliteValue* id = row.find(QStringLiteral("id"));
+            const SqliteValue* business = row.find(businessKey);
+            if (!id || isNull(*id) || !business || isNull(*business)) continue;
+            PendingSyncRow pending{table, textOrEmpty(id), {}};
+            for (size_t i = 0; i < row.names().size(); ++i) {
+                const QString& name = row.names()[i];
+                const SqliteValue& value = row.values()[i];
+                pending.values.emplace_back(
+                    name, select.moneyColumns.contains(name) ? majorUnits(value) : value);
+            }
+            sync_push_guard::recordHandedOut(s, table, pending.id);
+            out.push_back(std::move(pending));
+        }
+    }
+    return out;
+}
+
+void SyncBookkeeping::markRowsSyncStatus(DbSession& s, const QStringList& ids, SyncStatus status,
+                                         const QString& table) {
+    if (ids.isEmpty()) return;
+    if (!markableTables().contains(table)) {
+        throw ArgumentError(QStringLiteral("Unknown sync table: ") + table);
+    }
+    sync_push_guard::ensure(s);
+    const QString name = syncStatusName(status);
+    QStringList marks;
+    std::vector<SqliteValue> args = {name};
+    for (const QString& id : ids) {
+        marks << QStringLiteral("?");
+        args.push_back(id);
+    }
+    // A row that holds the status already is not touched, so its update trigger cannot
+    // turn it pending again.
+    QString sql = QStringLiteral(
+                      "UPDATE \"%1\" SET sync_status = ? WHERE id IN (%2) "
+                      "AND sync_status IS NOT ?")
+                      .arg(table, marks.join(QStringLiteral(", ")));
+    args.push_back(name);
+    if (status != SyncStatus::pending) {
+        sql += QStringLiteral(" AND ") + sync_push_guard::notEditedSinceReadCondition(table);
+        args.push_back(table);
+    }
+    s.transaction([&] {
+        s.execute(sql, args);
+        sync_push_guard::forget(s, table, ids);
+    });
+}
+
+void SyncBookkeeping::markBusinessTreePending(DbSession& s, const QString& businessId) {
+    const QString pending = syncStatusName(SyncStatus::pending);
+    s.transaction([&] {
+        for (const auto& [table, where] : treeMarkStatements()) {
+            s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE %2")
+                          .arg(QString::fromLatin1(table), QString::fromLatin1(where)),
+                      {pending, businessId});
+        }
+    });
+}
+
+std::optional<SyncState> SyncBookkeeping::_syncStateRow(DbSession& s, const QString& businessId) {
+    return s.selectFirstRow<SyncState>(
+        QStringLiteral("SELECT * FROM sync_states WHERE business_id = ? LIMIT 1"), {businessId});
+}
+
+int64_t SyncBookkeeping::lastPulledCursorForBusiness(DbSession& s, const QString& businessId) {
+    const auto row = _syncStateRow(s, businessId);
+    return row ? row->lastPulledCursor() : 0;
+}
+
+int64_t SyncBookkeeping::lastKnownAuthEpochForBusiness(DbSession& s, const QString& businessId) {
+    const auto row = _syncStateRow(s, businessId);
+    return row ? row->lastKnownAuthEpoch() : 0;
+}
+
+void SyncBookkeeping::updatePullCursorForBusiness(DbSession& s, const QString& businessId,
+                                                  int64_t cursor,
+                                                  const std::optional<QString>& error) {
+    const auto row = _syncStateRow(s, businessId);
+    upsertSyncState(s, businessId, cursor, QDateTime::currentDateTime(),
+                    row ? row->lastPushAt() : std::nullopt, error,
+                    row ? row->lastKnownAuthEpoch() : 0);
+}
+
+void SyncBookkeeping::markPushAtForBusiness(DbSession& s, const QString& businessId,
+                                            const std::optional<QString>& error) {
+    const auto row = _syncStateRow(s, businessId);
+    upsertSyncState(s, businessId, row ? row->lastPulledCursor() : 0,
+                    row ? row->lastPullAt() : std::nullopt, QDateTime::currentDateTime(), error,
+                    row ? row->lastKnownAuthEpoch() : 0);
+}
+
+void SyncBookkeeping::setLastKnownAuthEpochForBusiness(DbSession& s, const QString& businessId,
+                                                       int64_t epoch) {
+    const auto row = _syncStateRow(s, businessId);
+    upsertSyncState(s, businessId, row ? row->lastPulledCursor() : 0,
+                    row ? row->lastPullAt() : std::nullopt, row ? row->lastPushAt() : std::nullopt,
+                    row ? row->lastError() : std::nullopt, epoch);
+}
+
+void SyncBookkeeping::queueSyncDeleteTombstone(DbSession& s, const QString& businessId,
+                                               const QString& rowId, const QString& table,
+                                               const std::optional<QDateTime>& deletedAt) {
+    const QDateTime when = deletedAt ? *deletedAt : QDateTime::currentDateTime();
+    s.execute(QStringLiteral("INSERT INTO sync_tombstones (id, business_id, target_table, "
+                             "target_row_id, deleted_at, sync_status) VALUES (?, ?, ?, ?, ?, ?)"),
+              {generateUuid(), businessId, table, rowId, int64_t(when.toMSecsSinceEpoch()),
+               syncStatusName(SyncStatus::pending)});
+}
+
+void SyncBookkeeping::purgeSyncedTombstones(DbSession& s, const QString& businessId,
+                                            const QDateTime& time) {
+    s.execute(QStringLiteral("DELETE FROM sync_tombstones WHERE business_id = ? "
+                             "AND sync_status = ? AND deleted_at <= ?"),
+              {businessId, syncStatusName(SyncStatus::synced), int64_t(time.toMSecsSinceEpoch())});
+}
+
+void SyncBookkeeping::wipeAllUserData(DbSession& s) {
+    s.transaction([&] {
+        for (const QString& table : wipeOrder()) {
+            s.execute(QStringLiteral("DELETE FROM %1").arg(table));
+        }
+        sync_push_guard::clear(s);
+    });
+}

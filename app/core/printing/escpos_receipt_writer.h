@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "core/printing/receipt_asset_locator.h"
+#include "core/providers/printer_settings.h"
+
+struct ReceiptData;
+
+// The byte stream of a thermal receipt: header with optional logo, items, totals,
+// payments, refund line, CODE128 barcode of the sale number, footer and full cut.
+// `classic` and `modern` give the same bytes; `minimal` drops the logo, the large
+// name and every blank separator line. The logo path is the business's stored one.
+QByteArray buildReceiptEscPosBytes(const ReceiptData& receipt,
+                                   const std::optional<QString>& logoPath,
+                                   PrinterPaperSize paper, ReceiptTemplate receiptTemplate,
+                                   const ReceiptAssetLocator& assets = ReceiptAssetLocator::standard());

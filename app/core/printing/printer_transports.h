@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+
+#include "core/printing/bluetooth_printer_transport.h"
+#include "core/printing/network_printer.h"
+#include "core/printing/printer_clock.h"
+#include "core/printing/usb_serial_service.h"
+#include "core/providers/printer_settings.h"
+
+// The devices and timing the print paths use; tests build their own with fakes.
+struct PrinterTransports {
+    BluetoothPrinterTransport* bluetooth = nullptr;
+    UsbSerialService* usbSerial = nullptr;
+    PrinterClock* clock = nullptr;
+    NetworkPrinterOptions network;
+
+    // QTcpSocket on port 9100, QtBluetooth RFCOMM, QSerialPort and the system clock.
+    static PrinterTransports& standard();
+};
+
+// Sends ESC/POS bytes by the settings' connection type: network, Bluetooth or USB-serial.
+QFuture<void> sendEscPosToSelectedPrinter(const QByteArray& bytes, const PrinterSettings& settings,
+                                          const PrinterTransports& transports =
+                                              PrinterTransports::standard());

@@ -1,0 +1,43 @@
+#include "core/utils/receipt_formatter.h"
+
+#include <cmath>
+
+#include "features/sales/domain/entities/receipt_data.h"
+
+namespace {
+
+qint64 minor(double major) { return std::llround(major * 100.0); }
+
+}  // namespace
+
+ReceiptData ReceiptFormatter::fromSale(const BusinessEntity& business, const QString& saleNumber,
+                                       const QDateTime& createdAt, const ReceiptLabels& labels,
+                                       const QList<ReceiptLine>& lines,
+                                       const std::optional<QList<ReceiptPaymentLine>>& payments,
+                                       const QString& paymentMethod,
+                                       const std::optional<QString>& cashierName, double paid,
+                                       double balanceDue, double discount, double serviceCharge,
+                                       double tax, const std::optional<QDateTime>& refundedAt) {
+    qint64 sum = 0;
+    for (const ReceiptLine& line : lines) sum += minor(line.lineTotal);
+    const qint64 total = sum + minor(serviceCharge) + minor(tax) - minor(discount);
+
+    ReceiptData r;
+    r.business = business;
+    r.saleNumber = saleNumber;
+    r.dateTime = createdAt;
+    r.lines = lines;
+    r.subtotal = static_cast<double>(sum) / 100.0;
+    r.discount = discount;
+    r.serviceCharge = serviceCharge;
+    r.tax = tax;
+    r.total = static_cast<double>(total) / 100.0;
+    r.paymentMethod = paymentMethod;
+    r.payments = payments;
+    r.cashierName = cashierName;
+    r.refundedAt = refundedAt;
+    r.paid = paid;
+    r.balanceDue = balanceDue;
+    r.labels = labels;
+    return r;
+}

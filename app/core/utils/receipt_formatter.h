@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "features/business/domain/entities/business_entity.h"
+
+class AppLocalizations;
+struct AppConfig;
+struct ReceiptData;
+struct ReceiptLine;
+struct ReceiptPaymentLine;
+
+// The thirteen captions of a receipt, in the user's language.
+struct ReceiptLabels {
+    QString saleNumber;
+    QString cashier;
+    QString subtotal;
+    QString discount;
+    QString serviceCharge;
+    QString tax;
+    QString total;
+    QString paid;
+    QString balanceDue;
+    QString payment;
+    QString refunded;
+    QString thankYou;
+    QString poweredBy;
+};
+
+// Turns a completed sale into receipt content. The totals are always recomputed
+// from the lines and the three adjustments, in minor units.
+class ReceiptFormatter {
+public:
+    static ReceiptData fromSale(const BusinessEntity& business, const QString& saleNumber,
+                                const QDateTime& createdAt, const ReceiptLabels& labels,
+                                const QList<ReceiptLine>& lines,
+                                const std::optional<QList<ReceiptPaymentLine>>& payments,
+                                const QString& paymentMethod,
+                                const std::optional<QString>& cashierName, double paid,
+                                double balanceDue, double discount, double serviceCharge,
+                                double tax,
+                                const std::optional<QDateTime>& refundedAt = std::nullopt);
+};

@@ -1,0 +1,149 @@
+#include "features/business/data/repositories/business_repository_impl.h"
+
+#include <QDateTime>
+
+#include "core/database/app_database.h"
+#include "core/database/daos/business_dao.h"
+#include "core/database/daos/category_dao.h"
+#include "core/database/daos/customer_dao.h"
+#include "core/database/daos/payment_method_dao.h"
+#include "core/database/daos/staff_dao.h"
+#include "core/database/startup_seed.h"
+#include "core/errors/app_exception.h"
+#include "core/state/stream_transform.h"
+#include "core/utils/id_generator.h"
+#include "core/utils/pin_hash.h"
+#include "core/utils/sync_codes.h"
+#include "features/business/data/mappers/business_mapper.h"
+#include "features/staff/data/mappers/staff_mapper.h"
+
+namespace {
+
+std::vector<BusinessEntity> entitiesOf(const std::vector<BusinessesData>& rows) {
+    std::vector<BusinessEntity> out;
+    out.reserve(rows.size());
+    for (const BusinessesData& row : rows) out.push_back(BusinessesDataMapper::toEntity(row));
+    return out;
+}
+
+// The new row: what the entity holds, with a fresh pairing code when it has none. The id
+// is left to the insert; the recovery data and the sync status to their defaults.
+BusinessesCompanion insertChangeSet(const BusinessEntity& e) {
+    return BusinessesCompanion::insert(
+        e.name, e.createdAt,
+        {.logo = e.logo,
+         .phone = e.phone,
+         .address = e.address,
+         .currency = e.currency,
+         .blockSaleWhenOutOfStock = e.blockSaleWhenOutOfStock,
+         .discountEnabled = e.discountEnabled,
+         .allowCreditSales = e.allowCreditSales,
+         .discountMode = e.discountMode,
+         .discountValue = e.discountValue,
+         .taxPercent = e.taxPercent,
+         .serviceChargePercent = e.serviceChargePercent,
+         .minStockQuantityAlert = int64_t(e.minStockQuantityAlert),
+         .syncEnabled = e.syncEnabled,
+         .syncCode = e.syncCode ? *e.syncCode : generateSyncCode()});
+}
+
+// Cash and Card, the category "General" unless one by that name exists, and the walk-in
+// customer: each only when the business lacks it.
+void writeStartingData(DbSession& s, const QString& businessId) {
+    PaymentMethodDao::seedDefaultsForBusiness(s, businessId);
+    bool hasGeneral = false;
+    for (const Category& category : CategoryDao::listByBusiness(s, businessId)) {
+        if (category.name().trimmed().toLower() == QLatin1String("general")) hasGeneral = true;
+    }
+    if (!hasGeneral) {
+        CategoryDao::insertCategory(s, CategoriesCompanion::insert(businessId,
+                                                                   QStringLiteral("General"),
+                                                                   QDateTime::currentDateTime()));
+    }
+    CustomerDao::seedWalkInForBusiness(s, businessId);
+}
+
+}  // namespace
+
+BusinessRepositoryImpl::BusinessRepositoryImpl(std::shared_ptr<AppDatabase> db, AppConfig config)
+    : db_(std::move(db)), config_(std::move(config)) {}
+
+QFuture<std::optional<BusinessEntity>> BusinessRepositoryImpl::getById(QString id) {
+    return db_->run([id](DbSession& s) -> std::optional<BusinessEntity> {
+        if (auto row = BusinessDao::getById(s, id)) return BusinessesDataMapper::toEntity(*row);
+        return std::nullopt;
+    });
+}
+
+Stream<std::vector<BusinessEntity>> BusinessRepositoryImpl::watchAll() {
+    return mapStream(db_->businessDao().watchAll(), &entitiesOf);
+}
+
+QFuture<std::vector<BusinessEntity>> BusinessRepositoryImpl::listAll() {
+    return db_->run([](DbSession& s) { return entitiesOf(BusinessDao::all(s)); });
+}
+
+QFuture<QString> BusinessRepositoryImpl::create(BusinessEntity business) {
+    const AppConfig config = config_;
+    // Step by step, no transaction: a failure keeps what was written before it.
+    return db_->run([business, config](DbSession& s) {
+        const QString id = BusinessDao::insertBusiness(s, insertChangeSet(business));
+        writeStartingData(s, id);
+        if (BusinessDao::all(s).size() > 1) {
+            ensureFallbackStaffForBusinessIfNeeded(s, id, /*force=*/false, config);
+        }
+        return id;
+    });
+}
+
+QFuture<FirstBusinessSetupResult> BusinessRepositoryImpl::createFirstBusinessWithAdmin(
+    QString adminDisplayName, BusinessEntity business, QString pin) {
+    return db_->transaction([adminDisplayName, business, pin](DbSession& s) {
+        const QString businessId = BusinessDao::insertBusiness(s, insertChangeSet(business));
+        writeStartingData(s, businessId);
+        const QString salt = generateUuid();
+        const QString staffId = StaffDao::insertStaff(
+            s, StaffUsersCompanion::insert(businessId, adminDisplayName.trimmed(),
+                                           QStringLiteral("admin"), salt, hashPin(pin, salt),
+                                           QDateTime::currentDateTime()));
+        const std::optional<StaffUser> admin = StaffDao::getById(s, staffId);
+        if (!admin) throw StateError(QStringLiteral("Could not load created admin account."));
+        return FirstBusinessSetupResult{businessId, StaffRowMapping::toEntity(*admin)};
+    });
+}
+
+QFuture<void> BusinessRepositoryImpl::update(BusinessEntity e) {
+    return db_->run([e](DbSession& s) {
+        BusinessesCompanion::Fields f;
+        f.id = e.id;
+        f.name = e.name;
+        f.logo = e.logo;
+        f.phone = e.phone;
+        f.address = e.address;
+        f.currency = e.currency;
+        f.blockSaleWhenOutOfStock = e.blockSaleWhenOutOfStock;
+        f.discountEnabled = e.discountEnabled;
+        f.allowCreditSales = e.allowCreditSales;
+        f.discountMode = e.discountMode;
+        f.discountValue = e.discountValue;
+        f.taxPercent = e.taxPercent;
+        f.serviceChargePercent = e.serviceChargePercent;
+        f.minStockQuantityAlert = int64_t(e.minStockQuantityAlert);
+        f.syncEnabled = e.syncEnabled;
+        if (e.syncCode) {
+            f.syncCode = *e.syncCode;
+        } else {
+            // A new code would unpair every other device of the business: keep the stored
+            // one, and make one only for a business that has none yet.
+            const std::optional<BusinessesData> stored = BusinessDao::getById(s, e.id);
+            if (stored && isPlaceholderOrMissingSyncCode(stored->syncCode())) {
+                f.syncCode = generateSyncCode();
+            }
+        }
+        f.recoveryCodeHash = e.recoveryCodeHash;
+        f.recoveryCodeAcknowledgedAt = e.recoveryCodeAcknowledgedAt;
+        f.createdAt = e.createdAt;
+        f.syncStatus = QStringLiteral("pending");
+        BusinessDao::updateBusiness(s, BusinessesCompanion(f));
+    });
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "core/state/stream.h"
+#include "features/business/domain/entities/business_entity.h"
+#include "features/business/domain/entities/first_business_setup_result.h"
+
+// The businesses and the starting data each new one gets. No operation deletes one.
+class BusinessRepository {
+public:
+    virtual ~BusinessRepository() = default;
+
+    virtual QFuture<std::optional<BusinessEntity>> getById(QString id) = 0;
+    // Every business in storage order, now and after every change.
+    virtual Stream<std::vector<BusinessEntity>> watchAll() = 0;
+    virtual QFuture<std::vector<BusinessEntity>> listAll() = 0;
+    // A further business with Cash and Card, "General" and the walk-in customer, written
+    // step by step; when other businesses exist it also gets an administrator copied from
+    // one of them. The entity's id, recovery digest and acknowledgement are not used.
+    virtual QFuture<QString> create(BusinessEntity business) = 0;
+    // The first business, its starting data and its administrator (name trimmed, PIN as
+    // given) in one transaction: a failure leaves nothing of it.
+    virtual QFuture<FirstBusinessSetupResult> createFirstBusinessWithAdmin(
+        QString adminDisplayName, BusinessEntity business, QString pin) = 0;
+    // Writes every field back and marks the row pending. An entity without a pairing code
+    // keeps the stored one (other devices are paired by it); only a business that has
+    // none yet gets a new code.
+    virtual QFuture<void> update(BusinessEntity business) = 0;
+};

@@ -1,0 +1,78 @@
+#include "features/products/data/repositories/product_repository_impl.h"
+
+#include "core/database/app_database.h"
+#include "core/database/daos/product_dao.h"
+#include "core/errors/app_exception.h"
+#include "core/state/stream_transform.h"
+#include "features/products/data/mappers/product_mapper.h"
+
+namespace {
+std::vector<ProductEntity> toEntities(const std::vector<Product>& rows) {
+    std::vector<ProductEntity> out;
+    out.reserve(rows.size());
+    for (const Product& row : rows) out.push_back(ProductMapper::toEntity(row));
+    return out;
+}
+
+// Every column but the id and the sync mark, exactly as the entity holds it.
+ProductsCompanion::Fields columnsOf(const ProductEntity& p) {
+    ProductsCompanion::Fields f;
+    f.businessId = p.businessId;
+    f.name = p.name;
+    f.description = p.description;
+    f.price = p.price;
+    f.costPrice = p.costPrice;
+    f.stockQty = p.stockQty;
+    f.sku = p.sku;
+    f.barcode = p.barcode;
+    f.image = p.image;
+    f.categoryId = p.categoryId;
+    f.isAvailable = p.isAvailable;
+    f.isService = p.isService;
+    f.tracksStock = p.tracksStock;
+    f.createdAt = p.createdAt;
+    f.updatedAt = p.updatedAt;
+    return f;
+}
+}  // namespace
+
+ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<AppDatabase> db)
+    : db_(std::move(db)) {}
+
+Stream<std::vector<ProductEntity>> ProductRepositoryImpl::watchByBusiness(QString businessId) {
+    return mapStream(db_->productDao().watchByBusiness(std::move(businessId)), &toEntities);
+}
+
+QFuture<std::vector<ProductEntity>> ProductRepositoryImpl::listByBusiness(QString businessId) {
+    return db_->run([businessId](DbSession& s) {
+        return toEntities(ProductDao::listByBusiness(s, businessId));
+    });
+}
+
+QFuture<std::optional<ProductEntity>> ProductRepositoryImpl::getById(QString id) {
+    return db_->run([id](DbSession& s) -> std::optional<ProductEntity> {
+        const auto row = ProductDao::getById(s, id);
+        if (!row) return std::nullopt;
+        return ProductMapper::toEntity(*row);
+    });
+}
+
+QFuture<QString> ProductRepositoryImpl::create(ProductEntity product) {
+    return db_->run([product](DbSession& s) {
+        // A new id whatever the entity carries, so two creates never collide.
+        return ProductDao::insertProduct(s, ProductsCompanion(columnsOf(product)));
+    });
+}
+
+QFuture<void> ProductRepositoryImpl::update(ProductEntity product) {
+    return db_->run([product](DbSession& s) {
+        if (s.selectInt(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ? AND "
+                                       "business_id = ?"),
+                        {product.id, product.businessId}) == 0) {
+            throw StateError(QStringLiteral("Product not found"));
+        }
+        ProductsCompanion::Fields f = columnsOf(product);
+        f.id = product.id;
+        ProductDao::updateProduct(s, ProductsCompanion(std::move(f)));
+    });
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+#include "features/products/domain/repositories/product_repository.h"
+
+class AppDatabase;
+
+class ProductRepositoryImpl : public ProductRepository {
+public:
+    explicit ProductRepositoryImpl(std::shared_ptr<AppDatabase> db);
+
+    Stream<std::vector<ProductEntity>> watchByBusiness(QString businessId) override;
+    QFuture<std::vector<ProductEntity>> listByBusiness(QString businessId) override;
+    QFuture<std::optional<ProductEntity>> getById(QString id) override;
+    QFuture<QString> create(ProductEntity product) override;
+    QFuture<void> update(ProductEntity product) override;
+
+private:
+    std::shared_ptr<AppDatabase> db_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "core/state/stream.h"
+#include "features/products/domain/entities/product_entity.h"
+
+// The products of a business. Products are never deleted; one is taken out of sale by
+// clearing isAvailable through update().
+class ProductRepository {
+public:
+    virtual ~ProductRepository() = default;
+
+    // In storage order.
+    virtual Stream<std::vector<ProductEntity>> watchByBusiness(QString businessId) = 0;
+    virtual QFuture<std::vector<ProductEntity>> listByBusiness(QString businessId) = 0;
+    // By id alone, whatever the business; none when the product does not exist.
+    virtual QFuture<std::optional<ProductEntity>> getById(QString id) = 0;
+    // Stores the entity as it is (nones as NULL) under a new id, which is returned; the
+    // entity's own id is ignored.
+    virtual QFuture<QString> create(ProductEntity product) = 0;
+    // Writes every field, stock and both times included, to the product with the entity's
+    // id. StateError "Product not found" when the business has no such product.
+    virtual QFuture<void> update(ProductEntity product) = 0;
+};

@@ -1,0 +1,105 @@
+#include "features/restaurant/data/kitchen_repository_impl.h"
+
+#include "core/database/schema/column_conversions.h"
+#include "core/database/schema/companions/sale_items_companion.h"
+#include "core/database/schema/rows/sale_item.h"
+#include "core/errors/app_exception.h"
+
+namespace {
+
+const SqliteValue& column(const ResultRow& row, const char* name) {
+    static const SqliteValue null;
+    const SqliteValue* value = row.find(QLatin1String(name));
+    return value ? *value : null;
+}
+
+std::optional<QString> optionalText(const ResultRow& row, const char* name) {
+    const SqliteValue& value = column(row, name);
+    if (isNull(value)) return std::nullopt;
+    return readTextValue(value, QStringLiteral("kitchen.") + QLatin1String(name));
+}
+
+QString text(const ResultRow& row, const char* name) {
+    return readTextValue(column(row, name), QStringLiteral("kitchen.") + QLatin1String(name));
+}
+
+KitchenOrderItem toKitchenOrderItem(const ResultRow& row) {
+    KitchenOrderItem item;
+    item.itemId = text(row, "item_id");
+    item.saleId = text(row, "sale_id");
+    item.saleNumber = text(row, "sale_number");
+    item.tableLabel = optionalText(row, "table_name");
+    if (!item.tableLabel && !isNull(column(row, "table_number"))) {
+        item.tableLabel = QStringLiteral("Table %1")
+                              .arg(readIntegerValue(column(row, "table_number"),
+                                                    QStringLiteral("sales.table_number")));
+    }
+    item.productName = text(row, "product_name");
+    item.quantity =
+        readIntegerValue(column(row, "quantity"), QStringLiteral("sale_items.quantity"));
+    item.status = KitchenItemStatus::normalize(optionalText(row, "item_status"));
+    item.createdAt =
+        readDateTimeValue(column(row, "created_at"), QStringLiteral("sales.created_at"));
+    item.userId = optionalText(row, "user_id");
+    item.staffName = optionalText(row, "staff_name");
+    return item;
+}
+
+}  // namespace
+
+Stream<std::vector<KitchenOrderItem>> KitchenRepositoryImpl::watchItems(QString businessId,
+                                                                        bool history) {
+    // Any stored value but "completed" waits in the queue, even one that reads as
+    // completed, so it can still be finished.
+    const QString sql =
+        QStringLiteral(
+            "SELECT i.id AS item_id, i.sale_id AS sale_id, s.sale_number AS sale_number, "
+            "s.table_name AS table_name, s.table_number AS table_number, "
+            "p.name AS product_name, i.quantity AS quantity, i.item_status AS item_status, "
+            "s.created_at AS created_at, s.user_id AS user_id, u.display_name AS staff_name "
+            "FROM sale_items i "
+            "INNER JOIN sales s ON s.id = i.sale_id "
+            "INNER JOIN products p ON p.id = i.product_id "
+            "LEFT OUTER JOIN staff_users u ON u.id = s.user_id "
+            "WHERE s.business_id = ? AND %1 "
+            "ORDER BY s.created_at %2, i.id ASC")
+            .arg(history ? QStringLiteral("i.item_status = 'completed'")
+                         : QStringLiteral("i.item_status <> 'completed'"),
+                 history ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+    return db_.watch({QStringLiteral("sale_items"), QStringLiteral("sales"),
+                      QStringLiteral("products"), QStringLiteral("staff_users")},
+                     [sql, businessId](DbSession& s) {
+                         std::vector<KitchenOrderItem> items;
+                         for (const ResultRow& row : s.select(sql, {businessId})) {
+                             items.push_back(toKitchenOrderItem(row));
+                         }
+                         return items;
+                     });
+}
+
+QFuture<void> KitchenRepositoryImpl::updateItemStatus(QString businessId, QString itemId,
+                                                      QString status) {
+    return db_.run([businessId, itemId, status](DbSession& s) {
+        if (!KitchenItemStatus::isKnown(status)) {
+            throw ArgumentError(
+                QStringLiteral("status: Unsupported kitchen status: \"%1\"").arg(status));
+        }
+        const auto current =
+            s.selectFirst(QStringLiteral("SELECT i.item_status AS item_status FROM sale_items i "
+                                         "INNER JOIN sales s ON s.id = i.sale_id "
+                                         "WHERE i.id = ? AND s.business_id = ?"),
+                          {itemId, businessId});
+        if (!current) throw StateError(QStringLiteral("Kitchen item not found"));
+        const std::optional<QString> stored = optionalText(*current, "item_status");
+        if (KitchenItemStatus::rank(status) < KitchenItemStatus::rank(stored)) {
+            throw StateError(QStringLiteral("Kitchen status cannot move backwards"));
+        }
+        // An unknown stored value reads as completed but is still written over, so the
+        // item can leave the queue.
+        if (stored == status) return;
+        SaleItemsCompanion::Fields advanced;
+        advanced.itemStatus = status;
+        advanced.syncStatus = QStringLiteral("pending");
+        s.update(SaleItemsCompanion(advanced), QStringLiteral("id = ?"), {itemId});
+    });
+}

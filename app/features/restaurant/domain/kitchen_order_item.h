@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "features/restaurant/domain/kitchen_item_status.h"
+
+// One entry of the kitchen queue or history: a sale item with what the kitchen display
+// shows of its sale, product and staff member.
+struct KitchenOrderItem {
+    QString itemId;
+    QString saleId;
+    QString saleNumber;
+    // The sale's table name, else "Table " + its number, else none.
+    std::optional<QString> tableLabel;
+    QString productName;
+    int64_t quantity = 0;
+    QString status;  // normalized
+    QDateTime createdAt;
+    std::optional<QString> userId;
+    std::optional<QString> staffName;
+
+    std::optional<QString> nextStatus() const { return KitchenItemStatus::next(status); }
+};

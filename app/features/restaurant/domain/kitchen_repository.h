@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <vector>
+
+#include "core/state/stream.h"
+#include "features/restaurant/domain/kitchen_order_item.h"
+
+// The kitchen display's view of sale items: the queue (not yet completed) and the
+// history (completed), and moving an item's status forward.
+class KitchenRepository {
+public:
+    virtual ~KitchenRepository() = default;
+
+    // history false: the queue, oldest sale first; true: the history, newest sale first.
+    // Again whenever sale_items, sales, products or staff_users change.
+    virtual Stream<std::vector<KitchenOrderItem>> watchItems(QString businessId, bool history) = 0;
+    // ArgumentError for an unknown status; StateError for a missing item or a step back.
+    virtual QFuture<void> updateItemStatus(QString businessId, QString itemId, QString status) = 0;
+};

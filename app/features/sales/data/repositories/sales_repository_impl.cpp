@@ -1,0 +1,178 @@
+#include "features/sales/data/repositories/sales_repository_impl.h"
+
+#include <memory>
+
+#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/data/mappers/sale_item_mapper.h"
+#include "features/sales/data/mappers/sale_mapper.h"
+
+namespace {
+
+std::vector<SaleLineDraft> toDrafts(const std::vector<CartLine>& lines) {
+    std::vector<SaleLineDraft> drafts;
+    drafts.reserve(lines.size());
+    for (const CartLine& line : lines)
+        drafts.push_back({line.productId, line.quantity, line.unitPrice});
+    return drafts;
+}
+
+std::vector<PaymentSplitDraft> toDrafts(const std::vector<SalePaymentSplitInput>& payments) {
+    std::vector<PaymentSplitDraft> drafts;
+    drafts.reserve(payments.size());
+    for (const SalePaymentSplitInput& payment : payments) drafts.push_back(payment.toDraft());
+    return drafts;
+}
+
+template <class Out, class In, class F>
+std::vector<Out> mapAll(const std::vector<In>& rows, F toEntity) {
+    std::vector<Out> out;
+    out.reserve(rows.size());
+    for (const In& row : rows) out.push_back(toEntity(row));
+    return out;
+}
+
+// A stream of the mapped values of another; cancelling it cancels the source.
+template <class Out, class In, class F>
+Stream<Out> mapStream(Stream<In> source, F map) {
+    return Stream<Out>([source, map](StreamSink<Out> sink) -> std::function<void()> {
+        auto subscription = std::make_shared<StreamSubscription>(source.listen(
+            [sink, map](const In& value) {
+                try {
+                    sink.add(map(value));
+                } catch (...) {
+                    sink.addError(std::current_exception());
+                }
+            },
+            [sink](std::exception_ptr error) { sink.addError(error); }));
+        return [subscription] { subscription->cancel(); };
+    });
+}
+
+PaymentTransactionLineEntity toPaymentLine(const SaleSplitRecord& record) {
+    return {record.split.id(),         record.sale.id(),      record.sale.saleNumber(),
+            record.split.methodName(), record.split.amount(), record.sale.createdAt(),
+            record.sale.refundedAt()};
+}
+
+}  // namespace
+
+SalesRepositoryImpl::SalesRepositoryImpl(AppDatabase& db, bool kitchenEnabled)
+    : dao_(db), kitchenEnabled_(kitchenEnabled) {}
+
+Stream<std::vector<SaleEntity>> SalesRepositoryImpl::watchSalesForBusiness(QString businessId) {
+    return mapStream<std::vector<SaleEntity>>(
+        dao_.watchByBusiness(businessId), [](const std::vector<Sale>& rows) {
+            return mapAll<SaleEntity>(rows, SaleMapper::toEntity);
+        });
+}
+
+QFuture<std::vector<SaleEntity>> SalesRepositoryImpl::listSalesFiltered(QString businessId,
+                                                                        SaleListFilter filter) {
+    SaleFilterArgs args;
+    args.from = filter.from;
+    args.to = filter.to;
+    args.userId = filter.userId;
+    args.refunded = filter.refunded;
+    args.paymentStatuses = filter.paymentStatuses;
+    args.customerId = filter.customerId;
+    return dao_.listSalesFiltered(businessId, args).then([](const std::vector<Sale>& rows) {
+        return mapAll<SaleEntity>(rows, SaleMapper::toEntity);
+    });
+}
+
+QFuture<std::optional<SaleEntity>> SalesRepositoryImpl::getSaleById(QString saleId) {
+    return dao_.getById(saleId).then([](const std::optional<Sale>& row) {
+        return row ? std::optional<SaleEntity>(SaleMapper::toEntity(*row)) : std::nullopt;
+    });
+}
+
+QFuture<std::vector<SaleItemEntity>> SalesRepositoryImpl::getItemsForSale(QString saleId) {
+    return dao_.itemsForSale(saleId).then([](const std::vector<SaleItem>& rows) {
+        return mapAll<SaleItemEntity>(rows, SaleItemDataMapper::toEntity);
+    });
+}
+
+QFuture<std::vector<SalePaymentSplitEntity>> SalesRepositoryImpl::getPaymentSplitsForSale(
+    QString saleId) {
+    return dao_.paymentSplitsForSale(saleId).then([](const std::vector<SalePaymentSplit>& rows) {
+        return mapAll<SalePaymentSplitEntity>(rows, SalePaymentSplitMapper::toEntity);
+    });
+}
+
+QFuture<std::vector<PaymentTransactionLineEntity>> SalesRepositoryImpl::listPaymentTransactionLines(
+    QString businessId, SaleListFilter filter) {
+    PaymentLineFilterArgs args;
+    args.from = filter.from;
+    args.to = filter.to;
+    args.paymentMethodName = filter.paymentMethodName;
+    args.userId = filter.userId;
+    args.refunded = filter.refunded;
+    return dao_.listPaymentTransactionLines(businessId, args)
+        .then([](const std::vector<SaleSplitRecord>& records) {
+            return mapAll<PaymentTransactionLineEntity>(records, toPaymentLine);
+        });
+}
+
+QFuture<QString> SalesRepositoryImpl::completeSale(
+    bool enforceStock, QString businessId, std::optional<QString> customerId,
+    std::vector<CartLine> lines, std::vector<SalePaymentSplitInput> payments, double discount,
+    double paidAmount, double serviceCharge, double tax, QString saleType,
+    std::optional<QString> userId) {
+    CompleteSaleOptions options;
+    options.customerId = customerId;
+    options.paidAmount = paidAmount;
+    options.saleType = saleType;
+    return dao_.completeSale(
+        enforceStock, businessId,
+        kitchenEnabled_ ? KitchenItemStatus::newStatus : KitchenItemStatus::completed,
+        toDrafts(lines), toDrafts(payments), discount, serviceCharge, tax, userId, options);
+}
+
+QFuture<QString> SalesRepositoryImpl::createOpenOrder(bool enforceStock, QString businessId,
+                                                      std::vector<CartLine> lines,
+                                                      std::optional<QString> tableName,
+                                                      std::optional<int64_t> tableNumber,
+                                                      double discount, double serviceCharge,
+                                                      double tax, std::optional<QString> userId) {
+    CompleteSaleOptions options;
+    options.orderStatus = QStringLiteral("open");
+    options.tableName = tableName;
+    options.tableNumber = tableNumber;
+    return dao_.completeSale(enforceStock, businessId, KitchenItemStatus::newStatus,
+                             toDrafts(lines), {}, discount, serviceCharge, tax, userId, options);
+}
+
+QFuture<void> SalesRepositoryImpl::addItemsToOpenOrder(bool enforceStock, QString businessId,
+                                                       std::vector<CartLine> lines, QString saleId,
+                                                       std::optional<QString> userId) {
+    return dao_.addItemsToOpenOrder(enforceStock, businessId, toDrafts(lines), saleId, userId);
+}
+
+QFuture<void> SalesRepositoryImpl::clearBalance(QString businessId,
+                                                std::vector<SalePaymentSplitInput> payments,
+                                                QString saleId) {
+    return dao_.clearBalance(businessId, toDrafts(payments), saleId);
+}
+
+QFuture<void> SalesRepositoryImpl::closeOpenOrder(QString businessId,
+                                                  std::vector<SalePaymentSplitInput> payments,
+                                                  QString saleId) {
+    return dao_.closeOpenOrder(businessId, toDrafts(payments), saleId);
+}
+
+QFuture<void> SalesRepositoryImpl::refundSale(QString businessId, QString saleId,
+                                              std::optional<QString> userId) {
+    return dao_.refundSale(businessId, saleId, userId);
+}
+
+QFuture<void> SalesRepositoryImpl::updateOpenOrderItemQuantity(QString businessId, QString itemId,
+                                                               int64_t quantity, QString saleId,
+                                                               std::optional<QString> userId) {
+    return dao_.updateOpenOrderItemQuantity(businessId, itemId, quantity, saleId, userId);
+}
+
+QFuture<void> SalesRepositoryImpl::removeOpenOrderItem(QString businessId, QString itemId,
+                                                       QString saleId,
+                                                       std::optional<QString> userId) {
+    return dao_.removeOpenOrderItem(businessId, itemId, saleId, userId);
+}

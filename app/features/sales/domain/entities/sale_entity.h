@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The immutable records screens receive for stored sales; amounts in major units.
+// Entities are told apart by identity, not compared by value.
+
+struct SaleEntity {
+    QString id;
+    QString saleNumber;
+    QString businessId;
+    double totalAmount = 0;  // the subtotal
+    double discountAmount = 0;
+    double serviceChargeAmount = 0;
+    double taxAmount = 0;
+    double finalAmount = 0;
+    QString paymentMethod;  // the payment summary text
+    QDateTime createdAt;
+    std::optional<QString> userId;
+    std::optional<QDateTime> refundedAt;
+    QString saleType;
+    double paidAmount = 0;
+    double balanceAmount = 0;
+    QString paymentStatus;
+    QString orderStatus;
+    std::optional<QString> tableName;
+};
+
+struct SaleItemEntity {
+    QString id;
+    QString productId;
+    int64_t quantity = 0;
+    double price = 0;  // unit price
+    double total = 0;
+    QString itemStatus;  // always one of the four kitchen statuses
+};
+
+struct SalePaymentSplitEntity {
+    QString id;
+    QString methodName;
+    double amount = 0;
+};
+
+// One payment split with the sale it belongs to.
+struct PaymentTransactionLineEntity {
+    QString splitId;
+    QString saleId;
+    QString saleNumber;
+    QString methodName;
+    double amount = 0;
+    QDateTime createdAt;
+    std::optional<QDateTime> refundedAt;
+};

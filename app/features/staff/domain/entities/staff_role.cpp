@@ -1,0 +1,19 @@
+#include "features/staff/domain/entities/staff_role.h"
+
+QString staffRoleName(StaffRole role) {
+    switch (role) {
+        case StaffRole::admin:
+            return QStringLiteral("admin");
+        case StaffRole::manager:
+            return QStringLiteral("manager");
+        case StaffRole::cashier:
+            return QStringLiteral("cashier");
+        case StaffRole::waiter:
+            return QStringLiteral("waiter");
+        case StaffRole::kitchen:
+            return QStringLiteral("kitchen");
+    }
+    return QStringLiteral("cashier");
+}
+
+QString toString(StaffRole role) { return QStringLiteral("StaffRole.") + staffRoleName(role); }

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "core/printing/bluetooth_printer.h"
+#include "core/printing/printer_transports.h"
+#include "core/printing/usb_serial_printer.h"
+#include "printer_fakes.h"
+
+namespace {
+
+class Transports : public ::testing::Test {
+protected:
+    FakeClock clock;
+    FakeBluetooth bluetooth{clock};
+    FakeUsbService usb;
+    PrinterTransports transports{&bluetooth, &usb, &clock, {}};
+
+    QString send(const QByteArray& bytes, const PrinterSettings& s) {
+        return failureText(sendEscPosToSelectedPrinter(bytes, s, transports));
+    }
+    static PrinterSettings network(const QString& ip) {
+        PrinterSettings s;
+        s.networkIpAddress = ip;
+        return s;
+    }
+    static PrinterSettings bt(std::optional<QString> address) {
+        PrinterSettings s;
+        s.connectionType = PrinterConnectionType::bluetooth;
+        s.bluetoothAddress = address;
+        return s;
+    }
+};
+
+QByteArray payload(int size) {
+    QByteArray b(size, '\0');
+    for (int i = 0; i < size; ++i) b[i] = char(i * 31 + 7);
+    return b;
+}
+
+// --- Network printer over loopback -----------------------------------------------------
+
+TEST_F(Transports, NetworkSendDeliversEveryByteAndCloses) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    transports.network.port = server.serverPort();
+    QByteArray received;
+    bool peerClosed = false;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, [&, peer] { received += peer->readAll(); });
+        QObject::connect(peer, &QTcpSocket::disconnected, [&, peer] {
+            received += peer->readAll();
+            peerClosed = true;
+        });
+    });
+    const QByteArray bytes = payload(300000);
+    EXPECT_EQ(send(bytes, network("  127.0.0.1 ")), "");
+    while (!peerClosed) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(received.size(), bytes.size());
+    EXPECT_EQ(received, bytes);
+}
+
+TEST_F(Transports, NetworkFailuresAreReportedNeverSucceed) {
+    EXPECT_EQ(send("x", network("   ")),
+              "Printer configuration error: Network printer IP is not configured.");
+    EXPECT_EQ(send("x", PrinterSettings{}),
+              "Printer configuration error: Network printer IP is not configured.");
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    transports.network.port = closed.serverPort();
+    closed.close();
+    EXPECT_EQ(send("x", network("127.0.0.1")), "Printer connection error: Connection refused");
+}
+
+TEST_F(Transports, NetworkPeerThatStopsReadingIsAFailure) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    transports.network.port = server.serverPort();
+    transports.network.sendTimeoutMs = 300;
+    QList<QTcpSocket*> peers;  // accepted, never read
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [&] {
+                         peers.append(server.nextPendingConnection());
+                         peers.last()->setReadBufferSize(1024);  // stops taking data
+                     });
+    const QString text = send(payload(64 << 20), network("127.0.0.1"));
+    EXPECT_TRUE(text.startsWith("Printer connection error: Timed out sending to the network "
+                                "printer after "))
+        << text.toStdString();
+}
+
+TEST_F(Transports, NetworkPeerThatClosesEarlyIsAFailure) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    transports.network.port = server.serverPort();
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = server.nextPendingConnection();
+        peer->abort();
+    });
+    const QString text = send(payload(64 << 20), network("127.0.0.1"));
+    EXPECT_TRUE(text.startsWith("Printer connection error: ")) << text.toStdString();
+}
+
+// --- Bluetooth ----------------------------------------------------------------------------
+
+TEST_F(Transports, BluetoothWaitsForReadinessThenWritesInPacedChunks) {
+    bluetooth.connectedAfterMs = 1200;
+    EXPECT_EQ(send(payload(1050), bt(" AA:BB:CC:DD:EE:FF ")), "");
+    EXPECT_EQ(bluetooth.connects, QList<QString>{"AA:BB:CC:DD:EE:FF"});
+    ASSERT_EQ(bluetooth.writes.size(), 11);
+    EXPECT_EQ(bluetooth.writes.last().size(), 50);
+    EXPECT_EQ(bluetooth.writes.first(), payload(1050).left(100));
+    EXPECT_EQ(bluetooth.writeTimes.first(), 1500);  // ready at 1.2 s, then 300 ms
+    QList<int> chunkPauses = bluetooth.writeTimes.size() ? clock.pauses.mid(13) : QList<int>{};
+    QList<int> expected;
+    for (int i = 1; i <= 11; ++i) {
+        expected.append(20);
+        if (i == 10) expected.append(400);
+    }
+    EXPECT_EQ(chunkPauses, expected);
+    EXPECT_EQ(clock.pauses.mid(0, 13), QList<int>(12, 100) << 300);
+    EXPECT_EQ(bluetooth.disconnects, 1);
+}
+
+TEST_F(Transports, BluetoothFailuresAlwaysDisconnectOnceAConnectWasTried) {
+    struct Case {
+        std::optional<QString> address;
+        bool starts;
+        qint64 readyAfter;
+        int refuse;
+        QString text;
+        int connects, writes, disconnects;
+    };
+    const Case cases[] = {
+        {QString("  "), true, 0, -1,
+         "Printer configuration error: Bluetooth printer is not selected.", 0, 0, 0},
+        {std::nullopt, true, 0, -1,
+         "Printer configuration error: Bluetooth printer is not selected.", 0, 0, 0},
+        {QString("AA"), false, 0, -1,
+         "Printer connection error: Could not connect to Bluetooth printer.", 1, 0, 1},
+        {QString("AA"), true, -1, -1, "Printer connection error: Printer connection timeout.", 1,
+         0, 1},
+        {QString("AA"), true, 0, 3,
+         "Printer connection error: Bluetooth printer did not accept data.", 1, 3, 1},
+    };
+    for (const auto& c : cases) {
+        FakeClock caseClock;
+        FakeBluetooth device(caseClock);
+        device.connectStarts = c.starts;
+        device.connectedAfterMs = c.readyAfter;
+        device.refuseChunk = c.refuse;
+        PrinterTransports t{&device, &usb, &caseClock, {}};
+        EXPECT_EQ(failureText(sendEscPosToSelectedPrinter(payload(1000), bt(c.address), t)), c.text);
+        EXPECT_EQ(device.connects.size(), c.connects) << c.text.toStdString();
+        EXPECT_EQ(device.writes.size(), c.writes) << c.text.toStdString();
+        EXPECT_EQ(device.disconnects, c.disconnects) << c.text.toStdString();
+        if (c.readyAfter < 0) {
+            EXPECT_EQ(caseClock.now, 5000);
+        }
+    }
+}
+
+TEST_F(Transports, EmptyStreamIsAcceptedWithoutWrites) {
+    bool result = false;
+    writeChunked(bluetooth, clock, {}, [&](bool ok) { result = ok; });
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(bluetooth.writes.isEmpty());
+}
+
+// --- USB-serial -----------------------------------------------------------------------------
+
+QStringList labels(const QList<UsbAttempt>& attempts) {
+    QStringList out;
+    for (const auto& a : attempts) out << a.label + " " + QString::number(a.interfaceNumber);
+    return out;
+}
+
+TEST_F(Transports, UsbAttemptListsFollowThePreferenceWithoutRepeats) {
+    const QStringList byDefault = labels(buildUsbAttempts(UsbDriverType::autoDetect, -1));
+    EXPECT_EQ(byDefault.size(), 15);
+    EXPECT_EQ(byDefault.mid(0, 4), (QStringList{"Auto -1", "Auto 0", "Auto 1", "CDC -1"}));
+    EXPECT_EQ(byDefault.last(), "FTDI 1");
+
+    const QList<UsbAttempt> ftdi = buildUsbAttempts(UsbDriverType::ftdi, 2);
+    const QStringList f = labels(ftdi);
+    EXPECT_EQ(f.size(), 16);
+    EXPECT_EQ(f.mid(0, 5), (QStringList{"FTDI 2", "FTDI -1", "FTDI 0", "FTDI 1", "Auto -1"}));
+    EXPECT_EQ(f.count("FTDI 1"), 1);
+    EXPECT_EQ(ftdi.first().driverType, "ftdi");
+    EXPECT_EQ(ftdi[4].driverType, "");
+}
+
+TEST_F(Transports, UsbFindsTheStoredDeviceAndStopsAtTheFirstGoodBaudRate) {
+    usb.devices = {{"ttyUSB0", 1234, 5678, "SN1", "/dev/ttyUSB0"},
+                   {"ttyUSB1", 1234, 5678, "SN2", "/dev/ttyUSB1"}};
+    usb.writeOk = [](int baud) { return baud == 19200; };
+    PrinterSettings s;
+    s.connectionType = PrinterConnectionType::usb;
+    s.usbDeviceId = " 1234:5678 ";
+    EXPECT_EQ(send("receipt", s), "");
+    EXPECT_EQ(usb.used.deviceId, "/dev/ttyUSB0");
+    EXPECT_EQ(usb.log.bauds, (QList<int>{9600, 19200}));
+    EXPECT_EQ(usb.log.closes, 1);
+    EXPECT_EQ(usb.log.written, "receipt");
+    EXPECT_EQ(usb.log.created, QList<QString>{"/none"});
+
+    s.usbDeviceId = "1234:5678|SN2|ttyUSB1";
+    usb.log = {};
+    EXPECT_EQ(send("receipt", s), "");
+    EXPECT_EQ(usb.used.deviceId, "/dev/ttyUSB1");
+
+    s.usbDeviceId = "1234:5678|SN3|ttyUSB1";
+    EXPECT_EQ(send("receipt", s), "Printer connection error: Selected USB printer is not connected.");
+    s.usbDeviceId = " ";
+    EXPECT_EQ(send("receipt", s), "Printer configuration error: USB printer is not selected.");
+}
+
+TEST_F(Transports, UsbReportsEveryFailedAttempt) {
+    usb.devices = {{"ttyUSB0", 1, 2, "", "/dev/ttyUSB0"}};
+    PrinterSettings s;
+    s.connectionType = PrinterConnectionType::usb;
+    s.usbDeviceId = "1:2";
+
+    usb.createsPorts = false;
+    const QString noPort = send("x", s);
+    EXPECT_TRUE(noPort.startsWith(
+        "USB print failed after 15 attempts. Attempts: driver=Auto, iface=-1: Printer connection "
+        "error: create() returned null port | driver=Auto, iface=0: "))
+        << noPort.toStdString();
+    EXPECT_EQ(usb.log.created.size(), 15);
+    EXPECT_EQ(usb.log.closes, 0);
+
+    usb.createsPorts = true;
+    usb.log = {};
+    usb.writeOk = [](int) { return false; };
+    const QString noBaud = send("x", s);
+    EXPECT_TRUE(noBaud.contains(
+        "driver=Auto, iface=-1: Printer connection error: all baud candidates failed: baud=9600 "
+        "=> write failed ; baud=19200 => write failed ; baud=38400 => write failed ; "
+        "baud=57600 => write failed ; baud=115200 => write failed | driver=Auto, iface=0"))
+        << noBaud.toStdString();
+    EXPECT_EQ(usb.log.closes, 15);
+    EXPECT_EQ(usb.log.bauds.size(), 75);
+}
+
+}  // namespace

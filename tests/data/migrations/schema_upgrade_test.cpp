@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <map>
+
+#include "../database/database_test_support.h"
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/sqlite_exception.h"
+#include "core/errors/app_exception.h"
+
+namespace {
+
+// Writes the SQL fixture of an older version into a new file at path.
+void writeFixture(int version, const QString& path) {
+    QFile file(
+        QStringLiteral(TALLYMAR_TEST_SOURCE_DIR "/data/migrations/fixtures/v%1.sql").arg(version));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    // One transaction: the file is written with a single sync.
+    SqliteConnection::open(path)->execute("BEGIN;" + QString::fromUtf8(file.readAll()) + "COMMIT;");
+}
+
+// What "the same schema" means: the tables, each table's columns (name, type, NOT NULL,
+// default, key; by name, since added columns come last), and the triggers' text.
+struct SchemaShape {
+    std::map<QString, QStringList> columns;
+    std::map<QString, QString> triggers;
+    int64_t version = 0;
+    bool operator==(const SchemaShape&) const = default;
+};
+
+QString text(const SqliteValue& v) {
+    if (const auto* s = std::get_if<QString>(&v)) return *s;
+    if (const auto* i = std::get_if<int64_t>(&v)) return QString::number(*i);
+    return QStringLiteral("NULL");
+}
+
+SchemaShape shapeOf(const QString& path) {
+    auto c = SqliteConnection::open(path);
+    SchemaShape shape;
+    for (const auto& t : c->query("SELECT name FROM sqlite_master WHERE type = 'table'")) {
+        const QString table = text(t[0]);
+        QStringList cols;
+        for (const auto& col : c->query("PRAGMA table_info(" + table + ")")) {
+            cols << QStringList{text(col[1]), text(col[2]), text(col[3]), text(col[4]),
+                                text(col[5])}
+                        .join('|');
+        }
+        cols.sort();
+        shape.columns[table] = cols;
+    }
+    for (const auto& t : c->query("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'")) {
+        shape.triggers[text(t[0])] = text(t[1]);
+    }
+    shape.version = c->userVersion();
+    return shape;
+}
+
+QString describe(const SchemaShape& s) {
+    QString out;
+    for (const auto& [table, cols] : s.columns) out += table + ": " + cols.join(", ") + "\n";
+    for (const auto& [name, sql] : s.triggers) out += name + "\n";
+    return out + "version " + QString::number(s.version);
+}
+
+const SchemaShape& newFileShape() {
+    static const SchemaShape shape = [] {
+        DatabaseFixture f;
+        await(f.db->run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+        f.db.reset();
+        return shapeOf(f.path);
+    }();
+    return shape;
+}
+
+// Opens the file through the app's database; rethrows what the open raised.
+void openWithApp(DatabaseFixture& f) {
+    await(f.db->run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+}
+
+int64_t intAt(const QString& path, const QString& sql) {
+    return std::get<int64_t>(SqliteConnection::open(path)->query(sql).at(0).at(0));
+}
+QString textAt(const QString& path, const QString& sql) {
+    return text(SqliteConnection::open(path)->query(sql).at(0).at(0));
+}
+
+}  // namespace
+
+TEST(SchemaUpgrade, EveryOlderVersionReachesTheSchemaOfANewFile) {
+    ASSERT_EQ(newFileShape().triggers.size(), 13u);
+    ASSERT_EQ(newFileShape().columns.size(), 15u);
+    for (int version = 9; version <= 29; ++version) {
+        DatabaseFixture f;
+        writeFixture(version, f.path);
+        openWithApp(f);
+        f.db.reset();
+        const SchemaShape shape = shapeOf(f.path);
+        EXPECT_TRUE(shape == newFileShape()) << "from version " << version << ":\n"
+                                             << describe(shape).toStdString() << "\n--- expected:\n"
+                                             << describe(newFileShape()).toStdString();
+    }
+}
+
+TEST(SchemaUpgrade, RowsAreKeptWithMoneyInMinorUnitsAndNewColumnsFilled) {
+    struct Expect {
+        const char* sql;
+        int64_t value;
+    };
+    // The fixtures hold one sale of 12.5 (125 x 0.1), a product at 19.99, a 10 % discount
+    // and an expense of 3.3, in major units before version 25 and minor units after.
+    const Expect everyVersion[] = {
+        {"SELECT COUNT(*) FROM businesses", 2},
+        {"SELECT price FROM products WHERE id = 'p1'", 10},
+        {"SELECT cost_price FROM products WHERE id = 'p1'", 5},
+        {"SELECT price FROM products WHERE id = 'p2'", 1999},
+        {"SELECT final_amount FROM sales WHERE id = 's1'", 1250},
+        {"SELECT total_amount FROM sales WHERE id = 's1'", 1250},
+        {"SELECT paid_amount FROM sales WHERE id = 's1'", 1250},
+        {"SELECT balance_amount FROM sales WHERE id = 's1'", 0},
+        {"SELECT amount FROM sale_payment_splits WHERE id = 'sp1'", 1250},
+        {"SELECT price * 1000 + total FROM sale_items WHERE id = 'si1'", 10 * 1000 + 1250},
+        {"SELECT quantity_delta FROM stock_adjustments WHERE id = 'sa1'", -125},
+        {"SELECT stock_qty FROM products WHERE id = 'p1'", 8},
+        {"SELECT typeof(price) = 'integer' FROM products WHERE id = 'p2'", 1},
+        {"SELECT COUNT(*) FROM customers WHERE business_id = 'b1' AND is_walk_in = 1", 1},
+        {"SELECT COUNT(*) FROM restaurant_tables WHERE business_id = 'b2'", 0},
+    };
+    for (int version = 10; version <= 29; ++version) {
+        DatabaseFixture f;
+        writeFixture(version, f.path);
+        openWithApp(f);
+        f.db.reset();
+        const std::string at = "from version " + std::to_string(version) + ": ";
+        for (const Expect& e : everyVersion) {
+            EXPECT_EQ(intAt(f.path, e.sql), e.value) << at << e.sql;
+        }
+        EXPECT_EQ(textAt(f.path, "SELECT payment_status || order_status FROM sales"), "paidclosed")
+            << at;
+        EXPECT_EQ(textAt(f.path, "SELECT item_status FROM sale_items"), "completed") << at;
+        EXPECT_EQ(textAt(f.path, "SELECT icon_name FROM categories"), "restaurant") << at;
+        EXPECT_EQ(intAt(f.path, "SELECT COUNT(*) FROM expenses"), version >= 24 ? 1 : 0) << at;
+        // Discounts arrived in version 17; before, the column's default.
+        EXPECT_EQ(intAt(f.path, "SELECT discount_value FROM businesses WHERE id = 'b1'"),
+                  version >= 17 ? 1000 : 0)
+            << at;
+        if (version >= 24) {
+            EXPECT_EQ(intAt(f.path, "SELECT amount FROM expenses"), 330) << at;
+        }
+        // The walk-in customer arrived with customers in version 22; older files get one
+        // per business from the upgrade.
+        EXPECT_EQ(intAt(f.path,
+                        "SELECT COUNT(*) FROM customers WHERE business_id = 'b2' AND "
+                        "is_walk_in = 1 AND name = 'Walk-In Customer'"),
+                  version < 22 ? 1 : 0)
+            << at;
+        // Rows from before sync_status existed wait to be pushed; later ones keep theirs.
+        EXPECT_EQ(textAt(f.path, "SELECT group_concat(DISTINCT sync_status) FROM products"),
+                  version < 12 ? "pending" : "synced")
+            << at;
+        EXPECT_EQ(textAt(f.path, "SELECT sync_code FROM businesses WHERE id = 'b1'"),
+                  version < 11 ? "000000" : "K7QX2MZP9A")
+            << at;
+        EXPECT_EQ(intAt(f.path, "SELECT COUNT(*) FROM sync_tombstones"), version >= 21 ? 1 : 0)
+            << at;
+        EXPECT_EQ(intAt(f.path, "SELECT COUNT(*) FROM sync_states"), version >= 14 ? 1 : 0) << at;
+    }
+}
+
+TEST(SchemaUpgrade, AFileBeforeVersion10IsResetToEmptyTables) {
+    DatabaseFixture f;
+    writeFixture(9, f.path);
+    openWithApp(f);
+    f.db.reset();
+    auto c = SqliteConnection::open(f.path);
+    for (const auto& t : c->query("SELECT name FROM sqlite_master WHERE type = 'table'")) {
+        EXPECT_EQ(std::get<int64_t>(c->query("SELECT COUNT(*) FROM " + text(t[0]))[0][0]), 0)
+            << text(t[0]).toStdString();
+    }
+    EXPECT_EQ(c->userVersion(), 30);
+}
+
+TEST(SchemaUpgrade, UpdateTriggersWorkOnUpgradedRows) {
+    for (int version : {11, 24, 28}) {
+        DatabaseFixture f;
+        writeFixture(version, f.path);
+        const QString status = await(f.db->run([](DbSession& s) {
+            s.execute("UPDATE sales SET sync_status = 'synced'");
+            s.execute("UPDATE sales SET payment_method = 'Card'");
+            return std::get<QString>(s.selectValue("SELECT sync_status FROM sales"));
+        }));
+        EXPECT_EQ(status, "pending") << "from version " << version;
+    }
+}
+
+TEST(SchemaUpgrade, AFailurePartWayLeavesTheFileAsItWasAndTheNextOpenSucceeds) {
+    DatabaseFixture f;
+    writeFixture(24, f.path);
+    // A table in the way of the rebuild of sales: the upgrade stops after converting the
+    // businesses and products.
+    SqliteConnection::open(f.path)->execute("CREATE TABLE tmp_for_copy_sales (x INTEGER)");
+    EXPECT_THROW(openWithApp(f), SqliteException);
+    f.db.reset();
+    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), 24);
+    EXPECT_EQ(std::get<double>(SqliteConnection::open(f.path)->query(
+                  "SELECT price FROM products WHERE id = 'p1'")[0][0]),
+              0.1);
+    EXPECT_EQ(intAt(f.path,
+                    "SELECT COUNT(*) FROM pragma_table_info('categories') WHERE "
+                    "name = 'icon_name'"),
+              0);
+
+    SqliteConnection::open(f.path)->execute("DROP TABLE tmp_for_copy_sales");
+    AppDatabase db(f.path, f.preferences);
+    await(db.run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+    EXPECT_EQ(intAt(f.path, "SELECT price FROM products WHERE id = 'p1'"), 10)
+        << "converted exactly once";
+    EXPECT_EQ(intAt(f.path, "SELECT final_amount FROM sales"), 1250);
+    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), 30);
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFuture>
+#include <QTest>
+#include <exception>
+#include <memory>
+
+#include "core/database/app_database.h"
+#include "core/database/daos/sale_dao.h"
+#include "core/database/device_numbering.h"
+#include "core/database/schema/rows/product.h"
+#include "core/database/schema/rows/sale.h"
+#include "core/database/schema/rows/sale_item.h"
+#include "core/database/schema/rows/sale_payment_split.h"
+#include "core/database/schema/rows/stock_adjustment.h"
+#include "core/errors/app_exception.h"
+#include "core/utils/id_generator.h"
+#include "support/temp_dir.h"
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+// Waits for a future on the test thread; its exception, if any, is rethrown here.
+template <class T>
+T await(QFuture<T> future) {
+    future.waitForFinished();
+    return future.result();
+}
+inline void await(QFuture<void> future) { future.waitForFinished(); }
+
+// The display text of the error a future ends with; empty when it succeeds.
+template <class T>
+QString failureOf(QFuture<T> future) {
+    try {
+        await(std::move(future));
+    } catch (const std::exception& e) {
+        return errorDisplayText(e);
+    }
+    return {};
+}
+
+struct ProductSpec {
+    QString name = QStringLiteral("Cola");
+    int64_t stock = 10;
+    int64_t priceMinor = 250;
+    bool tracksStock = true;
+    bool isService = false;
+    bool isAvailable = true;
+};
+
+struct BusinessSpec {
+    QString name = QStringLiteral("Corner Shop");
+    bool discountEnabled = false;
+    QString discountMode = QStringLiteral("seller");
+    int64_t discountValueMinor = 0;  // stored like every money column
+    double serviceChargePercent = 0;
+    double taxPercent = 0;
+};
+
+// A database file of its own in a temporary folder, with its own preferences file, a
+// settable clock and one business to sell for.
+class SalesFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        preferences = std::make_shared<PreferencesStore>(dir.file("preferences.json"));
+        db = std::make_unique<AppDatabase>(dir.file("tallymar.db.sqlite"), preferences);
+        dao = std::make_unique<SaleDao>(*db, [this] { return now; });
+        business = addBusiness();
+    }
+
+    template <class F>
+    auto run(F job) {
+        return await(db->run(std::move(job)));
+    }
+    void exec(const QString& sql, std::vector<SqliteValue> args = {}) {
+        run([sql, args](DbSession& s) { s.execute(sql, args); });
+    }
+
+    QString addBusiness(const BusinessSpec& spec = {}) {
+        const QString id = generateUuid();
+        exec(QStringLiteral("INSERT INTO businesses (id, name, created_at, discount_enabled, "
+                            "discount_mode, discount_value, service_charge_percent, tax_percent) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {id, spec.name, int64_t(1700000000), int64_t(spec.discountEnabled), spec.discountMode,
+              spec.discountValueMinor, spec.serviceChargePercent, spec.taxPercent});
+        return id;
+    }
+    QString addProduct(const ProductSpec& spec = {}, QString ofBusiness = {}) {
+        const QString id = generateUuid();
+        exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
+                            "tracks_stock, is_service, is_available, created_at, updated_at) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {id, ofBusiness.isEmpty() ? business : ofBusiness, spec.name, spec.priceMinor,
+              spec.stock, int64_t(spec.tracksStock), int64_t(spec.isService),
+              int64_t(spec.isAvailable), int64_t(1700000000), int64_t(1700000000)});
+        return id;
+    }
+    QString addDevice(const QString& code, int64_t createdAtSeconds) {
+        const QString id = generateUuid();
+        exec(QStringLiteral("INSERT INTO business_devices (id, business_id, device_code, "
+                            "created_at) VALUES (?, ?, ?, ?)"),
+             {id, business, code, createdAtSeconds});
+        return id;
+    }
+
+    // A closed cash sale paid in full with "Cash".
+    QString sell(const std::vector<SaleLineDraft>& lines, double total,
+                 std::optional<QString> userId = std::nullopt, CompleteSaleOptions options = {}) {
+        return await(dao->completeSale(false, business, QStringLiteral("completed"), lines,
+                                       {{QStringLiteral("Cash"), total}}, 0, 0, 0, userId,
+                                       options));
+    }
+    QString openOrder(const std::vector<SaleLineDraft>& lines, double discount = 0,
+                      double serviceCharge = 0, double tax = 0) {
+        CompleteSaleOptions options;
+        options.orderStatus = QStringLiteral("open");
+        options.tableName = QStringLiteral("Patio");
+        options.tableNumber = 4;
+        return await(dao->completeSale(false, business, QStringLiteral("new"), lines, {}, discount,
+                                       serviceCharge, tax, std::nullopt, options));
+    }
+
+    Product product(const QString& id) {
+        return *run([id](DbSession& s) {
+            return s.selectFirstRow<Product>("SELECT * FROM products WHERE id = ?", {id});
+        });
+    }
+    int64_t stockOf(const QString& id) { return product(id).stockQty(); }
+    Sale sale(const QString& id) { return *await(dao->getById(id)); }
+    std::vector<SaleItem> items(const QString& saleId) { return await(dao->itemsForSale(saleId)); }
+    std::vector<SalePaymentSplit> splits(const QString& saleId) {
+        return await(dao->paymentSplitsForSale(saleId));
+    }
+    std::vector<StockAdjustment> adjustments(const QString& productId) {
+        return run([productId](DbSession& s) {
+            return s.selectRows<StockAdjustment>(
+                "SELECT * FROM stock_adjustments WHERE product_id = ? ORDER BY rowid", {productId});
+        });
+    }
+    int64_t count(const QString& table) {
+        return run([table](DbSession& s) {
+            return s.selectInt(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+        });
+    }
+    // Rows of every table the sale engine writes, for "nothing was written" checks.
+    std::vector<int64_t> writtenRows() {
+        std::vector<int64_t> counts;
+        for (const char* table : {"sales", "sale_items", "sale_payment_splits", "stock_adjustments",
+                                  "business_devices", "sync_tombstones"}) {
+            counts.push_back(count(QLatin1String(table)));
+        }
+        return counts;
+    }
+
+    TempDir dir;
+    std::shared_ptr<PreferencesStore> preferences;
+    std::unique_ptr<AppDatabase> db;
+    std::unique_ptr<SaleDao> dao;
+    QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+    QString business;
+};
+
+// Collects what a stream delivers on the main thread.
+template <class T>
+struct Recorder {
+    std::vector<T> values;
+    std::vector<std::exception_ptr> errors;
+    StreamSubscription subscription;
+
+    void follow(const Stream<T>& stream) {
+        subscription = stream.listen([this](const T& v) { values.push_back(v); },
+                                     [this](std::exception_ptr e) { errors.push_back(e); });
+    }
+    // Event processing until the count is reached; the bound only stops a broken test.
+    bool waitForCount(size_t n) {
+        return QTest::qWaitFor([&] { return values.size() >= n; }, 10000);
+    }
+};
