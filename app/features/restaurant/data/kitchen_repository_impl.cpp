@@ -16,11 +16,11 @@ const SqliteValue& column(const ResultRow& row, const char* name) {
 std::optional<QString> optionalText(const ResultRow& row, const char* name) {
     const SqliteValue& value = column(row, name);
     if (isNull(value)) return std::nullopt;
-    return readTextValue(value, QStringLiteral("kitchen.") + QLatin1String(name));
+    return readTextValue(value, QStringLiteral("kitchen"), QLatin1String(name));
 }
 
 QString text(const ResultRow& row, const char* name) {
-    return readTextValue(column(row, name), QStringLiteral("kitchen.") + QLatin1String(name));
+    return readTextValue(column(row, name), QStringLiteral("kitchen"), QLatin1String(name));
 }
 
 KitchenOrderItem toKitchenOrderItem(const ResultRow& row) {
@@ -32,14 +32,14 @@ KitchenOrderItem toKitchenOrderItem(const ResultRow& row) {
     if (!item.tableLabel && !isNull(column(row, "table_number"))) {
         item.tableLabel = QStringLiteral("Table %1")
                               .arg(readIntegerValue(column(row, "table_number"),
-                                                    QStringLiteral("sales.table_number")));
+                                                    QStringLiteral("sales"), QStringLiteral("table_number")));
     }
     item.productName = text(row, "product_name");
     item.quantity =
-        readIntegerValue(column(row, "quantity"), QStringLiteral("sale_items.quantity"));
+        readIntegerValue(column(row, "quantity"), QStringLiteral("sale_items"), QStringLiteral("quantity"));
     item.status = KitchenItemStatus::normalize(optionalText(row, "item_status"));
     item.createdAt =
-        readDateTimeValue(column(row, "created_at"), QStringLiteral("sales.created_at"));
+        readDateTimeValue(column(row, "created_at"), QStringLiteral("sales"), QStringLiteral("created_at"));
     item.userId = optionalText(row, "user_id");
     item.staffName = optionalText(row, "staff_name");
     return item;
