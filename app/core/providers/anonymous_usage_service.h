@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFuture>
+#include <memory>
+
+#include "core/config/app_config.h"
+#include "core/state/provider.h"
+
+// What the usage switch needs of the anonymous usage heartbeat: the stored opt-in and the
+// switch itself. The heartbeat's requests belong to the usage service of the sync layer, which
+// replaces anonymousUsageServiceProvider's default once it exists.
+class AnonymousUsageService {
+public:
+    virtual ~AnonymousUsageService() = default;
+    // The stored opt-in; true when it was never set.
+    virtual QFuture<bool> isEnabled() = 0;
+    virtual QFuture<void> setEnabled(const AppConfig& config, bool enabled) = 0;
+};
+
+// The opt-in kept in the preferences store, with the bookkeeping of the switch: switching on
+// forgets the last sent day and any pending deletion, switching off marks a deletion as
+// pending. It sends nothing itself.
+class StoredAnonymousUsageService : public AnonymousUsageService {
+public:
+    QFuture<bool> isEnabled() override;
+    QFuture<void> setEnabled(const AppConfig& config, bool enabled) override;
+};
+
+extern const Provider<std::shared_ptr<AnonymousUsageService>> anonymousUsageServiceProvider;

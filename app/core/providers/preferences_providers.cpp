@@ -1,0 +1,107 @@
+#include "core/providers/preferences_providers.h"
+
+#include "core/providers/anonymous_usage_service.h"
+#include "core/providers/ready_futures.h"
+#include "core/providers/window_manager_provider.h"
+#include "core/storage/preferences_store.h"
+
+namespace {
+
+std::shared_ptr<PreferencesStore> store() { return PreferencesStore::instance(); }
+
+}  // namespace
+
+QFuture<AppLocalePreference> AppLocalePreferenceNotifier::build(Ref&) {
+    return runNow(
+        [] { return appLocalePreferenceFromStored(store()->getString(kLocalePreferenceKey)); });
+}
+
+QFuture<void> AppLocalePreferenceNotifier::setPreference(AppLocalePreference preference) {
+    return runNow([this, preference] {
+        store()->setString(kLocalePreferenceKey, storedWord(preference));
+        setState(AsyncValue<AppLocalePreference>::data(preference));
+    });
+}
+
+QFuture<AppThemeModePreference> AppThemeModePreferenceNotifier::build(Ref&) {
+    return runNow([] {
+        return appThemeModePreferenceFromStored(store()->getString(kThemeModePreferenceKey));
+    });
+}
+
+QFuture<void> AppThemeModePreferenceNotifier::setPreference(AppThemeModePreference preference) {
+    return runNow([this, preference] {
+        store()->setString(kThemeModePreferenceKey, storedWord(preference));
+        setState(AsyncValue<AppThemeModePreference>::data(preference));
+    });
+}
+
+QFuture<bool> FullscreenPreferenceNotifier::build(Ref&) {
+    return runNow([] { return store()->getBool(kFullscreenEnabledKey).value_or(false); });
+}
+
+QFuture<void> FullscreenPreferenceNotifier::setEnabled(bool enabled) {
+    try {
+        store()->setBool(kFullscreenEnabledKey, enabled);
+        setState(AsyncValue<bool>::data(enabled));
+        return ref().read(windowManagerProvider)->setFullScreen(enabled);
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+}
+
+QFuture<PosFeedbackPreferences> PosFeedbackPreferencesNotifier::build(Ref&) {
+    return runNow([] {
+        const auto prefs = store();
+        return PosFeedbackPreferences{prefs->getBool(kPosSoundsEnabledKey).value_or(true),
+                                      prefs->getBool(kPosHapticsEnabledKey).value_or(true)};
+    });
+}
+
+PosFeedbackPreferences PosFeedbackPreferencesNotifier::currentOrDefault() const {
+    const PosFeedbackPreferences* current = state().valueOrNull();
+    return current != nullptr ? *current : PosFeedbackPreferences{};
+}
+
+QFuture<void> PosFeedbackPreferencesNotifier::setSoundsEnabled(bool enabled) {
+    return runNow([this, enabled] {
+        store()->setBool(kPosSoundsEnabledKey, enabled);
+        setState(AsyncValue<PosFeedbackPreferences>::data(currentOrDefault().copyWith(enabled)));
+    });
+}
+
+QFuture<void> PosFeedbackPreferencesNotifier::setHapticsEnabled(bool enabled) {
+    return runNow([this, enabled] {
+        store()->setBool(kPosHapticsEnabledKey, enabled);
+        setState(AsyncValue<PosFeedbackPreferences>::data(
+            currentOrDefault().copyWith(std::nullopt, enabled)));
+    });
+}
+
+QFuture<bool> AnonymousUsagePreferenceNotifier::build(Ref& ref) {
+    return ref.read(anonymousUsageServiceProvider)->isEnabled();
+}
+
+QFuture<void> AnonymousUsagePreferenceNotifier::setEnabled(bool enabled, const AppConfig& config) {
+    QFuture<void> switched;
+    try {
+        switched = ref().read(anonymousUsageServiceProvider)->setEnabled(config, enabled);
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+    // The state follows only a switch that succeeded, on the UI thread whatever thread the
+    // service finished on; a failure travels on in the future.
+    return switched.then(ref().container().context(),
+                         [this, enabled] { setState(AsyncValue<bool>::data(enabled)); });
+}
+
+const AsyncNotifierProvider<AppLocalePreferenceNotifier> appLocalePreferenceProvider(
+    QStringLiteral("appLocalePreferenceProvider"));
+const AsyncNotifierProvider<AppThemeModePreferenceNotifier> appThemeModePreferenceProvider(
+    QStringLiteral("appThemeModePreferenceProvider"));
+const AsyncNotifierProvider<FullscreenPreferenceNotifier> fullscreenPreferenceProvider(
+    QStringLiteral("fullscreenPreferenceProvider"));
+const AsyncNotifierProvider<PosFeedbackPreferencesNotifier> posFeedbackPreferencesProvider(
+    QStringLiteral("posFeedbackPreferencesProvider"));
+const AsyncNotifierProvider<AnonymousUsagePreferenceNotifier> anonymousUsagePreferenceProvider(
+    QStringLiteral("anonymousUsagePreferenceProvider"));

@@ -1,0 +1,22 @@
+#include "main_entry.h"
+
+#include "bootstrap.h"
+
+namespace {
+
+// The app's main: it takes no options of its own.
+int appMain(TallymarHost& host) {
+    bootstrapTallymar(host);
+    return 0;
+}
+
+}  // namespace
+
+int tallymarAppMain(TallymarHost* host, int, const char* const*) {
+    if (host == nullptr) return 1;
+    try {
+        return appMain(*host);
+    } catch (...) {
+        return 1;
+    }
+}

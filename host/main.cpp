@@ -1,0 +1,3 @@
+#include "host_startup.h"
+
+int main(int argc, char** argv) { return RunHost(argc, argv); }

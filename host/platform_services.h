@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// The platform services the app relies on, in the order the host registers them.
+QStringList hostPlatformServiceNames();

@@ -1,0 +1,142 @@
+#include "bootstrap.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QLabel>
+
+#include "core/config/user_preferences.h"
+#include "core/errors/app_exception.h"
+#include "error_hooks.h"
+#include "frame_fixture.h"
+#include "provider_scope.h"
+#include "tallymar_app.h"
+
+namespace {
+
+using BootstrapTest = FrameFixture;
+
+TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView) {
+    store_->setBool(kFullscreenEnabledKey, true);
+    TestHost host;
+    bootstrapTallymar(host);
+
+    EXPECT_TRUE(host.mainWindow()->windowState().testFlag(Qt::WindowFullScreen));
+    EXPECT_FALSE(host.mainWindow()->isVisible());
+    auto* scope = dynamic_cast<ProviderScope*>(host.content());
+    ASSERT_NE(scope, nullptr);
+    EXPECT_NE(dynamic_cast<TallymarApp*>(scope->child()), nullptr);
+
+    const QStringList entries = logEntries();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_TRUE(
+        entries.first().startsWith(QStringLiteral("[INFO] App process started; platform=")));
+    EXPECT_EQ(entries.mid(1),
+              QStringList({
+                  "[INFO] Initializing Tallymar",
+                  "[INFO] Initializing desktop window manager",
+                  "[INFO] Desktop window manager initialized",
+                  "[INFO] Preferences loaded; fullscreen=true",
+                  "[INFO] Fullscreen restored",
+                  "[INFO] Mounting TallymarApp (retail flavor)",
+                  "[INFO] TallymarApp mounted; control returned to the UI framework",
+              }));
+}
+
+TEST_F(BootstrapTest, WithoutTheFlagTheWindowKeepsItsState) {
+    TestHost host;
+    bootstrapTallymar(host);
+    EXPECT_FALSE(host.mainWindow()->windowState().testFlag(Qt::WindowFullScreen));
+    EXPECT_TRUE(
+        logEntries().contains(QStringLiteral("[INFO] Preferences loaded; fullscreen=false")));
+    EXPECT_FALSE(logEntries().contains(QStringLiteral("[INFO] Fullscreen restored")));
+}
+
+TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootView) {
+    struct Case {
+        const char* name;
+        bool withWindow;
+        bool unreadablePreferences;
+        QString error;
+    };
+    const Case cases[] = {
+        {"no window", false, false, QStringLiteral("Bad state: The main window does not exist")},
+        {"preferences unreadable", true, true,
+         QStringLiteral("Exception: Could not read preferences")},
+    };
+    for (const Case& c : cases) {
+        CrashLogger::resetForTesting();
+        QFile::remove(dir_.file(QStringLiteral("logs/tallymar.log")));
+        if (c.unreadablePreferences) {
+            // A folder where the preferences file should be cannot be read as one.
+            QDir().mkpath(dir_.file(QStringLiteral("unreadable.json")));
+            PreferencesStore::setInstance(
+                std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("unreadable.json"))));
+        }
+        TestHost host(c.withWindow);
+        bootstrapTallymar(host);
+
+        auto* page = qobject_cast<QLabel*>(host.content());
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(page->objectName(), QStringLiteral("startupFailurePage")) << c.name;
+        EXPECT_TRUE(page->text().startsWith(c.error)) << c.name;
+        const QStringList entries = logEntries();
+        const QString expected =
+            QStringLiteral("[ERROR] ") + kGuardedZoneErrorContext + QStringLiteral(": ") + c.error;
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                [&](const QString& e) { return e.startsWith(expected); }))
+            << c.name << ": " << entries.join('|').toStdString();
+        EXPECT_FALSE(
+            entries.contains(QStringLiteral("[INFO] Mounting TallymarApp (retail flavor)")))
+            << c.name;
+    }
+}
+
+TEST_F(BootstrapTest, TheHooksRecordFrameworkMessagesAndEventBoundaryErrors) {
+    TestHost host;
+    bootstrapTallymar(host);
+    ASSERT_TRUE(host.handler());
+
+    QMessageLogger("layout_engine.cpp", 42, "void relayout()").warning("Layout failed");
+    QMessageLogger(nullptr, 0, nullptr).critical("Paint failed");
+    host.handler()(std::make_exception_ptr(PlainException(QStringLiteral("boom"))));
+
+    QStringList errors;
+    for (const QString& entry : logEntries()) {
+        if (entry.startsWith(QStringLiteral("[ERROR] "))) errors.append(entry);
+    }
+    ASSERT_EQ(errors.size(), 3) << errors.join('|').toStdString();
+    const QString expected[] = {
+        QStringLiteral("[ERROR] layout_engine.cpp:42 (void relayout()): Layout failed\n"),
+        QStringLiteral("[ERROR] Qt framework error: Paint failed\n"),
+        QStringLiteral("[ERROR] Uncaught error in the app zone: Exception: boom\n"),
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(errors[i].startsWith(expected[i])) << errors[i].toStdString();
+    }
+}
+
+TEST_F(BootstrapTest, AnErrorEndingInTerminateIsRecordedBeforeTheProcessAborts) {
+    TestHost host;
+    bootstrapTallymar(host);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            throw ArgumentError(QStringLiteral("bad amount"));
+        } catch (...) {
+            std::terminate();
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    const QStringList entries = logEntries();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_TRUE(entries.last().startsWith(
+        QStringLiteral("[ERROR] Platform error: Invalid argument(s): bad amount\n")))
+        << entries.last().toStdString();
+}
+
+}  // namespace

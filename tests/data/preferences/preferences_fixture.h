@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFuture>
+#include <memory>
+
+#include "core/storage/preferences_store.h"
+#include "support/temp_dir.h"
+
+// A preferences store in a temporary folder, installed as the process's store for one test.
+class PreferencesFixture : public ::testing::Test {
+protected:
+    void SetUp() override { useStore(dir_.file(QStringLiteral("preferences.json"))); }
+    void TearDown() override { PreferencesStore::setInstance(nullptr); }
+
+    void useStore(const QString& path) {
+        store_ = std::make_shared<PreferencesStore>(path);
+        PreferencesStore::setInstance(store_);
+    }
+    // A store that reads as empty and whose every write fails: its folder is a plain file.
+    void useUnwritableStore() {
+        QFile blocker(dir_.file(QStringLiteral("blocker")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        useStore(dir_.file(QStringLiteral("blocker/preferences.json")));
+    }
+    // A fresh store over the same file, as after a restart.
+    std::shared_ptr<PreferencesStore> reopened() const {
+        return std::make_shared<PreferencesStore>(store_->filePath());
+    }
+
+    // Waits for the future, running the event loop so continuations on the UI thread happen.
+    template <class T>
+    static std::exception_ptr errorOf(QFuture<T> future) {
+        while (!future.isFinished()) QCoreApplication::processEvents();
+        try {
+            future.waitForFinished();
+            if constexpr (!std::is_void_v<T>) future.result();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+
+    TempDir dir_;
+    std::shared_ptr<PreferencesStore> store_;
+};

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The real host executable in a layout of its own: <root>/bin/tallymar with the stub app as
+// <root>/bin/data/app.so, started with HOME and the XDG folders inside <root>.
+class HostRun {
+public:
+    HostRun() {
+        QDir().mkpath(bin() + "/data");
+        QFile::copy(QStringLiteral(HOST_EXECUTABLE_PATH), bin() + "/tallymar");
+        QFile::setPermissions(bin() + "/tallymar", QFile::ReadOwner | QFile::ExeOwner);
+    }
+
+    void installStubApp() { QFile::copy(QStringLiteral(STUB_APP_PATH), bin() + "/data/app.so"); }
+    void makeDesktop() { QDir().mkpath(home() + "/Desktop"); }
+
+    // Runs the program to its end; answers false when it does not end (the process is killed).
+    bool run(const QByteArray& mode, const QStringList& arguments = {},
+             const QString& scaleFactor = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!scaleFactor.isEmpty()) env.insert("QT_SCALE_FACTOR", scaleFactor);
+        env.insert("HOME", home());
+        env.insert("XDG_CONFIG_HOME", home() + "/config");
+        env.insert("XDG_DATA_HOME", home() + "/data");
+        env.insert("TMPDIR", dir_.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TALLYMAR_STUB_MODE", QString::fromUtf8(mode));
+        env.remove("TALLYMAR_LOG_DIR");
+        process_.setProcessEnvironment(env);
+        process_.start(bin() + "/tallymar", arguments);
+        if (!process_.waitForFinished(120'000)) {
+            process_.kill();
+            process_.waitForFinished();
+            return false;
+        }
+        return true;
+    }
+
+    QString desktopLogs() const { return home() + "/Desktop/Tallymar Logs"; }
+    QString dataLogs() const { return home() + "/data/Tallymar/logs"; }
+
+    // The texts of the native log's lines, without their time stamps.
+    static QStringList nativeLines(const QString& folder) {
+        QFile file(folder + "/tallymar_native.log");
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        static const QRegularExpression stamp(
+            "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z (.*)\\r$");
+        QStringList lines;
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            if (raw.isEmpty()) continue;
+            const auto match = stamp.match(QString::fromUtf8(raw));
+            lines.append(match.hasMatch() ? match.captured(1) : "UNSTAMPED " + raw);
+        }
+        return lines;
+    }
+    static QStringList report(const QString& folder) {
+        QFile file(folder + "/stub_report.txt");
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QProcess& process() { return process_; }
+
+private:
+    QString bin() const { return dir_.path() + "/bin"; }
+    QString home() const { return dir_.path() + "/home"; }
+
+    QTemporaryDir dir_;
+    QProcess process_;
+};
+
+const QStringList kStartLines = {
+    "Runner process started",
+    "Initializing COM",
+    "Creating the app project and registering the platform services",
+    "Creating the main window",
+};
+
+TEST(HostStartup, ANormalCloseEndsWithTheExitLineAndCodeZero) {
+    HostRun host;
+    host.installStubApp();
+    ASSERT_TRUE(host.run("close", {"--flag", "caf\u00e9"}));
+    EXPECT_EQ(host.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.process().exitCode(), 0);
+    const QStringList end = {"Main window created; entering the message loop",
+                             "Runner process exited normally"};
+    EXPECT_EQ(HostRun::nativeLines(host.dataLogs()), kStartLines + end);
+    // The app saw the published folder and the arguments after the program name.
+    EXPECT_EQ(
+        HostRun::report(host.dataLogs()),
+        QStringList({"log_dir=" + host.dataLogs(), "arg=--flag", "arg=caf\u00e9", "argv_end=null",
+                     "services=audio_playback,file_selection,permissions,"
+                     "bluetooth_thermal_printing,printing,screen_information,sharing,"
+                     "sqlite,url_launching,window_management",
+                     "device_geometry=10,10,1280x720"}));
+}
+
+TEST(HostStartup, TheWindowIsPlacedInNinetySixDpiUnits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1.5", "device_geometry=15,15,1920x1080"},  // 144 dpi
+        {"1.25", "device_geometry=12,12,1600x900"},  // 120 dpi
+    };
+    for (const auto& [scale, geometry] : cases) {
+        HostRun host;
+        host.installStubApp();
+        ASSERT_TRUE(host.run("close", {}, QString::fromLatin1(scale)));
+        EXPECT_EQ(host.process().exitCode(), 0) << scale;
+        EXPECT_EQ(HostRun::report(host.dataLogs()).last(), QString::fromLatin1(geometry)) << scale;
+    }
+}
+
+TEST(HostStartup, WithADesktopTheLogsGoToItsTallymarLogsFolder) {
+    HostRun host;
+    host.installStubApp();
+    host.makeDesktop();
+    ASSERT_TRUE(host.run("close"));
+    EXPECT_EQ(host.process().exitCode(), 0);
+    EXPECT_EQ(HostRun::nativeLines(host.desktopLogs()).first(), "Runner process started");
+    EXPECT_EQ(HostRun::report(host.desktopLogs()).first(), "log_dir=" + host.desktopLogs());
+    EXPECT_FALSE(QFile::exists(host.dataLogs() + "/tallymar_native.log"));
+}
+
+TEST(HostStartup, AnAppThatStartsNoViewEndsWithCodeOneAndNoExitLine) {
+    struct Case {
+        const char* name;
+        bool installApp;
+        QByteArray mode;
+    };
+    const Case cases[] = {
+        {"no app library", false, "view"},
+        {"entry point fails", true, "fail"},
+        {"no view", true, "noview"},
+    };
+    for (const Case& c : cases) {
+        HostRun host;
+        if (c.installApp) host.installStubApp();
+        ASSERT_TRUE(host.run(c.mode)) << c.name;
+        EXPECT_EQ(host.process().exitCode(), 1) << c.name;
+        const QStringList lines = HostRun::nativeLines(host.dataLogs());
+        EXPECT_EQ(lines.mid(0, 4), kStartLines) << c.name;
+        EXPECT_EQ(lines.last(), "Main window creation failed") << c.name;
+        EXPECT_FALSE(lines.contains("Runner process exited normally")) << c.name;
+    }
+}
+
+TEST(HostStartup, ACrashLeavesTheDumpAndTheCrashLine) {
+    HostRun host;
+    host.installStubApp();
+    ASSERT_TRUE(host.run("crash"));
+    EXPECT_EQ(host.process().exitStatus(), QProcess::CrashExit);
+    QFile dump(host.dataLogs() + "/tallymar_crash.dmp");
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(dump.readAll().startsWith("Tallymar crash dump\n"));
+    const QStringList lines = HostRun::nativeLines(host.dataLogs());
+    static const QRegularExpression crash(
+        "^UNHANDLED NATIVE CRASH thread=\\d+ code=0xB address=0x[0-9A-F]+ minidump=written$");
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(crash.match(lines.last()).hasMatch()) << lines.last().toStdString();
+    EXPECT_FALSE(lines.contains("Runner process exited normally"));
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+// A library that loads but exports no app entry point.
+extern "C" int tallymarSomethingElse() { return 0; }
