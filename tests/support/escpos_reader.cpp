@@ -24,11 +24,21 @@ QStringList EscPosDocument::texts() const {
     QStringList out;
     for (const auto& l : lines) {
         switch (l.kind) {
-            case EscPosLine::Kind::text: out << l.text(); break;
-            case EscPosLine::Kind::blank: out << QString(); break;
-            case EscPosLine::Kind::image: out << QStringLiteral("<image>"); break;
-            case EscPosLine::Kind::barcode: out << QStringLiteral("<barcode>"); break;
-            case EscPosLine::Kind::cut: out << QStringLiteral("<cut>"); break;
+            case EscPosLine::Kind::text:
+                out << l.text();
+                break;
+            case EscPosLine::Kind::blank:
+                out << QString();
+                break;
+            case EscPosLine::Kind::image:
+                out << QStringLiteral("<image>");
+                break;
+            case EscPosLine::Kind::barcode:
+                out << QStringLiteral("<barcode>");
+                break;
+            case EscPosLine::Kind::cut:
+                out << QStringLiteral("<cut>");
+                break;
         }
     }
     return out;

@@ -10,7 +10,7 @@
 struct EscPosSegment {
     int position = -1;  // absolute dot position set before the text, -1 when none
     QString text;
-    char align = 'L';   // 'L', 'C' or 'R' as set when the segment started
+    char align = 'L';  // 'L', 'C' or 'R' as set when the segment started
     bool bold = false;
     int height = 1;
     int width = 1;
@@ -28,8 +28,8 @@ struct EscPosLine {
     int barcodeTextPosition = 0;
     char align = 'L';  // for images and barcodes
 
-    QString text() const;           // all segments' text, concatenated
-    QStringList columns() const;    // each segment's text
+    QString text() const;         // all segments' text, concatenated
+    QStringList columns() const;  // each segment's text
     const EscPosSegment& first() const { return segments.front(); }
 };
 
@@ -40,7 +40,8 @@ struct EscPosDocument {
 
     // Index of the first text line whose text equals `text`, or -1.
     int find(const QString& text) const;
-    QStringList texts() const;  // text of every line, "" for blanks, "<image>", "<barcode>", "<cut>"
+    QStringList texts()
+        const;  // text of every line, "" for blanks, "<image>", "<barcode>", "<cut>"
 };
 
 // Throws std::runtime_error on a byte sequence it does not know.

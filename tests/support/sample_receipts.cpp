@@ -1,9 +1,19 @@
 #include "support/sample_receipts.h"
 
 ReceiptLabels englishReceiptLabels() {
-    return {"Sale #",    "Cashier", "Subtotal",  "Discount",  "Service charge",
-            "Tax",       "Total",   "Paid",      "Balance Due", "Payment",
-            "Refunded",  "Thank you", "Powered by Tallymar"};
+    return {"Sale #",
+            "Cashier",
+            "Subtotal",
+            "Discount",
+            "Service charge",
+            "Tax",
+            "Total",
+            "Paid",
+            "Balance Due",
+            "Payment",
+            "Refunded",
+            "Thank you",
+            "Powered by Tallymar"};
 }
 
 ReceiptData sampleReceipt() {
@@ -14,8 +24,7 @@ ReceiptData sampleReceipt() {
     b.phone = " 555-0100 ";
     b.currency = "usd";
     const QList<ReceiptLine> lines = {{"Tea", 2, 1.5, 3.0}, {"Sandwich", 1, 4.25, 4.25}};
-    return ReceiptFormatter::fromSale(b, "tm-t1-00042",
-                                      QDateTime(QDate(2025, 3, 7), QTime(9, 5)),
+    return ReceiptFormatter::fromSale(b, "tm-t1-00042", QDateTime(QDate(2025, 3, 7), QTime(9, 5)),
                                       englishReceiptLabels(), lines, std::nullopt, "Cash",
                                       QString("Dana"), 7.25, 0, 0, 0, 0);
 }

@@ -30,10 +30,11 @@ void writeFrom(BluetoothPrinterTransport& transport, PrinterClock& clock,
     });
 }
 
-void waitForPrinterReady(BluetoothPrinterTransport& transport, PrinterClock& clock,
-                         qint64 deadline, DoneCallback done) {
+void waitForPrinterReady(BluetoothPrinterTransport& transport, PrinterClock& clock, qint64 deadline,
+                         DoneCallback done) {
     if (clock.nowMs() >= deadline)
-        return done(makeError<PrinterConnectionError>(QStringLiteral("Printer connection timeout.")));
+        return done(
+            makeError<PrinterConnectionError>(QStringLiteral("Printer connection timeout.")));
     if (transport.isConnected()) return clock.after(kReadySettleMs, [done] { done(nullptr); });
     clock.after(kReadyPollMs, [&transport, &clock, deadline, done] {
         waitForPrinterReady(transport, clock, deadline, done);
@@ -64,19 +65,18 @@ void sendToBluetoothPrinter(BluetoothPrinterTransport& transport, PrinterClock& 
         if (!started)
             return finish(makeError<PrinterConnectionError>(
                 QStringLiteral("Could not connect to Bluetooth printer.")));
-        waitForPrinterReady(transport, clock, clock.nowMs() + kReadyTimeoutMs,
-                            [&transport, &clock, bytes, finish](std::exception_ptr error) {
-                                if (error) return finish(error);
-                                writeChunked(transport, clock, bytes, [finish](bool accepted) {
-                                    qDebug().noquote() << QStringLiteral(
-                                                              "Bluetooth print accepted: ") +
-                                                              (accepted ? "true" : "false");
-                                    if (!accepted)
-                                        return finish(makeError<PrinterConnectionError>(
-                                            QStringLiteral(
-                                                "Bluetooth printer did not accept data.")));
-                                    finish(nullptr);
-                                });
-                            });
+        waitForPrinterReady(
+            transport, clock, clock.nowMs() + kReadyTimeoutMs,
+            [&transport, &clock, bytes, finish](std::exception_ptr error) {
+                if (error) return finish(error);
+                writeChunked(transport, clock, bytes, [finish](bool accepted) {
+                    qDebug().noquote() << QStringLiteral("Bluetooth print accepted: ") +
+                                              (accepted ? "true" : "false");
+                    if (!accepted)
+                        return finish(makeError<PrinterConnectionError>(
+                            QStringLiteral("Bluetooth printer did not accept data.")));
+                    finish(nullptr);
+                });
+            });
     });
 }

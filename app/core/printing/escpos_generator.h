@@ -16,8 +16,8 @@ struct EscPosStyle {
 };
 
 struct EscPosColumn {
-    QString text;  // printable ASCII only
-    int width = 1; // in twelfths of the line
+    QString text;   // printable ASCII only
+    int width = 1;  // in twelfths of the line
     EscPosStyle style;
 };
 

@@ -24,7 +24,7 @@ struct Fold {
 const Fold kEscPosFolds[] = {
     {u"E£", "EGP "}, {u"MX$", "MXN "}, {u"AR$", "ARS "}, {u"CL$", "CLP "}, {u"CO$", "COP "},
     {u"€", "EUR "},  {u"£", "GBP "},   {u"¥", "JPY "},   {u"₦", "NGN "},   {u"₵", "GHS "},
-    {u"₹", "INR "},  {u"₺", "TRY "},   {u"₽", "RUB "},   {u"₴", "UAH "},   {u"₪", "ILS "},
+    {u"₹", "INR "},  {u"₺", "TRY "},   {u"₽", "RUB "}, {u"₴", "UAH "},   {u"₪", "ILS "},
     {u"₨", "Rs "},   {u"৳", "BDT "},   {u"฿", "THB "},   {u"₱", "PHP "},   {u"₫", "VND "},
     {u"₩", "KRW "},  {u"×", "x"},      {u"–", "-"},      {u"—", "-"},      {u"’", "'"},
     {u"‘", "'"},     {u"“", "\""},     {u"”", "\""},     {u"\u00A0", " "}, {u"\u202F", " "},
@@ -205,10 +205,10 @@ QByteArray buildReceiptEscPosBytes(const ReceiptData& r, const std::optional<QSt
 
     for (const ReceiptLine& item : r.lines) {
         line(item.name, style(EscPosAlign::left, true));
-        gen.row({{fold(QString::number(item.quantity) + QStringLiteral(" x ") +
-                       amount(item.unitPrice)),
-                  7, style(EscPosAlign::left)},
-                 {fold(amount(item.lineTotal)), 5, style(EscPosAlign::right)}});
+        gen.row(
+            {{fold(QString::number(item.quantity) + QStringLiteral(" x ") + amount(item.unitPrice)),
+              7, style(EscPosAlign::left)},
+             {fold(amount(item.lineTotal)), 5, style(EscPosAlign::right)}});
         gap();
     }
     strongSep();

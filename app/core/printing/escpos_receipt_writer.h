@@ -13,7 +13,7 @@ struct ReceiptData;
 // payments, refund line, CODE128 barcode of the sale number, footer and full cut.
 // `classic` and `modern` give the same bytes; `minimal` drops the logo, the large
 // name and every blank separator line. The logo path is the business's stored one.
-QByteArray buildReceiptEscPosBytes(const ReceiptData& receipt,
-                                   const std::optional<QString>& logoPath,
-                                   PrinterPaperSize paper, ReceiptTemplate receiptTemplate,
-                                   const ReceiptAssetLocator& assets = ReceiptAssetLocator::standard());
+QByteArray buildReceiptEscPosBytes(
+    const ReceiptData& receipt, const std::optional<QString>& logoPath, PrinterPaperSize paper,
+    ReceiptTemplate receiptTemplate,
+    const ReceiptAssetLocator& assets = ReceiptAssetLocator::standard());

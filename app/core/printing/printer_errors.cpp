@@ -14,3 +14,13 @@ UsbPrintFailure::UsbPrintFailure(QString message, QStringList attemptErrors)
 QString UsbPrintFailure::displayText() const {
     return message() + QStringLiteral(". Attempts: ") + attemptErrors_.join(QStringLiteral(" | "));
 }
+
+PlatformServiceError::PlatformServiceError(QString code, std::optional<QString> message)
+    : AppException(message.value_or(code)),
+      code_(std::move(code)),
+      platformMessage_(std::move(message)) {}
+
+QString PlatformServiceError::displayText() const {
+    return QStringLiteral("PlatformException(") + code_ + QStringLiteral(", ") +
+           platformMessage_.value_or(QString()) + QLatin1Char(')');
+}

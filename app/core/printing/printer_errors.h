@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <optional>
 
 #include "core/errors/app_exception.h"
 
@@ -27,4 +28,24 @@ public:
 
 private:
     QStringList attemptErrors_;
+};
+
+// The system's print or share service is not there at all.
+class ServiceMissingError : public AppException {
+public:
+    using AppException::AppException;
+    QString displayText() const override { return message(); }
+};
+
+// The print or share service answered with an error code and maybe a message.
+class PlatformServiceError : public AppException {
+public:
+    PlatformServiceError(QString code, std::optional<QString> message);
+    const QString& code() const { return code_; }
+    const std::optional<QString>& platformMessage() const { return platformMessage_; }
+    QString displayText() const override;
+
+private:
+    QString code_;
+    std::optional<QString> platformMessage_;
 };

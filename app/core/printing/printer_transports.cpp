@@ -15,6 +15,13 @@ PrinterTransports& PrinterTransports::standard() {
 QFuture<void> sendEscPosToSelectedPrinter(const QByteArray& bytes, const PrinterSettings& settings,
                                           const PrinterTransports& t) {
     return futureFromDone([&](DoneCallback done) {
+        sendEscPosToSelectedPrinter(bytes, settings, t, std::move(done));
+    });
+}
+
+void sendEscPosToSelectedPrinter(const QByteArray& bytes, const PrinterSettings& settings,
+                                 const PrinterTransports& t, DoneCallback done) {
+    {
         switch (settings.connectionType) {
             case PrinterConnectionType::network:
                 return sendToNetworkPrinter(settings.networkIpAddress, bytes, t.network,
@@ -25,5 +32,5 @@ QFuture<void> sendEscPosToSelectedPrinter(const QByteArray& bytes, const Printer
             case PrinterConnectionType::usb:
                 return sendToUsbPrinter(*t.usbSerial, *t.clock, settings, bytes, std::move(done));
         }
-    });
+    }
 }

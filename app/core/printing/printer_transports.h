@@ -21,6 +21,8 @@ struct PrinterTransports {
 };
 
 // Sends ESC/POS bytes by the settings' connection type: network, Bluetooth or USB-serial.
-QFuture<void> sendEscPosToSelectedPrinter(const QByteArray& bytes, const PrinterSettings& settings,
-                                          const PrinterTransports& transports =
-                                              PrinterTransports::standard());
+QFuture<void> sendEscPosToSelectedPrinter(
+    const QByteArray& bytes, const PrinterSettings& settings,
+    const PrinterTransports& transports = PrinterTransports::standard());
+void sendEscPosToSelectedPrinter(const QByteArray& bytes, const PrinterSettings& settings,
+                                 const PrinterTransports& transports, DoneCallback done);

@@ -10,7 +10,8 @@
 QtBluetoothPrinterTransport::QtBluetoothPrinterTransport() = default;
 QtBluetoothPrinterTransport::~QtBluetoothPrinterTransport() = default;
 
-void QtBluetoothPrinterTransport::connectTo(const QString& address, std::function<void(bool)> done) {
+void QtBluetoothPrinterTransport::connectTo(const QString& address,
+                                            std::function<void(bool)> done) {
     disconnect();
     const QBluetoothAddress target(address);
     if (target.isNull() || !isBluetoothOn()) return done(false);
@@ -61,7 +62,8 @@ void QtBluetoothPrinterTransport::pairedDevices(
         done(paired, error);
     };
     connect(agent, &QBluetoothDeviceDiscoveryAgent::finished, this, [report] { report({}); });
-    connect(agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
-            [report, agent](QBluetoothDeviceDiscoveryAgent::Error) { report(agent->errorString()); });
+    connect(
+        agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
+        [report, agent](QBluetoothDeviceDiscoveryAgent::Error) { report(agent->errorString()); });
     agent->start(QBluetoothDeviceDiscoveryAgent::ClassicMethod);
 }

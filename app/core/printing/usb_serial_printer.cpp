@@ -37,15 +37,17 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
     Attempt(UsbSerialService& s, PrinterClock& c) : service(s), clock(c) {}
 
     void run() {
-        const std::optional<int> iface =
-            attempt.interfaceNumber < 0 ? std::nullopt : std::optional<int>(attempt.interfaceNumber);
+        const std::optional<int> iface = attempt.interfaceNumber < 0
+                                             ? std::nullopt
+                                             : std::optional<int>(attempt.interfaceNumber);
         try {
             port = service.createPort(device, attempt.driverType, iface);
         } catch (...) {
             return done(std::current_exception());
         }
         if (!port)
-            return done(makeError<PrinterConnectionError>(QStringLiteral("create() returned null port")));
+            return done(
+                makeError<PrinterConnectionError>(QStringLiteral("create() returned null port")));
         bool opened = false;
         try {
             opened = port->open();
@@ -53,7 +55,8 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
             return done(std::current_exception());
         }
         if (!opened)
-            return done(makeError<PrinterConnectionError>(QStringLiteral("port.open() returned false")));
+            return done(
+                makeError<PrinterConnectionError>(QStringLiteral("port.open() returned false")));
         tryRate(0);
     }
 
@@ -69,8 +72,9 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
 
     void tryRate(int index) {
         if (index >= int(std::size(kBaudRates)))
-            return end(makeError<PrinterConnectionError>(
-                QStringLiteral("all baud candidates failed: ") + notes.join(QStringLiteral(" ; "))));
+            return end(
+                makeError<PrinterConnectionError>(QStringLiteral("all baud candidates failed: ") +
+                                                  notes.join(QStringLiteral(" ; "))));
         try {
             port->setPortParameters(kBaudRates[index]);
             port->setFlowControlNone();
@@ -92,8 +96,9 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
 };
 
 void runAttempts(UsbSerialService& service, PrinterClock& clock, const UsbSerialDevice& device,
-                 std::shared_ptr<const QByteArray> bytes, std::shared_ptr<QList<UsbAttempt>> attempts,
-                 int index, std::shared_ptr<QStringList> errors, DoneCallback done) {
+                 std::shared_ptr<const QByteArray> bytes,
+                 std::shared_ptr<QList<UsbAttempt>> attempts, int index,
+                 std::shared_ptr<QStringList> errors, DoneCallback done) {
     if (index >= attempts->size())
         return done(makeError<UsbPrintFailure>(
             QStringLiteral("USB print failed after %1 attempts").arg(attempts->size()), *errors));
@@ -136,8 +141,8 @@ QList<UsbAttempt> buildUsbAttempts(UsbDriverType preferred, int interfaceNumber)
 QString usbDeviceKey(const UsbSerialDevice& d, bool withSerialAndName) {
     QString key = QStringLiteral("%1:%2").arg(d.vendorId).arg(d.productId);
     if (withSerialAndName)
-        key += QLatin1Char('|') + d.serialNumber.trimmed() + QLatin1Char('|') +
-               d.deviceName.trimmed();
+        key +=
+            QLatin1Char('|') + d.serialNumber.trimmed() + QLatin1Char('|') + d.deviceName.trimmed();
     return key;
 }
 

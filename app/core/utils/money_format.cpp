@@ -12,17 +12,15 @@ struct SymbolEntry {
 };
 
 constexpr SymbolEntry kSymbols[] = {
-    {"USD", "$"},   {"CAD", "C$"},  {"AUD", "A$"},   {"MXN", "MX$"}, {"BRL", "R$"},
-    {"ARS", "AR$"}, {"CLP", "CL$"}, {"COP", "CO$"},  {"PEN", "S/"},  {"EUR", "€"},
-    {"GBP", "£"},   {"CHF", "CHF"}, {"SEK", "SEK"},  {"NOK", "NOK"}, {"DKK", "DKK"},
-    {"PLN", "zł"},  {"CZK", "CZK"}, {"HUF", "HUF"},  {"RON", "RON"}, {"BGN", "BGN"},
-    {"HRK", "HRK"}, {"RSD", "RSD"}, {"TRY", "₺"},    {"RUB", "₽"},   {"UAH", "₴"},
-    {"ILS", "₪"},   {"NGN", "₦"},   {"ZAR", "R"},    {"KES", "KSh"}, {"GHS", "₵"},
-    {"EGP", "E£"},  {"MAD", "MAD"}, {"AED", "AED"},  {"SAR", "SAR"}, {"QAR", "QAR"},
-    {"OMR", "OMR"}, {"BHD", "BHD"}, {"KWD", "KWD"},  {"JPY", "¥"},   {"CNY", "¥"},
-    {"INR", "₹"},   {"PKR", "₨"},   {"BDT", "৳"},    {"LKR", "₨"},   {"NPR", "₨"},
-    {"THB", "฿"},   {"MYR", "RM"},  {"SGD", "S$"},   {"IDR", "Rp"},  {"PHP", "₱"},
-    {"VND", "₫"},   {"KRW", "₩"},   {"HKD", "HK$"},  {"NZD", "NZ$"},
+    {"USD", "$"},   {"CAD", "C$"},  {"AUD", "A$"},  {"MXN", "MX$"}, {"BRL", "R$"},  {"ARS", "AR$"},
+    {"CLP", "CL$"}, {"COP", "CO$"}, {"PEN", "S/"},  {"EUR", "€"},   {"GBP", "£"},   {"CHF", "CHF"},
+    {"SEK", "SEK"}, {"NOK", "NOK"}, {"DKK", "DKK"}, {"PLN", "zł"},  {"CZK", "CZK"}, {"HUF", "HUF"},
+    {"RON", "RON"}, {"BGN", "BGN"}, {"HRK", "HRK"}, {"RSD", "RSD"}, {"TRY", "₺"},   {"RUB", "₽"},
+    {"UAH", "₴"},   {"ILS", "₪"},   {"NGN", "₦"},   {"ZAR", "R"},   {"KES", "KSh"}, {"GHS", "₵"},
+    {"EGP", "E£"},  {"MAD", "MAD"}, {"AED", "AED"}, {"SAR", "SAR"}, {"QAR", "QAR"}, {"OMR", "OMR"},
+    {"BHD", "BHD"}, {"KWD", "KWD"}, {"JPY", "¥"},   {"CNY", "¥"},   {"INR", "₹"},   {"PKR", "₨"},
+    {"BDT", "৳"},   {"LKR", "₨"},   {"NPR", "₨"},   {"THB", "฿"},   {"MYR", "RM"},  {"SGD", "S$"},
+    {"IDR", "Rp"},  {"PHP", "₱"},   {"VND", "₫"},   {"KRW", "₩"},   {"HKD", "HK$"}, {"NZD", "NZ$"},
 };
 
 constexpr const char* kNoDecimals[] = {
@@ -70,8 +68,8 @@ QString formatAmountWithSymbol(double amount, const QString& symbol, int fractio
 
     // The shortest decimal text that reads back as the same double: 1.005 stays 1.005.
     char buffer[400];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(amount),
-                                   std::chars_format::fixed);
+    const auto res =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(amount), std::chars_format::fixed);
     const std::string text(buffer, res.ptr);
     const auto dot = text.find('.');
     std::string whole = dot == std::string::npos ? text : text.substr(0, dot);

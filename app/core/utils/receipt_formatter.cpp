@@ -1,12 +1,13 @@
 #include "core/utils/receipt_formatter.h"
 
-#include <cmath>
-
+#include "core/config/app_config.h"
+#include "core/utils/money_minor_units.h"
 #include "features/sales/domain/entities/receipt_data.h"
+#include "l10n/app_localizations.h"
 
 namespace {
 
-qint64 minor(double major) { return std::llround(major * 100.0); }
+qint64 minor(double major) { return toMinorUnits(major); }
 
 }  // namespace
 
@@ -40,4 +41,11 @@ ReceiptData ReceiptFormatter::fromSale(const BusinessEntity& business, const QSt
     r.balanceDue = balanceDue;
     r.labels = labels;
     return r;
+}
+
+ReceiptLabels ReceiptFormatter::localizedLabels(const AppLocalizations& t, const AppConfig&) {
+    return {t.saleNumber(),       t.cashier(), t.subtotal(), t.discount(),
+            t.serviceCharge(),    t.tax(),     t.total(),    t.paid(),
+            t.balanceDue(),       t.payment(), t.refunded(), t.thankYou(),
+            t.poweredByTallymar()};
 }

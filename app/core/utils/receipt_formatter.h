@@ -43,4 +43,8 @@ public:
                                 double balanceDue, double discount, double serviceCharge,
                                 double tax,
                                 const std::optional<QDateTime>& refundedAt = std::nullopt);
+
+    // The thirteen captions in the catalogue's language; the powered-by line as the
+    // catalogue gives it.
+    static ReceiptLabels localizedLabels(const AppLocalizations& texts, const AppConfig& config);
 };

@@ -68,13 +68,40 @@ TEST(EscPosWriter, MinimalReceiptOn58mmIsByteExact) {
 TEST(EscPosWriter, ClassicLayoutReadsBackLineByLine) {
     ReceiptData r = sampleReceipt();
     const EscPosDocument doc = read(r, PrinterPaperSize::mm80);
-    const QStringList expected = {
-        "Corner Shop", "", "12 Market Street", "Springfield", "555-0100", QString(48, '-'),
-        "Sale #TM-T1-00042", "Mar 7, 2025 09:05", "Cashier: Dana", QString(48, '-'),
-        "Tea", "2 x USD 1.50USD 3.00", "", "Sandwich", "1 x USD 4.25USD 4.25", "",
-        QString(48, '='), "SubtotalUSD 7.25", "TOTALUSD 7.25", QString(48, '='), "",
-        "PAYMENT", "Cash", "", "<barcode>", "", "Thank you", "Powered by Tallymar", "", "", "",
-        "", "", "<cut>"};
+    const QStringList expected = {"Corner Shop",
+                                  "",
+                                  "12 Market Street",
+                                  "Springfield",
+                                  "555-0100",
+                                  QString(48, '-'),
+                                  "Sale #TM-T1-00042",
+                                  "Mar 7, 2025 09:05",
+                                  "Cashier: Dana",
+                                  QString(48, '-'),
+                                  "Tea",
+                                  "2 x USD 1.50USD 3.00",
+                                  "",
+                                  "Sandwich",
+                                  "1 x USD 4.25USD 4.25",
+                                  "",
+                                  QString(48, '='),
+                                  "SubtotalUSD 7.25",
+                                  "TOTALUSD 7.25",
+                                  QString(48, '='),
+                                  "",
+                                  "PAYMENT",
+                                  "Cash",
+                                  "",
+                                  "<barcode>",
+                                  "",
+                                  "Thank you",
+                                  "Powered by Tallymar",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "<cut>"};
     EXPECT_EQ(doc.texts(), expected);
     EXPECT_EQ(doc.initialiseCount, 1);
 
@@ -180,8 +207,8 @@ TEST(EscPosWriter, ColumnCapacitiesAndContinuationRows) {
     struct Case {
         int lineDots, from, to, capacity;
     };
-    const Case cases[] = {{384, 0, 7, 18},  {384, 7, 12, 12}, {384, 0, 4, 10}, {384, 4, 12, 20},
-                          {576, 0, 7, 27},  {576, 7, 12, 19}, {576, 0, 4, 15}, {576, 4, 12, 31}};
+    const Case cases[] = {{384, 0, 7, 18}, {384, 7, 12, 12}, {384, 0, 4, 10}, {384, 4, 12, 20},
+                          {576, 0, 7, 27}, {576, 7, 12, 19}, {576, 0, 4, 15}, {576, 4, 12, 31}};
     for (const auto& c : cases)
         EXPECT_EQ(EscPosGenerator(c.lineDots).columnCapacity(c.from, c.to, {}), c.capacity);
 
@@ -224,7 +251,8 @@ TEST_F(EscPosLogo, TransparentLogoPrintsItsOpaquePartsOnly) {
         p.fillRect(40, 20, 20, 20, Qt::transparent);
     }
     const QString path = save("business_logos/ring.png", img);
-    for (auto [paper, width] : {std::pair{PrinterPaperSize::mm58, 240}, {PrinterPaperSize::mm80, 400}}) {
+    for (auto [paper, width] :
+         {std::pair{PrinterPaperSize::mm58, 240}, {PrinterPaperSize::mm80, 400}}) {
         const EscPosDocument doc = withLogo(path, paper);
         ASSERT_EQ(doc.lines[0].kind, EscPosLine::Kind::image);
         EXPECT_EQ(doc.lines[0].align, 'C');
@@ -233,8 +261,8 @@ TEST_F(EscPosLogo, TransparentLogoPrintsItsOpaquePartsOnly) {
         EXPECT_EQ(doc.lines[1].kind, EscPosLine::Kind::blank);
         const QByteArray& data = doc.lines[0].imageData;
         const int mid = width / 2 * (width / 8);
-        EXPECT_EQ(uchar(data[0]), 0xFF);                     // ring: printed
-        EXPECT_EQ(uchar(data[mid + width / 16]), 0x00);      // hole: not printed
+        EXPECT_EQ(uchar(data[0]), 0xFF);                 // ring: printed
+        EXPECT_EQ(uchar(data[mid + width / 16]), 0x00);  // hole: not printed
         EXPECT_EQ(uchar(data[mid]), 0xFF);
     }
     EXPECT_EQ(withLogo(path, PrinterPaperSize::mm58, ReceiptTemplate::minimal).lines[0].kind,

@@ -13,16 +13,33 @@
 #include "core/printing/usb_serial_service.h"
 
 // Time moves only when a pause is asked for; every pause is recorded.
+// With `deferred` set, pauses wait until runPending(), so a test can look at work in flight.
 class FakeClock : public PrinterClock {
 public:
     qint64 now = 0;
     QList<int> pauses;
+    bool deferred = false;
     qint64 nowMs() const override { return now; }
     void after(int ms, std::function<void()> fn) override {
-        now += ms;
         pauses.append(ms);
+        if (deferred) {
+            pending_.append({ms, std::move(fn)});
+            return;
+        }
+        now += ms;
         fn();
     }
+    void runPending() {
+        deferred = false;
+        while (!pending_.isEmpty()) {
+            auto [ms, fn] = pending_.takeFirst();
+            now += ms;
+            fn();
+        }
+    }
+
+private:
+    QList<std::pair<int, std::function<void()>>> pending_;
 };
 
 class FakeBluetooth : public BluetoothPrinterTransport {
@@ -82,7 +99,8 @@ public:
     void setDtr(bool) override {}
     void setRts(bool) override {}
     void write(const QByteArray& bytes, DoneCallback done) override {
-        if (!writeOk_(baud_)) return done(std::make_exception_ptr(std::runtime_error("write failed")));
+        if (!writeOk_(baud_))
+            return done(std::make_exception_ptr(std::runtime_error("write failed")));
         log_.written = bytes;
         done(nullptr);
     }

@@ -81,14 +81,14 @@ TEST_F(Transports, NetworkPeerThatStopsReadingIsAFailure) {
     transports.network.port = server.serverPort();
     transports.network.sendTimeoutMs = 300;
     QList<QTcpSocket*> peers;  // accepted, never read
-    QObject::connect(&server, &QTcpServer::newConnection,
-                     [&] {
-                         peers.append(server.nextPendingConnection());
-                         peers.last()->setReadBufferSize(1024);  // stops taking data
-                     });
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peers.append(server.nextPendingConnection());
+        peers.last()->setReadBufferSize(1024);  // stops taking data
+    });
     const QString text = send(payload(64 << 20), network("127.0.0.1"));
-    EXPECT_TRUE(text.startsWith("Printer connection error: Timed out sending to the network "
-                                "printer after "))
+    EXPECT_TRUE(
+        text.startsWith("Printer connection error: Timed out sending to the network "
+                        "printer after "))
         << text.toStdString();
 }
 
@@ -141,8 +141,8 @@ TEST_F(Transports, BluetoothFailuresAlwaysDisconnectOnceAConnectWasTried) {
          "Printer configuration error: Bluetooth printer is not selected.", 0, 0, 0},
         {QString("AA"), false, 0, -1,
          "Printer connection error: Could not connect to Bluetooth printer.", 1, 0, 1},
-        {QString("AA"), true, -1, -1, "Printer connection error: Printer connection timeout.", 1,
-         0, 1},
+        {QString("AA"), true, -1, -1, "Printer connection error: Printer connection timeout.", 1, 0,
+         1},
         {QString("AA"), true, 0, 3,
          "Printer connection error: Bluetooth printer did not accept data.", 1, 3, 1},
     };
@@ -153,7 +153,8 @@ TEST_F(Transports, BluetoothFailuresAlwaysDisconnectOnceAConnectWasTried) {
         device.connectedAfterMs = c.readyAfter;
         device.refuseChunk = c.refuse;
         PrinterTransports t{&device, &usb, &caseClock, {}};
-        EXPECT_EQ(failureText(sendEscPosToSelectedPrinter(payload(1000), bt(c.address), t)), c.text);
+        EXPECT_EQ(failureText(sendEscPosToSelectedPrinter(payload(1000), bt(c.address), t)),
+                  c.text);
         EXPECT_EQ(device.connects.size(), c.connects) << c.text.toStdString();
         EXPECT_EQ(device.writes.size(), c.writes) << c.text.toStdString();
         EXPECT_EQ(device.disconnects, c.disconnects) << c.text.toStdString();
@@ -213,7 +214,8 @@ TEST_F(Transports, UsbFindsTheStoredDeviceAndStopsAtTheFirstGoodBaudRate) {
     EXPECT_EQ(usb.used.deviceId, "/dev/ttyUSB1");
 
     s.usbDeviceId = "1234:5678|SN3|ttyUSB1";
-    EXPECT_EQ(send("receipt", s), "Printer connection error: Selected USB printer is not connected.");
+    EXPECT_EQ(send("receipt", s),
+              "Printer connection error: Selected USB printer is not connected.");
     s.usbDeviceId = " ";
     EXPECT_EQ(send("receipt", s), "Printer configuration error: USB printer is not selected.");
 }

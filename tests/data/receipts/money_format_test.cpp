@@ -1,9 +1,9 @@
+#include "core/utils/money_format.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "core/utils/money_format.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/providers/printer_settings.h"
+
+#include <gtest/gtest.h>
 
 TEST(PrinterSettings, CopyWithKeepsUnsetFieldsAndClearsTheAddressOnRequest) {
     PrinterSettings s;

@@ -1,6 +1,7 @@
+#include "core/utils/receipt_formatter.h"
+
 #include <gtest/gtest.h>
 
-#include "core/utils/receipt_formatter.h"
 #include "features/sales/domain/entities/receipt_data.h"
 
 namespace {
@@ -23,12 +24,9 @@ TEST(ReceiptFormatter, SumsLinesAndAdjustmentsInMinorUnits) {
         double discount, service, tax, subtotal, total;
     };
     const Case cases[] = {
-        {{0.10, 0.20}, 0, 0, 0, 0.30, 0.30},
-        {{0.125}, 0, 0, 0, 0.13, 0.13},
-        {{-0.125}, 0, 0, 0, -0.13, -0.13},
-        {{}, 1.00, 2.50, 0.75, 0, 2.25},
-        {{3.00}, 5.00, 0, 0, 3.00, -2.00},
-        {{1.10, 2.20}, 0.30, 0.15, 0.05, 3.30, 3.20},
+        {{0.10, 0.20}, 0, 0, 0, 0.30, 0.30}, {{0.125}, 0, 0, 0, 0.13, 0.13},
+        {{-0.125}, 0, 0, 0, -0.13, -0.13},   {{}, 1.00, 2.50, 0.75, 0, 2.25},
+        {{3.00}, 5.00, 0, 0, 3.00, -2.00},   {{1.10, 2.20}, 0.30, 0.15, 0.05, 3.30, 3.20},
     };
     for (const auto& c : cases) {
         const ReceiptData r = build(c.lines, c.discount, c.service, c.tax);

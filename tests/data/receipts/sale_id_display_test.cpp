@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/utils/sale_id_display.h"
+
+#include <gtest/gtest.h>
 
 TEST(FormatSaleIdForDisplay, MatchesTheTableOfCases) {
     const std::pair<const char*, const char*> cases[] = {

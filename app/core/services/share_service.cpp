@@ -1,0 +1,50 @@
+#include "core/services/share_service.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "core/printing/printer_errors.h"
+
+namespace {
+ShareService* overrideService = nullptr;
+}
+
+ShareService& ShareService::current() {
+    static DesktopShareService desktop;
+    return overrideService ? *overrideService : desktop;
+}
+
+void ShareService::setCurrent(ShareService* service) { overrideService = service; }
+
+QString safeShareFileName(const QString& name) {
+    QString out;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            u == '.' || u == '_' || u == '-')
+            out += c;
+    }
+    if (out.isEmpty() || out.startsWith(QLatin1Char('.'))) out.prepend(QStringLiteral("file"));
+    return out;
+}
+
+DesktopShareService::DesktopShareService(ChooseSavePath choose) : choose_(std::move(choose)) {
+    if (!choose_)
+        choose_ = [](QWidget* parent, const QString& caption, const QString& suggested) {
+            return QFileDialog::getSaveFileName(parent, caption, suggested);
+        };
+}
+
+void DesktopShareService::shareFile(QWidget* context, const QByteArray& bytes,
+                                    const QString& fileName, const QString&, const QString& subject,
+                                    const QRect&) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path =
+        choose_(context, subject, QDir(folder).filePath(safeShareFileName(fileName)));
+    if (path.isEmpty()) return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw PlatformServiceError(QStringLiteral("write_failed"), file.errorString());
+}

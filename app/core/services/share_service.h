@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Hands a file to the user: on the desktop a save dialog with the suggested name.
+// Raises ServiceMissingError or PlatformServiceError when it cannot.
+class ShareService {
+public:
+    virtual ~ShareService() = default;
+    virtual void shareFile(QWidget* context, const QByteArray& bytes, const QString& fileName,
+                           const QString& mimeType, const QString& subject,
+                           const QRect& anchor) = 0;
+
+    // The service the app uses; tests put a fake in its place (null restores the desktop one).
+    static ShareService& current();
+    static void setCurrent(ShareService* service);
+};
+
+// Keeps letters, digits, ".", "_" and "-" of a file name, so a name built from synced
+// data can never point outside the folder it is saved in. Never empty, never hidden.
+QString safeShareFileName(const QString& name);
+
+// Asks where to save with QFileDialog (or the given chooser) and writes the file
+// atomically. A cancelled dialog saves nothing and is not an error.
+class DesktopShareService : public ShareService {
+public:
+    using ChooseSavePath =
+        std::function<QString(QWidget* parent, const QString& caption, const QString& suggested)>;
+    explicit DesktopShareService(ChooseSavePath choose = {});
+    void shareFile(QWidget* context, const QByteArray& bytes, const QString& fileName,
+                   const QString& mimeType, const QString& subject, const QRect& anchor) override;
+
+private:
+    ChooseSavePath choose_;
+};

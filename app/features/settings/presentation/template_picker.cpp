@@ -1,0 +1,171 @@
+#include "features/settings/presentation/template_picker.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "core/theme/apply_app_theme.h"
+#include "l10n/app_localizations.h"
+
+namespace {
+
+// A rounded bar of the given colour.
+void _bar(QPainter& p, const QRectF& r, const QColor& color, double radius = 2) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, color);
+}
+
+const QColor kDark(0x42, 0x42, 0x42), kMid(0x9E, 0x9E, 0x9E), kLight(0xE0, 0xE0, 0xE0),
+    kPale(0xF5, 0xF5, 0xF5);
+
+// Wraps to at most two lines; the rest is cut with an ellipsis.
+class TwoLineLabel : public QLabel {
+public:
+    TwoLineLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+        setWordWrap(true);
+        setObjectName(QStringLiteral("templateDescription"));
+        setText(full_);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        setText(elided(width()));
+    }
+
+private:
+    QString elided(int width) const {
+        if (width <= 0) return full_;
+        QTextLayout layout(full_, font());
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        if (!first.isValid()) return full_;
+        first.setLineWidth(width);
+        QTextLine second = layout.createLine();
+        if (!second.isValid()) return full_;
+        second.setLineWidth(width);
+        const int end = second.textStart() + second.textLength();
+        layout.endLayout();
+        if (end >= full_.size()) return full_;
+        const QString head = full_.left(second.textStart());
+        return head +
+               fontMetrics().elidedText(full_.mid(second.textStart()), Qt::ElideRight, width);
+    }
+    QString full_;
+};
+
+}  // namespace
+
+TemplateMiniPreview::TemplateMiniPreview(ReceiptTemplate kind, QWidget* parent)
+    : QWidget(parent), kind_(kind) {
+    setFixedHeight(76);
+    setObjectName(QStringLiteral("templateMiniPreview"));
+}
+
+void TemplateMiniPreview::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath frame;
+    frame.addRoundedRect(box, 6, 6);
+    p.fillPath(frame, Qt::white);
+    p.setPen(QPen(kLight, 1));
+    p.drawPath(frame);
+    const double w = width();
+    const double cx = w / 2;
+    switch (kind_) {
+        case ReceiptTemplate::classic:
+            _bar(p, {cx - w * 0.25, 8, w * 0.5, 6}, kDark);
+            _bar(p, {cx - w * 0.18, 17, w * 0.36, 4}, kMid);
+            p.fillRect(QRectF(8, 26, w - 16, 0.6), kLight);
+            _bar(p, {8, 31, w * 0.4, 4}, kMid);
+            _bar(p, {w - 8 - w * 0.2, 31, w * 0.2, 4}, kMid);
+            _bar(p, {8, 39, w * 0.35, 4}, kMid);
+            _bar(p, {w - 8 - w * 0.2, 39, w * 0.2, 4}, kMid);
+            p.fillRect(QRectF(8, 48, w - 16, 0.6), kLight);
+            _bar(p, {8, 54, w - 16, 14}, kDark, 4);
+            _bar(p, {14, 59, w * 0.2, 4}, kLight);
+            _bar(p, {w - 14 - w * 0.25, 59, w * 0.25, 4}, kLight);
+            break;
+        case ReceiptTemplate::modern:
+            _bar(p, {1, 1, w - 2, 20}, QColor(0x21, 0x21, 0x21), 5);
+            _bar(p, {cx - w * 0.2, 9, w * 0.4, 4}, kLight);
+            _bar(p, {8, 27, w * 0.3, 4}, kMid);
+            _bar(p, {w - 8 - w * 0.25, 27, w * 0.25, 4}, kMid);
+            _bar(p, {4, 35, w - 8, 14}, kPale, 2);
+            _bar(p, {8, 40, w * 0.45, 4}, kMid);
+            _bar(p, {w - 8 - w * 0.18, 40, w * 0.18, 4}, kMid);
+            p.setPen(QPen(QColor(0x45, 0x5A, 0x64), 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(8, 54, w - 16, 15), 4, 4);
+            _bar(p, {14, 59, w * 0.2, 4}, kMid);
+            _bar(p, {w - 14 - w * 0.25, 59, w * 0.25, 4}, kDark);
+            break;
+        case ReceiptTemplate::minimal:
+            _bar(p, {8, 8, w * 0.45, 6}, kDark);
+            _bar(p, {8, 17, w * 0.3, 4}, kMid);
+            p.fillRect(QRectF(8, 26, w - 16, 0.6), kLight);
+            _bar(p, {8, 32, w * 0.4, 4}, kMid);
+            _bar(p, {w - 8 - w * 0.2, 32, w * 0.2, 4}, kMid);
+            _bar(p, {8, 40, w * 0.25, 4}, kLight);
+            p.fillRect(QRectF(8, 50, w - 16, 0.6), kLight);
+            _bar(p, {8, 57, w * 0.3, 5}, kDark);
+            _bar(p, {w - 8 - w * 0.25, 57, w * 0.25, 5}, kDark);
+            break;
+    }
+}
+
+TemplateCard::TemplateCard(ReceiptTemplate kind, const AppLocalizations& t,
+                           std::function<void()> onTap, QWidget* parent)
+    : QFrame(parent), kind_(kind), onTap_(std::move(onTap)) {
+    static const char* names[] = {"classic", "modern", "minimal"};
+    setObjectName(QStringLiteral("templateCard_") + QString::fromLatin1(names[int(kind)]));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(10, 10, 10, 10);
+    v->setSpacing(0);
+    v->addWidget(new TemplateMiniPreview(kind, this));
+    v->addSpacing(8);
+    const QString title = kind == ReceiptTemplate::classic  ? t.receiptTemplateClassic()
+                          : kind == ReceiptTemplate::modern ? t.receiptTemplateModern()
+                                                            : t.receiptTemplateMinimal();
+    const QString description =
+        kind == ReceiptTemplate::classic  ? t.receiptTemplateClassicDescription()
+        : kind == ReceiptTemplate::modern ? t.receiptTemplateModernDescription()
+                                          : t.receiptTemplateMinimalDescription();
+    auto* name = new QLabel(title, this);
+    name->setObjectName(QStringLiteral("templateName"));
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    v->addWidget(name);
+    v->addSpacing(3);
+    auto* desc = new TwoLineLabel(description, this);
+    QFont small = desc->font();
+    small.setPixelSize(10);
+    desc->setFont(small);
+    desc->setMaximumHeight(desc->fontMetrics().lineSpacing() * 2 + 2);
+    v->addWidget(desc);
+    setSelected(false);
+}
+
+void TemplateCard::setSelected(bool selected) {
+    selected_ = selected;
+    const AppColorScheme& cs = activeAppTheme().colorScheme;
+    setStyleSheet(
+        QStringLiteral("#%1 { border: %2px solid %3; border-radius: 12px; background: %4; }"
+                       " #%1 QLabel { color: %5; }")
+            .arg(objectName())
+            .arg(selected ? 2 : 1)
+            .arg((selected ? cs.primary : cs.outlineVariant).name(),
+                 (selected ? cs.primaryContainer : cs.surfaceContainerHighest).name(),
+                 (selected ? cs.onPrimaryContainer : cs.onSurface).name()));
+}
+
+void TemplateCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (isEnabled() && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+    QFrame::mouseReleaseEvent(event);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include "core/printing/print_orchestration.h"
+#include "core/printing/printer_errors.h"
+#include "core/providers/printer_settings_provider.h"
+#include "core/storage/preferences_store.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/receipt_templates/receipt_pdf_document.h"
+#include "printer_fakes.h"
+#include "shared/app_snack_overlay.h"
+#include "support/temp_dir.h"
+
+struct FakePrintService : ReceiptPrintService {
+    struct DirectJob {
+        InstalledPrinter printer;
+        QString jobName;
+        QSizeF pageSize;
+    };
+    QList<DirectJob> direct;
+    QList<QSizeF> dialogs;
+    bool accepts = true;
+    bool listable = true;
+    QList<InstalledPrinter> printers;
+    std::function<void()> fail;  // throws when set
+
+    bool canListPrinters() override { return listable; }
+    QList<InstalledPrinter> listPrinters() override { return printers; }
+    bool printDirect(const InstalledPrinter& p, const QString& job,
+                     const ReceiptDocument& d) override {
+        if (fail) fail();
+        direct.append({p, job, d.pageSize()});
+        return accepts;
+    }
+    void printWithDialog(QWidget*, const QString&, const ReceiptDocument& d) override {
+        if (fail) fail();
+        dialogs.append(d.pageSize());
+    }
+};
+
+struct FakeShareService : ShareService {
+    struct Shared {
+        QByteArray bytes;
+        QString name, type, subject;
+    };
+    QList<Shared> shared;
+    std::function<void()> fail;
+    void shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
+                   const QString& subject, const QRect&) override {
+        if (fail) fail();
+        shared.append({bytes, name, type, subject});
+    }
+};
+
+// A shown window, a preferences file in a temporary folder and fakes for every device.
+class PrintEnvFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        applyAppTheme(AppTheme::light());
+        prefs = std::make_shared<PreferencesStore>(tmp.file("preferences.json"));
+        PreferencesStore::setInstance(prefs);
+        saved = PrintEnvironment::current();
+        PrintEnvironment::current() = {&printService, &transports, &assets};
+        ShareService::setCurrent(&share);
+        window.resize(900, 700);
+        window.show();
+    }
+    void TearDown() override {
+        PrintEnvironment::current() = saved;
+        ShareService::setCurrent(nullptr);
+        PreferencesStore::setInstance(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void save(const PrinterSettings& s) { writePrinterSettings(*prefs, s); }
+
+    // The message of the notice on screen, "" when none.
+    QString notice() {
+        QString out;
+        for (AppSnackNotice* n : window.findChildren<AppSnackNotice*>())
+            if (n->isVisible()) out = n->message();
+        return out;
+    }
+    QColor noticeColor() {
+        for (AppSnackNotice* n : window.findChildren<AppSnackNotice*>())
+            if (n->isVisible()) return n->background();
+        return {};
+    }
+    static QColor colorOf(AppSnackKind kind) {
+        return appSnackLook(kind, AppTheme::light()).background;
+    }
+
+    TempDir tmp;
+    std::shared_ptr<PreferencesStore> prefs;
+    FakeClock clock;
+    FakeBluetooth bluetooth{clock};
+    FakeUsbService usb;
+    PrinterTransports transports{&bluetooth, &usb, &clock, {}};
+    ReceiptAssetLocator assets{{}, {}};
+    FakePrintService printService;
+    FakeShareService share;
+    PrintEnvironment saved;
+    QWidget window;
+};

@@ -1,0 +1,188 @@
+#include "print_env_fixture.h"
+#include "support/sample_receipts.h"
+
+namespace {
+
+using PrintOrchestration = PrintEnvFixture;
+
+PrinterSettings systemPrinter(std::optional<QString> name, PrinterPaperSize paper) {
+    PrinterSettings s;
+    s.connectionType = PrinterConnectionType::usb;
+    s.usbDeviceId = systemUsbPrinterId("Receipt_80");
+    s.usbDeviceName = name;
+    s.paperSize = paper;
+    return s;
+}
+
+bool printed(QFuture<ReceiptPrintResult> f) {
+    waitFor(f);
+    return f.result().printed;
+}
+
+TEST_F(PrintOrchestration, InstalledPrinterGetsThePdfDirectly) {
+    const ReceiptData r = sampleReceipt();
+    EXPECT_TRUE(printed(printReceiptWithSelectedPrinterOrNotify(
+        &window, r, systemPrinter(std::nullopt, PrinterPaperSize::mm58))));
+    ASSERT_EQ(printService.direct.size(), 1);
+    EXPECT_EQ(printService.direct[0].printer.url, "Receipt_80");
+    EXPECT_EQ(printService.direct[0].printer.name, "Receipt_80");  // no name: the URL
+    EXPECT_EQ(printService.direct[0].jobName, "Corner Shop receipt");
+    EXPECT_DOUBLE_EQ(printService.direct[0].pageSize.width(), 161.5748031496063);
+    EXPECT_TRUE(bluetooth.connects.isEmpty());
+    EXPECT_EQ(notice(), "Receipt sent to printer");
+    EXPECT_EQ(noticeColor(), colorOf(AppSnackKind::success));
+
+    // Saved settings are read when none are given.
+    save(systemPrinter(QString("Front desk"), PrinterPaperSize::mm80));
+    EXPECT_TRUE(printed(printReceiptWithSelectedPrinterOrNotify(&window, r)));
+    EXPECT_EQ(printService.direct[1].printer.name, "Front desk");
+    EXPECT_DOUBLE_EQ(printService.direct[1].pageSize.width(), 226.7716535433071);
+}
+
+TEST_F(PrintOrchestration, SelectedPrinterFailuresBecomeNotices) {
+    const QString long301(301, 'x');
+    const QString long300(300, 'y');
+    struct Case {
+        std::function<void(PrinterSettings&)> setup;
+        QString notice;
+        AppSnackKind kind;
+    };
+    const Case cases[] = {
+        {[](PrinterSettings& s) { s.usbDeviceId = "1234:5678"; },
+         "Print failed: Printer configuration error: Select an installed USB printer for this "
+         "device.",
+         AppSnackKind::error},
+        {[this](PrinterSettings&) { printService.accepts = false; },
+         "Print failed: Printer configuration error: The selected printer rejected the print job.",
+         AppSnackKind::error},
+        {[this](PrinterSettings&) {
+             printService.fail = [] { throw PlatformServiceError("E42", std::nullopt); };
+         },
+         "Print failed (E42): No message", AppSnackKind::error},
+        {[this](PrinterSettings&) {
+             printService.fail = [] { throw PlatformServiceError("E7", QString("jammed")); };
+         },
+         "Print failed (E7): jammed", AppSnackKind::error},
+        {[this](PrinterSettings&) {
+             printService.fail = [] { throw ServiceMissingError("no plugin"); };
+         },
+         "Printer plugin is not ready. Fully stop app and run again.", AppSnackKind::warning},
+        {[this, long301](PrinterSettings&) {
+             printService.fail = [long301] { throw std::runtime_error(long301.toStdString()); };
+         },
+         "Print failed: " + long301.left(300) + "...", AppSnackKind::error},
+        {[this, long300](PrinterSettings&) {
+             printService.fail = [long300] { throw std::runtime_error(long300.toStdString()); };
+         },
+         "Print failed: " + long300, AppSnackKind::error},
+        {[](PrinterSettings& s) {
+             s = PrinterSettings{};
+             s.networkIpAddress = "  ";
+         },
+         "Print failed: Printer configuration error: Network printer IP is not configured.",
+         AppSnackKind::error},
+    };
+    for (const auto& c : cases) {
+        printService = FakePrintService{};
+        PrinterSettings s = systemPrinter(QString("Desk"), PrinterPaperSize::mm80);
+        c.setup(s);
+        EXPECT_FALSE(printed(printReceiptWithSelectedPrinterOrNotify(&window, sampleReceipt(), s)));
+        EXPECT_EQ(notice(), c.notice);
+        EXPECT_EQ(noticeColor(), colorOf(c.kind)) << c.notice.toStdString();
+    }
+}
+
+TEST_F(PrintOrchestration, BluetoothPrinterGetsEscPosBytes) {
+    PrinterSettings s;
+    s.connectionType = PrinterConnectionType::bluetooth;
+    s.bluetoothAddress = "AA:BB";
+    save(s);
+    EXPECT_TRUE(printed(printReceiptWithSelectedPrinterOrNotify(&window, sampleReceipt())));
+    ASSERT_FALSE(bluetooth.writes.isEmpty());
+    EXPECT_TRUE(bluetooth.writes.first().startsWith("\x1B@"));
+    EXPECT_EQ(notice(), "Receipt sent to printer");
+
+    // Without a view the result still comes back, and nothing is shown.
+    bluetooth.connectStarts = false;
+    EXPECT_FALSE(printed(printReceiptWithSelectedPrinterOrNotify(nullptr, sampleReceipt())));
+}
+
+TEST_F(PrintOrchestration, PrintDialogUsesTheSavedPaperAndReportsFailures) {
+    save(systemPrinter(std::nullopt, PrinterPaperSize::mm58));
+    waitFor(printReceiptPdfOrNotify(&window, sampleReceipt()));
+    ASSERT_EQ(printService.dialogs.size(), 1);
+    EXPECT_DOUBLE_EQ(printService.dialogs[0].width(), 161.5748031496063);
+
+    const std::pair<std::function<void()>, QString> cases[] = {
+        {[] { throw ServiceMissingError("x"); },
+         "Printing is not ready. Fully stop the app and run again, or use Share."},
+        {[] { throw PlatformServiceError("E1", QString("offline")); }, "Could not print: offline"},
+        {[] { throw PlatformServiceError("E1", std::nullopt); }, "Could not print: E1"},
+        {[] { throw StateError("odd"); }, "Print failed: Bad state: odd"},
+    };
+    for (const auto& [fail, text] : cases) {
+        printService.fail = fail;
+        waitFor(printReceiptPdfOrNotify(&window, sampleReceipt()));
+        EXPECT_EQ(notice(), text);
+    }
+    printService.fail = {};
+    waitFor(printReceiptPdfOrNotify(nullptr, sampleReceipt()));
+    EXPECT_EQ(printService.dialogs.size(), 1);  // no view: no dialog
+}
+
+TEST_F(PrintOrchestration, ShareAlwaysUsesThe80mmRoll) {
+    save(systemPrinter(std::nullopt, PrinterPaperSize::mm58));
+    waitFor(shareReceiptPdfOrNotify(&window, "receipt_sale_TM-1.pdf", sampleReceipt(), "Receipt"));
+    ASSERT_EQ(share.shared.size(), 1);
+    EXPECT_EQ(share.shared[0].name, "receipt_sale_TM-1.pdf");
+    EXPECT_EQ(share.shared[0].type, "application/pdf");
+    EXPECT_EQ(share.shared[0].subject, "Receipt");
+    EXPECT_TRUE(share.shared[0].bytes.startsWith("%PDF"));
+    EXPECT_TRUE(share.shared[0].bytes.contains("/MediaBox [0 0 226.771654 "));
+
+    const std::pair<std::function<void()>, QString> cases[] = {
+        {[] { throw ServiceMissingError("x"); },
+         "PDF sharing is not ready. Fully stop app and run again."},
+        {[] { throw PlatformServiceError("E9", std::nullopt); }, "E9"},
+        {[] { throw std::runtime_error("disk full"); }, "disk full"},
+    };
+    for (const auto& [fail, text] : cases) {
+        share.fail = fail;
+        waitFor(shareReceiptPdfOrNotify(&window, "r.pdf", sampleReceipt(), "Receipt"));
+        EXPECT_EQ(notice(), text);
+    }
+}
+
+TEST(SafeShareFileName, KeepsOnlySafeCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"receipt_sale_TM-T1-00042.pdf", "receipt_sale_TM-T1-00042.pdf"},
+        {"receipt_sale_../../etc/passwd.pdf", "receipt_sale_....etcpasswd.pdf"},
+        {"a b/c\\d:é.pdf", "abcd.pdf"},
+        {"../x", "file..x"},
+        {"", "file"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(safeShareFileName(QString::fromUtf8(in)), out) << in;
+}
+
+TEST(DesktopShareService, SavesWhereTheUserChoseUnderTheSuggestedName) {
+    TempDir tmp;
+    QString suggested;
+    const QString target = tmp.file("chosen.pdf");
+    DesktopShareService service([&](QWidget*, const QString&, const QString& s) {
+        suggested = s;
+        return target;
+    });
+    service.shareFile(nullptr, "%PDF-1.4 data", "receipt_sale_../x.pdf", "application/pdf", "S",
+                      {});
+    EXPECT_TRUE(suggested.endsWith("/receipt_sale_..x.pdf")) << suggested.toStdString();
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "%PDF-1.4 data");
+
+    DesktopShareService cancelled(
+        [](QWidget*, const QString&, const QString&) { return QString(); });
+    EXPECT_NO_THROW(cancelled.shareFile(nullptr, "x", "r.pdf", "application/pdf", "S", {}));
+}
+
+}  // namespace

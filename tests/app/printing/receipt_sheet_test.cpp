@@ -1,0 +1,232 @@
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include "features/sales/presentation/receipt_preview_card.h"
+#include "features/sales/presentation/sale_receipt_sheet.h"
+#include "print_env_fixture.h"
+#include "support/sample_receipts.h"
+
+namespace {
+
+class ReceiptSheet : public PrintEnvFixture {
+protected:
+    void SetUp() override {
+        PrintEnvFixture::SetUp();
+        PrinterSettings s;
+        s.connectionType = PrinterConnectionType::bluetooth;
+        s.bluetoothAddress = "AA:BB";
+        s.bluetoothName = "Kitchen";
+        save(s);
+    }
+    SaleReceiptSheet* open(const ReceiptData& r = sampleReceipt(),
+                           const QString& number = "TM-T1-00042") {
+        closed = showSaleReceiptSheet(&window, r, number);
+        return window.findChild<SaleReceiptSheet*>("receiptSheet");
+    }
+    template <class W = QWidget>
+    W* child(SaleReceiptSheet* sheet, const char* name) {
+        return sheet->findChild<W*>(QString::fromLatin1(name));
+    }
+    QString bannerText(SaleReceiptSheet* sheet) {
+        auto* banner = child(sheet, "printerStatusBanner");
+        return banner->isVisibleTo(sheet) ? child<QLabel>(sheet, "printerStatusText")->text()
+                                          : QString();
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    QFuture<void> closed;
+};
+
+TEST(ReceiptPreviewHeight, IsClampedTo240Through400) {
+    const std::pair<int, int> cases[] = {{500, 240}, {800, 336}, {2000, 400}};
+    for (auto [window, max] : cases) EXPECT_EQ(receiptPreviewMaxHeight(window), max);
+}
+
+TEST(ReceiptPrinterLabel, NamesTheChosenPrinter) {
+    struct Case {
+        PrinterConnectionType type;
+        std::optional<QString> name, address;
+        QString expected;
+    };
+    const Case cases[] = {
+        {PrinterConnectionType::bluetooth, std::nullopt, QString("AA:BB"), "AA:BB"},
+        {PrinterConnectionType::bluetooth, QString("  "), QString("AA:BB"), "Printer"},
+        {PrinterConnectionType::bluetooth, std::nullopt, std::nullopt, "Printer"},
+        {PrinterConnectionType::bluetooth, QString(" Kitchen "), QString("AA:BB"), "Kitchen"},
+        {PrinterConnectionType::network, QString("x"), QString(" 10.0.0.2 "), "10.0.0.2"},
+        {PrinterConnectionType::usb, std::nullopt, QString("system-printer:P"), "system-printer:P"},
+        {PrinterConnectionType::usb, QString("Desk"), QString("system-printer:P"), "Desk"},
+    };
+    for (const auto& c : cases) {
+        PrinterSettings s;
+        s.connectionType = c.type;
+        s.bluetoothName = s.usbDeviceName = c.name;
+        s.bluetoothAddress = s.usbDeviceId = s.networkIpAddress = c.address;
+        EXPECT_EQ(receiptPrinterLabel(s, "Printer"), c.expected);
+    }
+}
+
+TEST_F(ReceiptSheet, PreviewShowsWhatTheReceiptHolds) {
+    struct Case {
+        std::function<void(ReceiptData&)> change;
+        QStringList present, absent;
+        QStringList payments;
+    };
+    const Case cases[] = {
+        {[](ReceiptData&) {},
+         {"previewCashier", "previewAddress", "previewPhone"},
+         {"previewPaidRow", "previewBalanceBox", "previewDiscountRow", "previewServiceChargeRow",
+          "previewTaxRow"},
+         {"Cash $7.25"}},
+        {[](ReceiptData& r) {
+             r.payments = QList<ReceiptPaymentLine>{{"Card", 5}};
+             r.balanceDue = 0.01;
+             r.discount = 1;
+             r.serviceCharge = 0.5;
+             r.tax = 0.25;
+             r.cashierName = "  ";
+         },
+         {"previewPaidRow", "previewBalanceBox", "previewDiscountRow", "previewServiceChargeRow",
+          "previewTaxRow", "previewCashier"},
+         {},
+         {"Card $5.00"}},
+        {[](ReceiptData& r) {
+             r.payments = QList<ReceiptPaymentLine>{};
+             r.balanceDue = 0.005;
+             r.cashierName = "";
+             r.business.address = "  ";
+             r.business.phone.reset();
+         },
+         {},
+         {"previewPaidRow", "previewBalanceBox", "previewCashier", "previewAddress",
+          "previewPhone"},
+         {"Cash $7.25"}},
+    };
+    for (const auto& c : cases) {
+        ReceiptData r = sampleReceipt();
+        c.change(r);
+        SaleReceiptPreviewCard card(r, receiptTexts(nullptr));
+        for (const QString& name : c.present)
+            EXPECT_NE(card.findChild<QWidget*>(name), nullptr) << name.toStdString();
+        for (const QString& name : c.absent)
+            EXPECT_EQ(card.findChild<QWidget*>(name), nullptr) << name.toStdString();
+        QStringList payments;
+        for (QWidget* row : card.findChildren<QWidget*>("previewPaymentRow"))
+            payments << row->findChild<QLabel*>("method")->text() + " " +
+                            row->findChild<QLabel*>("amount")->text();
+        EXPECT_EQ(payments, c.payments);
+        if (auto* d = card.findChild<QWidget*>("previewDiscountRow")) {
+            EXPECT_EQ(d->findChild<QLabel*>("value")->text(), "-$1.00");
+        }
+    }
+    SaleReceiptPreviewCard card(sampleReceipt(), receiptTexts(nullptr));
+    EXPECT_EQ(card.findChild<QLabel*>("previewSaleNumber")->text(), "Sale #TM-T1-00042");
+    EXPECT_EQ(card.findChild<QLabel*>("previewTime")->text(), "Mar 7, 2025 · 09:05");
+    EXPECT_EQ(card.findChild<QLabel*>("previewCashier")->text(), "Cashier · Dana");
+    EXPECT_EQ(card.findChild<QLabel*>("previewAddress")->text(),
+              "12 Market Street\n\n  Springfield");
+}
+
+TEST_F(ReceiptSheet, HeaderAndPreviewSizeFollowTheWindow) {
+    window.resize(900, 500);
+    SaleReceiptSheet* sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(child<QLabel>(sheet, "receiptSheetTitle")->text(), "Sale complete");
+    EXPECT_EQ(child<QLabel>(sheet, "receiptSheetSaleLine")->toolTip(),
+              "#TM-T1-00042 · Corner Shop");
+    EXPECT_EQ(child<QLabel>(sheet, "receiptSheetTotal")->text(), "$7.25");
+    EXPECT_EQ(child<QScrollArea>(sheet, "receiptPreviewScroll")->maximumHeight(), 240);
+    EXPECT_FALSE(child(sheet, "printerStatusBanner")->isVisibleTo(sheet));
+}
+
+TEST_F(ReceiptSheet, DirectPrintRunsOnceAndShowsItsOutcome) {
+    SaleReceiptSheet* sheet = open();
+    // The settings were read when the sheet opened; a later change is not seen.
+    PrinterSettings other;
+    other.connectionType = PrinterConnectionType::bluetooth;
+    other.bluetoothAddress = "CC:DD";
+    save(other);
+
+    clock.deferred = true;
+    bluetooth.connectedAfterMs = 0;
+    QTest::mouseClick(child<QPushButton>(sheet, "printReceiptButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(sheet, "printReceiptButton"), Qt::LeftButton);
+    sheet->directPrint();
+    EXPECT_EQ(bluetooth.connects, QList<QString>{"AA:BB"});
+    EXPECT_EQ(bannerText(sheet), "Sending receipt to Kitchen…");
+    EXPECT_EQ(child<QPushButton>(sheet, "printReceiptButton")->text(), "Printing…");
+    for (const char* b :
+         {"printReceiptButton", "devicePrintButton", "sharePdfButton", "doneButton"})
+        EXPECT_FALSE(child<QPushButton>(sheet, b)->isEnabled()) << b;
+    EXPECT_TRUE(child<QToolButton>(sheet, "closeButton")->isEnabled());
+
+    clock.runPending();
+    settle();
+    EXPECT_EQ(sheet->lastPrintSucceeded(), true);
+    EXPECT_EQ(bannerText(sheet), "✓ Receipt sent to Kitchen.");
+    EXPECT_TRUE(child<QPushButton>(sheet, "doneButton")->isEnabled());
+    // For a person to look at: TALLYMAR_SCREENSHOT_DIR=<folder>.
+    if (const QString dir = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR"); !dir.isEmpty())
+        window.grab().save(dir + "/receipt_sheet.png");
+
+    bluetooth.connectStarts = false;
+    QTest::mouseClick(child<QPushButton>(sheet, "printReceiptButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(sheet->lastPrintSucceeded(), false);
+    EXPECT_EQ(bannerText(sheet),
+              "⚠ Couldn't print to Kitchen. Check that it is connected and try again.");
+    EXPECT_FALSE(sheet->inProgress().has_value());
+}
+
+TEST_F(ReceiptSheet, ShareUsesASafeFileNameAndKeepsCloseAvailable) {
+    SaleReceiptSheet* sheet = open(sampleReceipt(), "../tm-t1-00042");
+    bool doneEnabled = true, closeEnabled = false;
+    share.fail = [&] {
+        doneEnabled = child<QPushButton>(sheet, "doneButton")->isEnabled();
+        closeEnabled = child<QToolButton>(sheet, "closeButton")->isEnabled();
+        EXPECT_EQ(child<QPushButton>(sheet, "sharePdfButton")->text(), "Preparing PDF…");
+    };
+    QTest::mouseClick(child<QPushButton>(sheet, "sharePdfButton"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(share.shared.size(), 1);
+    EXPECT_EQ(share.shared[0].name, "receipt_sale_..tm-t1-00042.pdf");
+    EXPECT_EQ(share.shared[0].subject, "Receipt · Corner Shop · Sale #MT100042");
+    EXPECT_FALSE(doneEnabled);
+    EXPECT_TRUE(closeEnabled);
+    EXPECT_TRUE(child<QPushButton>(sheet, "doneButton")->isEnabled());
+    EXPECT_FALSE(child(sheet, "printerStatusBanner")->isVisibleTo(sheet));  // banner untouched
+
+    QTest::mouseClick(child<QPushButton>(sheet, "devicePrintButton"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(printService.dialogs.size(), 1);
+}
+
+TEST_F(ReceiptSheet, EveryWayOfClosingEndsTheSheet) {
+    const std::function<void(SaleReceiptSheet*)> ways[] = {
+        [this](SaleReceiptSheet* s) {
+            QTest::mouseClick(child<QPushButton>(s, "doneButton"), Qt::LeftButton);
+        },
+        [this](SaleReceiptSheet* s) {
+            QTest::mouseClick(child<QToolButton>(s, "closeButton"), Qt::LeftButton);
+        },
+        [](SaleReceiptSheet* s) { QTest::keyClick(s, Qt::Key_Escape); },
+        [](SaleReceiptSheet* s) { QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(5, 5)); },
+    };
+    for (const auto& close : ways) {
+        SaleReceiptSheet* sheet = open();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_FALSE(closed.isFinished());
+        close(sheet);
+        EXPECT_TRUE(closed.isFinished());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.findChild<SaleReceiptSheet*>("receiptSheet"), nullptr);
+    }
+    EXPECT_TRUE(showSaleReceiptSheet(nullptr, sampleReceipt(), "1").isFinished());
+}
+
+}  // namespace
