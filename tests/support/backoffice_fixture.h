@@ -6,12 +6,18 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "core/database/app_database.h"
 #include "core/errors/app_exception.h"
 #include "core/state/stream.h"
 #include "support/temp_dir.h"
+
+// Readable failure output for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Database fixtures for the repository and bookkeeping tests: a real database file in a
 // temporary folder, shared the way the repository providers share it.

@@ -24,7 +24,8 @@ std::optional<StaffUser> _findTemplateAdmin(DbSession& s, const QString& busines
                      });
     for (const BusinessesData& business : businesses) {
         std::vector<StaffUser> admins = StaffDao::listByBusiness(s, business.id());
-        std::erase_if(admins, [](const StaffUser& u) { return u.role() != QLatin1String("admin"); });
+        std::erase_if(admins,
+                      [](const StaffUser& u) { return u.role() != QLatin1String("admin"); });
         std::stable_sort(admins.begin(), admins.end(), [](const StaffUser& a, const StaffUser& b) {
             return a.createdAt() < b.createdAt();
         });
@@ -40,18 +41,17 @@ void ensureFallbackStaffForBusinessIfNeeded(DbSession& s, const QString& busines
     if (!StaffDao::listByBusiness(s, businessId).empty()) return;
     const QDateTime now = QDateTime::currentDateTime();
     if (const std::optional<StaffUser> admin = _findTemplateAdmin(s, businessId)) {
-        StaffDao::insertStaff(s, StaffUsersCompanion::insert(businessId, admin->displayName(),
-                                                             admin->role(), admin->pinSalt(),
-                                                             admin->pinHash(), now));
+        StaffDao::insertStaff(
+            s, StaffUsersCompanion::insert(businessId, admin->displayName(), admin->role(),
+                                           admin->pinSalt(), admin->pinHash(), now));
         return;
     }
     const int64_t businesses = s.selectInt(QStringLiteral("SELECT COUNT(*) FROM businesses"));
     if (businesses != 1 || force) {
         const QString salt = generateUuid();
-        StaffDao::insertStaff(
-            s, StaffUsersCompanion::insert(businessId, QStringLiteral("Owner"),
-                                           QStringLiteral("admin"), salt,
-                                           hashPin(config.fallbackAdminPin, salt), now));
+        StaffDao::insertStaff(s, StaffUsersCompanion::insert(
+                                     businessId, QStringLiteral("Owner"), QStringLiteral("admin"),
+                                     salt, hashPin(config.fallbackAdminPin, salt), now));
     }
 }
 

@@ -180,4 +180,9 @@ struct Recorder {
     bool waitForCount(size_t n) {
         return QTest::qWaitFor([&] { return values.size() >= n; }, 10000);
     }
+    // Earlier announcements may still re-run the query, so wait for the content.
+    template <class P>
+    bool waitForLatest(P matches) {
+        return QTest::qWaitFor([&] { return !values.empty() && matches(values.back()); }, 10000);
+    }
 };

@@ -1,8 +1,8 @@
 #include "core/database/daos/business_dao.h"
 
 #include "core/database/app_database.h"
-#include "core/database/daos/dao_support.h"
 #include "core/errors/app_exception.h"
+#include "core/utils/id_generator.h"
 
 namespace {
 void requireId(const BusinessesCompanion& changeSet) {
@@ -13,8 +13,8 @@ void requireId(const BusinessesCompanion& changeSet) {
 }  // namespace
 
 std::optional<BusinessesData> BusinessDao::getById(DbSession& s, const QString& id) {
-    return s.selectFirstRow<BusinessesData>(
-        QStringLiteral("SELECT * FROM businesses WHERE id = ?"), {id});
+    return s.selectFirstRow<BusinessesData>(QStringLiteral("SELECT * FROM businesses WHERE id = ?"),
+                                            {id});
 }
 
 std::vector<BusinessesData> BusinessDao::all(DbSession& s) {
@@ -22,7 +22,11 @@ std::vector<BusinessesData> BusinessDao::all(DbSession& s) {
 }
 
 QString BusinessDao::insertBusiness(DbSession& s, const BusinessesCompanion& changeSet) {
-    return insertWithId(s, changeSet);
+    const QString id = changeSet.id().isPresent() ? changeSet.id().value() : generateUuid();
+    BusinessesCompanion::CopyFields withId;
+    withId.id = Value<QString>(id);
+    s.insert(changeSet.copyWith(withId));
+    return id;
 }
 
 int BusinessDao::updateBusiness(DbSession& s, const BusinessesCompanion& changeSet) {

@@ -13,24 +13,24 @@
 
 // Narrowing of the sale lists; an absent member does not narrow.
 struct SaleFilterArgs {
-    std::optional<QDateTime> from;  // created at or after (inclusive)
-    std::optional<QDateTime> to;    // created before (exclusive)
+    std::optional<QDateTime> from{};  // created at or after (inclusive)
+    std::optional<QDateTime> to{};    // created before (exclusive)
     // A staff member's id, or noStaffMarker for sales without one.
-    std::optional<QString> userId;
-    std::optional<bool> refunded;
-    QStringList paymentStatuses;  // empty: every status
-    std::optional<QString> customerId;
+    std::optional<QString> userId{};
+    std::optional<bool> refunded{};
+    QStringList paymentStatuses{};  // empty: every status
+    std::optional<QString> customerId{};
 
     static inline const QString noStaffMarker = QStringLiteral("__null__");
 };
 
 struct PaymentLineFilterArgs {
-    std::optional<QDateTime> from;
-    std::optional<QDateTime> to;
+    std::optional<QDateTime> from{};
+    std::optional<QDateTime> to{};
     // Compared trimmed, case counting; blank does not narrow.
-    std::optional<QString> paymentMethodName;
-    std::optional<QString> userId;  // as in SaleFilterArgs
-    std::optional<bool> refunded;
+    std::optional<QString> paymentMethodName{};
+    std::optional<QString> userId{};  // as in SaleFilterArgs
+    std::optional<bool> refunded{};
 };
 
 // One payment split with the sale it pays.

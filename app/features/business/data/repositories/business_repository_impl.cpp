@@ -29,22 +29,22 @@ std::vector<BusinessEntity> entitiesOf(const std::vector<BusinessesData>& rows) 
 // The new row: what the entity holds, with a fresh pairing code when it has none. The id
 // is left to the insert; the recovery data and the sync status to their defaults.
 BusinessesCompanion insertChangeSet(const BusinessEntity& e) {
-    return BusinessesCompanion::insert(
-        e.name, e.createdAt,
-        {.logo = e.logo,
-         .phone = e.phone,
-         .address = e.address,
-         .currency = e.currency,
-         .blockSaleWhenOutOfStock = e.blockSaleWhenOutOfStock,
-         .discountEnabled = e.discountEnabled,
-         .allowCreditSales = e.allowCreditSales,
-         .discountMode = e.discountMode,
-         .discountValue = e.discountValue,
-         .taxPercent = e.taxPercent,
-         .serviceChargePercent = e.serviceChargePercent,
-         .minStockQuantityAlert = int64_t(e.minStockQuantityAlert),
-         .syncEnabled = e.syncEnabled,
-         .syncCode = e.syncCode ? *e.syncCode : generateSyncCode()});
+    BusinessesCompanion::InsertFields f;
+    f.logo = e.logo;
+    f.phone = e.phone;
+    f.address = e.address;
+    f.currency = e.currency;
+    f.blockSaleWhenOutOfStock = e.blockSaleWhenOutOfStock;
+    f.discountEnabled = e.discountEnabled;
+    f.allowCreditSales = e.allowCreditSales;
+    f.discountMode = e.discountMode;
+    f.discountValue = e.discountValue;
+    f.taxPercent = e.taxPercent;
+    f.serviceChargePercent = e.serviceChargePercent;
+    f.minStockQuantityAlert = int64_t(e.minStockQuantityAlert);
+    f.syncEnabled = e.syncEnabled;
+    f.syncCode = e.syncCode ? *e.syncCode : generateSyncCode();
+    return BusinessesCompanion::insert(e.name, e.createdAt, f);
 }
 
 // Cash and Card, the category "General" unless one by that name exists, and the walk-in
@@ -56,9 +56,9 @@ void writeStartingData(DbSession& s, const QString& businessId) {
         if (category.name().trimmed().toLower() == QLatin1String("general")) hasGeneral = true;
     }
     if (!hasGeneral) {
-        CategoryDao::insertCategory(s, CategoriesCompanion::insert(businessId,
-                                                                   QStringLiteral("General"),
-                                                                   QDateTime::currentDateTime()));
+        CategoryDao::insertCategory(
+            s, CategoriesCompanion::insert(businessId, QStringLiteral("General"),
+                                           QDateTime::currentDateTime()));
     }
     CustomerDao::seedWalkInForBusiness(s, businessId);
 }

@@ -24,8 +24,9 @@ public:
     virtual QFuture<QString> create(BusinessEntity business) = 0;
     // The first business, its starting data and its administrator (name trimmed, PIN as
     // given) in one transaction: a failure leaves nothing of it.
-    virtual QFuture<FirstBusinessSetupResult> createFirstBusinessWithAdmin(
-        QString adminDisplayName, BusinessEntity business, QString pin) = 0;
+    virtual QFuture<FirstBusinessSetupResult> createFirstBusinessWithAdmin(QString adminDisplayName,
+                                                                           BusinessEntity business,
+                                                                           QString pin) = 0;
     // Writes every field back and marks the row pending. An entity without a pairing code
     // keeps the stored one (other devices are paired by it); only a business that has
     // none yet gets a new code.
