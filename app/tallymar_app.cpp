@@ -15,7 +15,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations_scope.h"
-#include "startup_placeholder_page.h"
+#include "features/auth/presentation/app_session_gate.h"
 
 TallymarAppEnvironment TallymarAppEnvironment::desktop() {
     return TallymarAppEnvironment{desktopColorScheme(), std::nullopt, true};
@@ -127,8 +127,8 @@ void TallymarApp::mountAppView(int token) {
     if (token_ == token && appView_ != nullptr) return;
     token_ = token;
     delete appView_.data();
-    // Stands where the sync bootstrap with the session gate will be.
-    appView_ = new StartupPlaceholderPage(container_, this);
+    // The sync bootstrap will stand above the gate once it exists.
+    appView_ = new AppSessionGate(container_, this);
     appView_->setGeometry(rect());
     appView_->show();
 }

@@ -1,0 +1,122 @@
+#include "features/auth/domain/auth_session_notifier.h"
+
+#include <QRegularExpression>
+
+#include "core/providers/business_selection_provider.h"
+#include "core/providers/ready_futures.h"
+#include "core/providers/repository_providers.h"
+#include "core/storage/preferences_store.h"
+
+const QString AuthSessionNotifier::kSessionBusinessIdKey =
+    QStringLiteral("tallymar_session_business_id");
+const QString AuthSessionNotifier::kSessionStaffIdKey = QStringLiteral("tallymar_session_staff_id");
+const QString AuthSessionNotifier::kBackgroundedAtKey =
+    QStringLiteral("tallymar_auth_backgrounded_at");
+
+AuthSessionNotifier::AuthSessionNotifier(Clock clock, std::shared_ptr<PreferencesStore> preferences)
+    : clock_(std::move(clock)), preferences_(std::move(preferences)) {}
+
+std::optional<StaffEntity> AuthSessionNotifier::build(Ref&) { return std::nullopt; }
+
+PreferencesStore& AuthSessionNotifier::preferences() const {
+    return preferences_ ? *preferences_ : *PreferencesStore::instance();
+}
+
+QDateTime AuthSessionNotifier::now() const {
+    return clock_ ? clock_() : QDateTime::currentDateTime();
+}
+
+QFuture<void> AuthSessionNotifier::login(StaffEntity staff) {
+    const QString businessId = staff.businessId;
+    const QString staffId = staff.id;
+    setState(std::move(staff));
+    return runNow([&] {
+        preferences().remove(kBackgroundedAtKey);
+        preferences().setString(kSessionBusinessIdKey, businessId);
+        preferences().setString(kSessionStaffIdKey, staffId);
+    });
+}
+
+QFuture<void> AuthSessionNotifier::logout() {
+    setState(std::nullopt);
+    return runNow([&] {
+        preferences().remove(kSessionBusinessIdKey);
+        preferences().remove(kSessionStaffIdKey);
+        preferences().remove(kBackgroundedAtKey);
+    });
+}
+
+QFuture<void> AuthSessionNotifier::restoreSession() {
+    std::optional<QString> businessId;
+    std::optional<QString> staffId;
+    try {
+        // Closed or stopped while in the background: the lock would have applied.
+        if (preferences().containsKey(kBackgroundedAtKey)) return logout();
+        businessId = preferences().getString(kSessionBusinessIdKey);
+        staffId = preferences().getString(kSessionStaffIdKey);
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+    if (!businessId || !staffId) return readyFuture();
+
+    QFuture<std::optional<StaffEntity>> staff;
+    try {
+        staff = ref().read(staffRepositoryProvider)->getById(*staffId);
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+    ProviderContainer& container = ref().container();
+    return staff.then(container.context(), [this, &container, businessId = *businessId](
+                                               const std::optional<StaffEntity>& found) {
+        // A member deleted, switched off or moved to another business stays signed out.
+        if (!found || found->businessId != businessId) return;
+        // A sign-in made while the restore was on its way is newer than the saved one.
+        if (state()) return;
+        setState(*found);
+        notifierOf(container, selectedBusinessIdProvider).set(found->businessId);
+    });
+}
+
+QFuture<void> AuthSessionNotifier::onAppPaused() {
+    return runNow([&] { preferences().setString(kBackgroundedAtKey, formatBackgroundedAt(now())); });
+}
+
+QFuture<void> AuthSessionNotifier::onAppResumed() {
+    std::optional<QString> stored;
+    try {
+        stored = preferences().getString(kBackgroundedAtKey);
+        if (!stored && preferences().containsKey(kBackgroundedAtKey)) stored = QString();
+    } catch (...) {
+        return failedFuture<void>(std::current_exception());
+    }
+    if (!stored) return readyFuture();
+    const QDateTime since = parseBackgroundedAt(*stored);
+    // A time that cannot be read proves nothing about how long the app was away: lock.
+    if (!since.isValid()) return logout();
+    const qint64 elapsedMicroseconds = since.msecsTo(now()) * 1000;
+    if (elapsedMicroseconds > kBackgroundLimitMicroseconds) return logout();
+    return runNow([&] { preferences().remove(kBackgroundedAtKey); });
+}
+
+QString AuthSessionNotifier::formatBackgroundedAt(const QDateTime& time) {
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           QStringLiteral("000");
+}
+
+QDateTime AuthSessionNotifier::parseBackgroundedAt(const QString& text) {
+    static const QRegularExpression shape(QStringLiteral(
+        R"(^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(?::\d{2})?)(?:\.(\d{1,6}))?$)"));
+    const QRegularExpressionMatch match = shape.match(text.trimmed());
+    if (!match.hasMatch()) return {};
+    const QString base = match.captured(1);
+    QDateTime time = QDateTime::fromString(
+        base, base.length() == 16 ? QStringLiteral("yyyy-MM-ddTHH:mm")
+                                  : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!time.isValid()) return {};
+    const QString fraction = match.captured(2);
+    if (!fraction.isEmpty()) {
+        const int milliseconds = QStringView(fraction + QStringLiteral("00")).left(3).toInt();
+        time = time.addMSecs(milliseconds);
+    }
+    return time;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "features/auth/presentation/glyphs.h"
+
+// One navigation destination of the shell. The screen is made when the destination is shown
+// and destroyed when another one is chosen.
+struct AppDestination {
+    QString label;
+    Glyph icon = Glyph::posTerminal;
+    // Drawn in its filled form.
+    Glyph selectedIcon = Glyph::posTerminal;
+    std::function<QWidget*()> screen;
+    int badgeCount = 0;
+    // In the More sheet instead of the bottom bar; the rail still lists it.
+    bool inMoreMenu = false;
+};

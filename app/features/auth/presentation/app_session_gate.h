@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "core/lifecycle/app_lifecycle_observer.h"
+#include "core/state/provider_container.h"
+
+class AppLifecycleObserver;
+
+// Decides what the app shows: a waiting page while the database starts and the saved sign-in
+// is restored, an error page with Retry when the database or the list of businesses fails,
+// the first-business onboarding while there is no business, the PIN login while nobody is
+// signed in, and the role-based shell once somebody is. Each new decision goes to the crash
+// log once. It also passes the window's trips to the background to the session's lock.
+class AppSessionGate : public QWidget {
+public:
+    enum class Page { waiting, databaseError, businessesError, onboarding, pinLogin, shell };
+
+    explicit AppSessionGate(ProviderContainer& container, QWidget* parent = nullptr);
+    ~AppSessionGate() override;
+
+    Page page() const { return page_; }
+    QWidget* currentPage() const { return current_; }
+    bool sessionRestored() const { return _sessionRestored; }
+
+    // The lifecycle handler; the window's observer calls it, tests may too.
+    void didChangeAppLifecycleState(AppLifecycleState state);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void restoreSavedSession();
+    void finishRestore();
+    void scheduleRebuild();
+    void rebuild();
+    void _logGateState(const QString& text);
+    // Shows a page of that kind and message unless it is already the one on show.
+    void showPage(Page page, const QString& key, const std::function<QWidget*()>& make);
+    QWidget* waitingPage();
+    QWidget* errorPage(const QString& message, std::function<void()> retry);
+
+    ProviderContainer& container_;
+    bool _sessionRestored = false;
+    std::optional<QString> _lastGateState;
+    bool rebuildQueued_ = false;
+    Page page_ = Page::waiting;
+    QString pageKey_;
+    QPointer<QWidget> current_;
+    ProviderSubscription bootstrapSubscription_;
+    ProviderSubscription businessesSubscription_;
+    bool watchingBusinesses_ = false;
+    ProviderSubscription authSubscription_;
+    AppLifecycleObserver* lifecycle_ = nullptr;
+};

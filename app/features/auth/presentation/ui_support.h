@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+#include <functional>
+
+class AppLocalizations;
+class AppLocalizationsScope;
+class QLabel;
+struct AppTextStyle;
+
+// Small helpers shared by the sign-in, shell and onboarding screens.
+
+// The catalogue of the nearest language scope; English outside any scope.
+const AppLocalizations& textsFor(const QObject* context);
+// Calls onChange whenever the language of the scope above `widget` changes; the connection
+// ends with the widget. Found when called, so call it once the widget has its parent.
+void onLanguageChanged(QWidget* widget, std::function<void()> onChange);
+
+// Colour roles of labels and glyphs that the theme decides; applyTones sets them for every
+// marked child of root from the theme now active.
+enum class Tone { normal, muted, error, primary, onPrimary, onPrimaryFaded, warning };
+void setTone(QWidget* widget, Tone tone);
+void applyTones(QWidget* root);
+QColor toneColor(Tone tone);
+
+QLabel* makeLabel(const QString& text, const AppTextStyle& style, QWidget* parent,
+                  Tone tone = Tone::normal);
+QFont fontOf(const AppTextStyle& style, bool bold = false);
+
+// A screen the gate has taken down: asynchronous work that ends afterwards must not touch it.
+void markUnmounted(QWidget* widget);
+bool isMounted(const QWidget* widget);

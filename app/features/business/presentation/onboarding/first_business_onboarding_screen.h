@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "core/state/provider_container.h"
+
+class QAbstractButton;
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QVariantAnimation;
+
+// The first-run wizard: welcome, business name and currency, contact details and the stock
+// rule, then the administrator's name and PIN. Its submit creates the business and its
+// administrator in one transaction, selects the business and signs the administrator in; the
+// session gate then shows the shell by itself. At 900 wide or more a step sidebar stands beside
+// a card, below that a step header sits above the pages and an action bar below them.
+class FirstBusinessOnboardingScreen : public QWidget {
+public:
+    static constexpr int kWideBreakpoint = 900;
+    static constexpr int kStepCount = 4;
+
+    explicit FirstBusinessOnboardingScreen(ProviderContainer& container,
+                                           QWidget* parent = nullptr);
+    ~FirstBusinessOnboardingScreen() override;
+
+    int pageIndex() const { return pageIndex_; }
+    bool isWideLayout() const { return wide_; }
+    bool isSubmitting() const { return submitting_; }
+    QString currency() const { return currency_; }
+    bool blockSaleWhenOutOfStock() const { return blockSale_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend struct OnboardingTestAccess;
+
+    void _next();
+    void _back();
+    void _submit();
+    void _restoreFromSyncCode();
+    void _restoreFromRecoveryCode();
+
+    void buildPages();
+    void buildChrome();
+    void applyLayout(bool force = false);
+    void goTo(int index);
+    void fadeIn();
+    void refresh();
+    void retranslate();
+    bool validateBusinessName();
+
+    ProviderContainer& container_;
+    int pageIndex_ = 0;
+    QString currency_ = QStringLiteral("USD");
+    bool blockSale_ = true;
+    bool submitting_ = false;
+    bool joining_ = false;
+    bool recovering_ = false;
+    bool wide_ = false;
+    bool laidOut_ = false;
+
+    QStackedWidget* pages_ = nullptr;
+    QLineEdit* businessName_ = nullptr;
+    QLabel* businessNameError_ = nullptr;
+    QComboBox* currencyPicker_ = nullptr;
+    QLineEdit* phone_ = nullptr;
+    QPlainTextEdit* address_ = nullptr;
+    QCheckBox* stockSwitch_ = nullptr;
+    QLineEdit* adminName_ = nullptr;
+    QLineEdit* pin_ = nullptr;
+    QLineEdit* confirmPin_ = nullptr;
+
+    QWidget* wideRoot_ = nullptr;
+    QWidget* narrowRoot_ = nullptr;
+    QWidget* sidebar_ = nullptr;
+    QWidget* stepCard_ = nullptr;
+    QBoxLayout* cardLayout_ = nullptr;
+    QBoxLayout* narrowLayout_ = nullptr;
+    QWidget* mobileHeader_ = nullptr;
+    QWidget* actions_ = nullptr;
+    QWidget* welcomeRestoreEntries_ = nullptr;
+    QVariantAnimation* fade_ = nullptr;
+};

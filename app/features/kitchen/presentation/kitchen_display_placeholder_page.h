@@ -1,0 +1,9 @@
+#pragma once
+
+#include "features/auth/presentation/placeholder_page.h"
+
+// Stands for the kitchen display (KitchenDisplayScreen) until it exists.
+class KitchenDisplayPlaceholderPage : public PlaceholderPage {
+public:
+    explicit KitchenDisplayPlaceholderPage(ProviderContainer& container, QWidget* parent = nullptr);
+};

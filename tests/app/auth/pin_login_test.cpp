@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "core/providers/business_selection_provider.h"
+#include "features/auth/presentation/pin_login_screen.h"
+#include "signin_fixture.h"
+
+struct PinLoginScreenTestAccess {
+    static QString initials(const QString& name) {
+        return PinLoginScreen::_initialsForDisplayName(name);
+    }
+    static QString roleLabel(StaffRole role) { return PinLoginScreen::_staffRoleLabel(role); }
+    static void login(PinLoginScreen& screen) {
+        screen._login();
+        QCoreApplication::processEvents();
+    }
+};
+
+namespace {
+
+class PinLoginTest : public SignInFixture {
+protected:
+    std::vector<BusinessEntity> businesses() {
+        return awaitFuture(container().read(businessRepositoryProvider)->listAll());
+    }
+    PinLoginScreen* mountLogin() {
+        screen_ = mount(new PinLoginScreen(container(), businesses()));
+        waitForStaff();
+        return screen_;
+    }
+    void waitForStaff() {
+        pumpUntil([&] { return find(QStringLiteral("pinLoginStaffLoading")) == nullptr ||
+                               !find(QStringLiteral("pinLoginStaffLoading"))->isVisible(); });
+    }
+    QList<QAbstractButton*> tiles() const { return visible<QAbstractButton>(QStringLiteral("staffTile")); }
+    QAbstractButton* tileOf(const QString& name) const {
+        for (QAbstractButton* tile : tiles()) {
+            if (tile->accessibleName() == name) return tile;
+        }
+        return nullptr;
+    }
+    QWidget* dots() const { return find(QStringLiteral("pinDotsRow")); }
+    QPushButton* key(const QString& name) const {
+        return find<QPushButton>(QStringLiteral("pinKey") + name);
+    }
+    void typeOnKeypad(const QString& digits) {
+        for (const QChar d : digits) click(key(QString(d)));
+    }
+    void unlock() {
+        click(find<QPushButton>(QStringLiteral("pinUnlockButton")));
+        pumpUntil([&] { return screen_ == nullptr || !screen_->isBusy(); });
+    }
+
+    PinLoginScreen* screen_ = nullptr;
+};
+
+TEST_F(PinLoginTest, InitialsAndRoleLabels) {
+    const std::pair<const char*, const char*> initials[] = {
+        {"", "?"},          {"   ", "?"},           {"…", "?"},         {" … ", "?"},
+        {"a", "A"},         {"ada", "AD"},          {"Ada Lovelace", "AL"}, {"ada  lovelace", "AL"},
+        {"Ada Byron King", "AB"}, {"é", "É"},
+    };
+    for (const auto& [name, expected] : initials) {
+        EXPECT_EQ(PinLoginScreenTestAccess::initials(QString::fromUtf8(name)),
+                  QString::fromUtf8(expected))
+            << name;
+    }
+    const std::pair<StaffRole, const char*> roles[] = {{StaffRole::admin, "Admin"},
+                                                       {StaffRole::manager, "Manager"},
+                                                       {StaffRole::cashier, "Cashier"},
+                                                       {StaffRole::waiter, "Waiter"},
+                                                       {StaffRole::kitchen, "Kitchen"}};
+    for (const auto& [role, label] : roles) EXPECT_EQ(PinLoginScreenTestAccess::roleLabel(role), label);
+}
+
+TEST_F(PinLoginTest, OneBusinessIsPreselectedAndItsActiveStaffShowAtOnce) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Zed Admin"));
+    const StaffEntity gone =
+        addStaff(admin.businessId, QStringLiteral("Old Hand"), QStringLiteral("1111"), StaffRole::cashier);
+    addStaff(admin.businessId, QStringLiteral("Ann Clerk"), QStringLiteral("2222"), StaffRole::cashier);
+    deactivate(gone);
+    mountLogin();
+    EXPECT_EQ(screen_->selectedBusinessId(), admin.businessId);
+    auto* chip = find(QStringLiteral("pinLoginBusinessChip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginBusinessName"))->text(), "Corner Shop");
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown")), nullptr);
+    QStringList names;
+    for (QAbstractButton* tile : tiles()) names << tile->accessibleName();
+    EXPECT_EQ(names, (QStringList{"Ann Clerk", "Zed Admin"}));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginSectionLabel"))->text(), "Who is signing in?");
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginTitle"))->text(), "Welcome back");
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginFooter"))->text(),
+              "To reset your PIN, contact your business owner.");
+}
+
+TEST_F(PinLoginTest, WithTwoBusinessesNothingIsChosenUntilTheUserPicksOne) {
+    createBusiness(QStringLiteral("First"));
+    const StaffEntity second = createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
+    mountLogin();
+    auto* dropdown = find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown"));
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_EQ(dropdown->currentIndex(), -1);
+    EXPECT_EQ(dropdown->placeholderText(), "Select a business");
+    EXPECT_TRUE(tiles().isEmpty());
+    EXPECT_NE(find(QStringLiteral("pinLoginEmptySection")), nullptr);
+
+    dropdown->setCurrentIndex(1);
+    emit dropdown->activated(1);
+    pump();
+    waitForStaff();
+    EXPECT_EQ(screen_->selectedBusinessId(), second.businessId);
+    EXPECT_NE(tileOf(QStringLiteral("Bea")), nullptr);
+}
+
+TEST_F(PinLoginTest, AWrongPinClearsTheDotsAndKeepsTheMemberSelected) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada"),
+                                             QStringLiteral("4321"));
+    mountLogin();
+    click(tileOf(QStringLiteral("Ada")));
+    EXPECT_EQ(screen_->selectedStaffId(), admin.id);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pinStepName"))->text(), "Ada");
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pinStepRole"))->text(), "Admin");
+    EXPECT_TRUE(dots()->hasFocus());
+
+    typeOnKeypad(QStringLiteral("1111"));
+    EXPECT_EQ(dots()->accessibleName(), "PIN entered: 4 of 8 digits");
+    unlock();
+    EXPECT_EQ(notice(), "Incorrect PIN");
+    EXPECT_EQ(screen_->pin(), QString());
+    EXPECT_EQ(screen_->selectedStaffId(), admin.id);
+    EXPECT_FALSE(signedIn().has_value());
+
+    typeOnKeypad(QStringLiteral("4321"));
+    unlock();
+    ASSERT_TRUE(signedIn().has_value());
+    EXPECT_EQ(signedIn()->id, admin.id);
+    EXPECT_EQ(container().read(selectedBusinessIdProvider), admin.businessId);
+}
+
+TEST_F(PinLoginTest, TheChecksRunInOrderBeforeAnyVerification) {
+    createBusiness(QStringLiteral("First"));
+    createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
+    mountLogin();
+    PinLoginScreenTestAccess::login(*screen_);
+    EXPECT_EQ(notice(), "Select a business");
+    auto* dropdown = find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown"));
+    dropdown->setCurrentIndex(0);
+    emit dropdown->activated(0);
+    waitForStaff();
+    PinLoginScreenTestAccess::login(*screen_);
+    EXPECT_EQ(notice(), "Select your account");
+    click(tileOf(QStringLiteral("Ada")));
+    typeOnKeypad(QStringLiteral("123"));
+    press(dots(), Qt::Key_Return);
+    EXPECT_EQ(notice(), "Enter at least 4 digits");
+    EXPECT_FALSE(screen_->isBusy());
+    EXPECT_EQ(screen_->pin(), "123");
+}
+
+TEST_F(PinLoginTest, KeyboardAndKeypadFollowTheInputRules) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada"),
+                                             QStringLiteral("12345678"));
+    mountLogin();
+    click(tileOf(QStringLiteral("Ada")));
+    struct Step {
+        int key;
+        const char* text;
+        const char* pinAfter;
+    };
+    const Step steps[] = {
+        {Qt::Key_1, "1", "1"},          {Qt::Key_A, "a", "1"},       {Qt::Key_2, "2", "12"},
+        {Qt::Key_Backspace, "", "1"},   {Qt::Key_Delete, "", ""},    {Qt::Key_Backspace, "", ""},
+        {Qt::Key_Space, " ", ""},       {Qt::Key_0, "٣", ""},  // a digit of another script
+    };
+    for (const Step& step : steps) {
+        press(dots(), step.key, QString::fromUtf8(step.text));
+        EXPECT_EQ(screen_->pin(), QString::fromUtf8(step.pinAfter)) << step.text;
+    }
+    // Eight digits from the keyboard and a ninth from the keypad: eight stay, nothing signs in.
+    for (const QChar d : QStringLiteral("12345678")) press(dots(), Qt::Key_0 + d.digitValue(), QString(d));
+    typeOnKeypad(QStringLiteral("9"));
+    EXPECT_EQ(screen_->pin(), "12345678");
+    EXPECT_EQ(dots()->accessibleName(), "PIN entered: 8 of 8 digits");
+    pump();
+    EXPECT_FALSE(signedIn().has_value());
+    // The numeric keypad's Enter signs in like Enter.
+    press(dots(), Qt::Key_Enter);
+    pumpUntil([&] { return signedIn().has_value(); });
+    EXPECT_EQ(signedIn()->id, admin.id);
+}
+
+TEST_F(PinLoginTest, BackAndAnotherBusinessReturnToTheStaffStepWithAnEmptyPin) {
+    createBusiness(QStringLiteral("First"));
+    createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
+    mountLogin();
+    auto* dropdown = find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown"));
+    dropdown->setCurrentIndex(0);
+    emit dropdown->activated(0);
+    waitForStaff();
+    click(tileOf(QStringLiteral("Ada")));
+    typeOnKeypad(QStringLiteral("12"));
+    click(find<QAbstractButton>(QStringLiteral("pinLoginBackButton")));
+    EXPECT_FALSE(screen_->selectedStaffId().has_value());
+    EXPECT_EQ(screen_->pin(), QString());
+    EXPECT_FALSE(tiles().isEmpty());
+
+    click(tileOf(QStringLiteral("Ada")));
+    typeOnKeypad(QStringLiteral("12"));
+    dropdown = find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown"));
+    dropdown->setCurrentIndex(1);
+    emit dropdown->activated(1);
+    waitForStaff();
+    EXPECT_FALSE(screen_->selectedStaffId().has_value());
+    EXPECT_EQ(screen_->pin(), QString());
+    EXPECT_NE(tileOf(QStringLiteral("Bea")), nullptr);
+}
+
+TEST_F(PinLoginTest, ABusinessWithoutActiveStaffSaysSo) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    deactivate(admin);
+    mountLogin();
+    auto* text = find<QLabel>(QStringLiteral("pinLoginNoActiveStaffText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "No active staff accounts for this business.");
+    EXPECT_TRUE(tiles().isEmpty());
+}
+
+TEST_F(PinLoginTest, AMemberWhoLeavesTheListShowsAnEllipsisAndCannotSignIn) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada"),
+                                             QStringLiteral("4321"));
+    const StaffEntity clerk =
+        addStaff(admin.businessId, QStringLiteral("Cy"), QStringLiteral("5555"), StaffRole::cashier);
+    mountLogin();
+    click(tileOf(QStringLiteral("Cy")));
+    deactivate(clerk);
+    pumpUntil([&] { return find<QLabel>(QStringLiteral("pinStepName"))->text() == "…"; });
+    EXPECT_EQ(find<QLabel>(QStringLiteral("pinStepRole")), nullptr);
+    typeOnKeypad(QStringLiteral("5555"));
+    unlock();
+    EXPECT_EQ(notice(), "Incorrect PIN");
+    EXPECT_FALSE(signedIn().has_value());
+}
+
+TEST_F(PinLoginTest, TheSelectionIsCheckedAgainWhenTheBusinessesChange) {
+    createBusiness(QStringLiteral("First"));
+    createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
+    createBusiness(QStringLiteral("Third"), QStringLiteral("Cy"));
+    const std::vector<BusinessEntity> all = businesses();
+    const BusinessEntity& first = all[0];
+    const BusinessEntity& second = all[1];
+    const BusinessEntity& third = all[2];
+    struct Case {
+        const char* name;
+        std::vector<BusinessEntity> start;
+        std::optional<QString> choose;
+        std::vector<BusinessEntity> next;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"a listed choice stays", {first, second}, second.id, {first, second, third}, second.id},
+        {"without a choice the only business is taken", {first, second}, std::nullopt, {second},
+         second.id},
+        {"a vanished choice gives way to the only one", {first, second}, first.id, {second},
+         second.id},
+        {"a vanished choice among several is cleared", {first, second}, first.id, {second, third},
+         std::nullopt},
+        {"without a choice several stay unchosen", {first, second}, std::nullopt, {second, third},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto* screen = mount(new PinLoginScreen(container(), c.start));
+        if (c.choose) {
+            auto* dropdown = screen->findChild<QComboBox*>(QStringLiteral("pinLoginBusinessDropdown"));
+            ASSERT_NE(dropdown, nullptr) << c.name;
+            const int index = dropdown->findData(*c.choose);
+            dropdown->setCurrentIndex(index);
+            emit dropdown->activated(index);
+        }
+        screen->setBusinesses(c.next);
+        pump();
+        EXPECT_EQ(screen->selectedBusinessId(), c.expected) << c.name;
+        auto* dropdown = screen->findChild<QComboBox*>(QStringLiteral("pinLoginBusinessDropdown"));
+        if (dropdown != nullptr && !c.expected) EXPECT_EQ(dropdown->currentIndex(), -1) << c.name;
+        delete screen;
+    }
+}
+
+TEST_F(PinLoginTest, WidthsChooseTheLayoutAndTheGridColumns) {
+    createBusiness(QStringLiteral("Corner Shop"));
+    addStaff(businesses()[0].id, QStringLiteral("Ann"), QStringLiteral("2222"), StaffRole::cashier);
+    mountLogin();
+    auto* card = find(QStringLiteral("pinLoginCard"));
+    auto* brand = find(QStringLiteral("pinLoginBrandPanel"));
+    resizeWindow(899);
+    EXPECT_FALSE(screen_->isWideLayout());
+    EXPECT_FALSE(brand->isVisible());
+    EXPECT_LE(card->width(), 420);
+    resizeWindow(900);
+    EXPECT_TRUE(screen_->isWideLayout());
+    EXPECT_TRUE(brand->isVisible());
+    EXPECT_LE(card->width(), 480);
+    EXPECT_GT(card->width(), 420);
+
+    // Two tiles: side by side from a grid width of 340, stacked below it.
+    auto* grid = find(QStringLiteral("staffTileGrid"));
+    ASSERT_NE(grid, nullptr);
+    for (const auto& [width, columns] : {std::pair{339, 1}, std::pair{340, 2}}) {
+        grid->resize(width, grid->heightForWidth(width));
+        pump();
+        const QList<QAbstractButton*> t = tiles();
+        ASSERT_EQ(t.size(), 2);
+        EXPECT_EQ(t[0]->y() == t[1]->y(), columns == 2) << width;
+        EXPECT_EQ(t[0]->height(), 76);
+        EXPECT_EQ(grid->heightForWidth(width), columns == 2 ? 76 : 76 * 2 + 10) << width;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "core/lifecycle/app_lifecycle_observer.h"
+#include "core/providers/app_bootstrap_provider.h"
+#include "core/providers/business_selection_provider.h"
+#include "core/providers/ready_futures.h"
+#include "features/auth/presentation/app_session_gate.h"
+#include "features/auth/presentation/pin_login_screen.h"
+#include "features/auth/presentation/role_based_shell.h"
+#include "features/auth/presentation/staff_account_menu_button.h"
+#include "features/staff/data/repositories/staff_repository_impl.h"
+#include "shared/app_error_panel.h"
+#include "signin_fixture.h"
+
+namespace {
+
+template <class V>
+struct AsyncInner;
+template <class T>
+struct AsyncInner<AsyncValue<T>> {
+    using type = T;
+};
+using BootstrapResult =
+    typename AsyncInner<typename std::decay_t<decltype(appBootstrapProvider)>::Value>::type;
+
+using Page = AppSessionGate::Page;
+
+class SessionGateTest : public SignInFixture {
+protected:
+    // A container with extra overrides on top of the fixture's.
+    void useOverrides(std::vector<ProviderOverride> extra) {
+        const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+        auto store = store_;
+        extra.push_back(databaseProvider.overrideWith([file, store](Ref& ref) {
+            auto database = std::make_shared<AppDatabase>(file, store);
+            ref.onDispose([database] { database->close(); });
+            return database;
+        }));
+        extra.push_back(authSessionProvider.overrideWith([this] {
+            return std::make_unique<AuthSessionNotifier>([this] { return now_; }, store_);
+        }));
+        container_ = std::make_unique<ProviderContainer>(std::move(extra));
+    }
+    AppSessionGate* mountGate() {
+        gate_ = mount(new AppSessionGate(container()));
+        return gate_;
+    }
+    void waitForPage(Page page) {
+        pumpUntil([&] { return gate_->page() == page && gate_->sessionRestored(); });
+    }
+    QStringList statesWithoutRestoreWait() const {
+        QStringList states = gateStates();
+        states.removeAll(QStringLiteral("waiting for authentication restore"));
+        return states;
+    }
+
+    AppSessionGate* gate_ = nullptr;
+};
+
+TEST_F(SessionGateTest, AFirstStartOnAnEmptyDatabaseWaitsThenShowsTheOnboarding) {
+    mountGate();
+    EXPECT_EQ(gate_->page(), Page::waiting);
+    EXPECT_NE(gate_->currentPage()->findChild<QWidget*>(QStringLiteral("circularProgressIndicator")),
+              nullptr);
+    waitForPage(Page::onboarding);
+    EXPECT_EQ(statesWithoutRestoreWait(),
+              (QStringList{"database bootstrap loading", "showing first-business onboarding"}));
+    const QStringList crumbs = breadcrumbs();
+    const auto restoring = crumbs.indexOf("Restoring saved authentication session");
+    EXPECT_GE(restoring, 0);
+    EXPECT_GT(crumbs.indexOf("Authentication session restore completed"), restoring);
+}
+
+TEST_F(SessionGateTest, WithBusinessesAndNobodySignedInItShowsThePinLogin) {
+    createBusiness(QStringLiteral("First"));
+    createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
+    mountGate();
+    waitForPage(Page::pinLogin);
+    EXPECT_EQ(gateStates().last(), "showing PIN login; businesses=2");
+    // Rebuilds in one state log nothing more.
+    const int logged = int(gateStates().size());
+    container().invalidate(businessesStreamProvider);
+    pumpUntil([&] { return container().read(businessesStreamProvider).hasValue(); });
+    EXPECT_EQ(gateStates().size(), logged);
+}
+
+TEST_F(SessionGateTest, SigningOutAndInSwitchesBetweenShellAndLoginAndLogsEachReturn) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    awaitFuture(session().login(admin));  // remembered from an earlier run
+    useOverrides({});
+    mountGate();
+    waitForPage(Page::shell);
+    const QString shellState =
+        QStringLiteral("showing authenticated shell; role=admin; business=") + admin.businessId;
+    EXPECT_EQ(gateStates().last(), shellState);
+
+    auto* menu = gate_->currentPage()->findChild<StaffAccountMenuButton*>();
+    ASSERT_NE(menu, nullptr);
+    menu->openMenu();
+    ASSERT_NE(menu->menu(), nullptr);
+    menu->menu()->findChild<QAction*>(QStringLiteral("accountMenuSignOut"))->trigger();
+    waitForPage(Page::pinLogin);
+    EXPECT_FALSE(signedIn().has_value());
+
+    awaitFuture(session().login(admin));
+    waitForPage(Page::shell);
+    EXPECT_EQ(statesWithoutRestoreWait(),
+              (QStringList{"database bootstrap loading", shellState,
+                           "showing PIN login; businesses=1", shellState}));
+}
+
+TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {
+    int runs = 0;
+    useOverrides({appBootstrapProvider.overrideWith([&runs](Ref&) {
+        if (++runs == 1) {
+            return failedFuture<BootstrapResult>(
+                std::make_exception_ptr(PlainException(QStringLiteral("disk is full"))));
+        }
+        return readyFuture<BootstrapResult>(BootstrapResult{});
+    })});
+    mountGate();
+    pumpUntil([&] { return gate_->page() == Page::databaseError; });
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->message(), "Could not start: Exception: disk is full");
+    EXPECT_EQ(panel->retryButton()->text(), "Retry");
+    EXPECT_TRUE(gateStates().contains("database bootstrap failed: Exception: disk is full"));
+
+    click(panel->retryButton());
+    waitForPage(Page::onboarding);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(gateStates().last(), "showing first-business onboarding");
+}
+
+TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {
+    int reads = 0;
+    useOverrides({businessesStreamProvider.overrideWith([&reads](Ref&) {
+        const bool fail = ++reads == 1;
+        return Stream<std::vector<BusinessEntity>>(
+            [fail](Stream<std::vector<BusinessEntity>>::Sink sink) -> std::function<void()> {
+                if (fail) {
+                    sink.addError(std::make_exception_ptr(StateError(QStringLiteral("locked"))));
+                } else {
+                    sink.add({});
+                }
+                return {};
+            });
+    })});
+    mountGate();
+    pumpUntil([&] { return gate_->page() == Page::businessesError; });
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->message(), "Could not load businesses: Bad state: locked");
+    EXPECT_FALSE(gateStates().join('|').contains("locked"));  // this state is not logged
+    click(panel->retryButton());
+    waitForPage(Page::onboarding);
+}
+
+TEST_F(SessionGateTest, ARestoreThatFailsIsLoggedAndTheLoginIsShown) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    awaitFuture(session().login(admin));
+    // The staff read of the restore goes to a database that refuses every job.
+    auto refusing = std::make_shared<AppDatabase>(dir_.file(QStringLiteral("other.sqlite")), store_);
+    refusing->close();
+    useOverrides({staffRepositoryProvider.overrideWith(
+        [refusing](Ref&) -> std::shared_ptr<StaffRepository> {
+            return std::make_shared<StaffRepositoryImpl>(refusing);
+        })});
+    mountGate();
+    waitForPage(Page::pinLogin);
+    EXPECT_FALSE(signedIn().has_value());
+    EXPECT_TRUE(logText().contains("Authentication session restore failed")) << logText().toStdString();
+    EXPECT_FALSE(breadcrumbs().contains("Authentication session restore completed"));
+}
+
+TEST_F(SessionGateTest, TheBackgroundLockSignsOutOnlyAfterMoreThanFiveMinutes) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    mountGate();
+    waitForPage(Page::pinLogin);
+    awaitFuture(session().login(admin));
+    waitForPage(Page::shell);
+
+    gate_->didChangeAppLifecycleState(AppLifecycleState::hidden);
+    now_ = now_.addSecs(290);
+    gate_->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    pump();
+    EXPECT_EQ(gate_->page(), Page::shell);
+
+    gate_->didChangeAppLifecycleState(AppLifecycleState::inactive);  // nothing
+    EXPECT_FALSE(store_->containsKey(AuthSessionNotifier::kBackgroundedAtKey));
+    gate_->didChangeAppLifecycleState(AppLifecycleState::paused);
+    now_ = now_.addSecs(301);
+    gate_->didChangeAppLifecycleState(AppLifecycleState::resumed);
+    waitForPage(Page::pinLogin);
+    EXPECT_FALSE(signedIn().has_value());
+}
+
+TEST(AppLifecycleObserverTest, MinimisingOrHidingPausesAndActivationResumes) {
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    std::vector<AppLifecycleState> seen;
+    AppLifecycleObserver observer(&window, [&](AppLifecycleState s) { seen.push_back(s); });
+    const auto send = [&](QEvent::Type type) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+
+    window.setWindowState(Qt::WindowMinimized);
+    window.setWindowState(Qt::WindowMinimized);  // still paused: no second report
+    send(QEvent::WindowActivate);                // activation while minimised is no return
+    window.setWindowState(Qt::WindowNoState);
+    send(QEvent::WindowActivate);
+    send(QEvent::WindowActivate);
+    window.hide();
+    window.show();
+    send(QEvent::WindowActivate);
+    // Closing the window is quitting, not going to the background.
+    window.close();
+    EXPECT_EQ(seen, (std::vector<AppLifecycleState>{
+                        AppLifecycleState::paused, AppLifecycleState::resumed,
+                        AppLifecycleState::paused, AppLifecycleState::resumed}));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
+#include "features/auth/presentation/app_shell.h"
+#include "features/auth/presentation/placeholder_page.h"
+#include "features/auth/presentation/role_based_shell.h"
+#include "features/auth/presentation/staff_account_menu_button.h"
+#include "shared/app_error_panel.h"
+#include "signin_fixture.h"
+
+struct RoleBasedShellTestAccess {
+    static std::vector<AppDestination> destinationsFor(StaffRole role, const AppLocalizations& texts,
+                                                       ProviderContainer& container,
+                                                       int kitchenOrderCount = 0) {
+        return RoleBasedShell::_destinationsFor(role, texts, AppConfig::retail(), container,
+                                                kitchenOrderCount);
+    }
+};
+
+namespace {
+
+class ShellTest : public SignInFixture {
+protected:
+    StaffEntity member(StaffRole role, const QString& name = QStringLiteral("Ada")) {
+        StaffEntity staff;
+        staff.id = QStringLiteral("staff-1");
+        staff.businessId = QStringLiteral("business-1");
+        staff.displayName = name;
+        staff.role = role;
+        return staff;
+    }
+    QStringList labels(const QString& objectName) const {
+        QStringList out;
+        for (QAbstractButton* item : visible<QAbstractButton>(objectName)) out << item->text();
+        return out;
+    }
+    static AppDestination plain(const QString& label, Glyph icon, bool inMore = false) {
+        return AppDestination{label, icon, icon, [label] {
+                                  auto* page = new QLabel(label);
+                                  page->setObjectName(QStringLiteral("screen:") + label);
+                                  return static_cast<QWidget*>(page);
+                              },
+                              0, inMore};
+    }
+};
+
+TEST_F(ShellTest, EachRoleGetsItsDestinationsInOrder) {
+    const AppLocalizations& texts = *scope_->current();
+    struct Case {
+        StaffRole role;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {StaffRole::admin, {"POS", "Products", "Sales", "Dashboard"}},
+        {StaffRole::manager, {"POS", "Products", "Sales", "Dashboard"}},
+        {StaffRole::cashier, {"POS", "Sales"}},
+        {StaffRole::waiter, {"POS", "Sales"}},
+        {StaffRole::kitchen, {"Kitchen"}},
+    };
+    for (const Case& c : cases) {
+        QStringList got;
+        for (const AppDestination& d :
+             RoleBasedShellTestAccess::destinationsFor(c.role, texts, container(), 7)) {
+            got << d.label;
+            EXPECT_FALSE(d.inMoreMenu);
+            EXPECT_EQ(d.badgeCount, c.role == StaffRole::kitchen ? 7 : 0);
+        }
+        EXPECT_EQ(got, c.labels) << staffRoleName(c.role).toStdString();
+    }
+}
+
+TEST_F(ShellTest, AnAdminsRailListsEveryDestinationUnderTheBrand) {
+    awaitFuture(session().login(member(StaffRole::admin)));
+    auto* shell = mount(new RoleBasedShell(container()));
+    ASSERT_NE(shell->shell(), nullptr);
+    EXPECT_TRUE(shell->shell()->usesRail());
+    EXPECT_NE(find(QStringLiteral("railBrand")), nullptr);
+    EXPECT_EQ(labels(QStringLiteral("railDestination")),
+              (QStringList{"POS", "Products", "Sales", "Dashboard"}));
+    EXPECT_EQ(shell->shell()->currentScreen()->objectName(), "posScreen");
+}
+
+TEST_F(ShellTest, ACashiersBarHasTwoItemsAndNoMoreItem) {
+    awaitFuture(session().login(member(StaffRole::cashier)));
+    resizeWindow(600);
+    auto* shell = mount(new RoleBasedShell(container()));
+    EXPECT_FALSE(shell->shell()->usesRail());
+    EXPECT_EQ(labels(QStringLiteral("barDestination")), (QStringList{"POS", "Sales"}));
+    EXPECT_EQ(find(QStringLiteral("barMoreItem")), nullptr);
+}
+
+TEST_F(ShellTest, RolesWithoutAPlaceHereGetOnlyAMessage) {
+    const std::pair<std::optional<StaffRole>, const char*> cases[] = {
+        {std::nullopt, "Session error. Sign in again from the lock screen."},
+        {StaffRole::waiter, "Waiter access is available in the restaurant app only."},
+        {StaffRole::kitchen, "Kitchen access is available in the restaurant app only."},
+    };
+    for (const auto& [role, message] : cases) {
+        if (role) awaitFuture(session().login(member(*role)));
+        else awaitFuture(session().logout());
+        auto* shell = mount(new RoleBasedShell(container()));
+        EXPECT_EQ(shell->shell(), nullptr);
+        auto* panel = shell->findChild<AppErrorPanel*>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->message(), message);
+        EXPECT_EQ(panel->retryButton(), nullptr);
+        EXPECT_EQ(find(QStringLiteral("appSideRail")), nullptr);
+        delete shell;
+        pump();
+    }
+}
+
+TEST_F(ShellTest, TheWindowWidthChoosesRailOrBarAndKeepsTheDestination) {
+    auto* shell = mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
+                                      plain("Three", Glyph::longReceipt)}));
+    resizeWindow(699);
+    EXPECT_FALSE(shell->usesRail());
+    click(visible<QAbstractButton>(QStringLiteral("barDestination"))[2]);
+    EXPECT_EQ(shell->selectedIndex(), 2);
+    QPointer<QWidget> screen = shell->currentScreen();
+    resizeWindow(700);
+    EXPECT_TRUE(shell->usesRail());
+    EXPECT_EQ(shell->selectedIndex(), 2);
+    EXPECT_EQ(shell->currentScreen(), screen.data());  // the same screen, not a new one
+    resizeWindow(699);
+    EXPECT_FALSE(shell->usesRail());
+    EXPECT_EQ(shell->currentScreen()->objectName(), "screen:Three");
+}
+
+TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
+    auto* shell = mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox)}));
+    QPointer<QWidget> first = shell->currentScreen();
+    ASSERT_NE(first, nullptr);
+    click(visible<QAbstractButton>(QStringLiteral("railDestination"))[1]);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(window_->findChildren<QLabel*>(QStringLiteral("screen:One")).size(), 0);
+    click(visible<QAbstractButton>(QStringLiteral("railDestination"))[0]);
+    EXPECT_NE(shell->currentScreen(), nullptr);
+    EXPECT_EQ(shell->currentScreen()->objectName(), "screen:One");  // built afresh
+}
+
+TEST_F(ShellTest, AShorterListBringsTheFirstDestinationBackOnlyWhenNeeded) {
+    auto* shell = mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
+                                      plain("Three", Glyph::longReceipt)}));
+    shell->selectIndex(1);
+    shell->setDestinations({plain("A", Glyph::dashboardTiles), plain("B", Glyph::soupPot)});
+    EXPECT_EQ(shell->selectedIndex(), 1);  // still in range: it stays
+    EXPECT_EQ(shell->currentScreen()->objectName(), "screen:B");
+    shell->setDestinations({plain("Only", Glyph::posTerminal)});
+    EXPECT_EQ(shell->selectedIndex(), 0);
+    EXPECT_EQ(shell->currentScreen()->objectName(), "screen:Only");
+}
+
+TEST_F(ShellTest, BadgesCountUpTo99) {
+    const std::pair<int, const char*> cases[] = {{0, ""}, {-3, ""}, {7, "7"}, {99, "99"},
+                                                 {100, "99+"}, {250, "99+"}};
+    for (const auto& [count, text] : cases) EXPECT_EQ(AppShell::badgeText(count), text) << count;
+}
+
+TEST_F(ShellTest, ADestinationInTheMoreMenuSitsBehindTheMoreItemOnNarrowWindows) {
+    resizeWindow(600);
+    auto* shell = mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
+                                      plain("Extra", Glyph::dashboardTiles, true)}));
+    EXPECT_EQ(labels(QStringLiteral("barDestination")), (QStringList{"One", "Two"}));
+    auto* more = find<QAbstractButton>(QStringLiteral("barMoreItem"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_FALSE(more->isChecked());
+    click(more);
+    ASSERT_NE(shell->moreSheet(), nullptr);
+    auto* tile = shell->moreSheet()->findChild<QAbstractButton*>(QStringLiteral("moreDestinationTile"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->text(), "Extra");
+    click(tile);
+    EXPECT_EQ(shell->selectedIndex(), 2);
+    EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("barMoreItem"))->isChecked());
+    for (QAbstractButton* item : visible<QAbstractButton>(QStringLiteral("barDestination")))
+        EXPECT_FALSE(item->isChecked());
+    resizeWindow(900);
+    EXPECT_EQ(labels(QStringLiteral("railDestination")), (QStringList{"One", "Two", "Extra"}));
+}
+
+TEST_F(ShellTest, TheAccountMenuNamesTheMemberAndTakesNoSpaceWithoutOne) {
+    auto* button = mount(new StaffAccountMenuButton(container()));
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(button->sizeHint().width() > 0 && button->isVisible(), false);
+
+    awaitFuture(session().login(member(StaffRole::admin, QStringLiteral("ada lovelace"))));
+    pump();
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->button()->toolTip(), "Account");
+    button->openMenu();
+    QMenu* menu = button->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->findChild<QLabel*>(QStringLiteral("accountMenuName"))->text(), "ada lovelace");
+    EXPECT_EQ(menu->findChild<QLabel*>(QStringLiteral("accountMenuRole"))->text(), "admin");
+    EXPECT_EQ(menu->findChild<QWidget*>(QStringLiteral("accountMenuAvatar"))->accessibleName(), "A");
+    QStringList rows;
+    for (QAction* action : menu->actions()) {
+        rows << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(rows, (QStringList{"", "-", "Profile", "Sign out"}));
+
+    // Profile opens the profile page over the window; its back button closes it.
+    menu->findChild<QAction*>(QStringLiteral("accountMenuProfile"))->trigger();
+    pump();
+    auto* profile = find<PlaceholderPage>(QStringLiteral("staffProfileScreen"));
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->title(), "Profile");
+    click(find<QAbstractButton>(QStringLiteral("placeholderBackButton")));
+    EXPECT_EQ(find(QStringLiteral("staffProfileScreen")), nullptr);
+    EXPECT_TRUE(signedIn().has_value());
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/auth/signin_fixture.h"
+#include "features/auth/presentation/app_session_gate.h"
+#include "features/auth/presentation/app_shell.h"
+#include "features/auth/presentation/pin_login_screen.h"
+#include "features/auth/presentation/role_based_shell.h"
+#include "features/auth/presentation/staff_account_menu_button.h"
+#include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
+#include "tallymar_app.h"
+
+namespace {
+
+using Page = AppSessionGate::Page;
+
+class FirstRunRoadTest : public SignInFixture {
+protected:
+    AppSessionGate* gate() const { return window_->findChild<AppSessionGate*>(); }
+    void waitForPage(Page page) {
+        pumpUntil([&] { return gate() != nullptr && gate()->page() == page && gate()->sessionRestored(); });
+    }
+    QPushButton* button(const char* name) const {
+        for (QPushButton* b : visible<QPushButton>(QString::fromLatin1(name))) return b;
+        return nullptr;
+    }
+    void type(const char* field, const QString& text) {
+        auto* edit = find<QLineEdit>(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr) << field;
+        edit->setFocus();
+        edit->clear();
+        for (const QChar c : text) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(edit, &key);
+        }
+    }
+    void tapPin(const QString& digits) {
+        for (const QChar d : digits) click(find<QPushButton>(QStringLiteral("pinKey") + d));
+        click(find<QPushButton>(QStringLiteral("pinUnlockButton")));
+        pumpUntil([&] {
+            auto* login = window_->findChild<PinLoginScreen*>();
+            return login == nullptr || !login->isBusy();
+        });
+    }
+};
+
+TEST_F(FirstRunRoadTest, FromAnEmptyAppThroughOnboardingSignOutAndPinBackToTheShell) {
+    auto* app = new TallymarApp(container(), TallymarAppEnvironment{
+                                                 nullptr, QList<QLocale>{QLocale(QStringLiteral("en"))},
+                                                 false});
+    mount(app);
+
+    // Empty app: the wizard.
+    waitForPage(Page::onboarding);
+    click(button("onboardingPrimaryButton"));  // Get started
+    type("onboardingBusinessName", QStringLiteral("Corner Shop"));
+    click(button("onboardingPrimaryButton"));
+    click(button("onboardingPrimaryButton"));  // details stay empty
+    type("onboardingAdminName", QStringLiteral("Ada Lovelace"));
+    type("onboardingPin", QStringLiteral("2468"));
+    type("onboardingConfirmPin", QStringLiteral("2468"));
+    click(button("onboardingPrimaryButton"));  // Create business & sign in
+
+    // The gate goes to the shell by itself, without a login in between.
+    waitForPage(Page::shell);
+    auto* shell = window_->findChild<RoleBasedShell*>();
+    ASSERT_NE(shell, nullptr);
+    ASSERT_NE(shell->shell(), nullptr);
+    EXPECT_EQ(shell->shell()->destinations().size(), 4u);
+    EXPECT_EQ(signedIn()->role, StaffRole::admin);
+    EXPECT_FALSE(gateStates().contains(QStringLiteral("showing PIN login; businesses=1")));
+
+    // Sign out from the register's account menu.
+    StaffAccountMenuButton* menu = nullptr;
+    for (auto* m : window_->findChildren<StaffAccountMenuButton*>())
+        if (m->isVisible()) menu = m;
+    ASSERT_NE(menu, nullptr);
+    menu->openMenu();
+    menu->menu()->findChild<QAction*>(QStringLiteral("accountMenuSignOut"))->trigger();
+    waitForPage(Page::pinLogin);
+
+    // The only business is chosen already; the administrator taps their name.
+    auto* login = window_->findChild<PinLoginScreen*>();
+    ASSERT_NE(login, nullptr);
+    pumpUntil([&] { return !visible<QAbstractButton>(QStringLiteral("staffTile")).isEmpty(); });
+    click(visible<QAbstractButton>(QStringLiteral("staffTile")).first());
+    tapPin(QStringLiteral("1357"));
+    EXPECT_EQ(notice(), "Incorrect PIN");
+    EXPECT_EQ(gate()->page(), Page::pinLogin);
+    EXPECT_EQ(login->pin(), QString());
+    EXPECT_TRUE(login->selectedStaffId().has_value());
+
+    tapPin(QStringLiteral("2468"));
+    waitForPage(Page::shell);
+    EXPECT_EQ(signedIn()->displayName, "Ada Lovelace");
+
+    QStringList states = gateStates();
+    states.removeAll(QStringLiteral("waiting for authentication restore"));
+    const QString shellState =
+        QStringLiteral("showing authenticated shell; role=admin; business=") + signedIn()->businessId;
+    EXPECT_EQ(states, (QStringList{"database bootstrap loading", "showing first-business onboarding",
+                                   shellState, "showing PIN login; businesses=1", shellState}));
+}
+
+// Pictures for a person to look at; written only when TALLYMAR_SCREENSHOT_DIR names a folder.
+TEST_F(FirstRunRoadTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "TALLYMAR_SCREENSHOT_DIR is not set";
+    QDir().mkpath(folder);
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada Lovelace"));
+    addStaff(admin.businessId, QStringLiteral("Sam Clerk"), QStringLiteral("1111"), StaffRole::cashier);
+    const std::vector<BusinessEntity> list =
+        awaitFuture(container().read(businessRepositoryProvider)->listAll());
+    for (const bool dark : {false, true}) {
+        for (const char* code : {"en", "ar"}) {
+            applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+            scope_->setAppLocale(QLocale(QString::fromLatin1(code)));
+            QApplication::setLayoutDirection(QString::fromLatin1(code) == "ar" ? Qt::RightToLeft
+                                                                               : Qt::LeftToRight);
+            const QString suffix = QStringLiteral("_%1_%2.png").arg(dark ? "dark" : "light", code);
+            for (const int width : {1100, 600}) {
+                resizeWindow(width);
+                const QString size = width > 900 ? QStringLiteral("wide") : QStringLiteral("narrow");
+                auto* wizard = mount(new FirstBusinessOnboardingScreen(container()));
+                pump();
+                wizard->grab().save(folder + QStringLiteral("/onboarding_") + size + suffix);
+                delete wizard;
+                auto* pin = mount(new PinLoginScreen(container(), list));
+                pumpUntil([&] { return !visible<QAbstractButton>(QStringLiteral("staffTile")).isEmpty(); });
+                pin->grab().save(folder + QStringLiteral("/pin_login_") + size + suffix);
+                delete pin;
+                awaitFuture(session().login(admin));
+                auto* shell = mount(new RoleBasedShell(container()));
+                pump();
+                shell->grab().save(folder + QStringLiteral("/shell_") + size + suffix);
+                delete shell;
+                awaitFuture(session().logout());
+                pump();
+            }
+        }
+    }
+}
+
+}  // namespace

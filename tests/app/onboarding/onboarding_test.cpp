@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/auth/signin_fixture.h"
+#include "core/providers/business_selection_provider.h"
+#include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
+
+namespace {
+
+class OnboardingTest : public SignInFixture {
+protected:
+    FirstBusinessOnboardingScreen* mountWizard(int width = 1100) {
+        resizeWindow(width);
+        wizard_ = mount(new FirstBusinessOnboardingScreen(container()));
+        return wizard_;
+    }
+    QPushButton* primary() const { return find<QPushButton>(QStringLiteral("onboardingPrimaryButton")); }
+    QLineEdit* field(const char* name) const { return find<QLineEdit>(QString::fromLatin1(name)); }
+    void next() { click(primary()); }
+    void fillAll(const QString& business, const QString& admin, const QString& pin,
+                 const QString& confirm) {
+        next();
+        field("onboardingBusinessName")->setText(business);
+        if (wizard_->pageIndex() == 1 && !business.trimmed().isEmpty()) next();
+        if (wizard_->pageIndex() == 2) next();
+        field("onboardingAdminName")->setText(admin);
+        field("onboardingPin")->setText(pin);
+        field("onboardingConfirmPin")->setText(confirm);
+    }
+    std::vector<BusinessEntity> businesses() {
+        return awaitFuture(container().read(businessRepositoryProvider)->listAll());
+    }
+
+    FirstBusinessOnboardingScreen* wizard_ = nullptr;
+};
+
+TEST_F(OnboardingTest, ABlankBusinessNameCannotLeaveItsPage) {
+    mountWizard();
+    next();
+    EXPECT_EQ(wizard_->pageIndex(), 1);
+    field("onboardingBusinessName")->setText(QStringLiteral("   "));
+    next();
+    EXPECT_EQ(wizard_->pageIndex(), 1);
+    auto* error = find<QLabel>(QStringLiteral("onboardingBusinessNameError"));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "Enter a name");
+    field("onboardingBusinessName")->setText(QStringLiteral("Corner Shop"));
+    next();
+    EXPECT_EQ(wizard_->pageIndex(), 2);
+}
+
+TEST_F(OnboardingTest, TheSubmitChecksRunInOrderAndWriteNothingWhenOneFails) {
+    struct Case {
+        const char* admin;
+        const char* pin;
+        const char* confirm;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"  ", "12", "99", "Enter your name as administrator"},
+        {"Ada", "123", "123", "PIN must be 4-8 digits"},
+        {"Ada", "1234", "12345", "PINs do not match"},
+        {"Ada", "", "", "PIN must be 4-8 digits"},
+    };
+    for (const Case& c : cases) {
+        mountWizard();
+        fillAll(QStringLiteral("Corner Shop"), QString::fromUtf8(c.admin), QString::fromUtf8(c.pin),
+                QString::fromUtf8(c.confirm));
+        ASSERT_EQ(wizard_->pageIndex(), 3);
+        next();
+        EXPECT_EQ(notice(), c.notice) << c.notice;
+        EXPECT_EQ(wizard_->pageIndex(), 3);
+        EXPECT_EQ(field("onboardingPin")->text(), QString::fromUtf8(c.pin));
+        delete wizard_;
+        pump();
+    }
+    EXPECT_TRUE(businesses().empty());
+    EXPECT_FALSE(signedIn().has_value());
+}
+
+TEST_F(OnboardingTest, PinFieldsTakeDigitsOnlyAndAtMostEight) {
+    mountWizard();
+    for (const char* name : {"onboardingPin", "onboardingConfirmPin"}) {
+        QLineEdit* pin = field(name);
+        const std::pair<const char*, const char*> cases[] = {
+            {"12ab34", "1234"}, {"123456789", "12345678"}, {"abc", ""}, {"1 2-3", "123"},
+            {"١٢٣٤", ""},  // digits of another script are no PIN digits here
+        };
+        for (const auto& [typed, kept] : cases) {
+            pin->setText(QString::fromUtf8(typed));
+            EXPECT_EQ(pin->text(), QString::fromUtf8(kept)) << name << " " << typed;
+        }
+    }
+    // Each eye shows and hides its own field.
+    QLineEdit* pin = field("onboardingPin");
+    QLineEdit* confirm = field("onboardingConfirmPin");
+    EXPECT_EQ(pin->echoMode(), QLineEdit::Password);
+    pin->findChild<QAction*>(QStringLiteral("onboardingPinVisibility"))->trigger();
+    EXPECT_EQ(pin->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(confirm->echoMode(), QLineEdit::Password);
+    confirm->findChild<QAction*>(QStringLiteral("onboardingConfirmPinVisibility"))->trigger();
+    pin->findChild<QAction*>(QStringLiteral("onboardingPinVisibility"))->trigger();
+    EXPECT_EQ(pin->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(confirm->echoMode(), QLineEdit::Normal);
+}
+
+TEST_F(OnboardingTest, TheFirstBusinessIsStoredWithTheDefaultsAndItsAdminSignedIn) {
+    mountWizard();
+    fillAll(QStringLiteral("  Corner Shop "), QStringLiteral(" Ada "), QStringLiteral("12345678"),
+            QStringLiteral("12345678"));
+    next();
+    pumpUntil([&] { return signedIn().has_value(); });
+    const std::vector<BusinessEntity> stored = businesses();
+    ASSERT_EQ(stored.size(), 1u);
+    const BusinessEntity& b = stored[0];
+    EXPECT_EQ(b.name, "Corner Shop");
+    EXPECT_FALSE(b.phone.has_value());  // empty fields are stored as none, not as empty text
+    EXPECT_FALSE(b.address.has_value());
+    EXPECT_EQ(b.currency, "USD");
+    EXPECT_TRUE(b.blockSaleWhenOutOfStock);
+    EXPECT_FALSE(b.allowCreditSales);
+    EXPECT_FALSE(b.discountEnabled);
+    EXPECT_EQ(b.discountMode, "seller");
+    EXPECT_EQ(b.discountValue, 0);
+    EXPECT_EQ(b.taxPercent, 0);
+    EXPECT_EQ(b.serviceChargePercent, 0);
+    EXPECT_EQ(b.minStockQuantityAlert, 10);
+    EXPECT_FALSE(b.syncEnabled);
+    EXPECT_EQ(signedIn()->displayName, "Ada");
+    EXPECT_EQ(signedIn()->role, StaffRole::admin);
+    EXPECT_EQ(signedIn()->businessId, b.id);
+    EXPECT_EQ(container().read(selectedBusinessIdProvider), b.id);
+    // The PIN chosen here is the administrator's PIN.
+    EXPECT_TRUE(awaitFuture(container().read(staffRepositoryProvider)
+                                ->verifyPin(b.id, QStringLiteral("12345678"), signedIn()->id))
+                    .has_value());
+}
+
+TEST_F(OnboardingTest, ChoicesAndTextsSurviveMovingBackAndForthAndAChangeOfLayout) {
+    mountWizard(700);
+    EXPECT_FALSE(wizard_->isWideLayout());
+    next();
+    field("onboardingBusinessName")->setText(QStringLiteral("Corner Shop"));
+    auto* currency = find<QComboBox>(QStringLiteral("onboardingCurrency"));
+    EXPECT_EQ(currency->count(), 54);
+    EXPECT_EQ(currency->currentText(), "USD");
+    currency->setCurrentIndex(currency->findText(QStringLiteral("NGN")));
+    emit currency->activated(currency->currentIndex());
+    next();
+    field("onboardingPhone")->setText(QStringLiteral("+234 1 555"));
+    find<QPlainTextEdit>(QStringLiteral("onboardingAddress"))->setPlainText(QStringLiteral("1 Road\nLagos"));
+    find<QCheckBox>(QStringLiteral("onboardingStockSwitch"))->setChecked(false);
+    click(find<QToolButton>(QStringLiteral("onboardingHeaderBack")));
+    EXPECT_EQ(wizard_->pageIndex(), 1);
+    resizeWindow(1000);
+    EXPECT_TRUE(wizard_->isWideLayout());
+    EXPECT_EQ(wizard_->pageIndex(), 1);
+    EXPECT_EQ(field("onboardingBusinessName")->text(), "Corner Shop");
+    EXPECT_EQ(wizard_->currency(), "NGN");
+    next();
+    next();
+    field("onboardingAdminName")->setText(QStringLiteral("Ada"));
+    field("onboardingPin")->setText(QStringLiteral("4444"));
+    field("onboardingConfirmPin")->setText(QStringLiteral("4444"));
+    next();
+    pumpUntil([&] { return signedIn().has_value(); });
+    const BusinessEntity b = businesses().at(0);
+    EXPECT_EQ(b.currency, "NGN");
+    EXPECT_EQ(b.phone, "+234 1 555");
+    EXPECT_EQ(b.address, "1 Road\nLagos");
+    EXPECT_FALSE(b.blockSaleWhenOutOfStock);
+}
+
+TEST_F(OnboardingTest, WideAndNarrowLayoutsPlaceTheRestoreEntriesDifferently) {
+    mountWizard(1000);
+    EXPECT_TRUE(find(QStringLiteral("onboardingWelcomeRestore"))->isVisible());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("onboardingAlreadyHaveBusiness"))->text().trimmed(),
+              "Already have a business?");
+    EXPECT_FALSE(find(QStringLiteral("onboardingJoinButton"))->isVisible());
+    EXPECT_EQ(primary()->text(), "Get started");
+    EXPECT_FALSE(find(QStringLiteral("onboardingSidebarBack"))->isVisible());
+
+    resizeWindow(899);
+    EXPECT_FALSE(wizard_->isWideLayout());
+    EXPECT_FALSE(find(QStringLiteral("onboardingWelcomeRestore"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("onboardingJoinButton"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("onboardingRecoveryButton"))->isVisible());
+    EXPECT_EQ(find<QPushButton>(QStringLiteral("onboardingJoinButton"))->text(),
+              "Join existing business");
+    auto* back = find<QToolButton>(QStringLiteral("onboardingHeaderBack"));
+    EXPECT_FALSE(back->isEnabled());  // there, invisible, and does nothing on the first page
+    EXPECT_EQ(find<QLabel>(QStringLiteral("onboardingStepText"))->text(), "Step 1 of 4");
+
+    // Joining needs the sync server, which this build does not reach: the user is told so.
+    click(find<QPushButton>(QStringLiteral("onboardingJoinButton")));
+    EXPECT_EQ(notice(), "Cloud sync is offline — you can still sign in and work");
+    EXPECT_EQ(wizard_->pageIndex(), 0);
+
+    next();
+    field("onboardingBusinessName")->setText(QStringLiteral("Shop"));
+    next();
+    next();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("onboardingStepText"))->text(), "Step 4 of 4");
+    EXPECT_EQ(primary()->text(), "Create business & sign in");
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_FALSE(find(QStringLiteral("onboardingJoinButton"))->isVisible());
+}
+
+TEST_F(OnboardingTest, TheAdministratorSubtitleAndPhoneHintReadTheSameInEveryLanguage) {
+    mountWizard();
+    for (const char* code : {"en", "ar", "de", "fr"}) {
+        scope_->setAppLocale(QLocale(QString::fromLatin1(code)));
+        pump();
+        EXPECT_EQ(field("onboardingPhone")->placeholderText(), "+1 555 000 1234") << code;
+        bool found = false;
+        for (QLabel* label : window_->findChildren<QLabel*>(QStringLiteral("onboardingPageSubtitle"))) {
+            found |= label->text() ==
+                     "You'll use this name and PIN to sign in. Add more staff later.";
+        }
+        EXPECT_TRUE(found) << code;
+    }
+    scope_->setAppLocale(QLocale(QStringLiteral("de")));
+    pump();
+    EXPECT_EQ(primary()->text(), scope_->texts().getStarted());
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFuture>
+#include <memory>
+
+#include "core/database/app_database.h"
+#include "core/providers/database_provider.h"
+#include "core/providers/repository_providers.h"
+#include "core/storage/preferences_store.h"
+#include "features/auth/data/auth_session_provider.h"
+#include "support/temp_dir.h"
+
+// Waits for a future, handling the main thread's queued work meanwhile (continuations, watched
+// query results), and returns its value or rethrows its error.
+template <class T>
+T awaitFuture(QFuture<T> future) {
+    while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    if constexpr (std::is_void_v<T>) {
+        future.waitForFinished();
+    } else {
+        return future.result();
+    }
+}
+
+// A real database file and preferences store in a temporary folder, a container over them and
+// a clock the test moves by hand.
+class SessionFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store_ = std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("preferences.json")));
+        PreferencesStore::setInstance(store_);
+        const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+        auto store = store_;
+        container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            databaseProvider.overrideWith([file, store](Ref& ref) {
+                auto database = std::make_shared<AppDatabase>(file, store);
+                ref.onDispose([database] { database->close(); });
+                return database;
+            }),
+            authSessionProvider.overrideWith([this] {
+                return std::make_unique<AuthSessionNotifier>([this] { return now_; }, store_);
+            }),
+        });
+    }
+    void TearDown() override {
+        container_.reset();
+        PreferencesStore::setInstance(nullptr);
+    }
+
+    ProviderContainer& container() { return *container_; }
+    AuthSessionNotifier& session() { return notifierOf(*container_, authSessionProvider); }
+    std::optional<StaffEntity> signedIn() { return container_->read(authSessionProvider); }
+
+    // A business with its administrator; returns the administrator.
+    StaffEntity createBusiness(const QString& name, const QString& adminName = QStringLiteral("Ada"),
+                               const QString& pin = QStringLiteral("1234")) {
+        BusinessEntity business;
+        business.name = name;
+        business.currency = QStringLiteral("USD");
+        business.discountMode = QStringLiteral("seller");
+        business.minStockQuantityAlert = 10;
+        business.createdAt = QDateTime::currentDateTime();
+        auto repository = container_->read(businessRepositoryProvider);
+        if (firstMade_) {
+            const QString id = awaitFuture(repository->create(business));
+            return addStaff(id, adminName, pin, StaffRole::admin);
+        }
+        firstMade_ = true;
+        return awaitFuture(repository->createFirstBusinessWithAdmin(adminName, business, pin)).admin;
+    }
+    StaffEntity addStaff(const QString& businessId, const QString& name, const QString& pin,
+                         StaffRole role) {
+        return awaitFuture(
+            container_->read(staffRepositoryProvider)->create(businessId, name, pin, role));
+    }
+    void deactivate(const StaffEntity& staff) {
+        awaitFuture(
+            container_->read(staffRepositoryProvider)->setActive(staff.businessId, false, staff.id));
+    }
+
+    TempDir dir_;
+    std::shared_ptr<PreferencesStore> store_;
+    std::unique_ptr<ProviderContainer> container_;
+    QDateTime now_ = QDateTime(QDate(2025, 3, 4), QTime(9, 15, 30, 123));
+    bool firstMade_ = false;
+};
