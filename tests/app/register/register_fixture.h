@@ -80,6 +80,9 @@ protected:
         }
         screen.reset();
         container.reset();
+        // Work still queued may hold the database; it must be let go on this thread, since a
+        // database destroyed on its own worker thread cannot stop that thread.
+        pumpUntil([this] { return db.use_count() == 1; });
         db->close();
         PreferencesStore::setInstance(nullptr);
     }

@@ -379,6 +379,7 @@ void PosScreen::refreshChips() {
             refreshGrid();
         });
         static_cast<QHBoxLayout*>(layout)->addWidget(chip);
+        chip->show();
     };
     addChip(registerTexts(this).all(), !effective, std::nullopt, nullptr);
     for (const CategoryEntity& category : shownCategories_) {
