@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "features/sales/domain/cart/amount_text.h"
+#include "features/sales/presentation/register/future_callback.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 
@@ -72,8 +73,9 @@ QFuture<std::optional<double>> showAmountDialog(QWidget* context, const QString&
 void editCartAmountDialog(QWidget* context, std::function<void(double)> action,
                           const QString& title, double initialAmount) {
     QPointer<QWidget> guard(context);
-    showAmountDialog(context, title, initialAmount)
-        .then(context, [guard, action](std::optional<double> amount) {
-            if (amount && guard) action(*amount);
-        });
+    whenFinished(showAmountDialog(context, title, initialAmount), context,
+                 [guard, action](QFuture<std::optional<double>> done) {
+                     const std::optional<double> amount = done.result();
+                     if (amount && guard) action(*amount);
+                 });
 }

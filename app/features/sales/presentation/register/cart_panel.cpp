@@ -256,6 +256,7 @@ void CartPanel::refreshLines() {
             auto* tile = new CartLineTile({}, {}, {}, scroll_->widget());
             tiles_.push_back(tile);
             linesLayout_->insertWidget(int(i), tile);
+            tile->show();
         }
         CartLineTile* tile = tiles_[i];
         const CartLine& line = lines[i];

@@ -24,6 +24,7 @@
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/customer_selection.h"
+#include "features/sales/presentation/register/future_callback.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 
@@ -187,9 +188,11 @@ void CheckoutPaymentDialog::onCreditSaleToggled(bool on) {
     std::vector<CustomerEntity> list;
     if (customers.hasValue() && !customers.hasError()) list = customers.value();
     QPointer<CheckoutPaymentDialog> guard(this);
-    showCustomerPicker(this, list, selectedCustomer_, business_.id,
-                       container_.read(customerRepositoryProvider))
-        .then(this, [guard](const std::optional<CustomerEntity>& picked) {
+    whenFinished(
+        showCustomerPicker(this, list, selectedCustomer_, business_.id,
+                           container_.read(customerRepositoryProvider)),
+        this, [guard](QFuture<std::optional<CustomerEntity>> done) {
+            const std::optional<CustomerEntity> picked = done.result();
             if (!guard) return;
             if (picked && !picked->isWalkIn) {
                 guard->selectedCustomer_ = picked;
@@ -235,18 +238,20 @@ void CheckoutPaymentDialog::submit() {
 void CheckoutPaymentDialog::editSplitAmount(size_t index) {
     if (index >= splits_.size()) return;
     QPointer<CheckoutPaymentDialog> guard(this);
-    showAmountDialog(this, registerTexts(this).amount(), splits_[index].amount)
-        .then(this, [guard, index](std::optional<double> amount) {
-            if (guard && amount) guard->setSplitAmount(index, *amount);
-        });
+    whenFinished(showAmountDialog(this, registerTexts(this).amount(), splits_[index].amount), this,
+                 [guard, index](QFuture<std::optional<double>> done) {
+                     const std::optional<double> amount = done.result();
+                     if (guard && amount) guard->setSplitAmount(index, *amount);
+                 });
 }
 
 void CheckoutPaymentDialog::editPaidAmount() {
     QPointer<CheckoutPaymentDialog> guard(this);
-    showAmountDialog(this, registerTexts(this).amountPaidNow(), paidAmount_)
-        .then(this, [guard](std::optional<double> amount) {
-            if (guard && amount) guard->setPaidAmount(*amount);
-        });
+    whenFinished(showAmountDialog(this, registerTexts(this).amountPaidNow(), paidAmount_), this,
+                 [guard](QFuture<std::optional<double>> done) {
+                     const std::optional<double> amount = done.result();
+                     if (guard && amount) guard->setPaidAmount(*amount);
+                 });
 }
 
 QWidget* CheckoutPaymentDialog::buildToggle(const QString& name, RegisterGlyph glyph,

@@ -14,6 +14,7 @@
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/domain/entities/receipt_data.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
+#include "features/sales/presentation/register/future_callback.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "l10n/app_localizations.h"
@@ -52,7 +53,7 @@ private:
     template <class T, class F>
     void then(QFuture<T> future, F step) {
         auto self = shared_from_this();
-        future.then(context(), [self, step](QFuture<T> done) mutable {
+        whenFinished(future, context(), [self, step](QFuture<T> done) mutable {
                   try {
                       if constexpr (std::is_void_v<T>) {
                           done.waitForFinished();

@@ -14,6 +14,7 @@
 #include "core/providers/repository_providers.h"
 #include "core/theme/app_style_roles.h"
 #include "features/customers/domain/repositories/customer_repository.h"
+#include "features/sales/presentation/register/future_callback.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 
@@ -86,12 +87,13 @@ void CustomerSelectorRow::mouseReleaseEvent(QMouseEvent* event) {
 void CustomerSelectorRow::openPicker() {
     QPointer<CustomerSelectorRow> guard(this);
     auto callback = onChanged_;
-    showCustomerPicker(this, customers_, selected_, businessId_,
-                       container_.read(customerRepositoryProvider))
-        .then(this, [guard, callback](const std::optional<CustomerEntity>& picked) {
-            if (!guard || !picked || !callback) return;
-            callback(picked->isWalkIn ? std::nullopt : picked);
-        });
+    whenFinished(showCustomerPicker(this, customers_, selected_, businessId_,
+                                    container_.read(customerRepositoryProvider)),
+                 this, [guard, callback](QFuture<std::optional<CustomerEntity>> done) {
+                     const std::optional<CustomerEntity> picked = done.result();
+                     if (!guard || !picked || !callback) return;
+                     callback(picked->isWalkIn ? std::nullopt : picked);
+                 });
 }
 
 CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
@@ -255,18 +257,29 @@ void CustomerPickerSheet::quickAdd() {
         guard->addButton_->setEnabled(true);
         guard->addButton_->setIcon(registerIcon(RegisterGlyph::check, registerPalette().onPrimary, 18));
     };
-    repository->create(customer)
-        .then(this, [repository](const QString& id) { return repository->getById(id); })
-        .unwrap()
-        .then(this, [guard, reset](const std::optional<CustomerEntity>& stored) {
-            if (!guard) return;
-            if (stored) {
-                guard->choose(*stored);
-            } else {
-                reset();
-            }
-        })
-        .onFailed(this, [reset] { reset(); });
+    whenFinished(repository->create(customer), this, [this, guard, repository, reset](QFuture<QString> created) {
+        QString id;
+        try {
+            id = created.result();
+        } catch (...) {
+            reset();
+            return;
+        }
+        whenFinished(repository->getById(id), this,
+                     [guard, reset](QFuture<std::optional<CustomerEntity>> read) {
+                         if (!guard) return;
+                         std::optional<CustomerEntity> stored;
+                         try {
+                             stored = read.result();
+                         } catch (...) {
+                         }
+                         if (stored) {
+                             guard->choose(*stored);
+                         } else {
+                             reset();
+                         }
+                     });
+    });
 }
 
 QFuture<std::optional<CustomerEntity>> showCustomerPicker(

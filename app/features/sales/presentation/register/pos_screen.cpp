@@ -27,6 +27,7 @@
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/cart_sheet.h"
 #include "features/sales/presentation/register/complete_pos_sale.h"
+#include "features/sales/presentation/register/future_callback.h"
 #include "features/sales/presentation/register/product_grid.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
@@ -490,7 +491,7 @@ void PosScreen::startCheckout() {
     if (!business_ || checkoutRunning_) return;
     checkoutRunning_ = true;
     QPointer<PosScreen> guard(this);
-    completePosSale(this, container_, *business_).then(this, [guard] {
+    whenFinished(completePosSale(this, container_, *business_), this, [guard](QFuture<void>) {
         if (guard) guard->checkoutRunning_ = false;
     });
 }
