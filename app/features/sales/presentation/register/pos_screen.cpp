@@ -529,7 +529,7 @@ void PosScreen::tapProduct(const ProductEntity& product) {
 
 void PosScreen::onSearchChanged(const QString& text) {
     if (business_ && products_.hasValue()) {
-        if (std::optional<ProductEntity> match = uniqueBarcodeMatch(index_.products(), text)) {
+        if (std::optional<ProductEntity> match = index_.uniqueBarcode(text)) {
             tapProduct(*match);
             QPointer<PosScreen> guard(this);
             QTimer::singleShot(0, this, [guard] {

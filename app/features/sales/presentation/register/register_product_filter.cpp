@@ -68,19 +68,6 @@ std::vector<ProductEntity> visibleProducts(const std::vector<ProductEntity>& ava
     return out;
 }
 
-std::optional<ProductEntity> uniqueBarcodeMatch(const std::vector<ProductEntity>& available,
-                                                const QString& text) {
-    const QString code = text.trimmed();
-    if (code.isEmpty()) return std::nullopt;
-    const ProductEntity* found = nullptr;
-    for (const ProductEntity& product : available) {
-        if (!product.barcode || product.barcode->trimmed() != code) continue;
-        if (found) return std::nullopt;
-        found = &product;
-    }
-    return found ? std::optional<ProductEntity>(*found) : std::nullopt;
-}
-
 std::optional<ProductEntity> uniqueSearchMatch(const std::vector<ProductEntity>& visible,
                                                const QString& text) {
     const QString query = normalizeQuery(text);
@@ -97,11 +84,32 @@ std::optional<ProductEntity> uniqueSearchMatch(const std::vector<ProductEntity>&
 SearchIndex::SearchIndex(std::vector<ProductEntity> available)
     : products_(std::make_shared<const std::vector<ProductEntity>>(std::move(available))) {
     keys_.reserve(products_->size());
-    for (const ProductEntity& p : *products_) {
+    barcodes_.reserve(qsizetype(products_->size()));
+    for (size_t i = 0; i < products_->size(); ++i) {
+        const ProductEntity& p = (*products_)[i];
+        if (p.barcode) {
+            const QString code = p.barcode->trimmed();
+            if (!code.isEmpty()) {
+                auto it = barcodes_.find(code);
+                if (it == barcodes_.end()) {
+                    barcodes_.insert(code, int(i));
+                } else {
+                    it.value() = -1;
+                }
+            }
+        }
         keys_.push_back({p.name.toLower(), p.sku ? p.sku->toLower() : QString(),
                          p.barcode ? p.barcode->toLower() : QString(),
                          p.description ? p.description->toLower() : QString()});
     }
+}
+
+std::optional<ProductEntity> SearchIndex::uniqueBarcode(const QString& text) const {
+    const QString code = text.trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    const int at = barcodes_.value(code, -1);
+    if (at < 0) return std::nullopt;
+    return (*products_)[size_t(at)];
 }
 
 bool SearchIndex::matches(const Keys& keys, const QString& query) const {

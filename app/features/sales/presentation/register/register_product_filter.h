@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -34,11 +35,6 @@ std::vector<ProductEntity> visibleProducts(const std::vector<ProductEntity>& ava
                                            const QString& searchText,
                                            const std::optional<QString>& categoryId);
 
-// The one available product whose trimmed barcode equals the trimmed text exactly, or none
-// (no such product, several, or an empty text).
-std::optional<ProductEntity> uniqueBarcodeMatch(const std::vector<ProductEntity>& available,
-                                                const QString& text);
-
 // For Enter: the one visible product matching the trimmed text, or none.
 std::optional<ProductEntity> uniqueSearchMatch(const std::vector<ProductEntity>& visible,
                                                const QString& text);
@@ -53,6 +49,9 @@ public:
     const std::vector<ProductEntity>& products() const { return *products_; }
     // Shared with views that show rows of it.
     std::shared_ptr<const std::vector<ProductEntity>> shared() const { return products_; }
+    // The one product whose trimmed barcode equals the trimmed text exactly (case-sensitive),
+    // or none: no such product, several, or an empty text.
+    std::optional<ProductEntity> uniqueBarcode(const QString& text) const;
     // Positions in products() of the visible products, in list order.
     std::vector<int> visible(const QString& searchText,
                              const std::optional<QString>& categoryId) const;
@@ -66,6 +65,8 @@ private:
     std::shared_ptr<const std::vector<ProductEntity>> products_ =
         std::make_shared<const std::vector<ProductEntity>>();
     std::vector<Keys> keys_;
+    // Trimmed barcode -> position, or -1 when several products share it.
+    QHash<QString, int> barcodes_;
 };
 
 }  // namespace register_filter
