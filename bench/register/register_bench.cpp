@@ -23,7 +23,9 @@ std::vector<ProductEntity> catalogue(int count) {
     for (int i = 0; i < count; ++i) {
         ProductEntity p;
         p.id = generateUuid();
-        p.name = QStringLiteral("Product %1 %2").arg(i).arg(i % 7 ? QStringLiteral("tea") : QStringLiteral("cake"));
+        p.name = QStringLiteral("Product %1 %2")
+                     .arg(i)
+                     .arg(i % 7 ? QStringLiteral("tea") : QStringLiteral("cake"));
         p.sku = QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0'));
         p.barcode = QStringLiteral("4%1").arg(i, 11, 10, QLatin1Char('0'));
         if (i % 3 == 0) p.description = QStringLiteral("Fresh from the bakery, item %1").arg(i);
@@ -82,34 +84,43 @@ struct SalesDatabase {
         }
         products = made;
         wait(db->run([biz, made](DbSession& s) {
-            s.execute(QStringLiteral("INSERT INTO businesses (id, name, block_sale_when_out_of_stock, "
-                                     "created_at) VALUES (?, 'Bench', 1, 1700000000)"),
-                      {biz});
+            s.execute(
+                QStringLiteral("INSERT INTO businesses (id, name, block_sale_when_out_of_stock, "
+                               "created_at) VALUES (?, 'Bench', 1, 1700000000)"),
+                {biz});
             for (const ProductEntity& p : made) {
-                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
-                                         "created_at, updated_at) VALUES (?, ?, ?, ?, 1000000000, "
-                                         "1700000000, 1700000000)"),
-                          {p.id, biz, p.name, int64_t(std::llround(p.price * 100))});
+                s.execute(
+                    QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
+                                   "created_at, updated_at) VALUES (?, ?, ?, ?, 1000000000, "
+                                   "1700000000, 1700000000)"),
+                    {p.id, biz, p.name, int64_t(std::llround(p.price * 100))});
             }
         }));
         // One real sale numbers the device; the past sales copy it.
         SalesRepositoryImpl repo(*db, false);
-        wait(repo.completeSale(true, biz, std::nullopt, {{made[0].id, made[0].name, made[0].price, 1}},
+        wait(repo.completeSale(true, biz, std::nullopt,
+                               {{made[0].id, made[0].name, made[0].price, 1}},
                                {{QStringLiteral("Cash"), made[0].price}}, 0, 0, 0, 0,
                                QStringLiteral("cash"), std::nullopt));
         wait(db->run([pastSales](DbSession& s) {
+            s.execute(
+                QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                    "INSERT INTO sales (id, business_id, total_amount, discount_amount, "
+                    "final_amount, "
+                    "payment_method, created_at, device_id, device_code, device_sequence, "
+                    "sale_number, "
+                    "paid_amount, balance_amount, payment_status, order_status) "
+                    "SELECT lower(hex(randomblob(16))), s.business_id, 250, 0, 250, 'Cash', "
+                    "s.created_at - n.i * 60, s.device_id, s.device_code, 1000000 + n.i, "
+                    "'PAST-' || n.i, 250, 0, 'paid', 'closed' FROM n, (SELECT * FROM sales LIMIT "
+                    "1) s"),
+                {int64_t(pastSales)});
             s.execute(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "INSERT INTO sales (id, business_id, total_amount, discount_amount, final_amount, "
-                "payment_method, created_at, device_id, device_code, device_sequence, sale_number, "
-                "paid_amount, balance_amount, payment_status, order_status) "
-                "SELECT lower(hex(randomblob(16))), s.business_id, 250, 0, 250, 'Cash', "
-                "s.created_at - n.i * 60, s.device_id, s.device_code, 1000000 + n.i, "
-                "'PAST-' || n.i, 250, 0, 'paid', 'closed' FROM n, (SELECT * FROM sales LIMIT 1) s"),
-                      {int64_t(pastSales)});
-            s.execute(QStringLiteral(
-                "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, item_status) "
-                "SELECT lower(hex(randomblob(16))), sales.id, (SELECT product_id FROM sale_items LIMIT 1), "
+                "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, "
+                "item_status) "
+                "SELECT lower(hex(randomblob(16))), sales.id, (SELECT product_id FROM sale_items "
+                "LIMIT 1), "
                 "1, 250, 250, 'completed' FROM sales WHERE sale_number LIKE 'PAST-%'"));
         }));
     }
@@ -128,13 +139,14 @@ void BM_CompletionRoad(benchmark::State& state) {
     size_t round = 0;
     for (auto _ : state) {
         PosCart& cart = notifierOf(container, posCartProvider);
-        for (int i = 0; i < 5; ++i) cart.addProduct(data.products[(round + size_t(i)) % data.products.size()], true);
+        for (int i = 0; i < 5; ++i)
+            cart.addProduct(data.products[(round + size_t(i)) % data.products.size()], true);
         ++round;
         const CartState now = container.read(posCartProvider);
-        const QString id = wait(repo.completeSale(
-            true, data.business, std::nullopt, now.lines(),
-            {{QStringLiteral("Cash"), now.finalTotal(business)}}, 0, 0, 0, 0, QStringLiteral("cash"),
-            std::nullopt));
+        const QString id =
+            wait(repo.completeSale(true, data.business, std::nullopt, now.lines(),
+                                   {{QStringLiteral("Cash"), now.finalTotal(business)}}, 0, 0, 0, 0,
+                                   QStringLiteral("cash"), std::nullopt));
         benchmark::DoNotOptimize(id);
         cart.clear();
     }

@@ -52,7 +52,8 @@ protected:
     QString status() { return dialog->findChild<QLabel*>(QStringLiteral("splitStatus"))->text(); }
     int count(const char* name) {
         int n = 0;
-        for (QWidget* w : dialog->findChildren<QWidget*>(QLatin1String(name))) n += w->isHidden() ? 0 : 1;
+        for (QWidget* w : dialog->findChildren<QWidget*>(QLatin1String(name)))
+            n += w->isHidden() ? 0 : 1;
         return n;
     }
     CheckoutPaymentDialog* dialog = nullptr;
@@ -70,7 +71,8 @@ TEST_F(CartPanelTest, StockBlockingControlsCheckoutAndPlus) {
     pumpUntil([&] { return !panel()->checkoutButton()->isEnabled(); });
     EXPECT_FALSE(panel()->checkoutButton()->isEnabled());
     EXPECT_FALSE(plusOf(0)->isEnabled());
-    QTest::mouseClick(panel()->findChild<QToolButton*>(QStringLiteral("cartLineMinus")), Qt::LeftButton);
+    QTest::mouseClick(panel()->findChild<QToolButton*>(QStringLiteral("cartLineMinus")),
+                      Qt::LeftButton);
     EXPECT_TRUE(panel()->checkoutButton()->isEnabled());
 
     // A line whose product left the list: checkout off, + still raises it.
@@ -104,7 +106,8 @@ TEST_F(CartPanelTest, SummaryRowsFollowTheBusinessSettings) {
     addBusiness({.discountEnabled = true, .serviceChargePercent = 10, .taxPercent = 7.25});
     addProduct({.name = "Meal", .priceMinor = 2000});
     mount();
-    EXPECT_TRUE(named<QWidget>(panel(), "cartDiscountValue")->isVisible()) << "also for an empty cart";
+    EXPECT_TRUE(named<QWidget>(panel(), "cartDiscountValue")->isVisible())
+        << "also for an empty cart";
     EXPECT_FALSE(named<QWidget>(panel(), "cartServiceValue")->isVisible());
     tapCard(QStringLiteral("Meal"));
     EXPECT_EQ(named<QLabel>(panel(), "cartServiceLabel")->text(), "Service (10%)");
@@ -151,14 +154,16 @@ TEST_F(CheckoutDialogTest, SplitEditorBalancesAndValidatesInMinorUnits) {
     dialog->setSplitAmount(1, 50);
     EXPECT_EQ(status(), "Difference: -$20.00");
     EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("checkoutSubmit"))->isEnabled());
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("splitBalance")), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("splitBalance")),
+                      Qt::LeftButton);
     EXPECT_DOUBLE_EQ(dialog->splits()[1].amount, 70);
     EXPECT_EQ(status(), "Split amounts match total");
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("splitAdd")), Qt::LeftButton);
     EXPECT_EQ(count("splitRemove"), 3);
     EXPECT_EQ(dialog->splits()[2], (CartPaymentSplit{"cash", 0}));
     dialog->removeSplitLine(2);
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("checkoutSubmit")), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("checkoutSubmit")),
+                      Qt::LeftButton);
     ASSERT_TRUE(dialog->result());
     EXPECT_TRUE(dialog->result()->isSplit);
     EXPECT_EQ(dialog->result()->methodLabel, "cash");
@@ -199,7 +204,8 @@ TEST_F(CheckoutDialogTest, CreditModeFollowsTheCustomer) {
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("creditStatusChip"))->text(), "Unpaid");
     dialog->setPaidAmount(250);
     EXPECT_DOUBLE_EQ(dialog->paidAmount(), 100) << "clamped to the total";
-    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("creditStatusChip"))->text(), "Paid in full");
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("creditStatusChip"))->text(),
+              "Paid in full");
     EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditBalanceValue")));
     EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditPayVia")));
     dialog->setCustomer(std::nullopt);
@@ -214,10 +220,11 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     mount();
     auto customers = container->read(customerRepositoryProvider)->watchByBusiness(business);
     std::vector<CustomerEntity> list;
-    StreamSubscription sub = customers.listen([&](const std::vector<CustomerEntity>& v) { list = v; });
+    StreamSubscription sub =
+        customers.listen([&](const std::vector<CustomerEntity>& v) { list = v; });
     pumpUntil([&] { return list.size() == 3; });
-    auto* picker = new CustomerPickerSheet(list, std::nullopt, business,
-                                           container->read(customerRepositoryProvider), screen.get());
+    auto* picker = new CustomerPickerSheet(
+        list, std::nullopt, business, container->read(customerRepositoryProvider), screen.get());
     picker->show();
     auto names = [&] {
         QStringList out;
@@ -231,7 +238,8 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     EXPECT_EQ(names(), QStringList({"Bob"}));
     const auto entries = picker->findChildren<QPushButton*>(QStringLiteral("customerEntry"));
     picker->setQuickAddMode(true);
-    picker->findChild<QLineEdit*>(QStringLiteral("quickAddName"))->setText(QStringLiteral("  Carol  "));
+    picker->findChild<QLineEdit*>(QStringLiteral("quickAddName"))
+        ->setText(QStringLiteral("  Carol  "));
     picker->setQuickAddMode(false);
     EXPECT_EQ(search->text(), "-12") << "the list keeps its search";
     picker->setQuickAddMode(true);

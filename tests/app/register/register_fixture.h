@@ -10,9 +10,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 #include "core/database/app_database.h"
@@ -28,7 +28,9 @@
 #include "shared/barcode_feedback_sounds.h"
 #include "support/temp_dir.h"
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 struct BusinessSetup {
     QString name = QStringLiteral("Corner Shop");
@@ -102,10 +104,11 @@ protected:
 
     QString addBusiness(const BusinessSetup& b = {}) {
         business = generateUuid();
-        exec(QStringLiteral("INSERT INTO businesses (id, name, currency, block_sale_when_out_of_stock, "
-                            "allow_credit_sales, discount_enabled, discount_mode, discount_value, "
-                            "service_charge_percent, tax_percent, created_at) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO businesses (id, name, currency, block_sale_when_out_of_stock, "
+                 "allow_credit_sales, discount_enabled, discount_mode, discount_value, "
+                 "service_charge_percent, tax_percent, created_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {business, b.name, b.currency, int64_t(b.blockOutOfStock), int64_t(b.allowCredit),
               int64_t(b.discountEnabled), b.discountMode, b.discountValueMinor,
               b.serviceChargePercent, b.taxPercent, int64_t(1700000000)});
@@ -116,9 +119,10 @@ protected:
         auto opt = [](const std::optional<QString>& v) -> SqliteValue {
             return v ? SqliteValue(*v) : SqliteValue();
         };
-        exec(QStringLiteral("INSERT INTO products (id, business_id, name, description, price, stock_qty, "
-                            "sku, barcode, category_id, is_available, is_service, tracks_stock, "
-                            "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO products (id, business_id, name, description, price, stock_qty, "
+                 "sku, barcode, category_id, is_available, is_service, tracks_stock, "
+                 "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {id, business, p.name, opt(p.description), p.priceMinor, p.stock, opt(p.sku),
               opt(p.barcode), opt(p.categoryId), int64_t(p.isAvailable), int64_t(p.isService),
               int64_t(p.tracksStock), int64_t(1700000000), int64_t(1700000000)});
@@ -141,8 +145,9 @@ protected:
     QString addCustomer(const QString& name, bool walkIn = false,
                         std::optional<QString> phone = std::nullopt) {
         const QString id = generateUuid();
-        exec(QStringLiteral("INSERT INTO customers (id, business_id, name, phone, is_walk_in, created_at) "
-                            "VALUES (?, ?, ?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO customers (id, business_id, name, phone, is_walk_in, created_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?)"),
              {id, business, name, phone ? SqliteValue(*phone) : SqliteValue(), int64_t(walkIn),
               int64_t(1700000000)});
         return id;

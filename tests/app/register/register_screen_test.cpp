@@ -2,7 +2,6 @@
 
 #include "core/providers/repository_providers.h"
 #include "features/products/domain/repositories/product_repository.h"
-
 #include "features/sales/presentation/register/barcode_scan_screen.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/cart_sheet.h"
@@ -15,7 +14,8 @@ class RegisterScreenTest : public RegisterFixture {
 protected:
     void chooseChip(const QString& label) {
         pumpUntil([&] { return chipLabels().contains(label); });
-        for (QPushButton* chip : screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
+        for (QPushButton* chip :
+             screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
             if (chip->text() == label && chip->isVisible()) {
                 QTest::mouseClick(chip, Qt::LeftButton);
                 return;
@@ -25,7 +25,8 @@ protected:
     }
     QStringList chipLabels() const {
         QStringList labels;
-        for (QPushButton* chip : screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
+        for (QPushButton* chip :
+             screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
             if (!chip->isHidden()) labels << chip->text();
         }
         return labels;
@@ -53,8 +54,8 @@ TEST_F(RegisterScreenTest, SearchMatchesNameSkuBarcodeAndDescriptionWithinTheCho
     EXPECT_EQ(gridNames(), QStringList({"Cola", "Crisps"})) << "unavailable products never show";
     EXPECT_EQ(chipLabels(), QStringList({"All", "Drinks"})) << "only categories in use";
     const std::pair<const char*, QStringList> cases[] = {
-        {"  COLA ", {"Cola"}}, {"dr-", {"Cola"}}, {"400", {"Cola"}}, {"POTATO", {"Crisps"}},
-        {"c", {"Cola", "Crisps"}}, {"zzz", {}},
+        {"  COLA ", {"Cola"}},  {"dr-", {"Cola"}},         {"400", {"Cola"}},
+        {"POTATO", {"Crisps"}}, {"c", {"Cola", "Crisps"}}, {"zzz", {}},
     };
     for (const auto& [query, names] : cases) {
         screen->searchField()->setText(QString::fromLatin1(query));
@@ -164,7 +165,8 @@ TEST_F(RegisterScreenTest, LayoutFollowsTheWindowWidth) {
         int width;
         bool side;
         int columns;
-    } cases[] = {{799, false, 2}, {800, true, 3}, {1100, true, 4}, {1400, true, 5}, {600, false, 2}};
+    } cases[] = {
+        {799, false, 2}, {800, true, 3}, {1100, true, 4}, {1400, true, 5}, {600, false, 2}};
     for (const auto& c : cases) {
         screen->resize(c.width, 700);
         QCoreApplication::processEvents();
@@ -179,7 +181,9 @@ TEST_F(RegisterScreenTest, LayoutFollowsTheWindowWidth) {
     tapCard(QStringLiteral("Cake"));
     EXPECT_EQ(screen->floatingCartButton()->text(), QStringLiteral("Cart (2)  ·  $12.00"))
         << "lines, not units, and the subtotal";
-    EXPECT_EQ(screen->floatingCartButton()->findChild<QLabel*>(QStringLiteral("countBadge"))->text(), "2");
+    EXPECT_EQ(
+        screen->floatingCartButton()->findChild<QLabel*>(QStringLiteral("countBadge"))->text(),
+        "2");
 }
 
 TEST_F(RegisterScreenTest, TheCartSheetHoldsThePanelAndChecksOutOnlyAfterClosing) {

@@ -17,7 +17,8 @@ protected:
     CheckoutPaymentDialog* pressCheckout() {
         screen->startCheckout();
         CheckoutPaymentDialog* dialog = nullptr;
-        pumpUntil([&] { return (dialog = screen->findChild<CheckoutPaymentDialog*>()) != nullptr; });
+        pumpUntil(
+            [&] { return (dialog = screen->findChild<CheckoutPaymentDialog*>()) != nullptr; });
         return dialog;
     }
     template <class W>
@@ -38,20 +39,24 @@ protected:
     }
     void enterAmount(QWidget* host, const QString& text) {
         AmountInputDialog* dialog = nullptr;
-        pumpUntil([&] { return (dialog = host->window()->findChild<AmountInputDialog*>()) != nullptr; });
+        pumpUntil(
+            [&] { return (dialog = host->window()->findChild<AmountInputDialog*>()) != nullptr; });
         ASSERT_TRUE(dialog);
         dialog->field()->setText(text);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("amountOkButton")), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("amountOkButton")),
+                          Qt::LeftButton);
     }
     QString text(const QString& sql, std::vector<SqliteValue> args = {}) {
-        return run([sql, args](DbSession& s) { return std::get<QString>(s.selectValue(sql, args)); });
+        return run(
+            [sql, args](DbSession& s) { return std::get<QString>(s.selectValue(sql, args)); });
     }
 };
 
 // Forwards everything but the read of one business, which fails.
 class FailingReadBack : public BusinessRepository {
 public:
-    explicit FailingReadBack(std::shared_ptr<BusinessRepository> inner) : inner_(std::move(inner)) {}
+    explicit FailingReadBack(std::shared_ptr<BusinessRepository> inner)
+        : inner_(std::move(inner)) {}
     QFuture<std::optional<BusinessEntity>> getById(QString) override {
         return QtFuture::makeExceptionalFuture<std::optional<BusinessEntity>>(
             std::make_exception_ptr(StateError(QStringLiteral("disk went away"))));
@@ -74,7 +79,8 @@ private:
 TEST_F(SaleRoadTest, RingsUpAScannedAndATappedProductPaidSplitBetweenCashAndCard) {
     addBusiness();
     addPaymentMethods({"Cash", "Card"});
-    const QString cola = addProduct({.name = "Cola", .priceMinor = 250, .stock = 10, .barcode = "4001"});
+    const QString cola =
+        addProduct({.name = "Cola", .priceMinor = 250, .stock = 10, .barcode = "4001"});
     const QString chips = addProduct({.name = "Chips", .priceMinor = 175, .stock = 5});
     mount(1280, 720);
 
@@ -88,7 +94,8 @@ TEST_F(SaleRoadTest, RingsUpAScannedAndATappedProductPaidSplitBetweenCashAndCard
     CheckoutPaymentDialog* dialog = pressCheckout();
     ASSERT_TRUE(dialog);
     EXPECT_DOUBLE_EQ(dialog->total(), 4.25);
-    EXPECT_EQ(dialog->selectedMethod(), "Cash") << "the first method: only exactly \"cash\" is preferred";
+    EXPECT_EQ(dialog->selectedMethod(), "Cash")
+        << "the first method: only exactly \"cash\" is preferred";
     QTest::mouseClick(child<QCheckBox>(dialog, "splitToggleSwitch"), Qt::LeftButton);
     ASSERT_TRUE(dialog->isSplitEnabled());
     EXPECT_EQ(dialog->splits()[0], (CartPaymentSplit{"Cash", 2.13}));
@@ -130,7 +137,8 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
     ASSERT_TRUE(picker);
     EXPECT_FALSE(dialog->isCreditSale()) << "not before a named customer is picked";
     for (QPushButton* entry : picker->findChildren<QPushButton*>(QStringLiteral("customerEntry"))) {
-        if (entry->property("customerId").toString() == alice) QTest::mouseClick(entry, Qt::LeftButton);
+        if (entry->property("customerId").toString() == alice)
+            QTest::mouseClick(entry, Qt::LeftButton);
     }
     pumpUntil([&] { return dialog->isCreditSale(); });
     ASSERT_TRUE(dialog->isCreditSale());
@@ -145,7 +153,8 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
     EXPECT_EQ(scalar("SELECT balance_amount FROM sales"), 6000);
     EXPECT_EQ(text("SELECT payment_status FROM sales"), "partial");
     EXPECT_EQ(text("SELECT customer_id FROM sales"), alice);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_payment_splits"), 1) << "the unpaid part is no payment";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_payment_splits"), 1)
+        << "the unpaid part is no payment";
     EXPECT_EQ(text("SELECT method_name FROM sale_payment_splits"), "Cash");
     EXPECT_TRUE(cart().isEmpty());
 }
@@ -161,8 +170,9 @@ TEST_F(SaleRoadTest, AFailureAfterTheSaleIsStoredClearsTheCartAndNeverStoresItTw
         businessRepositoryProvider.overrideWith([real](Ref&) {
             return std::shared_ptr<BusinessRepository>(std::make_shared<FailingReadBack>(real));
         }),
-        authSessionProvider.overrideWith(
-            [prefs] { return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs); }),
+        authSessionProvider.overrideWith([prefs] {
+            return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs);
+        }),
     });
     mount(1280, 720);
     tapCard(QStringLiteral("Cola"));
@@ -171,7 +181,8 @@ TEST_F(SaleRoadTest, AFailureAfterTheSaleIsStoredClearsTheCartAndNeverStoresItTw
     QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
 
     pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
-    EXPECT_EQ(noticeIn(screen.get()), "Sale saved. The receipt can be printed from the sales history.");
+    EXPECT_EQ(noticeIn(screen.get()),
+              "Sale saved. The receipt can be printed from the sales history.");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 1);
     EXPECT_TRUE(cart().isEmpty());
     EXPECT_FALSE(receiptSheet());
@@ -211,7 +222,8 @@ TEST_F(SaleRoadTest, StockPreCheckStopsBeforeTheDialog) {
     screen->startCheckout();
     pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
     EXPECT_EQ(noticeIn(screen.get()),
-              "Not enough stock for \"Lamp\" (2 available, 3 in cart). Reduce quantity or remove the line.");
+              "Not enough stock for \"Lamp\" (2 available, 3 in cart). Reduce quantity or remove "
+              "the line.");
     EXPECT_FALSE(screen->findChild<CheckoutPaymentDialog*>());
 
     pumpUntil([&] { return !screen->isCheckoutRunning(); });
@@ -219,7 +231,8 @@ TEST_F(SaleRoadTest, StockPreCheckStopsBeforeTheDialog) {
     tapCard(QStringLiteral("Gone"));
     exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {gone});
     screen->startCheckout();
-    pumpUntil([&] { return noticeIn(screen.get()).startsWith(QStringLiteral("Product no longer")); });
+    pumpUntil(
+        [&] { return noticeIn(screen.get()).startsWith(QStringLiteral("Product no longer")); });
     EXPECT_EQ(noticeIn(screen.get()), "Product no longer available: Gone");
     EXPECT_EQ(cart().lines().size(), 2u);
 }
@@ -234,7 +247,8 @@ TEST_F(SaleRoadTest, AZeroTotalIsRefusedByTheEngineWithItsMessage) {
     EXPECT_EQ(dialog->selectedMethod(), "cash") << "a business without methods gets cash and card";
     QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
     pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
-    EXPECT_EQ(noticeIn(screen.get()), "Invalid argument(s): Payment amounts must be greater than zero")
+    EXPECT_EQ(noticeIn(screen.get()),
+              "Invalid argument(s): Payment amounts must be greater than zero")
         << "the engine's refusal as its own error text";
     EXPECT_EQ(cart().lines().size(), 1u);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);

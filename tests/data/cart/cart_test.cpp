@@ -43,8 +43,8 @@ protected:
     PosCart& cart() { return notifierOf(container, posCartProvider); }
     CartState state() { return container.read(posCartProvider); }
     ProviderContainer container;
-    ProviderSubscription keepAlive = container.listen(
-        posCartProvider, [](const CartState*, const CartState&) {});
+    ProviderSubscription keepAlive =
+        container.listen(posCartProvider, [](const CartState*, const CartState&) {});
 };
 
 }  // namespace
@@ -76,9 +76,11 @@ TEST(CartTotals, DiscountByModeIsClampedToTheSubtotal) {
         {"disabled ignores every mode", business(false, "fixed", 5), ten, 0, 1000},
         {"disabled keeps the cashier amount out", business(false, "seller"), ten, 0, 1000},
         {"seller uses the cashier amount", business(true, "seller"), ten, 350, 650},
-        {"seller capped at subtotal", business(true, "seller"), cartOf({{"a", "A", 2, 1}}, 9), 200, 0},
+        {"seller capped at subtotal", business(true, "seller"), cartOf({{"a", "A", 2, 1}}, 9), 200,
+         0},
         {"fixed", business(true, "fixed", 2.5), ten, 250, 750},
-        {"fixed above subtotal discounts exactly it", business(true, "fixed", 50, 10, 10), ten, 1000, 0},
+        {"fixed above subtotal discounts exactly it", business(true, "fixed", 50, 10, 10), ten,
+         1000, 0},
         {"percent above 100 counts as 100", business(true, "percent", 150), ten, 1000, 0},
         {"negative percent counts as 0", business(true, "percent", -20), ten, 0, 1000},
         {"unknown mode behaves as seller", business(true, "other"), ten, 350, 650},

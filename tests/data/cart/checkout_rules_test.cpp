@@ -6,7 +6,6 @@
 
 using namespace checkout;
 
-
 TEST(CheckoutRules, InitialMethodPrefersExactlyCash) {
     EXPECT_EQ(initialSelectedMethod({"card", "cash"}), "cash");
     EXPECT_EQ(initialSelectedMethod({"Cash", "Card"}), "Cash") << "first, not a case-blind match";
@@ -69,7 +68,8 @@ TEST(CheckoutRules, CreditResultShapes) {
         {-5, "Credit", {{"Credit", 100}}, 0},
     };
     for (const Case& c : cases) {
-        const CheckoutPaymentResult r = creditResult(100, c.paid, QStringLiteral("Cash"), QStringLiteral("c"));
+        const CheckoutPaymentResult r =
+            creditResult(100, c.paid, QStringLiteral("Cash"), QStringLiteral("c"));
         EXPECT_EQ(r.methodLabel, c.label) << c.paid;
         ASSERT_EQ(r.payments.size(), c.payments.size()) << c.paid;
         for (size_t i = 0; i < c.payments.size(); ++i) {
@@ -84,10 +84,11 @@ TEST(CheckoutRules, CreditResultShapes) {
 
 TEST(AmountText, FilterKeepsTheLongestLeadingNumber) {
     const std::pair<const char*, const char*> cases[] = {
-        {"12a", "12"}, {"1.5.", "1.5"}, {"12.3.4", "12.3"}, {"-3", ""}, {"1-2", "1"},
+        {"12a", "12"}, {"1.5.", "1.5"}, {"12.3.4", "12.3"}, {"-3", ""},   {"1-2", "1"},
         {".5", ".5"},  {"", ""},        {"007", "007"},     {"1,5", "1"}, {"٣", ""},
     };
-    for (auto [in, out] : cases) EXPECT_EQ(filterAmountText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    for (auto [in, out] : cases)
+        EXPECT_EQ(filterAmountText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
 TEST(AmountText, InitialTextParseAndPercentLabels) {

@@ -134,9 +134,8 @@ public:
     explicit CategoryIconEngine(CategoryIconKind kind) : kind_(kind) {}
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const QPalette palette;
-        const QColor color = palette.color(mode == QIcon::Disabled ? QPalette::Disabled
-                                                                   : QPalette::Active,
-                                           QPalette::ButtonText);
+        const QColor color = palette.color(
+            mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
         paintCategoryIcon(*painter, QRectF(rect), kind_, color);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {

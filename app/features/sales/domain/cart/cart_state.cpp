@@ -48,8 +48,7 @@ int64_t CartState::effectiveDiscountMinor(const BusinessEntity& business) const 
 }
 
 int64_t CartState::netAfterDiscountMinor(const BusinessEntity& business) const {
-    return std::clamp(subtotalMinor() - effectiveDiscountMinor(business), int64_t(0),
-                      kMaxNetMinor);
+    return std::clamp(subtotalMinor() - effectiveDiscountMinor(business), int64_t(0), kMaxNetMinor);
 }
 
 int64_t CartState::serviceChargeMinor(const BusinessEntity& business) const {

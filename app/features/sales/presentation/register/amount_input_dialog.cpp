@@ -58,7 +58,8 @@ QFuture<std::optional<double>> showAmountDialog(QWidget* context, const QString&
     auto promise = std::make_shared<QPromise<std::optional<double>>>();
     promise->start();
     QFuture<std::optional<double>> future = promise->future();
-    auto* dialog = new AmountInputDialog(title, initialAmount, context ? context->window() : nullptr);
+    auto* dialog =
+        new AmountInputDialog(title, initialAmount, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise](int code) {
         promise->addResult(code == QDialog::Accepted ? std::optional<double>(dialog->value())

@@ -61,8 +61,8 @@ CartLineTile::CartLineTile(std::function<void()> onPlus, std::function<void()> o
     quantity_ = new QLabel(this);
     quantity_->setObjectName(QStringLiteral("cartLineQuantity"));
     quantity_->setAlignment(Qt::AlignCenter);
-    quantity_->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px;")
-                                 .arg(p.outlineVariant.name()));
+    quantity_->setStyleSheet(
+        QStringLiteral("border: 1px solid %1; border-radius: 6px;").arg(p.outlineVariant.name()));
     remove_ = makeGlyphButton(RegisterGlyph::deleteLine, t.removeLine(), p.error, 20, this);
     remove_->setObjectName(QStringLiteral("cartLineRemove"));
     bottom->addWidget(minus_);

@@ -82,8 +82,7 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     auto* hint = new QVBoxLayout(emptyHint_);
     hint->addStretch();
     auto* touchIcon = new QLabel(emptyHint_);
-    touchIcon->setPixmap(
-        registerIcon(RegisterGlyph::touch, p.onSurfaceVariant, 40).pixmap(40, 40));
+    touchIcon->setPixmap(registerIcon(RegisterGlyph::touch, p.onSurfaceVariant, 40).pixmap(40, 40));
     touchIcon->setAlignment(Qt::AlignCenter);
     hint->addWidget(touchIcon);
     for (const QString& line : {t.tapProductToAdd(), t.adjustQuantityWithButtons()}) {
@@ -125,7 +124,8 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     connect(discountEdit_, &QPushButton::clicked, this, [this] {
         const AppLocalizations& texts = registerTexts(this);
         editCartAmountDialog(
-            this, [this](double amount) { notifierOf(container_, posCartProvider).setDiscount(amount); },
+            this,
+            [this](double amount) { notifierOf(container_, posCartProvider).setDiscount(amount); },
             texts.discount(), cart_.discountAmount());
     });
     static_cast<QHBoxLayout*>(discountRow_->layout())->insertWidget(1, discountEdit_);
@@ -134,8 +134,8 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
                             QStringLiteral("cartServiceValue"), summary);
     serviceLabel_->setObjectName(QStringLiteral("cartServiceLabel"));
     summaryLayout->addWidget(serviceRow_);
-    taxRow_ = amountRow(taxLabel_, taxValue_, QString(), false, QStringLiteral("cartTaxValue"),
-                        summary);
+    taxRow_ =
+        amountRow(taxLabel_, taxValue_, QString(), false, QStringLiteral("cartTaxValue"), summary);
     taxLabel_->setObjectName(QStringLiteral("cartTaxLabel"));
     summaryLayout->addWidget(taxRow_);
     auto* divider = new QFrame(summary);
@@ -155,8 +155,8 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     });
     root->addWidget(checkoutButton_);
 
-    cartSubscription_ = container_.listen(
-        posCartProvider, [this](const CartState*, const CartState& next) {
+    cartSubscription_ =
+        container_.listen(posCartProvider, [this](const CartState*, const CartState& next) {
             cart_ = next;
             refresh();
         });
@@ -171,10 +171,9 @@ void CartPanel::setBusiness(BusinessEntity business) {
     business_ = std::move(business);
     if (!sameBusiness) {
         const auto& provider = productsForBusinessProvider(business_.id);
-        productsSubscription_ = container_.listen(
-            provider,
-            [this](const AsyncValue<std::vector<ProductEntity>>*,
-                   const AsyncValue<std::vector<ProductEntity>>& next) {
+        productsSubscription_ =
+            container_.listen(provider, [this](const AsyncValue<std::vector<ProductEntity>>*,
+                                               const AsyncValue<std::vector<ProductEntity>>& next) {
                 products_ = next;
                 refresh();
             });
@@ -211,8 +210,8 @@ void CartPanel::onIncrement(const QString& productId) {
         notifierOf(container_, posCartProvider).increment(productId, enforce, unlimited, available);
     if (accepted || !guard || !enforce) return;
     const AppLocalizations& t = registerTexts(this);
-    AppSnackBar::warning(this, unlimited ? t.cannotAddThisProduct()
-                                         : t.maximumQuantityAvailableStock(available));
+    AppSnackBar::warning(
+        this, unlimited ? t.cannotAddThisProduct() : t.maximumQuantityAvailableStock(available));
 }
 
 void CartPanel::refresh() {
@@ -227,8 +226,9 @@ void CartPanel::refresh() {
     touchLayout_ = windowWidth < kTouchWidth;
     const AppLocalizations& t = registerTexts(this);
     const bool empty = cart_.isEmpty();
-    subtitle_->setText(empty ? t.noItemsYet()
-                             : t.orderLineAndItems(qint64(cart_.lines().size()), cart_.itemCount()));
+    subtitle_->setText(empty
+                           ? t.noItemsYet()
+                           : t.orderLineAndItems(qint64(cart_.lines().size()), cart_.itemCount()));
     clearButton_->setVisible(!empty);
     emptyHint_->setVisible(empty);
     scroll_->setVisible(!empty);

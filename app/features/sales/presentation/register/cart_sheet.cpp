@@ -29,11 +29,12 @@ CartSheet::CartSheet(QWidget* host, ProviderContainer& container, const Business
     handle_ = new QWidget(sheet_);
     handle_->setObjectName(QStringLiteral("cartSheetHandle"));
     handle_->setFixedSize(40, 4);
-    handle_->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                               .arg(p.outlineVariant.name()));
+    handle_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(p.outlineVariant.name()));
     handle_->installEventFilter(this);
     layout->addWidget(handle_, 0, Qt::AlignHCenter);
-    panel_ = new CartPanel(container, business, [this] { finish(true); }, sheet_);
+    panel_ = new CartPanel(
+        container, business, [this] { finish(true); }, sheet_);
     layout->addWidget(panel_, 1);
     relayout();
     show();

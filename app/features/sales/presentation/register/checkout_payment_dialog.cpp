@@ -88,19 +88,20 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, Busin
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("checkoutHeader"));
-    header->setStyleSheet(QStringLiteral("#checkoutHeader { background: %1; }")
-                              .arg(p.primaryContainer.name()));
+    header->setStyleSheet(
+        QStringLiteral("#checkoutHeader { background: %1; }").arg(p.primaryContainer.name()));
     auto* headerLayout = new QHBoxLayout(header);
     auto* headerTexts = new QVBoxLayout;
-    headerTexts->addWidget(makeStyledLabel(t.choosePayment(), registerTextTheme().labelLarge, header,
-                                           p.onPrimaryContainer));
-    QLabel* totalLabel = makeStyledLabel(formatMoney(business_.currency, total_),
-                                         registerTextTheme().headlineMedium, header,
-                                         p.onPrimaryContainer);
+    headerTexts->addWidget(makeStyledLabel(t.choosePayment(), registerTextTheme().labelLarge,
+                                           header, p.onPrimaryContainer));
+    QLabel* totalLabel =
+        makeStyledLabel(formatMoney(business_.currency, total_), registerTextTheme().headlineMedium,
+                        header, p.onPrimaryContainer);
     totalLabel->setObjectName(QStringLiteral("checkoutTotal"));
     headerTexts->addWidget(totalLabel);
     headerLayout->addLayout(headerTexts, 1);
-    QToolButton* close = makeGlyphButton(RegisterGlyph::close, t.close(), p.onPrimaryContainer, 22, header);
+    QToolButton* close =
+        makeGlyphButton(RegisterGlyph::close, t.close(), p.onPrimaryContainer, 22, header);
     close->setObjectName(QStringLiteral("checkoutClose"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     headerLayout->addWidget(close, 0, Qt::AlignTop);
@@ -188,19 +189,18 @@ void CheckoutPaymentDialog::onCreditSaleToggled(bool on) {
     std::vector<CustomerEntity> list;
     if (customers.hasValue() && !customers.hasError()) list = customers.value();
     QPointer<CheckoutPaymentDialog> guard(this);
-    whenFinished(
-        showCustomerPicker(this, list, selectedCustomer_, business_.id,
-                           container_.read(customerRepositoryProvider)),
-        this, [guard](QFuture<std::optional<CustomerEntity>> done) {
-            const std::optional<CustomerEntity> picked = done.result();
-            if (!guard) return;
-            if (picked && !picked->isWalkIn) {
-                guard->selectedCustomer_ = picked;
-                guard->creditSale_ = true;
-                guard->splitEnabled_ = false;
-            }
-            guard->rebuild();
-        });
+    whenFinished(showCustomerPicker(this, list, selectedCustomer_, business_.id,
+                                    container_.read(customerRepositoryProvider)),
+                 this, [guard](QFuture<std::optional<CustomerEntity>> done) {
+                     const std::optional<CustomerEntity> picked = done.result();
+                     if (!guard) return;
+                     if (picked && !picked->isWalkIn) {
+                         guard->selectedCustomer_ = picked;
+                         guard->creditSale_ = true;
+                         guard->splitEnabled_ = false;
+                     }
+                     guard->rebuild();
+                 });
     rebuild();
 }
 
@@ -259,11 +259,10 @@ QWidget* CheckoutPaymentDialog::buildToggle(const QString& name, RegisterGlyph g
                                             bool value, bool enabled,
                                             std::function<void(bool)> onChange, QWidget* parent) {
     const RegisterPalette p = registerPalette();
-    auto* frame = new ClickableFrame(enabled ? std::function<void()>([onChange, value] {
-                                                   onChange(!value);
-                                               })
-                                             : std::function<void()>(),
-                                     parent);
+    auto* frame =
+        new ClickableFrame(enabled ? std::function<void()>([onChange, value] { onChange(!value); })
+                                   : std::function<void()>(),
+                           parent);
     frame->setObjectName(name);
     markAsCard(frame);
     auto* layout = new QHBoxLayout(frame);
@@ -273,7 +272,8 @@ QWidget* CheckoutPaymentDialog::buildToggle(const QString& name, RegisterGlyph g
     auto* texts = new QVBoxLayout;
     texts->addWidget(makeStyledLabel(title, registerTextTheme().titleSmall, frame));
     if (!subtitle.isEmpty()) {
-        QLabel* sub = makeStyledLabel(subtitle, registerTextTheme().bodySmall, frame, p.onSurfaceVariant);
+        QLabel* sub =
+            makeStyledLabel(subtitle, registerTextTheme().bodySmall, frame, p.onSurfaceVariant);
         sub->setObjectName(name + QStringLiteral("Hint"));
         sub->setWordWrap(true);
         texts->addWidget(sub);
@@ -303,9 +303,9 @@ QWidget* CheckoutPaymentDialog::buildMethodGrid(QWidget* parent) {
         const bool selected = name == selectedMethod_;
         QString label = localizedPaymentMethodName(t, name);
         if (selected) label += QStringLiteral("  ✓");
-        auto* tile = new QPushButton(registerIcon(paymentMethodGlyph(name),
-                                                  selected ? p.primary : p.onSurfaceVariant, 22),
-                                     label, grid);
+        auto* tile = new QPushButton(
+            registerIcon(paymentMethodGlyph(name), selected ? p.primary : p.onSurfaceVariant, 22),
+            label, grid);
         tile->setObjectName(QStringLiteral("methodTile"));
         tile->setProperty("methodName", name);
         tile->setProperty("selected", selected);
@@ -366,14 +366,16 @@ QWidget* CheckoutPaymentDialog::buildSplitEditor(QWidget* parent) {
         connect(amount, &QPushButton::clicked, this, [this, i] { editSplitAmount(i); });
         row->addWidget(amount);
         if (splits_.size() >= 3) {
-            QToolButton* remove = makeGlyphButton(RegisterGlyph::close, t.remove(), p.error, 18, card);
+            QToolButton* remove =
+                makeGlyphButton(RegisterGlyph::close, t.remove(), p.error, 18, card);
             remove->setObjectName(QStringLiteral("splitRemove"));
             connect(remove, &QToolButton::clicked, this, [this, i] { removeSplitLine(i); });
             row->addWidget(remove);
         }
         layout->addWidget(card);
     }
-    auto* add = new QPushButton(registerIcon(RegisterGlyph::plus, p.primary, 18), t.addSplitLine(), editor);
+    auto* add =
+        new QPushButton(registerIcon(RegisterGlyph::plus, p.primary, 18), t.addSplitLine(), editor);
     add->setObjectName(QStringLiteral("splitAdd"));
     setButtonVariant(add, AppButtonVariant::text);
     connect(add, &QPushButton::clicked, this, &CheckoutPaymentDialog::addSplitLine);
@@ -427,12 +429,14 @@ QWidget* CheckoutPaymentDialog::buildCreditSection(QWidget* parent) {
         line->addWidget(v);
         layout->addLayout(line);
     };
-    row(t.total(), formatMoney(currency, total_), QStringLiteral("creditTotalValue"), QColor(), nullptr);
+    row(t.total(), formatMoney(currency, total_), QStringLiteral("creditTotalValue"), QColor(),
+        nullptr);
     auto* edit = new QPushButton(t.edit(), section);
     edit->setObjectName(QStringLiteral("creditPaidEdit"));
     setButtonVariant(edit, AppButtonVariant::tonal);
     connect(edit, &QPushButton::clicked, this, &CheckoutPaymentDialog::editPaidAmount);
-    row(t.paidNow(), formatMoney(currency, shownPaid), QStringLiteral("creditPaidValue"), QColor(), edit);
+    row(t.paidNow(), formatMoney(currency, shownPaid), QStringLiteral("creditPaidValue"), QColor(),
+        edit);
     if (balance > 0.005) {
         auto* divider = new QFrame(section);
         markAsDivider(divider);
@@ -480,22 +484,21 @@ void CheckoutPaymentDialog::rebuild() {
         layout->addWidget(buildCreditSection(body_));
     } else {
         layout->addWidget(splitEnabled_ ? buildSplitEditor(body_) : buildMethodGrid(body_));
-        layout->addWidget(buildToggle(QStringLiteral("splitToggle"), RegisterGlyph::split,
-                                      t.splitPayment(),
-                                      canSplit() ? QString() : t.addAtLeastTwoPaymentMethods(),
-                                      splitEnabled_, canSplit(),
-                                      [this](bool on) { setSplitEnabled(on); }, body_));
+        layout->addWidget(buildToggle(
+            QStringLiteral("splitToggle"), RegisterGlyph::split, t.splitPayment(),
+            canSplit() ? QString() : t.addAtLeastTwoPaymentMethods(), splitEnabled_, canSplit(),
+            [this](bool on) { setSplitEnabled(on); }, body_));
     }
     if (business_.allowCreditSales) {
-        layout->addWidget(buildToggle(QStringLiteral("creditToggle"), RegisterGlyph::credit,
-                                      t.creditSale(), QString(), creditSale_, true,
-                                      [this](bool on) { onCreditSaleToggled(on); }, body_));
+        layout->addWidget(buildToggle(
+            QStringLiteral("creditToggle"), RegisterGlyph::credit, t.creditSale(), QString(),
+            creditSale_, true, [this](bool on) { onCreditSaleToggled(on); }, body_));
     }
     layout->addStretch();
     scroll_->setWidget(body_);
     submit_->setText(creditSale_ ? t.completeCreditSale() : t.completeSale());
-    submit_->setIcon(registerIcon(creditSale_ ? RegisterGlyph::credit : RegisterGlyph::check,
-                                  p.onPrimary, 20));
+    submit_->setIcon(
+        registerIcon(creditSale_ ? RegisterGlyph::credit : RegisterGlyph::check, p.onPrimary, 20));
     submit_->setEnabled(canSubmit());
 }
 

@@ -54,17 +54,17 @@ private:
     void then(QFuture<T> future, F step) {
         auto self = shared_from_this();
         whenFinished(future, context(), [self, step](QFuture<T> done) mutable {
-                  try {
-                      if constexpr (std::is_void_v<T>) {
-                          done.waitForFinished();
-                          step();
-                      } else {
-                          step(done.result());
-                      }
-                  } catch (...) {
-                      self->fail(std::current_exception());
-                  }
-              });
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    done.waitForFinished();
+                    step();
+                } else {
+                    step(done.result());
+                }
+            } catch (...) {
+                self->fail(std::current_exception());
+            }
+        });
     }
 
     void fail(std::exception_ptr error) {
@@ -91,23 +91,22 @@ private:
         }
         const CartLine line = cart_.lines()[index];
         auto products = container_.read(productRepositoryProvider);
-        then(products->getById(line.productId),
-             [this, index, line](const std::optional<ProductEntity>& product) {
-                 const AppLocalizations& t = registerTexts(view_);
-                 if (!product) {
-                     if (onScreen()) AppSnackBar::error(view_, t.productNoLongerAvailable(line.name));
-                     return;
-                 }
-                 if (isStockLimited(*product) && product->stockQty < line.quantity) {
-                     if (onScreen()) {
-                         AppSnackBar::error(view_, t.notEnoughStockForProduct(
-                                                       product->name, product->stockQty,
-                                                       line.quantity));
-                     }
-                     return;
-                 }
-                 checkStock(index + 1);
-             });
+        then(products->getById(line.productId), [this, index, line](
+                                                    const std::optional<ProductEntity>& product) {
+            const AppLocalizations& t = registerTexts(view_);
+            if (!product) {
+                if (onScreen()) AppSnackBar::error(view_, t.productNoLongerAvailable(line.name));
+                return;
+            }
+            if (isStockLimited(*product) && product->stockQty < line.quantity) {
+                if (onScreen()) {
+                    AppSnackBar::error(view_, t.notEnoughStockForProduct(
+                                                  product->name, product->stockQty, line.quantity));
+                }
+                return;
+            }
+            checkStock(index + 1);
+        });
     }
 
     void loadPaymentMethods() {

@@ -18,10 +18,9 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 
-CustomerSelectorRow::CustomerSelectorRow(ProviderContainer& container, QString businessId,
-                                         std::optional<CustomerEntity> selected,
-                                         std::function<void(std::optional<CustomerEntity>)> onChanged,
-                                         QWidget* parent)
+CustomerSelectorRow::CustomerSelectorRow(
+    ProviderContainer& container, QString businessId, std::optional<CustomerEntity> selected,
+    std::function<void(std::optional<CustomerEntity>)> onChanged, QWidget* parent)
     : QFrame(parent),
       container_(container),
       businessId_(std::move(businessId)),
@@ -40,8 +39,8 @@ CustomerSelectorRow::CustomerSelectorRow(ProviderContainer& container, QString b
     layout->addWidget(icon_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(makeStyledLabel(t.customer(), registerTextTheme().labelSmall, this,
-                                     p.onSurfaceVariant));
+    texts->addWidget(
+        makeStyledLabel(t.customer(), registerTextTheme().labelSmall, this, p.onSurfaceVariant));
     name_ = makeStyledLabel(QString(), registerTextTheme().titleSmall, this);
     name_->setObjectName(QStringLiteral("customerRowName"));
     texts->addWidget(name_);
@@ -51,11 +50,11 @@ CustomerSelectorRow::CustomerSelectorRow(ProviderContainer& container, QString b
     layout->addWidget(chevron);
 
     const auto& provider = customersForBusinessProvider(businessId_);
-    subscription_ = container_.listen(
-        provider, [this](const AsyncValue<std::vector<CustomerEntity>>*,
-                         const AsyncValue<std::vector<CustomerEntity>>& next) {
-            customers_ = next.hasValue() && !next.hasError() ? next.value()
-                                                              : std::vector<CustomerEntity>();
+    subscription_ =
+        container_.listen(provider, [this](const AsyncValue<std::vector<CustomerEntity>>*,
+                                           const AsyncValue<std::vector<CustomerEntity>>& next) {
+            customers_ =
+                next.hasValue() && !next.hasError() ? next.value() : std::vector<CustomerEntity>();
             refresh();
         });
     const AsyncValue<std::vector<CustomerEntity>> now = container_.read(provider);
@@ -114,8 +113,8 @@ CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
     auto* root = new QVBoxLayout(this);
     auto* handle = new QWidget(this);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                              .arg(p.outlineVariant.name()));
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(p.outlineVariant.name()));
     root->addWidget(handle, 0, Qt::AlignHCenter);
     auto* header = new QHBoxLayout;
     header->addWidget(makeStyledLabel(t.selectCustomer(), registerTextTheme().titleLarge, this), 1);
@@ -190,8 +189,8 @@ void CustomerPickerSheet::setQuickAddMode(bool on) {
     const AppLocalizations& t = registerTexts(this);
     const RegisterPalette p = registerPalette();
     modeButton_->setText(on ? t.cancel() : t.quickAdd());
-    modeButton_->setIcon(registerIcon(on ? RegisterGlyph::close : RegisterGlyph::personAdd,
-                                      p.primary, 18));
+    modeButton_->setIcon(
+        registerIcon(on ? RegisterGlyph::close : RegisterGlyph::personAdd, p.primary, 18));
     search_->setVisible(!on);
     quickForm_->setVisible(on);
     if (on) nameField_->setFocus();
@@ -208,10 +207,10 @@ void CustomerPickerSheet::refreshList() {
     }
     const RegisterPalette p = registerPalette();
     for (const CustomerEntity& customer : filtered()) {
-        const bool checked =
-            selected_ ? selected_->id == customer.id : customer.isWalkIn;
+        const bool checked = selected_ ? selected_->id == customer.id : customer.isWalkIn;
         QString label = customer.name;
-        if (customer.phone && !customer.phone->isEmpty()) label += QLatin1Char('\n') + *customer.phone;
+        if (customer.phone && !customer.phone->isEmpty())
+            label += QLatin1Char('\n') + *customer.phone;
         auto* entry = new QPushButton(
             registerIcon(customer.isWalkIn ? RegisterGlyph::store : RegisterGlyph::person,
                          p.primary, 22),
@@ -219,8 +218,9 @@ void CustomerPickerSheet::refreshList() {
         entry->setObjectName(QStringLiteral("customerEntry"));
         entry->setProperty("customerId", customer.id);
         entry->setProperty("checked", checked);
-        entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; font-weight: 600; "
-                                            "padding: 8px; }"));
+        entry->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; font-weight: 600; "
+                           "padding: 8px; }"));
         setButtonVariant(entry, AppButtonVariant::text);
         if (checked) {
             entry->setText(label + QStringLiteral("  ✓"));
@@ -255,43 +255,44 @@ void CustomerPickerSheet::quickAdd() {
         if (!guard) return;
         guard->saving_ = false;
         guard->addButton_->setEnabled(true);
-        guard->addButton_->setIcon(registerIcon(RegisterGlyph::check, registerPalette().onPrimary, 18));
+        guard->addButton_->setIcon(
+            registerIcon(RegisterGlyph::check, registerPalette().onPrimary, 18));
     };
-    whenFinished(repository->create(customer), this, [this, guard, repository, reset](QFuture<QString> created) {
-        QString id;
-        try {
-            id = created.result();
-        } catch (...) {
-            reset();
-            return;
-        }
-        whenFinished(repository->getById(id), this,
-                     [guard, reset](QFuture<std::optional<CustomerEntity>> read) {
-                         if (!guard) return;
-                         std::optional<CustomerEntity> stored;
-                         try {
-                             stored = read.result();
-                         } catch (...) {
-                         }
-                         if (stored) {
-                             guard->choose(*stored);
-                         } else {
-                             reset();
-                         }
-                     });
-    });
+    whenFinished(repository->create(customer), this,
+                 [this, guard, repository, reset](QFuture<QString> created) {
+                     QString id;
+                     try {
+                         id = created.result();
+                     } catch (...) {
+                         reset();
+                         return;
+                     }
+                     whenFinished(repository->getById(id), this,
+                                  [guard, reset](QFuture<std::optional<CustomerEntity>> read) {
+                                      if (!guard) return;
+                                      std::optional<CustomerEntity> stored;
+                                      try {
+                                          stored = read.result();
+                                      } catch (...) {
+                                      }
+                                      if (stored) {
+                                          guard->choose(*stored);
+                                      } else {
+                                          reset();
+                                      }
+                                  });
+                 });
 }
 
 QFuture<std::optional<CustomerEntity>> showCustomerPicker(
-    QWidget* context, std::vector<CustomerEntity> customers,
-    std::optional<CustomerEntity> selected, QString businessId,
-    std::shared_ptr<CustomerRepository> repository) {
+    QWidget* context, std::vector<CustomerEntity> customers, std::optional<CustomerEntity> selected,
+    QString businessId, std::shared_ptr<CustomerRepository> repository) {
     auto promise = std::make_shared<QPromise<std::optional<CustomerEntity>>>();
     promise->start();
     QFuture<std::optional<CustomerEntity>> future = promise->future();
-    auto* sheet = new CustomerPickerSheet(std::move(customers), std::move(selected),
-                                          std::move(businessId), std::move(repository),
-                                          context ? context->window() : nullptr);
+    auto* sheet =
+        new CustomerPickerSheet(std::move(customers), std::move(selected), std::move(businessId),
+                                std::move(repository), context ? context->window() : nullptr);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(sheet, &QDialog::finished, sheet, [sheet, promise](int code) {
         promise->addResult(code == QDialog::Accepted ? sheet->chosen() : std::nullopt);

@@ -91,6 +91,5 @@ private:
 };
 
 QFuture<std::optional<CustomerEntity>> showCustomerPicker(
-    QWidget* context, std::vector<CustomerEntity> customers,
-    std::optional<CustomerEntity> selected, QString businessId,
-    std::shared_ptr<CustomerRepository> repository);
+    QWidget* context, std::vector<CustomerEntity> customers, std::optional<CustomerEntity> selected,
+    QString businessId, std::shared_ptr<CustomerRepository> repository);

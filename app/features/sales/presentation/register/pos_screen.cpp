@@ -66,7 +66,8 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
         icon->setPixmap(registerIcon(RegisterGlyph::pointOfSale, p.primary, 56).pixmap(56, 56));
         icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon);
-        QLabel* title = makeStyledLabel(t.addBusinessToStartSelling(), text.titleLarge, noBusinessPage_);
+        QLabel* title =
+            makeStyledLabel(t.addBusinessToStartSelling(), text.titleLarge, noBusinessPage_);
         title->setAlignment(Qt::AlignCenter);
         layout->addWidget(title);
         QLabel* line = makeStyledLabel(t.createOrSelectBusinessFromDashboard(), text.bodyMedium,
@@ -142,15 +143,16 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     connect(search_, &QLineEdit::textChanged, this, &PosScreen::onSearchChanged);
     connect(search_, &QLineEdit::returnPressed, this, &PosScreen::onSearchSubmitted);
     searchRow->addWidget(search_, 1);
-    clearSearch_ = makeGlyphButton(RegisterGlyph::close, t.clear(), p.onSurfaceVariant, 20, productPane_);
+    clearSearch_ =
+        makeGlyphButton(RegisterGlyph::close, t.clear(), p.onSurfaceVariant, 20, productPane_);
     clearSearch_->setObjectName(QStringLiteral("posSearchClear"));
     connect(clearSearch_, &QToolButton::clicked, this, [this] {
         search_->clear();
         search_->setFocus();
     });
     searchRow->addWidget(clearSearch_);
-    keyboardToggle_ =
-        makeGlyphButton(RegisterGlyph::keyboard, t.onScreenKeyboard(), p.onSurfaceVariant, 22, productPane_);
+    keyboardToggle_ = makeGlyphButton(RegisterGlyph::keyboard, t.onScreenKeyboard(),
+                                      p.onSurfaceVariant, 22, productPane_);
     keyboardToggle_->setObjectName(QStringLiteral("posKeyboardToggle"));
     connect(keyboardToggle_, &QToolButton::clicked, this,
             [this] { setKeyboardVisible(!keyboardVisible_); });
@@ -158,8 +160,7 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     pane->addLayout(searchRow);
 
     keyboard_ = new OnScreenKeyboard([this](const QString& key) { keyboardInsert(key); },
-                                     [this] { keyboardBackspace(); },
-                                     [this] { search_->clear(); },
+                                     [this] { keyboardBackspace(); }, [this] { search_->clear(); },
                                      [this] { setKeyboardVisible(false); },
                                      onScreenKeyboardTexts(t), productPane_);
     keyboard_->setObjectName(QStringLiteral("posKeyboard"));
@@ -185,8 +186,8 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
 
     gridStack_ = new QStackedWidget(productPane_);
     model_ = new ProductGridModel(this);
-    grid_ = new ProductGridView(model_, [this](const ProductEntity& product) { tapProduct(product); },
-                                gridStack_);
+    grid_ = new ProductGridView(
+        model_, [this](const ProductEntity& product) { tapProduct(product); }, gridStack_);
     gridStack_->addWidget(grid_);
     auto* empty = new QWidget(gridStack_);
     empty->setObjectName(QStringLiteral("posGridEmpty"));
@@ -214,7 +215,8 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     main->addWidget(body_, 1);
     pages_->addWidget(mainPage_);
 
-    floatingCart_ = new QPushButton(registerIcon(RegisterGlyph::cart, p.onPrimary, 22), t.cart(), this);
+    floatingCart_ =
+        new QPushButton(registerIcon(RegisterGlyph::cart, p.onPrimary, 22), t.cart(), this);
     floatingCart_->setObjectName(QStringLiteral("posFloatingCart"));
     setButtonVariant(floatingCart_, AppButtonVariant::filled);
     floatingCart_->setMinimumHeight(52);
@@ -222,24 +224,23 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     connect(floatingCart_, &QPushButton::clicked, this, &PosScreen::openCartSheet);
 
     // Subscriptions. The cart lives while this screen listens to it.
-    cartSubscription_ = container_.listen(posCartProvider,
-                                          [this](const CartState*, const CartState& next) {
-                                              cart_ = next;
-                                              refreshCartButtons();
-                                          });
+    cartSubscription_ =
+        container_.listen(posCartProvider, [this](const CartState*, const CartState& next) {
+            cart_ = next;
+            refreshCartButtons();
+        });
     cart_ = container_.read(posCartProvider);
     feedbackSubscription_ = container_.listen(
         posFeedbackPreferencesProvider,
-        [this](const AsyncValue<PosFeedbackPreferences>*, const AsyncValue<PosFeedbackPreferences>& v) {
-            feedbackPrefs_ = v;
-        });
+        [this](const AsyncValue<PosFeedbackPreferences>*,
+               const AsyncValue<PosFeedbackPreferences>& v) { feedbackPrefs_ = v; });
     feedbackPrefs_ = container_.read(posFeedbackPreferencesProvider);
     bootstrapSubscription_ = container_.listen(
-        appBootstrapProvider,
-        [this](const AsyncValue<std::monostate>*, const AsyncValue<std::monostate>&) { refreshAll(); });
+        appBootstrapProvider, [this](const AsyncValue<std::monostate>*,
+                                     const AsyncValue<std::monostate>&) { refreshAll(); });
     authSubscription_ = container_.listen(
-        authSessionProvider,
-        [this](const std::optional<StaffEntity>*, const std::optional<StaffEntity>&) { refreshAll(); });
+        authSessionProvider, [this](const std::optional<StaffEntity>*,
+                                    const std::optional<StaffEntity>&) { refreshAll(); });
     businessIdSubscription_ = container_.listen(
         effectiveBusinessIdProvider,
         [this](const std::optional<QString>*, const std::optional<QString>&) { refreshAll(); });
@@ -262,7 +263,8 @@ PosScreen::~PosScreen() {
 
 void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business) {
     business_ = business;
-    const std::optional<QString> id = business ? std::optional<QString>(business->id) : std::nullopt;
+    const std::optional<QString> id =
+        business ? std::optional<QString>(business->id) : std::nullopt;
     if (id != subscribedBusinessId_) {
         subscribedBusinessId_ = id;
         productsSubscription_ = {};
@@ -343,11 +345,12 @@ void PosScreen::refreshBody() {
 }
 
 void PosScreen::refreshChips() {
-    const std::vector<CategoryEntity> categories =
-        categories_.hasValue() && !categories_.hasError() ? categories_.value()
-                                                          : std::vector<CategoryEntity>();
+    const std::vector<CategoryEntity> categories = categories_.hasValue() && !categories_.hasError()
+                                                       ? categories_.value()
+                                                       : std::vector<CategoryEntity>();
     shownCategories_ = categoriesInUse(categories, index_.products());
-    const std::optional<QString> effective = effectiveCategory(selectedCategoryId_, shownCategories_);
+    const std::optional<QString> effective =
+        effectiveCategory(selectedCategoryId_, shownCategories_);
     QLayout* layout = chipRow_->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (item->widget()) {
@@ -393,7 +396,8 @@ void PosScreen::refreshChips() {
 void PosScreen::refreshGrid() {
     const AppLocalizations& t = registerTexts(this);
     const RegisterPalette p = registerPalette();
-    const std::optional<QString> effective = effectiveCategory(selectedCategoryId_, shownCategories_);
+    const std::optional<QString> effective =
+        effectiveCategory(selectedCategoryId_, shownCategories_);
     std::vector<int> rows = index_.visible(search_->text(), effective);
     model_->setCurrency(business_->currency);
     model_->setEnforceStock(business_->blockSaleWhenOutOfStock);
@@ -404,7 +408,8 @@ void PosScreen::refreshGrid() {
     model_->setRows(index_.shared(), std::move(rows));
     const bool hasText = !search_->text().isEmpty();
     clearSearch_->setVisible(hasText);
-    searchIcon_->setIcon(registerIcon(RegisterGlyph::search, hasText ? p.primary : p.onSurfaceVariant, 20));
+    searchIcon_->setIcon(
+        registerIcon(RegisterGlyph::search, hasText ? p.primary : p.onSurfaceVariant, 20));
     if (any) {
         gridStack_->setCurrentWidget(grid_);
         grid_->updateGeometryForWindow();
@@ -412,10 +417,12 @@ void PosScreen::refreshGrid() {
     }
     gridStack_->setCurrentIndex(1);
     if (!index_.products().empty()) {
-        emptyIcon_->setPixmap(registerIcon(RegisterGlyph::searchOff, p.onSurfaceVariant, 48).pixmap(48, 48));
+        emptyIcon_->setPixmap(
+            registerIcon(RegisterGlyph::searchOff, p.onSurfaceVariant, 48).pixmap(48, 48));
         emptyText_->setText(t.noProductsMatchSearch());
     } else {
-        emptyIcon_->setPixmap(registerIcon(RegisterGlyph::inventoryBox, p.onSurfaceVariant, 48).pixmap(48, 48));
+        emptyIcon_->setPixmap(
+            registerIcon(RegisterGlyph::inventoryBox, p.onSurfaceVariant, 48).pixmap(48, 48));
         emptyText_->setText(t.noProductsYetAddInProductsScreen());
     }
 }
@@ -446,7 +453,8 @@ void PosScreen::relayoutForWidth() {
     floatingCart_->setVisible(!side && showingContent);
     divider_->setVisible(side);
     if (side && !sideCart_) {
-        sideCart_ = new CartPanel(container_, *business_, [this] { startCheckout(); }, content_);
+        sideCart_ = new CartPanel(
+            container_, *business_, [this] { startCheckout(); }, content_);
         contentLayout_->addWidget(sideCart_, 2);
     } else if (!side && sideCart_) {
         sideCart_->hide();
@@ -456,7 +464,8 @@ void PosScreen::relayoutForWidth() {
     sideCartShown_ = side;
     grid_->updateGeometryForWindow();
     const QMargins pad = screenPadding(this);
-    if (auto* pane = productPane_->layout()) pane->setContentsMargins(pad.left(), pad.top(), pad.right(), pad.bottom());
+    if (auto* pane = productPane_->layout())
+        pane->setContentsMargins(pad.left(), pad.top(), pad.right(), pad.bottom());
     placeFloatingButton();
 }
 
@@ -547,7 +556,8 @@ void PosScreen::onSearchSubmitted() {
         const std::optional<QString> effective =
             effectiveCategory(selectedCategoryId_, shownCategories_);
         std::vector<ProductEntity> visible;
-        for (int row : index_.visible(text, effective)) visible.push_back(index_.products()[size_t(row)]);
+        for (int row : index_.visible(text, effective))
+            visible.push_back(index_.products()[size_t(row)]);
         if (std::optional<ProductEntity> match = uniqueSearchMatch(visible, text)) {
             tapProduct(*match);
             search_->clear();
@@ -560,8 +570,9 @@ void PosScreen::setKeyboardVisible(bool visible) {
     if (visible == keyboardVisible_) return;
     keyboardVisible_ = visible;
     keyboard_->setVisible(visible);
-    keyboardToggle_->setIcon(registerIcon(visible ? RegisterGlyph::keyboardHide : RegisterGlyph::keyboard,
-                                          registerPalette().onSurfaceVariant, 22));
+    keyboardToggle_->setIcon(
+        registerIcon(visible ? RegisterGlyph::keyboardHide : RegisterGlyph::keyboard,
+                     registerPalette().onSurfaceVariant, 22));
     if (visible) {
         search_->clearFocus();
         return;

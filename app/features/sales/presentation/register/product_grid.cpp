@@ -26,8 +26,8 @@ QString imageFile(const std::optional<QString>& stored) {
     if (path.isEmpty() || path.startsWith(QLatin1String("sync_asset:"))) return {};
     if (path.startsWith(QLatin1String("file://"))) path = QUrl(path).toLocalFile();
     if (QDir::isRelativePath(path)) {
-        path = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                   .filePath(path);
+        path =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(path);
     }
     return QFileInfo(path).isFile() ? path : QString();
 }
@@ -127,10 +127,10 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (!enabled) painter->setOpacity(0.55);
-    const QRectF card = QRectF(option.rect).adjusted(ProductGridView::kSpacing / 2.0,
-                                                     ProductGridView::kSpacing / 2.0,
-                                                     -ProductGridView::kSpacing / 2.0,
-                                                     -ProductGridView::kSpacing / 2.0);
+    const QRectF card =
+        QRectF(option.rect)
+            .adjusted(ProductGridView::kSpacing / 2.0, ProductGridView::kSpacing / 2.0,
+                      -ProductGridView::kSpacing / 2.0, -ProductGridView::kSpacing / 2.0);
     const bool hovered = option.state & QStyle::State_MouseOver;
     painter->setPen(QPen(hovered && enabled ? p.primary : p.outlineVariant, 1));
     painter->setBrush(p.card);
@@ -150,8 +150,8 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (!image.isNull()) {
         painter->save();
         painter->setClipPath(clip);
-        const QSize scaled = image.size().scaled(imageBox.size().toSize(),
-                                                 Qt::KeepAspectRatioByExpanding);
+        const QSize scaled =
+            image.size().scaled(imageBox.size().toSize(), Qt::KeepAspectRatioByExpanding);
         const QRectF target(imageBox.center().x() - scaled.width() / 2.0,
                             imageBox.center().y() - scaled.height() / 2.0, scaled.width(),
                             scaled.height());

@@ -17,10 +17,9 @@ const AppLocalizations& registerTexts(const QObject* context) {
 RegisterPalette registerPalette() {
     const AppTheme& theme = activeAppTheme();
     const AppColorScheme& s = theme.colorScheme;
-    return {s.primary,          s.onPrimary,        s.primaryContainer,
-            s.onPrimaryContainer, s.error,          s.surface,
-            s.surfaceContainer, s.surfaceContainerHigh, s.onSurface,
-            s.onSurfaceVariant, s.outlineVariant,   theme.cardColor};
+    return {s.primary,   s.onPrimary,        s.primaryContainer, s.onPrimaryContainer,
+            s.error,     s.surface,          s.surfaceContainer, s.surfaceContainerHigh,
+            s.onSurface, s.onSurfaceVariant, s.outlineVariant,   theme.cardColor};
 }
 
 const AppTextTheme& registerTextTheme() { return activeAppTheme().textTheme; }
@@ -29,8 +28,8 @@ void applyTextStyle(QWidget* widget, const AppTextStyle& style, const QColor& co
     widget->setFont(style.font(widget->font()));
     const QColor c = color.isValid() ? color : style.color;
     if (c.isValid()) {
-        widget->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                  .arg(c.name(QColor::HexArgb)));
+        widget->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)));
     }
 }
 

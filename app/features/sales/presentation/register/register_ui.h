@@ -21,8 +21,7 @@ const AppLocalizations& registerTexts(const QObject* context);
 // The active theme's colours and text styles.
 struct RegisterPalette {
     QColor primary, onPrimary, primaryContainer, onPrimaryContainer, error, surface,
-        surfaceContainer, surfaceContainerHigh, onSurface, onSurfaceVariant, outlineVariant,
-        card;
+        surfaceContainer, surfaceContainerHigh, onSurface, onSurfaceVariant, outlineVariant, card;
 };
 RegisterPalette registerPalette();
 const AppTextTheme& registerTextTheme();
