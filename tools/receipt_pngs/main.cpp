@@ -62,6 +62,8 @@ void writeLogo(const QString& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Needs no display: it only paints into images and files.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: receipt_pngs <output folder>\n");

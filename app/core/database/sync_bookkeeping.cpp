@@ -219,26 +219,30 @@ std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSessio
     const std::vector<SqliteValue> args = {businessId, syncStatusName(SyncStatus::pending),
                                            syncStatusName(SyncStatus::failed)};
     std::vector<PendingSyncRow> out;
-    for (const PendingSelect& select : pendingSelects()) {
-        const QString table = QString::fromLatin1(select.table);
-        const QString businessKey = table == QLatin1String("businesses")
-                                        ? QStringLiteral("id")
-                                        : QStringLiteral("business_id");
-        for (const ResultRow& row : s.select(pendingSelectSql(select), args)) {
-            const SqliteValue* id = row.find(QStringLiteral("id"));
-            const SqliteValue* business = row.find(businessKey);
-            if (!id || isNull(*id) || !business || isNull(*business)) continue;
-            PendingSyncRow pending{table, textOrEmpty(id), {}};
-            for (size_t i = 0; i < row.names().size(); ++i) {
-                const QString& name = row.names()[i];
-                const SqliteValue& value = row.values()[i];
-                pending.values.emplace_back(
-                    name, select.moneyColumns.contains(name) ? majorUnits(value) : value);
+    // One snapshot for all 14 selects, so parents and the rows that refer to them are read
+    // as of one moment; it also saves a commit per hand-out record.
+    s.transaction([&] {
+        for (const PendingSelect& select : pendingSelects()) {
+            const QString table = QString::fromLatin1(select.table);
+            const QString businessKey = table == QLatin1String("businesses")
+                                            ? QStringLiteral("id")
+                                            : QStringLiteral("business_id");
+            for (const ResultRow& row : s.select(pendingSelectSql(select), args)) {
+                const SqliteValue* id = row.find(QStringLiteral("id"));
+                const SqliteValue* business = row.find(businessKey);
+                if (!id || isNull(*id) || !business || isNull(*business)) continue;
+                PendingSyncRow pending{table, textOrEmpty(id), {}};
+                for (size_t i = 0; i < row.names().size(); ++i) {
+                    const QString& name = row.names()[i];
+                    const SqliteValue& value = row.values()[i];
+                    pending.values.emplace_back(
+                        name, select.moneyColumns.contains(name) ? majorUnits(value) : value);
+                }
+                sync_push_guard::recordHandedOut(s, table, pending.id);
+                out.push_back(std::move(pending));
             }
-            sync_push_guard::recordHandedOut(s, table, pending.id);
-            out.push_back(std::move(pending));
         }
-    }
+    });
     return out;
 }
 

@@ -55,11 +55,17 @@ QString notEditedSinceReadCondition(const QString& table) {
 }
 
 void forget(DbSession& s, const QString& table, const QStringList& rowIds) {
+    if (rowIds.isEmpty()) return;
+    QStringList marks;
+    std::vector<SqliteValue> args = {table};
     for (const QString& id : rowIds) {
-        s.execute(QStringLiteral("DELETE FROM temp.sync_push_in_flight "
-                                 "WHERE target_table = ? AND row_id = ?"),
-                  {table, id});
+        marks << QStringLiteral("?");
+        args.push_back(id);
     }
+    s.execute(QStringLiteral("DELETE FROM temp.sync_push_in_flight "
+                             "WHERE target_table = ? AND row_id IN (%1)")
+                  .arg(marks.join(QStringLiteral(", "))),
+              args);
 }
 
 void clear(DbSession& s) {

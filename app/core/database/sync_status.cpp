@@ -15,10 +15,3 @@ QString syncStatusName(SyncStatus status) {
 QString toString(SyncStatus status) {
     return QStringLiteral("SyncStatus.") + syncStatusName(status);
 }
-
-std::optional<SyncStatus> syncStatusFromName(const QString& name) {
-    for (SyncStatus s : {SyncStatus::pending, SyncStatus::synced, SyncStatus::failed}) {
-        if (syncStatusName(s) == name) return s;
-    }
-    return std::nullopt;
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
 // Where a row stands with the cloud: changed here and not yet accepted (pending), accepted
 // by the server in this version (synced), or refused (failed, pushed again like pending).
@@ -12,5 +11,3 @@ enum class SyncStatus { pending, synced, failed };
 QString syncStatusName(SyncStatus status);
 // "SyncStatus." followed by the name.
 QString toString(SyncStatus status);
-// The status whose stored name this is exactly, or none.
-std::optional<SyncStatus> syncStatusFromName(const QString& name);

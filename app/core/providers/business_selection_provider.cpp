@@ -26,7 +26,8 @@ public:
 
 protected:
     AsyncValue<BusinessList> compute(Ref& ref) override {
-        const std::shared_ptr<BusinessRepository> repository = ref.watch(businessRepositoryProvider);
+        const std::shared_ptr<BusinessRepository> repository =
+            ref.watch(businessRepositoryProvider);
         const bool sameSource = source_.lock() == repository;
         source_ = repository;
         AsyncValue<BusinessList> next = StreamProvider<BusinessList>::Element::compute(ref);

@@ -4,5 +4,7 @@
 
 const CategoriesForBusinessFamily categoriesForBusinessProvider(
     QStringLiteral("categoriesForBusinessProvider"),
-    [](Ref& ref, const QString& id) { return ref.watch(categoryRepositoryProvider)->watchByBusiness(id); },
+    [](Ref& ref, const QString& id) {
+        return ref.watch(categoryRepositoryProvider)->watchByBusiness(id);
+    },
     /*autoDispose=*/true);

@@ -4,5 +4,7 @@
 
 const CustomersForBusinessFamily customersForBusinessProvider(
     QStringLiteral("customersForBusinessProvider"),
-    [](Ref& ref, const QString& id) { return ref.watch(customerRepositoryProvider)->watchByBusiness(id); },
+    [](Ref& ref, const QString& id) {
+        return ref.watch(customerRepositoryProvider)->watchByBusiness(id);
+    },
     /*autoDispose=*/true);

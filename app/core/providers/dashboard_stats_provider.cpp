@@ -4,5 +4,7 @@
 
 const DashboardStatsFamily dashboardStatsProvider(
     QStringLiteral("dashboardStatsProvider"),
-    [](Ref& ref, const QString& id) { return ref.watch(dashboardRepositoryProvider)->watchStats(id); },
+    [](Ref& ref, const QString& id) {
+        return ref.watch(dashboardRepositoryProvider)->watchStats(id);
+    },
     /*autoDispose=*/true);

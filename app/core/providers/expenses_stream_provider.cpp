@@ -4,5 +4,7 @@
 
 const ExpensesForBusinessFamily expensesForBusinessProvider(
     QStringLiteral("expensesForBusinessProvider"),
-    [](Ref& ref, const QString& id) { return ref.watch(expenseRepositoryProvider)->watchByBusiness(id); },
+    [](Ref& ref, const QString& id) {
+        return ref.watch(expenseRepositoryProvider)->watchByBusiness(id);
+    },
     /*autoDispose=*/true);

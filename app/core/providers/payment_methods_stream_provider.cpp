@@ -4,5 +4,7 @@
 
 const ActivePaymentMethodsForBusinessFamily activePaymentMethodsForBusinessProvider(
     QStringLiteral("activePaymentMethodsForBusinessProvider"),
-    [](Ref& ref, const QString& id) { return ref.watch(paymentMethodRepositoryProvider)->watchActiveForBusiness(id); },
+    [](Ref& ref, const QString& id) {
+        return ref.watch(paymentMethodRepositoryProvider)->watchActiveForBusiness(id);
+    },
     /*autoDispose=*/true);

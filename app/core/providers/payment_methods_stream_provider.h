@@ -8,5 +8,6 @@
 
 // The active payment methods of a business (key: business id), by sort order.
 using ActivePaymentMethodsForBusinessProvider = StreamProvider<std::vector<PaymentMethodEntity>>;
-using ActivePaymentMethodsForBusinessFamily = ProviderFamily<ActivePaymentMethodsForBusinessProvider>;
+using ActivePaymentMethodsForBusinessFamily =
+    ProviderFamily<ActivePaymentMethodsForBusinessProvider>;
 extern const ActivePaymentMethodsForBusinessFamily activePaymentMethodsForBusinessProvider;

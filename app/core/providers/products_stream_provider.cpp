@@ -4,5 +4,7 @@
 
 const ProductsForBusinessFamily productsForBusinessProvider(
     QStringLiteral("productsForBusinessProvider"),
-    [](Ref& ref, const QString& id) { return ref.watch(productRepositoryProvider)->watchByBusiness(id); },
+    [](Ref& ref, const QString& id) {
+        return ref.watch(productRepositoryProvider)->watchByBusiness(id);
+    },
     /*autoDispose=*/true);

@@ -31,14 +31,13 @@ const SalesRepositoryProvider salesRepositoryProvider(
             [db](SalesRepository* repository) { delete repository; });
     });
 
-#define TALLYMAR_REPOSITORY_PROVIDER(name, Interface, Impl)                                   \
-    const Interface##Provider name(QStringLiteral(#name), [](Ref& ref) {                      \
+#define TALLYMAR_REPOSITORY_PROVIDER(name, Interface, Impl)                                     \
+    const Interface##Provider name(QStringLiteral(#name), [](Ref& ref) {                        \
         return std::shared_ptr<Interface>(std::make_shared<Impl>(ref.watch(databaseProvider))); \
     });
 
 TALLYMAR_REPOSITORY_PROVIDER(productRepositoryProvider, ProductRepository, ProductRepositoryImpl)
-TALLYMAR_REPOSITORY_PROVIDER(categoryRepositoryProvider, CategoryRepository,
-                             CategoryRepositoryImpl)
+TALLYMAR_REPOSITORY_PROVIDER(categoryRepositoryProvider, CategoryRepository, CategoryRepositoryImpl)
 TALLYMAR_REPOSITORY_PROVIDER(dashboardRepositoryProvider, DashboardRepository,
                              DashboardRepositoryImpl)
 TALLYMAR_REPOSITORY_PROVIDER(stockAdjustmentRepositoryProvider, StockAdjustmentRepository,
@@ -46,8 +45,7 @@ TALLYMAR_REPOSITORY_PROVIDER(stockAdjustmentRepositoryProvider, StockAdjustmentR
 TALLYMAR_REPOSITORY_PROVIDER(staffRepositoryProvider, StaffRepository, StaffRepositoryImpl)
 TALLYMAR_REPOSITORY_PROVIDER(paymentMethodRepositoryProvider, PaymentMethodRepository,
                              PaymentMethodRepositoryImpl)
-TALLYMAR_REPOSITORY_PROVIDER(customerRepositoryProvider, CustomerRepository,
-                             CustomerRepositoryImpl)
+TALLYMAR_REPOSITORY_PROVIDER(customerRepositoryProvider, CustomerRepository, CustomerRepositoryImpl)
 TALLYMAR_REPOSITORY_PROVIDER(expenseRepositoryProvider, ExpenseRepository, ExpenseRepositoryImpl)
 TALLYMAR_REPOSITORY_PROVIDER(restaurantTableRepositoryProvider, RestaurantTableRepository,
                              RestaurantTableRepositoryImpl)

@@ -4,5 +4,7 @@
 
 const SalesForBusinessFamily salesForBusinessProvider(
     QStringLiteral("salesForBusinessProvider"),
-    [](Ref& ref, const QString& id) { return ref.watch(salesRepositoryProvider)->watchSalesForBusiness(id); },
+    [](Ref& ref, const QString& id) {
+        return ref.watch(salesRepositoryProvider)->watchSalesForBusiness(id);
+    },
     /*autoDispose=*/true);

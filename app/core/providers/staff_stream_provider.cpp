@@ -4,5 +4,7 @@
 
 const StaffForBusinessFamily staffForBusinessProvider(
     QStringLiteral("staffForBusinessProvider"),
-    [](Ref& ref, const QString& id) { return ref.watch(staffRepositoryProvider)->watchForBusiness(id); },
+    [](Ref& ref, const QString& id) {
+        return ref.watch(staffRepositoryProvider)->watchForBusiness(id);
+    },
     /*autoDispose=*/true);

@@ -22,6 +22,7 @@ const StockAdjustmentsForProductFamily stockAdjustmentsForProductProvider(
                 return {};
             });
         }
-        return ref.watch(stockAdjustmentRepositoryProvider)->watchForProduct(*businessId, productId);
+        return ref.watch(stockAdjustmentRepositoryProvider)
+            ->watchForProduct(*businessId, productId);
     },
     /*autoDispose=*/true);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/state/async_value.h"
+#include "core/state/body_provider.h"
 #include "core/state/provider_container.h"
 
 // Follows a QFuture into an AsyncValue: loading (keeping the last data) until the
@@ -60,7 +61,7 @@ private:
 //       return ref.watch(databaseProvider)->run([](DbSession& s) { return s.selectInt(...); });
 //   });
 template <class T>
-class FutureProvider : public ProviderBase {
+class FutureProvider : public BodyProvider<FutureProvider<T>, std::function<QFuture<T>(Ref&)>> {
 public:
     using Value = AsyncValue<T>;
     using Build = std::function<QFuture<T>(Ref&)>;
@@ -82,22 +83,5 @@ public:
     };
 
     FutureProvider(QString name, Build build, bool autoDispose = false)
-        : ProviderBase(std::move(name), autoDispose), build_(std::move(build)) {}
-
-    std::shared_ptr<ProviderElementBase> createElement(ProviderContainer& c) const override {
-        return std::make_shared<Element>(c, *this, build_);
-    }
-    ProviderOverride overrideWith(Build build) const {
-        return {this, [this, build](ProviderContainer& c) {
-                    return std::static_pointer_cast<ProviderElementBase>(
-                        std::make_shared<Element>(c, *this, build));
-                }};
-    }
-    static Build bindKey(FamilyBuild build, QString key) {
-        return
-            [build = std::move(build), key = std::move(key)](Ref& ref) { return build(ref, key); };
-    }
-
-private:
-    Build build_;
+        : BodyProvider<FutureProvider, Build>(std::move(name), std::move(build), autoDispose) {}
 };

@@ -2,6 +2,7 @@
 
 #include <QFuture>
 
+#include "core/state/body_provider.h"
 #include "core/state/future_provider.h"
 #include "core/state/provider_container.h"
 
@@ -61,7 +62,8 @@ private:
 };
 
 template <class N>
-class NotifierProvider : public ProviderBase {
+class NotifierProvider
+    : public BodyProvider<NotifierProvider<N>, std::function<std::unique_ptr<N>()>> {
 public:
     using State = typename N::State;
     using Value = State;
@@ -94,27 +96,12 @@ public:
 
     explicit NotifierProvider(
         QString name, Build create = [] { return std::make_unique<N>(); }, bool autoDispose = false)
-        : ProviderBase(std::move(name), autoDispose), create_(std::move(create)) {}
-
-    std::shared_ptr<ProviderElementBase> createElement(ProviderContainer& c) const override {
-        return std::make_shared<Element>(c, *this, create_);
-    }
-    ProviderOverride overrideWith(Build create) const {
-        return {this, [this, create](ProviderContainer& c) {
-                    return std::static_pointer_cast<ProviderElementBase>(
-                        std::make_shared<Element>(c, *this, create));
-                }};
-    }
-    static Build bindKey(FamilyBuild create, QString key) {
-        return [create = std::move(create), key = std::move(key)] { return create(key); };
-    }
-
-private:
-    Build create_;
+        : BodyProvider<NotifierProvider, Build>(std::move(name), std::move(create), autoDispose) {}
 };
 
 template <class N>
-class AsyncNotifierProvider : public ProviderBase {
+class AsyncNotifierProvider
+    : public BodyProvider<AsyncNotifierProvider<N>, std::function<std::unique_ptr<N>()>> {
 public:
     using T = typename N::Data;
     using State = typename N::State;
@@ -149,23 +136,8 @@ public:
 
     explicit AsyncNotifierProvider(
         QString name, Build create = [] { return std::make_unique<N>(); }, bool autoDispose = false)
-        : ProviderBase(std::move(name), autoDispose), create_(std::move(create)) {}
-
-    std::shared_ptr<ProviderElementBase> createElement(ProviderContainer& c) const override {
-        return std::make_shared<Element>(c, *this, create_);
-    }
-    ProviderOverride overrideWith(Build create) const {
-        return {this, [this, create](ProviderContainer& c) {
-                    return std::static_pointer_cast<ProviderElementBase>(
-                        std::make_shared<Element>(c, *this, create));
-                }};
-    }
-    static Build bindKey(FamilyBuild create, QString key) {
-        return [create = std::move(create), key = std::move(key)] { return create(key); };
-    }
-
-private:
-    Build create_;
+        : BodyProvider<AsyncNotifierProvider, Build>(std::move(name), std::move(create),
+                                                     autoDispose) {}
 };
 
 // The notifier behind a notifier provider, built when needed.

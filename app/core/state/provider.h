@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/body_provider.h"
 #include "core/state/provider_container.h"
 
 // A plain provider: its body computes a value once; it is computed again only when
@@ -8,7 +9,7 @@
 //   const Provider<std::shared_ptr<AppDatabase>> databaseProvider("databaseProvider",
 //       [](Ref& ref) { ... ref.onDispose([db] { db->close(); }); return db; });
 template <class T>
-class Provider : public ProviderBase {
+class Provider : public BodyProvider<Provider<T>, std::function<T(Ref&)>> {
 public:
     using Value = T;
     using Build = std::function<T(Ref&)>;
@@ -27,25 +28,9 @@ public:
     };
 
     Provider(QString name, Build build, bool autoDispose = false)
-        : ProviderBase(std::move(name), autoDispose), build_(std::move(build)) {}
+        : BodyProvider<Provider, Build>(std::move(name), std::move(build), autoDispose) {}
 
-    std::shared_ptr<ProviderElementBase> createElement(ProviderContainer& c) const override {
-        return std::make_shared<Element>(c, *this, build_);
-    }
-    ProviderOverride overrideWith(Build build) const {
-        return {this, [this, build](ProviderContainer& c) {
-                    return std::static_pointer_cast<ProviderElementBase>(
-                        std::make_shared<Element>(c, *this, build));
-                }};
-    }
     ProviderOverride overrideWithValue(T value) const {
-        return overrideWith([value](Ref&) { return value; });
+        return this->overrideWith([value](Ref&) { return value; });
     }
-    static Build bindKey(FamilyBuild build, QString key) {
-        return
-            [build = std::move(build), key = std::move(key)](Ref& ref) { return build(ref, key); };
-    }
-
-private:
-    Build build_;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/state/async_value.h"
+#include "core/state/body_provider.h"
 #include "core/state/provider_container.h"
 #include "core/state/stream.h"
 
@@ -13,7 +14,7 @@
 //       return ref.watch(databaseProvider)->watch({"products"}, countProducts);
 //   }, /*autoDispose=*/true);
 template <class T>
-class StreamProvider : public ProviderBase {
+class StreamProvider : public BodyProvider<StreamProvider<T>, std::function<Stream<T>(Ref&)>> {
 public:
     using Value = AsyncValue<T>;
     using Build = std::function<Stream<T>(Ref&)>;
@@ -59,22 +60,5 @@ public:
     };
 
     StreamProvider(QString name, Build build, bool autoDispose = false)
-        : ProviderBase(std::move(name), autoDispose), build_(std::move(build)) {}
-
-    std::shared_ptr<ProviderElementBase> createElement(ProviderContainer& c) const override {
-        return std::make_shared<Element>(c, *this, build_);
-    }
-    ProviderOverride overrideWith(Build build) const {
-        return {this, [this, build](ProviderContainer& c) {
-                    return std::static_pointer_cast<ProviderElementBase>(
-                        std::make_shared<Element>(c, *this, build));
-                }};
-    }
-    static Build bindKey(FamilyBuild build, QString key) {
-        return
-            [build = std::move(build), key = std::move(key)](Ref& ref) { return build(ref, key); };
-    }
-
-private:
-    Build build_;
+        : BodyProvider<StreamProvider, Build>(std::move(name), std::move(build), autoDispose) {}
 };

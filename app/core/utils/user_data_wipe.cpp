@@ -34,23 +34,23 @@ QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
     try {
         const std::shared_ptr<AppDatabase> db = container.read(databaseProvider);
         ProviderContainer* c = &container;
-        db->wipeAllUserData().then(container.context(), [c, db, supportDirectory, promise,
-                                                         fail](QFuture<void> wiped) {
-            try {
-                wiped.waitForFinished();
-                notifierOf(*c, selectedBusinessIdProvider).set(std::nullopt);
-                db->preferences().clear();
-                for (const char* folder : kAssetFolders) {
-                    clearFolder(QDir(supportDirectory).filePath(QString::fromLatin1(folder)));
+        db->wipeAllUserData().then(
+            container.context(), [c, db, supportDirectory, promise, fail](QFuture<void> wiped) {
+                try {
+                    wiped.waitForFinished();
+                    notifierOf(*c, selectedBusinessIdProvider).set(std::nullopt);
+                    db->preferences().clear();
+                    for (const char* folder : kAssetFolders) {
+                        clearFolder(QDir(supportDirectory).filePath(QString::fromLatin1(folder)));
+                    }
+                    c->invalidate(databaseProvider);
+                    c->invalidate(appBootstrapProvider);
+                } catch (...) {
+                    fail(std::current_exception());
+                    return;
                 }
-                c->invalidate(databaseProvider);
-                c->invalidate(appBootstrapProvider);
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            promise->finish();
-        });
+                promise->finish();
+            });
     } catch (...) {
         fail(std::current_exception());
     }

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -73,6 +77,33 @@ TEST_F(Transports, NetworkFailuresAreReportedNeverSucceed) {
     transports.network.port = closed.serverPort();
     closed.close();
     EXPECT_EQ(send("x", network("127.0.0.1")), "Printer connection error: Connection refused");
+}
+
+// A listener whose accept queue is full drops new handshakes, so a connect never completes:
+// the printer that does not answer.
+TEST_F(Transports, NetworkPrinterThatDoesNotAnswerTimesOut) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    transports.network.port = ntohs(addr.sin_port);
+    transports.network.connectTimeoutMs = 300;
+    // Fill the accept queue; these are never accepted.
+    QList<QTcpSocket*> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers << new QTcpSocket;
+        fillers.last()->connectToHost(QHostAddress::LocalHost, transports.network.port);
+        fillers.last()->waitForConnected(200);
+    }
+    EXPECT_EQ(send("x", network("127.0.0.1")),
+              "Printer connection error: Socket operation timed out");
+    qDeleteAll(fillers);
+    ::close(listener);
 }
 
 TEST_F(Transports, NetworkPeerThatStopsReadingIsAFailure) {

@@ -13,7 +13,7 @@
 #include "core/utils/id_generator.h"
 #include "core/utils/money_minor_units.h"
 
-// The pieces every sale operation shares: lines, payments, stock moves and numbering.
+// What every sale operation shares: lines, payments, stock moves and numbering.
 // The operations themselves live in sale_completion.cpp, sale_refunds.cpp and
 // open_orders.cpp.
 

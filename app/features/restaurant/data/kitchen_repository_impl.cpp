@@ -1,5 +1,7 @@
 #include "features/restaurant/data/kitchen_repository_impl.h"
 
+#include <map>
+
 #include "core/database/schema/column_conversions.h"
 #include "core/database/schema/companions/sale_items_companion.h"
 #include "core/database/schema/rows/sale_item.h"
@@ -13,14 +15,27 @@ const SqliteValue& column(const ResultRow& row, const char* name) {
     return value ? *value : null;
 }
 
+// Which table each selected column comes from, for the readers' error messages.
+QString tableOf(const char* name) {
+    static const std::map<QString, QString> tables = {
+        {"item_id", "sale_items"},     {"sale_id", "sale_items"},    {"quantity", "sale_items"},
+        {"item_status", "sale_items"}, {"product_name", "products"}, {"staff_name", "staff_users"}};
+    const auto it = tables.find(QLatin1String(name));
+    return it == tables.end() ? QStringLiteral("sales") : it->second;
+}
+
 std::optional<QString> optionalText(const ResultRow& row, const char* name) {
     const SqliteValue& value = column(row, name);
     if (isNull(value)) return std::nullopt;
-    return readTextValue(value, QStringLiteral("kitchen"), QLatin1String(name));
+    return readTextValue(value, tableOf(name), QLatin1String(name));
 }
 
 QString text(const ResultRow& row, const char* name) {
-    return readTextValue(column(row, name), QStringLiteral("kitchen"), QLatin1String(name));
+    return readTextValue(column(row, name), tableOf(name), QLatin1String(name));
+}
+
+int64_t integer(const ResultRow& row, const char* name) {
+    return readIntegerValue(column(row, name), tableOf(name), QLatin1String(name));
 }
 
 KitchenOrderItem toKitchenOrderItem(const ResultRow& row) {
@@ -30,16 +45,13 @@ KitchenOrderItem toKitchenOrderItem(const ResultRow& row) {
     item.saleNumber = text(row, "sale_number");
     item.tableLabel = optionalText(row, "table_name");
     if (!item.tableLabel && !isNull(column(row, "table_number"))) {
-        item.tableLabel = QStringLiteral("Table %1")
-                              .arg(readIntegerValue(column(row, "table_number"),
-                                                    QStringLiteral("sales"), QStringLiteral("table_number")));
+        item.tableLabel = QStringLiteral("Table %1").arg(integer(row, "table_number"));
     }
     item.productName = text(row, "product_name");
-    item.quantity =
-        readIntegerValue(column(row, "quantity"), QStringLiteral("sale_items"), QStringLiteral("quantity"));
+    item.quantity = integer(row, "quantity");
     item.status = KitchenItemStatus::normalize(optionalText(row, "item_status"));
-    item.createdAt =
-        readDateTimeValue(column(row, "created_at"), QStringLiteral("sales"), QStringLiteral("created_at"));
+    item.createdAt = readDateTimeValue(column(row, "created_at"), QStringLiteral("sales"),
+                                       QStringLiteral("created_at"));
     item.userId = optionalText(row, "user_id");
     item.staffName = optionalText(row, "staff_name");
     return item;

@@ -25,7 +25,7 @@ Stream<DashboardStats> DashboardRepositoryImpl::watchStats(QString businessId) {
 DashboardStats DashboardRepositoryImpl::_map(const std::vector<Product>& products,
                                              const std::vector<Sale>& sales, const QDateTime& now) {
     // 24 hours from local midnight, even on a day the clocks change.
-    const QDateTime start(now.date(), QTime(0, 0), now.timeSpec());
+    const QDateTime start(now.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
     const QDateTime end = start.addSecs(86400);
     DashboardStats stats;
     for (const Sale& sale : sales) {

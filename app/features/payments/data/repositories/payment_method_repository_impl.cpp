@@ -1,6 +1,7 @@
 #include "features/payments/data/repositories/payment_method_repository_impl.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/database/app_database.h"
 #include "core/database/daos/payment_method_dao.h"
@@ -49,10 +50,11 @@ QFuture<std::vector<PaymentMethodEntity>> PaymentMethodRepositoryImpl::listActiv
 QFuture<int64_t> PaymentMethodRepositoryImpl::create(QString businessId, QString name) {
     return db_->run([businessId, name](DbSession& s) {
         const QString trimmed = checkedName(s, businessId, name, std::nullopt);
-        int64_t sortOrder = 0;
+        std::optional<int64_t> highest;
         for (const PaymentMethod& m : PaymentMethodDao::listActiveForBusiness(s, businessId)) {
-            sortOrder = std::max(sortOrder, m.sortOrder() + 1);
+            highest = std::max(highest.value_or(m.sortOrder()), m.sortOrder());
         }
+        const int64_t sortOrder = highest ? *highest + 1 : 0;
         PaymentMethodsCompanion::InsertFields extra;
         extra.sortOrder = sortOrder;
         extra.deletedAt = std::optional<QDateTime>();

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "core/database/sqlite/sqlite_connection.h"
+#include "core/diagnostics/crash_logger.h"
+#include "core/providers/app_bootstrap_provider.h"
+#include "core/providers/business_selection_provider.h"
+#include "core/utils/asset_path_migration.h"
+#include "core/utils/user_data_wipe.h"
+#include "provider_test_support.h"
+
+using namespace provider_test;
+
+namespace {
+
+// The app's own log in a folder of the test, and platform folders below a home of its own.
+struct BootstrapFixture : ProviderFixture {
+    TempDir home;
+    QString logs = home.file("logs");
+
+    BootstrapFixture() {
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", home.file("data").toUtf8());
+        qputenv("XDG_DOCUMENTS_DIR", home.file("docs").toUtf8());
+        QStandardPaths::setTestModeEnabled(true);
+        QDir().mkpath(logs);
+        CrashLogger::resetForTesting();
+        CrashLoggerEnvironment env = CrashLoggerEnvironment::system();
+        const QString dir = logs;
+        env.variable = [dir](const QString& name) {
+            return name == "TALLYMAR_LOG_DIR" ? dir : QString();
+        };
+        CrashLogger::initialize(env);
+    }
+    ~BootstrapFixture() { CrashLogger::resetForTesting(); }
+
+    QStringList logLines() {
+        QFile file(CrashLogger::logFilePath());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split("\r\n")) {
+            const int level = line.indexOf(" [");
+            // The logger's own first entry says the process started.
+            if (level >= 0 && !line.contains("App process started")) out << line.mid(level + 1);
+        }
+        return out;
+    }
+    // Waits for the bootstrap and returns its error text, "" on success.
+    QString bootstrap() {
+        Watch run(container, appBootstrapProvider);
+        if (!run.waitFor([](const auto& v) { return !v.isLoading(); })) return "still running";
+        if (!run.last().hasError()) return {};
+        try {
+            std::rethrow_exception(run.last().error());
+        } catch (const std::exception& e) {
+            return errorDisplayText(e);
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Bootstrap, OpensTheFileMakesPathsRelativeAndSeedsInOrder) {
+    BootstrapFixture f;
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    {
+        // A file of the previous version with a business and no staff.
+        AppDatabase old(f.path, f.preferences);
+        await(old.run([&](DbSession& s) {
+            s.execute("INSERT INTO businesses (id, name, created_at) VALUES ('b', 'Shop', 0)");
+            s.execute(
+                "INSERT INTO products (id, business_id, name, price, created_at, updated_at, "
+                "image) VALUES ('p', 'b', 'Tea', 100, 0, 0, ?)",
+                {support + "/product_images/tea.png"});
+            s.execute("ALTER TABLE categories DROP COLUMN icon_name");
+        }));
+    }
+    SqliteConnection::open(f.path)->setUserVersion(29);
+
+    EXPECT_EQ(f.bootstrap(), "");
+    EXPECT_EQ(f.logLines(), (QStringList{"[INFO] Database bootstrap started",
+                                         "[INFO] Asset path migration completed",
+                                         "[INFO] Database bootstrap completed"}));
+    EXPECT_EQ(await(f.db()->run([](DbSession& s) {
+                  return std::get<QString>(s.selectValue(
+                      "SELECT (SELECT image FROM products) || '|' || (SELECT display_name || ':' "
+                      "|| role FROM staff_users) || '|' || (SELECT COUNT(*) FROM "
+                      "pragma_table_info('categories') WHERE name = 'icon_name')"));
+              })),
+              "product_images/tea.png|Owner:admin|1");
+}
+
+TEST(Bootstrap, AFailedUpgradeIsRecordedAndRetryFailsTheSameWay) {
+    BootstrapFixture f;
+    {
+        auto raw = SqliteConnection::open(f.path);
+        raw->execute("CREATE TABLE categories (id TEXT)");  // no business_id, no icon_name
+        raw->setUserVersion(29);
+    }
+    const QString error = f.bootstrap();
+    ASSERT_FALSE(error.isEmpty());
+    const QStringList lines = f.logLines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], "[INFO] Database bootstrap started");
+    EXPECT_TRUE(lines[1].startsWith("[ERROR] Database bootstrap failed: "))
+        << lines[1].toStdString();
+    EXPECT_FALSE(lines.join('\n').contains("Asset path migration completed"));
+
+    // Mending the file does not help the instance that failed; the retry fails alike.
+    SqliteConnection::open(f.path)->execute("DROP TABLE categories");
+    f.container.invalidate(appBootstrapProvider);
+    EXPECT_EQ(f.bootstrap(), error);
+    EXPECT_EQ(f.databasesMade, 1);
+}
+
+TEST(AssetPaths, StoredPathsBecomeRelativeToTheApplicationFolders) {
+    const AssetRoots roots{"/home/u/.local/share/tallymar", "/home/u/Documents"};
+    const struct {
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        {"/home/u/.local/share/tallymar/product_images/a.png", "product_images/a.png"},
+        {"  file:///home/u/.local/share/tallymar/business_logos/l.png ", "business_logos/l.png"},
+        {"/home/u/Documents/pics/b.jpg", "pics/b.jpg"},
+        {"/home/u/Downloads/c.jpg", "/home/u/Downloads/c.jpg"},
+        {"sync_asset:abc", "sync_asset:abc"},
+        {" product_images/d.png ", "product_images/d.png"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(relativeAssetPath(c.stored, roots), c.expected) << c.stored;
+
+    TestDb t;
+    t.exec(
+        "INSERT INTO businesses (id, name, created_at, logo, sync_status) VALUES ('b', 'S', 0, ?, "
+        "'synced')",
+        {QString("/home/u/Documents/logo.png")});
+    t.exec(
+        "INSERT INTO businesses (id, name, created_at, logo, sync_status) VALUES ('c', 'S', 0, "
+        "'sync_asset:x', 'synced')");
+    await(migrateAssetPathsToRelative(*t.db, roots));
+    EXPECT_EQ(t.text("SELECT logo || ':' || sync_status FROM businesses WHERE id = 'b'"),
+              "logo.png:pending");
+    EXPECT_EQ(t.text("SELECT logo || ':' || sync_status FROM businesses WHERE id = 'c'"),
+              "sync_asset:x:synced")
+        << "an unchanged row is not touched";
+}
+
+TEST(UserDataWipe, EmptiesTheStoresAndStartsAFreshDatabase) {
+    BootstrapFixture f;
+    f.addBusiness("A");
+    f.preferences->setString("tallymar_language", "de");
+    notifierOf(f.container, selectedBusinessIdProvider).set("A");
+    const QString support = f.home.file("support");
+    QDir().mkpath(support + "/product_images");
+    QFile(support + "/product_images/a.png").open(QIODevice::WriteOnly);
+    ASSERT_EQ(f.bootstrap(), "");
+    auto before = f.db();
+
+    // The wipe goes on on the main thread: wait with its events running.
+    QFuture<void> wiped = wipeTallymarUserDataStores(f.container, support);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wiped.isFinished(); }, 10000));
+    await(wiped);
+    EXPECT_TRUE(before->isClosed());
+    EXPECT_NE(f.db(), before);
+    EXPECT_EQ(await(f.db()->run(
+                  [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM businesses"); })),
+              0);
+    EXPECT_FALSE(f.container.read(selectedBusinessIdProvider).has_value());
+    EXPECT_TRUE(f.preferences->keys().isEmpty());
+    EXPECT_FALSE(QFile::exists(support + "/product_images/a.png"));
+    EXPECT_EQ(f.bootstrap(), "") << "the bootstrap runs again on the new database";
+}
