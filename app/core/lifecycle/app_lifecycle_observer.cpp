@@ -8,8 +8,8 @@ AppLifecycleObserver::AppLifecycleObserver(QWidget* window, Listener listener, Q
     if (window_ != nullptr) window_->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive && window_ != nullptr &&
-                    window_->isVisible() && !window_->isMinimized()) {
+                if (state == Qt::ApplicationActive && window_ != nullptr && window_->isVisible() &&
+                    !window_->isMinimized()) {
                     moveTo(AppLifecycleState::resumed);
                 }
             });

@@ -32,10 +32,14 @@ protected:
         return screen_;
     }
     void waitForStaff() {
-        pumpUntil([&] { return find(QStringLiteral("pinLoginStaffLoading")) == nullptr ||
-                               !find(QStringLiteral("pinLoginStaffLoading"))->isVisible(); });
+        pumpUntil([&] {
+            return find(QStringLiteral("pinLoginStaffLoading")) == nullptr ||
+                   !find(QStringLiteral("pinLoginStaffLoading"))->isVisible();
+        });
     }
-    QList<QAbstractButton*> tiles() const { return visible<QAbstractButton>(QStringLiteral("staffTile")); }
+    QList<QAbstractButton*> tiles() const {
+        return visible<QAbstractButton>(QStringLiteral("staffTile"));
+    }
     QAbstractButton* tileOf(const QString& name) const {
         for (QAbstractButton* tile : tiles()) {
             if (tile->accessibleName() == name) return tile;
@@ -59,9 +63,16 @@ protected:
 
 TEST_F(PinLoginTest, InitialsAndRoleLabels) {
     const std::pair<const char*, const char*> initials[] = {
-        {"", "?"},          {"   ", "?"},           {"…", "?"},         {" … ", "?"},
-        {"a", "A"},         {"ada", "AD"},          {"Ada Lovelace", "AL"}, {"ada  lovelace", "AL"},
-        {"Ada Byron King", "AB"}, {"é", "É"},
+        {"", "?"},
+        {"   ", "?"},
+        {"…", "?"},
+        {" … ", "?"},
+        {"a", "A"},
+        {"ada", "AD"},
+        {"Ada Lovelace", "AL"},
+        {"ada  lovelace", "AL"},
+        {"Ada Byron King", "AB"},
+        {"é", "É"},
     };
     for (const auto& [name, expected] : initials) {
         EXPECT_EQ(PinLoginScreenTestAccess::initials(QString::fromUtf8(name)),
@@ -73,14 +84,17 @@ TEST_F(PinLoginTest, InitialsAndRoleLabels) {
                                                        {StaffRole::cashier, "Cashier"},
                                                        {StaffRole::waiter, "Waiter"},
                                                        {StaffRole::kitchen, "Kitchen"}};
-    for (const auto& [role, label] : roles) EXPECT_EQ(PinLoginScreenTestAccess::roleLabel(role), label);
+    for (const auto& [role, label] : roles)
+        EXPECT_EQ(PinLoginScreenTestAccess::roleLabel(role), label);
 }
 
 TEST_F(PinLoginTest, OneBusinessIsPreselectedAndItsActiveStaffShowAtOnce) {
-    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Zed Admin"));
-    const StaffEntity gone =
-        addStaff(admin.businessId, QStringLiteral("Old Hand"), QStringLiteral("1111"), StaffRole::cashier);
-    addStaff(admin.businessId, QStringLiteral("Ann Clerk"), QStringLiteral("2222"), StaffRole::cashier);
+    const StaffEntity admin =
+        createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Zed Admin"));
+    const StaffEntity gone = addStaff(admin.businessId, QStringLiteral("Old Hand"),
+                                      QStringLiteral("1111"), StaffRole::cashier);
+    addStaff(admin.businessId, QStringLiteral("Ann Clerk"), QStringLiteral("2222"),
+             StaffRole::cashier);
     deactivate(gone);
     mountLogin();
     EXPECT_EQ(screen_->selectedBusinessId(), admin.businessId);
@@ -172,16 +186,17 @@ TEST_F(PinLoginTest, KeyboardAndKeypadFollowTheInputRules) {
         const char* pinAfter;
     };
     const Step steps[] = {
-        {Qt::Key_1, "1", "1"},          {Qt::Key_A, "a", "1"},       {Qt::Key_2, "2", "12"},
-        {Qt::Key_Backspace, "", "1"},   {Qt::Key_Delete, "", ""},    {Qt::Key_Backspace, "", ""},
-        {Qt::Key_Space, " ", ""},       {Qt::Key_0, "٣", ""},  // a digit of another script
+        {Qt::Key_1, "1", "1"},        {Qt::Key_A, "a", "1"},    {Qt::Key_2, "2", "12"},
+        {Qt::Key_Backspace, "", "1"}, {Qt::Key_Delete, "", ""}, {Qt::Key_Backspace, "", ""},
+        {Qt::Key_Space, " ", ""},     {Qt::Key_0, "٣", ""},  // a digit of another script
     };
     for (const Step& step : steps) {
         press(dots(), step.key, QString::fromUtf8(step.text));
         EXPECT_EQ(screen_->pin(), QString::fromUtf8(step.pinAfter)) << step.text;
     }
     // Eight digits from the keyboard and a ninth from the keypad: eight stay, nothing signs in.
-    for (const QChar d : QStringLiteral("12345678")) press(dots(), Qt::Key_0 + d.digitValue(), QString(d));
+    for (const QChar d : QStringLiteral("12345678"))
+        press(dots(), Qt::Key_0 + d.digitValue(), QString(d));
     typeOnKeypad(QStringLiteral("9"));
     EXPECT_EQ(screen_->pin(), "12345678");
     EXPECT_EQ(dots()->accessibleName(), "PIN entered: 8 of 8 digits");
@@ -232,8 +247,8 @@ TEST_F(PinLoginTest, ABusinessWithoutActiveStaffSaysSo) {
 TEST_F(PinLoginTest, AMemberWhoLeavesTheListShowsAnEllipsisAndCannotSignIn) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada"),
                                              QStringLiteral("4321"));
-    const StaffEntity clerk =
-        addStaff(admin.businessId, QStringLiteral("Cy"), QStringLiteral("5555"), StaffRole::cashier);
+    const StaffEntity clerk = addStaff(admin.businessId, QStringLiteral("Cy"),
+                                       QStringLiteral("5555"), StaffRole::cashier);
     mountLogin();
     click(tileOf(QStringLiteral("Cy")));
     deactivate(clerk);
@@ -262,19 +277,32 @@ TEST_F(PinLoginTest, TheSelectionIsCheckedAgainWhenTheBusinessesChange) {
     };
     const Case cases[] = {
         {"a listed choice stays", {first, second}, second.id, {first, second, third}, second.id},
-        {"without a choice the only business is taken", {first, second}, std::nullopt, {second},
+        {"without a choice the only business is taken",
+         {first, second},
+         std::nullopt,
+         {second},
          second.id},
-        {"a vanished choice gives way to the only one", {first, second}, first.id, {second},
+        {"a vanished choice gives way to the only one",
+         {first, second},
+         first.id,
+         {second},
          second.id},
-        {"a vanished choice among several is cleared", {first, second}, first.id, {second, third},
+        {"a vanished choice among several is cleared",
+         {first, second},
+         first.id,
+         {second, third},
          std::nullopt},
-        {"without a choice several stay unchosen", {first, second}, std::nullopt, {second, third},
+        {"without a choice several stay unchosen",
+         {first, second},
+         std::nullopt,
+         {second, third},
          std::nullopt},
     };
     for (const Case& c : cases) {
         auto* screen = mount(new PinLoginScreen(container(), c.start));
         if (c.choose) {
-            auto* dropdown = screen->findChild<QComboBox*>(QStringLiteral("pinLoginBusinessDropdown"));
+            auto* dropdown =
+                screen->findChild<QComboBox*>(QStringLiteral("pinLoginBusinessDropdown"));
             ASSERT_NE(dropdown, nullptr) << c.name;
             const int index = dropdown->findData(*c.choose);
             dropdown->setCurrentIndex(index);
@@ -284,7 +312,9 @@ TEST_F(PinLoginTest, TheSelectionIsCheckedAgainWhenTheBusinessesChange) {
         pump();
         EXPECT_EQ(screen->selectedBusinessId(), c.expected) << c.name;
         auto* dropdown = screen->findChild<QComboBox*>(QStringLiteral("pinLoginBusinessDropdown"));
-        if (dropdown != nullptr && !c.expected) EXPECT_EQ(dropdown->currentIndex(), -1) << c.name;
+        if (dropdown != nullptr && !c.expected) {
+            EXPECT_EQ(dropdown->currentIndex(), -1) << c.name;
+        }
         delete screen;
     }
 }

@@ -62,8 +62,9 @@ protected:
 TEST_F(SessionGateTest, AFirstStartOnAnEmptyDatabaseWaitsThenShowsTheOnboarding) {
     mountGate();
     EXPECT_EQ(gate_->page(), Page::waiting);
-    EXPECT_NE(gate_->currentPage()->findChild<QWidget*>(QStringLiteral("circularProgressIndicator")),
-              nullptr);
+    EXPECT_NE(
+        gate_->currentPage()->findChild<QWidget*>(QStringLiteral("circularProgressIndicator")),
+        nullptr);
     waitForPage(Page::onboarding);
     EXPECT_EQ(statesWithoutRestoreWait(),
               (QStringList{"database bootstrap loading", "showing first-business onboarding"}));
@@ -162,16 +163,18 @@ TEST_F(SessionGateTest, ARestoreThatFailsIsLoggedAndTheLoginIsShown) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
     awaitFuture(session().login(admin));
     // The staff read of the restore goes to a database that refuses every job.
-    auto refusing = std::make_shared<AppDatabase>(dir_.file(QStringLiteral("other.sqlite")), store_);
+    auto refusing =
+        std::make_shared<AppDatabase>(dir_.file(QStringLiteral("other.sqlite")), store_);
     refusing->close();
-    useOverrides({staffRepositoryProvider.overrideWith(
-        [refusing](Ref&) -> std::shared_ptr<StaffRepository> {
+    useOverrides(
+        {staffRepositoryProvider.overrideWith([refusing](Ref&) -> std::shared_ptr<StaffRepository> {
             return std::make_shared<StaffRepositoryImpl>(refusing);
         })});
     mountGate();
     waitForPage(Page::pinLogin);
     EXPECT_FALSE(signedIn().has_value());
-    EXPECT_TRUE(logText().contains("Authentication session restore failed")) << logText().toStdString();
+    EXPECT_TRUE(logText().contains("Authentication session restore failed"))
+        << logText().toStdString();
     EXPECT_FALSE(breadcrumbs().contains("Authentication session restore completed"));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -12,7 +13,8 @@
 #include "signin_fixture.h"
 
 struct RoleBasedShellTestAccess {
-    static std::vector<AppDestination> destinationsFor(StaffRole role, const AppLocalizations& texts,
+    static std::vector<AppDestination> destinationsFor(StaffRole role,
+                                                       const AppLocalizations& texts,
                                                        ProviderContainer& container,
                                                        int kitchenOrderCount = 0) {
         return RoleBasedShell::_destinationsFor(role, texts, AppConfig::retail(), container,
@@ -38,12 +40,16 @@ protected:
         return out;
     }
     static AppDestination plain(const QString& label, Glyph icon, bool inMore = false) {
-        return AppDestination{label, icon, icon, [label] {
+        return AppDestination{label,
+                              icon,
+                              icon,
+                              [label] {
                                   auto* page = new QLabel(label);
                                   page->setObjectName(QStringLiteral("screen:") + label);
                                   return static_cast<QWidget*>(page);
                               },
-                              0, inMore};
+                              0,
+                              inMore};
     }
 };
 
@@ -99,8 +105,10 @@ TEST_F(ShellTest, RolesWithoutAPlaceHereGetOnlyAMessage) {
         {StaffRole::kitchen, "Kitchen access is available in the restaurant app only."},
     };
     for (const auto& [role, message] : cases) {
-        if (role) awaitFuture(session().login(member(*role)));
-        else awaitFuture(session().logout());
+        if (role)
+            awaitFuture(session().login(member(*role)));
+        else
+            awaitFuture(session().logout());
         auto* shell = mount(new RoleBasedShell(container()));
         EXPECT_EQ(shell->shell(), nullptr);
         auto* panel = shell->findChild<AppErrorPanel*>();
@@ -114,8 +122,9 @@ TEST_F(ShellTest, RolesWithoutAPlaceHereGetOnlyAMessage) {
 }
 
 TEST_F(ShellTest, TheWindowWidthChoosesRailOrBarAndKeepsTheDestination) {
-    auto* shell = mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
-                                      plain("Three", Glyph::longReceipt)}));
+    auto* shell =
+        mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
+                            plain("Three", Glyph::longReceipt)}));
     resizeWindow(699);
     EXPECT_FALSE(shell->usesRail());
     click(visible<QAbstractButton>(QStringLiteral("barDestination"))[2]);
@@ -131,7 +140,8 @@ TEST_F(ShellTest, TheWindowWidthChoosesRailOrBarAndKeepsTheDestination) {
 }
 
 TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
-    auto* shell = mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox)}));
+    auto* shell =
+        mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox)}));
     QPointer<QWidget> first = shell->currentScreen();
     ASSERT_NE(first, nullptr);
     click(visible<QAbstractButton>(QStringLiteral("railDestination"))[1]);
@@ -143,8 +153,9 @@ TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
 }
 
 TEST_F(ShellTest, AShorterListBringsTheFirstDestinationBackOnlyWhenNeeded) {
-    auto* shell = mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
-                                      plain("Three", Glyph::longReceipt)}));
+    auto* shell =
+        mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
+                            plain("Three", Glyph::longReceipt)}));
     shell->selectIndex(1);
     shell->setDestinations({plain("A", Glyph::dashboardTiles), plain("B", Glyph::soupPot)});
     EXPECT_EQ(shell->selectedIndex(), 1);  // still in range: it stays
@@ -155,22 +166,24 @@ TEST_F(ShellTest, AShorterListBringsTheFirstDestinationBackOnlyWhenNeeded) {
 }
 
 TEST_F(ShellTest, BadgesCountUpTo99) {
-    const std::pair<int, const char*> cases[] = {{0, ""}, {-3, ""}, {7, "7"}, {99, "99"},
-                                                 {100, "99+"}, {250, "99+"}};
+    const std::pair<int, const char*> cases[] = {{0, ""},    {-3, ""},     {7, "7"},
+                                                 {99, "99"}, {100, "99+"}, {250, "99+"}};
     for (const auto& [count, text] : cases) EXPECT_EQ(AppShell::badgeText(count), text) << count;
 }
 
 TEST_F(ShellTest, ADestinationInTheMoreMenuSitsBehindTheMoreItemOnNarrowWindows) {
     resizeWindow(600);
-    auto* shell = mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
-                                      plain("Extra", Glyph::dashboardTiles, true)}));
+    auto* shell =
+        mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
+                            plain("Extra", Glyph::dashboardTiles, true)}));
     EXPECT_EQ(labels(QStringLiteral("barDestination")), (QStringList{"One", "Two"}));
     auto* more = find<QAbstractButton>(QStringLiteral("barMoreItem"));
     ASSERT_NE(more, nullptr);
     EXPECT_FALSE(more->isChecked());
     click(more);
     ASSERT_NE(shell->moreSheet(), nullptr);
-    auto* tile = shell->moreSheet()->findChild<QAbstractButton*>(QStringLiteral("moreDestinationTile"));
+    auto* tile =
+        shell->moreSheet()->findChild<QAbstractButton*>(QStringLiteral("moreDestinationTile"));
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->text(), "Extra");
     click(tile);
@@ -183,9 +196,16 @@ TEST_F(ShellTest, ADestinationInTheMoreMenuSitsBehindTheMoreItemOnNarrowWindows)
 }
 
 TEST_F(ShellTest, TheAccountMenuNamesTheMemberAndTakesNoSpaceWithoutOne) {
-    auto* button = mount(new StaffAccountMenuButton(container()));
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("Title"));
+    row->addWidget(title, 1);
+    auto* button = new StaffAccountMenuButton(container());
+    row->addWidget(button);
+    mount(bar);
     EXPECT_FALSE(button->isVisible());
-    EXPECT_EQ(button->sizeHint().width() > 0 && button->isVisible(), false);
+    EXPECT_EQ(title->width(), bar->width());  // the title has the whole bar
 
     awaitFuture(session().login(member(StaffRole::admin, QStringLiteral("ada lovelace"))));
     pump();
@@ -196,7 +216,8 @@ TEST_F(ShellTest, TheAccountMenuNamesTheMemberAndTakesNoSpaceWithoutOne) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->findChild<QLabel*>(QStringLiteral("accountMenuName"))->text(), "ada lovelace");
     EXPECT_EQ(menu->findChild<QLabel*>(QStringLiteral("accountMenuRole"))->text(), "admin");
-    EXPECT_EQ(menu->findChild<QWidget*>(QStringLiteral("accountMenuAvatar"))->accessibleName(), "A");
+    EXPECT_EQ(menu->findChild<QWidget*>(QStringLiteral("accountMenuAvatar"))->accessibleName(),
+              "A");
     QStringList rows;
     for (QAction* action : menu->actions()) {
         rows << (action->isSeparator() ? QStringLiteral("-") : action->text());

@@ -50,7 +50,8 @@ protected:
     }
     void resizeWindow(int width, int height = 800) {
         window_->resize(width, height);
-        for (QWidget* child : window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        for (QWidget* child :
+             window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             child->setGeometry(window_->rect());
         }
         pump();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/auth/signin_fixture.h"
 #include "features/auth/presentation/app_session_gate.h"
@@ -21,7 +22,9 @@ class FirstRunRoadTest : public SignInFixture {
 protected:
     AppSessionGate* gate() const { return window_->findChild<AppSessionGate*>(); }
     void waitForPage(Page page) {
-        pumpUntil([&] { return gate() != nullptr && gate()->page() == page && gate()->sessionRestored(); });
+        pumpUntil([&] {
+            return gate() != nullptr && gate()->page() == page && gate()->sessionRestored();
+        });
     }
     QPushButton* button(const char* name) const {
         for (QPushButton* b : visible<QPushButton>(QString::fromLatin1(name))) return b;
@@ -48,9 +51,9 @@ protected:
 };
 
 TEST_F(FirstRunRoadTest, FromAnEmptyAppThroughOnboardingSignOutAndPinBackToTheShell) {
-    auto* app = new TallymarApp(container(), TallymarAppEnvironment{
-                                                 nullptr, QList<QLocale>{QLocale(QStringLiteral("en"))},
-                                                 false});
+    auto* app = new TallymarApp(
+        container(),
+        TallymarAppEnvironment{nullptr, QList<QLocale>{QLocale(QStringLiteral("en"))}, false});
     mount(app);
 
     // Empty app: the wizard.
@@ -100,9 +103,11 @@ TEST_F(FirstRunRoadTest, FromAnEmptyAppThroughOnboardingSignOutAndPinBackToTheSh
     QStringList states = gateStates();
     states.removeAll(QStringLiteral("waiting for authentication restore"));
     const QString shellState =
-        QStringLiteral("showing authenticated shell; role=admin; business=") + signedIn()->businessId;
-    EXPECT_EQ(states, (QStringList{"database bootstrap loading", "showing first-business onboarding",
-                                   shellState, "showing PIN login; businesses=1", shellState}));
+        QStringLiteral("showing authenticated shell; role=admin; business=") +
+        signedIn()->businessId;
+    EXPECT_EQ(states,
+              (QStringList{"database bootstrap loading", "showing first-business onboarding",
+                           shellState, "showing PIN login; businesses=1", shellState}));
 }
 
 // Pictures for a person to look at; written only when TALLYMAR_SCREENSHOT_DIR names a folder.
@@ -110,8 +115,10 @@ TEST_F(FirstRunRoadTest, Screenshots) {
     const QString folder = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "TALLYMAR_SCREENSHOT_DIR is not set";
     QDir().mkpath(folder);
-    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada Lovelace"));
-    addStaff(admin.businessId, QStringLiteral("Sam Clerk"), QStringLiteral("1111"), StaffRole::cashier);
+    const StaffEntity admin =
+        createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada Lovelace"));
+    addStaff(admin.businessId, QStringLiteral("Sam Clerk"), QStringLiteral("1111"),
+             StaffRole::cashier);
     const std::vector<BusinessEntity> list =
         awaitFuture(container().read(businessRepositoryProvider)->listAll());
     for (const bool dark : {false, true}) {
@@ -123,18 +130,21 @@ TEST_F(FirstRunRoadTest, Screenshots) {
             const QString suffix = QStringLiteral("_%1_%2.png").arg(dark ? "dark" : "light", code);
             for (const int width : {1100, 600}) {
                 resizeWindow(width);
-                const QString size = width > 900 ? QStringLiteral("wide") : QStringLiteral("narrow");
+                const QString size =
+                    width > 900 ? QStringLiteral("wide") : QStringLiteral("narrow");
                 auto* wizard = mount(new FirstBusinessOnboardingScreen(container()));
-                pump();
+                QTest::qWait(600);  // let the first page fade in before the picture
                 wizard->grab().save(folder + QStringLiteral("/onboarding_") + size + suffix);
                 delete wizard;
                 auto* pin = mount(new PinLoginScreen(container(), list));
-                pumpUntil([&] { return !visible<QAbstractButton>(QStringLiteral("staffTile")).isEmpty(); });
+                pumpUntil([&] {
+                    return !visible<QAbstractButton>(QStringLiteral("staffTile")).isEmpty();
+                });
                 pin->grab().save(folder + QStringLiteral("/pin_login_") + size + suffix);
                 delete pin;
                 awaitFuture(session().login(admin));
                 auto* shell = mount(new RoleBasedShell(container()));
-                pump();
+                QTest::qWait(100);
                 shell->grab().save(folder + QStringLiteral("/shell_") + size + suffix);
                 delete shell;
                 awaitFuture(session().logout());

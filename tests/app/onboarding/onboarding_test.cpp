@@ -21,7 +21,9 @@ protected:
         wizard_ = mount(new FirstBusinessOnboardingScreen(container()));
         return wizard_;
     }
-    QPushButton* primary() const { return find<QPushButton>(QStringLiteral("onboardingPrimaryButton")); }
+    QPushButton* primary() const {
+        return find<QPushButton>(QStringLiteral("onboardingPrimaryButton"));
+    }
     QLineEdit* field(const char* name) const { return find<QLineEdit>(QString::fromLatin1(name)); }
     void next() { click(primary()); }
     void fillAll(const QString& business, const QString& admin, const QString& pin,
@@ -138,7 +140,8 @@ TEST_F(OnboardingTest, TheFirstBusinessIsStoredWithTheDefaultsAndItsAdminSignedI
     EXPECT_EQ(signedIn()->businessId, b.id);
     EXPECT_EQ(container().read(selectedBusinessIdProvider), b.id);
     // The PIN chosen here is the administrator's PIN.
-    EXPECT_TRUE(awaitFuture(container().read(staffRepositoryProvider)
+    EXPECT_TRUE(awaitFuture(container()
+                                .read(staffRepositoryProvider)
                                 ->verifyPin(b.id, QStringLiteral("12345678"), signedIn()->id))
                     .has_value());
 }
@@ -155,7 +158,8 @@ TEST_F(OnboardingTest, ChoicesAndTextsSurviveMovingBackAndForthAndAChangeOfLayou
     emit currency->activated(currency->currentIndex());
     next();
     field("onboardingPhone")->setText(QStringLiteral("+234 1 555"));
-    find<QPlainTextEdit>(QStringLiteral("onboardingAddress"))->setPlainText(QStringLiteral("1 Road\nLagos"));
+    find<QPlainTextEdit>(QStringLiteral("onboardingAddress"))
+        ->setPlainText(QStringLiteral("1 Road\nLagos"));
     find<QCheckBox>(QStringLiteral("onboardingStockSwitch"))->setChecked(false);
     click(find<QToolButton>(QStringLiteral("onboardingHeaderBack")));
     EXPECT_EQ(wizard_->pageIndex(), 1);
@@ -220,9 +224,10 @@ TEST_F(OnboardingTest, TheAdministratorSubtitleAndPhoneHintReadTheSameInEveryLan
         pump();
         EXPECT_EQ(field("onboardingPhone")->placeholderText(), "+1 555 000 1234") << code;
         bool found = false;
-        for (QLabel* label : window_->findChildren<QLabel*>(QStringLiteral("onboardingPageSubtitle"))) {
-            found |= label->text() ==
-                     "You'll use this name and PIN to sign in. Add more staff later.";
+        for (QLabel* label :
+             window_->findChildren<QLabel*>(QStringLiteral("onboardingPageSubtitle"))) {
+            found |=
+                label->text() == "You'll use this name and PIN to sign in. Add more staff later.";
         }
         EXPECT_TRUE(found) << code;
     }

@@ -119,8 +119,8 @@ TEST_F(AuthSessionTest, TheBackgroundTimeIsLocalTimeWithSixFractionDigits) {
 TEST_F(AuthSessionTest, RestoreSignsTheSameMemberInAndSelectsTheirBusiness) {
     createBusiness(QStringLiteral("First"));
     const StaffEntity other = createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
-    const StaffEntity cashier =
-        addStaff(other.businessId, QStringLiteral("Cy"), QStringLiteral("5555"), StaffRole::cashier);
+    const StaffEntity cashier = addStaff(other.businessId, QStringLiteral("Cy"),
+                                         QStringLiteral("5555"), StaffRole::cashier);
     awaitFuture(session().login(cashier));
     // A fresh run of the app: a new container over the same files.
     SetUp();
@@ -134,8 +134,8 @@ TEST_F(AuthSessionTest, RestoreSignsTheSameMemberInAndSelectsTheirBusiness) {
 TEST_F(AuthSessionTest, RestoreStaysSignedOutWhenTheSavedSignInNoLongerHolds) {
     const StaffEntity admin = createBusiness(QStringLiteral("First"));
     const StaffEntity second = createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
-    const StaffEntity clerk =
-        addStaff(admin.businessId, QStringLiteral("Cy"), QStringLiteral("5555"), StaffRole::cashier);
+    const StaffEntity clerk = addStaff(admin.businessId, QStringLiteral("Cy"),
+                                       QStringLiteral("5555"), StaffRole::cashier);
     struct Case {
         const char* name;
         std::function<void()> arrange;

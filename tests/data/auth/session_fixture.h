@@ -57,7 +57,8 @@ protected:
     std::optional<StaffEntity> signedIn() { return container_->read(authSessionProvider); }
 
     // A business with its administrator; returns the administrator.
-    StaffEntity createBusiness(const QString& name, const QString& adminName = QStringLiteral("Ada"),
+    StaffEntity createBusiness(const QString& name,
+                               const QString& adminName = QStringLiteral("Ada"),
                                const QString& pin = QStringLiteral("1234")) {
         BusinessEntity business;
         business.name = name;
@@ -71,7 +72,8 @@ protected:
             return addStaff(id, adminName, pin, StaffRole::admin);
         }
         firstMade_ = true;
-        return awaitFuture(repository->createFirstBusinessWithAdmin(adminName, business, pin)).admin;
+        return awaitFuture(repository->createFirstBusinessWithAdmin(adminName, business, pin))
+            .admin;
     }
     StaffEntity addStaff(const QString& businessId, const QString& name, const QString& pin,
                          StaffRole role) {
@@ -79,8 +81,8 @@ protected:
             container_->read(staffRepositoryProvider)->create(businessId, name, pin, role));
     }
     void deactivate(const StaffEntity& staff) {
-        awaitFuture(
-            container_->read(staffRepositoryProvider)->setActive(staff.businessId, false, staff.id));
+        awaitFuture(container_->read(staffRepositoryProvider)
+                        ->setActive(staff.businessId, false, staff.id));
     }
 
     TempDir dir_;

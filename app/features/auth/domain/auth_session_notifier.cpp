@@ -78,7 +78,8 @@ QFuture<void> AuthSessionNotifier::restoreSession() {
 }
 
 QFuture<void> AuthSessionNotifier::onAppPaused() {
-    return runNow([&] { preferences().setString(kBackgroundedAtKey, formatBackgroundedAt(now())); });
+    return runNow(
+        [&] { preferences().setString(kBackgroundedAtKey, formatBackgroundedAt(now())); });
 }
 
 QFuture<void> AuthSessionNotifier::onAppResumed() {
@@ -104,14 +105,14 @@ QString AuthSessionNotifier::formatBackgroundedAt(const QDateTime& time) {
 }
 
 QDateTime AuthSessionNotifier::parseBackgroundedAt(const QString& text) {
-    static const QRegularExpression shape(QStringLiteral(
-        R"(^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(?::\d{2})?)(?:\.(\d{1,6}))?$)"));
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}(?::\d{2})?)(?:\.(\d{1,6}))?$)"));
     const QRegularExpressionMatch match = shape.match(text.trimmed());
     if (!match.hasMatch()) return {};
     const QString base = match.captured(1);
-    QDateTime time = QDateTime::fromString(
-        base, base.length() == 16 ? QStringLiteral("yyyy-MM-ddTHH:mm")
-                                  : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    QDateTime time =
+        QDateTime::fromString(base, base.length() == 16 ? QStringLiteral("yyyy-MM-ddTHH:mm")
+                                                        : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     if (!time.isValid()) return {};
     const QString fraction = match.captured(2);
     if (!fraction.isEmpty()) {

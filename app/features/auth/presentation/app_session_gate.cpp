@@ -23,8 +23,8 @@ AppSessionGate::AppSessionGate(ProviderContainer& container, QWidget* parent)
     setObjectName(QStringLiteral("appSessionGate"));
     bootstrapSubscription_ = container_.listen(
         appBootstrapProvider, [this](const auto*, const auto&) { scheduleRebuild(); });
-    authSubscription_ = container_.listen(
-        authSessionProvider, [this](const auto*, const auto&) { scheduleRebuild(); });
+    authSubscription_ = container_.listen(authSessionProvider,
+                                          [this](const auto*, const auto&) { scheduleRebuild(); });
     onLanguageChanged(this, [this] {
         // Pages with a message of the gate's own are made again in the new language.
         pageKey_.clear();

@@ -16,6 +16,8 @@ class AppLifecycleObserver;
 // signed in, and the role-based shell once somebody is. Each new decision goes to the crash
 // log once. It also passes the window's trips to the background to the session's lock.
 class AppSessionGate : public QWidget {
+    Q_OBJECT
+
 public:
     enum class Page { waiting, databaseError, businessesError, onboarding, pinLogin, shell };
 

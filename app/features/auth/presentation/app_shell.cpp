@@ -44,10 +44,7 @@ void _DestinationIcon(QPainter& painter, const QRectF& box, Glyph glyph, bool fi
 class _NavItem : public QAbstractButton {
 public:
     _NavItem(QString label, Glyph icon, Glyph selectedIcon, int badge, int index, QWidget* parent)
-        : QAbstractButton(parent),
-          icon_(icon),
-          selectedIcon_(selectedIcon),
-          badge_(badge) {
+        : QAbstractButton(parent), icon_(icon), selectedIcon_(selectedIcon), badge_(badge) {
         setText(label);
         setAccessibleName(label);
         setProperty("destinationIndex", index);
@@ -358,10 +355,9 @@ void AppShell::rebuildNavigation() {
         row->addWidget(item, 1);
     }
     if (!more.empty()) {
-        const bool selected =
-            std::find(more.begin(), more.end(), _selectedIndex) != more.end();
-        auto* item = new _NavItem(moreLabel(), Glyph::moreHorizontal, Glyph::moreHorizontal, 0, -1,
-                                  host);
+        const bool selected = std::find(more.begin(), more.end(), _selectedIndex) != more.end();
+        auto* item =
+            new _NavItem(moreLabel(), Glyph::moreHorizontal, Glyph::moreHorizontal, 0, -1, host);
         item->setObjectName(QStringLiteral("barMoreItem"));
         item->setChecked(selected);
         connect(item, &QAbstractButton::clicked, this, [this] {
@@ -389,8 +385,8 @@ void AppShell::updateNavigationChecks() {
 void AppShell::showSelectedScreen(bool rebuild) {
     if (destinations_.empty() || body_ == nullptr) return;
     const AppDestination& d = destinations_[size_t(_selectedIndex)];
-    const QString key = QString::number(_selectedIndex) + QLatin1Char('|') +
-                        QString::number(int(d.icon));
+    const QString key =
+        QString::number(_selectedIndex) + QLatin1Char('|') + QString::number(int(d.icon));
     if (!rebuild && screen_ != nullptr && key == screenKey_) return;
     screenKey_ = key;
     // The screen left behind is destroyed, not kept: it is built afresh when chosen again.

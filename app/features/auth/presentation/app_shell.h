@@ -1,18 +1,19 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
 
 #include "features/auth/presentation/app_destination.h"
-
-#include <QDialog>
 class QHBoxLayout;
 class QVBoxLayout;
 
 // Shows one destination's screen at a time, with a side rail when the window is at least 700
 // wide and a bottom navigation bar below that. Only the selected screen exists.
 class AppShell : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kRailBreakpoint = 700;
 

@@ -6,6 +6,8 @@ class QVariantAnimation;
 
 // An indeterminate circular progress ring in the primary colour (or a given colour).
 class CircularProgressIndicator : public QWidget {
+    Q_OBJECT
+
 public:
     explicit CircularProgressIndicator(int size, QWidget* parent = nullptr);
     void setColor(const QColor& color);

@@ -22,8 +22,10 @@ QPainterPath polyline(std::initializer_list<QPointF> points) {
     QPainterPath p;
     bool first = true;
     for (const QPointF& point : points) {
-        if (first) p.moveTo(point);
-        else p.lineTo(point);
+        if (first)
+            p.moveTo(point);
+        else
+            p.lineTo(point);
         first = false;
     }
     return p;
@@ -53,8 +55,16 @@ GlyphParts partsOf(Glyph glyph) {
             g.outline.addPath(polyline({{9, 12}, {15, 12}}));
             break;
         case Glyph::longReceipt:
-            g.shape = polyline({{5, 2}, {19, 2}, {19, 22}, {16.5, 20}, {14, 22}, {12, 20},
-                                {10, 22}, {7.5, 20}, {5, 22}, {5, 2}});
+            g.shape = polyline({{5, 2},
+                                {19, 2},
+                                {19, 22},
+                                {16.5, 20},
+                                {14, 22},
+                                {12, 20},
+                                {10, 22},
+                                {7.5, 20},
+                                {5, 22},
+                                {5, 2}});
             g.outline.addPath(polyline({{8, 7}, {16, 7}}));
             g.outline.addPath(polyline({{8, 11}, {16, 11}}));
             g.outline.addPath(polyline({{8, 15}, {13, 15}}));
@@ -74,7 +84,8 @@ GlyphParts partsOf(Glyph glyph) {
             break;
         case Glyph::storefront:
             g.shape = polyline({{4, 11}, {4, 21}, {20, 21}, {20, 11}});
-            g.outline.addPath(polyline({{3, 7}, {5, 3}, {19, 3}, {21, 7}, {21, 9}, {3, 9}, {3, 7}}));
+            g.outline.addPath(
+                polyline({{3, 7}, {5, 3}, {19, 3}, {21, 7}, {21, 9}, {3, 9}, {3, 7}}));
             g.outline.addRect(10, 15, 4, 6);
             break;
         case Glyph::accountCircle:
@@ -142,8 +153,8 @@ GlyphParts partsOf(Glyph glyph) {
             g.outline.addPath(polyline({{3, 3}, {21, 21}}));
             break;
         case Glyph::receipt:
-            g.shape = polyline({{5, 3}, {19, 3}, {19, 21}, {15.5, 19}, {12, 21}, {8.5, 19},
-                                {5, 21}, {5, 3}});
+            g.shape = polyline(
+                {{5, 3}, {19, 3}, {19, 21}, {15.5, 19}, {12, 21}, {8.5, 19}, {5, 21}, {5, 3}});
             g.outline.addPath(polyline({{8, 8}, {16, 8}}));
             g.outline.addPath(polyline({{8, 12}, {16, 12}}));
             break;
@@ -253,8 +264,7 @@ QIcon glyphIcon(Glyph glyph, int size, const QColor& color, bool filled) {
     return QIcon(pixmap);
 }
 
-GlyphWidget::GlyphWidget(Glyph glyph, int size, QWidget* parent)
-    : QWidget(parent), glyph_(glyph) {
+GlyphWidget::GlyphWidget(Glyph glyph, int size, QWidget* parent) : QWidget(parent), glyph_(glyph) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -272,6 +282,6 @@ void GlyphWidget::setColor(const QColor& color) {
 
 void GlyphWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintGlyph(painter, QRectF(rect()), glyph_, color_.isValid() ? color_ : palette().windowText().color(),
-               filled_);
+    paintGlyph(painter, QRectF(rect()), glyph_,
+               color_.isValid() ? color_ : palette().windowText().color(), filled_);
 }

@@ -13,12 +13,12 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QRegularExpression>
 
 #include "asset_paths.h"
 #include "core/providers/app_config_provider.h"
@@ -103,8 +103,10 @@ protected:
         const AppColorScheme& scheme = theme.colorScheme;
         if (!isEnabled()) painter.setOpacity(0.5);
         QColor fill = scheme.surfaceContainerLow;
-        if (isDown()) fill = withOpacity(scheme.primary, 0.14);
-        else if (underMouse()) fill = withOpacity(scheme.primary, 0.07);
+        if (isDown())
+            fill = withOpacity(scheme.primary, 0.14);
+        else if (underMouse())
+            fill = withOpacity(scheme.primary, 0.07);
         painter.setPen(QPen(scheme.outlineVariant, 1));
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
@@ -194,7 +196,9 @@ public:
         const int rows = (count + columnsFor(width) - 1) / columnsFor(width);
         return rows * 76 + (rows - 1) * 10;
     }
-    QSize sizeHint() const override { return QSize(kTwoColumnWidth, heightForWidth(kTwoColumnWidth)); }
+    QSize sizeHint() const override {
+        return QSize(kTwoColumnWidth, heightForWidth(kTwoColumnWidth));
+    }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
 
 protected:
@@ -367,8 +371,8 @@ QWidget* logoWidget(const AppConfig& config, int size, QWidget* parent) {
 
 }  // namespace
 
-PinLoginScreen::PinLoginScreen(ProviderContainer& container,
-                               std::vector<BusinessEntity> businesses, QWidget* parent)
+PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<BusinessEntity> businesses,
+                               QWidget* parent)
     : QWidget(parent), container_(container), businesses_(std::move(businesses)) {
     setObjectName(QStringLiteral("pinLoginScreen"));
     if (businesses_.size() == 1) _selectedBusinessId = businesses_.front().id;
@@ -466,20 +470,23 @@ void PinLoginScreen::changeEvent(QEvent* event) {
 
 void PinLoginScreen::applyLayout() {
     const bool wide = width() >= kWideBreakpoint;
-    const bool changed = wide != wide_;
     wide_ = wide;
     const int margin = wide ? 32 : 20;
     content_->layout()->setContentsMargins(margin, margin, margin, margin);
     brandPanel_->setVisible(wide);
-    card_->setMaximumWidth(wide ? 480 : 420);
+    const int available = qMax(0, width() - 2 * margin);
     if (wide) {
-        row_->setMaximumWidth(1100);
-        row_->setMinimumWidth(qMin(1100, qMax(0, width() - 2 * margin)));
+        // The card at most 480; the brand panel takes what is left of a row at most 1100.
+        const int row = qMin(1100, available);
+        row_->setFixedWidth(row);
+        card_->setFixedWidth(qMin(480, qMax(0, row - 24 - 240)));
     } else {
-        row_->setMinimumWidth(qMin(420, qMax(0, width() - 2 * margin)));
+        const int card = qMin(420, available);
+        row_->setFixedWidth(card);
+        card_->setFixedWidth(card);
     }
-    content_->setMinimumHeight(qMax(0, height() - (wide ? 64 : 40)) + 0);
-    if (changed) content_->updateGeometry();
+    // At least as tall as the view less the margins, so a card that fits sits centred.
+    content_->setMinimumHeight(qMax(0, height() - (wide ? 64 : 40)));
 }
 
 void PinLoginScreen::retranslate() {
@@ -569,9 +576,8 @@ void PinLoginScreen::refreshHeader() {
         title->setAlignment(Qt::AlignCenter);
         layout->addWidget(title);
         layout->addSpacing(6);
-        auto* subtitle =
-            makeLabel(texts.chooseBusinessThenTapNameForPin(), textTheme().bodyMedium, header,
-                      Tone::muted);
+        auto* subtitle = makeLabel(texts.chooseBusinessThenTapNameForPin(), textTheme().bodyMedium,
+                                   header, Tone::muted);
         subtitle->setObjectName(QStringLiteral("pinLoginSubtitle"));
         subtitle->setAlignment(Qt::AlignCenter);
         subtitle->setWordWrap(true);
@@ -657,7 +663,8 @@ void PinLoginScreen::refreshBusinessControl() {
     dropdown->setObjectName(QStringLiteral("pinLoginBusinessDropdown"));
     dropdown->setPlaceholderText(texts.selectBusiness());
     dropdown->setMinimumHeight(44);
-    for (const BusinessEntity& business : businesses_) dropdown->addItem(business.name, business.id);
+    for (const BusinessEntity& business : businesses_)
+        dropdown->addItem(business.name, business.id);
     int index = -1;
     for (size_t i = 0; i < businesses_.size(); ++i) {
         if (_selectedBusinessId && businesses_[i].id == *_selectedBusinessId) index = int(i);
@@ -745,8 +752,8 @@ void PinLoginScreen::refreshSection() {
         section->setObjectName(QStringLiteral("pinLoginEmptySection"));
     } else if (key.startsWith(QLatin1String("error|"))) {
         section->setObjectName(QStringLiteral("pinLoginStaffError"));
-        layout->addWidget(new AppInlineErrorText(texts.staffError(errorDisplayText(staff_.error())),
-                                                 section));
+        layout->addWidget(
+            new AppInlineErrorText(texts.staffError(errorDisplayText(staff_.error())), section));
     } else if (key == QLatin1String("loading")) {
         section->setObjectName(QStringLiteral("pinLoginStaffLoading"));
         auto* bar = new QProgressBar(section);
@@ -758,8 +765,8 @@ void PinLoginScreen::refreshSection() {
         layout->addSpacing(16);
     } else if (key == QLatin1String("empty")) {
         section->setObjectName(QStringLiteral("pinLoginNoActiveStaff"));
-        auto* label =
-            makeLabel(texts.noActiveStaffForBusiness(), textTheme().bodyMedium, section, Tone::error);
+        auto* label = makeLabel(texts.noActiveStaffForBusiness(), textTheme().bodyMedium, section,
+                                Tone::error);
         label->setObjectName(QStringLiteral("pinLoginNoActiveStaffText"));
         label->setWordWrap(true);
         layout->addSpacing(8);
@@ -767,7 +774,8 @@ void PinLoginScreen::refreshSection() {
         layout->addSpacing(8);
     } else if (key.startsWith(QLatin1String("grid|"))) {
         section->setObjectName(QStringLiteral("pinLoginStaffStep"));
-        auto* label = makeLabel(texts.whoIsSigningIn(), textTheme().titleSmall, section, Tone::muted);
+        auto* label =
+            makeLabel(texts.whoIsSigningIn(), textTheme().titleSmall, section, Tone::muted);
         label->setObjectName(QStringLiteral("pinLoginSectionLabel"));
         layout->addWidget(label);
         layout->addSpacing(12);
@@ -821,7 +829,8 @@ void PinLoginScreen::refreshSection() {
         erase->setIcon(glyphIcon(Glyph::backspace, 24, activeAppTheme().colorScheme.onSurface));
         erase->setIconSize(QSize(24, 24));
         // Qt's own text for the key, in the toolkit's language.
-        erase->setAccessibleName(QKeySequence(Qt::Key_Backspace).toString(QKeySequence::NativeText));
+        erase->setAccessibleName(
+            QKeySequence(Qt::Key_Backspace).toString(QKeySequence::NativeText));
         connect(erase, &QPushButton::clicked, this, [this] { _backspace(); });
         keys->addWidget(erase, 3, 2);
         keypad_ = keypad;

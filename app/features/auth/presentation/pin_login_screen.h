@@ -21,6 +21,8 @@ class QVBoxLayout;
 // correct PIN selects that business app-wide and signs the member in; the session gate then
 // shows the shell. A wrong PIN clears the entry and keeps the member selected.
 class PinLoginScreen : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kMinPinLength = 4;
     static constexpr int kMaxPinLength = 8;

@@ -45,19 +45,11 @@ PlaceholderPage::PlaceholderPage(ProviderContainer& container, Title title, bool
     body_->setObjectName(QStringLiteral("placeholderBody"));
     body_->setAlignment(Qt::AlignCenter);
     column->addWidget(body_, 1);
+    onLanguageChanged(this, [this] { retranslate(); });
     retranslate();
 }
 
 QString PlaceholderPage::title() const { return heading_->text(); }
-
-void PlaceholderPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (connected_) return;
-    // Only now does the page know the language scope above it.
-    connected_ = true;
-    onLanguageChanged(this, [this] { retranslate(); });
-    retranslate();
-}
 
 void PlaceholderPage::retranslate() {
     const AppLocalizations& texts = textsFor(this);
@@ -67,8 +59,8 @@ void PlaceholderPage::retranslate() {
     body_->setText(title);
     if (auto* back = static_cast<QToolButton*>(back_)) {
         back->setToolTip(texts.back());
-        back->setIcon(glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward
-                                                                    : Glyph::arrowBack,
-                                22, activeAppTheme().colorScheme.onSurface));
+        back->setIcon(
+            glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward : Glyph::arrowBack,
+                      22, activeAppTheme().colorScheme.onSurface));
     }
 }

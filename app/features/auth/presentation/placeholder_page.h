@@ -12,6 +12,8 @@ class QLabel;
 // bar with the title (and the account menu, as the main screens have), the name in its body.
 // A closable page has a back button that closes it. The title follows the app's language.
 class PlaceholderPage : public QWidget {
+    Q_OBJECT
+
 public:
     using Title = std::function<QString(const AppLocalizations&)>;
 
@@ -20,9 +22,6 @@ public:
 
     QString title() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void retranslate();
 
@@ -30,5 +29,4 @@ private:
     QLabel* heading_;
     QLabel* body_;
     QWidget* back_ = nullptr;
-    bool connected_ = false;
 };

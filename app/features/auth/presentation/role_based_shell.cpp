@@ -49,12 +49,10 @@ std::vector<AppDestination> RoleBasedShell::_destinationsFor(StaffRole role,
                                    [c] { return createProductsListScreen(*c); }};
     const AppDestination salesHistory{texts.sales(), Glyph::longReceipt, Glyph::longReceipt,
                                       [c] { return createSalesListScreen(*c); }};
-    const AppDestination dashboard{texts.dashboard(), Glyph::dashboardTiles,
-                                   Glyph::dashboardTiles,
+    const AppDestination dashboard{texts.dashboard(), Glyph::dashboardTiles, Glyph::dashboardTiles,
                                    [c] { return createDashboardScreen(*c); }};
     const AppDestination kitchen{texts.kitchenRole(), Glyph::soupPot, Glyph::soupPot,
-                                 [c] { return createKitchenDisplayScreen(*c); },
-                                 kitchenOrderCount};
+                                 [c] { return createKitchenDisplayScreen(*c); }, kitchenOrderCount};
     switch (role) {
         case StaffRole::admin:
         case StaffRole::manager:

@@ -15,6 +15,8 @@ class AppLocalizations;
 // Turns the signed-in member's role into the shell's destinations. In this flavour waiters
 // and kitchen staff, and a missing sign-in, get a full-page explanation and no navigation.
 class RoleBasedShell : public QWidget {
+    Q_OBJECT
+
 public:
     explicit RoleBasedShell(ProviderContainer& container, QWidget* parent = nullptr);
     ~RoleBasedShell() override;

@@ -28,7 +28,8 @@ QString headerInitial(const QString& displayName) {
 
 class _HeaderAvatar : public QWidget {
 public:
-    _HeaderAvatar(QString initial, QWidget* parent) : QWidget(parent), initial_(std::move(initial)) {
+    _HeaderAvatar(QString initial, QWidget* parent)
+        : QWidget(parent), initial_(std::move(initial)) {
         setObjectName(QStringLiteral("accountMenuAvatar"));
         setFixedSize(36, 36);
         setAccessibleName(initial_);
@@ -166,14 +167,15 @@ void StaffAccountMenuButton::openMenu() {
     auto* signOut = new QWidgetAction(menu);
     signOut->setObjectName(QStringLiteral("accountMenuSignOut"));
     signOut->setText(texts.signOut());
-    signOut->setDefaultWidget(new _MenuRow(Glyph::logout, texts.signOut(), Tone::error, signOut, menu));
+    signOut->setDefaultWidget(
+        new _MenuRow(Glyph::logout, texts.signOut(), Tone::error, signOut, menu));
     connect(signOut, &QAction::triggered, this, [this] { choose(_StaffAccountAction::signOut); });
     menu->addAction(signOut);
 
     menu_ = menu;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QPoint anchor = button_->mapToGlobal(
-        QPoint(rtl ? 0 : button_->width(), button_->height()));
+    const QPoint anchor =
+        button_->mapToGlobal(QPoint(rtl ? 0 : button_->width(), button_->height()));
     menu->popup(rtl ? anchor : anchor - QPoint(menu->sizeHint().width(), 0));
 }
 

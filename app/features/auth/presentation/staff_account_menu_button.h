@@ -1,16 +1,17 @@
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 
 #include "core/state/provider_container.h"
-
-#include <QMenu>
 class QToolButton;
 
 // The account menu of the main screens' app bars: who is signed in, their profile, sign out.
 // Takes no space while nobody is signed in.
 class StaffAccountMenuButton : public QWidget {
+    Q_OBJECT
+
 public:
     enum class _StaffAccountAction { profile, signOut };
 

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/ui_support.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 
@@ -34,11 +35,45 @@ const AppLocalizations& textsFor(const QObject* context) {
     return *english;
 }
 
-void onLanguageChanged(QWidget* widget, std::function<void()> onChange) {
-    if (AppLocalizationsScope* scope = scopeFor(widget)) {
-        QObject::connect(scope, &AppLocalizationsScope::languageChanged, widget,
-                         [onChange = std::move(onChange)] { onChange(); });
+namespace {
+
+// Connects a widget to the language scope above it as soon as it has one: screens are often
+// made before they are placed, and then speak the scope's language from their first showing.
+class LanguageHook : public QObject {
+public:
+    LanguageHook(QWidget* widget, std::function<void()> onChange)
+        : QObject(widget), widget_(widget), onChange_(std::move(onChange)) {
+        if (!tryConnect()) widget->installEventFilter(this);
     }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ &&
+            (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) &&
+            tryConnect()) {
+            widget_->removeEventFilter(this);
+            onChange_();
+        }
+        return false;
+    }
+
+private:
+    bool tryConnect() {
+        AppLocalizationsScope* scope = scopeFor(widget_);
+        if (scope == nullptr) return false;
+        QObject::connect(scope, &AppLocalizationsScope::languageChanged, this,
+                         [this] { onChange_(); });
+        return true;
+    }
+
+    QWidget* widget_;
+    std::function<void()> onChange_;
+};
+
+}  // namespace
+
+void onLanguageChanged(QWidget* widget, std::function<void()> onChange) {
+    new LanguageHook(widget, std::move(onChange));
 }
 
 QColor toneColor(Tone tone) {

@@ -15,7 +15,8 @@ struct AppTextStyle;
 // The catalogue of the nearest language scope; English outside any scope.
 const AppLocalizations& textsFor(const QObject* context);
 // Calls onChange whenever the language of the scope above `widget` changes; the connection
-// ends with the widget. Found when called, so call it once the widget has its parent.
+// ends with the widget. A widget without a scope yet is connected when it is placed under one,
+// and onChange runs then too.
 void onLanguageChanged(QWidget* widget, std::function<void()> onChange);
 
 // Colour roles of labels and glyphs that the theme decides; applyTones sets them for every

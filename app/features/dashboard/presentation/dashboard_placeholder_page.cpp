@@ -4,6 +4,7 @@
 
 DashboardPlaceholderPage::DashboardPlaceholderPage(ProviderContainer& container, QWidget* parent)
     : PlaceholderPage(
-          container, [](const AppLocalizations& texts) { return texts.dashboard(); }, false, parent) {
+          container, [](const AppLocalizations& texts) { return texts.dashboard(); }, false,
+          parent) {
     setObjectName(QStringLiteral("dashboardScreen"));
 }

@@ -2,8 +2,10 @@
 
 #include "l10n/app_localizations.h"
 
-KitchenDisplayPlaceholderPage::KitchenDisplayPlaceholderPage(ProviderContainer& container, QWidget* parent)
+KitchenDisplayPlaceholderPage::KitchenDisplayPlaceholderPage(ProviderContainer& container,
+                                                             QWidget* parent)
     : PlaceholderPage(
-          container, [](const AppLocalizations& texts) { return texts.kitchenRole(); }, false, parent) {
+          container, [](const AppLocalizations& texts) { return texts.kitchenRole(); }, false,
+          parent) {
     setObjectName(QStringLiteral("kitchenDisplayScreen"));
 }

@@ -2,8 +2,10 @@
 
 #include "l10n/app_localizations.h"
 
-ProductsListPlaceholderPage::ProductsListPlaceholderPage(ProviderContainer& container, QWidget* parent)
+ProductsListPlaceholderPage::ProductsListPlaceholderPage(ProviderContainer& container,
+                                                         QWidget* parent)
     : PlaceholderPage(
-          container, [](const AppLocalizations& texts) { return texts.products(); }, false, parent) {
+          container, [](const AppLocalizations& texts) { return texts.products(); }, false,
+          parent) {
     setObjectName(QStringLiteral("productsListScreen"));
 }

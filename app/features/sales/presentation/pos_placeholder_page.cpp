@@ -4,7 +4,6 @@
 
 PosPlaceholderPage::PosPlaceholderPage(ProviderContainer& container, QWidget* parent)
     : PlaceholderPage(
-          container, [](const AppLocalizations&) { return QStringLiteral("POS"); }, false,
-          parent) {
+          container, [](const AppLocalizations&) { return QStringLiteral("POS"); }, false, parent) {
     setObjectName(QStringLiteral("posScreen"));
 }

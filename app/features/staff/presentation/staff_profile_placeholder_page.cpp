@@ -2,7 +2,8 @@
 
 #include "l10n/app_localizations.h"
 
-StaffProfilePlaceholderPage::StaffProfilePlaceholderPage(ProviderContainer& container, QWidget* parent)
+StaffProfilePlaceholderPage::StaffProfilePlaceholderPage(ProviderContainer& container,
+                                                         QWidget* parent)
     : PlaceholderPage(
           container, [](const AppLocalizations& texts) { return texts.profile(); }, true, parent) {
     setObjectName(QStringLiteral("staffProfileScreen"));

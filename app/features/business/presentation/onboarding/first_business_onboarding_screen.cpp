@@ -150,8 +150,9 @@ QWidget* _PageHeader(Glyph glyph, std::function<QColor()> color,
 }
 
 // A labelled field: the caption above the input, which carries a leading glyph.
-QWidget* fieldBox(QWidget* input, Glyph glyph, std::function<QString(const AppLocalizations&)> label,
-                  Translations& translations, QWidget* parent, QLabel* error = nullptr) {
+QWidget* fieldBox(QWidget* input, Glyph glyph,
+                  std::function<QString(const AppLocalizations&)> label, Translations& translations,
+                  QWidget* parent, QLabel* error = nullptr) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -183,7 +184,8 @@ QWidget* noteBox(Glyph glyph, std::function<QColor()> color,
                  QWidget* parent, const QString& objectName) {
     class Box : public QWidget {
     public:
-        Box(std::function<QColor()> color, QWidget* parent) : QWidget(parent), color_(std::move(color)) {}
+        Box(std::function<QColor()> color, QWidget* parent)
+            : QWidget(parent), color_(std::move(color)) {}
 
     protected:
         void paintEvent(QPaintEvent*) override {
@@ -248,8 +250,8 @@ void addVisibilityToggle(QLineEdit* field, const QString& objectName) {
     toggle->setCheckable(true);
     QObject::connect(toggle, &QAction::toggled, field, [field, toggle](bool shown) {
         field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-        toggle->setIcon(glyphIcon(shown ? Glyph::eyeOff : Glyph::eye, 20,
-                                  scheme().onSurfaceVariant));
+        toggle->setIcon(
+            glyphIcon(shown ? Glyph::eyeOff : Glyph::eye, 20, scheme().onSurfaceVariant));
     });
 }
 
@@ -303,7 +305,8 @@ public:
         });
     }
     void setPageIndex(int index) {
-        for (int step = 0; step < int(entries_.size()); ++step) entries_[step]->setState(step, index);
+        for (int step = 0; step < int(entries_.size()); ++step)
+            entries_[step]->setState(step, index);
         // No way back from the first page.
         back_->setVisible(index > 0);
     }
@@ -360,7 +363,8 @@ private:
                 painter.setBrush(QColor(255, 255, 255, 56));
                 painter.drawRoundedRect(rect(), 12, 12);
             }
-            const QRectF circle(8, (height() - 28) / 2.0, 28, 28);
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            const QRectF circle(rtl ? width() - 36 : 8, (height() - 28) / 2.0, 28, 28);
             const QColor white(Qt::white);
             const QColor faded(255, 255, 255, 128);
             painter.setPen(Qt::NoPen);
@@ -370,7 +374,8 @@ private:
                 paintGlyph(painter, circle.adjusted(6, 6, -6, -6), Glyph::checkCircle,
                            scheme().primary);
             } else {
-                painter.setBrush(state_ == 1 ? QColor(255, 255, 255, 64) : QColor(255, 255, 255, 24));
+                painter.setBrush(state_ == 1 ? QColor(255, 255, 255, 64)
+                                             : QColor(255, 255, 255, 24));
                 painter.drawEllipse(circle);
                 paintGlyph(painter, circle.adjusted(6, 6, -6, -6), glyph_,
                            state_ == 1 ? white : faded);
@@ -379,8 +384,11 @@ private:
             font.setBold(state_ == 1);
             painter.setFont(font);
             painter.setPen(state_ == 2 ? faded : white);
-            painter.drawText(QRectF(circle.right() + 12, 0, width() - circle.right() - 16, height()),
-                             Qt::AlignVCenter | Qt::AlignLeft, text_);
+            const QRectF textBox =
+                rtl ? QRectF(8, 0, circle.left() - 20, height())
+                    : QRectF(circle.right() + 12, 0, width() - circle.right() - 16, height());
+            painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+                             text_);
         }
 
     private:
@@ -485,10 +493,11 @@ public:
         const bool first = index_ < 0;
         index_ = index;
         dots_->setPageIndex(index);
-        if (texts_ != nullptr) step_->setText(texts_->stepOf(index + 1, FirstBusinessOnboardingScreen::kStepCount));
-        back_->setIcon(glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward
-                                                                     : Glyph::arrowBack,
-                                 22, scheme().onSurface));
+        if (texts_ != nullptr)
+            step_->setText(texts_->stepOf(index + 1, FirstBusinessOnboardingScreen::kStepCount));
+        back_->setIcon(
+            glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward : Glyph::arrowBack,
+                      22, scheme().onSurface));
         // On the first page the back button is there but invisible and does nothing.
         back_->setEnabled(index > 0);
         const qreal target = index > 0 ? 1.0 : 0.0;
@@ -549,7 +558,8 @@ public:
         std::function<void()> recover;
     };
 
-    _BottomActions(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
+    _BottomActions(Actions actions, QWidget* parent)
+        : QWidget(parent), actions_(std::move(actions)) {
         setObjectName(QStringLiteral("onboardingBottomActions"));
         auto* column = new QVBoxLayout(this);
         column_ = column;
@@ -560,8 +570,10 @@ public:
         primary_->setLayoutDirection(Qt::LeftToRight);
         setButtonVariant(primary_, AppButtonVariant::filled);
         connect(primary_, &QPushButton::clicked, this, [this] {
-            if (page_ == 3) actions_.submit();
-            else actions_.next();
+            if (page_ == 3)
+                actions_.submit();
+            else
+                actions_.next();
         });
         column->addWidget(primary_);
         join_ = new BusyButton(this);
@@ -590,11 +602,11 @@ public:
         } else {
             primary_->setBusy(false, page == 0 ? t.getStarted() : t.continueAction(), QString());
             // The arrow follows the text.
-            primary_->setIcon(glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowBack
-                                                                             : Glyph::arrowForward,
-                                        20, onPrimary));
+            primary_->setIcon(glyphIcon(
+                layoutDirection() == Qt::RightToLeft ? Glyph::arrowBack : Glyph::arrowForward, 20,
+                onPrimary));
             primary_->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight
-                                                                               : Qt::RightToLeft);
+                                                                              : Qt::RightToLeft);
             // The wide card's bar never counts a restore as busy.
             primary_->setEnabled(compact ? !busy : true);
         }
@@ -681,7 +693,7 @@ private:
 Translations& translationsOf(QObject* owner) {
     // One set per wizard, owned by it.
     auto* holder = owner->findChild<QObject*>(QStringLiteral("onboardingTranslations"),
-                                               Qt::FindDirectChildrenOnly);
+                                              Qt::FindDirectChildrenOnly);
     struct Holder : QObject {
         Translations translations;
     };
@@ -766,7 +778,9 @@ void FirstBusinessOnboardingScreen::buildPages() {
             column->addWidget(_FeatureRow(
                 Glyph::dashboardTiles, emerald,
                 [](const AppLocalizations& t) { return t.restaurantOpenOrderPayments(); },
-                [](const AppLocalizations& t) { return t.restaurantOpenOrderPaymentsDescription(); },
+                [](const AppLocalizations& t) {
+                    return t.restaurantOpenOrderPaymentsDescription();
+                },
                 tr, content));
         } else {
             column->addWidget(_FeatureRow(
@@ -784,8 +798,8 @@ void FirstBusinessOnboardingScreen::buildPages() {
                 },
                 tr, content));
         }
-        welcomeRestoreEntries_ = new RestoreEntries([this] { _restoreFromSyncCode(); },
-                                                    [this] { _restoreFromRecoveryCode(); }, content);
+        welcomeRestoreEntries_ = new RestoreEntries(
+            [this] { _restoreFromSyncCode(); }, [this] { _restoreFromRecoveryCode(); }, content);
         column->addWidget(welcomeRestoreEntries_);
         column->addStretch();
         pages_->addWidget(scrollingPage(content, QStringLiteral("onboardingWelcomePage")));
@@ -832,9 +846,9 @@ void FirstBusinessOnboardingScreen::buildPages() {
         currencyPicker_->setCurrentIndex(int(currencyChoices().indexOf(currency_)));
         connect(currencyPicker_, &QComboBox::activated, this,
                 [this](int index) { currency_ = currencyChoices().value(index, currency_); });
-        column->addWidget(fieldBox(currencyPicker_, Glyph::money,
-                                   [](const AppLocalizations& t) { return t.currency(); }, tr,
-                                   content));
+        column->addWidget(fieldBox(
+            currencyPicker_, Glyph::money, [](const AppLocalizations& t) { return t.currency(); },
+            tr, content));
         column->addWidget(noteBox(
             Glyph::info, [] { return scheme().primary; },
             [](const AppLocalizations& t) { return t.youCanChangeYourBusinessNameAndCurrencyIn(); },
@@ -864,17 +878,19 @@ void FirstBusinessOnboardingScreen::buildPages() {
         phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         // The same example in every language.
         phone_->setPlaceholderText(QStringLiteral("+1 555 000 1234"));
-        column->addWidget(fieldBox(phone_, Glyph::phone,
-                                   [](const AppLocalizations& t) { return t.phone(); }, tr,
-                                   content));
+        column->addWidget(fieldBox(
+            phone_, Glyph::phone, [](const AppLocalizations& t) { return t.phone(); }, tr,
+            content));
         address_ = new QPlainTextEdit;
         address_->setObjectName(QStringLiteral("onboardingAddress"));
         address_->setTabChangesFocus(true);
         address_->setFixedHeight(QFontMetrics(address_->font()).lineSpacing() * 2 + 24);
-        column->addWidget(fieldBox(address_, Glyph::location,
-                                   [](const AppLocalizations& t) { return t.address(); }, tr,
-                                   content));
-        tr.add([this](const AppLocalizations& t) { address_->setPlaceholderText(t.addressExample()); });
+        column->addWidget(fieldBox(
+            address_, Glyph::location, [](const AppLocalizations& t) { return t.address(); }, tr,
+            content));
+        tr.add([this](const AppLocalizations& t) {
+            address_->setPlaceholderText(t.addressExample());
+        });
 
         auto* stockBox = new QFrame(content);
         stockBox->setObjectName(QStringLiteral("onboardingStockBox"));
@@ -915,18 +931,18 @@ void FirstBusinessOnboardingScreen::buildPages() {
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);
         column->addWidget(_PageHeader(
-            Glyph::adminBadge, emerald,
-            [](const AppLocalizations& t) { return t.administrator(); },
+            Glyph::adminBadge, emerald, [](const AppLocalizations& t) { return t.administrator(); },
             // The same sentence in every language.
             [](const AppLocalizations&) {
-                return QStringLiteral("You'll use this name and PIN to sign in. Add more staff later.");
+                return QStringLiteral(
+                    "You'll use this name and PIN to sign in. Add more staff later.");
             },
             tr, content));
         adminName_ = new QLineEdit;
         adminName_->setObjectName(QStringLiteral("onboardingAdminName"));
-        column->addWidget(fieldBox(adminName_, Glyph::person,
-                                   [](const AppLocalizations& t) { return t.yourName(); }, tr,
-                                   content));
+        column->addWidget(fieldBox(
+            adminName_, Glyph::person, [](const AppLocalizations& t) { return t.yourName(); }, tr,
+            content));
         pin_ = new QLineEdit;
         pin_->setObjectName(QStringLiteral("onboardingPin"));
         confirmPin_ = new QLineEdit;
@@ -941,12 +957,12 @@ void FirstBusinessOnboardingScreen::buildPages() {
         addVisibilityToggle(confirmPin_, QStringLiteral("onboardingConfirmPinVisibility"));
         connect(adminName_, &QLineEdit::returnPressed, this, [this] { pin_->setFocus(); });
         connect(pin_, &QLineEdit::returnPressed, this, [this] { confirmPin_->setFocus(); });
-        column->addWidget(fieldBox(pin_, Glyph::lock,
-                                   [](const AppLocalizations& t) { return t.pin4To8Digits(); }, tr,
-                                   content));
-        column->addWidget(fieldBox(confirmPin_, Glyph::lock,
-                                   [](const AppLocalizations& t) { return t.confirmPin(); }, tr,
-                                   content));
+        column->addWidget(fieldBox(
+            pin_, Glyph::lock, [](const AppLocalizations& t) { return t.pin4To8Digits(); }, tr,
+            content));
+        column->addWidget(fieldBox(
+            confirmPin_, Glyph::lock, [](const AppLocalizations& t) { return t.confirmPin(); }, tr,
+            content));
         tr.add([this](const AppLocalizations& t) {
             adminName_->setPlaceholderText(t.eGJohnSmith());
             pin_->setPlaceholderText(t.pinLengthHint());
@@ -954,7 +970,9 @@ void FirstBusinessOnboardingScreen::buildPages() {
         });
         column->addWidget(noteBox(
             Glyph::shield, amber,
-            [](const AppLocalizations& t) { return t.rememberYourPinItCannotBeRecoveredWithoutYour(); },
+            [](const AppLocalizations& t) {
+                return t.rememberYourPinItCannotBeRecoveredWithoutYour();
+            },
             tr, content, QStringLiteral("onboardingPinWarning")));
         column->addStretch();
         pages_->addWidget(scrollingPage(content, QStringLiteral("onboardingAdminPinPage")));
@@ -970,7 +988,8 @@ void FirstBusinessOnboardingScreen::buildChrome() {
     auto* wideRow = new QHBoxLayout(wideRoot_);
     wideRow->setContentsMargins(24, 24, 24, 24);
     wideRow->setSpacing(24);
-    sidebar_ = new _TabletSidebar(config, [this] { _back(); }, tr, wideRoot_);
+    sidebar_ = new _TabletSidebar(
+        config, [this] { _back(); }, tr, wideRoot_);
     wideRow->addWidget(sidebar_);
     auto* card = new QFrame(wideRoot_);
     card->setObjectName(QStringLiteral("onboardingStepCard"));
@@ -1094,8 +1113,10 @@ void FirstBusinessOnboardingScreen::_submit() {
     const QString pin = pin_->text().trimmed();
     const QString confirm = confirmPin_->text().trimmed();
     if (name.isEmpty()) return AppSnackBar::warning(this, texts.enterYourBusinessName());
-    if (adminName.isEmpty()) return AppSnackBar::warning(this, texts.enterYourNameAsAdministrator());
-    if (pin.size() < 4 || pin.size() > 8) return AppSnackBar::warning(this, texts.pinMustBe4To8Digits());
+    if (adminName.isEmpty())
+        return AppSnackBar::warning(this, texts.enterYourNameAsAdministrator());
+    if (pin.size() < 4 || pin.size() > 8)
+        return AppSnackBar::warning(this, texts.pinMustBe4To8Digits());
     if (pin != confirm) return AppSnackBar::warning(this, texts.pinsDoNotMatch());
 
     submitting_ = true;
@@ -1124,8 +1145,8 @@ void FirstBusinessOnboardingScreen::_submit() {
     const auto finish = [self](std::exception_ptr error) {
         if (self == nullptr || !isMounted(self)) return;
         if (error) {
-            AppSnackBar::error(self, textsFor(self).couldNotCreateAdminAccount(
-                                         errorDisplayText(error)));
+            AppSnackBar::error(self,
+                               textsFor(self).couldNotCreateAdminAccount(errorDisplayText(error)));
         }
         self->submitting_ = false;
         self->refresh();

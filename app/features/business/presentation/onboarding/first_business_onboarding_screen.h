@@ -23,12 +23,13 @@ class QVariantAnimation;
 // session gate then shows the shell by itself. At 900 wide or more a step sidebar stands beside
 // a card, below that a step header sits above the pages and an action bar below them.
 class FirstBusinessOnboardingScreen : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kWideBreakpoint = 900;
     static constexpr int kStepCount = 4;
 
-    explicit FirstBusinessOnboardingScreen(ProviderContainer& container,
-                                           QWidget* parent = nullptr);
+    explicit FirstBusinessOnboardingScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~FirstBusinessOnboardingScreen() override;
 
     int pageIndex() const { return pageIndex_; }
