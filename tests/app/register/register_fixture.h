@@ -77,6 +77,7 @@ protected:
         });
     }
     void TearDown() override {
+        if (!db) return;  // skipped before set-up
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog*>(w)) w->close();
         }
