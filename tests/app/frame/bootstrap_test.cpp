@@ -40,6 +40,9 @@ TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView)
                   "[INFO] Preferences loaded; fullscreen=true",
                   "[INFO] Fullscreen restored",
                   "[INFO] Mounting TallymarApp (retail flavor)",
+                  // The root view's session gate starts the database bootstrap at once.
+                  "[INFO] Database bootstrap started",
+                  "[INFO] Session gate: database bootstrap loading",
                   "[INFO] TallymarApp mounted; control returned to the UI framework",
               }));
 }
