@@ -7,9 +7,10 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema_creation.h"
 #include "core/database/schema_upgrade.h"
+#include "core/database/secondary_indexes.h"
 
 AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences)
-    : migration_{&createSchema, &upgradeSchema},
+    : migration_{&createSchema, &upgradeSchema, &createSecondaryIndexes},
       preferences_(preferences ? std::move(preferences) : PreferencesStore::instance()),
       hub_(std::make_shared<WatchHub>()) {
     std::weak_ptr<WatchHub> weakHub = hub_;

@@ -80,6 +80,8 @@ DbSession& DatabaseCore::open() {
             if (migration_.onUpgrade) migration_.onUpgrade(*session, stored, schemaVersion_);
         }
         if (stored != schemaVersion_) connection->setUserVersion(schemaVersion_);
+        // A file of a newer version is left as it is.
+        if (stored <= schemaVersion_ && migration_.onOpen) migration_.onOpen(*session);
         // Creation and upgrades are raw work: nothing to announce.
         session->discardUpdates();
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "core/database/db_session.h"
 #include "core/database/schema/app_schema.h"
+#include "core/database/secondary_indexes.h"
 
 const QStringList& syncPendingTriggerTables() {
     static const QStringList tables = {
@@ -56,4 +57,5 @@ void createSchema(DbSession& session) {
     for (const TableInfo* table : allTables()) session.execute(table->createTableStatement());
     createSyncPendingTriggers(session);
     ensureSyncTombstonesTable(session);
+    createSecondaryIndexes(session);
 }

@@ -114,6 +114,8 @@ const std::vector<PendingSelect>& pendingSelects() {
     return selects;
 }
 
+// The literal "<> 'synced'" lets SQLite use the partial indexes of unsynced rows (a
+// bound IN list alone cannot show that a row is in them); it admits the same rows.
 QString pendingSelectSql(const PendingSelect& select) {
     const QString table = QString::fromLatin1(select.table);
     QStringList columns;
@@ -123,14 +125,14 @@ QString pendingSelectSql(const PendingSelect& select) {
         return QStringLiteral(
                    "SELECT %1 FROM %2 t INNER JOIN sales s ON s.id = t.sale_id "
                    "WHERE s.business_id = ? AND t.sync_status IN (?, ?) "
-                   "ORDER BY t.rowid")
+                   "AND t.sync_status <> 'synced' ORDER BY t.rowid")
             .arg(columns.join(QStringLiteral(", ")), table);
     }
     const QString businessKey =
         table == QLatin1String("businesses") ? QStringLiteral("id") : QStringLiteral("business_id");
     return QStringLiteral(
                "SELECT %1 FROM %2 t WHERE t.%3 = ? AND t.sync_status IN (?, ?) "
-               "ORDER BY t.rowid")
+               "AND t.sync_status <> 'synced' ORDER BY t.rowid")
         .arg(columns.join(QStringLiteral(", ")), table, businessKey);
 }
 

@@ -1,0 +1,60 @@
+#include "core/database/secondary_indexes.h"
+
+#include "core/database/db_session.h"
+
+namespace {
+const QString kNotSynced = QStringLiteral("sync_status <> 'synced'");
+const QString kBusiness = QStringLiteral("business_id");
+const QString kSyncStatus = QStringLiteral("sync_status");
+}  // namespace
+
+QString SecondaryIndex::name() const {
+    return QStringLiteral("idx_%1_%2").arg(table, columns.join(QLatin1Char('_')));
+}
+
+QString SecondaryIndex::createStatement() const {
+    QString sql = QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                      .arg(name(), table, columns.join(QStringLiteral(", ")));
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    return sql;
+}
+
+const std::vector<SecondaryIndex>& secondaryIndexes() {
+    static const std::vector<SecondaryIndex> indexes = {
+        {QStringLiteral("sale_items"), {QStringLiteral("sale_id")}, {}},
+        {QStringLiteral("sale_payment_splits"), {QStringLiteral("sale_id")}, {}},
+        {QStringLiteral("sales"),
+         {QStringLiteral("business_id"), QStringLiteral("created_at")},
+         {}},
+        // The few sales that still owe money, without reading the paid ones.
+        {QStringLiteral("sales"),
+         {QStringLiteral("business_id"), QStringLiteral("payment_status")},
+         {}},
+        {QStringLiteral("stock_adjustments"),
+         {QStringLiteral("business_id"), QStringLiteral("created_at")},
+         {}},
+        {QStringLiteral("stock_adjustments"),
+         {QStringLiteral("product_id"), QStringLiteral("created_at")},
+         {}},
+        {QStringLiteral("expenses"),
+         {QStringLiteral("business_id"), QStringLiteral("expense_date")},
+         {}},
+        // Rows waiting for the sync; after a push they leave the index again. With the
+        // business first where the table has one, so the business's own index of the
+        // table does not look the better way in.
+        {QStringLiteral("products"), {kBusiness, kSyncStatus}, kNotSynced},
+        {QStringLiteral("customers"), {kBusiness, kSyncStatus}, kNotSynced},
+        {QStringLiteral("sales"), {kBusiness, kSyncStatus}, kNotSynced},
+        {QStringLiteral("sale_payment_splits"), {kSyncStatus}, kNotSynced},
+        {QStringLiteral("sale_items"), {kSyncStatus}, kNotSynced},
+        {QStringLiteral("stock_adjustments"), {kBusiness, kSyncStatus}, kNotSynced},
+        {QStringLiteral("expenses"), {kBusiness, kSyncStatus}, kNotSynced},
+    };
+    return indexes;
+}
+
+void createSecondaryIndexes(DbSession& session) {
+    for (const SecondaryIndex& index : secondaryIndexes()) {
+        session.execute(index.createStatement());
+    }
+}

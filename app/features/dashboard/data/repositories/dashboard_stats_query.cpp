@@ -1,0 +1,47 @@
+#include "features/dashboard/data/repositories/dashboard_stats_query.h"
+
+#include "core/database/db_session.h"
+#include "core/database/schema/column_conversions.h"
+#include "core/utils/money_minor_units.h"
+
+namespace {
+// The same level for every business, whatever its own alert setting.
+constexpr int64_t kLowStockLevel = 5;
+
+// A money column as the row readers see it: REAL values cut toward zero to whole minor
+// units.
+const QString kTodaySql = QStringLiteral(
+    "SELECT COUNT(*), COALESCE(SUM(CAST(final_amount AS INTEGER)), 0) FROM sales "
+    "WHERE business_id = ? AND order_status = 'closed' AND created_at >= ? AND created_at < ?");
+const QString kOutstandingSql = QStringLiteral(
+    "SELECT COALESCE(SUM(CAST(balance_amount AS INTEGER)), 0) FROM sales "
+    "WHERE business_id = ? AND payment_status IN ('partial', 'unpaid') "
+    "AND order_status = 'closed' AND refunded_at IS NULL");
+const QString kProductsSql = QStringLiteral(
+    "SELECT COUNT(*), COALESCE(SUM(tracks_stock <> 0 AND is_service = 0 AND stock_qty <= ?), 0) "
+    "FROM products WHERE business_id = ?");
+
+int64_t integerAt(const ResultRow& row, int index) {
+    return std::get<int64_t>(row.values()[size_t(index)]);
+}
+}  // namespace
+
+DashboardStats queryDashboardStats(DbSession& s, const QString& businessId, const QDateTime& now) {
+    // 24 hours from local midnight, even on a day the clocks change.
+    const QDateTime start(now.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
+    const QDateTime end = start.addSecs(86400);
+    DashboardStats stats;
+
+    const ResultRow today =
+        *s.selectFirst(kTodaySql, {businessId, dateTimeToSeconds(start), dateTimeToSeconds(end)});
+    stats.todaySalesCount = integerAt(today, 0);
+    stats.todaySalesTotal = MoneyMinorUnitsConverter::fromSql(integerAt(today, 1));
+
+    stats.outstandingBalance =
+        MoneyMinorUnitsConverter::fromSql(s.selectInt(kOutstandingSql, {businessId}));
+
+    const ResultRow products = *s.selectFirst(kProductsSql, {kLowStockLevel, businessId});
+    stats.productCount = integerAt(products, 0);
+    stats.lowStockCount = integerAt(products, 1);
+    return stats;
+}

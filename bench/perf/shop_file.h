@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class DbSession;
+
+// The size of a shop after about three years: one business, 20,000 products, 200,000
+// closed sales (200 a day over 1,000 days) with 1-6 lines and 1-2 payments each, 50,000
+// stock adjustments, and exactly 100 rows still waiting for the sync among the rest.
+struct ShopFileSize {
+    int products = 20000;
+    int days = 1000;
+    int salesPerDay = 200;
+    int stockAdjustments = 50000;
+};
+
+// What the benchmarks need to know of the generated file.
+struct ShopFile {
+    QString businessId;
+    QString deviceId;
+    QStringList productIds;
+    QStringList someSaleIds;  // spread over the whole history
+    QDate lastDay;            // the day of the newest sales: "today"
+    int64_t sales = 0;
+    int64_t saleItems = 0;
+    int64_t pendingRows = 0;
+};
+
+// Fills a database that holds the schema but no rows, with plain SQL in one transaction;
+// the same seed gives the same file.
+ShopFile fillShopFile(DbSession& s, const ShopFileSize& size = {}, unsigned seed = 20240501);
