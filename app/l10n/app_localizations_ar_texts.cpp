@@ -888,6 +888,8 @@ constexpr TextEntry kEntries[] = {
     {"currency", "العملة"},
     // Keys that screens of the app need beyond the texts above: the dashboard's restock tile.
     {"stockAdjustments", "إعادة التخزين"},
+    // The register: a sale stored whose receipt could not be built.
+    {"saleSavedPrintReceiptFromHistory", "تم حفظ البيع. يمكن طباعة الإيصال من سجل المبيعات."},
 };
 // clang-format on
 

@@ -888,6 +888,8 @@ constexpr TextEntry kEntries[] = {
     {"currency", "Währung"},
     // Keys that screens of the app need beyond the texts above: the dashboard's restock tile.
     {"stockAdjustments", "Nachfüllen"},
+    // The register: a sale stored whose receipt could not be built.
+    {"saleSavedPrintReceiptFromHistory", "Verkauf gespeichert. Der Beleg kann im Verkaufsverlauf gedruckt werden."},
 };
 // clang-format on
 

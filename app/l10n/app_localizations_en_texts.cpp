@@ -889,6 +889,8 @@ const TextEntry kEntries[] = {
     {"currency", "Currency"},
     // Keys that screens of the app need beyond the texts above: the dashboard's restock tile.
     {"stockAdjustments", "Restock"},
+    // The register: a sale stored whose receipt could not be built.
+    {"saleSavedPrintReceiptFromHistory", "Sale saved. The receipt can be printed from the sales history."},
 };
 // clang-format on
 

@@ -879,6 +879,8 @@ const TextEntry kEntries[] = {
     {"currency", "Moneda"},
     // Texts that screens need beyond the keys above.
     {"stockAdjustments", "Reponer"},
+    // The register: a sale stored whose receipt could not be built.
+    {"saleSavedPrintReceiptFromHistory", "Venta guardada. El recibo se puede imprimir desde el historial de ventas."},
 };
 // clang-format on
 

@@ -879,6 +879,8 @@ const TextEntry kEntries[] = {
     {"currency", "Devise"},
     // Texts that screens need beyond the keys above.
     {"stockAdjustments", "Réapprovisionner"},
+    // The register: a sale stored whose receipt could not be built.
+    {"saleSavedPrintReceiptFromHistory", "Vente enregistrée. Le reçu peut être imprimé depuis l'historique des ventes."},
 };
 // clang-format on
 

@@ -775,7 +775,8 @@
     X(blockSaleWhenOutOfStock) \
     X(businessName) \
     X(currency) \
-    X(stockAdjustments)
+    X(stockAdjustments) \
+    X(saleSavedPrintReceiptFromHistory)
 
 #define APP_LOCALIZATIONS_PARAM_KEYS(X) \
     X(couldNotExportCsv, (const QString& error), (error)) \

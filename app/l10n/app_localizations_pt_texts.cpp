@@ -879,6 +879,8 @@ const TextEntry kEntries[] = {
     {"currency", "Moeda"},
     // Texts that screens need beyond the keys above.
     {"stockAdjustments", "Repor"},
+    // The register: a sale stored whose receipt could not be built.
+    {"saleSavedPrintReceiptFromHistory", "Venda salva. O recibo pode ser impresso a partir do histórico de vendas."},
 };
 // clang-format on
 

@@ -1,0 +1,99 @@
+#include "features/sales/presentation/register/cart_line_tile.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_style_roles.h"
+#include "core/utils/money_format.h"
+#include "features/sales/presentation/register/register_ui.h"
+#include "l10n/app_localizations.h"
+
+namespace {
+
+// The 32 x 32 quantity button: filled for +, tonal for -.
+QToolButton* quantityButton(RegisterGlyph glyph, bool filled, const QString& name) {
+    const RegisterPalette p = registerPalette();
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(registerIcon(glyph, filled ? p.onPrimary : p.onPrimaryContainer, 18));
+    button->setIconSize(QSize(18, 18));
+    button->setFixedSize(32, 32);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; "
+                                         "border-radius: 8px; }")
+                              .arg((filled ? p.primary : p.primaryContainer).name()));
+    return button;
+}
+
+}  // namespace
+
+CartLineTile::CartLineTile(std::function<void()> onPlus, std::function<void()> onMinus,
+                           std::function<void()> onRemove, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("cartLineTile"));
+    markAsCard(this);
+    const AppLocalizations& t = registerTexts(parent);
+    const RegisterPalette p = registerPalette();
+    const AppTextTheme& text = registerTextTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 8, 8);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    name_ = makeStyledLabel(QString(), text.titleSmall, this);
+    name_->setObjectName(QStringLiteral("cartLineName"));
+    name_->setMinimumWidth(40);
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    total_ = makeStyledLabel(QString(), text.titleSmall, this);
+    total_->setObjectName(QStringLiteral("cartLineTotal"));
+    top->addWidget(name_, 1);
+    top->addWidget(total_);
+    column->addLayout(top);
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(6);
+    unitPrice_ = makeStyledLabel(QString(), text.bodySmall, this, p.onSurfaceVariant);
+    unitPrice_->setObjectName(QStringLiteral("cartLineUnitPrice"));
+    bottom->addWidget(unitPrice_, 1);
+    minus_ = quantityButton(RegisterGlyph::minus, false, QStringLiteral("cartLineMinus"));
+    plus_ = quantityButton(RegisterGlyph::plus, true, QStringLiteral("cartLinePlus"));
+    quantity_ = new QLabel(this);
+    quantity_->setObjectName(QStringLiteral("cartLineQuantity"));
+    quantity_->setAlignment(Qt::AlignCenter);
+    quantity_->setStyleSheet(
+        QStringLiteral("border: 1px solid %1; border-radius: 6px;").arg(p.outlineVariant.name()));
+    remove_ = makeGlyphButton(RegisterGlyph::deleteLine, t.removeLine(), p.error, 20, this);
+    remove_->setObjectName(QStringLiteral("cartLineRemove"));
+    bottom->addWidget(minus_);
+    bottom->addWidget(quantity_);
+    bottom->addWidget(plus_);
+    bottom->addWidget(remove_);
+    column->addLayout(bottom);
+    if (onPlus) connect(plus_, &QToolButton::clicked, this, std::move(onPlus));
+    if (onMinus) connect(minus_, &QToolButton::clicked, this, std::move(onMinus));
+    if (onRemove) connect(remove_, &QToolButton::clicked, this, std::move(onRemove));
+}
+
+void CartLineTile::setLine(const CartLine& line, const QString& currency, bool plusEnabled,
+                           bool touch) {
+    productId_ = line.productId;
+    setProperty("productId", line.productId);
+    name_->setText(line.name);
+    name_->setToolTip(line.name);
+    total_->setText(formatMoney(currency, double(line.lineTotalMinor()) / 100.0));
+    unitPrice_->setText(formatMoney(currency, line.unitPrice) + QStringLiteral(" x"));
+    quantity_->setText(QString::number(line.quantity));
+    const int box = touch ? 40 : 34;
+    quantity_->setFixedSize(box, 30);
+    remove_->setFixedSize(touch ? 40 : 34, touch ? 40 : 34);
+    plus_->setEnabled(plusEnabled);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(plus_->graphicsEffect());
+    if (!plusEnabled && !effect) {
+        effect = new QGraphicsOpacityEffect(plus_);
+        effect->setOpacity(0.45);
+        plus_->setGraphicsEffect(effect);
+    } else if (plusEnabled && effect) {
+        plus_->setGraphicsEffect(nullptr);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFrame>
+#include <functional>
+
+#include "features/sales/domain/entities/cart_line.h"
+
+class QLabel;
+class QToolButton;
+
+// One line of the cart panel: name and line total, then unit price, -, the quantity, + and
+// remove. + is drawn faded and does nothing while it is not enabled.
+class CartLineTile : public QFrame {
+    Q_OBJECT
+public:
+    CartLineTile(std::function<void()> onPlus, std::function<void()> onMinus,
+                 std::function<void()> onRemove, QWidget* parent = nullptr);
+
+    void setLine(const CartLine& line, const QString& currency, bool plusEnabled, bool touch);
+    const QString& productId() const { return productId_; }
+
+private:
+    QString productId_;
+    QLabel* name_;
+    QLabel* total_;
+    QLabel* unitPrice_;
+    QLabel* quantity_;
+    QToolButton* minus_;
+    QToolButton* plus_;
+    QToolButton* remove_;
+};

@@ -1,0 +1,330 @@
+#include "features/sales/presentation/register/cart_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/providers/products_stream_provider.h"
+#include "core/theme/app_style_roles.h"
+#include "core/utils/money_format.h"
+#include "features/sales/domain/cart/amount_text.h"
+#include "features/sales/domain/cart/pos_cart.h"
+#include "features/sales/presentation/register/amount_input_dialog.h"
+#include "features/sales/presentation/register/cart_line_tile.h"
+#include "features/sales/presentation/register/register_ui.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_snack_bar.h"
+
+namespace {
+
+constexpr int kTouchWidth = 600;
+
+// One label-and-amount row of the summary card.
+QWidget* amountRow(QLabel*& label, QLabel*& value, const QString& text, bool emphasised,
+                   const QString& valueName, QWidget* parent) {
+    const AppTextTheme& theme = registerTextTheme();
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    label = makeStyledLabel(text, emphasised ? theme.titleMedium : theme.bodyMedium, row);
+    value = makeStyledLabel(QString(), emphasised ? theme.titleLarge : theme.bodyMedium, row);
+    value->setObjectName(valueName);
+    layout->addWidget(label, 1);
+    layout->addWidget(value);
+    return row;
+}
+
+}  // namespace
+
+CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
+                     std::function<void()> onCheckout, QWidget* parent)
+    : QFrame(parent),
+      container_(container),
+      business_(std::move(business)),
+      onCheckout_(std::move(onCheckout)) {
+    setObjectName(QStringLiteral("cartPanel"));
+    const AppLocalizations& t = registerTexts(parent);
+    const RegisterPalette p = registerPalette();
+    const AppTextTheme& text = registerTextTheme();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(16, 16, 16, 16);
+    root->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    auto* bag = new QLabel(this);
+    bag->setPixmap(registerIcon(RegisterGlyph::shoppingBag, p.primary, 24).pixmap(24, 24));
+    header->addWidget(bag);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    title_ = makeStyledLabel(t.currentOrder(), text.titleMedium, this);
+    subtitle_ = makeStyledLabel(QString(), text.bodySmall, this, p.onSurfaceVariant);
+    subtitle_->setObjectName(QStringLiteral("cartSubtitle"));
+    titles->addWidget(title_);
+    titles->addWidget(subtitle_);
+    header->addLayout(titles, 1);
+    clearButton_ = makeGlyphButton(RegisterGlyph::clearAll, t.clearCart(), p.error, 22, this);
+    clearButton_->setObjectName(QStringLiteral("cartClearButton"));
+    connect(clearButton_, &QToolButton::clicked, this,
+            [this] { notifierOf(container_, posCartProvider).clear(); });
+    header->addWidget(clearButton_);
+    root->addLayout(header);
+
+    emptyHint_ = new QWidget(this);
+    emptyHint_->setObjectName(QStringLiteral("cartEmptyHint"));
+    auto* hint = new QVBoxLayout(emptyHint_);
+    hint->addStretch();
+    auto* touchIcon = new QLabel(emptyHint_);
+    touchIcon->setPixmap(registerIcon(RegisterGlyph::touch, p.onSurfaceVariant, 40).pixmap(40, 40));
+    touchIcon->setAlignment(Qt::AlignCenter);
+    hint->addWidget(touchIcon);
+    for (const QString& line : {t.tapProductToAdd(), t.adjustQuantityWithButtons()}) {
+        QLabel* label = makeStyledLabel(line, text.bodyMedium, emptyHint_, p.onSurfaceVariant);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        hint->addWidget(label);
+    }
+    hint->addStretch();
+    root->addWidget(emptyHint_, 1);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("cartLineList"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* lines = new QWidget(scroll_);
+    linesLayout_ = new QVBoxLayout(lines);
+    linesLayout_->setContentsMargins(0, 0, 0, 0);
+    linesLayout_->setSpacing(6);
+    linesLayout_->addStretch();
+    scroll_->setWidget(lines);
+    root->addWidget(scroll_, 1);
+
+    auto* summary = new QFrame(this);
+    summary->setObjectName(QStringLiteral("cartSummary"));
+    markAsCard(summary);
+    auto* summaryLayout = new QVBoxLayout(summary);
+    summaryLayout->setContentsMargins(14, 10, 14, 10);
+    summaryLayout->setSpacing(2);
+    QLabel* ignored = nullptr;
+    summaryLayout->addWidget(amountRow(ignored, subtotalValue_, t.subtotal(), false,
+                                       QStringLiteral("cartSubtotalValue"), summary));
+    discountRow_ = amountRow(ignored, discountValue_, t.discount(), false,
+                             QStringLiteral("cartDiscountValue"), summary);
+    discountEdit_ = new QPushButton(t.edit(), discountRow_);
+    discountEdit_->setObjectName(QStringLiteral("cartDiscountEdit"));
+    setButtonVariant(discountEdit_, AppButtonVariant::text);
+    connect(discountEdit_, &QPushButton::clicked, this, [this] {
+        const AppLocalizations& texts = registerTexts(this);
+        editCartAmountDialog(
+            this,
+            [this](double amount) { notifierOf(container_, posCartProvider).setDiscount(amount); },
+            texts.discount(), cart_.discountAmount());
+    });
+    static_cast<QHBoxLayout*>(discountRow_->layout())->insertWidget(1, discountEdit_);
+    summaryLayout->addWidget(discountRow_);
+    serviceRow_ = amountRow(serviceLabel_, serviceValue_, QString(), false,
+                            QStringLiteral("cartServiceValue"), summary);
+    serviceLabel_->setObjectName(QStringLiteral("cartServiceLabel"));
+    summaryLayout->addWidget(serviceRow_);
+    taxRow_ =
+        amountRow(taxLabel_, taxValue_, QString(), false, QStringLiteral("cartTaxValue"), summary);
+    taxLabel_->setObjectName(QStringLiteral("cartTaxLabel"));
+    summaryLayout->addWidget(taxRow_);
+    auto* divider = new QFrame(summary);
+    markAsDivider(divider);
+    divider->setFixedHeight(1);
+    summaryLayout->addWidget(divider);
+    summaryLayout->addWidget(amountRow(ignored, totalValue_, t.total(), true,
+                                       QStringLiteral("cartTotalValue"), summary));
+    root->addWidget(summary);
+
+    checkoutButton_ = new QPushButton(registerIcon(RegisterGlyph::check, p.onPrimary, 20),
+                                      t.completeSale(), this);
+    checkoutButton_->setObjectName(QStringLiteral("cartCheckoutButton"));
+    setButtonVariant(checkoutButton_, AppButtonVariant::filled);
+    connect(checkoutButton_, &QPushButton::clicked, this, [this] {
+        if (checkoutAllowed() && onCheckout_) onCheckout_();
+    });
+    root->addWidget(checkoutButton_);
+
+    cartSubscription_ =
+        container_.listen(posCartProvider, [this](const CartState*, const CartState& next) {
+            cart_ = next;
+            refresh();
+        });
+    cart_ = container_.read(posCartProvider);
+    setBusiness(business_);
+}
+
+CartPanel::~CartPanel() = default;
+
+void CartPanel::setBusiness(BusinessEntity business) {
+    const bool sameBusiness = subscribedBusinessId_ && *subscribedBusinessId_ == business.id;
+    business_ = std::move(business);
+    if (!sameBusiness) {
+        const auto& provider = productsForBusinessProvider(business_.id);
+        productsSubscription_ =
+            container_.listen(provider, [this](const AsyncValue<std::vector<ProductEntity>>*,
+                                               const AsyncValue<std::vector<ProductEntity>>& next) {
+                products_ = next;
+                refresh();
+            });
+        products_ = container_.read(provider);
+        subscribedBusinessId_ = business_.id;
+    }
+    refresh();
+}
+
+const ProductEntity* CartPanel::productFor(const QString& productId) const {
+    auto it = productIndex_.find(productId);
+    return it == productIndex_.end() ? nullptr : it->second;
+}
+
+bool CartPanel::checkoutAllowed() const {
+    if (cart_.isEmpty()) return false;
+    if (!business_.blockSaleWhenOutOfStock) return true;
+    if (!products_.hasValue() || products_.isLoading() || products_.hasError()) return false;
+    for (const CartLine& line : cart_.lines()) {
+        const ProductEntity* product = productFor(line.productId);
+        if (!product) return false;
+        if (isStockLimited(*product) && product->stockQty < line.quantity) return false;
+    }
+    return true;
+}
+
+void CartPanel::onIncrement(const QString& productId) {
+    const ProductEntity* product = productFor(productId);
+    const bool enforce = business_.blockSaleWhenOutOfStock;
+    const bool unlimited = !product || !isStockLimited(*product);
+    const int64_t available = product ? product->stockQty : 0;
+    QPointer<CartPanel> guard(this);
+    const bool accepted =
+        notifierOf(container_, posCartProvider).increment(productId, enforce, unlimited, available);
+    if (accepted || !guard || !enforce) return;
+    const AppLocalizations& t = registerTexts(this);
+    AppSnackBar::warning(
+        this, unlimited ? t.cannotAddThisProduct() : t.maximumQuantityAvailableStock(available));
+}
+
+void CartPanel::refresh() {
+    // While the list loads, reloads or failed, no line has a known product.
+    productIndex_.clear();
+    if (products_.hasValue() && !products_.isLoading() && !products_.hasError()) {
+        for (const ProductEntity& product : products_.value()) {
+            productIndex_.emplace(product.id, &product);
+        }
+    }
+    const int windowWidth = window() ? window()->width() : width();
+    touchLayout_ = windowWidth < kTouchWidth;
+    const AppLocalizations& t = registerTexts(this);
+    const bool empty = cart_.isEmpty();
+    subtitle_->setText(empty
+                           ? t.noItemsYet()
+                           : t.orderLineAndItems(qint64(cart_.lines().size()), cart_.itemCount()));
+    clearButton_->setVisible(!empty);
+    emptyHint_->setVisible(empty);
+    scroll_->setVisible(!empty);
+    QFont titleFont = registerTextTheme().titleMedium.font(title_->font());
+    titleFont.setPixelSize(touchLayout_ ? 20 : 16);
+    title_->setFont(titleFont);
+    checkoutButton_->setMinimumHeight(touchLayout_ ? 56 : 46);
+    refreshLines();
+    refreshSummary();
+    checkoutButton_->setEnabled(checkoutAllowed());
+}
+
+void CartPanel::refreshLines() {
+    const std::vector<CartLine>& lines = cart_.lines();
+    while (tiles_.size() > lines.size()) {
+        CartLineTile* tile = tiles_.back();
+        tiles_.pop_back();
+        // A tile may be going away from inside its own button's click.
+        tile->hide();
+        tile->deleteLater();
+    }
+    const bool enforce = business_.blockSaleWhenOutOfStock;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i == tiles_.size()) {
+            auto* tile = new CartLineTile({}, {}, {}, scroll_->widget());
+            tiles_.push_back(tile);
+            linesLayout_->insertWidget(int(i), tile);
+            tile->show();
+        }
+        CartLineTile* tile = tiles_[i];
+        const CartLine& line = lines[i];
+        const ProductEntity* product = productFor(line.productId);
+        const bool limited = product && isStockLimited(*product);
+        const int64_t available = product ? product->stockQty : 0;
+        const bool plusEnabled = !(enforce && limited && line.quantity >= available);
+        tile->setLine(line, business_.currency, plusEnabled, touchLayout_);
+    }
+    // The tiles' buttons act on whatever line each tile shows now.
+    for (CartLineTile* tile : tiles_) {
+        for (QToolButton* b : tile->findChildren<QToolButton*>()) b->disconnect(this);
+        QPointer<CartLineTile> t(tile);
+        auto plus = tile->findChild<QToolButton*>(QStringLiteral("cartLinePlus"));
+        auto minus = tile->findChild<QToolButton*>(QStringLiteral("cartLineMinus"));
+        auto remove = tile->findChild<QToolButton*>(QStringLiteral("cartLineRemove"));
+        connect(plus, &QToolButton::clicked, this, [this, t] {
+            if (t) onIncrement(t->productId());
+        });
+        connect(minus, &QToolButton::clicked, this, [this, t] {
+            if (t) notifierOf(container_, posCartProvider).decrement(t->productId());
+        });
+        connect(remove, &QToolButton::clicked, this, [this, t] {
+            if (t) notifierOf(container_, posCartProvider).removeLine(t->productId());
+        });
+    }
+    if (lines.size() > linesSeen_) scheduleScrollToEnd();
+    linesSeen_ = lines.size();
+}
+
+void CartPanel::scheduleScrollToEnd() {
+    QPointer<CartPanel> guard(this);
+    QTimer::singleShot(0, this, [guard] {
+        if (!guard || !guard->scroll_->isVisible()) return;
+        QScrollBar* bar = guard->scroll_->verticalScrollBar();
+        auto* animation = new QPropertyAnimation(bar, "value", bar);
+        animation->setDuration(220);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->setStartValue(bar->value());
+        animation->setEndValue(bar->maximum());
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+void CartPanel::refreshSummary() {
+    const QString& currency = business_.currency;
+    subtotalValue_->setText(formatMoney(currency, double(cart_.subtotalMinor()) / 100.0));
+    refreshDiscountRows();
+    totalValue_->setText(formatMoney(currency, cart_.finalTotal(business_)));
+}
+
+void CartPanel::refreshDiscountRows() {
+    const AppLocalizations& t = registerTexts(this);
+    const QString& currency = business_.currency;
+    discountRow_->setVisible(business_.discountEnabled);
+    discountValue_->setText(formatMoney(currency, cart_.effectiveDiscount(business_)));
+    discountEdit_->setVisible(business_.discountMode == QLatin1String("seller"));
+    const bool hasLines = !cart_.isEmpty();
+    serviceRow_->setVisible(business_.serviceChargePercent > 0 && hasLines);
+    serviceLabel_->setText(t.serviceWithPercent(percentLabel(business_.serviceChargePercent)));
+    serviceValue_->setText(formatMoney(currency, cart_.computedServiceCharge(business_)));
+    taxRow_->setVisible(business_.taxPercent > 0 && hasLines);
+    taxLabel_->setText(t.taxWithPercent(percentLabel(business_.taxPercent)));
+    taxValue_->setText(formatMoney(currency, cart_.computedTax(business_)));
+}
+
+void CartPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    const int windowWidth = window() ? window()->width() : width();
+    if ((windowWidth < kTouchWidth) != touchLayout_) refresh();
+}

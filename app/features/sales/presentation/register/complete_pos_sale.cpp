@@ -1,0 +1,216 @@
+#include "features/sales/presentation/register/complete_pos_sale.h"
+
+#include <QPointer>
+#include <QPromise>
+#include <QWidget>
+#include <memory>
+
+#include "core/diagnostics/crash_logger.h"
+#include "core/providers/app_config_provider.h"
+#include "core/providers/repository_providers.h"
+#include "core/utils/receipt_formatter.h"
+#include "features/auth/data/auth_session_provider.h"
+#include "features/payments/presentation/payment_method_name.h"
+#include "features/sales/domain/cart/pos_cart.h"
+#include "features/sales/domain/entities/receipt_data.h"
+#include "features/sales/presentation/register/checkout_payment_dialog.h"
+#include "features/sales/presentation/register/future_callback.h"
+#include "features/sales/presentation/register/register_ui.h"
+#include "features/sales/presentation/sale_receipt_sheet.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_snack_bar.h"
+
+namespace {
+
+// One run of the road. Its steps hold it through a shared pointer; the promise finishes
+// when the last step lets go, whatever way the road ends.
+class SaleRoad : public std::enable_shared_from_this<SaleRoad> {
+public:
+    SaleRoad(QWidget* view, ProviderContainer& container, BusinessEntity business)
+        : view_(view), container_(container), business_(std::move(business)) {
+        promise_.start();
+    }
+    ~SaleRoad() { promise_.finish(); }
+
+    QFuture<void> future() { return promise_.future(); }
+
+    void start() {
+        cart_ = container_.read(posCartProvider);
+        if (cart_.isEmpty()) return;
+        discount_ = cart_.effectiveDiscount(business_);
+        staff_ = container_.read(authSessionProvider);
+        if (business_.blockSaleWhenOutOfStock) {
+            checkStock(0);
+        } else {
+            loadPaymentMethods();
+        }
+    }
+
+private:
+    bool onScreen() const { return !view_.isNull(); }
+    QObject* context() const { return container_.context(); }
+
+    template <class T, class F>
+    void then(QFuture<T> future, F step) {
+        auto self = shared_from_this();
+        whenFinished(future, context(), [self, step](QFuture<T> done) mutable {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    done.waitForFinished();
+                    step();
+                } else {
+                    step(done.result());
+                }
+            } catch (...) {
+                self->fail(std::current_exception());
+            }
+        });
+    }
+
+    void fail(std::exception_ptr error) {
+        if (stored_) {
+            savedButNoReceipt(error);
+            return;
+        }
+        if (!onScreen()) return;
+        const AppLocalizations& t = registerTexts(view_);
+        AppSnackBar::error(view_, t.unexpectedError(errorDisplayText(error)));
+    }
+
+    void savedButNoReceipt(std::exception_ptr error) {
+        CrashLogger::recordError(error, QString(),
+                                 QStringLiteral("Sale stored; receipt could not be prepared"));
+        if (!onScreen()) return;
+        AppSnackBar::warning(view_, registerTexts(view_).saleSavedPrintReceiptFromHistory());
+    }
+
+    void checkStock(size_t index) {
+        if (index >= cart_.lines().size()) {
+            loadPaymentMethods();
+            return;
+        }
+        const CartLine line = cart_.lines()[index];
+        auto products = container_.read(productRepositoryProvider);
+        then(products->getById(line.productId), [this, index, line](
+                                                    const std::optional<ProductEntity>& product) {
+            const AppLocalizations& t = registerTexts(view_);
+            if (!product) {
+                if (onScreen()) AppSnackBar::error(view_, t.productNoLongerAvailable(line.name));
+                return;
+            }
+            if (isStockLimited(*product) && product->stockQty < line.quantity) {
+                if (onScreen()) {
+                    AppSnackBar::error(view_, t.notEnoughStockForProduct(
+                                                  product->name, product->stockQty, line.quantity));
+                }
+                return;
+            }
+            checkStock(index + 1);
+        });
+    }
+
+    void loadPaymentMethods() {
+        auto methods = container_.read(paymentMethodRepositoryProvider);
+        then(methods->listActiveForBusiness(business_.id),
+             [this](const std::vector<PaymentMethodEntity>& active) {
+                 QStringList names;
+                 for (const PaymentMethodEntity& method : active) names << method.name;
+                 if (names.isEmpty()) names = {QStringLiteral("cash"), QStringLiteral("card")};
+                 openDialog(names);
+             });
+    }
+
+    void openDialog(const QStringList& methods) {
+        if (!onScreen()) return;
+        then(showCheckoutPaymentDialog(view_, container_, business_, methods, cart_),
+             [this](const std::optional<CheckoutPaymentResult>& result) {
+                 if (result) store(*result);
+             });
+    }
+
+    void store(const CheckoutPaymentResult& result) {
+        result_ = result;
+        auto sales = container_.read(salesRepositoryProvider);
+        std::optional<QString> userId;
+        if (staff_) userId = staff_->id;
+        then(sales->completeSale(business_.blockSaleWhenOutOfStock, business_.id, result.customerId,
+                                 cart_.lines(), result.payments, discount_, result.paidAmount,
+                                 cart_.computedServiceCharge(business_),
+                                 cart_.computedTax(business_), result.saleType, userId),
+             [this](const QString& saleId) {
+                 stored_ = true;
+                 saleId_ = saleId;
+                 // The sale is in the books: the cart goes now, before anything else can fail.
+                 notifierOf(container_, posCartProvider).clear();
+                 readBack();
+             });
+    }
+
+    void readBack() {
+        auto businesses = container_.read(businessRepositoryProvider);
+        then(businesses->getById(business_.id), [this](const std::optional<BusinessEntity>& found) {
+            receiptBusiness_ = found ? *found : business_;
+            auto sales = container_.read(salesRepositoryProvider);
+            then(sales->getSaleById(saleId_),
+                 [this](const std::optional<SaleEntity>& sale) { showReceipt(sale); });
+        });
+    }
+
+    void showReceipt(const std::optional<SaleEntity>& sale) {
+        const AppLocalizations& t = registerTexts(view_);
+        const QString saleNumber = sale ? sale->saleNumber : saleId_;
+        const double paid = sale ? sale->paidAmount : result_.paidAmount;
+        const double balance = sale ? sale->balanceAmount : 0.0;
+        QList<ReceiptLine> lines;
+        for (const CartLine& line : cart_.lines()) {
+            lines.append({line.name, int(line.quantity), line.unitPrice,
+                          double(line.lineTotalMinor()) / 100.0});
+        }
+        std::optional<QList<ReceiptPaymentLine>> payments;
+        if (result_.isSplit) {
+            QList<ReceiptPaymentLine> out;
+            for (const CartPaymentSplit& split : result_.splits) {
+                out.append({localizedPaymentMethodName(t, split.methodName), split.amount});
+            }
+            payments = out;
+        }
+        std::optional<QString> cashier;
+        if (staff_) cashier = staff_->displayName;
+        const ReceiptData receipt = ReceiptFormatter::fromSale(
+            receiptBusiness_, saleNumber, QDateTime::currentDateTime(),
+            ReceiptFormatter::localizedLabels(t, container_.read(appConfigProvider)), lines,
+            payments, localizedPaymentMethodName(t, result_.methodLabel), cashier, paid, balance,
+            discount_, cart_.computedServiceCharge(receiptBusiness_),
+            cart_.computedTax(receiptBusiness_));
+        if (!onScreen()) return;
+        then(showSaleReceiptSheet(view_, receipt, saleNumber), [] {});
+    }
+
+    QPointer<QWidget> view_;
+    ProviderContainer& container_;
+    BusinessEntity business_;
+    BusinessEntity receiptBusiness_;
+    QPromise<void> promise_;
+    CartState cart_;
+    double discount_ = 0;
+    std::optional<StaffEntity> staff_;
+    CheckoutPaymentResult result_;
+    QString saleId_;
+    bool stored_ = false;
+};
+
+}  // namespace
+
+QFuture<void> completePosSale(QWidget* registerView, ProviderContainer& container,
+                              const BusinessEntity& business) {
+    auto road = std::make_shared<SaleRoad>(registerView, container, business);
+    QFuture<void> future = road->future();
+    try {
+        road->start();
+    } catch (...) {
+        // start() reads providers only; a failure there ends the road quietly.
+        CrashLogger::recordError(std::current_exception(), QString(),
+                                 QStringLiteral("Checkout could not start"));
+    }
+    return future;
+}

@@ -1,0 +1,303 @@
+#include "features/sales/presentation/register/customer_selection.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/providers/customers_stream_provider.h"
+#include "core/providers/repository_providers.h"
+#include "core/theme/app_style_roles.h"
+#include "features/customers/domain/repositories/customer_repository.h"
+#include "features/sales/presentation/register/future_callback.h"
+#include "features/sales/presentation/register/register_ui.h"
+#include "l10n/app_localizations.h"
+
+CustomerSelectorRow::CustomerSelectorRow(
+    ProviderContainer& container, QString businessId, std::optional<CustomerEntity> selected,
+    std::function<void(std::optional<CustomerEntity>)> onChanged, QWidget* parent)
+    : QFrame(parent),
+      container_(container),
+      businessId_(std::move(businessId)),
+      selected_(std::move(selected)),
+      onChanged_(std::move(onChanged)) {
+    setObjectName(QStringLiteral("customerRow"));
+    markAsCard(this);
+    setCursor(Qt::PointingHandCursor);
+    const AppLocalizations& t = registerTexts(parent);
+    const RegisterPalette p = registerPalette();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    icon_ = new QLabel(this);
+    icon_->setFixedSize(36, 36);
+    icon_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(
+        makeStyledLabel(t.customer(), registerTextTheme().labelSmall, this, p.onSurfaceVariant));
+    name_ = makeStyledLabel(QString(), registerTextTheme().titleSmall, this);
+    name_->setObjectName(QStringLiteral("customerRowName"));
+    texts->addWidget(name_);
+    layout->addLayout(texts, 1);
+    auto* chevron = new QLabel(this);
+    chevron->setPixmap(registerIcon(RegisterGlyph::expand, p.onSurfaceVariant, 20).pixmap(20, 20));
+    layout->addWidget(chevron);
+
+    const auto& provider = customersForBusinessProvider(businessId_);
+    subscription_ =
+        container_.listen(provider, [this](const AsyncValue<std::vector<CustomerEntity>>*,
+                                           const AsyncValue<std::vector<CustomerEntity>>& next) {
+            customers_ =
+                next.hasValue() && !next.hasError() ? next.value() : std::vector<CustomerEntity>();
+            refresh();
+        });
+    const AsyncValue<std::vector<CustomerEntity>> now = container_.read(provider);
+    if (now.hasValue() && !now.hasError()) customers_ = now.value();
+    refresh();
+}
+
+void CustomerSelectorRow::refresh() {
+    const AppLocalizations& t = registerTexts(this);
+    const RegisterPalette p = registerPalette();
+    const bool named = selected_ && !selected_->isWalkIn;
+    name_->setText(selected_ ? selected_->name : t.walkInCustomer());
+    applyTextStyle(name_, registerTextTheme().titleSmall, named ? p.primary : p.onSurface);
+    icon_->setPixmap(registerIcon(named ? RegisterGlyph::person : RegisterGlyph::store,
+                                  named ? p.primary : p.onSurfaceVariant, 22)
+                         .pixmap(22, 22));
+    icon_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                             .arg((named ? p.primaryContainer : p.surfaceContainerHigh).name()));
+}
+
+void CustomerSelectorRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        openPicker();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void CustomerSelectorRow::openPicker() {
+    QPointer<CustomerSelectorRow> guard(this);
+    auto callback = onChanged_;
+    whenFinished(showCustomerPicker(this, customers_, selected_, businessId_,
+                                    container_.read(customerRepositoryProvider)),
+                 this, [guard, callback](QFuture<std::optional<CustomerEntity>> done) {
+                     const std::optional<CustomerEntity> picked = done.result();
+                     if (!guard || !picked || !callback) return;
+                     callback(picked->isWalkIn ? std::nullopt : picked);
+                 });
+}
+
+CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
+                                         std::optional<CustomerEntity> selected, QString businessId,
+                                         std::shared_ptr<CustomerRepository> repository,
+                                         QWidget* parent)
+    : QDialog(parent),
+      customers_(std::move(customers)),
+      selected_(std::move(selected)),
+      businessId_(std::move(businessId)),
+      repository_(std::move(repository)) {
+    setObjectName(QStringLiteral("customerPicker"));
+    setModal(true);
+    const AppLocalizations& t = registerTexts(parent);
+    const RegisterPalette p = registerPalette();
+    setWindowTitle(t.selectCustomer());
+    setMinimumWidth(380);
+    auto* root = new QVBoxLayout(this);
+    auto* handle = new QWidget(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(p.outlineVariant.name()));
+    root->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* header = new QHBoxLayout;
+    header->addWidget(makeStyledLabel(t.selectCustomer(), registerTextTheme().titleLarge, this), 1);
+    modeButton_ = new QPushButton(this);
+    modeButton_->setObjectName(QStringLiteral("quickAddToggle"));
+    setButtonVariant(modeButton_, AppButtonVariant::text);
+    connect(modeButton_, &QPushButton::clicked, this, [this] { setQuickAddMode(!quickAdd_); });
+    header->addWidget(modeButton_);
+    root->addLayout(header);
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("customerSearch"));
+    search_->setPlaceholderText(t.searchCustomers());
+    search_->addAction(registerIcon(RegisterGlyph::search, p.onSurfaceVariant, 20),
+                       QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        query_ = text;
+        refreshList();
+    });
+    root->addWidget(search_);
+
+    quickForm_ = new QWidget(this);
+    auto* form = new QVBoxLayout(quickForm_);
+    form->setContentsMargins(0, 0, 0, 0);
+    nameField_ = new QLineEdit(quickForm_);
+    nameField_->setObjectName(QStringLiteral("quickAddName"));
+    nameField_->setPlaceholderText(t.name());
+    nameField_->addAction(registerIcon(RegisterGlyph::person, p.onSurfaceVariant, 20),
+                          QLineEdit::LeadingPosition);
+    phoneField_ = new QLineEdit(quickForm_);
+    phoneField_->setObjectName(QStringLiteral("quickAddPhone"));
+    phoneField_->setPlaceholderText(t.phoneOptional());
+    phoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    phoneField_->addAction(registerIcon(RegisterGlyph::phone, p.onSurfaceVariant, 20),
+                           QLineEdit::LeadingPosition);
+    addButton_ = new QPushButton(registerIcon(RegisterGlyph::check, p.onPrimary, 18), t.addSelect(),
+                                 quickForm_);
+    addButton_->setObjectName(QStringLiteral("quickAddSubmit"));
+    setButtonVariant(addButton_, AppButtonVariant::filled);
+    connect(addButton_, &QPushButton::clicked, this, &CustomerPickerSheet::quickAdd);
+    form->addWidget(nameField_);
+    form->addWidget(phoneField_);
+    form->addWidget(addButton_);
+    root->addWidget(quickForm_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumHeight(320);
+    list_ = new QWidget(scroll);
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(list_);
+    root->addWidget(scroll, 1);
+    setQuickAddMode(false);
+}
+
+std::vector<CustomerEntity> CustomerPickerSheet::filtered() const {
+    if (query_.isEmpty()) return customers_;
+    const QString query = query_.toLower();
+    std::vector<CustomerEntity> out;
+    for (const CustomerEntity& c : customers_) {
+        if (c.name.toLower().contains(query) || (c.phone && c.phone->contains(query))) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void CustomerPickerSheet::setQuickAddMode(bool on) {
+    quickAdd_ = on;
+    const AppLocalizations& t = registerTexts(this);
+    const RegisterPalette p = registerPalette();
+    modeButton_->setText(on ? t.cancel() : t.quickAdd());
+    modeButton_->setIcon(
+        registerIcon(on ? RegisterGlyph::close : RegisterGlyph::personAdd, p.primary, 18));
+    search_->setVisible(!on);
+    quickForm_->setVisible(on);
+    if (on) nameField_->setFocus();
+    refreshList();
+}
+
+void CustomerPickerSheet::refreshList() {
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        if (item->widget()) {
+            item->widget()->hide();
+            item->widget()->deleteLater();
+        }
+        delete item;
+    }
+    const RegisterPalette p = registerPalette();
+    for (const CustomerEntity& customer : filtered()) {
+        const bool checked = selected_ ? selected_->id == customer.id : customer.isWalkIn;
+        QString label = customer.name;
+        if (customer.phone && !customer.phone->isEmpty())
+            label += QLatin1Char('\n') + *customer.phone;
+        auto* entry = new QPushButton(
+            registerIcon(customer.isWalkIn ? RegisterGlyph::store : RegisterGlyph::person,
+                         p.primary, 22),
+            label, list_);
+        entry->setObjectName(QStringLiteral("customerEntry"));
+        entry->setProperty("customerId", customer.id);
+        entry->setProperty("checked", checked);
+        entry->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; font-weight: 600; "
+                           "padding: 8px; }"));
+        setButtonVariant(entry, AppButtonVariant::text);
+        if (checked) {
+            entry->setText(label + QStringLiteral("  ✓"));
+        }
+        connect(entry, &QPushButton::clicked, this, [this, customer] { choose(customer); });
+        listLayout_->addWidget(entry);
+    }
+    listLayout_->addStretch();
+}
+
+void CustomerPickerSheet::choose(const CustomerEntity& customer) {
+    chosen_ = customer;
+    accept();
+}
+
+void CustomerPickerSheet::quickAdd() {
+    const QString name = nameField_->text().trimmed();
+    if (name.isEmpty() || saving_) return;
+    saving_ = true;
+    addButton_->setEnabled(false);
+    addButton_->setIcon(QIcon());
+    CustomerEntity customer;
+    customer.businessId = businessId_;
+    customer.name = name;
+    const QString phone = phoneField_->text().trimmed();
+    if (!phone.isEmpty()) customer.phone = phone;
+    customer.isWalkIn = false;
+    customer.createdAt = QDateTime::currentDateTime();
+    QPointer<CustomerPickerSheet> guard(this);
+    auto repository = repository_;
+    auto reset = [guard] {
+        if (!guard) return;
+        guard->saving_ = false;
+        guard->addButton_->setEnabled(true);
+        guard->addButton_->setIcon(
+            registerIcon(RegisterGlyph::check, registerPalette().onPrimary, 18));
+    };
+    whenFinished(repository->create(customer), this,
+                 [this, guard, repository, reset](QFuture<QString> created) {
+                     QString id;
+                     try {
+                         id = created.result();
+                     } catch (...) {
+                         reset();
+                         return;
+                     }
+                     whenFinished(repository->getById(id), this,
+                                  [guard, reset](QFuture<std::optional<CustomerEntity>> read) {
+                                      if (!guard) return;
+                                      std::optional<CustomerEntity> stored;
+                                      try {
+                                          stored = read.result();
+                                      } catch (...) {
+                                      }
+                                      if (stored) {
+                                          guard->choose(*stored);
+                                      } else {
+                                          reset();
+                                      }
+                                  });
+                 });
+}
+
+QFuture<std::optional<CustomerEntity>> showCustomerPicker(
+    QWidget* context, std::vector<CustomerEntity> customers, std::optional<CustomerEntity> selected,
+    QString businessId, std::shared_ptr<CustomerRepository> repository) {
+    auto promise = std::make_shared<QPromise<std::optional<CustomerEntity>>>();
+    promise->start();
+    QFuture<std::optional<CustomerEntity>> future = promise->future();
+    auto* sheet =
+        new CustomerPickerSheet(std::move(customers), std::move(selected), std::move(businessId),
+                                std::move(repository), context ? context->window() : nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(sheet, &QDialog::finished, sheet, [sheet, promise](int code) {
+        promise->addResult(code == QDialog::Accepted ? sheet->chosen() : std::nullopt);
+        promise->finish();
+    });
+    sheet->open();
+    return future;
+}

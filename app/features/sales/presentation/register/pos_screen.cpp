@@ -1,0 +1,611 @@
+#include "features/sales/presentation/register/pos_screen.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/diagnostics/crash_logger.h"
+#include "core/providers/app_bootstrap_provider.h"
+#include "core/providers/business_selection_provider.h"
+#include "core/providers/categories_stream_provider.h"
+#include "core/providers/preferences_providers.h"
+#include "core/providers/products_stream_provider.h"
+#include "core/theme/app_style_roles.h"
+#include "core/utils/money_format.h"
+#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/presentation/staff_account_menu_button.h"
+#include "features/categories/presentation/category_icon.h"
+#include "features/sales/domain/cart/pos_cart.h"
+#include "features/sales/presentation/register/barcode_scan_screen.h"
+#include "features/sales/presentation/register/cart_panel.h"
+#include "features/sales/presentation/register/cart_sheet.h"
+#include "features/sales/presentation/register/complete_pos_sale.h"
+#include "features/sales/presentation/register/future_callback.h"
+#include "features/sales/presentation/register/product_grid.h"
+#include "features/sales/presentation/register/register_ui.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_snack_bar.h"
+#include "shared/barcode_feedback_sounds.h"
+#include "shared/layout_breakpoints.h"
+#include "shared/on_screen_keyboard.h"
+
+using namespace register_filter;
+
+PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
+                     std::unique_ptr<BarcodeFeedbackSounds> feedback)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("posScreen"));
+    CrashLogger::breadcrumb(QStringLiteral("POS screen initialization started"));
+    feedback_ = feedback ? std::move(feedback) : std::make_unique<BarcodeFeedbackSounds>();
+    CrashLogger::breadcrumb(QStringLiteral("POS screen feedback initialization completed"));
+
+    const AppLocalizations& t = registerTexts(parent);
+    const RegisterPalette p = registerPalette();
+    const AppTextTheme& text = registerTextTheme();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    root->addWidget(pages_);
+
+    // No current business: a centred notice only.
+    noBusinessPage_ = new QWidget(pages_);
+    noBusinessPage_->setObjectName(QStringLiteral("posNoBusiness"));
+    {
+        auto* layout = new QVBoxLayout(noBusinessPage_);
+        layout->addStretch();
+        auto* icon = new QLabel(noBusinessPage_);
+        icon->setPixmap(registerIcon(RegisterGlyph::pointOfSale, p.primary, 56).pixmap(56, 56));
+        icon->setAlignment(Qt::AlignCenter);
+        layout->addWidget(icon);
+        QLabel* title =
+            makeStyledLabel(t.addBusinessToStartSelling(), text.titleLarge, noBusinessPage_);
+        title->setAlignment(Qt::AlignCenter);
+        layout->addWidget(title);
+        QLabel* line = makeStyledLabel(t.createOrSelectBusinessFromDashboard(), text.bodyMedium,
+                                       noBusinessPage_, p.onSurfaceVariant);
+        line->setAlignment(Qt::AlignCenter);
+        layout->addWidget(line);
+        layout->addStretch();
+    }
+    pages_->addWidget(noBusinessPage_);
+
+    mainPage_ = new QWidget(pages_);
+    auto* main = new QVBoxLayout(mainPage_);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+
+    // App bar: business name over "Point of sale"; scan, account menu, cart.
+    auto* bar = new QWidget(mainPage_);
+    bar->setObjectName(QStringLiteral("posAppBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 8, 8, 8);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titleLabel_ = makeStyledLabel(QString(), text.titleLarge, bar);
+    titleLabel_->setObjectName(QStringLiteral("posTitle"));
+    titles->addWidget(titleLabel_);
+    titles->addWidget(makeStyledLabel(t.pointOfSale(), text.bodySmall, bar, p.onSurfaceVariant));
+    barLayout->addLayout(titles, 1);
+    scanButton_ = makeGlyphButton(RegisterGlyph::scanner, t.scanBarcode(), p.onSurface, 24, bar);
+    scanButton_->setObjectName(QStringLiteral("posScanButton"));
+    connect(scanButton_, &QToolButton::clicked, this, [this] {
+        if (business_) new BarcodeScanScreen(this, *business_);
+    });
+    barLayout->addWidget(scanButton_);
+    barLayout->addWidget(new StaffAccountMenuButton(container_, bar));
+    appBarCart_ = makeGlyphButton(RegisterGlyph::cart, t.cart(), p.onSurface, 24, bar);
+    appBarCart_->setObjectName(QStringLiteral("posAppBarCart"));
+    appBarBadge_ = makeCountBadge(appBarCart_);
+    connect(appBarCart_, &QToolButton::clicked, this, &PosScreen::openCartSheet);
+    barLayout->addWidget(appBarCart_);
+    main->addWidget(bar);
+
+    body_ = new QStackedWidget(mainPage_);
+    loadingPage_ = new QWidget(body_);
+    {
+        auto* layout = new QVBoxLayout(loadingPage_);
+        auto* busy = new QLabel(QStringLiteral("…"), loadingPage_);
+        busy->setObjectName(QStringLiteral("posLoading"));
+        busy->setAlignment(Qt::AlignCenter);
+        layout->addWidget(busy);
+    }
+    body_->addWidget(loadingPage_);
+    errorHolder_ = new QWidget(body_);
+    new QVBoxLayout(errorHolder_);
+    body_->addWidget(errorHolder_);
+
+    content_ = new QWidget(body_);
+    contentLayout_ = new QHBoxLayout(content_);
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    contentLayout_->setSpacing(0);
+    productPane_ = new QWidget(content_);
+    auto* pane = new QVBoxLayout(productPane_);
+    pane->setSpacing(0);
+
+    auto* searchRow = new QHBoxLayout;
+    search_ = new QLineEdit(productPane_);
+    search_->setObjectName(QStringLiteral("posSearchField"));
+    search_->setPlaceholderText(t.searchNameSkuBarcode());
+    search_->setAccessibleName(t.searchNameSkuBarcode());
+    // The app draws its own keyboard; the platform's would cover the grid.
+    search_->setAttribute(Qt::WA_InputMethodEnabled, false);
+    searchIcon_ = search_->addAction(registerIcon(RegisterGlyph::search, p.onSurfaceVariant, 20),
+                                     QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, &PosScreen::onSearchChanged);
+    connect(search_, &QLineEdit::returnPressed, this, &PosScreen::onSearchSubmitted);
+    searchRow->addWidget(search_, 1);
+    clearSearch_ =
+        makeGlyphButton(RegisterGlyph::close, t.clear(), p.onSurfaceVariant, 20, productPane_);
+    clearSearch_->setObjectName(QStringLiteral("posSearchClear"));
+    connect(clearSearch_, &QToolButton::clicked, this, [this] {
+        search_->clear();
+        search_->setFocus();
+    });
+    searchRow->addWidget(clearSearch_);
+    keyboardToggle_ = makeGlyphButton(RegisterGlyph::keyboard, t.onScreenKeyboard(),
+                                      p.onSurfaceVariant, 22, productPane_);
+    keyboardToggle_->setObjectName(QStringLiteral("posKeyboardToggle"));
+    connect(keyboardToggle_, &QToolButton::clicked, this,
+            [this] { setKeyboardVisible(!keyboardVisible_); });
+    searchRow->addWidget(keyboardToggle_);
+    pane->addLayout(searchRow);
+
+    keyboard_ = new OnScreenKeyboard([this](const QString& key) { keyboardInsert(key); },
+                                     [this] { keyboardBackspace(); }, [this] { search_->clear(); },
+                                     [this] { setKeyboardVisible(false); },
+                                     onScreenKeyboardTexts(t), productPane_);
+    keyboard_->setObjectName(QStringLiteral("posKeyboard"));
+    keyboard_->hide();
+    pane->addSpacing(10);
+    pane->addWidget(keyboard_);
+
+    auto* chipScroll = new QScrollArea(productPane_);
+    chipScroll->setObjectName(QStringLiteral("posChipScroll"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFixedHeight(34 + 14);
+    chipRow_ = new QWidget(chipScroll);
+    chipRow_->setObjectName(QStringLiteral("posChipRow"));
+    auto* chips = new QHBoxLayout(chipRow_);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(8);
+    chipScroll->setWidget(chipRow_);
+    chipScroll_ = chipScroll;
+    pane->addWidget(chipScroll);
+
+    gridStack_ = new QStackedWidget(productPane_);
+    model_ = new ProductGridModel(this);
+    grid_ = new ProductGridView(
+        model_, [this](const ProductEntity& product) { tapProduct(product); }, gridStack_);
+    gridStack_->addWidget(grid_);
+    auto* empty = new QWidget(gridStack_);
+    empty->setObjectName(QStringLiteral("posGridEmpty"));
+    {
+        auto* layout = new QVBoxLayout(empty);
+        layout->addStretch();
+        emptyIcon_ = new QLabel(empty);
+        emptyIcon_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(emptyIcon_);
+        emptyText_ = makeStyledLabel(QString(), text.bodyLarge, empty, p.onSurfaceVariant);
+        emptyText_->setObjectName(QStringLiteral("posGridEmptyText"));
+        emptyText_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(emptyText_);
+        layout->addStretch();
+    }
+    gridStack_->addWidget(empty);
+    pane->addWidget(gridStack_, 1);
+    contentLayout_->addWidget(productPane_, 3);
+
+    divider_ = new QFrame(content_);
+    markAsDivider(divider_);
+    divider_->setFixedWidth(1);
+    contentLayout_->addWidget(divider_);
+    body_->addWidget(content_);
+    main->addWidget(body_, 1);
+    pages_->addWidget(mainPage_);
+
+    floatingCart_ =
+        new QPushButton(registerIcon(RegisterGlyph::cart, p.onPrimary, 22), t.cart(), this);
+    floatingCart_->setObjectName(QStringLiteral("posFloatingCart"));
+    setButtonVariant(floatingCart_, AppButtonVariant::filled);
+    floatingCart_->setMinimumHeight(52);
+    floatingBadge_ = makeCountBadge(floatingCart_);
+    connect(floatingCart_, &QPushButton::clicked, this, &PosScreen::openCartSheet);
+
+    // Subscriptions. The cart lives while this screen listens to it.
+    cartSubscription_ =
+        container_.listen(posCartProvider, [this](const CartState*, const CartState& next) {
+            cart_ = next;
+            refreshCartButtons();
+        });
+    cart_ = container_.read(posCartProvider);
+    feedbackSubscription_ = container_.listen(
+        posFeedbackPreferencesProvider,
+        [this](const AsyncValue<PosFeedbackPreferences>*,
+               const AsyncValue<PosFeedbackPreferences>& v) { feedbackPrefs_ = v; });
+    feedbackPrefs_ = container_.read(posFeedbackPreferencesProvider);
+    bootstrapSubscription_ = container_.listen(
+        appBootstrapProvider, [this](const AsyncValue<std::monostate>*,
+                                     const AsyncValue<std::monostate>&) { refreshAll(); });
+    authSubscription_ = container_.listen(
+        authSessionProvider, [this](const std::optional<StaffEntity>*,
+                                    const std::optional<StaffEntity>&) { refreshAll(); });
+    businessIdSubscription_ = container_.listen(
+        effectiveBusinessIdProvider,
+        [this](const std::optional<QString>*, const std::optional<QString>&) { refreshAll(); });
+    businessSubscription_ = container_.listen(
+        effectiveBusinessProvider,
+        [this](const std::optional<BusinessEntity>*, const std::optional<BusinessEntity>& next) {
+            subscribeBusiness(next);
+        });
+    subscribeBusiness(container_.read(effectiveBusinessProvider));
+
+    QPointer<PosScreen> guard(this);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard && guard->search_->isVisible()) guard->search_->setFocus();
+    });
+}
+
+PosScreen::~PosScreen() {
+    if (feedback_) feedback_->dispose();
+}
+
+void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business) {
+    business_ = business;
+    const std::optional<QString> id =
+        business ? std::optional<QString>(business->id) : std::nullopt;
+    if (id != subscribedBusinessId_) {
+        subscribedBusinessId_ = id;
+        productsSubscription_ = {};
+        categoriesSubscription_ = {};
+        products_ = AsyncValue<std::vector<ProductEntity>>::loading();
+        categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
+        if (id) {
+            const auto& products = productsForBusinessProvider(*id);
+            productsSubscription_ = container_.listen(
+                products, [this](const AsyncValue<std::vector<ProductEntity>>*,
+                                 const AsyncValue<std::vector<ProductEntity>>& next) {
+                    products_ = next;
+                    rebuildIndex();
+                    refreshAll();
+                });
+            products_ = container_.read(products);
+            const auto& categories = categoriesForBusinessProvider(*id);
+            categoriesSubscription_ = container_.listen(
+                categories, [this](const AsyncValue<std::vector<CategoryEntity>>*,
+                                   const AsyncValue<std::vector<CategoryEntity>>& next) {
+                    categories_ = next;
+                    refreshAll();
+                });
+            categories_ = container_.read(categories);
+        }
+        rebuildIndex();
+    }
+    if (sideCart_ && business_) sideCart_->setBusiness(*business_);
+    refreshAll();
+}
+
+void PosScreen::rebuildIndex() {
+    index_ = SearchIndex(products_.hasValue() ? availableProducts(products_.value())
+                                              : std::vector<ProductEntity>());
+}
+
+void PosScreen::refreshAll() {
+    if (!business_) {
+        pages_->setCurrentWidget(noBusinessPage_);
+        floatingCart_->hide();
+        return;
+    }
+    pages_->setCurrentWidget(mainPage_);
+    relayoutForWidth();
+    refreshAppBar();
+    refreshBody();
+    refreshCartButtons();
+}
+
+void PosScreen::refreshAppBar() { titleLabel_->setText(business_->name); }
+
+void PosScreen::refreshBody() {
+    const AppLocalizations& t = registerTexts(this);
+    if (products_.hasError() && !products_.isLoading()) {
+        // Rebuilt for each failure: the panel's message is fixed once built.
+        QLayout* layout = errorHolder_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            if (item->widget()) item->widget()->deleteLater();
+            delete item;
+        }
+        const QString id = business_->id;
+        auto* panel = new AppErrorPanel(
+            t.couldNotLoadProducts(errorDisplayText(products_.error())),
+            [this, id] { container_.invalidate(productsForBusinessProvider(id)); },
+            QStringLiteral("Retry"), errorHolder_);
+        panel->setObjectName(QStringLiteral("posProductsError"));
+        layout->addWidget(panel);
+        body_->setCurrentWidget(errorHolder_);
+        return;
+    }
+    if (!products_.hasValue()) {
+        body_->setCurrentWidget(loadingPage_);
+        return;
+    }
+    body_->setCurrentWidget(content_);
+    refreshChips();
+    refreshGrid();
+}
+
+void PosScreen::refreshChips() {
+    const std::vector<CategoryEntity> categories = categories_.hasValue() && !categories_.hasError()
+                                                       ? categories_.value()
+                                                       : std::vector<CategoryEntity>();
+    shownCategories_ = categoriesInUse(categories, index_.products());
+    const std::optional<QString> effective =
+        effectiveCategory(selectedCategoryId_, shownCategories_);
+    QLayout* layout = chipRow_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->widget()) {
+            item->widget()->hide();
+            item->widget()->deleteLater();
+        }
+        delete item;
+    }
+    chipScroll_->setVisible(!shownCategories_.empty());
+    if (shownCategories_.empty()) return;
+    const RegisterPalette p = registerPalette();
+    auto addChip = [&](const QString& label, bool selected, std::optional<QString> id,
+                       const QIcon* icon) {
+        auto* chip = new QPushButton(label, chipRow_);
+        chip->setObjectName(QStringLiteral("posChip"));
+        chip->setProperty("categoryId", id ? *id : QString());
+        chip->setCheckable(true);
+        chip->setChecked(selected);
+        chip->setFixedHeight(34);
+        chip->setAccessibleName(label);
+        if (icon) chip->setIcon(*icon);
+        setButtonVariant(chip, AppButtonVariant::chip);
+        if (selected) {
+            chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
+                                    .arg(p.primary.name(), p.onPrimary.name()));
+        }
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            selectedCategoryId_ = id;
+            refreshChips();
+            refreshGrid();
+        });
+        static_cast<QHBoxLayout*>(layout)->addWidget(chip);
+        chip->show();
+    };
+    addChip(registerTexts(this).all(), !effective, std::nullopt, nullptr);
+    for (const CategoryEntity& category : shownCategories_) {
+        addChip(category.name, effective == category.id, category.id,
+                &categoryIcon(category.iconName));
+    }
+    static_cast<QHBoxLayout*>(layout)->addStretch();
+}
+
+void PosScreen::refreshGrid() {
+    const AppLocalizations& t = registerTexts(this);
+    const RegisterPalette p = registerPalette();
+    const std::optional<QString> effective =
+        effectiveCategory(selectedCategoryId_, shownCategories_);
+    std::vector<int> rows = index_.visible(search_->text(), effective);
+    model_->setCurrency(business_->currency);
+    model_->setEnforceStock(business_->blockSaleWhenOutOfStock);
+    model_->setCategories(categories_.hasValue() && !categories_.hasError()
+                              ? categories_.value()
+                              : std::vector<CategoryEntity>());
+    const bool any = !rows.empty();
+    model_->setRows(index_.shared(), std::move(rows));
+    const bool hasText = !search_->text().isEmpty();
+    clearSearch_->setVisible(hasText);
+    searchIcon_->setIcon(
+        registerIcon(RegisterGlyph::search, hasText ? p.primary : p.onSurfaceVariant, 20));
+    if (any) {
+        gridStack_->setCurrentWidget(grid_);
+        grid_->updateGeometryForWindow();
+        return;
+    }
+    gridStack_->setCurrentIndex(1);
+    if (!index_.products().empty()) {
+        emptyIcon_->setPixmap(
+            registerIcon(RegisterGlyph::searchOff, p.onSurfaceVariant, 48).pixmap(48, 48));
+        emptyText_->setText(t.noProductsMatchSearch());
+    } else {
+        emptyIcon_->setPixmap(
+            registerIcon(RegisterGlyph::inventoryBox, p.onSurfaceVariant, 48).pixmap(48, 48));
+        emptyText_->setText(t.noProductsYetAddInProductsScreen());
+    }
+}
+
+void PosScreen::refreshCartButtons() {
+    if (!business_) return;
+    const AppLocalizations& t = registerTexts(this);
+    const int lines = int(cart_.lines().size());
+    QString label = t.cart();
+    if (lines > 0) {
+        label = t.cartWithCount(lines);
+        if (cart_.subtotalMinor() > 0) {
+            label += QStringLiteral("  ·  ") + formatMoney(business_->currency, cart_.subtotal());
+        }
+    }
+    floatingCart_->setText(label);
+    floatingCart_->adjustSize();
+    setBadgeCount(floatingBadge_, lines);
+    setBadgeCount(appBarBadge_, lines);
+    placeFloatingButton();
+}
+
+void PosScreen::relayoutForWidth() {
+    if (!business_) return;
+    const bool side = useSideCart(this);
+    const bool showingContent = body_->currentWidget() == content_ || products_.hasValue();
+    appBarCart_->setVisible(!side);
+    floatingCart_->setVisible(!side && showingContent);
+    divider_->setVisible(side);
+    if (side && !sideCart_) {
+        sideCart_ = new CartPanel(
+            container_, *business_, [this] { startCheckout(); }, content_);
+        contentLayout_->addWidget(sideCart_, 2);
+    } else if (!side && sideCart_) {
+        sideCart_->hide();
+        sideCart_->deleteLater();
+        sideCart_ = nullptr;
+    }
+    sideCartShown_ = side;
+    grid_->updateGeometryForWindow();
+    const QMargins pad = screenPadding(this);
+    if (auto* pane = productPane_->layout())
+        pane->setContentsMargins(pad.left(), pad.top(), pad.right(), pad.bottom());
+    placeFloatingButton();
+}
+
+void PosScreen::placeFloatingButton() {
+    if (!floatingCart_->isVisible()) return;
+    floatingCart_->adjustSize();
+    const QSize size(std::max(160, floatingCart_->sizeHint().width() + 24), 52);
+    floatingCart_->setGeometry((width() - size.width()) / 2, height() - size.height() - 16,
+                               size.width(), size.height());
+    floatingCart_->raise();
+    setBadgeCount(floatingBadge_, int(cart_.lines().size()));
+}
+
+void PosScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayoutForWidth();
+}
+
+void PosScreen::openCartSheet() {
+    if (!business_) return;
+    QPointer<PosScreen> guard(this);
+    new CartSheet(this, container_, *business_, [guard](bool checkout) {
+        if (!checkout) return;
+        // Checkout starts once the sheet is gone.
+        QTimer::singleShot(0, guard.data(), [guard] {
+            if (guard) guard->startCheckout();
+        });
+    });
+}
+
+void PosScreen::startCheckout() {
+    if (!business_ || checkoutRunning_) return;
+    checkoutRunning_ = true;
+    QPointer<PosScreen> guard(this);
+    whenFinished(completePosSale(this, container_, *business_), this, [guard](QFuture<void>) {
+        if (guard) guard->checkoutRunning_ = false;
+    });
+}
+
+PosFeedbackPreferences PosScreen::feedbackPreferences() const {
+    if (feedbackPrefs_.hasValue() && !feedbackPrefs_.hasError()) return feedbackPrefs_.value();
+    return PosFeedbackPreferences{};
+}
+
+void PosScreen::tapProduct(const ProductEntity& product) {
+    if (!business_) return;
+    const bool enforce = business_->blockSaleWhenOutOfStock;
+    QPointer<PosScreen> guard(this);
+    const bool accepted = notifierOf(container_, posCartProvider).addProduct(product, enforce);
+    const PosFeedbackPreferences prefs = feedbackPreferences();
+    if (accepted) {
+        // A desktop has no haptic motor; the medium impact does nothing here.
+        if (prefs.soundsEnabled) feedback_->playSuccess();
+        return;
+    }
+    if (!guard) return;
+    if (prefs.hapticsEnabled) barcodeScanErrorHaptic();
+    if (prefs.soundsEnabled) feedback_->playError();
+    const AppLocalizations& t = registerTexts(this);
+    QString message;
+    if (enforce && isStockLimited(product) && product.stockQty < 1) {
+        message = t.cannotAddOutOfStock();
+    } else if (enforce) {
+        message = t.maximumInCartAvailableStock(product.stockQty);
+    } else {
+        message = t.cannotAddThisProduct();
+    }
+    AppSnackBar::warning(this, message);
+}
+
+void PosScreen::onSearchChanged(const QString& text) {
+    if (business_ && products_.hasValue()) {
+        if (std::optional<ProductEntity> match = index_.uniqueBarcode(text)) {
+            tapProduct(*match);
+            QPointer<PosScreen> guard(this);
+            QTimer::singleShot(0, this, [guard] {
+                if (guard) guard->search_->clear();
+            });
+            return;
+        }
+    }
+    if (business_ && products_.hasValue()) refreshGrid();
+}
+
+void PosScreen::onSearchSubmitted() {
+    const QString text = search_->text().trimmed();
+    if (!text.isEmpty() && business_) {
+        const std::optional<QString> effective =
+            effectiveCategory(selectedCategoryId_, shownCategories_);
+        std::vector<ProductEntity> visible;
+        for (int row : index_.visible(text, effective))
+            visible.push_back(index_.products()[size_t(row)]);
+        if (std::optional<ProductEntity> match = uniqueSearchMatch(visible, text)) {
+            tapProduct(*match);
+            search_->clear();
+        }
+    }
+    search_->setFocus();
+}
+
+void PosScreen::setKeyboardVisible(bool visible) {
+    if (visible == keyboardVisible_) return;
+    keyboardVisible_ = visible;
+    keyboard_->setVisible(visible);
+    keyboardToggle_->setIcon(
+        registerIcon(visible ? RegisterGlyph::keyboardHide : RegisterGlyph::keyboard,
+                     registerPalette().onSurfaceVariant, 22));
+    if (visible) {
+        search_->clearFocus();
+        return;
+    }
+    QPointer<PosScreen> guard(this);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard) guard->search_->setFocus();
+    });
+}
+
+void PosScreen::keyboardInsert(const QString& key) {
+    // Replaces a selection, else types at the caret; the caret ends after the new text.
+    if (search_->hasSelectedText()) {
+        search_->insert(key);
+        return;
+    }
+    const int caret = std::clamp(search_->cursorPosition(), 0, int(search_->text().size()));
+    QString text = search_->text();
+    text.insert(caret, key);
+    search_->setText(text);
+    search_->setCursorPosition(caret + int(key.size()));
+}
+
+void PosScreen::keyboardBackspace() {
+    if (search_->text().isEmpty()) return;
+    if (search_->hasSelectedText()) {
+        search_->del();
+        return;
+    }
+    const int caret = search_->cursorPosition();
+    if (caret <= 0) return;
+    QString text = search_->text();
+    text.remove(caret - 1, 1);
+    search_->setText(text);
+    search_->setCursorPosition(caret - 1);
+}

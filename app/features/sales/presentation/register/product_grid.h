@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "features/categories/domain/entities/category_entity.h"
+#include "features/products/domain/entities/product_entity.h"
+
+class AppLocalizations;
+
+// The register's product cards as one list view over a model, so tens of thousands of
+// products cost one paint per visible card rather than one widget each.
+class ProductGridModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { ProductIdRole = Qt::UserRole + 1, EnabledRole };
+
+    explicit ProductGridModel(QObject* parent = nullptr);
+
+    // The shown products: positions in `all`, in order. The business's categories (for the
+    // card icons), the currency and whether stock blocks sales.
+    void setRows(std::shared_ptr<const std::vector<ProductEntity>> all, std::vector<int> rows);
+    void setCategories(const std::vector<CategoryEntity>& categories);
+    void setCurrency(const QString& currency);
+    void setEnforceStock(bool enforce);
+
+    const ProductEntity& productAt(int row) const { return (*all_)[size_t(rows_[size_t(row)])]; }
+    // The card is tappable: not a stock-limited product out of stock while stock is enforced.
+    bool isEnabled(const ProductEntity& product) const;
+    // "Service", "Not tracked", "Out of stock" or "Stock n".
+    QString stockText(const ProductEntity& product, const AppLocalizations& texts) const;
+    std::optional<QString> iconKeyFor(const ProductEntity& product) const;
+    const QString& currency() const { return currency_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    std::shared_ptr<const std::vector<ProductEntity>> all_ =
+        std::make_shared<const std::vector<ProductEntity>>();
+    std::vector<int> rows_;
+    std::map<QString, QString> categoryIcons_;
+    QString currency_;
+    bool enforceStock_ = false;
+};
+
+// Paints one product card: image or category icon, name in two lines, price, stock line;
+// a disabled card at 55 % opacity.
+class ProductCardDelegate : public QStyledItemDelegate {
+public:
+    explicit ProductCardDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The grid: columns from the window width, 12 px between cells, cells 0.88 as wide as high.
+class ProductGridView : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int kSpacing = 12;
+    static constexpr double kAspect = 0.88;
+
+    ProductGridView(ProductGridModel* model, std::function<void(const ProductEntity&)> onTap,
+                    QWidget* parent = nullptr);
+    int columnCount() const { return columns_; }
+    void updateGeometryForWindow();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ProductGridModel* model_;
+    int columns_ = 2;
+};

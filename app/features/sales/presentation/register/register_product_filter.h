@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "features/categories/domain/entities/category_entity.h"
+#include "features/products/domain/entities/product_entity.h"
+
+// How the register narrows its products: search text, category chips and barcodes.
+namespace register_filter {
+
+// Trimmed and lower-cased, as the matching wants it.
+QString normalizeQuery(const QString& text);
+
+// `query` already normalized; empty matches everything. Name, SKU, barcode or description
+// contains it, compared in lower case.
+bool matchesSearch(const ProductEntity& product, const QString& normalizedQuery);
+
+// The products on sale (isAvailable), in list order.
+std::vector<ProductEntity> availableProducts(const std::vector<ProductEntity>& products);
+
+// The categories at least one of `available` refers to, sorted by name (plain comparison).
+std::vector<CategoryEntity> categoriesInUse(const std::vector<CategoryEntity>& categories,
+                                            const std::vector<ProductEntity>& available);
+
+// The selection in effect: `selected` when it is one of `shown`, else none ("All").
+std::optional<QString> effectiveCategory(const std::optional<QString>& selected,
+                                         const std::vector<CategoryEntity>& shown);
+
+// The available products matching the search text and the category, in list order.
+std::vector<ProductEntity> visibleProducts(const std::vector<ProductEntity>& available,
+                                           const QString& searchText,
+                                           const std::optional<QString>& categoryId);
+
+// For Enter: the one visible product matching the trimmed text, or none.
+std::optional<ProductEntity> uniqueSearchMatch(const std::vector<ProductEntity>& visible,
+                                               const QString& text);
+
+// The available products with their search fields lower-cased once, so a keystroke only
+// compares texts. Made again when the product list changes.
+class SearchIndex {
+public:
+    SearchIndex() = default;
+    explicit SearchIndex(std::vector<ProductEntity> available);
+
+    const std::vector<ProductEntity>& products() const { return *products_; }
+    // Shared with views that show rows of it.
+    std::shared_ptr<const std::vector<ProductEntity>> shared() const { return products_; }
+    // The one product whose trimmed barcode equals the trimmed text exactly (case-sensitive),
+    // or none: no such product, several, or an empty text.
+    std::optional<ProductEntity> uniqueBarcode(const QString& text) const;
+    // Positions in products() of the visible products, in list order.
+    std::vector<int> visible(const QString& searchText,
+                             const std::optional<QString>& categoryId) const;
+
+private:
+    struct Keys {
+        QString name, sku, barcode, description;
+    };
+    bool matches(const Keys& keys, const QString& query) const;
+
+    std::shared_ptr<const std::vector<ProductEntity>> products_ =
+        std::make_shared<const std::vector<ProductEntity>>();
+    std::vector<Keys> keys_;
+    // Trimmed barcode -> position, or -1 when several products share it.
+    QHash<QString, int> barcodes_;
+};
+
+}  // namespace register_filter

@@ -1,0 +1,76 @@
+#include "features/sales/presentation/register/register_ui.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QToolButton>
+
+#include "core/theme/apply_app_theme.h"
+#include "l10n/app_localizations.h"
+
+const AppLocalizations& registerTexts(const QObject* context) {
+    if (const AppLocalizations* texts = AppLocalizations::of(context)) return *texts;
+    static const std::unique_ptr<AppLocalizations> english =
+        lookupAppLocalizations(QLocale(QStringLiteral("en")));
+    return *english;
+}
+
+RegisterPalette registerPalette() {
+    const AppTheme& theme = activeAppTheme();
+    const AppColorScheme& s = theme.colorScheme;
+    return {s.primary,   s.onPrimary,        s.primaryContainer, s.onPrimaryContainer,
+            s.error,     s.surface,          s.surfaceContainer, s.surfaceContainerHigh,
+            s.onSurface, s.onSurfaceVariant, s.outlineVariant,   theme.cardColor};
+}
+
+const AppTextTheme& registerTextTheme() { return activeAppTheme().textTheme; }
+
+void applyTextStyle(QWidget* widget, const AppTextStyle& style, const QColor& color) {
+    widget->setFont(style.font(widget->font()));
+    const QColor c = color.isValid() ? color : style.color;
+    if (c.isValid()) {
+        widget->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)));
+    }
+}
+
+QLabel* makeStyledLabel(const QString& text, const AppTextStyle& style, QWidget* parent,
+                        const QColor& color) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    applyTextStyle(label, style, color);
+    return label;
+}
+
+QToolButton* makeGlyphButton(RegisterGlyph glyph, const QString& tooltip, const QColor& color,
+                             int iconSize, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(registerIcon(glyph, color, iconSize));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel* makeCountBadge(QWidget* host) {
+    auto* badge = new QLabel(host);
+    badge->setObjectName(QStringLiteral("countBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const RegisterPalette p = registerPalette();
+    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; "
+                                        "font-size: 10px; font-weight: 600; padding: 0 4px;")
+                             .arg(p.error.name()));
+    badge->setMinimumSize(16, 16);
+    badge->hide();
+    return badge;
+}
+
+void setBadgeCount(QLabel* badge, int count) {
+    badge->setText(QString::number(count));
+    badge->adjustSize();
+    badge->move(std::max(0, badge->parentWidget()->width() - badge->width() - 2), 2);
+    badge->setVisible(count > 0);
+    badge->raise();
+}

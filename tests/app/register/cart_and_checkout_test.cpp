@@ -1,0 +1,254 @@
+#include <QCheckBox>
+#include <QComboBox>
+
+#include "core/providers/business_selection_provider.h"
+#include "core/providers/repository_providers.h"
+#include "features/customers/domain/repositories/customer_repository.h"
+#include "features/sales/presentation/register/amount_input_dialog.h"
+#include "features/sales/presentation/register/cart_panel.h"
+#include "features/sales/presentation/register/checkout_payment_dialog.h"
+#include "features/sales/presentation/register/customer_selection.h"
+#include "register_fixture.h"
+
+namespace {
+
+class CartPanelTest : public RegisterFixture {
+protected:
+    CartPanel* panel() { return screen->sideCartPanel(); }
+    template <class W>
+    W* named(QWidget* parent, const char* name) {
+        return parent->findChild<W*>(QLatin1String(name));
+    }
+    QToolButton* plusOf(int tile) {
+        QList<QWidget*> tiles;
+        for (QWidget* w : panel()->findChildren<QWidget*>(QStringLiteral("cartLineTile"))) {
+            if (!w->isHidden()) tiles << w;
+        }
+        return tiles.value(tile)->findChild<QToolButton*>(QStringLiteral("cartLinePlus"));
+    }
+    void setStock(const QString& id, int64_t stock) {
+        auto products = container->read(productRepositoryProvider);
+        auto found = products->getById(id);
+        found.waitForFinished();
+        ProductEntity p = *found.result();
+        p.stockQty = stock;
+        products->update(p).waitForFinished();
+    }
+};
+
+class CheckoutDialogTest : public RegisterFixture {
+protected:
+    // The dialog over a mounted register, for a cart of `priceMinor` in one line.
+    CheckoutPaymentDialog* open(int64_t priceMinor, const QStringList& methods) {
+        addProduct({.name = "Item", .priceMinor = priceMinor});
+        mount();
+        tapCard(QStringLiteral("Item"));
+        const BusinessEntity b = *container->read(effectiveBusinessProvider);
+        dialog = new CheckoutPaymentDialog(*container, b, methods, cart(), screen.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        return dialog;
+    }
+    QString status() { return dialog->findChild<QLabel*>(QStringLiteral("splitStatus"))->text(); }
+    int count(const char* name) {
+        int n = 0;
+        for (QWidget* w : dialog->findChildren<QWidget*>(QLatin1String(name)))
+            n += w->isHidden() ? 0 : 1;
+        return n;
+    }
+    CheckoutPaymentDialog* dialog = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CartPanelTest, StockBlockingControlsCheckoutAndPlus) {
+    addBusiness({.blockOutOfStock = true});
+    const QString lamp = addProduct({.name = "Lamp", .priceMinor = 500, .stock = 3});
+    mount();
+    for (int i = 0; i < 3; ++i) tapCard(QStringLiteral("Lamp"));
+    EXPECT_TRUE(panel()->checkoutButton()->isEnabled());
+    setStock(lamp, 2);
+    pumpUntil([&] { return !panel()->checkoutButton()->isEnabled(); });
+    EXPECT_FALSE(panel()->checkoutButton()->isEnabled());
+    EXPECT_FALSE(plusOf(0)->isEnabled());
+    QTest::mouseClick(panel()->findChild<QToolButton*>(QStringLiteral("cartLineMinus")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(panel()->checkoutButton()->isEnabled());
+
+    // A line whose product left the list: checkout off, + still raises it.
+    notifierOf(*container, posCartProvider).clear();
+    ProductEntity stranger;
+    stranger.id = QStringLiteral("elsewhere");
+    stranger.name = QStringLiteral("Stranger");
+    stranger.price = 1;
+    notifierOf(*container, posCartProvider).addProduct(stranger, false);
+    EXPECT_FALSE(panel()->checkoutButton()->isEnabled());
+    ASSERT_TRUE(plusOf(0)->isEnabled());
+    QTest::mouseClick(plusOf(0), Qt::LeftButton);
+    EXPECT_EQ(cart().lines()[0].quantity, 2);
+}
+
+TEST_F(CartPanelTest, WithoutStockBlockingAnyLinesMayCheckOut) {
+    addBusiness({.blockOutOfStock = false});
+    const QString lamp = addProduct({.name = "Lamp", .stock = 1});
+    mount();
+    EXPECT_FALSE(panel()->checkoutButton()->isEnabled()) << "an empty cart";
+    EXPECT_EQ(named<QLabel>(panel(), "cartSubtitle")->text(), "No items yet");
+    EXPECT_TRUE(named<QWidget>(panel(), "cartEmptyHint")->isVisible());
+    tapCard(QStringLiteral("Lamp"));
+    tapCard(QStringLiteral("Lamp"));
+    setStock(lamp, 0);
+    EXPECT_TRUE(panel()->checkoutButton()->isEnabled());
+    EXPECT_EQ(named<QLabel>(panel(), "cartSubtitle")->text(), "1 line · 2 items");
+}
+
+TEST_F(CartPanelTest, SummaryRowsFollowTheBusinessSettings) {
+    addBusiness({.discountEnabled = true, .serviceChargePercent = 10, .taxPercent = 7.25});
+    addProduct({.name = "Meal", .priceMinor = 2000});
+    mount();
+    EXPECT_TRUE(named<QWidget>(panel(), "cartDiscountValue")->isVisible())
+        << "also for an empty cart";
+    EXPECT_FALSE(named<QWidget>(panel(), "cartServiceValue")->isVisible());
+    tapCard(QStringLiteral("Meal"));
+    EXPECT_EQ(named<QLabel>(panel(), "cartServiceLabel")->text(), "Service (10%)");
+    EXPECT_EQ(named<QLabel>(panel(), "cartTaxLabel")->text(), "Tax (7.3%)");
+    EXPECT_EQ(named<QLabel>(panel(), "cartServiceValue")->text(), "$2.00");
+    EXPECT_EQ(named<QLabel>(panel(), "cartTaxValue")->text(), "$1.60") << "7.25 % of 22.00";
+    EXPECT_EQ(named<QLabel>(panel(), "cartTotalValue")->text(), "$23.60");
+
+    // The seller's discount through the amount dialog.
+    QTest::mouseClick(named<QPushButton>(panel(), "cartDiscountEdit"), Qt::LeftButton);
+    AmountInputDialog* amount = nullptr;
+    pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; });
+    ASSERT_TRUE(amount);
+    EXPECT_TRUE(amount->field()->text().isEmpty()) << "a stored 0 shows an empty field";
+    QTest::keyClicks(amount->field(), QStringLiteral("12x"));
+    EXPECT_EQ(amount->field()->text(), "12");
+    QTest::keyClicks(amount->field(), QStringLiteral(".5."));
+    EXPECT_EQ(amount->field()->text(), "12.5");
+    QTest::keyClick(amount->field(), Qt::Key_Return);
+    pumpUntil([&] { return cart().discountAmount() == 12.5; });
+    EXPECT_EQ(named<QLabel>(panel(), "cartDiscountValue")->text(), "$12.50");
+    QTest::mouseClick(named<QPushButton>(panel(), "cartDiscountEdit"), Qt::LeftButton);
+    pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; });
+    EXPECT_EQ(amount->field()->text(), "12.5");
+    amount->field()->clear();
+    QTest::keyClick(amount->field(), Qt::Key_Return);
+    pumpUntil([&] { return cart().discountAmount() == 0; });
+    EXPECT_EQ(cart().discountAmount(), 0) << "an empty field submits 0";
+}
+
+TEST_F(CartPanelTest, FixedAndPercentModesHaveNoEditButton) {
+    addBusiness({.discountEnabled = true, .discountMode = "fixed", .discountValueMinor = 100});
+    mount();
+    EXPECT_FALSE(named<QWidget>(panel(), "cartDiscountEdit")->isVisible());
+}
+
+TEST_F(CheckoutDialogTest, SplitEditorBalancesAndValidatesInMinorUnits) {
+    addBusiness();
+    open(10000, {"cash", "card"});
+    EXPECT_EQ(dialog->selectedMethod(), "cash");
+    dialog->setSplitEnabled(true);
+    EXPECT_EQ(count("splitRemove"), 0) << "two lines cannot be removed";
+    dialog->setSplitAmount(0, 30);
+    dialog->setSplitAmount(1, 50);
+    EXPECT_EQ(status(), "Difference: -$20.00");
+    EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("checkoutSubmit"))->isEnabled());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("splitBalance")),
+                      Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(dialog->splits()[1].amount, 70);
+    EXPECT_EQ(status(), "Split amounts match total");
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("splitAdd")), Qt::LeftButton);
+    EXPECT_EQ(count("splitRemove"), 3);
+    EXPECT_EQ(dialog->splits()[2], (CartPaymentSplit{"cash", 0}));
+    dialog->removeSplitLine(2);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("checkoutSubmit")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(dialog->result());
+    EXPECT_TRUE(dialog->result()->isSplit);
+    EXPECT_EQ(dialog->result()->methodLabel, "cash");
+}
+
+TEST_F(CheckoutDialogTest, OneMethodCannotSplitAndCreditNeedsTheSwitchAndANamedCustomer) {
+    addBusiness();
+    open(1000, {"Mobile"});
+    auto* split = dialog->findChild<QCheckBox*>(QStringLiteral("splitToggleSwitch"));
+    EXPECT_FALSE(split->isEnabled());
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("splitToggleHint"))->text(),
+              "Add at least two payment methods in settings");
+    EXPECT_EQ(dialog->splits()[0].methodName, "Mobile");
+    EXPECT_EQ(dialog->splits()[1].methodName, "Mobile");
+    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditToggle")))
+        << "no credit switch without credit sales";
+}
+
+TEST_F(CheckoutDialogTest, CreditModeFollowsTheCustomer) {
+    addBusiness({.allowCredit = true});
+    addCustomer(QStringLiteral("Walk-In Customer"), true);
+    const QString bob = addCustomer(QStringLiteral("Bob"));
+    open(10000, {"Cash", "Card"});
+    dialog->onCreditSaleToggled(true);
+    CustomerPickerSheet* picker = nullptr;
+    pumpUntil([&] { return (picker = dialog->findChild<CustomerPickerSheet*>()) != nullptr; });
+    ASSERT_TRUE(picker);
+    picker->reject();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->isCreditSale()) << "dismissed: credit stays off";
+
+    CustomerEntity named;
+    named.id = bob;
+    named.name = QStringLiteral("Bob");
+    dialog->setCustomer(named);
+    dialog->onCreditSaleToggled(true);
+    ASSERT_TRUE(dialog->isCreditSale());
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("creditStatusChip"))->text(), "Unpaid");
+    dialog->setPaidAmount(250);
+    EXPECT_DOUBLE_EQ(dialog->paidAmount(), 100) << "clamped to the total";
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("creditStatusChip"))->text(),
+              "Paid in full");
+    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditBalanceValue")));
+    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditPayVia")));
+    dialog->setCustomer(std::nullopt);
+    EXPECT_FALSE(dialog->isCreditSale()) << "the walk-in customer switches credit off";
+}
+
+TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
+    addBusiness();
+    addCustomer(QStringLiteral("Walk-In Customer"), true);
+    addCustomer(QStringLiteral("Alice Smith"), false, QStringLiteral("555-0101"));
+    addCustomer(QStringLiteral("Bob"), false, QStringLiteral("777-1234"));
+    mount();
+    auto customers = container->read(customerRepositoryProvider)->watchByBusiness(business);
+    std::vector<CustomerEntity> list;
+    StreamSubscription sub =
+        customers.listen([&](const std::vector<CustomerEntity>& v) { list = v; });
+    pumpUntil([&] { return list.size() == 3; });
+    auto* picker = new CustomerPickerSheet(
+        list, std::nullopt, business, container->read(customerRepositoryProvider), screen.get());
+    picker->show();
+    auto names = [&] {
+        QStringList out;
+        for (const CustomerEntity& c : picker->filtered()) out << c.name;
+        return out;
+    };
+    auto* search = picker->findChild<QLineEdit*>(QStringLiteral("customerSearch"));
+    search->setText(QStringLiteral("SMI"));
+    EXPECT_EQ(names(), QStringList({"Alice Smith"}));
+    search->setText(QStringLiteral("-12"));
+    EXPECT_EQ(names(), QStringList({"Bob"}));
+    const auto entries = picker->findChildren<QPushButton*>(QStringLiteral("customerEntry"));
+    picker->setQuickAddMode(true);
+    picker->findChild<QLineEdit*>(QStringLiteral("quickAddName"))
+        ->setText(QStringLiteral("  Carol  "));
+    picker->setQuickAddMode(false);
+    EXPECT_EQ(search->text(), "-12") << "the list keeps its search";
+    picker->setQuickAddMode(true);
+    EXPECT_EQ(picker->findChild<QLineEdit*>(QStringLiteral("quickAddName"))->text(), "  Carol  ");
+    picker->quickAdd();
+    pumpUntil([&] { return picker->chosen().has_value(); });
+    ASSERT_TRUE(picker->chosen());
+    EXPECT_EQ(picker->chosen()->name, "Carol");
+    EXPECT_FALSE(picker->chosen()->phone);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers WHERE name = 'Carol' AND phone IS NULL"), 1);
+    Q_UNUSED(entries);
+}

@@ -1,0 +1,258 @@
+#include <QPushButton>
+
+#include "core/providers/repository_providers.h"
+#include "features/products/domain/repositories/product_repository.h"
+#include "features/sales/presentation/register/barcode_scan_screen.h"
+#include "features/sales/presentation/register/cart_panel.h"
+#include "features/sales/presentation/register/cart_sheet.h"
+#include "register_fixture.h"
+#include "shared/on_screen_keyboard.h"
+
+namespace {
+
+class RegisterScreenTest : public RegisterFixture {
+protected:
+    void chooseChip(const QString& label) {
+        pumpUntil([&] { return chipLabels().contains(label); });
+        for (QPushButton* chip :
+             screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
+            if (chip->text() == label && chip->isVisible()) {
+                QTest::mouseClick(chip, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no chip " << label.toStdString();
+    }
+    QStringList chipLabels() const {
+        QStringList labels;
+        for (QPushButton* chip :
+             screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
+            if (!chip->isHidden()) labels << chip->text();
+        }
+        return labels;
+    }
+    int lineQuantity(const QString& name) {
+        const CartState state = cart();
+        for (const CartLine& line : state.lines()) {
+            if (line.name == name) return int(line.quantity);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(RegisterScreenTest, SearchMatchesNameSkuBarcodeAndDescriptionWithinTheChosenCategory) {
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("Drinks"));
+    addCategory(QStringLiteral("Unused"));
+    addProduct({.name = "Cola", .barcode = "4001", .sku = "DR-1", .categoryId = drinks});
+    addProduct({.name = "Crisps", .description = "salted potato"});
+    addProduct({.name = "Hidden", .isAvailable = false});
+    mount();
+    pumpUntil([&] { return !chipLabels().isEmpty(); });
+    EXPECT_EQ(gridNames(), QStringList({"Cola", "Crisps"})) << "unavailable products never show";
+    EXPECT_EQ(chipLabels(), QStringList({"All", "Drinks"})) << "only categories in use";
+    const std::pair<const char*, QStringList> cases[] = {
+        {"  COLA ", {"Cola"}},  {"dr-", {"Cola"}},         {"400", {"Cola"}},
+        {"POTATO", {"Crisps"}}, {"c", {"Cola", "Crisps"}}, {"zzz", {}},
+    };
+    for (const auto& [query, names] : cases) {
+        screen->searchField()->setText(QString::fromLatin1(query));
+        EXPECT_EQ(gridNames(), names) << query;
+    }
+    screen->searchField()->clear();
+    chooseChip(QStringLiteral("Drinks"));
+    EXPECT_EQ(gridNames(), QStringList({"Cola"}));
+    screen->searchField()->setText(QStringLiteral("potato"));
+    EXPECT_EQ(gridNames(), QStringList());
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("posGridEmptyText"))->text(),
+              "No products match your search.");
+}
+
+TEST_F(RegisterScreenTest, ABarcodeReaderAddsTheOneExactMatchAndTheFieldClearsAfterTheTurn) {
+    addBusiness();
+    const QString snacks = addCategory(QStringLiteral("Snacks"));
+    addCategory(QStringLiteral("Drinks"));
+    addProduct({.name = "Short", .barcode = "123", .categoryId = snacks});
+    addProduct({.name = "Long", .barcode = "12345"});
+    addProduct({.name = "Twin A", .barcode = "777"});
+    addProduct({.name = "Twin B", .barcode = "777"});
+    addProduct({.name = "Upper", .barcode = "ABC9"});
+    mount();
+    chooseChip(QStringLiteral("Snacks"));
+
+    QTest::keyClicks(screen->searchField(), QStringLiteral("123"));
+    EXPECT_EQ(lineQuantity("Short"), 1) << "added in the change that completes the barcode";
+    EXPECT_EQ(screen->searchField()->text(), "123") << "cleared only after the event loop turns";
+    pumpUntil([&] { return screen->searchField()->text().isEmpty(); });
+
+    typeLikeReader(QStringLiteral("12345"));
+    EXPECT_EQ(lineQuantity("Short"), 2) << "the shorter barcode wins as soon as it is complete";
+    EXPECT_EQ(lineQuantity("Long"), 0);
+
+    screen->searchField()->clear();
+    chooseChip(QStringLiteral("All"));
+    typeLikeReader(QStringLiteral("777"));
+    EXPECT_EQ(lineQuantity("Twin A") + lineQuantity("Twin B"), 0);
+    EXPECT_EQ(gridNames(), QStringList({"Twin A", "Twin B"}));
+
+    screen->searchField()->clear();
+    typeLikeReader(QStringLiteral("abc9"));
+    EXPECT_EQ(lineQuantity("Upper"), 0) << "barcodes match case-sensitively";
+    EXPECT_EQ(gridNames(), QStringList({"Upper"})) << "the search still finds it";
+}
+
+TEST_F(RegisterScreenTest, EnterAddsTheOnlyVisibleMatchAndKeepsTheFocus) {
+    addBusiness();
+    addProduct({.name = "Green tea"});
+    addProduct({.name = "Black tea"});
+    mount();
+    screen->searchField()->setFocus();
+    QTest::keyClicks(screen->searchField(), QStringLiteral("tea"));
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(cart().isEmpty()) << "two matches: nothing added";
+    EXPECT_EQ(screen->searchField()->text(), "tea");
+    screen->searchField()->setText(QStringLiteral("green"));
+    QTest::keyClick(screen->searchField(), Qt::Key_Return);
+    EXPECT_EQ(lineQuantity("Green tea"), 1);
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    EXPECT_TRUE(screen->searchField()->hasFocus());
+}
+
+TEST_F(RegisterScreenTest, StockRulesDisableCardsAndWarnWhenTheCartHoldsTheWholeStock) {
+    addBusiness({.blockOutOfStock = true});
+    addProduct({.name = "Empty", .stock = 0});
+    addProduct({.name = "Pair", .stock = 2, .barcode = "22"});
+    mount();
+    const QModelIndex empty = screen->productModel()->index(0);
+    EXPECT_FALSE(screen->productModel()->flags(empty) & Qt::ItemIsEnabled);
+    tapCard(QStringLiteral("Empty"));
+    EXPECT_TRUE(cart().isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        typeLikeReader(QStringLiteral("22"));
+        pumpUntil([&] { return screen->searchField()->text().isEmpty(); });
+    }
+    EXPECT_EQ(lineQuantity("Pair"), 2);
+    EXPECT_EQ(noticeIn(screen.get()), "Maximum in cart is available stock (2).");
+}
+
+TEST_F(RegisterScreenTest, AStaleCategoryFallsBackToAll) {
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("Drinks"));
+    const QString cola = addProduct({.name = "Cola", .categoryId = drinks});
+    addProduct({.name = "Bread"});
+    mount();
+    chooseChip(QStringLiteral("Drinks"));
+    EXPECT_EQ(gridNames(), QStringList({"Cola"}));
+    auto products = container->read(productRepositoryProvider);
+    auto found = products->getById(cola);
+    found.waitForFinished();
+    ProductEntity unavailable = *found.result();
+    unavailable.isAvailable = false;
+    products->update(unavailable).waitForFinished();
+    pumpUntil([&] { return gridNames() == QStringList({"Bread"}); });
+    EXPECT_EQ(gridNames(), QStringList({"Bread"}));
+    EXPECT_TRUE(chipLabels().isEmpty()) << "no category in use: no chips";
+}
+
+TEST_F(RegisterScreenTest, LayoutFollowsTheWindowWidth) {
+    addBusiness();
+    addProduct({.name = "Tea", .priceMinor = 300});
+    addProduct({.name = "Cake", .priceMinor = 450});
+    mount(799, 700);
+    const struct {
+        int width;
+        bool side;
+        int columns;
+    } cases[] = {
+        {799, false, 2}, {800, true, 3}, {1100, true, 4}, {1400, true, 5}, {600, false, 2}};
+    for (const auto& c : cases) {
+        screen->resize(c.width, 700);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->sideCartPanel() != nullptr, c.side) << c.width;
+        EXPECT_EQ(screen->floatingCartButton()->isVisible(), !c.side) << c.width;
+        EXPECT_EQ(screen->productGrid()->columnCount(), c.columns) << c.width;
+    }
+    EXPECT_EQ(screen->floatingCartButton()->text(), "Cart");
+    tapCard(QStringLiteral("Tea"));
+    tapCard(QStringLiteral("Cake"));
+    EXPECT_EQ(screen->floatingCartButton()->text(), QStringLiteral("Cart (2)  ·  $7.50"));
+    tapCard(QStringLiteral("Cake"));
+    EXPECT_EQ(screen->floatingCartButton()->text(), QStringLiteral("Cart (2)  ·  $12.00"))
+        << "lines, not units, and the subtotal";
+    EXPECT_EQ(
+        screen->floatingCartButton()->findChild<QLabel*>(QStringLiteral("countBadge"))->text(),
+        "2");
+}
+
+TEST_F(RegisterScreenTest, TheCartSheetHoldsThePanelAndChecksOutOnlyAfterClosing) {
+    addBusiness();
+    addProduct({.name = "Tea", .priceMinor = 300});
+    mount(700, 900);
+    tapCard(QStringLiteral("Tea"));
+    QTest::mouseClick(screen->floatingCartButton(), Qt::LeftButton);
+    CartSheet* sheet = screen->findChild<CartSheet*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->sheet()->height(), 657) << "73 % of 900";
+    QTest::mouseClick(sheet->panel()->checkoutButton(), Qt::LeftButton);
+    EXPECT_FALSE(screen->isCheckoutRunning()) << "not while the sheet is up";
+    pumpUntil([&] { return screen->isCheckoutRunning(); });
+    EXPECT_FALSE(screen->findChild<CartSheet*>());
+}
+
+TEST_F(RegisterScreenTest, TheScanPageAndTheKeyboardLeaveTheRegisterAsItWas) {
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("Drinks"));
+    addProduct({.name = "Cola", .barcode = "AB-1", .categoryId = drinks});
+    addProduct({.name = "Bread"});
+    mount();
+    tapCard(QStringLiteral("Bread"));
+    chooseChip(QStringLiteral("Drinks"));
+    screen->searchField()->setText(QStringLiteral("co"));
+    QTest::mouseClick(screen->scanButton(), Qt::LeftButton);
+    BarcodeScanScreen* scan = screen->findChild<BarcodeScanScreen*>();
+    ASSERT_TRUE(scan);
+    EXPECT_EQ(scan->findChild<QLabel*>(QStringLiteral("scanMessage"))->text(),
+              "Barcode scanning needs a phone or tablet with a camera.");
+    QTest::mouseClick(scan->backButton(), Qt::LeftButton);
+    pumpUntil([&] { return !screen->findChild<BarcodeScanScreen*>(); });
+    EXPECT_EQ(screen->searchField()->text(), "co");
+    EXPECT_EQ(gridNames(), QStringList({"Cola"}));
+    EXPECT_EQ(cart().lines().size(), 1u);
+
+    // The on-screen keyboard types at the caret and runs the barcode handling.
+    screen->searchField()->clear();
+    QTest::mouseClick(screen->keyboardToggle(), Qt::LeftButton);
+    ASSERT_TRUE(screen->onScreenKeyboard()->isVisible());
+    EXPECT_FALSE(screen->searchField()->hasFocus());
+    auto press = [&](const QString& label) {
+        for (QAbstractButton* key : screen->onScreenKeyboard()->findChildren<QAbstractButton*>()) {
+            if (key->text() == label || key->accessibleName() == label) {
+                QTest::mouseClick(key, Qt::LeftButton);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no key " << label.toStdString();
+    };
+    press(QStringLiteral("A"));
+    press(QStringLiteral("B"));
+    press(QStringLiteral("-"));
+    press(QStringLiteral("1"));
+    EXPECT_EQ(lineQuantity("Cola"), 1);
+    pumpUntil([&] { return screen->searchField()->text().isEmpty(); });
+    press(QStringLiteral("Done"));
+    EXPECT_FALSE(screen->onScreenKeyboard()->isVisible());
+    pumpUntil([&] { return screen->searchField()->hasFocus(); });
+}
+
+TEST_F(RegisterScreenTest, NoBusinessShowsOnlyTheNotice) {
+    screen = std::make_unique<PosScreen>(*container, nullptr,
+                                         std::make_unique<BarcodeFeedbackSounds>(nullptr));
+    screen->show();
+    QCoreApplication::processEvents();
+    QWidget* notice = screen->findChild<QWidget*>(QStringLiteral("posNoBusiness"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(screen->floatingCartButton()->isVisible());
+}

@@ -1,0 +1,255 @@
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "core/providers/repository_providers.h"
+#include "features/business/domain/repositories/business_repository.h"
+#include "features/sales/presentation/register/amount_input_dialog.h"
+#include "features/sales/presentation/register/cart_panel.h"
+#include "features/sales/presentation/register/checkout_payment_dialog.h"
+#include "features/sales/presentation/register/customer_selection.h"
+#include "features/sales/presentation/sale_receipt_sheet.h"
+#include "register_fixture.h"
+
+namespace {
+
+class SaleRoadTest : public RegisterFixture {
+protected:
+    CheckoutPaymentDialog* pressCheckout() {
+        screen->startCheckout();
+        CheckoutPaymentDialog* dialog = nullptr;
+        pumpUntil(
+            [&] { return (dialog = screen->findChild<CheckoutPaymentDialog*>()) != nullptr; });
+        return dialog;
+    }
+    template <class W>
+    W* child(QWidget* parent, const char* name) {
+        W* w = nullptr;
+        pumpUntil([&] { return (w = parent->findChild<W*>(QLatin1String(name))) != nullptr; });
+        return w;
+    }
+    // The sheet has no meta-object of its own, so it is found by name.
+    SaleReceiptSheet* receiptSheet() {
+        return static_cast<SaleReceiptSheet*>(
+            screen->findChild<QWidget*>(QStringLiteral("receiptSheet")));
+    }
+    SaleReceiptSheet* waitForReceipt() {
+        SaleReceiptSheet* sheet = nullptr;
+        pumpUntil([&] { return (sheet = receiptSheet()) != nullptr; });
+        return sheet;
+    }
+    void enterAmount(QWidget* host, const QString& text) {
+        AmountInputDialog* dialog = nullptr;
+        pumpUntil(
+            [&] { return (dialog = host->window()->findChild<AmountInputDialog*>()) != nullptr; });
+        ASSERT_TRUE(dialog);
+        dialog->field()->setText(text);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("amountOkButton")),
+                          Qt::LeftButton);
+    }
+    QString text(const QString& sql, std::vector<SqliteValue> args = {}) {
+        return run(
+            [sql, args](DbSession& s) { return std::get<QString>(s.selectValue(sql, args)); });
+    }
+};
+
+// Forwards everything but the read of one business, which fails.
+class FailingReadBack : public BusinessRepository {
+public:
+    explicit FailingReadBack(std::shared_ptr<BusinessRepository> inner)
+        : inner_(std::move(inner)) {}
+    QFuture<std::optional<BusinessEntity>> getById(QString) override {
+        return QtFuture::makeExceptionalFuture<std::optional<BusinessEntity>>(
+            std::make_exception_ptr(StateError(QStringLiteral("disk went away"))));
+    }
+    Stream<std::vector<BusinessEntity>> watchAll() override { return inner_->watchAll(); }
+    QFuture<std::vector<BusinessEntity>> listAll() override { return inner_->listAll(); }
+    QFuture<QString> create(BusinessEntity b) override { return inner_->create(std::move(b)); }
+    QFuture<FirstBusinessSetupResult> createFirstBusinessWithAdmin(QString n, BusinessEntity b,
+                                                                   QString p) override {
+        return inner_->createFirstBusinessWithAdmin(std::move(n), std::move(b), std::move(p));
+    }
+    QFuture<void> update(BusinessEntity b) override { return inner_->update(std::move(b)); }
+
+private:
+    std::shared_ptr<BusinessRepository> inner_;
+};
+
+}  // namespace
+
+TEST_F(SaleRoadTest, RingsUpAScannedAndATappedProductPaidSplitBetweenCashAndCard) {
+    addBusiness();
+    addPaymentMethods({"Cash", "Card"});
+    const QString cola =
+        addProduct({.name = "Cola", .priceMinor = 250, .stock = 10, .barcode = "4001"});
+    const QString chips = addProduct({.name = "Chips", .priceMinor = 175, .stock = 5});
+    mount(1280, 720);
+
+    typeLikeReader(QStringLiteral("4001"));
+    EXPECT_EQ(cart().lines().size(), 1u);
+    pumpUntil([&] { return screen->searchField()->text().isEmpty(); });
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    tapCard(QStringLiteral("Chips"));
+    ASSERT_EQ(cart().lines().size(), 2u);
+
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    EXPECT_DOUBLE_EQ(dialog->total(), 4.25);
+    EXPECT_EQ(dialog->selectedMethod(), "Cash")
+        << "the first method: only exactly \"cash\" is preferred";
+    QTest::mouseClick(child<QCheckBox>(dialog, "splitToggleSwitch"), Qt::LeftButton);
+    ASSERT_TRUE(dialog->isSplitEnabled());
+    EXPECT_EQ(dialog->splits()[0], (CartPaymentSplit{"Cash", 2.13}));
+    EXPECT_EQ(dialog->splits()[1], (CartPaymentSplit{"Card", 2.12}));
+    QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
+
+    SaleReceiptSheet* receipt = waitForReceipt();
+    ASSERT_TRUE(receipt);
+    EXPECT_TRUE(cart().isEmpty());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 1);
+    const QString saleId = text("SELECT id FROM sales");
+    EXPECT_EQ(scalar("SELECT final_amount FROM sales"), 425);
+    EXPECT_EQ(scalar("SELECT paid_amount FROM sales"), 425);
+    EXPECT_EQ(text("SELECT payment_status FROM sales"), "paid");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?", {saleId}), 2);
+    EXPECT_EQ(scalar("SELECT SUM(quantity) FROM sale_items WHERE sale_id = ?", {saleId}), 2);
+    EXPECT_EQ(scalar("SELECT amount FROM sale_payment_splits WHERE method_name = 'Cash'"), 213);
+    EXPECT_EQ(scalar("SELECT amount FROM sale_payment_splits WHERE method_name = 'Card'"), 212);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_adjustments WHERE reason_code = 'pos_sale'"), 2);
+    EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = ?", {cola}), 9);
+    EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = ?", {chips}), 4);
+    receipt->close();
+}
+
+TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
+    addBusiness({.allowCredit = true});
+    addPaymentMethods({"Cash", "Card"});
+    addCustomer(QStringLiteral("Walk-In Customer"), true);
+    const QString alice = addCustomer(QStringLiteral("Alice"), false, QStringLiteral("555-0101"));
+    addProduct({.name = "Table", .priceMinor = 10000, .stock = 3});
+    mount(1280, 720);
+    tapCard(QStringLiteral("Table"));
+
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    pumpUntil([&] { return container->read(customersForBusinessProvider(business)).hasValue(); });
+    QTest::mouseClick(child<QCheckBox>(dialog, "creditToggleSwitch"), Qt::LeftButton);
+    CustomerPickerSheet* picker = child<CustomerPickerSheet>(dialog->window(), "customerPicker");
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(dialog->isCreditSale()) << "not before a named customer is picked";
+    for (QPushButton* entry : picker->findChildren<QPushButton*>(QStringLiteral("customerEntry"))) {
+        if (entry->property("customerId").toString() == alice)
+            QTest::mouseClick(entry, Qt::LeftButton);
+    }
+    pumpUntil([&] { return dialog->isCreditSale(); });
+    ASSERT_TRUE(dialog->isCreditSale());
+    QTest::mouseClick(child<QPushButton>(dialog, "creditPaidEdit"), Qt::LeftButton);
+    enterAmount(dialog, QStringLiteral("40"));
+    pumpUntil([&] { return dialog->paidAmount() == 40; });
+    EXPECT_EQ(child<QLabel>(dialog, "creditStatusChip")->text(), "Partial");
+    QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
+
+    ASSERT_TRUE(waitForReceipt());
+    EXPECT_EQ(scalar("SELECT paid_amount FROM sales"), 4000);
+    EXPECT_EQ(scalar("SELECT balance_amount FROM sales"), 6000);
+    EXPECT_EQ(text("SELECT payment_status FROM sales"), "partial");
+    EXPECT_EQ(text("SELECT customer_id FROM sales"), alice);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_payment_splits"), 1)
+        << "the unpaid part is no payment";
+    EXPECT_EQ(text("SELECT method_name FROM sale_payment_splits"), "Cash");
+    EXPECT_TRUE(cart().isEmpty());
+}
+
+TEST_F(SaleRoadTest, AFailureAfterTheSaleIsStoredClearsTheCartAndNeverStoresItTwice) {
+    addBusiness();
+    addProduct({.name = "Cola", .priceMinor = 250});
+    auto real = container->read(businessRepositoryProvider);
+    const auto shared = db;
+    const auto prefs = store;
+    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        databaseProvider.overrideWith([shared](Ref&) { return shared; }),
+        businessRepositoryProvider.overrideWith([real](Ref&) {
+            return std::shared_ptr<BusinessRepository>(std::make_shared<FailingReadBack>(real));
+        }),
+        authSessionProvider.overrideWith([prefs] {
+            return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs);
+        }),
+    });
+    mount(1280, 720);
+    tapCard(QStringLiteral("Cola"));
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
+
+    pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
+    EXPECT_EQ(noticeIn(screen.get()),
+              "Sale saved. The receipt can be printed from the sales history.");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 1);
+    EXPECT_TRUE(cart().isEmpty());
+    EXPECT_FALSE(receiptSheet());
+    pumpUntil([&] { return !screen->isCheckoutRunning(); });
+    screen->startCheckout();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->findChild<CheckoutPaymentDialog*>()) << "an empty cart has nothing to pay";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 1);
+}
+
+TEST_F(SaleRoadTest, ASecondPressWhileTheRoadRunsOpensNothing) {
+    addBusiness();
+    addProduct({.name = "Cola", .priceMinor = 250});
+    mount(1280, 720);
+    tapCard(QStringLiteral("Cola"));
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    screen->startCheckout();
+    QTest::qWait(0);
+    EXPECT_EQ(screen->findChildren<CheckoutPaymentDialog*>().size(), 1);
+    QTest::mouseClick(child<QToolButton>(dialog, "checkoutClose"), Qt::LeftButton);
+    pumpUntil([&] { return !screen->isCheckoutRunning(); });
+    EXPECT_EQ(cart().lines().size(), 1u) << "a dismissed dialog leaves the cart";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+    EXPECT_TRUE(noticeIn(screen.get()).isEmpty());
+}
+
+TEST_F(SaleRoadTest, StockPreCheckStopsBeforeTheDialog) {
+    addBusiness({.blockOutOfStock = true});
+    const QString lamp = addProduct({.name = "Lamp", .priceMinor = 500, .stock = 3});
+    const QString gone = addProduct({.name = "Gone", .priceMinor = 100, .stock = 3});
+    addProduct({.name = "Repair", .priceMinor = 900, .stock = 0, .isService = true});
+    mount(1280, 720);
+    for (int i = 0; i < 3; ++i) tapCard(QStringLiteral("Lamp"));
+    tapCard(QStringLiteral("Repair"));
+    exec(QStringLiteral("UPDATE products SET stock_qty = 2 WHERE id = ?"), {lamp});
+    screen->startCheckout();
+    pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
+    EXPECT_EQ(noticeIn(screen.get()),
+              "Not enough stock for \"Lamp\" (2 available, 3 in cart). Reduce quantity or remove "
+              "the line.");
+    EXPECT_FALSE(screen->findChild<CheckoutPaymentDialog*>());
+
+    pumpUntil([&] { return !screen->isCheckoutRunning(); });
+    notifierOf(*container, posCartProvider).removeLine(lamp);
+    tapCard(QStringLiteral("Gone"));
+    exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {gone});
+    screen->startCheckout();
+    pumpUntil(
+        [&] { return noticeIn(screen.get()).startsWith(QStringLiteral("Product no longer")); });
+    EXPECT_EQ(noticeIn(screen.get()), "Product no longer available: Gone");
+    EXPECT_EQ(cart().lines().size(), 2u);
+}
+
+TEST_F(SaleRoadTest, AZeroTotalIsRefusedByTheEngineWithItsMessage) {
+    addBusiness();
+    addProduct({.name = "Free sample", .priceMinor = 0});
+    mount(1280, 720);
+    tapCard(QStringLiteral("Free sample"));
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->selectedMethod(), "cash") << "a business without methods gets cash and card";
+    QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
+    pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
+    EXPECT_EQ(noticeIn(screen.get()),
+              "Invalid argument(s): Payment amounts must be greater than zero")
+        << "the engine's refusal as its own error text";
+    EXPECT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+}

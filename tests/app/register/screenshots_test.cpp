@@ -1,0 +1,102 @@
+// Pictures of the register for a person to look at; they assert nothing. Written only when
+// TALLYMAR_SCREENSHOT_DIR names a folder.
+#include <QDir>
+
+#include "core/providers/business_selection_provider.h"
+#include "core/theme/apply_app_theme.h"
+#include "features/sales/presentation/register/cart_sheet.h"
+#include "features/sales/presentation/register/checkout_payment_dialog.h"
+#include "register_fixture.h"
+
+namespace {
+
+class RegisterScreenshots : public RegisterFixture {
+protected:
+    void SetUp() override {
+        folder = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR");
+        if (folder.isEmpty()) GTEST_SKIP() << "TALLYMAR_SCREENSHOT_DIR not set";
+        RegisterFixture::SetUp();
+        QDir().mkpath(folder);
+        applyAppTheme(AppTheme::light());
+        addBusiness({.name = "Harbour Café",
+                     .allowCredit = true,
+                     .discountEnabled = true,
+                     .serviceChargePercent = 10,
+                     .taxPercent = 7.5});
+        addPaymentMethods({"Cash", "Card", "Mobile money"});
+        addCustomer(QStringLiteral("Walk-In Customer"), true);
+        credit = addCustomer(QStringLiteral("Amina Diallo"), false, QStringLiteral("555-0199"));
+        const QString coffee = addCategory(QStringLiteral("Coffee"), QStringLiteral("coffee"));
+        const QString bakery = addCategory(QStringLiteral("Bakery"), QStringLiteral("bakery"));
+        const QString drinks = addCategory(QStringLiteral("Drinks"), QStringLiteral("drinks"));
+        addProduct({.name = "Espresso", .priceMinor = 250, .stock = 40, .categoryId = coffee});
+        addProduct({.name = "Flat white", .priceMinor = 380, .stock = 25, .categoryId = coffee});
+        addProduct({.name = "Croissant", .priceMinor = 295, .stock = 12, .categoryId = bakery});
+        addProduct({.name = "Cinnamon roll with extra icing",
+                    .priceMinor = 345,
+                    .stock = 0,
+                    .categoryId = bakery});
+        addProduct({.name = "Orange juice",
+                    .priceMinor = 420,
+                    .stock = 8,
+                    .barcode = "5001",
+                    .categoryId = drinks});
+        addProduct({.name = "Sparkling water",
+                    .priceMinor = 180,
+                    .categoryId = drinks,
+                    .tracksStock = false});
+        addProduct({.name = "Table service", .priceMinor = 100, .isService = true});
+    }
+    void save(QWidget* widget, const QString& name) {
+        QCoreApplication::processEvents();
+        widget->grab().save(QDir(folder).filePath(name));
+    }
+    void fillCart() {
+        tapCard(QStringLiteral("Espresso"));
+        tapCard(QStringLiteral("Espresso"));
+        tapCard(QStringLiteral("Croissant"));
+        tapCard(QStringLiteral("Orange juice"));
+        tapCard(QStringLiteral("Flat white"));
+    }
+    CheckoutPaymentDialog* dialogFor() {
+        const BusinessEntity b = *container->read(effectiveBusinessProvider);
+        auto* dialog = new CheckoutPaymentDialog(*container, b, {"Cash", "Card", "Mobile money"},
+                                                 cart(), screen.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        return dialog;
+    }
+    QString folder;
+    QString credit;
+};
+
+}  // namespace
+
+TEST_F(RegisterScreenshots, RegisterAndCheckout) {
+    mount(1280, 720);
+    fillCart();
+    save(screen.get(), QStringLiteral("register_1280x720.png"));
+
+    screen->resize(700, 900);
+    QCoreApplication::processEvents();
+    save(screen.get(), QStringLiteral("register_700x900.png"));
+    screen->openCartSheet();
+    save(screen.get(), QStringLiteral("register_700x900_cart_sheet.png"));
+    if (auto* sheet = screen->findChild<CartSheet*>()) sheet->finish(false);
+    screen->resize(1280, 720);
+
+    CheckoutPaymentDialog* split = dialogFor();
+    split->setSplitEnabled(true);
+    save(split, QStringLiteral("checkout_split.png"));
+    split->close();
+
+    CheckoutPaymentDialog* creditDialog = dialogFor();
+    CustomerEntity customer;
+    customer.id = credit;
+    customer.name = QStringLiteral("Amina Diallo");
+    creditDialog->setCustomer(customer);
+    creditDialog->onCreditSaleToggled(true);
+    creditDialog->setPaidAmount(10);
+    save(creditDialog, QStringLiteral("checkout_credit.png"));
+    creditDialog->close();
+}
