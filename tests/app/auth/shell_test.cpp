@@ -9,6 +9,7 @@
 #include "features/auth/presentation/placeholder_page.h"
 #include "features/auth/presentation/role_based_shell.h"
 #include "features/auth/presentation/staff_account_menu_button.h"
+#include "features/sales/presentation/register/pos_screen.h"
 #include "shared/app_error_panel.h"
 #include "signin_fixture.h"
 
@@ -76,6 +77,14 @@ TEST_F(ShellTest, EachRoleGetsItsDestinationsInOrder) {
         }
         EXPECT_EQ(got, c.labels) << staffRoleName(c.role).toStdString();
     }
+}
+
+TEST_F(ShellTest, ThePosDestinationOpensTheRegister) {
+    const AppLocalizations& texts = *scope_->current();
+    const auto destinations =
+        RoleBasedShellTestAccess::destinationsFor(StaffRole::cashier, texts, container());
+    std::unique_ptr<QWidget> screen(destinations.front().screen());
+    EXPECT_NE(qobject_cast<PosScreen*>(screen.get()), nullptr);
 }
 
 TEST_F(ShellTest, AnAdminsRailListsEveryDestinationUnderTheBrand) {

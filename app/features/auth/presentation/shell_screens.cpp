@@ -3,11 +3,12 @@
 #include "features/dashboard/presentation/dashboard_placeholder_page.h"
 #include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
 #include "features/products/presentation/products_list_placeholder_page.h"
-#include "features/sales/presentation/pos_placeholder_page.h"
+#include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/sales_list_placeholder_page.h"
 #include "features/staff/presentation/staff_profile_placeholder_page.h"
+#include "shared/barcode_feedback_sounds.h"
 
-QWidget* createPosScreen(ProviderContainer& container) { return new PosPlaceholderPage(container); }
+QWidget* createPosScreen(ProviderContainer& container) { return new PosScreen(container); }
 
 QWidget* createProductsListScreen(ProviderContainer& container) {
     return new ProductsListPlaceholderPage(container);
