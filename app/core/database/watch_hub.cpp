@@ -1,13 +1,24 @@
 #include "core/database/watch_hub.h"
 
 #include <QMetaObject>
+#include <QThread>
 
 WatchHub::WatchHub() : context_(std::make_unique<QObject>()) {}
 
-WatchHub::~WatchHub() = default;
+WatchHub::~WatchHub() {
+    *alive_ = false;
+    // The last owner of the database may let go of it on the worker thread; the context
+    // belongs to the main thread and may only be deleted there.
+    if (context_->thread() != QThread::currentThread()) context_.release()->deleteLater();
+}
 
 void WatchHub::deliver(std::function<void()> fn) {
-    QMetaObject::invokeMethod(context_.get(), std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [alive = alive_, fn = std::move(fn)] {
+            if (*alive) fn();
+        },
+        Qt::QueuedConnection);
 }
 
 int WatchHub::addWatcher(QStringList tables, std::function<void()> rerun) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,8 @@ private:
         std::function<void()> rerun;
     };
     std::unique_ptr<QObject> context_;
+    // Cleared when the hub goes; what was handed over but not yet run is then dropped.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::map<int, Watcher> watchers_;
     int nextId_ = 1;
 };
