@@ -92,9 +92,14 @@ QString buttonRules(const AppTheme& t) {
     const QString labelFont = font(t.textTheme.labelLarge);
     QString out;
 
-    // Filled is the default look of every push button.
+    // Filled is the default look of every push button. The explicit alignment makes the
+    // style sheet lay out icon and label itself: Qt 6.4's own layout of a button with an
+    // icon pushes the label to the far edge when the application runs right to left.
     out += buttonLook(QStringLiteral("QPushButton"), f.background, f.foreground,
-                      QStringList{QStringLiteral("border: none"), labelFont} + boxMetrics(f, 0), s);
+                      QStringList{QStringLiteral("border: none"), labelFont,
+                                  QStringLiteral("text-align: center")} +
+                          boxMetrics(f, 0),
+                      s);
     // Tonal: the filled metrics in the secondary container colours.
     out += buttonLook(QStringLiteral("QPushButton[appVariant=\"tonal\"]"), s.secondaryContainer,
                       s.onSecondaryContainer, {}, s);

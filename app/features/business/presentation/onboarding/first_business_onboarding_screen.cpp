@@ -521,31 +521,62 @@ private:
     int index_ = -1;
 };
 
-// A button whose text gives way to a small progress ring while it is busy.
+// A button whose text gives way to a small progress ring while it is busy, and which can
+// carry its icon after the text instead of before it.
 class BusyButton : public QPushButton {
 public:
     explicit BusyButton(QWidget* parent) : QPushButton(parent) {
         spinner_ = new CircularProgressIndicator(18, this);
         spinner_->hide();
+        trailing_ = new QLabel(this);
+        trailing_->setObjectName(QStringLiteral("trailingIcon"));
+        trailing_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        trailing_->hide();
     }
     void setBusy(bool busy, const QString& idleText, const QString& busyText) {
         spinner_->setVisible(busy);
         setText(busy ? QStringLiteral("      ") + busyText : idleText);
-        positionSpinner();
+        busy_ = busy;
+        positionChildren();
     }
+    // Drawn beside the end of the text in the reading direction; none hides it.
+    void setTrailingIcon(const QIcon& icon) {
+        trailingIcon_ = icon;
+        trailing_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kTrailingSize));
+        positionChildren();
+    }
+    const QIcon& trailingIcon() const { return trailingIcon_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QPushButton::resizeEvent(event);
-        positionSpinner();
+        positionChildren();
+    }
+    void changeEvent(QEvent* event) override {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
+            positionChildren();
     }
 
 private:
-    void positionSpinner() {
+    static constexpr int kTrailingSize = 20;
+    static constexpr int kTrailingGap = 8;
+
+    void positionChildren() {
         const int textWidth = fontMetrics().horizontalAdvance(text().trimmed());
-        spinner_->move(qMax(8, (width() - textWidth) / 2 - 22), (height() - 18) / 2);
+        const int start = (width() - textWidth) / 2;
+        spinner_->move(qMax(8, start - 22), (height() - 18) / 2);
+        trailing_->setVisible(!trailingIcon_.isNull() && !busy_);
+        trailing_->resize(kTrailingSize, kTrailingSize);
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+        const int x =
+            rightToLeft ? start - kTrailingGap - kTrailingSize : start + textWidth + kTrailingGap;
+        trailing_->move(x, (height() - kTrailingSize) / 2);
     }
     CircularProgressIndicator* spinner_;
+    QLabel* trailing_;
+    QIcon trailingIcon_;
+    bool busy_ = false;
 };
 
 // The action bar under the pages.
@@ -567,7 +598,6 @@ public:
         primary_ = new BusyButton(this);
         primary_->setObjectName(QStringLiteral("onboardingPrimaryButton"));
         primary_->setMinimumHeight(50);
-        primary_->setLayoutDirection(Qt::LeftToRight);
         setButtonVariant(primary_, AppButtonVariant::filled);
         connect(primary_, &QPushButton::clicked, this, [this] {
             if (page_ == 3)
@@ -595,18 +625,17 @@ public:
         column_->setContentsMargins(compact ? 16 : 24, 12, compact ? 16 : 24, compact ? 12 : 20);
         const QColor onPrimary = scheme().onPrimary;
         if (page == 3) {
+            primary_->setTrailingIcon(QIcon());
             primary_->setIcon(submitting ? QIcon() : glyphIcon(Glyph::storefront, 20, onPrimary));
             primary_->setBusy(submitting, t.createBusinessAndSignIn(), t.creating());
             primary_->setEnabled(!submitting);
-            primary_->setLayoutDirection(Qt::LeftToRight);
         } else {
+            primary_->setIcon(QIcon());
             primary_->setBusy(false, page == 0 ? t.getStarted() : t.continueAction(), QString());
             // The arrow follows the text.
-            primary_->setIcon(glyphIcon(
+            primary_->setTrailingIcon(glyphIcon(
                 layoutDirection() == Qt::RightToLeft ? Glyph::arrowBack : Glyph::arrowForward, 20,
                 onPrimary));
-            primary_->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight
-                                                                              : Qt::RightToLeft);
             // The wide card's bar never counts a restore as busy.
             primary_->setEnabled(compact ? !busy : true);
         }
