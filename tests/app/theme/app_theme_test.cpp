@@ -186,3 +186,39 @@ TEST(AppTheme, ComponentMetrics) {
         EXPECT_EQ(theme.textTheme.labelLarge.weight, 600);
     }
 }
+
+// The icon of a push button sits right beside its label in either reading direction (Qt's
+// own layout once pushed the label to the far edge when the application ran right to left).
+TEST(AppTheme, AButtonsIconStaysBesideItsLabelInBothDirections) {
+    applyAppTheme(AppTheme::light());
+    QPixmap square(16, 16);
+    square.fill(QColor(0xFF0000));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        QPushButton button(QString::fromUtf8("Join existing business"));
+        setButtonVariant(&button, AppButtonVariant::outlined);
+        button.setIcon(QIcon(square));
+        button.resize(600, 48);
+        const QImage image = renderWidget(&button);
+        const QRgb background = image.pixel(image.width() / 2, 3);
+        int iconLeft = image.width(), iconRight = -1, textLeft = image.width(), textRight = -1;
+        for (int x = 8; x < image.width() - 8; ++x) {
+            for (int y = 8; y < image.height() - 8; ++y) {
+                const QRgb c = image.pixel(x, y);
+                if (c == QColor(0xFF0000).rgb()) {
+                    iconLeft = std::min(iconLeft, x);
+                    iconRight = std::max(iconRight, x);
+                } else if (c != background) {
+                    textLeft = std::min(textLeft, x);
+                    textRight = std::max(textRight, x);
+                }
+            }
+        }
+        ASSERT_GE(iconRight, 0);
+        ASSERT_GE(textRight, 0);
+        const int gap = direction == Qt::LeftToRight ? textLeft - iconRight : iconLeft - textRight;
+        EXPECT_GT(gap, 0) << "direction " << int(direction);
+        EXPECT_LT(gap, 16) << "direction " << int(direction);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
