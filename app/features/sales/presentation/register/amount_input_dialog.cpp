@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/utils/when_finished.h"
 #include "features/sales/domain/cart/amount_text.h"
-#include "features/sales/presentation/register/future_callback.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 

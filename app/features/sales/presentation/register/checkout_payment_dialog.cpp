@@ -20,11 +20,11 @@
 #include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
+#include "core/utils/when_finished.h"
 #include "features/payments/presentation/payment_method_name.h"
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/customer_selection.h"
-#include "features/sales/presentation/register/future_callback.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 

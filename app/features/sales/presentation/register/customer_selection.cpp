@@ -13,8 +13,8 @@
 #include "core/providers/customers_stream_provider.h"
 #include "core/providers/repository_providers.h"
 #include "core/theme/app_style_roles.h"
+#include "core/utils/when_finished.h"
 #include "features/customers/domain/repositories/customer_repository.h"
-#include "features/sales/presentation/register/future_callback.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 

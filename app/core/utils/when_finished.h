@@ -4,10 +4,11 @@
 #include <QFutureWatcher>
 #include <QObject>
 
-// Runs `callback(future)` on `context`'s thread once the future is finished, through a
-// watcher owned by the context: a destroyed context never hears of it. (Continuations
-// attached with QFuture::then on this Qt version can crash when the future is finished on
-// the same thread, so the register's views wait through watchers instead.)
+// Runs `callback(future)` on `context`'s thread once the future is finished (result or
+// error inside), through a watcher owned by the context: a destroyed context, such as a
+// closed screen, never hears of a late result. Continuations attached with
+// QFuture::then(context, ...) on this Qt version can crash when the future is finished on
+// the same thread, so views wait through watchers instead.
 template <class T, class F>
 void whenFinished(QFuture<T> future, QObject* context, F callback) {
     auto* watcher = new QFutureWatcher<T>(context);
