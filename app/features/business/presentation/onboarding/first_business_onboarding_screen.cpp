@@ -747,12 +747,14 @@ FirstBusinessOnboardingScreen::FirstBusinessOnboardingScreen(ProviderContainer& 
     fade_->setEasingCurve(QEasingCurve::OutCubic);
     fade_->setStartValue(0.0);
     fade_->setEndValue(1.0);
-    auto* opacity = new QGraphicsOpacityEffect(pages_);
-    opacity->setOpacity(1.0);
-    pages_->setGraphicsEffect(opacity);
-    connect(fade_, &QVariantAnimation::valueChanged, this,
-            [opacity](const QVariant& v) { opacity->setOpacity(v.toReal()); });
-    connect(fade_, &QVariantAnimation::finished, this, [opacity] { opacity->setOpacity(1.0); });
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(pages_->graphicsEffect()))
+            opacity->setOpacity(v.toReal());
+    });
+    // The effect goes once the page is fully shown: while it stays, later changes inside
+    // the pages (a scrolled or retyped field) are not always brought to the screen.
+    connect(fade_, &QVariantAnimation::finished, this,
+            [this] { pages_->setGraphicsEffect(nullptr); });
     onLanguageChanged(this, [this] { retranslate(); });
     retranslate();
     applyLayout(true);
@@ -1106,9 +1108,9 @@ void FirstBusinessOnboardingScreen::refresh() {
 
 void FirstBusinessOnboardingScreen::fadeIn() {
     fade_->stop();
-    if (auto* opacity = static_cast<QGraphicsOpacityEffect*>(pages_->graphicsEffect())) {
-        opacity->setOpacity(0.0);
-    }
+    auto* opacity = new QGraphicsOpacityEffect(pages_);
+    opacity->setOpacity(0.0);
+    pages_->setGraphicsEffect(opacity);
     fade_->start();
 }
 
