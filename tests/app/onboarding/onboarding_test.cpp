@@ -212,7 +212,9 @@ TEST_F(OnboardingTest, WideAndNarrowLayoutsPlaceTheRestoreEntriesDifferently) {
     next();
     next();
     EXPECT_EQ(find<QLabel>(QStringLiteral("onboardingStepText"))->text(), "Step 4 of 4");
-    EXPECT_EQ(primary()->text(), "Create business & sign in");
+    // The ampersand doubled, so that the button shows it instead of taking it as a shortcut.
+    EXPECT_EQ(primary()->text(), "Create business && sign in");
+    EXPECT_TRUE(primary()->shortcut().isEmpty());
     EXPECT_TRUE(back->isEnabled());
     EXPECT_FALSE(find(QStringLiteral("onboardingJoinButton"))->isVisible());
 }

@@ -30,6 +30,7 @@
 #include "features/business/presentation/onboarding/currency_choices.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/button_label.h"
 
 namespace {
 
@@ -535,7 +536,7 @@ public:
     }
     void setBusy(bool busy, const QString& idleText, const QString& busyText) {
         spinner_->setVisible(busy);
-        setText(busy ? QStringLiteral("      ") + busyText : idleText);
+        setText(buttonLabel(busy ? QStringLiteral("      ") + busyText : idleText));
         busy_ = busy;
         positionChildren();
     }
@@ -563,7 +564,9 @@ private:
     static constexpr int kTrailingGap = 8;
 
     void positionChildren() {
-        const int textWidth = fontMetrics().horizontalAdvance(text().trimmed());
+        QString shown = text().trimmed();
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        const int textWidth = fontMetrics().horizontalAdvance(shown);
         const int start = (width() - textWidth) / 2;
         spinner_->move(qMax(8, start - 22), (height() - 18) / 2);
         trailing_->setVisible(!trailingIcon_.isNull() && !busy_);

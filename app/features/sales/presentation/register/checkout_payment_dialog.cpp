@@ -27,6 +27,7 @@
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
+#include "shared/button_label.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ QWidget* CheckoutPaymentDialog::buildMethodGrid(QWidget* parent) {
     for (int i = 0; i < methods_.size(); ++i) {
         const QString name = methods_[i];
         const bool selected = name == selectedMethod_;
-        QString label = localizedPaymentMethodName(t, name);
+        QString label = buttonLabel(localizedPaymentMethodName(t, name));
         if (selected) label += QStringLiteral("  ✓");
         auto* tile = new QPushButton(
             registerIcon(paymentMethodGlyph(name), selected ? p.primary : p.onSurfaceVariant, 22),

@@ -17,6 +17,7 @@
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
+#include "shared/button_label.h"
 
 CustomerSelectorRow::CustomerSelectorRow(
     ProviderContainer& container, QString businessId, std::optional<CustomerEntity> selected,
@@ -150,8 +151,8 @@ CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
     phoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     phoneField_->addAction(registerIcon(RegisterGlyph::phone, p.onSurfaceVariant, 20),
                            QLineEdit::LeadingPosition);
-    addButton_ = new QPushButton(registerIcon(RegisterGlyph::check, p.onPrimary, 18), t.addSelect(),
-                                 quickForm_);
+    addButton_ = new QPushButton(registerIcon(RegisterGlyph::check, p.onPrimary, 18),
+                                 buttonLabel(t.addSelect()), quickForm_);
     addButton_->setObjectName(QStringLiteral("quickAddSubmit"));
     setButtonVariant(addButton_, AppButtonVariant::filled);
     connect(addButton_, &QPushButton::clicked, this, &CustomerPickerSheet::quickAdd);
@@ -208,9 +209,9 @@ void CustomerPickerSheet::refreshList() {
     const RegisterPalette p = registerPalette();
     for (const CustomerEntity& customer : filtered()) {
         const bool checked = selected_ ? selected_->id == customer.id : customer.isWalkIn;
-        QString label = customer.name;
+        QString label = buttonLabel(customer.name);
         if (customer.phone && !customer.phone->isEmpty())
-            label += QLatin1Char('\n') + *customer.phone;
+            label += QLatin1Char('\n') + buttonLabel(*customer.phone);
         auto* entry = new QPushButton(
             registerIcon(customer.isWalkIn ? RegisterGlyph::store : RegisterGlyph::person,
                          p.primary, 22),

@@ -34,6 +34,7 @@
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/barcode_feedback_sounds.h"
+#include "shared/button_label.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/on_screen_keyboard.h"
 
@@ -364,7 +365,7 @@ void PosScreen::refreshChips() {
     const RegisterPalette p = registerPalette();
     auto addChip = [&](const QString& label, bool selected, std::optional<QString> id,
                        const QIcon* icon) {
-        auto* chip = new QPushButton(label, chipRow_);
+        auto* chip = new QPushButton(buttonLabel(label), chipRow_);
         chip->setObjectName(QStringLiteral("posChip"));
         chip->setProperty("categoryId", id ? *id : QString());
         chip->setCheckable(true);
