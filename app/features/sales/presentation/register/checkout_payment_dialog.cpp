@@ -311,12 +311,16 @@ QWidget* CheckoutPaymentDialog::buildMethodGrid(QWidget* parent) {
         tile->setProperty("methodName", name);
         tile->setProperty("selected", selected);
         tile->setMinimumHeight(52);
+        // Outlined underneath, so that neither state takes the filled look of a plain button.
+        setButtonVariant(tile, AppButtonVariant::outlined);
         tile->setStyleSheet(
-            selected ? QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 12px; "
-                                      "font-weight: 700; background: %2; }")
-                           .arg(p.primary.name(), p.primaryContainer.name())
-                     : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; }")
-                           .arg(p.outlineVariant.name()));
+            selected
+                ? QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 12px; "
+                                 "font-weight: 700; background: %2; color: %3; }")
+                      .arg(p.primary.name(), p.primaryContainer.name(), p.onPrimaryContainer.name())
+                : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; "
+                                 "color: %2; }")
+                      .arg(p.outlineVariant.name(), p.onSurface.name()));
         connect(tile, &QPushButton::clicked, this, [this, name] { selectMethod(name); });
         layout->addWidget(tile, i / 2, i % 2);
     }
