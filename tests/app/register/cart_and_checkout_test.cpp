@@ -8,7 +8,9 @@
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/customer_selection.h"
+#include "features/sales/presentation/register/register_ui.h"
 #include "register_fixture.h"
+#include "support/ui/widget_pixels.h"
 
 namespace {
 
@@ -251,4 +253,18 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     EXPECT_FALSE(picker->chosen()->phone);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers WHERE name = 'Carol' AND phone IS NULL"), 1);
     Q_UNUSED(entries);
+}
+
+// Only the chosen method looks chosen: neither tile takes the filled look of a plain button.
+TEST_F(CheckoutDialogTest, OnlyTheChosenMethodTileIsHighlighted) {
+    addBusiness();
+    open(1000, {"Cash", "Card"});
+    const QColor primary = registerPalette().primary;
+    const QColor container = registerPalette().primaryContainer;
+    for (QPushButton* tile : dialog->findChildren<QPushButton*>(QStringLiteral("methodTile"))) {
+        const bool chosen = tile->property("selected").toBool();
+        const QColor inside = pixelAt(tile, QPoint(8, tile->height() / 2));
+        EXPECT_NE(inside, primary) << tile->text().toStdString();
+        EXPECT_EQ(inside == container, chosen) << tile->text().toStdString();
+    }
 }
