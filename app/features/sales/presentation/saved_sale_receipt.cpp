@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "core/errors/app_exception.h"
