@@ -10,34 +10,48 @@
 namespace {
 
 struct FakeSaleSource : SavedSaleSource {
-    std::optional<SavedSaleRecord> sale;
-    QList<SavedSaleItem> items;
-    QList<SavedSalePayment> splits;
+    std::optional<SaleEntity> sale;
+    std::vector<SaleItemEntity> items;
+    std::vector<SalePaymentSplitEntity> splits;
     QMap<QString, QString> products;
     QMap<QString, QString> staff;
+    std::exception_ptr splitsError;  // the payment lines' read fails with it when set
     QStringList calls;
 
-    QFuture<std::optional<SavedSaleRecord>> getSaleById(const QString& id) override {
+    QFuture<std::optional<SaleEntity>> getSaleById(const QString& id) override {
         calls << "sale:" + id;
         return QtFuture::makeReadyFuture(sale);
     }
-    QFuture<QList<SavedSaleItem>> getItemsForSale(const QString&) override {
+    QFuture<std::vector<SaleItemEntity>> getItemsForSale(const QString&) override {
         calls << "items";
         return QtFuture::makeReadyFuture(items);
     }
-    QFuture<QList<SavedSalePayment>> getPaymentSplitsForSale(const QString&) override {
+    QFuture<std::vector<SalePaymentSplitEntity>> getPaymentSplitsForSale(const QString&) override {
         calls << "splits";
+        if (splitsError)
+            return QtFuture::makeExceptionalFuture<std::vector<SalePaymentSplitEntity>>(
+                splitsError);
         return QtFuture::makeReadyFuture(splits);
     }
-    QFuture<std::optional<QString>> getProductName(const QString& id) override {
+    QFuture<std::optional<ProductEntity>> getProductById(const QString& id) override {
         calls << "product:" + id;
-        return QtFuture::makeReadyFuture(
-            products.contains(id) ? std::optional<QString>(products[id]) : std::nullopt);
+        std::optional<ProductEntity> product;
+        if (products.contains(id)) {
+            product.emplace();
+            product->id = id;
+            product->name = products[id];
+        }
+        return QtFuture::makeReadyFuture(product);
     }
-    QFuture<std::optional<QString>> getActiveStaffDisplayName(const QString& id) override {
+    QFuture<std::optional<StaffEntity>> getStaffById(const QString& id) override {
         calls << "staff:" + id;
-        return QtFuture::makeReadyFuture(staff.contains(id) ? std::optional<QString>(staff[id])
-                                                            : std::nullopt);
+        std::optional<StaffEntity> member;
+        if (staff.contains(id)) {
+            member.emplace();
+            member->id = id;
+            member->displayName = staff[id];
+        }
+        return QtFuture::makeReadyFuture(member);
     }
 };
 
@@ -48,7 +62,7 @@ protected:
         business.id = "b1";
         business.name = "Corner Shop";
         business.currency = "USD";
-        SavedSaleRecord s;
+        SaleEntity s;
         s.id = "s1";
         s.saleNumber = "TM-T1-00007";
         s.businessId = "b1";
@@ -57,17 +71,26 @@ protected:
         s.userId = "u1";
         s.paidAmount = 9.5;
         source.sale = s;
-        source.items = {{"p1", 1, 2.0, 2.0},
-                        {"p2", 2, 1.5, 3.0},
-                        {"p1", 2, 2.0, 4.0},
-                        {"p1", 1, 2.5, 2.5},
-                        {"p9", 1, 1.0, 1.0}};
+        source.items = {item("p1", 1, 2.0, 2.0), item("p2", 2, 1.5, 3.0), item("p1", 2, 2.0, 4.0),
+                        item("p1", 1, 2.5, 2.5), item("p9", 1, 1.0, 1.0)};
         source.products = {{"p1", "Tea"}, {"p2", "Scone"}};
         source.staff = {{"u1", "Dana"}};
     }
+    static SaleItemEntity item(const QString& product, int64_t quantity, double price,
+                               double total) {
+        SaleItemEntity i;
+        i.productId = product;
+        i.quantity = quantity;
+        i.price = price;
+        i.total = total;
+        return i;
+    }
+    QFuture<void> show() {
+        return showSavedSaleReceipt(business, &window, source, "s1", AppConfig::current());
+    }
     SaleReceiptSheet* sheet() { return window.findChild<SaleReceiptSheet*>("receiptSheet"); }
     QFuture<void> showAndWaitForSheet() {
-        QFuture<void> f = showSavedSaleReceipt(business, &window, source, "s1");
+        QFuture<void> f = show();
         while (!sheet() && !f.isFinished()) QCoreApplication::processEvents();
         return f;
     }
@@ -110,7 +133,7 @@ TEST_F(SavedSaleReceipt, GroupsItemsNamesProductsAndShowsTheSheet) {
 }
 
 TEST_F(SavedSaleReceipt, SplitsAreLocalizedOnlyWhenTheyNameAKnownMethod) {
-    source.splits = {{" card ", 5}, {"Credit", 2}, {"Voucher + Cash", 5.5}};
+    source.splits = {{"1", " card ", 5}, {"2", "Credit", 2}, {"3", "Voucher + Cash", 5.5}};
     source.staff.clear();  // no longer active: no cashier line
     showAndWaitForSheet();
     ASSERT_NE(sheet(), nullptr);
@@ -124,10 +147,18 @@ TEST_F(SavedSaleReceipt, MissingOrForeignSaleFailsWithSaleNotFound) {
             source.sale->businessId = "other";
         else
             source.sale.reset();
-        QFuture<void> f = showSavedSaleReceipt(business, &window, source, "s1");
+        QFuture<void> f = show();
         EXPECT_EQ(failureText(f), "Bad state: Sale not found");
         EXPECT_EQ(sheet(), nullptr);
     }
+}
+
+TEST_F(SavedSaleReceipt, RepositoryErrorsReachTheCallerUnchanged) {
+    source.splitsError = std::make_exception_ptr(StateError("disk went away"));
+    QFuture<void> f = show();
+    EXPECT_EQ(failureText(f), "Bad state: disk went away");
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_EQ(source.calls, (QStringList{"sale:s1", "items", "splits"}));
 }
 
 }  // namespace
