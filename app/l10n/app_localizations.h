@@ -31,7 +31,8 @@ public:
     const QString& localeName() const { return localeName_; }
 
     // The catalogue of the nearest AppLocalizationsScope at or above `context` (the object
-    // itself or an ancestor, or a scope that is a direct child of one), or none. Read it again
+    // itself or an ancestor, or a scope that is a direct child of one), else of a scope
+    // anywhere below the topmost ancestor (a window's dialogs), or none. Read it again
     // after the scope's languageChanged: the previous catalogue is released then.
     static const AppLocalizations* of(const QObject* context);
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
 
@@ -44,8 +45,8 @@ protected:
         return AppDestination{label,
                               icon,
                               icon,
-                              [label] {
-                                  auto* page = new QLabel(label);
+                              [label](QWidget* parent) {
+                                  auto* page = new QLabel(label, parent);
                                   page->setObjectName(QStringLiteral("screen:") + label);
                                   return static_cast<QWidget*>(page);
                               },
@@ -79,12 +80,14 @@ TEST_F(ShellTest, EachRoleGetsItsDestinationsInOrder) {
     }
 }
 
-TEST_F(ShellTest, ThePosDestinationOpensTheRegister) {
-    const AppLocalizations& texts = *scope_->current();
-    const auto destinations =
-        RoleBasedShellTestAccess::destinationsFor(StaffRole::cashier, texts, container());
-    std::unique_ptr<QWidget> screen(destinations.front().screen());
-    EXPECT_NE(qobject_cast<PosScreen*>(screen.get()), nullptr);
+// Made inside the shell, the register speaks the app's language from its first line on.
+TEST_F(ShellTest, ThePosDestinationOpensTheRegisterInTheAppsLanguage) {
+    scope_->setAppLocale(QLocale(QStringLiteral("de")));
+    awaitFuture(session().login(member(StaffRole::cashier)));
+    auto* shell = mount(new RoleBasedShell(container(), window_.get()));
+    auto* pos = qobject_cast<PosScreen*>(shell->shell()->currentScreen());
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(pos->searchField()->placeholderText(), "Name, SKU oder Barcode suchen");
 }
 
 TEST_F(ShellTest, AnAdminsRailListsEveryDestinationUnderTheBrand) {

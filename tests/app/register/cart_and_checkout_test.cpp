@@ -9,6 +9,7 @@
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/register/register_ui.h"
+#include "l10n/app_localizations_scope.h"
 #include "register_fixture.h"
 #include "support/ui/widget_pixels.h"
 
@@ -267,4 +268,23 @@ TEST_F(CheckoutDialogTest, OnlyTheChosenMethodTileIsHighlighted) {
         EXPECT_NE(inside, primary) << tile->text().toStdString();
         EXPECT_EQ(inside == container, chosen) << tile->text().toStdString();
     }
+}
+
+// Every part of the dialog, the customer row inside its scrolling body included, speaks the
+// app's language.
+TEST_F(CheckoutDialogTest, SpeaksTheAppsLanguageThroughout) {
+    addBusiness();
+    addProduct({.name = "Item", .priceMinor = 500});
+    mount();
+    new AppLocalizationsScope({QLocale(QStringLiteral("de"))}, screen.get());
+    tapCard(QStringLiteral("Item"));
+    const BusinessEntity b = *container->read(effectiveBusinessProvider);
+    dialog = new CheckoutPaymentDialog(*container, b, {"Cash", "Card"}, cart(), screen.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    QStringList texts;
+    for (QLabel* label :
+         dialog->findChild<QWidget*>(QStringLiteral("customerRow"))->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Kunde"))) << texts.join('|').toStdString();
 }

@@ -55,6 +55,14 @@ TEST(AppLocalizationsScopeTest, OfFindsTheNearestScopeAbove) {
     EXPECT_EQ(AppLocalizations::of(&root)->localeName(), QStringLiteral("en"));
     delete inner;
 
+    // A dialog hangs from the window, beside the root view that holds the scope.
+    QObject window;
+    QObject rootView(&window);
+    auto* viewScope = new AppLocalizationsScope(locales({"de"}), &rootView);
+    QObject dialog(&window);
+    QObject button(&dialog);
+    EXPECT_EQ(AppLocalizations::of(&button), &viewScope->texts());
+
     QObject orphan;
     EXPECT_EQ(AppLocalizations::of(&orphan), nullptr);
     EXPECT_EQ(AppLocalizations::of(nullptr), nullptr);

@@ -13,7 +13,9 @@ struct AppDestination {
     Glyph icon = Glyph::posTerminal;
     // Drawn in its filled form.
     Glyph selectedIcon = Glyph::posTerminal;
-    std::function<QWidget*()> screen;
+    // Made inside the parent it is shown in, so that it finds the app's language and theme
+    // from its first line on.
+    std::function<QWidget*(QWidget* parent)> screen;
     int badgeCount = 0;
     // In the More sheet instead of the bottom bar; the rail still lists it.
     bool inMoreMenu = false;

@@ -173,7 +173,7 @@ void AppSessionGate::rebuild() {
     if (list.empty()) {
         _logGateState(QStringLiteral("showing first-business onboarding"));
         showPage(Page::onboarding, QString(),
-                 [this] { return new FirstBusinessOnboardingScreen(container_); });
+                 [this] { return new FirstBusinessOnboardingScreen(container_, this); });
         return;
     }
     const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
@@ -185,12 +185,12 @@ void AppSessionGate::rebuild() {
             return;
         }
         showPage(Page::pinLogin, QString(),
-                 [this, list] { return new PinLoginScreen(container_, list); });
+                 [this, list] { return new PinLoginScreen(container_, list, this); });
         return;
     }
     _logGateState(QStringLiteral("showing authenticated shell; role=") +
                   staffRoleName(staff->role) + QStringLiteral("; business=") + staff->businessId);
-    showPage(Page::shell, QString(), [this] { return new RoleBasedShell(container_); });
+    showPage(Page::shell, QString(), [this] { return new RoleBasedShell(container_, this); });
 }
 
 void AppSessionGate::showPage(Page page, const QString& key,
@@ -205,6 +205,7 @@ void AppSessionGate::showPage(Page page, const QString& key,
     }
     page_ = page;
     pageKey_ = key;
+    // Made inside the gate, so that a page finds the app's language while it builds.
     QWidget* next = make();
     next->setParent(this);
     next->setGeometry(rect());

@@ -391,8 +391,7 @@ void AppShell::showSelectedScreen(bool rebuild) {
     screenKey_ = key;
     // The screen left behind is destroyed, not kept: it is built afresh when chosen again.
     delete screen_.data();
-    QWidget* screen = d.screen ? d.screen() : new QWidget;
-    screen->setParent(body_);
+    QWidget* screen = d.screen ? d.screen(body_) : new QWidget(body_);
     body_->layout()->addWidget(screen);
     screen->show();
     screen_ = screen;

@@ -42,17 +42,21 @@ std::vector<AppDestination> RoleBasedShell::_destinationsFor(StaffRole role,
                                                              ProviderContainer& container,
                                                              int kitchenOrderCount) {
     ProviderContainer* c = &container;
-    const AppDestination registerDestination{QStringLiteral("POS"), Glyph::posTerminal,
-                                             Glyph::posTerminal,
-                                             [c] { return createPosScreen(*c); }};
-    const AppDestination catalogue{texts.products(), Glyph::storageBox, Glyph::storageBox,
-                                   [c] { return createProductsListScreen(*c); }};
-    const AppDestination salesHistory{texts.sales(), Glyph::longReceipt, Glyph::longReceipt,
-                                      [c] { return createSalesListScreen(*c); }};
-    const AppDestination dashboard{texts.dashboard(), Glyph::dashboardTiles, Glyph::dashboardTiles,
-                                   [c] { return createDashboardScreen(*c); }};
-    const AppDestination kitchen{texts.kitchenRole(), Glyph::soupPot, Glyph::soupPot,
-                                 [c] { return createKitchenDisplayScreen(*c); }, kitchenOrderCount};
+    const AppDestination registerDestination{
+        QStringLiteral("POS"), Glyph::posTerminal, Glyph::posTerminal,
+        [c](QWidget* parent) { return createPosScreen(*c, parent); }};
+    const AppDestination catalogue{
+        texts.products(), Glyph::storageBox, Glyph::storageBox,
+        [c](QWidget* parent) { return createProductsListScreen(*c, parent); }};
+    const AppDestination salesHistory{
+        texts.sales(), Glyph::longReceipt, Glyph::longReceipt,
+        [c](QWidget* parent) { return createSalesListScreen(*c, parent); }};
+    const AppDestination dashboard{
+        texts.dashboard(), Glyph::dashboardTiles, Glyph::dashboardTiles,
+        [c](QWidget* parent) { return createDashboardScreen(*c, parent); }};
+    const AppDestination kitchen{
+        texts.kitchenRole(), Glyph::soupPot, Glyph::soupPot,
+        [c](QWidget* parent) { return createKitchenDisplayScreen(*c, parent); }, kitchenOrderCount};
     switch (role) {
         case StaffRole::admin:
         case StaffRole::manager:

@@ -8,22 +8,24 @@
 #include "features/staff/presentation/staff_profile_placeholder_page.h"
 #include "shared/barcode_feedback_sounds.h"
 
-QWidget* createPosScreen(ProviderContainer& container) { return new PosScreen(container); }
-
-QWidget* createProductsListScreen(ProviderContainer& container) {
-    return new ProductsListPlaceholderPage(container);
+QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
+    return new PosScreen(container, parent);
 }
 
-QWidget* createSalesListScreen(ProviderContainer& container) {
-    return new SalesListPlaceholderPage(container);
+QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent) {
+    return new ProductsListPlaceholderPage(container, parent);
 }
 
-QWidget* createDashboardScreen(ProviderContainer& container) {
-    return new DashboardPlaceholderPage(container);
+QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
+    return new SalesListPlaceholderPage(container, parent);
 }
 
-QWidget* createKitchenDisplayScreen(ProviderContainer& container) {
-    return new KitchenDisplayPlaceholderPage(container);
+QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
+    return new DashboardPlaceholderPage(container, parent);
+}
+
+QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent) {
+    return new KitchenDisplayPlaceholderPage(container, parent);
 }
 
 QWidget* createStaffProfileScreen(ProviderContainer& container, QWidget* parent) {

@@ -469,11 +469,15 @@ void CheckoutPaymentDialog::rebuild() {
     const AppLocalizations& t = registerTexts(this);
     const RegisterPalette p = registerPalette();
     if (body_) {
-        // A control of the old body may be the sender of this change.
-        body_->hide();
-        body_->deleteLater();
+        // A control of the old body may be the sender of this change: taken out of the
+        // scroll area (which would delete it at once) and deleted once the event is done.
+        if (QWidget* old = scroll_->takeWidget()) {
+            old->hide();
+            old->deleteLater();
+        }
     }
-    body_ = new QWidget;
+    // Parented from the start, so that what is built inside finds the app's language.
+    body_ = new QWidget(scroll_);
     body_->setObjectName(QStringLiteral("checkoutBody"));
     auto* layout = new QVBoxLayout(body_);
     layout->setContentsMargins(16, 12, 16, 12);
