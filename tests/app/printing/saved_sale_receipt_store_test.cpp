@@ -9,6 +9,7 @@
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "features/sales/presentation/saved_sale_receipt.h"
 #include "print_env_fixture.h"
+#include "receipt_sheet_rows.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -89,22 +90,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return sheet() || f.isFinished(); }, 10000));
         return f;
     }
-    QStringList itemRows() {
-        QStringList out;
-        for (QWidget* row : sheet()->findChildren<QWidget*>("previewItemRow")) {
-            QStringList parts;
-            for (QLabel* l : row->findChildren<QLabel*>()) parts << l->text();
-            out << parts.join(" | ");
-        }
-        return out;
-    }
-    QStringList paymentRows() {
-        QStringList out;
-        for (QWidget* row : sheet()->findChildren<QWidget*>("previewPaymentRow"))
-            out << row->findChild<QLabel*>("method")->text() + " " +
-                       row->findChild<QLabel*>("amount")->text();
-        return out;
-    }
+    QStringList itemRows() { return receiptItemRows(sheet()); }
+    QStringList paymentRows() { return receiptPaymentRows(sheet()); }
     QString cashierLine() {
         QLabel* label = sheet()->findChild<QLabel*>("previewCashier");
         return label ? label->text() : QString();

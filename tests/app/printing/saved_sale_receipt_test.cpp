@@ -6,6 +6,7 @@
 
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "print_env_fixture.h"
+#include "receipt_sheet_rows.h"
 
 namespace {
 
@@ -94,22 +95,8 @@ protected:
         while (!sheet() && !f.isFinished()) QCoreApplication::processEvents();
         return f;
     }
-    QStringList itemRows() {
-        QStringList out;
-        for (QWidget* row : sheet()->findChildren<QWidget*>("previewItemRow")) {
-            QStringList parts;
-            for (QLabel* l : row->findChildren<QLabel*>()) parts << l->text();
-            out << parts.join(" | ");
-        }
-        return out;
-    }
-    QStringList paymentRows() {
-        QStringList out;
-        for (QWidget* row : sheet()->findChildren<QWidget*>("previewPaymentRow"))
-            out << row->findChild<QLabel*>("method")->text() + " " +
-                       row->findChild<QLabel*>("amount")->text();
-        return out;
-    }
+    QStringList itemRows() { return receiptItemRows(sheet()); }
+    QStringList paymentRows() { return receiptPaymentRows(sheet()); }
     BusinessEntity business;
     FakeSaleSource source;
 };
