@@ -173,6 +173,12 @@ TEST_F(RegisterScreenTest, LayoutFollowsTheWindowWidth) {
         EXPECT_EQ(screen->sideCartPanel() != nullptr, c.side) << c.width;
         EXPECT_EQ(screen->floatingCartButton()->isVisible(), !c.side) << c.width;
         EXPECT_EQ(screen->productGrid()->columnCount(), c.columns) << c.width;
+        // Laid out that way too: the second card sits beside the first, not below it.
+        QTest::qWait(20);
+        const ProductGridView* grid = screen->productGrid();
+        EXPECT_EQ(grid->visualRect(grid->model()->index(1, 0)).top(),
+                  grid->visualRect(grid->model()->index(0, 0)).top())
+            << c.width;
     }
     EXPECT_EQ(screen->floatingCartButton()->text(), "Cart");
     tapCard(QStringLiteral("Tea"));

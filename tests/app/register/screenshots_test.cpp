@@ -1,6 +1,7 @@
 // Pictures of the register for a person to look at; they assert nothing. Written only when
 // TALLYMAR_SCREENSHOT_DIR names a folder.
 #include <QDir>
+#include <QTest>
 
 #include "core/providers/business_selection_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -48,7 +49,8 @@ protected:
         addProduct({.name = "Table service", .priceMinor = 100, .isService = true});
     }
     void save(QWidget* widget, const QString& name) {
-        QCoreApplication::processEvents();
+        // Lets the views' delayed layouts run, as they would before the next frame.
+        QTest::qWait(100);
         widget->grab().save(QDir(folder).filePath(name));
     }
     void fillCart() {

@@ -255,7 +255,9 @@ ProductGridView::ProductGridView(ProductGridModel* model,
 
 void ProductGridView::updateGeometryForWindow() {
     columns_ = productGridCrossAxisCount(this);
-    const int available = viewport()->width();
+    // One pixel short of the width: the list starts a new row when a cell would reach the
+    // right edge exactly, so cells that fill the width would leave a column empty.
+    const int available = viewport()->width() - 1;
     const int cell = std::max(60, available / std::max(1, columns_));
     const int height = int(cell / kAspect);
     const QSize grid(cell, height);
