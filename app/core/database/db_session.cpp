@@ -46,26 +46,37 @@ QString whereClause(const QString& where) {
 }  // namespace
 
 std::vector<ResultRow> DbSession::select(const QString& sql, const std::vector<SqliteValue>& args) {
-    SqliteStatement statement = connection_.prepare(sql);
-    statement.bindAll(args);
+    CachedStatement statement = connection_.prepareCached(sql);
+    statement->bindAll(args);
     std::vector<ResultRow> rows;
-    while (statement.step()) rows.push_back(ResultRow::fromStatement(statement));
+    while (statement->step()) rows.push_back(ResultRow::fromStatement(*statement));
     return rows;
+}
+
+void DbSession::forEachRow(const QString& sql, const std::vector<SqliteValue>& args,
+                           const std::function<void(const ResultRow&)>& visit) {
+    CachedStatement statement = connection_.prepareCached(sql);
+    statement->bindAll(args);
+    ResultRow row;
+    while (statement->step()) {
+        row.readFrom(*statement);
+        visit(row);
+    }
 }
 
 std::optional<ResultRow> DbSession::selectFirst(const QString& sql,
                                                 const std::vector<SqliteValue>& args) {
-    SqliteStatement statement = connection_.prepare(sql);
-    statement.bindAll(args);
-    if (!statement.step()) return std::nullopt;
-    return ResultRow::fromStatement(statement);
+    CachedStatement statement = connection_.prepareCached(sql);
+    statement->bindAll(args);
+    if (!statement->step()) return std::nullopt;
+    return ResultRow::fromStatement(*statement);
 }
 
 SqliteValue DbSession::selectValue(const QString& sql, const std::vector<SqliteValue>& args) {
-    SqliteStatement statement = connection_.prepare(sql);
-    statement.bindAll(args);
-    if (!statement.step() || statement.columnCount() == 0) return std::monostate{};
-    return statement.column(0);
+    CachedStatement statement = connection_.prepareCached(sql);
+    statement->bindAll(args);
+    if (!statement->step() || statement->columnCount() == 0) return std::monostate{};
+    return statement->column(0);
 }
 
 int64_t DbSession::selectInt(const QString& sql, const std::vector<SqliteValue>& args) {
