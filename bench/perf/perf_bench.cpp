@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 #include <cstdint>
 #include <cstring>
@@ -33,14 +34,24 @@ struct Shop {
     std::unique_ptr<SaleDao> dao;
 };
 
+// TALLYMAR_BENCH_SHOP_FILE=<path> keeps the generated file there and starts later runs
+// from a copy of it (for profilers, under which generating it takes too long).
+QString keptShopFile() {
+    return gWithoutIndexes ? QString() : qEnvironmentVariable("TALLYMAR_BENCH_SHOP_FILE");
+}
+
 Shop& shop() {
     static Shop* s = [] {
         auto* shop = new Shop;
+        const QString path = shop->dir.file("shop.sqlite");
+        const QString kept = keptShopFile();
+        const bool reuse = !kept.isEmpty() && QFile::exists(kept);
+        if (reuse) QFile::copy(kept, path);
         shop->db = std::make_shared<AppDatabase>(
-            shop->dir.file("shop.sqlite"),
-            std::make_shared<PreferencesStore>(shop->dir.file("p.json")));
+            path, std::make_shared<PreferencesStore>(shop->dir.file("p.json")));
         shop->file = shop->db
-                         ->run([](DbSession& session) {
+                         ->run([reuse](DbSession& session) {
+                             if (reuse) return readShopFile(session);
                              if (gWithoutIndexes) {
                                  for (const SecondaryIndex& index : secondaryIndexes()) {
                                      session.execute("DROP INDEX " + index.name());
@@ -49,6 +60,10 @@ Shop& shop() {
                              return fillShopFile(session);
                          })
                          .result();
+        if (!kept.isEmpty() && !reuse) {
+            shop->db->run([kept](DbSession& session) { session.execute("VACUUM INTO ?", {kept}); })
+                .waitForFinished();
+        }
         shop->now = QDateTime(shop->file.lastDay, QTime(20, 0));
         shop->dao = std::make_unique<SaleDao>(*shop->db, [shop] { return shop->now; });
         return shop;

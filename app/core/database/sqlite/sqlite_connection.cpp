@@ -56,7 +56,9 @@ void callUserFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    // One thread uses a connection at a time (the database worker), so SQLite need not
+    // lock the connection around every call; reading a row made dozens of such calls.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <utility>
 
 #include "core/database/sqlite/sqlite_exception.h"
@@ -23,6 +24,7 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : db_(other.db_),
       stmt_(std::exchange(other.stmt_, nullptr)),
       sql_(std::move(other.sql_)),
+      recentTexts_(std::move(other.recentTexts_)),
       columnNames_(std::move(other.columnNames_)),
       namesPreparedAs_(std::exchange(other.namesPreparedAs_, -1)) {}
 
@@ -32,6 +34,7 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
         db_ = other.db_;
         stmt_ = std::exchange(other.stmt_, nullptr);
         sql_ = std::move(other.sql_);
+        recentTexts_ = std::move(other.recentTexts_);
         columnNames_ = std::move(other.columnNames_);
         namesPreparedAs_ = std::exchange(other.namesPreparedAs_, -1);
     }
@@ -135,5 +138,16 @@ double SqliteStatement::columnDouble(int index) const {
 
 QString SqliteStatement::columnText(int index) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index)) : QString();
+    if (!text) return QString();
+    const int size = sqlite3_column_bytes(stmt_, index);
+    if (size > RecentText::kMaxBytes || index < 0) return QString::fromUtf8(text, size);
+    if (size_t(index) >= recentTexts_.size()) recentTexts_.resize(size_t(index) + 1);
+    RecentText& recent = recentTexts_[size_t(index)];
+    if (recent.size == size && std::memcmp(recent.bytes, text, size_t(size)) == 0) {
+        return recent.text;
+    }
+    recent.text = QString::fromUtf8(text, size);
+    std::memcpy(recent.bytes, text, size_t(size));
+    recent.size = size;
+    return recent.text;
 }

@@ -50,6 +50,16 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
+    // The last short text read from each column, with its bytes: rows of one result
+    // often repeat a value (the business, the device, a status), and sharing the text
+    // read before spares converting and allocating it again.
+    struct RecentText {
+        static constexpr int kMaxBytes = 48;
+        int size = -1;
+        char bytes[kMaxBytes];
+        QString text;
+    };
+    mutable std::vector<RecentText> recentTexts_;
     mutable std::shared_ptr<const std::vector<QString>> columnNames_;
     mutable int namesPreparedAs_ = -1;  // the statement's re-prepare count when read
 };
