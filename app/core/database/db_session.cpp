@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/database/schema/local_date_times.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/id_generator.h"
 
@@ -46,6 +47,7 @@ QString whereClause(const QString& where) {
 }  // namespace
 
 std::vector<ResultRow> DbSession::select(const QString& sql, const std::vector<SqliteValue>& args) {
+    local_date_times::checkZoneBeforeNextUse();
     CachedStatement statement = connection_.prepareCached(sql);
     statement->bindAll(args);
     std::vector<ResultRow> rows;
@@ -55,6 +57,7 @@ std::vector<ResultRow> DbSession::select(const QString& sql, const std::vector<S
 
 void DbSession::forEachRow(const QString& sql, const std::vector<SqliteValue>& args,
                            const std::function<void(const ResultRow&)>& visit) {
+    local_date_times::checkZoneBeforeNextUse();
     CachedStatement statement = connection_.prepareCached(sql);
     statement->bindAll(args);
     ResultRow row;
@@ -66,6 +69,7 @@ void DbSession::forEachRow(const QString& sql, const std::vector<SqliteValue>& a
 
 std::optional<ResultRow> DbSession::selectFirst(const QString& sql,
                                                 const std::vector<SqliteValue>& args) {
+    local_date_times::checkZoneBeforeNextUse();
     CachedStatement statement = connection_.prepareCached(sql);
     statement->bindAll(args);
     if (!statement->step()) return std::nullopt;
