@@ -7,8 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
-#include <QTest>
+#include <QTimer>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -229,12 +230,25 @@ void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
     DashboardRepositoryImpl repository(s.db, [&s] { return s.now; });
     int64_t emissions = 0;
     DashboardStats last;
+    QEventLoop* waiting = nullptr;
     StreamSubscription sub =
         repository.watchStats(s.file.businessId).listen([&](const DashboardStats& st) {
             last = st;
             ++emissions;
+            if (waiting) waiting->quit();
         });
-    if (!QTest::qWaitFor([&] { return emissions >= 1; }, 60000)) {
+    // Handles events until the figures come again. Not QTest::qWaitFor: it sleeps 10 ms
+    // between its looks, which would be most of what is measured here.
+    auto figuresCameAfter = [&](int64_t before) {
+        if (emissions > before) return true;
+        QEventLoop loop;
+        waiting = &loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        waiting = nullptr;
+        return emissions > before;
+    };
+    if (!figuresCameAfter(0)) {
         state.SkipWithError("the figures never came");
         return;
     }
@@ -243,7 +257,7 @@ void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
         const int64_t before = emissions;
         await(s.dao->completeSale(false, s.file.businessId, "completed", cart(s, 1, i++),
                                   {{"Cash", 1}}, 0, 0, 0, std::nullopt));
-        if (!QTest::qWaitFor([&] { return emissions > before; }, 60000)) {
+        if (!figuresCameAfter(before)) {
             state.SkipWithError("the figures did not come again");
             break;
         }
