@@ -109,6 +109,24 @@ void BM_SalesHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_SalesHistory)->Arg(1)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// The same month-long history, but each time of a month read for the first time in the
+// run, so that nothing read before can be reused (the local date-times of the rows).
+void BM_SalesHistoryOfAnUnreadMonth(benchmark::State& state) {
+    Shop& s = shop();
+    static int month = 0;  // repetitions go on further back
+    size_t rows = 0;
+    for (auto _ : state) {
+        const QDate last = s.file.lastDay.addDays(-30 * ++month);
+        SaleFilterArgs filter{.from = dayStart(last.addDays(-29)), .to = dayStart(last.addDays(1))};
+        rows = await(s.dao->listSalesFiltered(s.file.businessId, filter)).size();
+    }
+    state.counters["sales"] = double(rows);
+}
+BENCHMARK(BM_SalesHistoryOfAnUnreadMonth)
+    ->Iterations(10)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
 // What a month's business report loads: the month's sales, then the lines and payments
 // of each, one sale after another. Arg 0: all in one job; arg 1: one job per read, as a
 // caller of the DAO's futures would do. Without the indexes each read takes about as
