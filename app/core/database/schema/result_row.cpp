@@ -1,5 +1,7 @@
 #include "core/database/schema/result_row.h"
 
+#include <cstring>
+
 #include "core/database/sqlite/sqlite_statement.h"
 #include "core/errors/app_exception.h"
 
@@ -17,8 +19,19 @@ ResultRow ResultRow::fromStatement(const SqliteStatement& statement) {
     return row;
 }
 
+namespace {
+// QString's == in a form the row readers' many lookups can afford: the names of a
+// statement and of the schema are short and mostly equal where first tried.
+bool sameName(const QString& a, const QString& b) {
+    return a.size() == b.size() &&
+           (a.constData() == b.constData() ||
+            std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+}  // namespace
+
 void ResultRow::readFrom(const SqliteStatement& statement) {
-    names_ = statement.columnNames();
+    const auto& names = statement.columnNames();
+    if (names_ != names) names_ = names;
     const size_t count = names_->size();
     values_.resize(count);
     for (size_t i = 0; i < count; ++i) values_[i] = statement.column(int(i));
@@ -32,9 +45,9 @@ const std::vector<QString>& ResultRow::names() const {
 const SqliteValue* ResultRow::find(const QString& name, std::size_t hint) const {
     if (!names_) return nullptr;
     const std::vector<QString>& names = *names_;
-    if (hint < names.size() && names[hint] == name) return &values_[hint];
+    if (hint < names.size() && sameName(names[hint], name)) return &values_[hint];
     for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) return &values_[i];
+        if (sameName(names[i], name)) return &values_[i];
     }
     return nullptr;
 }
