@@ -12,8 +12,8 @@
 namespace local_date_times {
 
 QDateTime fromSeconds(int64_t seconds);
-// Makes the next conversion on this thread check the zone first. Reads call it before
-// their first row, so one read never mixes date-times of two zones it was not given.
+// Makes the next conversion on this thread check the zone first. Each read of rows calls
+// it, so a change of the zone is seen from the next read on.
 void checkZoneBeforeNextUse();
 // Remembered date-times of this thread, for the tests.
 int rememberedCount();
