@@ -26,6 +26,8 @@
 namespace {
 
 bool gWithoutIndexes = false;
+struct Shop;
+Shop* gShop = nullptr;  // made by the first benchmark that needs it, removed at the end
 
 struct Shop {
     TempDir dir;
@@ -42,7 +44,7 @@ QString keptShopFile() {
 }
 
 Shop& shop() {
-    static Shop* s = [] {
+    static Shop* s = gShop = [] {
         auto* shop = new Shop;
         const QString path = shop->dir.file("shop.sqlite");
         const QString kept = keptShopFile();
@@ -370,5 +372,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Closes the file and removes its temporary folder (a third of a gigabyte).
+    delete gShop;
     return 0;
 }
