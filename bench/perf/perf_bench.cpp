@@ -7,7 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTest>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -24,6 +26,8 @@
 namespace {
 
 bool gWithoutIndexes = false;
+struct Shop;
+Shop* gShop = nullptr;  // made by the first benchmark that needs it, removed at the end
 
 struct Shop {
     TempDir dir;
@@ -33,14 +37,24 @@ struct Shop {
     std::unique_ptr<SaleDao> dao;
 };
 
+// TALLYMAR_BENCH_SHOP_FILE=<path> keeps the generated file there and starts later runs
+// from a copy of it (for profilers, under which generating it takes too long).
+QString keptShopFile() {
+    return gWithoutIndexes ? QString() : qEnvironmentVariable("TALLYMAR_BENCH_SHOP_FILE");
+}
+
 Shop& shop() {
-    static Shop* s = [] {
+    static Shop* s = gShop = [] {
         auto* shop = new Shop;
+        const QString path = shop->dir.file("shop.sqlite");
+        const QString kept = keptShopFile();
+        const bool reuse = !kept.isEmpty() && QFile::exists(kept);
+        if (reuse) QFile::copy(kept, path);
         shop->db = std::make_shared<AppDatabase>(
-            shop->dir.file("shop.sqlite"),
-            std::make_shared<PreferencesStore>(shop->dir.file("p.json")));
+            path, std::make_shared<PreferencesStore>(shop->dir.file("p.json")));
         shop->file = shop->db
-                         ->run([](DbSession& session) {
+                         ->run([reuse](DbSession& session) {
+                             if (reuse) return readShopFile(session);
                              if (gWithoutIndexes) {
                                  for (const SecondaryIndex& index : secondaryIndexes()) {
                                      session.execute("DROP INDEX " + index.name());
@@ -49,6 +63,10 @@ Shop& shop() {
                              return fillShopFile(session);
                          })
                          .result();
+        if (!kept.isEmpty() && !reuse) {
+            shop->db->run([kept](DbSession& session) { session.execute("VACUUM INTO ?", {kept}); })
+                .waitForFinished();
+        }
         shop->now = QDateTime(shop->file.lastDay, QTime(20, 0));
         shop->dao = std::make_unique<SaleDao>(*shop->db, [shop] { return shop->now; });
         return shop;
@@ -92,6 +110,24 @@ void BM_SalesHistory(benchmark::State& state) {
     state.counters["sales"] = double(rows);
 }
 BENCHMARK(BM_SalesHistory)->Arg(1)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The same month-long history, but each time of a month read for the first time in the
+// run, so that nothing read before can be reused (the local date-times of the rows).
+void BM_SalesHistoryOfAnUnreadMonth(benchmark::State& state) {
+    Shop& s = shop();
+    static int month = 0;  // repetitions go on further back
+    size_t rows = 0;
+    for (auto _ : state) {
+        const QDate last = s.file.lastDay.addDays(-30 * ++month);
+        SaleFilterArgs filter{.from = dayStart(last.addDays(-29)), .to = dayStart(last.addDays(1))};
+        rows = await(s.dao->listSalesFiltered(s.file.businessId, filter)).size();
+    }
+    state.counters["sales"] = double(rows);
+}
+BENCHMARK(BM_SalesHistoryOfAnUnreadMonth)
+    ->Iterations(10)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // What a month's business report loads: the month's sales, then the lines and payments
 // of each, one sale after another. Arg 0: all in one job; arg 1: one job per read, as a
@@ -214,12 +250,25 @@ void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
     DashboardRepositoryImpl repository(s.db, [&s] { return s.now; });
     int64_t emissions = 0;
     DashboardStats last;
+    QEventLoop* waiting = nullptr;
     StreamSubscription sub =
         repository.watchStats(s.file.businessId).listen([&](const DashboardStats& st) {
             last = st;
             ++emissions;
+            if (waiting) waiting->quit();
         });
-    if (!QTest::qWaitFor([&] { return emissions >= 1; }, 60000)) {
+    // Handles events until the figures come again. Not QTest::qWaitFor: it sleeps 10 ms
+    // between its looks, which would be most of what is measured here.
+    auto figuresCameAfter = [&](int64_t before) {
+        if (emissions > before) return true;
+        QEventLoop loop;
+        waiting = &loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        waiting = nullptr;
+        return emissions > before;
+    };
+    if (!figuresCameAfter(0)) {
         state.SkipWithError("the figures never came");
         return;
     }
@@ -228,7 +277,7 @@ void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
         const int64_t before = emissions;
         await(s.dao->completeSale(false, s.file.businessId, "completed", cart(s, 1, i++),
                                   {{"Cash", 1}}, 0, 0, 0, std::nullopt));
-        if (!QTest::qWaitFor([&] { return emissions > before; }, 60000)) {
+        if (!figuresCameAfter(before)) {
             state.SkipWithError("the figures did not come again");
             break;
         }
@@ -323,5 +372,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Closes the file and removes its temporary folder (a third of a gigabyte).
+    delete gShop;
     return 0;
 }

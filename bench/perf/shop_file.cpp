@@ -157,3 +157,17 @@ ShopFile fillShopFile(DbSession& s, const ShopFileSize& size, unsigned seed) {
     shop.pendingRows = kPendingSales + kPendingAdjustments + kPendingProducts;
     return shop;
 }
+
+ShopFile readShopFile(DbSession& s) {
+    ShopFile shop;
+    shop.businessId = idOf('b', 1);
+    shop.deviceId = idOf('d', 1);
+    shop.lastDay = QDate(2026, 6, 30);
+    for (const ResultRow& row : s.select(QStringLiteral("SELECT id FROM products ORDER BY rowid")))
+        shop.productIds << std::get<QString>(row.values()[0]);
+    shop.sales = s.selectInt(QStringLiteral("SELECT COUNT(*) FROM sales"));
+    shop.saleItems = s.selectInt(QStringLiteral("SELECT COUNT(*) FROM sale_items"));
+    for (int64_t n = 0; n < shop.sales; n += 997) shop.someSaleIds << idOf('s', n);
+    shop.pendingRows = kPendingSales + kPendingAdjustments + kPendingProducts;
+    return shop;
+}

@@ -32,3 +32,5 @@ struct ShopFile {
 // Fills a database that holds the schema but no rows, with plain SQL in one transaction;
 // the same seed gives the same file.
 ShopFile fillShopFile(DbSession& s, const ShopFileSize& size = {}, unsigned seed = 20240501);
+// What fillShopFile returned, read back from a file it filled with the default size.
+ShopFile readShopFile(DbSession& s);

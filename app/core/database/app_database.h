@@ -129,7 +129,7 @@ public:
                             waiting->store(false);
                             try {
                                 R result = query(session);
-                                reply([sink, result] { sink.add(result); });
+                                reply([sink, result = std::move(result)] { sink.add(result); });
                             } catch (...) {
                                 auto error = std::current_exception();
                                 reply([sink, error] { sink.addError(error); });

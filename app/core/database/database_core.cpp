@@ -84,6 +84,8 @@ DbSession& DatabaseCore::open() {
         if (stored <= schemaVersion_ && migration_.onOpen) migration_.onOpen(*session);
         // Creation and upgrades are raw work: nothing to announce.
         session->discardUpdates();
+        // Statements planned before or during the upgrade are planned again on first use.
+        connection->clearStatementCache();
     } catch (...) {
         schemaFailure_ = std::current_exception();
         connection_ = std::move(connection);

@@ -2,16 +2,32 @@
 
 #include <QStringList>
 
+#include "core/database/schema/local_date_times.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/id_generator.h"
 
 namespace {
 // Table and column names come from the schema declarations, never from input; they
-// are quoted all the same so a reserved word can never break a statement.
+// are quoted all the same so a reserved word can never break a statement. The typed
+// writes build their statement text for every row, so the usual case (no quote in the
+// name) is appended in place.
+void appendQuoted(QString& out, const QString& name) {
+    out += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"'))) {
+        QString escaped = name;
+        escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        out += escaped;
+    } else {
+        out += name;
+    }
+    out += QLatin1Char('"');
+}
+
 QString quoted(const QString& name) {
-    QString escaped = name;
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
+    QString out;
+    out.reserve(name.size() + 2);
+    appendQuoted(out, name);
+    return out;
 }
 
 bool hasColumn(const ColumnValues& values, const QString& name) {
@@ -28,16 +44,30 @@ std::vector<SqliteValue> valuesOf(const ColumnValues& values) {
     return out;
 }
 
-QString columnList(const ColumnValues& values) {
-    QStringList names;
-    for (const auto& [column, value] : values) names << quoted(column);
-    return names.join(QStringLiteral(", "));
+// "a", "b", "c"
+void appendColumnList(QString& out, const ColumnValues& values) {
+    bool first = true;
+    for (const auto& [column, value] : values) {
+        if (!first) out += QLatin1String(", ");
+        first = false;
+        appendQuoted(out, column);
+    }
 }
 
-QString placeholders(size_t count) {
-    QStringList marks;
-    for (size_t i = 0; i < count; ++i) marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
+// ?, ?, ?
+void appendPlaceholders(QString& out, size_t count) {
+    for (size_t i = 0; i < count; ++i) out += i == 0 ? QLatin1String("?") : QLatin1String(", ?");
+}
+
+// "a" = ?, "b" = ?
+void appendAssignments(QString& out, const ColumnValues& values) {
+    bool first = true;
+    for (const auto& [column, value] : values) {
+        if (!first) out += QLatin1String(", ");
+        first = false;
+        appendQuoted(out, column);
+        out += QLatin1String(" = ?");
+    }
 }
 
 QString whereClause(const QString& where) {
@@ -46,26 +76,40 @@ QString whereClause(const QString& where) {
 }  // namespace
 
 std::vector<ResultRow> DbSession::select(const QString& sql, const std::vector<SqliteValue>& args) {
-    SqliteStatement statement = connection_.prepare(sql);
-    statement.bindAll(args);
+    local_date_times::checkZoneBeforeNextUse();
+    CachedStatement statement = connection_.prepareCached(sql);
+    statement->bindAll(args);
     std::vector<ResultRow> rows;
-    while (statement.step()) rows.push_back(ResultRow::fromStatement(statement));
+    while (statement->step()) rows.push_back(ResultRow::fromStatement(*statement));
     return rows;
+}
+
+void DbSession::forEachRow(const QString& sql, const std::vector<SqliteValue>& args,
+                           const std::function<void(const ResultRow&)>& visit) {
+    local_date_times::checkZoneBeforeNextUse();
+    CachedStatement statement = connection_.prepareCached(sql);
+    statement->bindAll(args);
+    ResultRow row;
+    while (statement->step()) {
+        row.readFrom(*statement);
+        visit(row);
+    }
 }
 
 std::optional<ResultRow> DbSession::selectFirst(const QString& sql,
                                                 const std::vector<SqliteValue>& args) {
-    SqliteStatement statement = connection_.prepare(sql);
-    statement.bindAll(args);
-    if (!statement.step()) return std::nullopt;
-    return ResultRow::fromStatement(statement);
+    local_date_times::checkZoneBeforeNextUse();
+    CachedStatement statement = connection_.prepareCached(sql);
+    statement->bindAll(args);
+    if (!statement->step()) return std::nullopt;
+    return ResultRow::fromStatement(*statement);
 }
 
 SqliteValue DbSession::selectValue(const QString& sql, const std::vector<SqliteValue>& args) {
-    SqliteStatement statement = connection_.prepare(sql);
-    statement.bindAll(args);
-    if (!statement.step() || statement.columnCount() == 0) return std::monostate{};
-    return statement.column(0);
+    CachedStatement statement = connection_.prepareCached(sql);
+    statement->bindAll(args);
+    if (!statement->step() || statement->columnCount() == 0) return std::monostate{};
+    return statement->column(0);
 }
 
 int64_t DbSession::selectInt(const QString& sql, const std::vector<SqliteValue>& args) {
@@ -85,11 +129,19 @@ void DbSession::ensureClientDefaults(const TableInfo& table, ColumnValues& value
 
 int64_t DbSession::insertColumns(const TableInfo& table, ColumnValues values) {
     ensureClientDefaults(table, values);
-    const QString sql =
-        values.empty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table.sqlName()))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoted(table.sqlName()), columnList(values), placeholders(values.size()));
+    QString sql;
+    sql.reserve(64 + qsizetype(values.size()) * 24);
+    sql += QLatin1String("INSERT INTO ");
+    appendQuoted(sql, table.sqlName());
+    if (values.empty()) {
+        sql += QLatin1String(" DEFAULT VALUES");
+    } else {
+        sql += QLatin1String(" (");
+        appendColumnList(sql, values);
+        sql += QLatin1String(") VALUES (");
+        appendPlaceholders(sql, values.size());
+        sql += QLatin1Char(')');
+    }
     connection_.run(sql, valuesOf(values));
     record(table, UpdateKind::insert);
     return connection_.lastInsertRowId();
@@ -107,9 +159,13 @@ void DbSession::upsertColumns(const TableInfo& table, ColumnValues values) {
     }
     const QString action = sets.isEmpty() ? QStringLiteral("NOTHING")
                                           : QStringLiteral("UPDATE SET ") + sets.join(", ");
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO %5")
-                            .arg(quoted(table.sqlName()), columnList(values),
-                                 placeholders(values.size()), keys.join(", "), action);
+    QString sql = QStringLiteral("INSERT INTO ");
+    appendQuoted(sql, table.sqlName());
+    sql += QLatin1String(" (");
+    appendColumnList(sql, values);
+    sql += QLatin1String(") VALUES (");
+    appendPlaceholders(sql, values.size());
+    sql += QLatin1String(") ON CONFLICT (") + keys.join(", ") + QLatin1String(") DO ") + action;
     connection_.run(sql, valuesOf(values));
     record(table, UpdateKind::insert);
 }
@@ -156,13 +212,15 @@ bool DbSession::replaceColumns(const TableInfo& table, const ColumnValues& value
 int DbSession::updateColumns(const TableInfo& table, const ColumnValues& values,
                              const QString& where, const std::vector<SqliteValue>& whereArgs) {
     if (values.empty()) return 0;
-    QStringList sets;
-    for (const auto& [column, value] : values) sets << quoted(column) + QStringLiteral(" = ?");
     std::vector<SqliteValue> args = valuesOf(values);
     args.insert(args.end(), whereArgs.begin(), whereArgs.end());
-    const QString sql = QStringLiteral("UPDATE %1 SET %2")
-                            .arg(quoted(table.sqlName()), sets.join(QStringLiteral(", "))) +
-                        whereClause(where);
+    QString sql;
+    sql.reserve(64 + qsizetype(values.size()) * 28 + where.size());
+    sql += QLatin1String("UPDATE ");
+    appendQuoted(sql, table.sqlName());
+    sql += QLatin1String(" SET ");
+    appendAssignments(sql, values);
+    sql += whereClause(where);
     const int changed = connection_.run(sql, args);
     if (changed > 0) record(table, UpdateKind::update);
     return changed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -41,8 +42,8 @@
 //
 // Filters and statements are written by the developer; every outside value goes in as a
 // bound value, never into the SQL text. A text literal among the bound values needs
-// QString("...") (a bare "..." could be text or bytes). Rows come back in `rowid` order wherever a query
-// wants "storage order": SQLite promises no order without ORDER BY.
+// QString("...") (a bare "..." could be text or bytes). Rows come back in `rowid` order wherever a
+// query wants "storage order": SQLite promises no order without ORDER BY.
 class DbSession {
 public:
     explicit DbSession(SqliteConnection& connection) : connection_(connection) {}
@@ -61,9 +62,12 @@ public:
     template <class Row>
     std::vector<Row> selectRows(const QString& sql, const std::vector<SqliteValue>& args = {}) {
         std::vector<Row> rows;
-        for (const ResultRow& row : select(sql, args)) rows.push_back(Row::fromRow(row));
+        forEachRow(sql, args, [&rows](const ResultRow& row) { rows.push_back(Row::fromRow(row)); });
         return rows;
     }
+    // Hands each result row to `visit` as it is read; the row is only valid during the call.
+    void forEachRow(const QString& sql, const std::vector<SqliteValue>& args,
+                    const std::function<void(const ResultRow&)>& visit);
     template <class Row>
     std::optional<Row> selectFirstRow(const QString& sql,
                                       const std::vector<SqliteValue>& args = {}) {

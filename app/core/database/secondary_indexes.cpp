@@ -26,9 +26,17 @@ const std::vector<SecondaryIndex>& secondaryIndexes() {
         {QStringLiteral("sales"),
          {QStringLiteral("business_id"), QStringLiteral("created_at")},
          {}},
-        // The few sales that still owe money, without reading the paid ones.
+        // The few sales that still owe money, without reading the paid ones: the
+        // outstanding balance is summed from this index alone.
         {QStringLiteral("sales"),
-         {QStringLiteral("business_id"), QStringLiteral("payment_status")},
+         {QStringLiteral("business_id"), QStringLiteral("payment_status"),
+          QStringLiteral("order_status"), QStringLiteral("refunded_at"),
+          QStringLiteral("balance_amount")},
+         {}},
+        // The product count and the low-stock count, from the index alone.
+        {QStringLiteral("products"),
+         {kBusiness, QStringLiteral("is_service"), QStringLiteral("stock_qty"),
+          QStringLiteral("tracks_stock")},
          {}},
         {QStringLiteral("stock_adjustments"),
          {QStringLiteral("business_id"), QStringLiteral("created_at")},
@@ -53,7 +61,16 @@ const std::vector<SecondaryIndex>& secondaryIndexes() {
     return indexes;
 }
 
+const QStringList& retiredSecondaryIndexes() {
+    // Its columns lead the wider index of the sales that still owe money.
+    static const QStringList retired = {QStringLiteral("idx_sales_business_id_payment_status")};
+    return retired;
+}
+
 void createSecondaryIndexes(DbSession& session) {
+    for (const QString& name : retiredSecondaryIndexes()) {
+        session.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(name));
+    }
     for (const SecondaryIndex& index : secondaryIndexes()) {
         session.execute(index.createStatement());
     }

@@ -20,11 +20,14 @@ struct SecondaryIndex {
 
 // The fixed set, chosen from what the hot queries filter and order by: the lines and
 // payments of a sale, a business's sales and stock journal by time, a product's stock
-// journal, the expenses by date, the sales that still owe money, and the rows the sync
-// has yet to push.
+// journal, the expenses by date, the sales that still owe money, the products' stock, and
+// the rows the sync has yet to push.
 const std::vector<SecondaryIndex>& secondaryIndexes();
 
-// Creates every index that is missing. Run after the creation or upgrade of the tables
-// and at each open, so a file made before an index existed gains it; an index is the
-// only thing this adds to a file.
+// Indexes of earlier versions that a wider one of the set has replaced.
+const QStringList& retiredSecondaryIndexes();
+
+// Drops the retired indexes and creates every index that is missing. Run after the
+// creation or upgrade of the tables and at each open, so a file made before an index
+// existed gains it; an index is the only thing this adds to a file.
 void createSecondaryIndexes(DbSession& session);

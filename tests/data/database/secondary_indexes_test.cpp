@@ -62,7 +62,9 @@ TEST(SecondaryIndexes, NamesAndStatementsFollowTheirColumns) {
         names,
         (QStringList{
             "idx_sale_items_sale_id", "idx_sale_payment_splits_sale_id",
-            "idx_sales_business_id_created_at", "idx_sales_business_id_payment_status",
+            "idx_sales_business_id_created_at",
+            "idx_sales_business_id_payment_status_order_status_refunded_at_balance_amount",
+            "idx_products_business_id_is_service_stock_qty_tracks_stock",
             "idx_stock_adjustments_business_id_created_at",
             "idx_stock_adjustments_product_id_created_at", "idx_expenses_business_id_expense_date",
             "idx_products_business_id_sync_status", "idx_customers_business_id_sync_status",
@@ -72,7 +74,7 @@ TEST(SecondaryIndexes, NamesAndStatementsFollowTheirColumns) {
     EXPECT_EQ(secondaryIndexes()[2].createStatement(),
               "CREATE INDEX IF NOT EXISTS idx_sales_business_id_created_at ON sales "
               "(business_id, created_at)");
-    EXPECT_EQ(secondaryIndexes()[9].createStatement(),
+    EXPECT_EQ(secondaryIndexes()[10].createStatement(),
               "CREATE INDEX IF NOT EXISTS idx_sales_business_id_sync_status ON sales "
               "(business_id, sync_status) WHERE sync_status <> 'synced'");
 }
@@ -107,6 +109,19 @@ TEST(SecondaryIndexes, FileOfTheCurrentVersionWithoutThemGainsOnlyTheIndexes) {
     EXPECT_EQ(schemaObjects(*c, false), before);
     EXPECT_EQ(c->userVersion(), version);
     EXPECT_EQ(version, AppDatabase::schemaVersion);
+}
+
+// An index a wider one replaced leaves the file at its next open.
+TEST(SecondaryIndexes, ARetiredIndexIsDroppedAtTheNextOpen) {
+    DatabaseFixture f;
+    await(f.db->run([](DbSession&) {}));
+    f.db.reset();
+    ASSERT_FALSE(retiredSecondaryIndexes().isEmpty());
+    SqliteConnection::open(f.path)->execute("CREATE INDEX " + retiredSecondaryIndexes().first() +
+                                            " ON sales (business_id)");
+    openOnce(f);
+    auto c = SqliteConnection::open(f.path);
+    EXPECT_EQ(ownIndexObjects(*c), expectedIndexObjects());
 }
 
 TEST(SecondaryIndexes, UpgradedFileGainsThem) {

@@ -120,6 +120,26 @@ TEST_F(QueryPlans, HotPathsReadNoLargeTableWhole) {
     }
 }
 
+// The live figures that read many rows (every product, the sales that owe money) find
+// everything they sum in an index, without reading the rows themselves.
+TEST_F(QueryPlans, DashboardCountsAndBalanceReadOnlyIndexes) {
+    int checked = 0;
+    for (const auto& [sql, scans] : scansOf([&] {
+             run([b = business, n = now](DbSession& s) { return queryDashboardStats(s, b, n); });
+         })) {
+        if (!sql.contains("FROM products") && !sql.contains("balance_amount")) continue;
+        ++checked;
+        const auto plan =
+            run([sql = sql](DbSession& s) { return s.select("EXPLAIN QUERY PLAN " + sql); });
+        for (const ResultRow& row : plan) {
+            const QString detail = std::get<QString>(*row.find("detail"));
+            EXPECT_TRUE(detail.contains("COVERING INDEX"))
+                << sql.toStdString() << "\n  " << detail.toStdString();
+        }
+    }
+    EXPECT_EQ(checked, 3);
+}
+
 // The guard itself: without the index on the lines' sale, finding a sale's lines reads
 // every line again, and the check says so.
 TEST_F(QueryPlans, LosingAnIndexIsCaught) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/database/schema/local_date_times.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/money_minor_units.h"
 
@@ -30,9 +31,7 @@ int64_t dateTimeToSeconds(const QDateTime& value) {
     return value.toMSecsSinceEpoch() / 1000;
 }
 
-QDateTime dateTimeFromSeconds(int64_t seconds) {
-    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::LocalTime);
-}
+QDateTime dateTimeFromSeconds(int64_t seconds) { return local_date_times::fromSeconds(seconds); }
 
 QString readTextValue(const SqliteValue& stored, const QString& table, const QString& column) {
     if (const auto* text = std::get_if<QString>(&stored)) return *text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "core/database/sqlite/sqlite_value.h"
@@ -16,16 +17,19 @@ class ResultRow {
 public:
     ResultRow() = default;
     ResultRow(std::vector<QString> names, std::vector<SqliteValue> values);
-    // The row the statement has just stepped onto.
+    // The row the statement has just stepped onto. The column names are the statement's
+    // own, shared by every row read from it.
     static ResultRow fromStatement(const SqliteStatement& statement);
+    // Makes this the row the statement has just stepped onto, reusing its storage.
+    void readFrom(const SqliteStatement& statement);
 
     // The value under `name`, or nullptr when the row has no such column. `hint` is the
     // position the column is expected at (its declared index in a SELECT *), tried first.
     const SqliteValue* find(const QString& name, std::size_t hint = 0) const;
-    const std::vector<QString>& names() const { return names_; }
+    const std::vector<QString>& names() const;
     const std::vector<SqliteValue>& values() const { return values_; }
 
 private:
-    std::vector<QString> names_;
+    std::shared_ptr<const std::vector<QString>> names_;
     std::vector<SqliteValue> values_;
 };

@@ -33,8 +33,7 @@ void writeResult(sqlite3_context* context, const SqliteValue& result) {
         sqlite3_result_text64(context, utf8.constData(), sqlite3_uint64(utf8.size()),
                               SQLITE_TRANSIENT, SQLITE_UTF8);
     } else if (auto* b = std::get_if<QByteArray>(&result)) {
-        sqlite3_result_blob64(context, b->constData(), sqlite3_uint64(b->size()),
-                              SQLITE_TRANSIENT);
+        sqlite3_result_blob64(context, b->constData(), sqlite3_uint64(b->size()), SQLITE_TRANSIENT);
     } else {
         sqlite3_result_null(context);
     }
@@ -57,11 +56,13 @@ void callUserFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    // One thread uses a connection at a time (the database worker), so SQLite need not
+    // lock the connection around every call; reading a row made dozens of such calls.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                                   : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString message =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
         throw SqliteException(code, message, QStringLiteral("opening ") + path);
@@ -72,7 +73,10 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
 
 SqliteConnection::SqliteConnection(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
 
-SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+SqliteConnection::~SqliteConnection() {
+    statements_.clear();
+    sqlite3_close_v2(db_);
+}
 
 void SqliteConnection::execute(const QString& sql) {
     char* error = nullptr;
@@ -81,31 +85,37 @@ void SqliteConnection::execute(const QString& sql) {
         const QString message =
             error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw SqliteException(sqlite3_extended_errcode(db_), message, QStringLiteral("SQL: ") + sql);
+        throw SqliteException(sqlite3_extended_errcode(db_), message,
+                              QStringLiteral("SQL: ") + sql);
     }
 }
 
 SqliteStatement SqliteConnection::prepare(const QString& sql) { return SqliteStatement(db_, sql); }
 
+CachedStatement SqliteConnection::prepareCached(const QString& sql) {
+    std::optional<SqliteStatement> idle = statements_.take(sql);
+    return CachedStatement(statements_, idle ? std::move(*idle) : SqliteStatement(db_, sql));
+}
+
 std::vector<SqliteConnection::Row> SqliteConnection::query(const QString& sql,
                                                            const std::vector<SqliteValue>& args) {
-    SqliteStatement statement = prepare(sql);
-    statement.bindAll(args);
+    CachedStatement statement = prepareCached(sql);
+    statement->bindAll(args);
     std::vector<Row> rows;
-    const int columns = statement.columnCount();
-    while (statement.step()) {
+    const int columns = statement->columnCount();
+    while (statement->step()) {
         Row row;
         row.reserve(size_t(columns));
-        for (int c = 0; c < columns; ++c) row.push_back(statement.column(c));
+        for (int c = 0; c < columns; ++c) row.push_back(statement->column(c));
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
 int SqliteConnection::run(const QString& sql, const std::vector<SqliteValue>& args) {
-    SqliteStatement statement = prepare(sql);
-    statement.bindAll(args);
-    statement.run();
+    CachedStatement statement = prepareCached(sql);
+    statement->bindAll(args);
+    statement->run();
     return changes();
 }
 
@@ -128,9 +138,9 @@ void SqliteConnection::createFunction(const QString& name, int argCount, UserFun
                                       bool deterministic) {
     auto holder = std::make_unique<UserFunction>(std::move(function));
     const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
-    const int rc = sqlite3_create_function_v2(db_, name.toUtf8().constData(), argCount, flags,
-                                              holder.get(), &callUserFunction, nullptr, nullptr,
-                                              nullptr);
+    const int rc =
+        sqlite3_create_function_v2(db_, name.toUtf8().constData(), argCount, flags, holder.get(),
+                                   &callUserFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         throw SqliteException(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)),
                               QStringLiteral("creating function ") + name);

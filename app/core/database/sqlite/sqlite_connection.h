@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/database/sqlite/sqlite_statement.h"
+#include "core/database/sqlite/sqlite_statement_cache.h"
 #include "core/database/sqlite/sqlite_value.h"
 
 struct sqlite3;
@@ -26,7 +27,14 @@ public:
 
     // Runs one or more statements separated by semicolons, without parameters.
     void execute(const QString& sql);
+    // A statement of its own, finalized when the caller drops it.
     SqliteStatement prepare(const QString& sql);
+    // The connection's idle statement for this text, or a new one; it returns to the
+    // cache, reset and unbound, when the lease ends. query() and run() use it.
+    CachedStatement prepareCached(const QString& sql);
+    // Finalizes every idle cached statement (leased ones return to the cache later).
+    void clearStatementCache() { statements_.clear(); }
+    std::size_t cachedStatementCount() const { return statements_.size(); }
     // Runs one statement with its parameters and returns every row it produced.
     std::vector<Row> query(const QString& sql, const std::vector<SqliteValue>& args = {});
     // Runs one statement with its parameters; returns the number of rows it changed.
@@ -49,7 +57,11 @@ public:
 private:
     SqliteConnection(sqlite3* db, QString path);
 
+    // About as many distinct texts as the data layer's hot paths run.
+    static constexpr std::size_t kCachedStatements = 128;
+
     sqlite3* db_;
     QString path_;
     std::vector<std::unique_ptr<UserFunction>> functions_;
+    SqliteStatementCache statements_{kCachedStatements};
 };

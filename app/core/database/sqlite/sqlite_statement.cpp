@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <utility>
 
 #include "core/database/sqlite/sqlite_exception.h"
@@ -20,7 +21,12 @@ SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : db_(db), sql
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), sql_(std::move(other.sql_)) {}
+    : db_(other.db_),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      sql_(std::move(other.sql_)),
+      recentTexts_(std::move(other.recentTexts_)),
+      columnNames_(std::move(other.columnNames_)),
+      namesPreparedAs_(std::exchange(other.namesPreparedAs_, -1)) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
@@ -28,6 +34,9 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
         db_ = other.db_;
         stmt_ = std::exchange(other.stmt_, nullptr);
         sql_ = std::move(other.sql_);
+        recentTexts_ = std::move(other.recentTexts_);
+        columnNames_ = std::move(other.columnNames_);
+        namesPreparedAs_ = std::exchange(other.namesPreparedAs_, -1);
     }
     return *this;
 }
@@ -86,6 +95,19 @@ QString SqliteStatement::columnName(int index) const {
     return QString::fromUtf8(sqlite3_column_name(stmt_, index));
 }
 
+const std::shared_ptr<const std::vector<QString>>& SqliteStatement::columnNames() const {
+    const int prepared = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (!columnNames_ || prepared != namesPreparedAs_) {
+        const int count = columnCount();
+        auto names = std::make_shared<std::vector<QString>>();
+        names->reserve(size_t(count));
+        for (int i = 0; i < count; ++i) names->push_back(columnName(i));
+        columnNames_ = std::move(names);
+        namesPreparedAs_ = prepared;
+    }
+    return columnNames_;
+}
+
 SqliteValue SqliteStatement::column(int index) const {
     switch (sqlite3_column_type(stmt_, index)) {
         case SQLITE_INTEGER:
@@ -108,9 +130,7 @@ bool SqliteStatement::columnIsNull(int index) const {
     return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
 }
 
-int64_t SqliteStatement::columnInt64(int index) const {
-    return sqlite3_column_int64(stmt_, index);
-}
+int64_t SqliteStatement::columnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
 
 double SqliteStatement::columnDouble(int index) const {
     return sqlite3_column_double(stmt_, index);
@@ -118,5 +138,16 @@ double SqliteStatement::columnDouble(int index) const {
 
 QString SqliteStatement::columnText(int index) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index)) : QString();
+    if (!text) return QString();
+    const int size = sqlite3_column_bytes(stmt_, index);
+    if (size > RecentText::kMaxBytes || index < 0) return QString::fromUtf8(text, size);
+    if (size_t(index) >= recentTexts_.size()) recentTexts_.resize(size_t(index) + 1);
+    RecentText& recent = recentTexts_[size_t(index)];
+    if (recent.size == size && std::memcmp(recent.bytes, text, size_t(size)) == 0) {
+        return recent.text;
+    }
+    recent.text = QString::fromUtf8(text, size);
+    std::memcpy(recent.bytes, text, size_t(size));
+    recent.size = size;
+    return recent.text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "core/database/sqlite/sqlite_value.h"
@@ -31,6 +32,10 @@ public:
 
     int columnCount() const;
     QString columnName(int index) const;
+    // Every result column's name, read once and shared by the rows made from this
+    // statement; read again after SQLite has prepared the statement anew (a schema change
+    // can change what `SELECT *` returns).
+    const std::shared_ptr<const std::vector<QString>>& columnNames() const;
     SqliteValue column(int index) const;
     bool columnIsNull(int index) const;
     int64_t columnInt64(int index) const;
@@ -45,4 +50,16 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
+    // The last short text read from each column, with its bytes: rows of one result
+    // often repeat a value (the business, the device, a status), and sharing the text
+    // read before spares converting and allocating it again.
+    struct RecentText {
+        static constexpr int kMaxBytes = 48;
+        int size = -1;
+        char bytes[kMaxBytes];
+        QString text;
+    };
+    mutable std::vector<RecentText> recentTexts_;
+    mutable std::shared_ptr<const std::vector<QString>> columnNames_;
+    mutable int namesPreparedAs_ = -1;  // the statement's re-prepare count when read
 };

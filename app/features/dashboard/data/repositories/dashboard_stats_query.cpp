@@ -17,9 +17,13 @@ const QString kOutstandingSql = QStringLiteral(
     "SELECT COALESCE(SUM(CAST(balance_amount AS INTEGER)), 0) FROM sales "
     "WHERE business_id = ? AND payment_status IN ('partial', 'unpaid') "
     "AND order_status = 'closed' AND refunded_at IS NULL");
-const QString kProductsSql = QStringLiteral(
-    "SELECT COUNT(*), COALESCE(SUM(tracks_stock <> 0 AND is_service = 0 AND stock_qty <= ?), 0) "
-    "FROM products WHERE business_id = ?");
+// Two counts rather than one sum of a condition over every product: each is answered
+// from the products' stock index alone, the second from its few low-stock entries.
+const QString kProductCountSql =
+    QStringLiteral("SELECT COUNT(*) FROM products WHERE business_id = ?");
+const QString kLowStockSql = QStringLiteral(
+    "SELECT COUNT(*) FROM products WHERE business_id = ? AND tracks_stock <> 0 "
+    "AND is_service = 0 AND stock_qty <= ?");
 
 int64_t integerAt(const ResultRow& row, int index) {
     return std::get<int64_t>(row.values()[size_t(index)]);
@@ -40,8 +44,7 @@ DashboardStats queryDashboardStats(DbSession& s, const QString& businessId, cons
     stats.outstandingBalance =
         MoneyMinorUnitsConverter::fromSql(s.selectInt(kOutstandingSql, {businessId}));
 
-    const ResultRow products = *s.selectFirst(kProductsSql, {kLowStockLevel, businessId});
-    stats.productCount = integerAt(products, 0);
-    stats.lowStockCount = integerAt(products, 1);
+    stats.productCount = s.selectInt(kProductCountSql, {businessId});
+    stats.lowStockCount = s.selectInt(kLowStockSql, {businessId, kLowStockLevel});
     return stats;
 }

@@ -1,0 +1,115 @@
+#include "core/database/schema/local_date_times.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+#include <ctime>
+#include <optional>
+
+#include "core/database/schema/column_conversions.h"
+
+namespace {
+
+// Sets TZ for the test's lifetime and puts back what was there.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        if (qEnvironmentVariableIsSet("TZ")) before_ = qgetenv("TZ");
+        if (zone) {
+            qputenv("TZ", zone);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+    ~ZoneScope() {
+        if (before_) {
+            qputenv("TZ", *before_);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    std::optional<QByteArray> before_;
+};
+
+QDateTime qtConversion(int64_t seconds) {
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::LocalTime);
+}
+
+// Everything a caller can ask of a date-time.
+void expectSame(const QDateTime& made, const QDateTime& expected, int64_t seconds) {
+    SCOPED_TRACE(seconds);
+    ASSERT_EQ(made.isValid(), expected.isValid());
+    EXPECT_EQ(made.timeSpec(), expected.timeSpec());
+    if (!expected.isValid()) return;
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(made.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    EXPECT_EQ(made.date(), expected.date());
+    EXPECT_EQ(made.time(), expected.time());
+    EXPECT_EQ(made.offsetFromUtc(), expected.offsetFromUtc());
+    EXPECT_EQ(made.isDaylightTime(), expected.isDaylightTime());
+    EXPECT_EQ(made.timeZoneAbbreviation(), expected.timeZoneAbbreviation());
+    EXPECT_EQ(made.toString(Qt::ISODateWithMs), expected.toString(Qt::ISODateWithMs));
+    EXPECT_EQ(dateTimeText(made), dateTimeText(expected));
+}
+
+// Fixed instants (the epoch, before it, the 32-bit limit, far ahead) and every clock
+// change of the zone from 2019 to 2026, with the seconds and half hours around each.
+std::vector<int64_t> instantsFor(const QByteArray& zone) {
+    std::vector<int64_t> out = {0,          -1,         1,          -86400 * 365, 1714521600,
+                                2147483647, 2147483648, 4102444800, -2208988800};
+    const QTimeZone tz(zone);
+    if (!tz.isValid()) return out;
+    const auto transitions = tz.transitions(QDateTime(QDate(2019, 1, 1), QTime(0, 0), Qt::UTC),
+                                            QDateTime(QDate(2026, 12, 31), QTime(0, 0), Qt::UTC));
+    for (const auto& t : transitions) {
+        const int64_t at = t.atUtc.toSecsSinceEpoch();
+        for (int64_t d : {-3600, -1800, -1, 0, 1, 1800, 3600}) out.push_back(at + d);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(LocalDateTimes, EqualQtsOwnConversionInEveryZoneAndAroundEveryClockChange) {
+    // With the least number of instants each must yield: zones with clock changes every
+    // year (a half hour one at Lord Howe), one without, one that stopped them in 2019.
+    const std::vector<std::pair<const char*, size_t>> zones = {{nullptr, 9},
+                                                               {"UTC", 9},
+                                                               {"Europe/Berlin", 100},
+                                                               {"America/New_York", 100},
+                                                               {"Australia/Lord_Howe", 100},
+                                                               {"Asia/Kathmandu", 9},
+                                                               {"America/Sao_Paulo", 10}};
+    for (const auto& [zone, least] : zones) {
+        SCOPED_TRACE(zone ? zone : "(TZ unset)");
+        ZoneScope scope(zone);
+        const auto instants = instantsFor(zone ? QByteArray(zone) : QByteArray("UTC"));
+        EXPECT_GE(instants.size(), least);
+        for (int pass = 0; pass < 2; ++pass) {  // made, then remembered
+            for (int64_t s : instants) expectSame(dateTimeFromSeconds(s), qtConversion(s), s);
+        }
+    }
+}
+
+TEST(LocalDateTimes, ASecondReadIsRememberedAndAZoneChangeForgetsIt) {
+    const int64_t summer = 1719835200;  // 2024-07-01 12:00 UTC
+    {
+        ZoneScope berlin("Europe/Berlin");
+        local_date_times::fromSeconds(summer);
+        const int remembered = local_date_times::rememberedCount();
+        EXPECT_GE(remembered, 1);
+        local_date_times::checkZoneBeforeNextUse();
+        expectSame(local_date_times::fromSeconds(summer), qtConversion(summer), summer);
+        EXPECT_EQ(local_date_times::rememberedCount(), remembered);
+        EXPECT_EQ(local_date_times::fromSeconds(summer).time(), QTime(14, 0));
+    }
+    ZoneScope newYork("America/New_York");
+    const QDateTime there = local_date_times::fromSeconds(summer);
+    EXPECT_EQ(local_date_times::rememberedCount(), 1);
+    expectSame(there, qtConversion(summer), summer);
+    EXPECT_EQ(there.time(), QTime(8, 0));
+}
