@@ -174,8 +174,8 @@ TEST_F(RegisterScreenTest, LayoutFollowsTheWindowWidth) {
         EXPECT_EQ(screen->floatingCartButton()->isVisible(), !c.side) << c.width;
         EXPECT_EQ(screen->productGrid()->columnCount(), c.columns) << c.width;
         // Laid out that way too: the second card sits beside the first, not below it.
-        QTest::qWait(20);
-        const ProductGridView* grid = screen->productGrid();
+        ProductGridView* grid = screen->productGrid();
+        grid->doItemsLayout();
         EXPECT_EQ(grid->visualRect(grid->model()->index(1, 0)).top(),
                   grid->visualRect(grid->model()->index(0, 0)).top())
             << c.width;

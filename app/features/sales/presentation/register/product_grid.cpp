@@ -7,6 +7,7 @@
 #include <QPixmapCache>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QUrl>
 
 #include "core/utils/money_format.h"
@@ -255,9 +256,13 @@ ProductGridView::ProductGridView(ProductGridModel* model,
 
 void ProductGridView::updateGeometryForWindow() {
     columns_ = productGridCrossAxisCount(this);
-    // One pixel short of the width: the list starts a new row when a cell would reach the
-    // right edge exactly, so cells that fill the width would leave a column empty.
-    const int available = viewport()->width() - 1;
+    // The list lays its cells out against the width beside a scroll bar whether one shows or
+    // not, and starts a new row when a cell would reach that edge exactly. Cells cut from
+    // the full width would wrap to one column fewer, and a wrapped list that grows a scroll
+    // bar would stay wrapped, since the view itself is not resized then.
+    const int scrollBar =
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int available = maximumViewportSize().width() - scrollBar - 1;
     const int cell = std::max(60, available / std::max(1, columns_));
     const int height = int(cell / kAspect);
     const QSize grid(cell, height);
