@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "shared/glyph_canvas.h"
+
 namespace {
 
 QPainterPath exclamation(qreal cx, qreal top, qreal bottom, qreal dotY) {
@@ -74,23 +76,13 @@ void paintGlyph(QPainter& p, AppIconKind kind, const QColor& color) {
 }  // namespace
 
 void paintAppIcon(QPainter& painter, const QRectF& rect, AppIconKind kind, const QColor& color) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(rect.topLeft());
-    painter.scale(rect.width() / 24.0, rect.height() / 24.0);
-    painter.setBrush(Qt::NoBrush);
-    paintGlyph(painter, kind, color);
-    painter.restore();
+    paintOnGlyphGrid(painter, rect, color, [&](QPainter& p) { paintGlyph(p, kind, color); });
 }
 
 QIcon appIcon(AppIconKind kind, int size, const QColor& color, qreal devicePixelRatio) {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintAppIcon(painter, QRectF(0, 0, size, size), kind, color);
-    painter.end();
-    return QIcon(pixmap);
+    return paintedIcon(size, devicePixelRatio, [&](QPainter& painter, const QRectF& rect) {
+        paintAppIcon(painter, rect, kind, color);
+    });
 }
 
 AppIconWidget::AppIconWidget(AppIconKind kind, int size, QWidget* parent)

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "shared/glyph_canvas.h"
+
 namespace {
 
 QPainterPath roundedRect(qreal x, qreal y, qreal w, qreal h, qreal r) {
@@ -230,38 +232,29 @@ GlyphParts partsOf(Glyph glyph) {
 void paintGlyph(QPainter& painter, const QRectF& rect, Glyph glyph, const QColor& color,
                 bool filled) {
     const GlyphParts parts = partsOf(glyph);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(rect.topLeft());
-    painter.scale(rect.width() / 24.0, rect.height() / 24.0);
-    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    if (filled && !parts.shape.isEmpty()) {
-        painter.fillPath(parts.shape, color);
-        painter.drawPath(parts.shape);
-        // Inner lines of a filled shape are cut out of it.
-        QColor cut = color.lightness() > 128 ? QColor(0, 0, 0, 140) : QColor(255, 255, 255, 200);
-        painter.setPen(QPen(cut, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(parts.outline);
-        painter.setPen(pen);
-    } else {
-        painter.drawPath(parts.shape);
-        painter.drawPath(parts.outline);
-    }
-    painter.fillPath(parts.solid, color);
-    painter.restore();
+    paintOnGlyphGrid(painter, rect, color, [&](QPainter& p) {
+        if (filled && !parts.shape.isEmpty()) {
+            p.fillPath(parts.shape, color);
+            p.drawPath(parts.shape);
+            // Inner lines of a filled shape are cut out of it.
+            const QPen pen = p.pen();
+            QColor cut =
+                color.lightness() > 128 ? QColor(0, 0, 0, 140) : QColor(255, 255, 255, 200);
+            p.setPen(QPen(cut, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPath(parts.outline);
+            p.setPen(pen);
+        } else {
+            p.drawPath(parts.shape);
+            p.drawPath(parts.outline);
+        }
+        p.fillPath(parts.solid, color);
+    });
 }
 
 QIcon glyphIcon(Glyph glyph, int size, const QColor& color, bool filled) {
-    const qreal ratio = 2.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintGlyph(painter, QRectF(0, 0, size, size), glyph, color, filled);
-    painter.end();
-    return QIcon(pixmap);
+    return paintedIcon(size, 2.0, [&](QPainter& painter, const QRectF& rect) {
+        paintGlyph(painter, rect, glyph, color, filled);
+    });
 }
 
 GlyphWidget::GlyphWidget(Glyph glyph, int size, QWidget* parent) : QWidget(parent), glyph_(glyph) {

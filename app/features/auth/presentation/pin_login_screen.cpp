@@ -357,18 +357,6 @@ protected:
     }
 };
 
-QWidget* logoWidget(const AppConfig& config, int size, QWidget* parent) {
-    auto* logo = new QLabel(parent);
-    logo->setObjectName(QStringLiteral("pinLoginLogo"));
-    logo->setFixedSize(size, size);
-    logo->setAlignment(Qt::AlignCenter);
-    const QPixmap image(appAssetFilePath(config.logoAsset()));
-    if (!image.isNull()) {
-        logo->setPixmap(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
-    return logo;
-}
-
 }  // namespace
 
 PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<BusinessEntity> businesses,
@@ -568,7 +556,8 @@ void PinLoginScreen::refreshHeader() {
         auto* layout = new QVBoxLayout(header);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(logoWidget(config, 64, header), 0, Qt::AlignHCenter);
+        layout->addWidget(makeLogoLabel(config, 64, QStringLiteral("pinLoginLogo"), header), 0,
+                          Qt::AlignHCenter);
         layout->addSpacing(16);
         auto* title = makeLabel(texts.welcomeBack(), textTheme().headlineSmall, header);
         title->setObjectName(QStringLiteral("pinLoginTitle"));

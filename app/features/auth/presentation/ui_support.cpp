@@ -2,8 +2,11 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 
+#include "asset_paths.h"
+#include "core/config/app_config.h"
 #include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
@@ -134,4 +137,17 @@ bool isMounted(const QWidget* widget) {
         if (w->property(kUnmountedProperty).toBool()) return false;
     }
     return widget != nullptr;
+}
+
+QLabel* makeLogoLabel(const AppConfig& config, int size, const QString& objectName,
+                      QWidget* parent) {
+    auto* logo = new QLabel(parent);
+    logo->setObjectName(objectName);
+    logo->setFixedSize(size, size);
+    logo->setAlignment(Qt::AlignCenter);
+    const QPixmap image(appAssetFilePath(config.logoAsset()));
+    if (!image.isNull()) {
+        logo->setPixmap(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return logo;
 }

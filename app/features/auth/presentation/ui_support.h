@@ -6,6 +6,7 @@
 #include <functional>
 
 class AppLocalizations;
+struct AppConfig;
 class AppLocalizationsScope;
 class QLabel;
 struct AppTextStyle;
@@ -29,6 +30,9 @@ QColor toneColor(Tone tone);
 QLabel* makeLabel(const QString& text, const AppTextStyle& style, QWidget* parent,
                   Tone tone = Tone::normal);
 QFont fontOf(const AppTextStyle& style, bool bold = false);
+// The build's logo, scaled into a square of `size`; empty when the asset is missing.
+QLabel* makeLogoLabel(const AppConfig& config, int size, const QString& objectName,
+                      QWidget* parent);
 
 // A screen the gate has taken down: asynchronous work that ends afterwards must not touch it.
 void markUnmounted(QWidget* widget);

@@ -8,6 +8,8 @@
 #include <array>
 #include <utility>
 
+#include "shared/glyph_canvas.h"
+
 namespace {
 
 constexpr std::array<std::pair<const char*, CategoryIconKind>, 12> kKeys{{
@@ -174,12 +176,5 @@ const QIcon& categoryIcon(const std::optional<QString>& key) {
 
 void paintCategoryIcon(QPainter& painter, const QRectF& rect, CategoryIconKind kind,
                        const QColor& color) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(rect.topLeft());
-    painter.scale(rect.width() / 24.0, rect.height() / 24.0);
-    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    drawKind(painter, kind);
-    painter.restore();
+    paintOnGlyphGrid(painter, rect, color, [&](QPainter& p) { drawKind(p, kind); });
 }

@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "asset_paths.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/business_selection_provider.h"
 #include "core/providers/repository_providers.h"
@@ -53,18 +52,6 @@ struct Translations {
         for (const Translate& t : all) t(texts);
     }
 };
-
-QLabel* logoLabel(const AppConfig& config, int size, QWidget* parent) {
-    auto* logo = new QLabel(parent);
-    logo->setObjectName(QStringLiteral("onboardingLogo"));
-    logo->setFixedSize(size, size);
-    logo->setAlignment(Qt::AlignCenter);
-    const QPixmap image(appAssetFilePath(config.logoAsset()));
-    if (!image.isNull()) {
-        logo->setPixmap(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    }
-    return logo;
-}
 
 // A rounded square tile in a colour at 12 % with the glyph in the full colour.
 class _IconTile : public QWidget {
@@ -267,7 +254,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(20, 28, 20, 20);
         column->setSpacing(0);
-        column->addWidget(logoLabel(config, 56, this));
+        column->addWidget(makeLogoLabel(config, 56, QStringLiteral("onboardingLogo"), this));
         column->addSpacing(12);
         auto* name = makeLabel(config.displayName, textTheme().titleLarge, this, Tone::onPrimary);
         name->setObjectName(QStringLiteral("onboardingProductName"));
@@ -779,7 +766,8 @@ void FirstBusinessOnboardingScreen::buildPages() {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(10);
-        column->addWidget(logoLabel(config, 96, content), 0, Qt::AlignHCenter);
+        column->addWidget(makeLogoLabel(config, 96, QStringLiteral("onboardingLogo"), content), 0,
+                          Qt::AlignHCenter);
         auto* title = makeLabel(QString(), textTheme().headlineMedium, content);
         title->setObjectName(QStringLiteral("onboardingWelcomeTitle"));
         QFont font = textTheme().headlineMedium.font();

@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "shared/glyph_canvas.h"
+
 namespace {
 
 using P = QPointF;
@@ -194,22 +196,11 @@ void drawGlyph(QPainter& p, RegisterGlyph g) {
 
 void paintRegisterGlyph(QPainter& painter, const QRectF& rect, RegisterGlyph glyph,
                         const QColor& color) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(rect.topLeft());
-    painter.scale(rect.width() / 24.0, rect.height() / 24.0);
-    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    drawGlyph(painter, glyph);
-    painter.restore();
+    paintOnGlyphGrid(painter, rect, color, [&](QPainter& p) { drawGlyph(p, glyph); });
 }
 
 QIcon registerIcon(RegisterGlyph glyph, const QColor& color, int size) {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2.0);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintRegisterGlyph(painter, QRectF(0, 0, size, size), glyph, color);
-    painter.end();
-    return QIcon(pixmap);
+    return paintedIcon(size, 2.0, [&](QPainter& painter, const QRectF& rect) {
+        paintRegisterGlyph(painter, rect, glyph, color);
+    });
 }

@@ -1,18 +1,13 @@
 #include "features/sales/presentation/register/register_ui.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QToolButton>
 
 #include "core/theme/apply_app_theme.h"
+#include "features/auth/presentation/ui_support.h"
 #include "l10n/app_localizations.h"
 
-const AppLocalizations& registerTexts(const QObject* context) {
-    if (const AppLocalizations* texts = AppLocalizations::of(context)) return *texts;
-    static const std::unique_ptr<AppLocalizations> english =
-        lookupAppLocalizations(QLocale(QStringLiteral("en")));
-    return *english;
-}
+const AppLocalizations& registerTexts(const QObject* context) { return textsFor(context); }
 
 RegisterPalette registerPalette() {
     const AppTheme& theme = activeAppTheme();
