@@ -26,10 +26,9 @@ std::vector<BusinessEntity> entitiesOf(const std::vector<BusinessesData>& rows) 
     return out;
 }
 
-// The new row: what the entity holds, with a fresh pairing code when it has none. The id
-// is left to the insert; the recovery data and the sync status to their defaults.
-BusinessesCompanion insertChangeSet(const BusinessEntity& e) {
-    BusinessesCompanion::InsertFields f;
+// The fields a business's owner edits, the same for a new row and an update.
+template <class Fields>
+void setSettingsFields(Fields& f, const BusinessEntity& e) {
     f.logo = e.logo;
     f.phone = e.phone;
     f.address = e.address;
@@ -43,6 +42,13 @@ BusinessesCompanion insertChangeSet(const BusinessEntity& e) {
     f.serviceChargePercent = e.serviceChargePercent;
     f.minStockQuantityAlert = int64_t(e.minStockQuantityAlert);
     f.syncEnabled = e.syncEnabled;
+}
+
+// The new row: what the entity holds, with a fresh pairing code when it has none. The id
+// is left to the insert; the recovery data and the sync status to their defaults.
+BusinessesCompanion insertChangeSet(const BusinessEntity& e) {
+    BusinessesCompanion::InsertFields f;
+    setSettingsFields(f, e);
     f.syncCode = e.syncCode ? *e.syncCode : generateSyncCode();
     return BusinessesCompanion::insert(e.name, e.createdAt, f);
 }
@@ -117,19 +123,7 @@ QFuture<void> BusinessRepositoryImpl::update(BusinessEntity e) {
         BusinessesCompanion::Fields f;
         f.id = e.id;
         f.name = e.name;
-        f.logo = e.logo;
-        f.phone = e.phone;
-        f.address = e.address;
-        f.currency = e.currency;
-        f.blockSaleWhenOutOfStock = e.blockSaleWhenOutOfStock;
-        f.discountEnabled = e.discountEnabled;
-        f.allowCreditSales = e.allowCreditSales;
-        f.discountMode = e.discountMode;
-        f.discountValue = e.discountValue;
-        f.taxPercent = e.taxPercent;
-        f.serviceChargePercent = e.serviceChargePercent;
-        f.minStockQuantityAlert = int64_t(e.minStockQuantityAlert);
-        f.syncEnabled = e.syncEnabled;
+        setSettingsFields(f, e);
         if (e.syncCode) {
             f.syncCode = *e.syncCode;
         } else {
