@@ -1,6 +1,6 @@
 #include "main_entry.h"
 
-#include "bootstrap.h"
+#include "startup/bootstrap.h"
 
 namespace {
 

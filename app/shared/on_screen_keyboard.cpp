@@ -17,7 +17,7 @@ constexpr int kKeyGap = 3;  // on each side of every key
 constexpr int kIconSize = 21;
 
 // One key: a label (or an icon), the text read out for it, whether it is the primary key.
-struct _KeyboardKey {
+struct KeyboardKey {
     QString label;
     QString semanticsLabel;
     std::optional<AppIconKind> icon;
@@ -27,7 +27,7 @@ struct _KeyboardKey {
     QString name;  // object name, for finding the key
 };
 
-QPushButton* buildKey(const _KeyboardKey& key, QWidget* parent) {
+QPushButton* buildKey(const KeyboardKey& key, QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoDefault(false);
@@ -54,11 +54,11 @@ QPushButton* buildKey(const _KeyboardKey& key, QWidget* parent) {
 
 // A row spreading its keys over the full width by their relative widths. Each key sits in a
 // slot with its side gaps, so the slots (gaps included) share the width by the relative widths.
-QHBoxLayout* buildRow(const std::vector<_KeyboardKey>& keys, QWidget* parent) {
+QHBoxLayout* buildRow(const std::vector<KeyboardKey>& keys, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (const _KeyboardKey& key : keys) {
+    for (const KeyboardKey& key : keys) {
         auto* slot = new QWidget(parent);
         slot->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         auto* gaps = new QHBoxLayout(slot);
@@ -72,9 +72,9 @@ QHBoxLayout* buildRow(const std::vector<_KeyboardKey>& keys, QWidget* parent) {
 }
 
 // A row of character keys, each reporting its character.
-std::vector<_KeyboardKey> _KeyboardRow(const QString& characters,
-                                       const std::function<void(const QString&)>& onKey) {
-    std::vector<_KeyboardKey> keys;
+std::vector<KeyboardKey> KeyboardRow(const QString& characters,
+                                     const std::function<void(const QString&)>& onKey) {
+    std::vector<KeyboardKey> keys;
     for (const QChar c : characters) {
         const QString text(c);
         keys.push_back({text, text, std::nullopt, false, 1, [onKey, text] { onKey(text); },
@@ -132,18 +132,18 @@ OnScreenKeyboard::OnScreenKeyboard(std::function<void(const QString&)> onKey,
     rows->setContentsMargins(12, 12, 12, 16);
     rows->setSpacing(kRowSpacing);
 
-    rows->addLayout(buildRow(_KeyboardRow(QStringLiteral("1234567890"), key), board));
-    rows->addLayout(buildRow(_KeyboardRow(QStringLiteral("QWERTYUIOP"), key), board));
-    rows->addLayout(buildRow(_KeyboardRow(QStringLiteral("ASDFGHJKL"), key), board));
+    rows->addLayout(buildRow(KeyboardRow(QStringLiteral("1234567890"), key), board));
+    rows->addLayout(buildRow(KeyboardRow(QStringLiteral("QWERTYUIOP"), key), board));
+    rows->addLayout(buildRow(KeyboardRow(QStringLiteral("ASDFGHJKL"), key), board));
 
-    std::vector<_KeyboardKey> fourth = _KeyboardRow(QStringLiteral("ZXCVBNM-"), key);
+    std::vector<KeyboardKey> fourth = KeyboardRow(QStringLiteral("ZXCVBNM-"), key);
     const QString deleteWord =
         texts.deleteLabel.isEmpty() ? toolkitDeleteLabel() : texts.deleteLabel;
     fourth.push_back({QString(), deleteWord, AppIconKind::backspace, false, 2, call(onBackspace_),
                       QStringLiteral("key_backspace")});
     rows->addLayout(buildRow(fourth, board));
 
-    std::vector<_KeyboardKey> fifth = {
+    std::vector<KeyboardKey> fifth = {
         {texts.clear, QString(), std::nullopt, false, 2, call(onClear_),
          QStringLiteral("key_clear")},
         {QString(), texts.space, AppIconKind::spaceBar, false, 5,

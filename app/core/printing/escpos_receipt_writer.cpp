@@ -9,9 +9,9 @@
 #include <exception>
 
 #include "core/printing/escpos_generator.h"
+#include "core/printing/receipt_data.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
-#include "features/sales/domain/entities/receipt_data.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/printing/printer_settings.h"
 #include "core/printing/receipt_asset_locator.h"
-#include "core/providers/printer_settings.h"
 
 struct ReceiptData;
 

@@ -7,9 +7,9 @@
 
 #include "core/printing/escpos_receipt_writer.h"
 #include "core/printing/printer_errors.h"
+#include "core/printing/receipt_data.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/utils/receipt_templates/receipt_pdf_document.h"
-#include "features/sales/domain/entities/receipt_data.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/share_position_origin.h"

@@ -4,10 +4,10 @@
 #include <QString>
 #include <optional>
 
+#include "core/printing/printer_settings.h"
 #include "core/printing/printer_transports.h"
 #include "core/printing/receipt_asset_locator.h"
 #include "core/printing/receipt_print_service.h"
-#include "core/providers/printer_settings.h"
 #include "core/services/share_service.h"
 
 class AppLocalizations;

@@ -6,8 +6,8 @@
 #include "core/printing/bluetooth_printer_transport.h"
 #include "core/printing/network_printer.h"
 #include "core/printing/printer_clock.h"
+#include "core/printing/printer_settings.h"
 #include "core/printing/usb_serial_service.h"
-#include "core/providers/printer_settings.h"
 
 // The devices and timing the print paths use; tests build their own with fakes.
 struct PrinterTransports {

@@ -6,8 +6,8 @@
 
 #include "core/printing/async_done.h"
 #include "core/printing/printer_clock.h"
+#include "core/printing/printer_settings.h"
 #include "core/printing/usb_serial_service.h"
-#include "core/providers/printer_settings.h"
 
 struct UsbAttempt {
     QString driverType;  // as handed to the serial service; "" lets it choose

@@ -2,7 +2,7 @@
 
 #include <QFuture>
 
-#include "core/providers/printer_settings.h"
+#include "core/printing/printer_settings.h"
 #include "core/state/notifier_provider.h"
 
 class PreferencesStore;

@@ -1,8 +1,8 @@
 #include "core/utils/receipt_formatter.h"
 
 #include "core/config/app_config.h"
+#include "core/printing/receipt_data.h"
 #include "core/utils/money_minor_units.h"
-#include "features/sales/domain/entities/receipt_data.h"
 #include "l10n/app_localizations.h"
 
 namespace {

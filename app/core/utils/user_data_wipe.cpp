@@ -6,8 +6,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/providers/app_bootstrap_provider.h"
-#include "core/providers/business_selection_provider.h"
 #include "core/providers/database_provider.h"
+#include "features/business/providers/business_selection_provider.h"
 
 namespace {
 

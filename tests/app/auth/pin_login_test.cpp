@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/providers/business_selection_provider.h"
 #include "features/auth/presentation/pin_login_screen.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "signin_fixture.h"
 
 struct PinLoginScreenTestAccess {

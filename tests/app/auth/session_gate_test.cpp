@@ -4,14 +4,14 @@
 
 #include "core/lifecycle/app_lifecycle_observer.h"
 #include "core/providers/app_bootstrap_provider.h"
-#include "core/providers/business_selection_provider.h"
 #include "core/providers/ready_futures.h"
 #include "features/auth/presentation/app_session_gate.h"
 #include "features/auth/presentation/pin_login_screen.h"
-#include "features/auth/presentation/role_based_shell.h"
-#include "features/auth/presentation/staff_account_menu_button.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "features/staff/data/repositories/staff_repository_impl.h"
 #include "shared/app_error_panel.h"
+#include "shell/role_based_shell.h"
+#include "shell/staff_account_menu_button.h"
 #include "signin_fixture.h"
 
 namespace {

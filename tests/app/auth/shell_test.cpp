@@ -6,12 +6,12 @@
 #include <QPointer>
 #include <QToolButton>
 
-#include "features/auth/presentation/app_shell.h"
-#include "features/auth/presentation/placeholder_page.h"
-#include "features/auth/presentation/role_based_shell.h"
-#include "features/auth/presentation/staff_account_menu_button.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "shared/app_error_panel.h"
+#include "shared/placeholder_page.h"
+#include "shell/app_shell.h"
+#include "shell/role_based_shell.h"
+#include "shell/staff_account_menu_button.h"
 #include "signin_fixture.h"
 
 struct RoleBasedShellTestAccess {

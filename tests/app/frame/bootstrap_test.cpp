@@ -1,4 +1,4 @@
-#include "bootstrap.h"
+#include "startup/bootstrap.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,10 +8,10 @@
 
 #include "core/config/user_preferences.h"
 #include "core/errors/app_exception.h"
-#include "error_hooks.h"
+#include "diagnostics/error_hooks.h"
 #include "frame_fixture.h"
-#include "provider_scope.h"
-#include "tallymar_app.h"
+#include "startup/provider_scope.h"
+#include "startup/tallymar_app.h"
 
 namespace {
 

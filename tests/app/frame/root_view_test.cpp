@@ -11,7 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "frame_fixture.h"
 #include "l10n/app_localizations_scope.h"
-#include "tallymar_app.h"
+#include "startup/tallymar_app.h"
 
 namespace {
 

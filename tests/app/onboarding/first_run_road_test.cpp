@@ -7,12 +7,12 @@
 
 #include "app/auth/signin_fixture.h"
 #include "features/auth/presentation/app_session_gate.h"
-#include "features/auth/presentation/app_shell.h"
 #include "features/auth/presentation/pin_login_screen.h"
-#include "features/auth/presentation/role_based_shell.h"
-#include "features/auth/presentation/staff_account_menu_button.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
-#include "tallymar_app.h"
+#include "shell/app_shell.h"
+#include "shell/role_based_shell.h"
+#include "shell/staff_account_menu_button.h"
+#include "startup/tallymar_app.h"
 
 namespace {
 

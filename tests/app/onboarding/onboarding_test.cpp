@@ -9,8 +9,8 @@
 #include <QToolButton>
 
 #include "app/auth/signin_fixture.h"
-#include "core/providers/business_selection_provider.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
+#include "features/business/providers/business_selection_provider.h"
 
 namespace {
 

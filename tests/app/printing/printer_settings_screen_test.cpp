@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/printing/receipt_data.h"
 #include "core/state/provider_container.h"
-#include "features/sales/domain/entities/receipt_data.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
 #include "features/settings/presentation/template_picker.h"
 #include "print_env_fixture.h"

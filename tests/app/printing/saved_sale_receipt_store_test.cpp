@@ -5,9 +5,12 @@
 
 #include "core/database/app_database.h"
 #include "core/providers/database_provider.h"
-#include "core/providers/repository_providers.h"
+#include "features/business/providers/business_repository_provider.h"
+#include "features/products/providers/product_repository_provider.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "features/sales/presentation/saved_sale_receipt.h"
+#include "features/sales/providers/sales_repository_provider.h"
+#include "features/staff/providers/staff_repository_provider.h"
 #include "print_env_fixture.h"
 #include "receipt_sheet_rows.h"
 

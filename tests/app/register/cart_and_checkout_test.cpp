@@ -1,9 +1,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 
-#include "core/providers/business_selection_provider.h"
-#include "core/providers/repository_providers.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "features/customers/domain/repositories/customer_repository.h"
+#include "features/customers/providers/customer_repository_provider.h"
+#include "features/products/providers/product_repository_provider.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"

@@ -16,11 +16,11 @@
 #include <memory>
 
 #include "core/database/app_database.h"
-#include "core/providers/customers_stream_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
 #include "features/auth/data/auth_session_provider.h"
+#include "features/customers/providers/customers_stream_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/register/product_grid.h"

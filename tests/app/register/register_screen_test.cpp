@@ -1,7 +1,7 @@
 #include <QPushButton>
 
-#include "core/providers/repository_providers.h"
 #include "features/products/domain/repositories/product_repository.h"
+#include "features/products/providers/product_repository_provider.h"
 #include "features/sales/presentation/register/barcode_scan_screen.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/cart_sheet.h"

@@ -1,8 +1,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "core/providers/repository_providers.h"
 #include "features/business/domain/repositories/business_repository.h"
+#include "features/business/providers/business_repository_provider.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QTest>
 
-#include "core/providers/business_selection_provider.h"
 #include "core/theme/apply_app_theme.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "features/sales/presentation/register/cart_sheet.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "register_fixture.h"

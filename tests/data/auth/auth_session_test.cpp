@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/providers/business_selection_provider.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "session_fixture.h"
 
 namespace {

@@ -9,9 +9,10 @@
 
 #include "core/database/app_database.h"
 #include "core/providers/database_provider.h"
-#include "core/providers/repository_providers.h"
 #include "core/storage/preferences_store.h"
 #include "features/auth/data/auth_session_provider.h"
+#include "features/business/providers/business_repository_provider.h"
+#include "features/staff/providers/staff_repository_provider.h"
 #include "support/temp_dir.h"
 
 // Waits for a future, handling the main thread's queued work meanwhile (continuations, watched

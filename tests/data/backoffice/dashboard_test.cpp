@@ -11,7 +11,7 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 5, 1), QTime(12, 0));
 
-struct SaleSpec {
+struct SaleSeed {
     QString id;
     QDateTime createdAt;
     double finalAmount;
@@ -23,7 +23,7 @@ struct SaleSpec {
 };
 
 // A typed insert, so the dashboard hears of it as it would of a completed sale.
-void addSale(TestDb& t, const SaleSpec& spec) {
+void addSale(TestDb& t, const SaleSeed& spec) {
     await(t.db->run([spec](DbSession& s) {
         SalesCompanion::InsertFields extra;
         extra.id = spec.id;

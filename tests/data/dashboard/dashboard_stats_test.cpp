@@ -71,7 +71,7 @@ protected:
              row.balanceMinor, QString(row.paymentStatus), QString(row.orderStatus)});
     }
     void addProductRow(const ProductRow& row) {
-        ProductSpec product;
+        ProductSeed product;
         product.stock = row.stock;
         product.tracksStock = row.tracksStock;
         product.isService = row.isService;

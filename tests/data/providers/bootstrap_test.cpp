@@ -7,9 +7,9 @@
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_bootstrap_provider.h"
-#include "core/providers/business_selection_provider.h"
 #include "core/utils/asset_path_migration.h"
 #include "core/utils/user_data_wipe.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "provider_test_support.h"
 
 using namespace provider_test;

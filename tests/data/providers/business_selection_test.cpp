@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/providers/business_selection_provider.h"
-#include "core/providers/repository_providers.h"
+#include "features/business/providers/business_repository_provider.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "provider_test_support.h"
 
 using namespace provider_test;

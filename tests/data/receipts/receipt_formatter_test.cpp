@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "features/sales/domain/entities/receipt_data.h"
+#include "core/printing/receipt_data.h"
 
 namespace {
 

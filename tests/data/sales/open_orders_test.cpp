@@ -232,7 +232,7 @@ TEST_F(OpenOrders, ClosingTakesThePaymentsOfTheFinalAmount) {
 
 struct ReconcileCase {
     const char* label;
-    BusinessSpec business;
+    BusinessSeed business;
     double storedDiscount;  // the seller's discount on the order
     double discount, service, tax, final;
     bool rewritten = true;

@@ -44,7 +44,7 @@ QString failureOf(QFuture<T> future) {
     return {};
 }
 
-struct ProductSpec {
+struct ProductSeed {
     QString name = QStringLiteral("Cola");
     int64_t stock = 10;
     int64_t priceMinor = 250;
@@ -53,7 +53,7 @@ struct ProductSpec {
     bool isAvailable = true;
 };
 
-struct BusinessSpec {
+struct BusinessSeed {
     QString name = QStringLiteral("Corner Shop");
     bool discountEnabled = false;
     QString discountMode = QStringLiteral("seller");
@@ -81,7 +81,7 @@ protected:
         run([sql, args](DbSession& s) { s.execute(sql, args); });
     }
 
-    QString addBusiness(const BusinessSpec& spec = {}) {
+    QString addBusiness(const BusinessSeed& spec = {}) {
         const QString id = generateUuid();
         exec(QStringLiteral("INSERT INTO businesses (id, name, created_at, discount_enabled, "
                             "discount_mode, discount_value, service_charge_percent, tax_percent) "
@@ -90,7 +90,7 @@ protected:
               spec.discountValueMinor, spec.serviceChargePercent, spec.taxPercent});
         return id;
     }
-    QString addProduct(const ProductSpec& spec = {}, QString ofBusiness = {}) {
+    QString addProduct(const ProductSeed& spec = {}, QString ofBusiness = {}) {
         const QString id = generateUuid();
         exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
                             "tracks_stock, is_service, is_available, created_at, updated_at) "

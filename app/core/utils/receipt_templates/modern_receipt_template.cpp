@@ -1,8 +1,8 @@
 #include "core/utils/receipt_templates/modern_receipt_template.h"
 
+#include "core/printing/receipt_data.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
-#include "features/sales/domain/entities/receipt_data.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/printing/printer_settings.h"
 #include "core/printing/receipt_asset_locator.h"
-#include "core/providers/printer_settings.h"
 #include "core/utils/receipt_templates/pdf_layout.h"
 
 struct ReceiptData;

@@ -2,10 +2,10 @@
 
 #include <QRegularExpression>
 
-#include "core/providers/business_selection_provider.h"
 #include "core/providers/ready_futures.h"
-#include "core/providers/repository_providers.h"
 #include "core/storage/preferences_store.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/staff/providers/staff_repository_provider.h"
 
 const QString AuthSessionNotifier::kSessionBusinessIdKey =
     QStringLiteral("tallymar_session_business_id");

@@ -6,17 +6,17 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_bootstrap_provider.h"
-#include "core/providers/business_selection_provider.h"
 #include "core/providers/ready_futures.h"
 #include "features/auth/data/auth_session_provider.h"
-#include "features/auth/presentation/circular_progress_indicator.h"
 #include "features/auth/presentation/pin_login_screen.h"
-#include "features/auth/presentation/role_based_shell.h"
-#include "features/auth/presentation/ui_support.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "features/staff/domain/entities/staff_role.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/ui_support.h"
+#include "shell/role_based_shell.h"
 
 AppSessionGate::AppSessionGate(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {

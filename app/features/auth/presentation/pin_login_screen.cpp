@@ -20,20 +20,20 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "asset_paths.h"
 #include "core/providers/app_config_provider.h"
-#include "core/providers/business_selection_provider.h"
-#include "core/providers/repository_providers.h"
-#include "core/providers/staff_stream_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
+#include "desktop/asset_paths.h"
 #include "features/auth/data/auth_session_provider.h"
-#include "features/auth/presentation/circular_progress_indicator.h"
-#include "features/auth/presentation/glyphs.h"
-#include "features/auth/presentation/ui_support.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/staff/providers/staff_repository_provider.h"
+#include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_inline_error_text.h"
 #include "shared/app_snack_bar.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/glyphs.h"
+#include "shared/ui_support.h"
 
 namespace {
 
@@ -48,9 +48,9 @@ void clearSlot(QVBoxLayout* slot, QWidget*& current) {
 }
 
 // A circle with a member's initials.
-class _InitialsCircle : public QWidget {
+class InitialsCircle : public QWidget {
 public:
-    _InitialsCircle(QString initials, int size, QWidget* parent)
+    InitialsCircle(QString initials, int size, QWidget* parent)
         : QWidget(parent), initials_(std::move(initials)) {
         setObjectName(QStringLiteral("initialsCircle"));
         setFixedSize(size, size);
@@ -78,9 +78,9 @@ private:
 };
 
 // One member of the staff grid: initials, name above role, a chevron at the end.
-class _StaffTile : public QAbstractButton {
+class StaffTile : public QAbstractButton {
 public:
-    _StaffTile(const StaffEntity& staff, QString initials, QString role, QWidget* parent)
+    StaffTile(const StaffEntity& staff, QString initials, QString role, QWidget* parent)
         : QAbstractButton(parent),
           staffId_(staff.id),
           name_(staff.displayName),
@@ -171,11 +171,11 @@ private:
 
 // Two columns from 340 of width, else one; rows of 76 with 10 between rows and columns. As
 // tall as its rows: it never scrolls by itself.
-class _StaffTileGrid : public QWidget {
+class StaffTileGrid : public QWidget {
 public:
     static constexpr int kTwoColumnWidth = 340;
 
-    explicit _StaffTileGrid(QWidget* parent) : QWidget(parent) {
+    explicit StaffTileGrid(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("staffTileGrid"));
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
@@ -222,11 +222,11 @@ private:
 
 // Eight dots, the first n filled; keeps the keyboard focus of the PIN entry and hands its keys
 // to the screen.
-class _PinDotsRow : public QWidget {
+class PinDotsRow : public QWidget {
 public:
     using KeyHandler = std::function<bool(QKeyEvent*)>;
 
-    _PinDotsRow(KeyHandler onKey, std::function<void()> onTap, QWidget* parent)
+    PinDotsRow(KeyHandler onKey, std::function<void()> onTap, QWidget* parent)
         : QWidget(parent),
           onKey_(std::move(onKey)),
           onTap_(std::move(onTap)),
@@ -309,9 +309,9 @@ private:
 };
 
 // One key of the keypad: rounded, with a light splash in the primary colour.
-class _KeypadButton : public QPushButton {
+class KeypadButton : public QPushButton {
 public:
-    _KeypadButton(const QString& label, QWidget* parent) : QPushButton(label, parent) {
+    KeypadButton(const QString& label, QWidget* parent) : QPushButton(label, parent) {
         setFocusPolicy(Qt::NoFocus);
         setFixedHeight(56);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -321,9 +321,9 @@ public:
 };
 
 // The brand panel of the wide layout.
-class _BrandPanel : public QWidget {
+class BrandPanel : public QWidget {
 public:
-    _BrandPanel(const AppConfig& config, QWidget* parent) : QWidget(parent) {
+    BrandPanel(const AppConfig& config, QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("pinLoginBrandPanel"));
         setMinimumHeight(420);
         auto* layout = new QVBoxLayout(this);
@@ -383,7 +383,7 @@ PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<Busines
     outer->addWidget(row_, 0, Qt::AlignHCenter);
     outer->addStretch();
 
-    brandPanel_ = new _BrandPanel(container_.read(appConfigProvider), row_);
+    brandPanel_ = new BrandPanel(container_.read(appConfigProvider), row_);
     brandPanel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     rowLayout->addWidget(brandPanel_, 1, Qt::AlignTop);
 
@@ -590,7 +590,7 @@ void PinLoginScreen::refreshHeader() {
         backButton_ = back;
         layout->addWidget(back);
         const QString name = member ? member->displayName : QStringLiteral("…");
-        layout->addWidget(new _InitialsCircle(_initialsForDisplayName(name), 44, header));
+        layout->addWidget(new InitialsCircle(_initialsForDisplayName(name), 44, header));
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
         auto* nameLabel = makeLabel(name, textTheme().titleMedium, header);
@@ -768,10 +768,10 @@ void PinLoginScreen::refreshSection() {
         label->setObjectName(QStringLiteral("pinLoginSectionLabel"));
         layout->addWidget(label);
         layout->addSpacing(12);
-        auto* grid = new _StaffTileGrid(section);
+        auto* grid = new StaffTileGrid(section);
         for (const StaffEntity& member : activeStaff()) {
-            auto* tile = new _StaffTile(member, _initialsForDisplayName(member.displayName),
-                                        _staffRoleLabel(member.role), grid);
+            auto* tile = new StaffTile(member, _initialsForDisplayName(member.displayName),
+                                       _staffRoleLabel(member.role), grid);
             tile->setEnabled(!_busy);
             const QString id = member.id;
             connect(tile, &QAbstractButton::clicked, this, [this, id] { selectStaff(id); });
@@ -784,11 +784,11 @@ void PinLoginScreen::refreshSection() {
         label->setObjectName(QStringLiteral("pinLoginSectionLabel"));
         layout->addWidget(label);
         layout->addSpacing(16);
-        auto* dots = new _PinDotsRow([this](QKeyEvent* e) { return _handlePhysicalKey(e); },
-                                     [this] {
-                                         if (!_busy) focusPinEntry();
-                                     },
-                                     section);
+        auto* dots = new PinDotsRow([this](QKeyEvent* e) { return _handlePhysicalKey(e); },
+                                    [this] {
+                                        if (!_busy) focusPinEntry();
+                                    },
+                                    section);
         pinEntry_ = dots;
         layout->addWidget(dots);
         layout->addSpacing(16);
@@ -802,18 +802,18 @@ void PinLoginScreen::refreshSection() {
         const QString digits = QStringLiteral("123456789");
         for (int i = 0; i < 9; ++i) {
             const QString digit(digits[i]);
-            auto* key = new _KeypadButton(digit, keypad);
+            auto* key = new KeypadButton(digit, keypad);
             key->setObjectName(QStringLiteral("pinKey") + digit);
             key->setAccessibleName(digit);
             connect(key, &QPushButton::clicked, this, [this, digit] { _appendDigit(digit); });
             keys->addWidget(key, i / 3, i % 3);
         }
-        auto* zero = new _KeypadButton(QStringLiteral("0"), keypad);
+        auto* zero = new KeypadButton(QStringLiteral("0"), keypad);
         zero->setObjectName(QStringLiteral("pinKey0"));
         zero->setAccessibleName(QStringLiteral("0"));
         connect(zero, &QPushButton::clicked, this, [this] { _appendDigit(QStringLiteral("0")); });
         keys->addWidget(zero, 3, 1);
-        auto* erase = new _KeypadButton(QString(), keypad);
+        auto* erase = new KeypadButton(QString(), keypad);
         erase->setObjectName(QStringLiteral("pinKeyBackspace"));
         erase->setIcon(glyphIcon(Glyph::backspace, 24, activeAppTheme().colorScheme.onSurface));
         erase->setIconSize(QSize(24, 24));
@@ -844,7 +844,7 @@ void PinLoginScreen::refreshSection() {
 
 void PinLoginScreen::refreshPinSection() {
     if (pinEntry_ != nullptr) {
-        auto* dots = static_cast<_PinDotsRow*>(pinEntry_.data());
+        auto* dots = static_cast<PinDotsRow*>(pinEntry_.data());
         dots->setFilled(int(_pin.size()));
         dots->setAccessibleName(textsFor(this).pinEnteredProgress(int(_pin.size()), kMaxPinLength));
         dots->setEnabled(true);

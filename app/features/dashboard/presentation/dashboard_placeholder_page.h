@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/presentation/placeholder_page.h"
+#include "shared/placeholder_page.h"
 
 // Stands for the dashboard (DashboardScreen) until it exists.
 class DashboardPlaceholderPage : public PlaceholderPage {

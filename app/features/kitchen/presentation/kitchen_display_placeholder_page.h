@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/presentation/placeholder_page.h"
+#include "shared/placeholder_page.h"
 
 // Stands for the kitchen display (KitchenDisplayScreen) until it exists.
 class KitchenDisplayPlaceholderPage : public PlaceholderPage {

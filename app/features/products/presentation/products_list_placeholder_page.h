@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/presentation/placeholder_page.h"
+#include "shared/placeholder_page.h"
 
 // Stands for the catalogue screen (ProductsListScreen) until it exists.
 class ProductsListPlaceholderPage : public PlaceholderPage {

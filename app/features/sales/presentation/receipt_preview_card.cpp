@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "core/printing/print_orchestration.h"
+#include "core/printing/receipt_data.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
-#include "features/sales/domain/entities/receipt_data.h"
 #include "l10n/app_localizations.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/providers/printer_settings.h"
-#include "features/sales/domain/entities/receipt_data.h"
+#include "core/printing/printer_settings.h"
+#include "core/printing/receipt_data.h"
 
 class QLabel;
 class QPushButton;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/presentation/placeholder_page.h"
+#include "shared/placeholder_page.h"
 
 // Stands for the sales history (SalesListScreen) until it exists.
 class SalesListPlaceholderPage : public PlaceholderPage {

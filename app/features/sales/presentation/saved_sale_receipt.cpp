@@ -10,13 +10,15 @@
 
 #include "core/errors/app_exception.h"
 #include "core/printing/print_orchestration.h"
+#include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
-#include "core/providers/repository_providers.h"
 #include "core/utils/receipt_formatter.h"
 #include "features/payments/presentation/payment_method_name.h"
-#include "features/sales/domain/entities/receipt_data.h"
+#include "features/products/providers/product_repository_provider.h"
 #include "features/sales/domain/entities/sale_item_group.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
+#include "features/sales/providers/sales_repository_provider.h"
+#include "features/staff/providers/staff_repository_provider.h"
 #include "l10n/app_localizations.h"
 
 namespace {

@@ -16,12 +16,12 @@
 
 #include "core/config/app_config.h"
 #include "core/printing/print_orchestration.h"
+#include "core/printing/receipt_data.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
 #include "core/utils/receipt_formatter.h"
 #include "core/utils/when_finished.h"
-#include "features/sales/domain/entities/receipt_data.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
 #include "features/settings/presentation/template_picker.h"
 #include "l10n/app_localizations.h"

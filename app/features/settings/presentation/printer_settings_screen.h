@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/providers/printer_settings.h"
+#include "core/printing/printer_settings.h"
 #include "features/business/domain/entities/business_entity.h"
 
 class ProviderContainer;

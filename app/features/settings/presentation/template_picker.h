@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <functional>
 
-#include "core/providers/printer_settings.h"
+#include "core/printing/printer_settings.h"
 
 class AppLocalizations;
 

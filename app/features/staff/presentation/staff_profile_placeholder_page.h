@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/presentation/placeholder_page.h"
+#include "shared/placeholder_page.h"
 
 // Stands for the signed-in member's profile (StaffProfileScreen) until it exists.
 class StaffProfilePlaceholderPage : public PlaceholderPage {

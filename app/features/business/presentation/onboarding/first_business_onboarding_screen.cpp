@@ -18,18 +18,18 @@
 #include <QVariantAnimation>
 
 #include "core/providers/app_config_provider.h"
-#include "core/providers/business_selection_provider.h"
-#include "core/providers/repository_providers.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/auth/data/auth_session_provider.h"
-#include "features/auth/presentation/circular_progress_indicator.h"
-#include "features/auth/presentation/glyphs.h"
-#include "features/auth/presentation/ui_support.h"
 #include "features/business/presentation/onboarding/currency_choices.h"
+#include "features/business/providers/business_repository_provider.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/glyphs.h"
+#include "shared/ui_support.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ struct Translations {
 };
 
 // A rounded square tile in a colour at 12 % with the glyph in the full colour.
-class _IconTile : public QWidget {
+class IconTile : public QWidget {
 public:
-    _IconTile(Glyph glyph, std::function<QColor()> color, int size, QWidget* parent)
+    IconTile(Glyph glyph, std::function<QColor()> color, int size, QWidget* parent)
         : QWidget(parent), glyph_(glyph), color_(std::move(color)) {
         setFixedSize(size, size);
     }
@@ -79,16 +79,16 @@ private:
 };
 
 // One feature of the welcome page.
-QWidget* _FeatureRow(Glyph glyph, std::function<QColor()> color,
-                     std::function<QString(const AppLocalizations&)> title,
-                     std::function<QString(const AppLocalizations&)> description,
-                     Translations& translations, QWidget* parent) {
+QWidget* FeatureRow(Glyph glyph, std::function<QColor()> color,
+                    std::function<QString(const AppLocalizations&)> title,
+                    std::function<QString(const AppLocalizations&)> description,
+                    Translations& translations, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("onboardingFeatureRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(14);
-    layout->addWidget(new _IconTile(glyph, std::move(color), 44, row), 0, Qt::AlignTop);
+    layout->addWidget(new IconTile(glyph, std::move(color), 44, row), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* titleLabel = makeLabel(QString(), textTheme().titleSmall, row);
@@ -106,16 +106,16 @@ QWidget* _FeatureRow(Glyph glyph, std::function<QColor()> color,
 }
 
 // The head of pages 1 to 3.
-QWidget* _PageHeader(Glyph glyph, std::function<QColor()> color,
-                     std::function<QString(const AppLocalizations&)> title,
-                     std::function<QString(const AppLocalizations&)> subtitle,
-                     Translations& translations, QWidget* parent) {
+QWidget* PageHeader(Glyph glyph, std::function<QColor()> color,
+                    std::function<QString(const AppLocalizations&)> title,
+                    std::function<QString(const AppLocalizations&)> subtitle,
+                    Translations& translations, QWidget* parent) {
     auto* header = new QWidget(parent);
     header->setObjectName(QStringLiteral("onboardingPageHeader"));
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(14);
-    layout->addWidget(new _IconTile(glyph, std::move(color), 52, header), 0, Qt::AlignTop);
+    layout->addWidget(new IconTile(glyph, std::move(color), 52, header), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     auto* titleLabel = makeLabel(QString(), textTheme().headlineSmall, header);
@@ -244,10 +244,10 @@ void addVisibilityToggle(QLineEdit* field, const QString& objectName) {
 }
 
 // The step list of the wide layout, on a gradient from the primary to the tertiary colour.
-class _TabletSidebar : public QWidget {
+class TabletSidebar : public QWidget {
 public:
-    _TabletSidebar(const AppConfig& config, std::function<void()> back, Translations& tr,
-                   QWidget* parent)
+    TabletSidebar(const AppConfig& config, std::function<void()> back, Translations& tr,
+                  QWidget* parent)
         : QWidget(parent) {
         setObjectName(QStringLiteral("onboardingSidebar"));
         setFixedWidth(240);
@@ -392,9 +392,9 @@ private:
 
 // Four bars: the current one long in the primary colour, done ones short and half-opaque with
 // a tiny check, later ones short in the outline colour.
-class _StepDots : public QWidget {
+class StepDots : public QWidget {
 public:
-    explicit _StepDots(QWidget* parent) : QWidget(parent), animation_(new QVariantAnimation(this)) {
+    explicit StepDots(QWidget* parent) : QWidget(parent), animation_(new QVariantAnimation(this)) {
         setObjectName(QStringLiteral("onboardingStepDots"));
         setFixedSize(4 * 28 + 3 * 6, 8);
         animation_->setDuration(300);
@@ -444,9 +444,9 @@ private:
 };
 
 // Step header of the narrow layout.
-class _MobileHeader : public QWidget {
+class MobileHeader : public QWidget {
 public:
-    _MobileHeader(std::function<void()> back, Translations& tr, QWidget* parent) : QWidget(parent) {
+    MobileHeader(std::function<void()> back, Translations& tr, QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("onboardingMobileHeader"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 16, 4);
@@ -465,7 +465,7 @@ public:
         row->addWidget(back_);
         auto* column = new QVBoxLayout;
         column->setSpacing(6);
-        dots_ = new _StepDots(this);
+        dots_ = new StepDots(this);
         column->addWidget(dots_);
         step_ = makeLabel(QString(), textTheme().labelMedium, this, Tone::muted);
         step_->setObjectName(QStringLiteral("onboardingStepText"));
@@ -503,7 +503,7 @@ private:
     QToolButton* back_;
     QGraphicsOpacityEffect* opacity_;
     QVariantAnimation* fade_;
-    _StepDots* dots_;
+    StepDots* dots_;
     QLabel* step_;
     const AppLocalizations* texts_ = nullptr;
     int index_ = -1;
@@ -570,7 +570,7 @@ private:
 };
 
 // The action bar under the pages.
-class _BottomActions : public QWidget {
+class BottomActions : public QWidget {
 public:
     struct Actions {
         std::function<void()> next;
@@ -579,7 +579,7 @@ public:
         std::function<void()> recover;
     };
 
-    _BottomActions(Actions actions, QWidget* parent)
+    BottomActions(Actions actions, QWidget* parent)
         : QWidget(parent), actions_(std::move(actions)) {
         setObjectName(QStringLiteral("onboardingBottomActions"));
         auto* column = new QVBoxLayout(this);
@@ -786,18 +786,18 @@ void FirstBusinessOnboardingScreen::buildPages() {
             title->setText(restaurant ? t.welcomeToTallymarRestaurant() : t.welcomeToTallymar());
             intro->setText(restaurant ? t.restaurantOnboardingIntro() : t.onboardingIntro());
         });
-        column->addWidget(_FeatureRow(
+        column->addWidget(FeatureRow(
             Glyph::wifiOff, [] { return scheme().secondary; },
             [](const AppLocalizations& t) { return t.worksOffline(); },
             [](const AppLocalizations& t) { return t.allDataIsStoredOnDeviceNoInternetRequired(); },
             tr, content));
         if (restaurant) {
-            column->addWidget(_FeatureRow(
+            column->addWidget(FeatureRow(
                 Glyph::soupPot, tertiaryOrSecondary,
                 [](const AppLocalizations& t) { return t.restaurantKitchenWorkflow(); },
                 [](const AppLocalizations& t) { return t.restaurantKitchenWorkflowDescription(); },
                 tr, content));
-            column->addWidget(_FeatureRow(
+            column->addWidget(FeatureRow(
                 Glyph::dashboardTiles, emerald,
                 [](const AppLocalizations& t) { return t.restaurantOpenOrderPayments(); },
                 [](const AppLocalizations& t) {
@@ -805,14 +805,14 @@ void FirstBusinessOnboardingScreen::buildPages() {
                 },
                 tr, content));
         } else {
-            column->addWidget(_FeatureRow(
+            column->addWidget(FeatureRow(
                 Glyph::storageBox, tertiaryOrSecondary,
                 [](const AppLocalizations& t) { return t.inventoryTracking(); },
                 [](const AppLocalizations& t) {
                     return t.addProductsAndCategoriesRightAfterThisStep();
                 },
                 tr, content));
-            column->addWidget(_FeatureRow(
+            column->addWidget(FeatureRow(
                 Glyph::receipt, emerald,
                 [](const AppLocalizations& t) { return t.receiptPrinting(); },
                 [](const AppLocalizations& t) {
@@ -833,7 +833,7 @@ void FirstBusinessOnboardingScreen::buildPages() {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);
-        column->addWidget(_PageHeader(
+        column->addWidget(PageHeader(
             Glyph::storefront, [] { return scheme().secondary; },
             [restaurant](const AppLocalizations& t) {
                 return restaurant ? t.yourRestaurant() : t.yourBusiness();
@@ -885,7 +885,7 @@ void FirstBusinessOnboardingScreen::buildPages() {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);
-        column->addWidget(_PageHeader(
+        column->addWidget(PageHeader(
             Glyph::contactPhone, tertiaryOrSecondary,
             [restaurant](const AppLocalizations& t) {
                 return restaurant ? t.restaurantDetails() : t.contactInventory();
@@ -952,7 +952,7 @@ void FirstBusinessOnboardingScreen::buildPages() {
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);
-        column->addWidget(_PageHeader(
+        column->addWidget(PageHeader(
             Glyph::adminBadge, emerald, [](const AppLocalizations& t) { return t.administrator(); },
             // The same sentence in every language.
             [](const AppLocalizations&) {
@@ -1010,7 +1010,7 @@ void FirstBusinessOnboardingScreen::buildChrome() {
     auto* wideRow = new QHBoxLayout(wideRoot_);
     wideRow->setContentsMargins(24, 24, 24, 24);
     wideRow->setSpacing(24);
-    sidebar_ = new _TabletSidebar(
+    sidebar_ = new TabletSidebar(
         config, [this] { _back(); }, tr, wideRoot_);
     wideRow->addWidget(sidebar_);
     auto* card = new QFrame(wideRoot_);
@@ -1027,10 +1027,10 @@ void FirstBusinessOnboardingScreen::buildChrome() {
     narrowLayout_ = new QVBoxLayout(narrowRoot_);
     narrowLayout_->setContentsMargins(0, 0, 0, 0);
     narrowLayout_->setSpacing(0);
-    mobileHeader_ = new _MobileHeader([this] { _back(); }, tr, narrowRoot_);
+    mobileHeader_ = new MobileHeader([this] { _back(); }, tr, narrowRoot_);
     narrowLayout_->addWidget(mobileHeader_);
 
-    actions_ = new _BottomActions(
+    actions_ = new BottomActions(
         {[this] { _next(); }, [this] { _submit(); }, [this] { _restoreFromSyncCode(); },
          [this] { _restoreFromRecoveryCode(); }},
         this);
@@ -1090,10 +1090,10 @@ void FirstBusinessOnboardingScreen::retranslate() {
 void FirstBusinessOnboardingScreen::refresh() {
     const AppLocalizations& texts = textsFor(this);
     pages_->setCurrentIndex(pageIndex_);
-    static_cast<_TabletSidebar*>(sidebar_)->setPageIndex(pageIndex_);
-    static_cast<_MobileHeader*>(mobileHeader_)->setPageIndex(pageIndex_);
-    static_cast<_BottomActions*>(actions_)->update(texts, pageIndex_, !wide_, submitting_, joining_,
-                                                   recovering_);
+    static_cast<TabletSidebar*>(sidebar_)->setPageIndex(pageIndex_);
+    static_cast<MobileHeader*>(mobileHeader_)->setPageIndex(pageIndex_);
+    static_cast<BottomActions*>(actions_)->update(texts, pageIndex_, !wide_, submitting_, joining_,
+                                                  recovering_);
     static_cast<RestoreEntries*>(welcomeRestoreEntries_)->update(texts, joining_, recovering_);
 }
 

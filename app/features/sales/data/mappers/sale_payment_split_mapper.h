@@ -2,18 +2,9 @@
 
 #include <QString>
 
-#include "core/database/payment_split_draft.h"
 #include "core/database/schema/rows/sale_payment_split.h"
 #include "features/sales/domain/entities/sale_entity.h"
-
-// One payment line as entered at checkout or when a balance is paid.
-struct SalePaymentSplitInput {
-    QString methodName;
-    double amount = 0;
-
-    // Carried over unchanged; the engine trims the name.
-    PaymentSplitDraft toDraft() const { return {methodName, amount}; }
-};
+#include "features/sales/domain/entities/sale_payment_split_input.h"
 
 struct SalePaymentSplitMapper {
     static SalePaymentSplitEntity toEntity(const SalePaymentSplit& row);

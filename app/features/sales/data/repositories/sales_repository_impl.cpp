@@ -5,6 +5,7 @@
 #include "features/restaurant/domain/kitchen_item_status.h"
 #include "features/sales/data/mappers/sale_item_mapper.h"
 #include "features/sales/data/mappers/sale_mapper.h"
+#include "features/sales/data/mappers/sale_payment_split_mapper.h"
 
 namespace {
 

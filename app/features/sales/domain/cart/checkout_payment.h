@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "features/sales/data/mappers/sale_payment_split_mapper.h"
+#include "features/sales/domain/entities/sale_payment_split_input.h"
 
 // One line of the checkout's split editor: a method name as stored (not localized) and its
 // amount in major units.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/state/stream.h"
-#include "features/sales/data/mappers/sale_payment_split_mapper.h"
 #include "features/sales/domain/entities/cart_line.h"
 #include "features/sales/domain/entities/sale_entity.h"
+#include "features/sales/domain/entities/sale_payment_split_input.h"
 #include "features/sales/domain/sale_list_filter.h"
 
 // How screens sell, refund, settle balances, edit open orders and read sales. Every

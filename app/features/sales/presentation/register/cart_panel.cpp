@@ -11,9 +11,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/providers/products_stream_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
+#include "features/products/providers/products_stream_provider.h"
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"

@@ -15,12 +15,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/providers/customers_stream_provider.h"
-#include "core/providers/repository_providers.h"
 #include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
 #include "core/utils/when_finished.h"
+#include "features/customers/providers/customer_repository_provider.h"
+#include "features/customers/providers/customers_stream_provider.h"
 #include "features/payments/presentation/payment_method_name.h"
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"

@@ -6,17 +6,20 @@
 #include <memory>
 
 #include "core/diagnostics/crash_logger.h"
+#include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
-#include "core/providers/repository_providers.h"
 #include "core/utils/receipt_formatter.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/data/auth_session_provider.h"
+#include "features/business/providers/business_repository_provider.h"
 #include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/providers/payment_method_repository_provider.h"
+#include "features/products/providers/product_repository_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
-#include "features/sales/domain/entities/receipt_data.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
+#include "features/sales/providers/sales_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 

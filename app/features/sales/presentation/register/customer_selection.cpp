@@ -10,11 +10,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/providers/customers_stream_provider.h"
-#include "core/providers/repository_providers.h"
 #include "core/theme/app_style_roles.h"
 #include "core/utils/when_finished.h"
 #include "features/customers/domain/repositories/customer_repository.h"
+#include "features/customers/providers/customer_repository_provider.h"
+#include "features/customers/providers/customers_stream_provider.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_label.h"

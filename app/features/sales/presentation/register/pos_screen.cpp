@@ -13,16 +13,15 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_bootstrap_provider.h"
-#include "core/providers/business_selection_provider.h"
-#include "core/providers/categories_stream_provider.h"
 #include "core/providers/preferences_providers.h"
-#include "core/providers/products_stream_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/data/auth_session_provider.h"
-#include "features/auth/presentation/staff_account_menu_button.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "features/categories/presentation/category_icon.h"
+#include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/providers/products_stream_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/barcode_scan_screen.h"
 #include "features/sales/presentation/register/cart_panel.h"
@@ -37,6 +36,7 @@
 #include "shared/button_label.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/on_screen_keyboard.h"
+#include "shell/staff_account_menu_button.h"
 
 using namespace register_filter;
 

@@ -4,8 +4,8 @@
 #include <QToolButton>
 
 #include "core/theme/apply_app_theme.h"
-#include "features/auth/presentation/ui_support.h"
 #include "l10n/app_localizations.h"
+#include "shared/ui_support.h"
 
 const AppLocalizations& registerTexts(const QObject* context) { return textsFor(context); }
 

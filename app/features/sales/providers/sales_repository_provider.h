@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+#include "core/state/provider.h"
+#include "features/sales/domain/repositories/sales_repository.h"
+
+// One repository per database instance: the provider watches databaseProvider and builds its
+// implementation over the instance it got, so after the device wipe the next read builds one
+// over the new database. Kept alive. Screens read it to change data; the live lists watch it.
+using SalesRepositoryProvider = Provider<std::shared_ptr<SalesRepository>>;
+
+// Also watches appConfigProvider. The kitchen flag is off in this build.
+extern const SalesRepositoryProvider salesRepositoryProvider;

@@ -1,0 +1,66 @@
+#include "shared/placeholder_page.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/apply_app_theme.h"
+#include "l10n/app_localizations.h"
+#include "shared/glyphs.h"
+#include "shared/ui_support.h"
+#include "shell/staff_account_menu_button.h"
+
+PlaceholderPage::PlaceholderPage(ProviderContainer& container, Title title, bool closable,
+                                 QWidget* parent)
+    : QWidget(parent), title_(std::move(title)) {
+    setObjectName(QStringLiteral("placeholderPage"));
+    const AppTheme& theme = activeAppTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("placeholderAppBar"));
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(closable ? 4 : 16, 0, 8, 0);
+    if (closable) {
+        auto* back = new QToolButton(bar);
+        back->setObjectName(QStringLiteral("placeholderBackButton"));
+        back->setAutoRaise(true);
+        back->setIconSize(QSize(22, 22));
+        connect(back, &QToolButton::clicked, this, [this] { close(); });
+        row->addWidget(back);
+        back_ = back;
+    }
+    heading_ = makeLabel(QString(), theme.textTheme.titleLarge, bar);
+    heading_->setObjectName(QStringLiteral("placeholderTitle"));
+    heading_->setFont(fontOf(theme.textTheme.titleLarge, true));
+    row->addWidget(heading_, 1);
+    if (!closable) row->addWidget(new StaffAccountMenuButton(container, bar));
+    column->addWidget(bar);
+
+    body_ = makeLabel(QString(), theme.textTheme.headlineSmall, this, Tone::muted);
+    body_->setObjectName(QStringLiteral("placeholderBody"));
+    body_->setAlignment(Qt::AlignCenter);
+    column->addWidget(body_, 1);
+    onLanguageChanged(this, [this] { retranslate(); });
+    retranslate();
+}
+
+QString PlaceholderPage::title() const { return heading_->text(); }
+
+void PlaceholderPage::retranslate() {
+    const AppLocalizations& texts = textsFor(this);
+    const QString title = title_(texts);
+    setAccessibleName(title);
+    heading_->setText(title);
+    body_->setText(title);
+    if (auto* back = static_cast<QToolButton*>(back_)) {
+        back->setToolTip(texts.back());
+        back->setIcon(
+            glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward : Glyph::arrowBack,
+                      22, activeAppTheme().colorScheme.onSurface));
+    }
+}

@@ -1,0 +1,430 @@
+#include "shell/app_shell.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+// The icon with its badge; the badge shows only for a count above 0.
+void DestinationIcon(QPainter& painter, const QRectF& box, Glyph glyph, bool filled, int badge,
+                     const QColor& color) {
+    paintGlyph(painter, box, glyph, color, filled);
+    const QString text = AppShell::badgeText(badge);
+    if (text.isEmpty()) return;
+    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    QFont font = activeAppTheme().textTheme.labelSmall.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+    const qreal w = qMax<qreal>(16, textWidth + 8);
+    const QRectF pill(box.right() - w / 2, box.top() - 6, w, 16);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(scheme.error);
+    painter.drawRoundedRect(pill, 8, 8);
+    painter.setPen(scheme.onError);
+    painter.setFont(font);
+    painter.drawText(pill, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+// One entry of the rail or the bottom bar: icon (filled when selected) over its label; the
+// selected one has a rounded indicator behind the icon and a bold label in the primary colour.
+class NavItem : public QAbstractButton {
+public:
+    NavItem(QString label, Glyph icon, Glyph selectedIcon, int badge, int index, QWidget* parent)
+        : QAbstractButton(parent), icon_(icon), selectedIcon_(selectedIcon), badge_(badge) {
+        setText(label);
+        setAccessibleName(label);
+        setProperty("destinationIndex", index);
+        setCheckable(true);
+        setAutoExclusive(false);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setMinimumSize(64, 64);
+    }
+    QSize sizeHint() const override { return QSize(72, 68); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = activeAppTheme();
+        const AppColorScheme& scheme = theme.colorScheme;
+        const bool selected = isChecked();
+        const QRectF indicator((width() - 56) / 2.0, 6, 56, 32);
+        if (selected) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(scheme.secondaryContainer);
+            painter.drawRoundedRect(indicator, 16, 16);
+        } else if (underMouse()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withOpacity(scheme.onSurface, 0.06));
+            painter.drawRoundedRect(indicator, 16, 16);
+        }
+        const QRectF iconBox(indicator.center().x() - 12, indicator.center().y() - 12, 24, 24);
+        const QColor iconColor = selected ? scheme.onSecondaryContainer : scheme.onSurfaceVariant;
+        DestinationIcon(painter, iconBox, selected ? selectedIcon_ : icon_, selected, badge_,
+                        iconColor);
+        QFont font = theme.textTheme.labelMedium.font();
+        font.setBold(selected);
+        painter.setFont(font);
+        painter.setPen(selected ? scheme.primary : scheme.onSurfaceVariant);
+        const QRect labelBox(2, int(indicator.bottom()) + 4, width() - 4, 18);
+        painter.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop,
+                         QFontMetrics(font).elidedText(text(), Qt::ElideRight, labelBox.width()));
+    }
+    void enterEvent(QEnterEvent* e) override {
+        QAbstractButton::enterEvent(e);
+        update();
+    }
+    void leaveEvent(QEvent* e) override {
+        QAbstractButton::leaveEvent(e);
+        update();
+    }
+
+private:
+    Glyph icon_;
+    Glyph selectedIcon_;
+    int badge_;
+};
+
+// The brand mark at the top of the rail.
+class RailBrand : public QWidget {
+public:
+    explicit RailBrand(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("railBrand"));
+        setFixedHeight(44 + 10 + 14 + 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = activeAppTheme();
+        const AppColorScheme& scheme = theme.colorScheme;
+        const QRectF square((width() - 44) / 2.0, 0, 44, 44);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withOpacity(scheme.primary, 0.14));
+        painter.drawRoundedRect(square, 12, 12);
+        paintGlyph(painter, QRectF(square.center().x() - 13, square.center().y() - 13, 26, 26),
+                   Glyph::storefront, scheme.primary);
+        QFont small = theme.textTheme.labelSmall.font();
+        small.setWeight(QFont::DemiBold);
+        small.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+        painter.setFont(small);
+        painter.setPen(scheme.onSurfaceVariant);
+        painter.drawText(QRectF(0, square.bottom() + 10, width(), 14), Qt::AlignHCenter,
+                         QStringLiteral("Tally"));
+        QFont bold = theme.textTheme.labelLarge.font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.setPen(scheme.onSurface);
+        painter.drawText(QRectF(0, square.bottom() + 24, width(), 18), Qt::AlignHCenter,
+                         QStringLiteral("POS"));
+    }
+};
+
+class AppSideRail : public QWidget {
+public:
+    explicit AppSideRail(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("appSideRail"));
+        setMinimumWidth(80);
+        setMaximumWidth(104);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), activeAppTheme().colorScheme.surfaceContainerLow);
+    }
+};
+
+// One row of the More sheet.
+class MoreDestinationTile : public QAbstractButton {
+public:
+    MoreDestinationTile(const AppDestination& destination, bool onShow, QWidget* parent)
+        : QAbstractButton(parent), destination_(destination), onShow_(onShow) {
+        setObjectName(QStringLiteral("moreDestinationTile"));
+        setText(destination.label);
+        setAccessibleName(destination.label);
+        setFixedHeight(56);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = activeAppTheme();
+        const AppColorScheme& scheme = theme.colorScheme;
+        if (onShow_) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(scheme.primaryContainer);
+            painter.drawRoundedRect(rect(), 12, 12);
+        }
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF lead(rtl ? width() - 40 : 16, (height() - 24) / 2.0, 24, 24);
+        DestinationIcon(painter, lead, onShow_ ? destination_.selectedIcon : destination_.icon,
+                        onShow_, destination_.badgeCount,
+                        onShow_ ? scheme.primary : scheme.onSurfaceVariant);
+        const QRectF trail(rtl ? 16 : width() - 40, (height() - 24) / 2.0, 24, 24);
+        paintGlyph(painter, trail, onShow_ ? Glyph::checkCircle : Glyph::chevronForward,
+                   onShow_ ? scheme.primary : scheme.onSurfaceVariant, onShow_);
+        QFont font = theme.textTheme.titleSmall.font();
+        font.setWeight(onShow_ ? QFont::Bold : QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(onShow_ ? scheme.primary : scheme.onSurface);
+        painter.drawText(QRectF(56, 0, width() - 112, height()),
+                         (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text());
+    }
+
+private:
+    AppDestination destination_;
+    bool onShow_;
+};
+
+QString moreLabel() { return QCoreApplication::translate("QPlatformTheme", "More"); }
+
+}  // namespace
+
+QString AppShell::badgeText(int count) {
+    if (count <= 0) return QString();
+    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
+AppShell::AppShell(std::vector<AppDestination> destinations, QWidget* parent)
+    : QWidget(parent), destinations_(std::move(destinations)) {
+    setObjectName(QStringLiteral("appShell"));
+    applyLayout(true);
+}
+
+AppShell::~AppShell() {
+    if (sheet_ != nullptr) sheet_->deleteLater();
+}
+
+void AppShell::setDestinations(std::vector<AppDestination> destinations) {
+    destinations_ = std::move(destinations);
+    if (_selectedIndex >= int(destinations_.size())) _selectedIndex = 0;
+    rebuildNavigation();
+    showSelectedScreen(false);
+}
+
+void AppShell::selectIndex(int index) {
+    if (index < 0 || index >= int(destinations_.size())) return;
+    if (index == _selectedIndex && screen_ != nullptr) return;
+    _selectedIndex = index;
+    // The items stay: one of them may be the caller.
+    updateNavigationChecks();
+    showSelectedScreen(true);
+}
+
+int AppShell::windowWidth() const {
+    const QWidget* top = window();
+    return top != nullptr ? top->width() : width();
+}
+
+void AppShell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QWidget* top = window();
+    if (top != this && top != watchedWindow_) {
+        if (watchedWindow_ != nullptr) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = top;
+        top->installEventFilter(this);
+    }
+    applyLayout();
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize) applyLayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void AppShell::applyLayout(bool force) {
+    const bool rail = windowWidth() >= kRailBreakpoint;
+    if (!force && laidOut_ && rail == rail_) return;
+    rail_ = rail;
+    laidOut_ = true;
+    // Keep the screen: only the chrome around it changes.
+    QWidget* screen = screen_;
+    if (screen != nullptr) screen->setParent(nullptr);
+    delete layout();
+    delete railPanel_;
+    delete railDivider_;
+    delete bottomBar_;
+    delete body_;
+    railPanel_ = railDivider_ = bottomBar_ = nullptr;
+
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("appShellBody"));
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    if (rail_) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        railPanel_ = new AppSideRail(this);
+        railDivider_ = new QFrame(this);
+        railDivider_->setObjectName(QStringLiteral("appShellRailDivider"));
+        railDivider_->setFixedWidth(1);
+        markAsDivider(railDivider_);
+        row->addWidget(railPanel_);
+        row->addWidget(railDivider_);
+        row->addWidget(body_, 1);
+    } else {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        bottomBar_ = new QWidget(this);
+        bottomBar_->setObjectName(QStringLiteral("appShellBottomBar"));
+        bottomBar_->setAutoFillBackground(true);
+        QPalette palette = bottomBar_->palette();
+        palette.setColor(QPalette::Window, activeAppTheme().colorScheme.surfaceContainer);
+        bottomBar_->setPalette(palette);
+        column->addWidget(body_, 1);
+        column->addWidget(bottomBar_);
+    }
+    if (screen != nullptr) {
+        screen->setParent(body_);
+        bodyLayout->addWidget(screen);
+        screen->show();
+    }
+    rebuildNavigation();
+    if (screen == nullptr) showSelectedScreen(true);
+}
+
+void AppShell::rebuildNavigation() {
+    if (!laidOut_) return;
+    QWidget* host = rail_ ? railPanel_ : bottomBar_;
+    if (host == nullptr) return;
+    delete host->layout();
+    qDeleteAll(host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    if (rail_) {
+        auto* column = new QVBoxLayout(host);
+        column->setContentsMargins(8, 4, 8, 12);
+        column->setSpacing(4);
+        column->addWidget(new RailBrand(host));
+        for (size_t i = 0; i < destinations_.size(); ++i) {
+            const AppDestination& d = destinations_[i];
+            auto* item = new NavItem(d.label, d.icon, d.selectedIcon, d.badgeCount, int(i), host);
+            item->setObjectName(QStringLiteral("railDestination"));
+            item->setChecked(int(i) == _selectedIndex);
+            connect(item, &QAbstractButton::clicked, this, [this, i] {
+                selectIndex(int(i));
+                updateNavigationChecks();
+            });
+            column->addWidget(item);
+        }
+        column->addStretch();
+        return;
+    }
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(0);
+    std::vector<int> bar;
+    std::vector<int> more;
+    for (size_t i = 0; i < destinations_.size(); ++i) {
+        (destinations_[i].inMoreMenu ? more : bar).push_back(int(i));
+    }
+    for (int index : bar) {
+        const AppDestination& d = destinations_[size_t(index)];
+        auto* item = new NavItem(d.label, d.icon, d.selectedIcon, d.badgeCount, index, host);
+        item->setObjectName(QStringLiteral("barDestination"));
+        item->setChecked(index == _selectedIndex);
+        connect(item, &QAbstractButton::clicked, this, [this, index] {
+            selectIndex(index);
+            updateNavigationChecks();
+        });
+        row->addWidget(item, 1);
+    }
+    if (!more.empty()) {
+        const bool selected = std::find(more.begin(), more.end(), _selectedIndex) != more.end();
+        auto* item =
+            new NavItem(moreLabel(), Glyph::moreHorizontal, Glyph::moreHorizontal, 0, -1, host);
+        item->setObjectName(QStringLiteral("barMoreItem"));
+        item->setChecked(selected);
+        connect(item, &QAbstractButton::clicked, this, [this] {
+            updateNavigationChecks();
+            _showMoreDestinations();
+        });
+        row->addWidget(item, 1);
+    }
+}
+
+void AppShell::updateNavigationChecks() {
+    QWidget* host = rail_ ? railPanel_ : bottomBar_;
+    if (host == nullptr) return;
+    bool moreSelected = false;
+    for (size_t i = 0; i < destinations_.size(); ++i) {
+        if (destinations_[i].inMoreMenu && int(i) == _selectedIndex) moreSelected = true;
+    }
+    for (auto* item : host->findChildren<QAbstractButton*>()) {
+        const QVariant index = item->property("destinationIndex");
+        if (!index.isValid()) continue;
+        item->setChecked(index.toInt() == -1 ? moreSelected : index.toInt() == _selectedIndex);
+    }
+}
+
+void AppShell::showSelectedScreen(bool rebuild) {
+    if (destinations_.empty() || body_ == nullptr) return;
+    const AppDestination& d = destinations_[size_t(_selectedIndex)];
+    const QString key =
+        QString::number(_selectedIndex) + QLatin1Char('|') + QString::number(int(d.icon));
+    if (!rebuild && screen_ != nullptr && key == screenKey_) return;
+    screenKey_ = key;
+    // The screen left behind is destroyed, not kept: it is built afresh when chosen again.
+    delete screen_.data();
+    QWidget* screen = d.screen ? d.screen(body_) : new QWidget(body_);
+    body_->layout()->addWidget(screen);
+    screen->show();
+    screen_ = screen;
+}
+
+void AppShell::_showMoreDestinations() {
+    if (sheet_ != nullptr) return;
+    auto* sheet = new QDialog(window());
+    sheet->setObjectName(QStringLiteral("moreDestinationsSheet"));
+    sheet->setModal(true);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(16, 8, 16, 20);
+    auto* handle = new QFrame(sheet);
+    handle->setObjectName(QStringLiteral("moreSheetHandle"));
+    handle->setFixedSize(32, 4);
+    markAsDivider(handle);
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    for (size_t i = 0; i < destinations_.size(); ++i) {
+        if (!destinations_[i].inMoreMenu) continue;
+        auto* tile = new MoreDestinationTile(destinations_[i], int(i) == _selectedIndex, sheet);
+        const int index = int(i);
+        QPointer<AppShell> self(this);
+        connect(tile, &QAbstractButton::clicked, sheet, [self, sheet, index] {
+            sheet->close();
+            // The sheet's answer only counts while the shell is still there.
+            if (self != nullptr) self->selectIndex(index);
+        });
+        layout->addWidget(tile);
+        layout->addSpacing(8);
+    }
+    sheet->setMaximumWidth(520);
+    sheet_ = sheet;
+    sheet->open();
+}

@@ -1,0 +1,122 @@
+#include "shell/role_based_shell.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "core/providers/app_config_provider.h"
+#include "features/auth/data/auth_session_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/ui_support.h"
+#include "shell/app_shell.h"
+#include "shell/shell_screens.h"
+
+RoleBasedShell::RoleBasedShell(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("roleBasedShell"));
+    authSubscription_ =
+        container_.listen(authSessionProvider, [this](const auto*, const auto&) { rebuild(); });
+    configSubscription_ =
+        container_.listen(appConfigProvider, [this](const auto*, const auto&) { rebuild(); });
+    onLanguageChanged(this, [this] {
+        refusal_.clear();
+        rebuild();
+    });
+    rebuild();
+}
+
+RoleBasedShell::~RoleBasedShell() {
+    authSubscription_.close();
+    configSubscription_.close();
+}
+
+void RoleBasedShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (shell_ != nullptr) shell_->setGeometry(rect());
+    if (refusalPage_ != nullptr) refusalPage_->setGeometry(rect());
+}
+
+std::vector<AppDestination> RoleBasedShell::_destinationsFor(StaffRole role,
+                                                             const AppLocalizations& texts,
+                                                             const AppConfig&,
+                                                             ProviderContainer& container,
+                                                             int kitchenOrderCount) {
+    ProviderContainer* c = &container;
+    const AppDestination registerDestination{
+        QStringLiteral("POS"), Glyph::posTerminal, Glyph::posTerminal,
+        [c](QWidget* parent) { return createPosScreen(*c, parent); }};
+    const AppDestination catalogue{
+        texts.products(), Glyph::storageBox, Glyph::storageBox,
+        [c](QWidget* parent) { return createProductsListScreen(*c, parent); }};
+    const AppDestination salesHistory{
+        texts.sales(), Glyph::longReceipt, Glyph::longReceipt,
+        [c](QWidget* parent) { return createSalesListScreen(*c, parent); }};
+    const AppDestination dashboard{
+        texts.dashboard(), Glyph::dashboardTiles, Glyph::dashboardTiles,
+        [c](QWidget* parent) { return createDashboardScreen(*c, parent); }};
+    const AppDestination kitchen{
+        texts.kitchenRole(), Glyph::soupPot, Glyph::soupPot,
+        [c](QWidget* parent) { return createKitchenDisplayScreen(*c, parent); }, kitchenOrderCount};
+    switch (role) {
+        case StaffRole::admin:
+        case StaffRole::manager:
+            return {registerDestination, catalogue, salesHistory, dashboard};
+        case StaffRole::cashier:
+        case StaffRole::waiter:
+            return {registerDestination, salesHistory};
+        case StaffRole::kitchen:
+            return {kitchen};
+    }
+    return {};
+}
+
+namespace {
+
+template <class W>
+void takeDown(QPointer<W>& widget) {
+    if (widget == nullptr) return;
+    widget->hide();
+    widget->deleteLater();
+    widget = nullptr;
+}
+
+}  // namespace
+
+void RoleBasedShell::showRefusal(const QString& message) {
+    if (refusalPage_ != nullptr && refusal_ == message) return;
+    // Later: the change may come from inside the shell (its account menu signing out).
+    takeDown(shell_);
+    takeDown(refusalPage_);
+    refusal_ = message;
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("roleBasedShellRefusal"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new AppErrorPanel(message));
+    page->setGeometry(rect());
+    page->show();
+    refusalPage_ = page;
+}
+
+void RoleBasedShell::rebuild() {
+    const AppLocalizations& texts = textsFor(this);
+    const AppConfig config = container_.read(appConfigProvider);
+    const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
+    if (!staff) return showRefusal(texts.sessionErrorSignInAgain());
+    if (!config.isRestaurant()) {
+        if (staff->role == StaffRole::waiter) return showRefusal(texts.waiterRestaurantOnly());
+        if (staff->role == StaffRole::kitchen) return showRefusal(texts.kitchenRestaurantOnly());
+    }
+    // Made afresh on every rebuild; the shell keeps its selection across them.
+    std::vector<AppDestination> destinations =
+        _destinationsFor(staff->role, texts, config, container_);
+    takeDown(refusalPage_);
+    refusal_.clear();
+    if (shell_ != nullptr) {
+        shell_->setDestinations(std::move(destinations));
+        return;
+    }
+    auto* shell = new AppShell(std::move(destinations), this);
+    shell->setGeometry(rect());
+    shell->show();
+    shell_ = shell;
+}

@@ -1,0 +1,33 @@
+#include "shell/shell_screens.h"
+
+#include "features/dashboard/presentation/dashboard_placeholder_page.h"
+#include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
+#include "features/products/presentation/products_list_placeholder_page.h"
+#include "features/sales/presentation/register/pos_screen.h"
+#include "features/sales/presentation/sales_list_placeholder_page.h"
+#include "features/staff/presentation/staff_profile_placeholder_page.h"
+#include "shared/barcode_feedback_sounds.h"
+
+QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
+    return new PosScreen(container, parent);
+}
+
+QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent) {
+    return new ProductsListPlaceholderPage(container, parent);
+}
+
+QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
+    return new SalesListPlaceholderPage(container, parent);
+}
+
+QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
+    return new DashboardPlaceholderPage(container, parent);
+}
+
+QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent) {
+    return new KitchenDisplayPlaceholderPage(container, parent);
+}
+
+QWidget* createStaffProfileScreen(ProviderContainer& container, QWidget* parent) {
+    return new StaffProfilePlaceholderPage(container, parent);
+}

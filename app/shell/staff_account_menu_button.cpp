@@ -1,0 +1,198 @@
+#include "shell/staff_account_menu_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include "core/diagnostics/crash_logger.h"
+#include "core/theme/apply_app_theme.h"
+#include "features/auth/data/auth_session_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/glyphs.h"
+#include "shared/pushed_page.h"
+#include "shared/ui_support.h"
+#include "shell/shell_screens.h"
+
+namespace {
+
+// The first character of the name in upper case; "?" for a blank name.
+QString headerInitial(const QString& displayName) {
+    const QString name = displayName.trimmed();
+    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
+
+class HeaderAvatar : public QWidget {
+public:
+    HeaderAvatar(QString initial, QWidget* parent) : QWidget(parent), initial_(std::move(initial)) {
+        setObjectName(QStringLiteral("accountMenuAvatar"));
+        setFixedSize(36, 36);
+        setAccessibleName(initial_);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppColorScheme& scheme = activeAppTheme().colorScheme;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.primaryContainer);
+        painter.drawEllipse(rect());
+        QFont font = activeAppTheme().textTheme.titleSmall.font();
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(scheme.onPrimaryContainer);
+        painter.drawText(rect(), Qt::AlignCenter, initial_);
+    }
+
+private:
+    QString initial_;
+};
+
+// A menu row drawn by us, so that its icon and text can take the error colour.
+class MenuRow : public QWidget {
+public:
+    MenuRow(Glyph glyph, const QString& text, Tone tone, QAction* action, QMenu* menu)
+        : QWidget(menu), action_(action), menu_(menu) {
+        setFixedHeight(48);
+        setMinimumWidth(200);
+        setMouseTracking(true);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 16, 0);
+        row->setSpacing(12);
+        auto* icon = new GlyphWidget(glyph, 22, this);
+        icon->setColor(toneColor(tone));
+        row->addWidget(icon);
+        auto* label = makeLabel(text, activeAppTheme().textTheme.bodyLarge, this, tone);
+        row->addWidget(label, 1);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        menu_->close();
+        action_->trigger();
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (!underMouse()) return;
+        QPainter painter(this);
+        painter.fillRect(rect(), withOpacity(activeAppTheme().colorScheme.onSurface, 0.06));
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    QAction* action_;
+    QMenu* menu_;
+};
+
+}  // namespace
+
+StaffAccountMenuButton::StaffAccountMenuButton(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), button_(new QToolButton(this)) {
+    setObjectName(QStringLiteral("staffAccountMenuButton"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(button_);
+    button_->setObjectName(QStringLiteral("staffAccountButton"));
+    button_->setAutoRaise(true);
+    button_->setIconSize(QSize(26, 26));
+    connect(button_, &QToolButton::clicked, this, [this] { openMenu(); });
+    authSubscription_ =
+        container_.listen(authSessionProvider, [this](const auto*, const auto&) { refresh(); });
+    refresh();
+}
+
+StaffAccountMenuButton::~StaffAccountMenuButton() {
+    authSubscription_.close();
+    if (menu_ != nullptr) menu_->deleteLater();
+}
+
+void StaffAccountMenuButton::refresh() {
+    const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
+    // Nobody signed in: nothing, and no space taken.
+    setVisible(staff.has_value());
+    if (menu_ != nullptr) menu_->close();
+    button_->setToolTip(textsFor(this).account());
+    button_->setIcon(glyphIcon(Glyph::accountCircle, 26, activeAppTheme().colorScheme.onSurface));
+}
+
+void StaffAccountMenuButton::openMenu() {
+    const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
+    if (!staff) return;
+    const AppLocalizations& texts = textsFor(this);
+    const AppTheme& theme = activeAppTheme();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("staffAccountMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* header = new QWidgetAction(menu);
+    header->setObjectName(QStringLiteral("accountMenuHeader"));
+    auto* headerRow = new QWidget(menu);
+    headerRow->setFixedHeight(48);
+    auto* row = new QHBoxLayout(headerRow);
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(12);
+    row->addWidget(new HeaderAvatar(headerInitial(staff->displayName), headerRow));
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    auto* name = makeLabel(staff->displayName, theme.textTheme.titleSmall, headerRow);
+    name->setObjectName(QStringLiteral("accountMenuName"));
+    name->setFont(fontOf(theme.textTheme.titleSmall, true));
+    names->addWidget(name);
+    // The stored role name as it is: neither capitalised nor translated.
+    auto* role =
+        makeLabel(staffRoleName(staff->role), theme.textTheme.bodySmall, headerRow, Tone::muted);
+    role->setObjectName(QStringLiteral("accountMenuRole"));
+    names->addWidget(role);
+    row->addLayout(names, 1);
+    header->setDefaultWidget(headerRow);
+    header->setEnabled(false);
+    menu->addAction(header);
+    menu->addSeparator();
+
+    auto* profile = new QWidgetAction(menu);
+    profile->setObjectName(QStringLiteral("accountMenuProfile"));
+    profile->setText(texts.profile());
+    profile->setDefaultWidget(
+        new MenuRow(Glyph::manageAccounts, texts.profile(), Tone::normal, profile, menu));
+    connect(profile, &QAction::triggered, this, [this] { choose(StaffAccountAction::profile); });
+    menu->addAction(profile);
+
+    auto* signOut = new QWidgetAction(menu);
+    signOut->setObjectName(QStringLiteral("accountMenuSignOut"));
+    signOut->setText(texts.signOut());
+    signOut->setDefaultWidget(
+        new MenuRow(Glyph::logout, texts.signOut(), Tone::error, signOut, menu));
+    connect(signOut, &QAction::triggered, this, [this] { choose(StaffAccountAction::signOut); });
+    menu->addAction(signOut);
+
+    menu_ = menu;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QPoint anchor =
+        button_->mapToGlobal(QPoint(rtl ? 0 : button_->width(), button_->height()));
+    menu->popup(rtl ? anchor : anchor - QPoint(menu->sizeHint().width(), 0));
+}
+
+void StaffAccountMenuButton::choose(StaffAccountAction action) {
+    switch (action) {
+        case StaffAccountAction::profile:
+            pushPage(this, createStaffProfileScreen(container_, window()));
+            return;
+        case StaffAccountAction::signOut:
+            notifierOf(container_, authSessionProvider).logout().then(this, [](QFuture<void> done) {
+                try {
+                    done.waitForFinished();
+                } catch (...) {
+                    // Signed out for this run all the same; the store could not forget it.
+                    CrashLogger::recordError(std::current_exception(), QString(),
+                                             QStringLiteral("Sign out"));
+                }
+            });
+            return;
+    }
+}

@@ -1,0 +1,86 @@
+#include "bootstrap.h"
+
+#include <QApplication>
+#include <QFuture>
+#include <memory>
+
+#include "core/config/app_config.h"
+#include "core/config/user_preferences.h"
+#include "core/diagnostics/crash_logger.h"
+#include "core/errors/app_exception.h"
+#include "core/providers/app_config_provider.h"
+#include "core/providers/window_manager_provider.h"
+#include "core/storage/preferences_store.h"
+#include "desktop/desktop_window_manager.h"
+#include "diagnostics/error_hooks.h"
+#include "main_entry.h"
+#include "provider_scope.h"
+#include "startup_failure_page.h"
+#include "tallymar_app.h"
+
+namespace {
+
+// Waits for a start-up step with the event loop running, then rethrows its failure.
+void await(QFuture<void> step) {
+    while (!step.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    step.waitForFinished();
+}
+
+QString flavorName(AppFlavor flavor) {
+    return flavor == AppFlavor::restaurant ? QStringLiteral("restaurant")
+                                           : QStringLiteral("retail");
+}
+
+void runStartupBody(TallymarHost& host) {
+    CrashLogger::breadcrumb(QStringLiteral("Initializing Tallymar"));
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        throw StateError(QStringLiteral("The widget application does not exist"));
+    }
+    installFrameworkErrorHandler();
+    installPlatformErrorHandler();
+
+    const auto windowManager = std::make_shared<DesktopWindowManager>(host.mainWindow());
+    CrashLogger::breadcrumb(QStringLiteral("Initializing desktop window manager"));
+    await(windowManager->ensureInitialized());
+    CrashLogger::breadcrumb(QStringLiteral("Desktop window manager initialized"));
+
+    // Read straight from the store: the root view and its providers do not exist yet.
+    const bool fullscreen =
+        PreferencesStore::instance()->getBool(kFullscreenEnabledKey).value_or(false);
+    CrashLogger::breadcrumb(QStringLiteral("Preferences loaded; fullscreen=") +
+                            (fullscreen ? QStringLiteral("true") : QStringLiteral("false")));
+    if (fullscreen) {
+        await(windowManager->setFullScreen(true));
+        CrashLogger::breadcrumb(QStringLiteral("Fullscreen restored"));
+    }
+
+    const AppConfig& config = AppConfig::current();
+    CrashLogger::breadcrumb(QStringLiteral("Mounting TallymarApp (") + flavorName(config.flavor) +
+                            QStringLiteral(" flavor)"));
+    auto* scope = new ProviderScope({appConfigProvider.overrideWithValue(config),
+                                     windowManagerProvider.overrideWithValue(
+                                         std::static_pointer_cast<WindowManager>(windowManager))});
+    scope->setObjectName(QStringLiteral("appProviderScope"));
+    host.attachChildContent(scope);
+    scope->setChild(new TallymarApp(scope->container()));
+    CrashLogger::breadcrumb(
+        QStringLiteral("TallymarApp mounted; control returned to the UI framework"));
+}
+
+}  // namespace
+
+void bootstrapTallymar(TallymarHost& host) {
+    CrashLogger::initialize();
+    installGuardedZoneHandler(host);
+    try {
+        runStartupBody(host);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        recordGuardedZoneError(error);
+        try {
+            host.attachChildContent(new StartupFailurePage(error));
+        } catch (...) {
+            // Nothing more can be shown; the error is in the log.
+        }
+    }
+}
