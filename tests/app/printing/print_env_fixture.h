@@ -14,6 +14,7 @@
 #include "printer_fakes.h"
 #include "shared/app_snack_overlay.h"
 #include "support/temp_dir.h"
+#include "support/ui/fake_share_service.h"
 
 struct FakePrintService : ReceiptPrintService {
     struct DirectJob {
@@ -42,19 +43,15 @@ struct FakePrintService : ReceiptPrintService {
     }
 };
 
-struct FakeShareService : ShareService {
-    struct Shared {
-        QByteArray bytes;
-        QString name, type, subject;
-    };
-    QList<Shared> shared;
-    std::function<void()> fail;
-    void shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
-                   const QString& subject, const QRect&) override {
-        if (fail) fail();
-        shared.append({bytes, name, type, subject});
-    }
-};
+QList<Shared> shared;
+std::function<void()> fail;
+void shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
+               const QString& subject, const QRect&) override {
+    if (fail) fail();
+    shared.append({bytes, name, type, subject});
+}
+}
+;
 
 // A shown window, a preferences file in a temporary folder and fakes for every device.
 class PrintEnvFixture : public ::testing::Test {
