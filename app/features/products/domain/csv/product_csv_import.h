@@ -28,6 +28,8 @@ struct ProductCsvImportSummary {
     qint64 created = 0;
     qint64 updated = 0;
     qint64 skipped = 0;  // rows without a name or with a price (or cost) that cannot be stored
+
+    bool operator==(const ProductCsvImportSummary&) const = default;
 };
 
 enum class ProductCsvImportOutcome {
