@@ -257,7 +257,7 @@ constexpr TextEntry kEntries[] = {
     {"completeCreditSale", "إتمام البيع بالائتمان"},
     {"creditSale", "بيع بالائتمان"},
     {"creditSaleForCustomer", "بيع الائتمان — {customer}"},
-    {"notEnoughStockForProduct", "لا يوجد مخزون كافٍ من \"{product}\" (المتوفر {available}، في السلة {inCart}). قلّل الكمية أو احذف السطر."},
+    {"notEnoughStockForProduct", "لا يوجد مخزون كافٍ لـ \"{product}\" ({available} متوفر، {inCart} في سلة التسوق). قلّل الكمية أو احذف السطر."},
     {"orderSentToKitchen", "تم إرسال الطلب {order} إلى المطبخ"},
     {"paidNow", "مدفوع الآن"},
     {"payVia", "الدفع عبر"},
