@@ -19,6 +19,7 @@
 #include "core/utils/sale_id_display.h"
 #include "features/sales/presentation/receipt_preview_card.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_label.h"
 #include "shared/layout_breakpoints.h"
 
 namespace {
@@ -27,16 +28,8 @@ constexpr int kDragToClose = 80;
 
 QLabel* textLabel(const QString& text, QWidget* parent, int px, int weight, const QColor& color,
                   const char* name) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
+    QLabel* l = makeLabel(text, AppTextStyle{.pixelSize = px, .weight = weight}, parent, color);
     l->setObjectName(QString::fromLatin1(name));
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
     return l;
 }
 
