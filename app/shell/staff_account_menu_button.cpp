@@ -11,6 +11,7 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
 #include "features/auth/data/auth_session_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
@@ -155,15 +156,17 @@ void StaffAccountMenuButton::choose(StaffAccountAction action) {
             pushPage(this, createStaffProfileScreen(container_, window()));
             return;
         case StaffAccountAction::signOut:
-            notifierOf(container_, authSessionProvider).logout().then(this, [](QFuture<void> done) {
-                try {
-                    done.waitForFinished();
-                } catch (...) {
-                    // Signed out for this run all the same; the store could not forget it.
-                    CrashLogger::recordError(std::current_exception(), QString(),
-                                             QStringLiteral("Sign out"));
-                }
-            });
+            whenFinished(notifierOf(container_, authSessionProvider).logout(), this,
+                         [](QFuture<void> done) {
+                             try {
+                                 done.waitForFinished();
+                             } catch (...) {
+                                 // Signed out for this run all the same; the store could not forget
+                                 // it.
+                                 CrashLogger::recordError(std::current_exception(), QString(),
+                                                          QStringLiteral("Sign out"));
+                             }
+                         });
             return;
     }
 }

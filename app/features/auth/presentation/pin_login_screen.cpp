@@ -23,8 +23,10 @@
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
 #include "desktop/asset_paths.h"
 #include "features/auth/data/auth_session_provider.h"
+#include "features/auth/domain/pin_rules.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
@@ -197,7 +199,7 @@ public:
         animation_->setEndValue(1.0);
         connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             const qreal t = v.toReal();
-            for (int i = 0; i < PinLoginScreen::kMaxPinLength; ++i) {
+            for (int i = 0; i < kMaxPinLength; ++i) {
                 shown_[i] = from_[i] + (target(i) - from_[i]) * t;
             }
             update();
@@ -206,7 +208,7 @@ public:
     int filled() const { return filled_; }
     void setFilled(int count) {
         if (count == filled_) return;
-        for (int i = 0; i < PinLoginScreen::kMaxPinLength; ++i) from_[i] = shown_[i];
+        for (int i = 0; i < kMaxPinLength; ++i) from_[i] = shown_[i];
         filled_ = count;
         animation_->stop();
         animation_->start();
@@ -224,7 +226,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const AppColorScheme& scheme = activeAppTheme().colorScheme;
-        const int count = PinLoginScreen::kMaxPinLength;
+        const int count = kMaxPinLength;
         const qreal slot = 16 + 12;  // the largest dot and 6 to each side
         const qreal start = (width() - slot * count) / 2 + slot / 2;
         for (int i = 0; i < count; ++i) {
@@ -260,8 +262,8 @@ private:
     std::function<void()> onTap_;
     QVariantAnimation* animation_;
     int filled_ = 0;
-    qreal shown_[PinLoginScreen::kMaxPinLength] = {};
-    qreal from_[PinLoginScreen::kMaxPinLength] = {};
+    qreal shown_[kMaxPinLength] = {};
+    qreal from_[kMaxPinLength] = {};
 };
 
 // One key of the keypad: rounded, with a light splash in the primary colour.
@@ -902,30 +904,30 @@ void PinLoginScreen::_login() {
     } catch (...) {
         return finish(std::current_exception());
     }
-    verified.then(this, [this, businessId, finish](QFuture<std::optional<StaffEntity>> done) {
-        try {
-            const std::optional<StaffEntity> staff = done.result();
-            if (!isMounted(this)) return;
-            if (!staff) {
-                _clearPin();
-                AppSnackBar::error(this, textsFor(this).incorrectPin());
-                return finish(nullptr);
-            }
-            notifierOf(container_, selectedBusinessIdProvider).set(businessId);
-            notifierOf(container_, authSessionProvider)
-                .login(*staff)
-                .then(this, [finish](QFuture<void> signedIn) {
-                    try {
-                        signedIn.waitForFinished();
-                        finish(nullptr);
-                    } catch (...) {
-                        finish(std::current_exception());
-                    }
-                });
-        } catch (...) {
-            finish(std::current_exception());
-        }
-    });
+    whenFinished(verified, this,
+                 [this, businessId, finish](QFuture<std::optional<StaffEntity>> done) {
+                     try {
+                         const std::optional<StaffEntity> staff = done.result();
+                         if (!isMounted(this)) return;
+                         if (!staff) {
+                             _clearPin();
+                             AppSnackBar::error(this, textsFor(this).incorrectPin());
+                             return finish(nullptr);
+                         }
+                         notifierOf(container_, selectedBusinessIdProvider).set(businessId);
+                         whenFinished(notifierOf(container_, authSessionProvider).login(*staff),
+                                      this, [finish](QFuture<void> signedIn) {
+                                          try {
+                                              signedIn.waitForFinished();
+                                              finish(nullptr);
+                                          } catch (...) {
+                                              finish(std::current_exception());
+                                          }
+                                      });
+                     } catch (...) {
+                         finish(std::current_exception());
+                     }
+                 });
 }
 
 QString PinLoginScreen::_initialsForDisplayName(const QString& displayName) {

@@ -20,7 +20,10 @@
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
 #include "features/auth/data/auth_session_provider.h"
+#include "features/auth/domain/pin_rules.h"
+#include "features/business/domain/entities/new_business.h"
 #include "features/business/presentation/onboarding/currency_choices.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -1081,31 +1084,19 @@ void FirstBusinessOnboardingScreen::_submit() {
     if (name.isEmpty()) return AppSnackBar::warning(this, texts.enterYourBusinessName());
     if (adminName.isEmpty())
         return AppSnackBar::warning(this, texts.enterYourNameAsAdministrator());
-    if (pin.size() < 4 || pin.size() > 8)
-        return AppSnackBar::warning(this, texts.pinMustBe4To8Digits());
+    if (!isValidPinLength(pin)) return AppSnackBar::warning(this, texts.pinMustBe4To8Digits());
     if (pin != confirm) return AppSnackBar::warning(this, texts.pinsDoNotMatch());
 
     submitting_ = true;
     refresh();
 
-    BusinessEntity business;
-    business.id = QString();
-    business.name = name;
+    BusinessEntity business = newBusiness(name, QDateTime::currentDateTime());
     const QString phone = phone_->text().trimmed();
     const QString address = address_->toPlainText().trimmed();
     if (!phone.isEmpty()) business.phone = phone;
     if (!address.isEmpty()) business.address = address;
     business.currency = currency_;
     business.blockSaleWhenOutOfStock = blockSale_;
-    business.allowCreditSales = false;
-    business.discountEnabled = false;
-    business.discountMode = QStringLiteral("seller");
-    business.discountValue = 0;
-    business.taxPercent = 0;
-    business.serviceChargePercent = 0;
-    business.minStockQuantityAlert = 10;
-    business.syncEnabled = false;
-    business.createdAt = QDateTime::currentDateTime();
 
     QPointer<FirstBusinessOnboardingScreen> self(this);
     const auto finish = [self](std::exception_ptr error) {
@@ -1128,24 +1119,24 @@ void FirstBusinessOnboardingScreen::_submit() {
     // the business exists, and the administrator must be signed in all the same.
     ProviderContainer& container = container_;
     QObject* context = container.context();
-    created.then(context, [&container, context, finish](QFuture<FirstBusinessSetupResult> done) {
-        try {
-            const FirstBusinessSetupResult result = done.result();
-            notifierOf(container, selectedBusinessIdProvider).set(result.businessId);
-            notifierOf(container, authSessionProvider)
-                .login(result.admin)
-                .then(context, [finish](QFuture<void> signedIn) {
-                    try {
-                        signedIn.waitForFinished();
-                        finish(nullptr);
-                    } catch (...) {
-                        finish(std::current_exception());
-                    }
-                });
-        } catch (...) {
-            finish(std::current_exception());
-        }
-    });
+    whenFinished(
+        created, context, [&container, context, finish](QFuture<FirstBusinessSetupResult> done) {
+            try {
+                const FirstBusinessSetupResult result = done.result();
+                notifierOf(container, selectedBusinessIdProvider).set(result.businessId);
+                whenFinished(notifierOf(container, authSessionProvider).login(result.admin),
+                             context, [finish](QFuture<void> signedIn) {
+                                 try {
+                                     signedIn.waitForFinished();
+                                     finish(nullptr);
+                                 } catch (...) {
+                                     finish(std::current_exception());
+                                 }
+                             });
+            } catch (...) {
+                finish(std::current_exception());
+            }
+        });
 }
 
 void FirstBusinessOnboardingScreen::_restoreFromSyncCode() {
