@@ -243,8 +243,8 @@ TEST(AsyncNotifierProvider, BuildsFromAFutureAndPublishesNewStates) {
     ProviderContainer container;
     EXPECT_EQ(container.read(nameProvider).value(), "stored") << "a finished future needs no wait";
     std::vector<QString> seen;
-    ProviderSubscription sub =
-        container.listen(nameProvider, [&](const AsyncValue<QString>*, const AsyncValue<QString>& v) {
+    ProviderSubscription sub = container.listen(
+        nameProvider, [&](const AsyncValue<QString>*, const AsyncValue<QString>& v) {
             seen.push_back(v.value());
         });
     notifierOf(container, nameProvider).rename("changed");

@@ -1,10 +1,10 @@
 #include "core/database/migrations/schema_migrations.h"
 
+#include "core/database/daos/customer_dao.h"
 #include "core/database/db_session.h"
 #include "core/database/migrations/migration_primitives.h"
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema_creation.h"
-#include "core/database/daos/customer_dao.h"
 
 const MoneyConversionTable kMoneyConversionTables[6] = {
     {"businesses", {"discount_value"}},
