@@ -21,8 +21,7 @@ inline QList<QStringList> readCsvWithPython(const QByteArray& bytes) {
     python.write(bytes);
     python.closeWriteChannel();
     python.waitForFinished();
-    if (python.exitCode() != 0)
-        return {{QString::fromUtf8(python.readAllStandardError())}};
+    if (python.exitCode() != 0) return {{QString::fromUtf8(python.readAllStandardError())}};
     QList<QStringList> rows;
     for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
         QStringList cells;

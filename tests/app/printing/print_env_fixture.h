@@ -43,16 +43,6 @@ struct FakePrintService : ReceiptPrintService {
     }
 };
 
-QList<Shared> shared;
-std::function<void()> fail;
-void shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
-               const QString& subject, const QRect&) override {
-    if (fail) fail();
-    shared.append({bytes, name, type, subject});
-}
-}
-;
-
 // A shown window, a preferences file in a temporary folder and fakes for every device.
 class PrintEnvFixture : public ::testing::Test {
 protected:
