@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
@@ -12,7 +13,7 @@
 #include "features/categories/data/repositories/category_repository_impl.h"
 #include "features/inventory/data/repositories/stock_adjustment_repository_impl.h"
 #include "features/products/data/repositories/product_repository_impl.h"
-#include "features/products/presentation/product_csv_actions.h"
+#include "features/products/presentation/product_csv_menu.h"
 #include "shared/app_snack_kind.h"
 #include "shared/app_snack_overlay.h"
 #include "shared/ui_support.h"
@@ -249,13 +250,18 @@ TEST_F(ExportActions, ACancelledChoiceDoesNothingAndASecondImportWaitsForTheFirs
     settle(importProductsFromCsv(screen, "b1", {}, services()));
     EXPECT_EQ(notice(), "");
 
+    QAction entry("Upload spreadsheet");
+    disableWhileProductImportRuns(&entry);
+    EXPECT_TRUE(entry.isEnabled());
     chooser.path = file("name,price\nTea,1\nCake,2\n");
     const QFuture<void> first = importProductsFromCsv(screen, "b1", {}, services());
     EXPECT_TRUE(ProductCsvImportActivity::instance().running());
+    EXPECT_FALSE(entry.isEnabled());
     settle(importProductsFromCsv(screen, "b1", {}, services()));
     EXPECT_EQ(chooser.calls, 2) << "the second import does not even ask for a file";
     settle(first);
     EXPECT_FALSE(ProductCsvImportActivity::instance().running());
+    EXPECT_TRUE(entry.isEnabled());
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM products"), 2);
 }
 

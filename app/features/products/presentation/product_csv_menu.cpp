@@ -1,5 +1,6 @@
-#include "features/products/presentation/product_csv_actions.h"
+#include "features/products/presentation/product_csv_menu.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
@@ -147,6 +148,13 @@ QFuture<void> importProductsFromCsv(QWidget* screen, const QString& businessId,
             promise->finish();
         });
     return promise->future();
+}
+
+void disableWhileProductImportRuns(QAction* entry) {
+    ProductCsvImportActivity& activity = ProductCsvImportActivity::instance();
+    entry->setEnabled(!activity.running());
+    QObject::connect(&activity, &ProductCsvImportActivity::runningChanged, entry,
+                     [entry](bool running) { entry->setEnabled(!running); });
 }
 
 ProductCsvImportServices productCsvImportServices(ProviderContainer& container) {

@@ -10,6 +10,7 @@
 #include "features/products/domain/csv/product_stock_export.h"
 
 class ProviderContainer;
+class QAction;
 class QWidget;
 
 // The products list's import/export menu: what each entry does, with its notices on `screen`.
@@ -41,6 +42,10 @@ QFuture<void> importProductsFromCsv(QWidget* screen, const QString& businessId,
                                     std::vector<ProductEntity> existingProducts,
                                     ProductCsvImportServices services,
                                     std::function<void()> onImported = {});
+
+// Keeps the "Upload spreadsheet" entry disabled while an import runs, for as long as the
+// entry lives.
+void disableWhileProductImportRuns(QAction* entry);
 
 // The repositories of the container's database, for importProductsFromCsv.
 ProductCsvImportServices productCsvImportServices(ProviderContainer& container);
