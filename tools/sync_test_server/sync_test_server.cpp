@@ -57,7 +57,7 @@ HttpReply forcedReply(const ScriptFault& fault) {
 // Closing on the next turn of the event loop lets the server finish with the request it is
 // reading before the socket goes away under it.
 void dropLater(QTcpSocket* socket) {
-    QTimer::singleShot(0, socket, [socket] { socket->abort(); });
+    QTimer::singleShot(0, socket, [socket] { socket->disconnectFromHost(); });
 }
 
 }  // namespace
@@ -84,6 +84,9 @@ QUrl SyncTestServer::baseUrl(const QString& prefix) const {
 }
 
 bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // The base class upgrades such a request itself once this returns (and offers it in
+    // onNewWebSocket); an answer written here would reach the client before the handshake.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     const HttpRequest exchange = toHttpRequest(request);
     const ScriptRoute* route = routeForPath(exchange.path);
@@ -138,6 +141,8 @@ void SyncTestServer::send(QHttpServerResponder& responder, const HttpRequest& re
     emit requestFinished(request.method, request.path, reply.status);
 }
 
+// Sockets are closed on the next turn of the event loop: the base class still reads from a
+// socket it has just handed over.
 void SyncTestServer::onNewWebSocket() {
     while (hasPendingWebSocketConnections()) {
         std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
@@ -146,16 +151,20 @@ void SyncTestServer::onNewWebSocket() {
         if (!isSocketPath(path)) {
             QWebSocket* refused = socket.release();
             connect(refused, &QWebSocket::disconnected, refused, &QObject::deleteLater);
-            refused->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                           QStringLiteral("unknown path"));
+            QTimer::singleShot(0, refused, [refused] {
+                refused->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                               QStringLiteral("unknown path"));
+            });
             emit requestFinished("GET", path, 404);
             continue;
         }
         const auto fault = faults_.takeFor(QString::fromLatin1(kSocketScript));
         if (fault && fault->drop != ScriptFault::Drop::none) {
             QWebSocket* dropped = socket.release();
-            dropped->abort();
-            dropped->deleteLater();
+            QTimer::singleShot(0, dropped, [dropped] {
+                dropped->abort();
+                dropped->deleteLater();
+            });
             emit requestFinished("GET", path, 0);
             continue;
         }
