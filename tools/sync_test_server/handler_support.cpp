@@ -10,6 +10,12 @@ std::optional<Json> jsonObjectBody(const HttpRequest& request) {
     return body;
 }
 
+Json okAnswer() {
+    Json reply = Json::object();
+    reply["ok"] = true;
+    return reply;
+}
+
 HttpReply invalidJsonBody() {
     return HttpReply::error(400, QStringLiteral("request body must be a JSON object"));
 }

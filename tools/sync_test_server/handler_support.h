@@ -13,6 +13,8 @@ namespace handler_support {
 // The body as a JSON object; none for anything else.
 std::optional<Json> jsonObjectBody(const HttpRequest& request);
 
+// {"ok": true}
+Json okAnswer();
 HttpReply invalidJsonBody();
 HttpReply missingSyncCode();
 // The devices re-seed a business when they read this (status 404, "unknown sync code").

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 #include <memory>
+#include <stdexcept>
 
 #include "json.h"
 #include "sync_test_server.h"
@@ -169,9 +170,11 @@ protected:
         ASSERT_EQ(seeded.status, 200) << seeded.body.toStdString();
     }
 
+    // The server's record of kBusiness; a test that expects it fails (by the exception)
+    // when it is missing.
     BusinessRecord& business() {
         BusinessRecord* b = server.state().businessById(kBusiness);
-        EXPECT_NE(b, nullptr);
+        if (!b) throw std::runtime_error("the server holds no business b-1");
         return *b;
     }
 
