@@ -135,6 +135,36 @@ TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {
     EXPECT_EQ(gateStates().last(), "showing first-business onboarding");
 }
 
+// The failed database remembers its failure; only a new instance can see the mended file.
+TEST_F(SessionGateTest, RetryAfterTheDatabaseFileIsMendedOpensItAfresh) {
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, 'x'));
+    }
+    useOverrides({});
+    mountGate();
+    pumpUntil([&] { return gate_->page() == Page::databaseError; });
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+
+    ASSERT_TRUE(QFile::remove(file));
+    click(panel->retryButton());
+    const auto finishedRuns = [&] {
+        const QString log = logText();
+        return log.count(QStringLiteral("Database bootstrap failed")) +
+               log.count(QStringLiteral("Database bootstrap completed"));
+    };
+    pumpUntil([&] { return finishedRuns() == 2 && gate_->sessionRestored(); });
+    pump();
+    pumpUntil(
+        [&] { return gate_->page() == Page::onboarding || gate_->page() == Page::databaseError; });
+    EXPECT_EQ(gate_->page(), Page::onboarding);
+    EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap failed")), 1);
+    EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap started")), 2);
+}
+
 TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {
     int reads = 0;
     useOverrides({businessesStreamProvider.overrideWith([&reads](Ref&) {

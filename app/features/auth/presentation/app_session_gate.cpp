@@ -6,6 +6,7 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_bootstrap_provider.h"
+#include "core/providers/database_provider.h"
 #include "core/providers/ready_futures.h"
 #include "features/auth/data/auth_session_provider.h"
 #include "features/auth/presentation/pin_login_screen.h"
@@ -141,7 +142,14 @@ void AppSessionGate::rebuild() {
         _logGateState(QStringLiteral("database bootstrap failed: ") + error);
         const QString message = texts.couldNotStart(error);
         showPage(Page::databaseError, message, [this, message] {
-            return errorPage(message, [this] { container_.invalidate(appBootstrapProvider); });
+            return errorPage(message, [this] {
+                // A database whose opening failed keeps that failure; only a new instance
+                // tries the file again. A bootstrap that watches it is already running again.
+                container_.invalidate(databaseProvider);
+                if (!container_.read(appBootstrapProvider).isLoading()) {
+                    container_.invalidate(appBootstrapProvider);
+                }
+            });
         });
         return closeBusinesses();
     }
