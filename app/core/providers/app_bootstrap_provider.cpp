@@ -3,6 +3,7 @@
 #include <QPromise>
 
 #include "core/database/startup_seed.h"
+#include "core/database/writable_check.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
@@ -53,10 +54,20 @@ QFuture<std::monostate> appBootstrap(Ref& ref) {
             try {
                 const std::shared_ptr<AppDatabase> db = weak.lock();
                 if (!db) throw StateError(QStringLiteral("The database was closed"));
-                after(seedDatabaseIfEmpty(*db, config), context, promise, [promise] {
-                    CrashLogger::breadcrumb(QStringLiteral("Database bootstrap completed"));
-                    promise->addResult(std::monostate{});
-                    promise->finish();
+                after(seedDatabaseIfEmpty(*db, config), context, promise, [weak, context, promise] {
+                    try {
+                        // Reads alone succeed on a read-only file or folder; the first
+                        // sale would be the first to find out.
+                        const std::shared_ptr<AppDatabase> db = weak.lock();
+                        if (!db) throw StateError(QStringLiteral("The database was closed"));
+                        after(ensureDatabaseWritable(*db), context, promise, [promise] {
+                            CrashLogger::breadcrumb(QStringLiteral("Database bootstrap completed"));
+                            promise->addResult(std::monostate{});
+                            promise->finish();
+                        });
+                    } catch (...) {
+                        fail(promise, std::current_exception());
+                    }
                 });
             } catch (...) {
                 fail(promise, std::current_exception());

@@ -165,6 +165,30 @@ TEST_F(SessionGateTest, RetryAfterTheDatabaseFileIsMendedOpensItAfresh) {
     EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap started")), 2);
 }
 
+// Reads work on a file that cannot be written, so without a check the first sale is the first
+// to fail. The connection is made to refuse writes the way SQLite refuses them for a read-only
+// file: the test may run with rights that ignore file permissions.
+TEST_F(SessionGateTest, ADatabaseThatCannotBeWrittenStopsTheStartWithASentence) {
+    useOverrides({});
+    const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
+    db->run([](DbSession& s) {
+          s.execute(QStringLiteral("PRAGMA query_only = ON"));
+      }).waitForFinished();
+    mountGate();
+    pumpUntil(
+        [&] { return gate_->page() == Page::databaseError || gate_->page() == Page::onboarding; });
+    ASSERT_EQ(gate_->page(), Page::databaseError);
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->message(),
+              "Could not start: The database cannot be written. Check that its file and folder "
+              "may be changed.");
+    EXPECT_TRUE(
+        logText().contains("Database bootstrap failed: SqliteException(8): attempt to "
+                           "write a readonly database"))
+        << logText().toStdString();
+}
+
 TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {
     int reads = 0;
     useOverrides({businessesStreamProvider.overrideWith([&reads](Ref&) {
