@@ -7,6 +7,7 @@
 StartupFailurePage::StartupFailurePage(std::exception_ptr error, QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("startupFailurePage"));
     setAlignment(Qt::AlignCenter);
+    setTextFormat(Qt::PlainText);  // the error text may quote data
     setWordWrap(true);
     QString text;
     try {

@@ -36,6 +36,7 @@ bool blank(const std::optional<QString>& text) { return !text || text->trimmed()
 
 QLabel* caption(const QString& text, QWidget* parent, const char* name = nullptr) {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);  // addresses and device names come from outside
     l->setWordWrap(true);
     if (name) l->setObjectName(QString::fromLatin1(name));
     return l;
