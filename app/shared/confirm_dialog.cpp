@@ -43,9 +43,9 @@ QDialog* askToConfirm(QWidget* parent, const ConfirmRequest& request,
     confirm->setObjectName(QStringLiteral("confirmAcceptButton"));
     setButtonVariant(confirm, AppButtonVariant::filled);
     if (request.destructive) {
-        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
-                                   .arg(theme.colorScheme.error.name(),
-                                        theme.colorScheme.onError.name()));
+        confirm->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; }")
+                .arg(theme.colorScheme.error.name(), theme.colorScheme.onError.name()));
     }
     row->addWidget(confirm);
     column->addLayout(row);

@@ -55,7 +55,8 @@ void FlowLayout::setGeometry(const QRect& rect) {
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    const bool rtl = parentWidget() != nullptr && parentWidget()->layoutDirection() == Qt::RightToLeft;
+    const bool rtl =
+        parentWidget() != nullptr && parentWidget()->layoutDirection() == Qt::RightToLeft;
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;

@@ -35,7 +35,14 @@ ManagementPage::ManagementPage(QWidget* parent) : QWidget(parent) {
     back_->setObjectName(QStringLiteral("pageBackButton"));
     back_->setAutoRaise(true);
     back_->setIconSize(QSize(22, 22));
-    connect(back_, &QToolButton::clicked, this, [this] { close(); });
+    connect(back_, &QToolButton::clicked, this, [this] {
+        // The page that was pushed is the outermost widget below the window.
+        QWidget* page = this;
+        while (page->parentWidget() != nullptr && page->parentWidget() != window()) {
+            page = page->parentWidget();
+        }
+        page->close();
+    });
     row->addWidget(back_);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -62,9 +69,9 @@ ManagementPage::ManagementPage(QWidget* parent) : QWidget(parent) {
 
     onLanguageChanged(this, [this] {
         back_->setToolTip(textsFor(this).back());
-        back_->setIcon(glyphIcon(
-            layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward : Glyph::arrowBack, 22,
-            activeAppTheme().colorScheme.onSurface));
+        back_->setIcon(
+            glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward : Glyph::arrowBack,
+                      22, activeAppTheme().colorScheme.onSurface));
     });
     back_->setToolTip(textsFor(this).back());
     back_->setIcon(glyphIcon(Glyph::arrowBack, 22, theme.colorScheme.onSurface));

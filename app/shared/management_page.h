@@ -10,7 +10,8 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
-// The frame of a pushed management page: an app bar with a back button that closes the page,
+// The frame of a pushed management page: an app bar with a back button that closes the page
+// (the outermost widget below the window),
 // a title (and an optional subtitle), trailing actions, a body, and an optional floating
 // button at the bottom end of the page. Built once; its texts are set by the screen.
 class ManagementPage : public QWidget {

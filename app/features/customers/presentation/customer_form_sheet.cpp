@@ -147,8 +147,9 @@ void CustomerFormSheet::submit() {
             accept();
         } catch (...) {
             setSaving(false);
-            AppSnackBar::error(parentWidget(), textsFor(parentWidget()).couldNotSaveCustomer(
-                                                   errorDisplayText(std::current_exception())));
+            AppSnackBar::error(parentWidget(), textsFor(parentWidget())
+                                                   .couldNotSaveCustomer(
+                                                       errorDisplayText(std::current_exception())));
         }
     });
 }

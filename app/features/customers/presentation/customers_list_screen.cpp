@@ -75,8 +75,9 @@ CustomerTile::CustomerTile(QWidget* parent) : QFrame(parent) {
     nameRow->addWidget(name_);
     badge_ = makeLabel(QString(), theme.textTheme.labelSmall, this, Tone::primary);
     badge_->setObjectName(QStringLiteral("customerDefaultBadge"));
-    badge_->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 2px 8px; }")
-                              .arg(theme.colorScheme.primaryContainer.name()));
+    badge_->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 2px 8px; }")
+            .arg(theme.colorScheme.primaryContainer.name()));
     nameRow->addWidget(badge_);
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
@@ -108,7 +109,8 @@ void CustomerTile::show(const CustomerEntity& customer) {
     const AppLocalizations& texts = textsFor(this);
     const AppColorScheme& scheme = activeAppTheme().colorScheme;
     icon_->setPixmap(
-        iconOf(customer.isWalkIn ? Icon::shop : Icon::person, scheme.onPrimaryContainer).pixmap(22, 22));
+        iconOf(customer.isWalkIn ? Icon::shop : Icon::person, scheme.onPrimaryContainer)
+            .pixmap(22, 22));
     name_->setText(customer.name);
     badge_->setText(texts.defaultLabel());
     badge_->setVisible(customer.isWalkIn);
@@ -289,7 +291,8 @@ void CustomersListScreen::refreshBody() {
             auto* tile = new CustomerTile(parent);
             connect(tile, &CustomerTile::editRequested, this,
                     [this](const CustomerEntity& customer) { showEditSheet(customer); });
-            connect(tile, &CustomerTile::deleteRequested, this, &CustomersListScreen::confirmDelete);
+            connect(tile, &CustomerTile::deleteRequested, this,
+                    &CustomersListScreen::confirmDelete);
             return tile;
         },
         [&](CustomerTile* tile, int index) { tile->show(customers[index]); });

@@ -25,8 +25,7 @@ bool isInExpensePeriod(ExpensePeriod period, const QDateTime& date, const QDateT
 }
 
 ExpenseListView buildExpenseListView(const std::vector<ExpenseEntity>& expenses,
-                                     ExpensePeriod period,
-                                     const std::optional<QString>& category,
+                                     ExpensePeriod period, const std::optional<QString>& category,
                                      const QDateTime& now) {
     ExpenseListView view;
     std::set<QString> distinct;

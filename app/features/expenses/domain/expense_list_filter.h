@@ -24,6 +24,5 @@ struct ExpenseListView {
 
 // What the list shows of `expenses` (newest first) for a period and an exact category.
 ExpenseListView buildExpenseListView(const std::vector<ExpenseEntity>& expenses,
-                                     ExpensePeriod period,
-                                     const std::optional<QString>& category,
+                                     ExpensePeriod period, const std::optional<QString>& category,
                                      const QDateTime& now);

@@ -65,8 +65,7 @@ QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(
-        makeLabel(caption, activeAppTheme().textTheme.bodySmall, box, Tone::muted));
+    column->addWidget(makeLabel(caption, activeAppTheme().textTheme.bodySmall, box, Tone::muted));
     field->setParent(box);
     column->addWidget(field);
     return box;
@@ -109,7 +108,8 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     auto* badge = new QLabel(this);
-    badge->setPixmap(iconOf(edit ? Icon::edit : Icon::add, theme.colorScheme.primary).pixmap(22, 22));
+    badge->setPixmap(
+        iconOf(edit ? Icon::edit : Icon::add, theme.colorScheme.primary).pixmap(22, 22));
     header->addWidget(badge, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     auto* title = makeLabel(edit ? texts.editExpense() : texts.addExpense(),
@@ -165,7 +165,8 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
 
     customCategory_ = new QLineEdit(body);
     customCategory_->setObjectName(QStringLiteral("expenseCustomCategoryField"));
-    if (edit && !isFixedCategory(existing_->category)) customCategory_->setText(existing_->category);
+    if (edit && !isFixedCategory(existing_->category))
+        customCategory_->setText(existing_->category);
     customBox_ = labelled(texts.customCategory(), customCategory_, body);
     rows->addWidget(customBox_);
 

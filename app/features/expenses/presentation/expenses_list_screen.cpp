@@ -277,17 +277,15 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     page_->setBody(body_);
     modes_->addWidget(page_);
 
-    authSubscription_ = container_.listen(
-        authSessionProvider,
-        [this](const std::optional<StaffEntity>*, const std::optional<StaffEntity>&) { refresh(); });
+    authSubscription_ = container_.listen(authSessionProvider,
+                                          [this](const std::optional<StaffEntity>*,
+                                                 const std::optional<StaffEntity>&) { refresh(); });
     businessIdSubscription_ = container_.listen(
         effectiveBusinessIdProvider,
         [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
     businessSubscription_ = container_.listen(
-        effectiveBusinessProvider,
-        [this](const std::optional<BusinessEntity>*, const std::optional<BusinessEntity>&) {
-            refresh();
-        });
+        effectiveBusinessProvider, [this](const std::optional<BusinessEntity>*,
+                                          const std::optional<BusinessEntity>&) { refresh(); });
     onLanguageChanged(this, [this] { refresh(); });
     relayout();
     refresh();
@@ -435,12 +433,13 @@ void ExpensesListScreen::refreshBody() {
         });
     listHost_->setVisible(!view.shown.empty());
     empty_->setVisible(view.shown.empty());
-    periodStrip_->setFixedHeight(periodFlow_->wrapping()
-                                     ? periodFlow_->heightForWidth(periodStrip_->viewport()->width())
-                                     : periodFlow_->sizeHint().height() + 2);
+    periodStrip_->setFixedHeight(
+        periodFlow_->wrapping() ? periodFlow_->heightForWidth(periodStrip_->viewport()->width())
+                                : periodFlow_->sizeHint().height() + 2);
     categoryStrip_->setFixedHeight(
-        categoryFlow_->wrapping() ? categoryFlow_->heightForWidth(categoryStrip_->viewport()->width())
-                                  : categoryFlow_->sizeHint().height() + 2);
+        categoryFlow_->wrapping()
+            ? categoryFlow_->heightForWidth(categoryStrip_->viewport()->width())
+            : categoryFlow_->sizeHint().height() + 2);
 }
 
 void ExpensesListScreen::setPeriod(ExpensePeriod period) {
@@ -476,8 +475,8 @@ void ExpensesListScreen::relayout() {
     panes_->setContentsMargins(padding.left(), padding.top(), padding.right(), 0);
     sideScroll_->setFixedWidth(sideWidth);
     if (changed) {
-        for (QWidget* widget : {static_cast<QWidget*>(filterCard_), static_cast<QWidget*>(totalCard_),
-                                listHost_, empty_}) {
+        for (QWidget* widget : {static_cast<QWidget*>(filterCard_),
+                                static_cast<QWidget*>(totalCard_), listHost_, empty_}) {
             sideColumn_->removeWidget(widget);
             mainColumn_->removeWidget(widget);
         }
@@ -504,7 +503,8 @@ void ExpensesListScreen::relayout() {
         listGrid_->setVerticalSpacing(columns == 2 ? 12 : 10);
     }
     if (modes_->currentWidget() == page_ && businessId_) {
-        page_->setSubtitle(w >= 600 ? textsFor(this).trackRentUtilitiesAndOtherOutgoings() : QString());
+        page_->setSubtitle(w >= 600 ? textsFor(this).trackRentUtilitiesAndOtherOutgoings()
+                                    : QString());
         refreshBody();
     }
 }

@@ -55,8 +55,8 @@ void reportWrite(QWidget* context, std::function<QFuture<T>()> write, QString su
     try {
         future = write();
     } catch (...) {
-        AppSnackBar::error(context, textsFor(context).unexpectedError(
-                                        errorDisplayText(std::current_exception())));
+        AppSnackBar::error(
+            context, textsFor(context).unexpectedError(errorDisplayText(std::current_exception())));
         return;
     }
     whenFinished(future, context, [guard, success](QFuture<T> done) {
@@ -65,8 +65,8 @@ void reportWrite(QWidget* context, std::function<QFuture<T>()> write, QString su
             done.waitForFinished();
             AppSnackBar::success(guard, success);
         } catch (...) {
-            AppSnackBar::error(guard, textsFor(guard).unexpectedError(
-                                          errorDisplayText(std::current_exception())));
+            AppSnackBar::error(
+                guard, textsFor(guard).unexpectedError(errorDisplayText(std::current_exception())));
         }
     });
 }
@@ -86,9 +86,10 @@ PaymentMethodTile::PaymentMethodTile(QWidget* parent) : QFrame(parent) {
     position_->setObjectName(QStringLiteral("paymentMethodPosition"));
     position_->setFixedSize(36, 36);
     position_->setAlignment(Qt::AlignCenter);
-    position_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 18px; }")
-                                 .arg(theme.colorScheme.primaryContainer.name(),
-                                      theme.colorScheme.onPrimaryContainer.name()));
+    position_->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 18px; }")
+            .arg(theme.colorScheme.primaryContainer.name(),
+                 theme.colorScheme.onPrimaryContainer.name()));
     row->addWidget(position_);
     name_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
     name_->setObjectName(QStringLiteral("paymentMethodName"));
@@ -217,9 +218,9 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
     modes_->addWidget(page_);
     tiles_ = std::make_unique<KeyedWidgetList<PaymentMethodTile>>(tilesGrid_);
 
-    authSubscription_ = container_.listen(
-        authSessionProvider,
-        [this](const std::optional<StaffEntity>*, const std::optional<StaffEntity>&) { refresh(); });
+    authSubscription_ = container_.listen(authSessionProvider,
+                                          [this](const std::optional<StaffEntity>*,
+                                                 const std::optional<StaffEntity>&) { refresh(); });
     businessSubscription_ = container_.listen(
         effectiveBusinessIdProvider,
         [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
@@ -370,20 +371,20 @@ void PaymentMethodsScreen::editMethod(const PaymentMethodEntity& method) {
     const AppLocalizations& texts = textsFor(this);
     QPointer<PaymentMethodsScreen> self(this);
     // The stored name, not its translation: a seeded "Cash" reads "Cash" in every language.
-    askPaymentMethodName(this, texts.renamePaymentMethod(), method.name,
-                         [self, method](std::optional<QString> name) {
-                             if (!name || !self || !isMounted(self)) return;
-                             PaymentMethodEntity renamed = method;
-                             renamed.name = *name;
-                             ProviderContainer& container = self->container_;
-                             reportWrite<void>(
-                                 self,
-                                 [&container, renamed] {
-                                     return container.read(paymentMethodRepositoryProvider)
-                                         ->update(renamed);
-                                 },
-                                 textsFor(self).saved());
-                         });
+    askPaymentMethodName(
+        this, texts.renamePaymentMethod(), method.name,
+        [self, method](std::optional<QString> name) {
+            if (!name || !self || !isMounted(self)) return;
+            PaymentMethodEntity renamed = method;
+            renamed.name = *name;
+            ProviderContainer& container = self->container_;
+            reportWrite<void>(
+                self,
+                [&container, renamed] {
+                    return container.read(paymentMethodRepositoryProvider)->update(renamed);
+                },
+                textsFor(self).saved());
+        });
 }
 
 void PaymentMethodsScreen::confirmDelete(const PaymentMethodEntity& method) {

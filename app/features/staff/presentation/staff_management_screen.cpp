@@ -96,9 +96,10 @@ StaffCard::StaffCard(QWidget* parent) : QFrame(parent) {
     avatar_->setFixedSize(40, 40);
     avatar_->setAlignment(Qt::AlignCenter);
     avatar_->setFont(fontOf(theme.textTheme.titleMedium, true));
-    avatar_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 20px; }")
-                               .arg(theme.colorScheme.primaryContainer.name(),
-                                    theme.colorScheme.onPrimaryContainer.name()));
+    avatar_->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 20px; }")
+            .arg(theme.colorScheme.primaryContainer.name(),
+                 theme.colorScheme.onPrimaryContainer.name()));
     top->addWidget(avatar_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -142,7 +143,8 @@ void StaffCard::show(const StaffEntity& member, bool isSelf) {
     const QColor bg =
         member.isActive ? withOpacity(QColor(0xD1, 0xFA, 0xE5), 0.5) : scheme.errorContainer;
     status_->setStyleSheet(
-        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px; }")
+        QStringLiteral(
+            "QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px; }")
             .arg(fg.name(), bg.name(QColor::HexArgb)));
     const QColor iconColor = scheme.onSurface;
     edit_->setText(texts.edit());
@@ -286,9 +288,9 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     adminPage_->setBody(body_);
     modes_->addWidget(adminPage_);
 
-    authSubscription_ = container_.listen(
-        authSessionProvider,
-        [this](const std::optional<StaffEntity>*, const std::optional<StaffEntity>&) { refresh(); });
+    authSubscription_ = container_.listen(authSessionProvider,
+                                          [this](const std::optional<StaffEntity>*,
+                                                 const std::optional<StaffEntity>&) { refresh(); });
     businessSubscription_ = container_.listen(
         effectiveBusinessIdProvider,
         [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
@@ -336,9 +338,9 @@ void StaffManagementScreen::subscribeBusiness(const std::optional<QString>& busi
     staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
     if (!businessId) return;
     const auto& provider = staffWithInactiveProvider(*businessId);
-    staffSubscription_ = container_.listen(
-        provider, [this](const AsyncValue<std::vector<StaffEntity>>*,
-                         const AsyncValue<std::vector<StaffEntity>>& next) {
+    staffSubscription_ =
+        container_.listen(provider, [this](const AsyncValue<std::vector<StaffEntity>>*,
+                                           const AsyncValue<std::vector<StaffEntity>>& next) {
             staff_ = next;
             refreshBody();
         });
@@ -470,20 +472,22 @@ void StaffManagementScreen::toggleActive(const StaffEntity& member) {
             write = self->container_.read(staffRepositoryProvider)
                         ->setActive(member.businessId, next, member.id);
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).unexpectedError(
-                                         errorDisplayText(std::current_exception())));
+            AppSnackBar::error(
+                self, textsFor(self).unexpectedError(errorDisplayText(std::current_exception())));
             return;
         }
-        whenFinished(write, self.data(), [self, member, next](QFuture<std::optional<StaffEntity>> done) {
-            const AppLocalizations& t = textsFor(self);
-            try {
-                done.waitForFinished();
-                AppSnackBar::success(self, next ? t.staffEnabled(member.displayName)
-                                                : t.staffDisabled(member.displayName));
-            } catch (...) {
-                AppSnackBar::error(self, t.unexpectedError(errorDisplayText(std::current_exception())));
-            }
-        });
+        whenFinished(
+            write, self.data(), [self, member, next](QFuture<std::optional<StaffEntity>> done) {
+                const AppLocalizations& t = textsFor(self);
+                try {
+                    done.waitForFinished();
+                    AppSnackBar::success(self, next ? t.staffEnabled(member.displayName)
+                                                    : t.staffDisabled(member.displayName));
+                } catch (...) {
+                    AppSnackBar::error(
+                        self, t.unexpectedError(errorDisplayText(std::current_exception())));
+                }
+            });
     });
 }
 

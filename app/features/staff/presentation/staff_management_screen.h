@@ -83,8 +83,7 @@ private:
 
     ProviderContainer& container_;
     std::optional<QString> businessId_;
-    AsyncValue<std::vector<StaffEntity>> staff_ =
-        AsyncValue<std::vector<StaffEntity>>::loading();
+    AsyncValue<std::vector<StaffEntity>> staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
     QString searchText_;
     bool showDisabledFlag_ = true;
     bool wide_ = false;

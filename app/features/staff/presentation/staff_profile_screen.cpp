@@ -90,9 +90,10 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
     avatar_->setFixedSize(64, 64);
     avatar_->setAlignment(Qt::AlignCenter);
     avatar_->setFont(fontOf(theme.textTheme.titleLarge, true));
-    avatar_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 32px; }")
-                               .arg(theme.colorScheme.primaryContainer.name(),
-                                    theme.colorScheme.onPrimaryContainer.name()));
+    avatar_->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 32px; }")
+            .arg(theme.colorScheme.primaryContainer.name(),
+                 theme.colorScheme.onPrimaryContainer.name()));
     identityRow->addWidget(avatar_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -160,14 +161,12 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
     body_->addWidget(scroll);
     page_->setBody(body_);
 
-    authSubscription_ = container_.listen(
-        authSessionProvider,
-        [this](const std::optional<StaffEntity>*, const std::optional<StaffEntity>&) { refresh(); });
+    authSubscription_ = container_.listen(authSessionProvider,
+                                          [this](const std::optional<StaffEntity>*,
+                                                 const std::optional<StaffEntity>&) { refresh(); });
     businessSubscription_ = container_.listen(
-        effectiveBusinessProvider,
-        [this](const std::optional<BusinessEntity>*, const std::optional<BusinessEntity>&) {
-            refresh();
-        });
+        effectiveBusinessProvider, [this](const std::optional<BusinessEntity>*,
+                                          const std::optional<BusinessEntity>&) { refresh(); });
     onLanguageChanged(this, [this] { refresh(); });
     refresh();
 }
@@ -183,7 +182,8 @@ void StaffProfileScreen::refresh() {
             delete item->widget();
             delete item;
         }
-        auto* panel = new AppErrorPanel(texts.sessionErrorSignInAgain(), {}, QString(), sessionError_);
+        auto* panel =
+            new AppErrorPanel(texts.sessionErrorSignInAgain(), {}, QString(), sessionError_);
         panel->setObjectName(QStringLiteral("profileSessionError"));
         layout->addWidget(panel);
         body_->setCurrentWidget(sessionError_);
@@ -240,43 +240,45 @@ void StaffProfileScreen::updatePin() {
     };
     QFuture<std::optional<StaffEntity>> verify;
     try {
-        verify = container_.read(staffRepositoryProvider)->verifyPin(member.businessId, current, member.id);
+        verify = container_.read(staffRepositoryProvider)
+                     ->verifyPin(member.businessId, current, member.id);
     } catch (...) {
         fail(std::current_exception());
         return;
     }
-    whenFinished(verify, this, [this, member, next, fail](QFuture<std::optional<StaffEntity>> done) {
-        std::optional<StaffEntity> verified;
-        QFuture<std::optional<StaffEntity>> update;
-        try {
-            verified = done.result();
-            if (!verified) {
-                AppSnackBar::error(this, textsFor(this).incorrectPin());
-                setSaving(false);
-                return;
-            }
-            update = container_.read(staffRepositoryProvider)
-                         ->updateProfile(member.businessId, member.displayName, next, member.role,
-                                         member.id);
-        } catch (...) {
-            fail(std::current_exception());
-            return;
-        }
-        whenFinished(update, this, [this, fail](QFuture<std::optional<StaffEntity>> written) {
+    whenFinished(
+        verify, this, [this, member, next, fail](QFuture<std::optional<StaffEntity>> done) {
+            std::optional<StaffEntity> verified;
+            QFuture<std::optional<StaffEntity>> update;
             try {
-                const std::optional<StaffEntity> updated = written.result();
-                if (!updated) {
-                    AppSnackBar::error(this,
-                                       textsFor(this).unexpectedError(QStringLiteral("Account not found")));
+                verified = done.result();
+                if (!verified) {
+                    AppSnackBar::error(this, textsFor(this).incorrectPin());
                     setSaving(false);
                     return;
                 }
-                finish(*updated);
+                update = container_.read(staffRepositoryProvider)
+                             ->updateProfile(member.businessId, member.displayName, next,
+                                             member.role, member.id);
             } catch (...) {
                 fail(std::current_exception());
+                return;
             }
+            whenFinished(update, this, [this, fail](QFuture<std::optional<StaffEntity>> written) {
+                try {
+                    const std::optional<StaffEntity> updated = written.result();
+                    if (!updated) {
+                        AppSnackBar::error(this, textsFor(this).unexpectedError(
+                                                     QStringLiteral("Account not found")));
+                        setSaving(false);
+                        return;
+                    }
+                    finish(*updated);
+                } catch (...) {
+                    fail(std::current_exception());
+                }
+            });
         });
-    });
 }
 
 void StaffProfileScreen::finish(const StaffEntity& updated) {
@@ -293,8 +295,8 @@ void StaffProfileScreen::finish(const StaffEntity& updated) {
         try {
             done.waitForFinished();
         } catch (...) {
-            AppSnackBar::error(this, textsFor(this).unexpectedError(
-                                         errorDisplayText(std::current_exception())));
+            AppSnackBar::error(
+                this, textsFor(this).unexpectedError(errorDisplayText(std::current_exception())));
         }
     });
 }

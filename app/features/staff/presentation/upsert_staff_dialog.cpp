@@ -168,7 +168,8 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     badge->setEnabled(false);
     badge->setFixedSize(44, 44);
     badge->setIconSize(QSize(24, 24));
-    badge->setIcon(iconOf(edit ? Icon::manageAccounts : Icon::personAdd, theme.colorScheme.primary));
+    badge->setIcon(
+        iconOf(edit ? Icon::manageAccounts : Icon::personAdd, theme.colorScheme.primary));
     header->addWidget(badge);
     auto* titles = new QVBoxLayout;
     auto* title = makeLabel(edit ? texts.editStaffMember() : texts.addStaffMember(),
@@ -285,10 +286,12 @@ void UpsertStaffDialog::save() {
                                         member_->id)
                         .then([](const std::optional<StaffEntity>&) {});
         } else {
-            write = repository->create(businessId_, name, pin, role_).then([](const StaffEntity&) {});
+            write =
+                repository->create(businessId_, name, pin, role_).then([](const StaffEntity&) {});
         }
     } catch (...) {
-        AppSnackBar::error(notices(), texts.unexpectedError(errorDisplayText(std::current_exception())));
+        AppSnackBar::error(notices(),
+                           texts.unexpectedError(errorDisplayText(std::current_exception())));
         setSaving(false);
         return;
     }
