@@ -10,13 +10,10 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
-#include "shared/circular_progress_indicator.h"
-#include "shared/glyphs.h"
+#include "shared/app_icon.h"
 #include "shared/ui_support.h"
 
 namespace {
-constexpr const char* kBusyLabelProperty = "tallymarBusyLabel";
-constexpr const char* kBusyIconProperty = "tallymarBusyIcon";
 constexpr int kFloatingMargin = 16;
 }  // namespace
 
@@ -69,12 +66,12 @@ ManagementPage::ManagementPage(QWidget* parent) : QWidget(parent) {
 
     onLanguageChanged(this, [this] {
         back_->setToolTip(textsFor(this).back());
-        back_->setIcon(
-            glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward : Glyph::arrowBack,
-                      22, activeAppTheme().colorScheme.onSurface));
+        back_->setIcon(appIcon(
+            layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
+            activeAppTheme().colorScheme.onSurface, 22));
     });
     back_->setToolTip(textsFor(this).back());
-    back_->setIcon(glyphIcon(Glyph::arrowBack, 22, theme.colorScheme.onSurface));
+    back_->setIcon(appIcon(AppIcon::arrowBack, theme.colorScheme.onSurface, 22));
 }
 
 void ManagementPage::setTitle(const QString& title) {
@@ -140,28 +137,4 @@ QLabel* makeCentredMessage(const QString& text, QWidget* parent, const QString& 
     label->setWordWrap(true);
     label->setMargin(24);
     return label;
-}
-
-void setButtonBusy(QPushButton* button, bool busy) {
-    auto* ring = button->findChild<CircularProgressIndicator*>(QStringLiteral("buttonBusyRing"));
-    if (busy) {
-        if (ring != nullptr) return;
-        button->setProperty(kBusyLabelProperty, button->text());
-        button->setProperty(kBusyIconProperty, button->icon());
-        const QSize size = button->size();
-        button->setMinimumWidth(qMax(button->minimumWidth(), size.width()));
-        button->setText(QString());
-        button->setIcon(QIcon());
-        ring = new CircularProgressIndicator(18, button);
-        ring->setObjectName(QStringLiteral("buttonBusyRing"));
-        ring->move((size.width() - 18) / 2, (size.height() - 18) / 2);
-        ring->show();
-        button->setEnabled(false);
-        return;
-    }
-    if (ring == nullptr) return;
-    delete ring;
-    button->setText(button->property(kBusyLabelProperty).toString());
-    button->setIcon(button->property(kBusyIconProperty).value<QIcon>());
-    button->setEnabled(true);
 }

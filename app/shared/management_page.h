@@ -54,7 +54,3 @@ private:
 
 // A centred, wrapping text in the muted colour: the plain refusal and "no business" pages.
 QLabel* makeCentredMessage(const QString& text, QWidget* parent, const QString& objectName);
-
-// Shows a small progress ring in place of the button's label (or icon) while busy; the
-// button is disabled meanwhile.
-void setButtonBusy(QPushButton* button, bool busy);

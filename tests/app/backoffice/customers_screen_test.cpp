@@ -6,6 +6,7 @@
 #include "backoffice_screen_fixture.h"
 #include "features/customers/presentation/customer_form_sheet.h"
 #include "features/customers/presentation/customers_list_screen.h"
+#include "shared/busy_button.h"
 #include "shared/management_page.h"
 
 namespace {

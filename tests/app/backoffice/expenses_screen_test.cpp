@@ -11,6 +11,7 @@
 #include "features/expenses/presentation/expense_category_localization.h"
 #include "features/expenses/presentation/expenses_list_screen.h"
 #include "l10n/app_localizations.h"
+#include "shared/busy_button.h"
 #include "shared/management_page.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "features/payments/presentation/payment_method_name_dialog.h"
 #include "features/payments/providers/payment_method_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/busy_button.h"
 #include "shared/management_page.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include "features/staff/presentation/staff_profile_screen.h"
 #include "features/staff/presentation/upsert_staff_dialog.h"
 #include "shared/app_error_panel.h"
+#include "shared/avatar.h"
+#include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "shell/staff_account_menu_button.h"
 
@@ -118,8 +120,8 @@ TEST_F(StaffScreensTest, ABusinessWithoutStaffSaysSoAndCardsShowTheirLetters) {
     const StaffEntity lower = addStaff("mira", StaffRole::cashier);
     const StaffEntity blank = addStaff("", StaffRole::cashier);
     settle();
-    EXPECT_EQ(screen->cardFor(lower.id)->findChild<QLabel*>("staffAvatar")->text(), "M");
-    EXPECT_EQ(screen->cardFor(blank.id)->findChild<QLabel*>("staffAvatar")->text(), "?");
+    EXPECT_EQ(screen->cardFor(lower.id)->avatar()->initials(), "M");
+    EXPECT_EQ(screen->cardFor(blank.id)->avatar()->initials(), "?");
     EXPECT_EQ(screen->cardFor(lower.id)->findChild<QLabel*>("staffRole")->text(), "Cashier");
     resize(screen, 1280);
     EXPECT_TRUE(screen->isWideLayout());
@@ -305,7 +307,7 @@ TEST_F(StaffScreensTest, ProfileShowsWhoIsSignedIn) {
     signIn(guest);
     EXPECT_EQ(shownText(profile, "profileName"), "Kim Park");
     EXPECT_EQ(shownText(profile, "profileRole"), "Kitchen");
-    EXPECT_EQ(shownText(profile, "profileAvatar"), "KP");
+    EXPECT_EQ(profile->avatar()->initials(), "KP");
     EXPECT_EQ(shownText(profile, "profileBusiness"), "");  // no current business
     EXPECT_EQ(shownText(profile, "profileStatus"), "Active");
 }

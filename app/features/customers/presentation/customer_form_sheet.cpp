@@ -12,6 +12,7 @@
 #include "features/customers/providers/customer_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/busy_button.h"
 #include "shared/button_label.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
@@ -78,7 +79,8 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(note_);
     column->addSpacing(8);
-    submit_ = new QPushButton(buttonLabel(edit ? texts.saveChanges() : texts.addCustomer()), this);
+    submit_ = new BusyButton(this);
+    submit_->setIdle(edit ? texts.saveChanges() : texts.addCustomer());
     submit_->setObjectName(QStringLiteral("customerSubmitButton"));
     setButtonVariant(submit_, AppButtonVariant::filled);
     submit_->setMinimumHeight(44);
@@ -102,7 +104,8 @@ void CustomerFormSheet::showEvent(QShowEvent* event) {
 
 void CustomerFormSheet::setSaving(bool saving) {
     saving_ = saving;
-    setButtonBusy(submit_, saving);
+    submit_->setEnabled(!saving);
+    submit_->setBusy(saving);
 }
 
 void CustomerFormSheet::submit() {

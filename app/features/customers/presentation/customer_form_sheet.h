@@ -6,6 +6,7 @@
 #include "core/state/provider_container.h"
 #include "features/customers/domain/entities/customer_entity.h"
 
+class BusyButton;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -28,7 +29,7 @@ public:
     QLineEdit* emailField() const { return email_; }
     QPlainTextEdit* noteField() const { return note_; }
     QLabel* nameError() const { return nameError_; }
-    QPushButton* submitButton() const { return submit_; }
+    BusyButton* submitButton() const { return submit_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,7 +46,7 @@ private:
     QLineEdit* phone_;
     QLineEdit* email_;
     QPlainTextEdit* note_;
-    QPushButton* submit_;
+    BusyButton* submit_;
 };
 
 // Opens the sheet window-modally at the bottom of `parent`'s window and returns at once; it

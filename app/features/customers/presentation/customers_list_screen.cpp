@@ -21,11 +21,11 @@
 #include "features/customers/providers/customers_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
-#include "shared/glyphs.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 
@@ -38,14 +38,17 @@ enum class Icon { personAdd, person, shop, edit, remove, group };
 QIcon iconOf(Icon icon, const QColor& color, int size = 22) {
     switch (icon) {
         case Icon::personAdd:
+            return appIcon(AppIcon::personAdd, color, size);
         case Icon::person:
+            return appIcon(AppIcon::person, color, size);
         case Icon::group:
-            return glyphIcon(Glyph::person, size, color);
+            return appIcon(AppIcon::groupOff, color, size);
         case Icon::shop:
-            return glyphIcon(Glyph::storefront, size, color);
+            return appIcon(AppIcon::storefront, color, size);
         case Icon::edit:
+            return appIcon(AppIcon::edit, color, size);
         case Icon::remove:
-            return QIcon();
+            return appIcon(AppIcon::deleteOutline, color, size);
     }
     return QIcon();
 }
@@ -88,18 +91,16 @@ CustomerTile::CustomerTile(QWidget* parent) : QFrame(parent) {
     email_->setObjectName(QStringLiteral("customerEmail"));
     texts->addWidget(email_);
     row->addLayout(texts, 1);
-    auto makeButton = [&](const char* name, Icon icon, const QString& fallback) {
+    auto makeButton = [&](const char* name, Icon icon) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoRaise(true);
-        const QIcon shown = iconOf(icon, theme.colorScheme.onSurfaceVariant, 20);
-        if (shown.isNull()) button->setText(fallback);
-        button->setIcon(shown);
+        button->setIcon(iconOf(icon, theme.colorScheme.onSurfaceVariant, 20));
         row->addWidget(button);
         return button;
     };
-    edit_ = makeButton("customerEditButton", Icon::edit, QStringLiteral("✎"));
-    delete_ = makeButton("customerDeleteButton", Icon::remove, QStringLiteral("🗑"));
+    edit_ = makeButton("customerEditButton", Icon::edit);
+    delete_ = makeButton("customerDeleteButton", Icon::remove);
     connect(edit_, &QToolButton::clicked, this, [this] { emit editRequested(customer_); });
     connect(delete_, &QToolButton::clicked, this, [this] { emit deleteRequested(customer_); });
 }

@@ -23,9 +23,10 @@
 #include "features/expenses/providers/expense_repository_provider.h"
 #include "features/payments/providers/payment_methods_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/busy_button.h"
 #include "shared/button_label.h"
-#include "shared/glyphs.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 
@@ -38,13 +39,13 @@ enum class Icon { add, edit, save, close };
 QIcon iconOf(Icon icon, const QColor& color) {
     switch (icon) {
         case Icon::add:
-            return glyphIcon(Glyph::receipt, 22, color);
+            return appIcon(AppIcon::receiptLong, color, 22);
         case Icon::edit:
-            return glyphIcon(Glyph::longReceipt, 22, color);
+            return appIcon(AppIcon::edit, color, 22);
         case Icon::save:
-            return glyphIcon(Glyph::checkCircle, 18, color);
+            return appIcon(AppIcon::check, color, 18);
         case Icon::close:
-            return QIcon();
+            return appIcon(AppIcon::close, color, 20);
     }
     return QIcon();
 }
@@ -126,7 +127,6 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     close_ = new QToolButton(this);
     close_->setObjectName(QStringLiteral("expenseDialogClose"));
     close_->setAutoRaise(true);
-    close_->setText(QStringLiteral("✕"));
     close_->setIcon(iconOf(Icon::close, theme.colorScheme.onSurface));
     close_->setToolTip(QDialog::tr("Close"));
     connect(close_, &QToolButton::clicked, this, &QDialog::reject);
@@ -205,9 +205,10 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     setButtonVariant(cancel_, AppButtonVariant::text);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel_);
-    submit_ = new QPushButton(buttonLabel(edit ? texts.save() : texts.add()), this);
+    submit_ = new BusyButton(this);
     submit_->setObjectName(QStringLiteral("expenseDialogSubmit"));
-    submit_->setIcon(iconOf(Icon::save, theme.colorScheme.onPrimary));
+    submit_->setIdle(edit ? texts.save() : texts.add(),
+                     iconOf(Icon::save, theme.colorScheme.onPrimary));
     setButtonVariant(submit_, AppButtonVariant::filled);
     submit_->setAutoDefault(false);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
@@ -297,7 +298,8 @@ void AddEditExpenseDialog::setSaving(bool saving) {
                                                       payment_, note_, close_, cancel_}) {
         w->setEnabled(!saving);
     }
-    setButtonBusy(submit_, saving);
+    submit_->setEnabled(!saving);
+    submit_->setBusy(saving);
 }
 
 void AddEditExpenseDialog::submit() {

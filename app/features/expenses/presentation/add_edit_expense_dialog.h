@@ -12,6 +12,7 @@
 #include "features/expenses/domain/entities/expense_entity.h"
 #include "features/payments/domain/entities/payment_method_entity.h"
 
+class BusyButton;
 class QBoxLayout;
 class QComboBox;
 class QLineEdit;
@@ -46,7 +47,7 @@ public:
     QPushButton* dateField() const { return date_; }
     QComboBox* paymentField() const { return payment_; }
     QPlainTextEdit* noteField() const { return note_; }
-    QPushButton* submitButton() const { return submit_; }
+    BusyButton* submitButton() const { return submit_; }
     QPushButton* cancelButton() const { return cancel_; }
 
 protected:
@@ -81,7 +82,7 @@ private:
     QComboBox* payment_;
     QPlainTextEdit* note_;
     QPushButton* cancel_;
-    QPushButton* submit_;
+    BusyButton* submit_;
     ProviderSubscription methodsSubscription_;
 };
 

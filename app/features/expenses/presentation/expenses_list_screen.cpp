@@ -25,12 +25,12 @@
 #include "features/payments/presentation/payment_method_name.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/flow_layout.h"
-#include "shared/glyphs.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
@@ -42,11 +42,13 @@ enum class Icon { add, refresh, remove, receipt };
 QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
     switch (icon) {
         case Icon::receipt:
-            return glyphIcon(Glyph::receipt, size, color);
+            return appIcon(AppIcon::receiptLong, color, size);
         case Icon::add:
+            return appIcon(AppIcon::add, color, size);
         case Icon::refresh:
+            return appIcon(AppIcon::refresh, color, size);
         case Icon::remove:
-            return QIcon();
+            return appIcon(AppIcon::deleteOutline, color, size);
     }
     return QIcon();
 }
@@ -99,9 +101,7 @@ ExpenseCard::ExpenseCard(QWidget* parent) : QFrame(parent) {
     delete_ = new QToolButton(this);
     delete_->setObjectName(QStringLiteral("expenseDeleteButton"));
     delete_->setAutoRaise(true);
-    const QIcon bin = iconOf(Icon::remove, theme.colorScheme.error);
-    if (bin.isNull()) delete_->setText(QStringLiteral("🗑"));
-    delete_->setIcon(bin);
+    delete_->setIcon(iconOf(Icon::remove, theme.colorScheme.error));
     connect(delete_, &QToolButton::clicked, this, [this] { emit deleteRequested(expense_); });
     top->addWidget(delete_);
     column->addLayout(top);
@@ -212,9 +212,7 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     refresh_ = new QToolButton(filterCard_);
     refresh_->setObjectName(QStringLiteral("expensesRefreshButton"));
     refresh_->setAutoRaise(true);
-    const QIcon refreshIcon = iconOf(Icon::refresh, theme.colorScheme.onSurfaceVariant);
-    if (refreshIcon.isNull()) refresh_->setText(QStringLiteral("⟳"));
-    refresh_->setIcon(refreshIcon);
+    refresh_->setIcon(iconOf(Icon::refresh, theme.colorScheme.onSurfaceVariant));
     connect(refresh_, &QToolButton::clicked, this, [this] { refreshList(); });
     filterHeader->addWidget(refresh_);
     filter->addLayout(filterHeader);

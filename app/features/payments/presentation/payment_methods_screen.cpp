@@ -23,10 +23,11 @@
 #include "features/payments/providers/payment_methods_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/avatar.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
-#include "shared/glyphs.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 
@@ -37,12 +38,15 @@ enum class Icon { add, rename, remove, wallet, payments };
 QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
     switch (icon) {
         case Icon::wallet:
+            return appIcon(AppIcon::accountBalanceWallet, color, size);
         case Icon::payments:
-            return glyphIcon(Glyph::money, size, color);
+            return appIcon(AppIcon::payments, color, size);
         case Icon::add:
+            return appIcon(AppIcon::add, color, size);
         case Icon::rename:
+            return appIcon(AppIcon::edit, color, size);
         case Icon::remove:
-            return QIcon();
+            return appIcon(AppIcon::deleteOutline, color, size);
     }
     return QIcon();
 }
@@ -82,30 +86,22 @@ PaymentMethodTile::PaymentMethodTile(QWidget* parent) : QFrame(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 8, 10);
     row->setSpacing(14);
-    position_ = makeLabel(QString(), theme.textTheme.titleSmall, this);
+    position_ = new Avatar(QString(), 36, this);
     position_->setObjectName(QStringLiteral("paymentMethodPosition"));
-    position_->setFixedSize(36, 36);
-    position_->setAlignment(Qt::AlignCenter);
-    position_->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 18px; }")
-            .arg(theme.colorScheme.primaryContainer.name(),
-                 theme.colorScheme.onPrimaryContainer.name()));
     row->addWidget(position_);
     name_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
     name_->setObjectName(QStringLiteral("paymentMethodName"));
     row->addWidget(name_, 1);
-    auto makeButton = [&](const char* name, Icon icon, const QString& fallback) {
+    auto makeButton = [&](const char* name, Icon icon) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoRaise(true);
-        const QIcon shown = iconOf(icon, theme.colorScheme.onSurfaceVariant);
-        if (shown.isNull()) button->setText(fallback);
-        button->setIcon(shown);
+        button->setIcon(iconOf(icon, theme.colorScheme.onSurfaceVariant));
         row->addWidget(button);
         return button;
     };
-    rename_ = makeButton("paymentMethodRename", Icon::rename, QStringLiteral("✎"));
-    remove_ = makeButton("paymentMethodRemove", Icon::remove, QStringLiteral("🗑"));
+    rename_ = makeButton("paymentMethodRename", Icon::rename);
+    remove_ = makeButton("paymentMethodRemove", Icon::remove);
     connect(rename_, &QToolButton::clicked, this, [this] { emit renameRequested(method_); });
     connect(remove_, &QToolButton::clicked, this, [this] { emit removeRequested(method_); });
 }
@@ -113,13 +109,13 @@ PaymentMethodTile::PaymentMethodTile(QWidget* parent) : QFrame(parent) {
 void PaymentMethodTile::show(const PaymentMethodEntity& method, int position) {
     method_ = method;
     const AppLocalizations& texts = textsFor(this);
-    position_->setText(QString::number(position));
+    position_->setInitials(QString::number(position));
     name_->setText(localizedPaymentMethodName(texts, method.name));
     rename_->setToolTip(texts.rename());
     remove_->setToolTip(texts.remove());
 }
 
-QString PaymentMethodTile::positionText() const { return position_->text(); }
+QString PaymentMethodTile::positionText() const { return position_->initials(); }
 QString PaymentMethodTile::nameText() const { return name_->text(); }
 
 void PaymentMethodTile::mouseReleaseEvent(QMouseEvent* event) {
@@ -250,9 +246,7 @@ void PaymentMethodsScreen::refresh() {
     }
     QPushButton* add = page_->floatingButton();
     add->setToolTip(texts.addPaymentMethod());
-    const QIcon plus = iconOf(Icon::add, activeAppTheme().colorScheme.onPrimary, 22);
-    add->setIcon(plus);
-    add->setText(plus.isNull() ? QStringLiteral("+") : QString());
+    add->setIcon(iconOf(Icon::add, activeAppTheme().colorScheme.onPrimary, 24));
     page_->setFloatingVisible(true);
     sideTitle_->setText(texts.paymentMethods());
     sideText_->setText(texts.addAtLeastOneMethodForCheckout());

@@ -11,6 +11,7 @@
 #include "features/payments/domain/entities/payment_method_entity.h"
 #include "shared/keyed_widget_list.h"
 
+class Avatar;
 class ManagementPage;
 class QGridLayout;
 class QLabel;
@@ -42,7 +43,7 @@ protected:
 
 private:
     PaymentMethodEntity method_;
-    QLabel* position_;
+    Avatar* position_;
     QLabel* name_;
     QToolButton* rename_;
     QToolButton* remove_;

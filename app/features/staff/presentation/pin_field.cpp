@@ -4,12 +4,12 @@
 #include <QEvent>
 
 #include "core/theme/apply_app_theme.h"
-#include "shared/glyphs.h"
+#include "shared/app_icon.h"
 
 PinField::PinField(QWidget* parent) : QLineEdit(parent) {
     setEchoMode(QLineEdit::Password);
     setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    addAction(glyphIcon(Glyph::lock, 20, activeAppTheme().colorScheme.onSurfaceVariant),
+    addAction(appIcon(AppIcon::lock, activeAppTheme().colorScheme.onSurfaceVariant, 20),
               QLineEdit::LeadingPosition);
     eye_ = addAction(QIcon(), QLineEdit::TrailingPosition);
     connect(eye_, &QAction::triggered, this, [this] { setShown(!shown_); });
@@ -54,6 +54,6 @@ void PinField::filter() {
 
 void PinField::refreshEye() {
     // An open eye while the PIN is hidden, a crossed-out one while it shows.
-    eye_->setIcon(glyphIcon(shown_ ? Glyph::eyeOff : Glyph::eye, 20,
-                            activeAppTheme().colorScheme.onSurfaceVariant));
+    eye_->setIcon(appIcon(shown_ ? AppIcon::visibilityOff : AppIcon::visibility,
+                          activeAppTheme().colorScheme.onSurfaceVariant, 20));
 }

@@ -25,10 +25,11 @@
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/avatar.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
-#include "shared/glyphs.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 #include "shell/staff_account_menu_button.h"
@@ -47,14 +48,17 @@ enum class Icon { personAdd, edit, block, enable, search, groupOff };
 QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
     switch (icon) {
         case Icon::personAdd:
+            return appIcon(AppIcon::personAdd, color, size);
         case Icon::groupOff:
-            return glyphIcon(Glyph::person, size, color);
+            return appIcon(AppIcon::groupOff, color, size);
         case Icon::enable:
-            return glyphIcon(Glyph::checkCircle, size, color);
+            return appIcon(AppIcon::checkCircle, color, size);
         case Icon::edit:
+            return appIcon(AppIcon::edit, color, size);
         case Icon::block:
+            return appIcon(AppIcon::block, color, size);
         case Icon::search:
-            return QIcon();
+            return appIcon(AppIcon::search, color, size);
     }
     return QIcon();
 }
@@ -91,15 +95,8 @@ StaffCard::StaffCard(QWidget* parent) : QFrame(parent) {
     column->setSpacing(10);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    avatar_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    avatar_ = new Avatar(QString(), 40, this);
     avatar_->setObjectName(QStringLiteral("staffAvatar"));
-    avatar_->setFixedSize(40, 40);
-    avatar_->setAlignment(Qt::AlignCenter);
-    avatar_->setFont(fontOf(theme.textTheme.titleMedium, true));
-    avatar_->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 20px; }")
-            .arg(theme.colorScheme.primaryContainer.name(),
-                 theme.colorScheme.onPrimaryContainer.name()));
     top->addWidget(avatar_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -135,7 +132,7 @@ void StaffCard::show(const StaffEntity& member, bool isSelf) {
     member_ = member;
     const AppLocalizations& texts = textsFor(this);
     const AppColorScheme& scheme = activeAppTheme().colorScheme;
-    avatar_->setText(avatarLetter(member.displayName));
+    avatar_->setInitials(avatarLetter(member.displayName));
     name_->setText(member.displayName);
     role_->setText(staffRoleLabel(texts, member.role));
     status_->setText(member.isActive ? texts.active() : texts.disabled());
@@ -241,6 +238,8 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     search_ = new QLineEdit(filterCard_);
     search_->setObjectName(QStringLiteral("staffSearchField"));
     search_->setClearButtonEnabled(true);
+    search_->addAction(iconOf(Icon::search, theme.colorScheme.onSurfaceVariant),
+                       QLineEdit::LeadingPosition);
     filter->addWidget(search_);
     showDisabled_ = new QCheckBox(filterCard_);
     showDisabled_->setObjectName(QStringLiteral("staffShowDisabledSwitch"));
@@ -268,7 +267,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     empty_ = makeCard(listPanel_, QStringLiteral("staffEmptyState"));
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->setContentsMargins(24, 32, 24, 32);
-    auto* emptyIcon = new GlyphWidget(Glyph::person, 42, empty_);
+    auto* emptyIcon = new AppIconWidget(AppIcon::groupOff, 42, empty_);
     emptyIcon->setColor(theme.colorScheme.outline);
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     emptyText_ = makeLabel(QString(), theme.textTheme.bodyLarge, empty_, Tone::muted);

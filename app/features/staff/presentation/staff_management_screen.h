@@ -11,6 +11,7 @@
 #include "features/staff/domain/entities/staff_entity.h"
 #include "shared/keyed_widget_list.h"
 
+class Avatar;
 class ManagementPage;
 class QCheckBox;
 class QGridLayout;
@@ -34,6 +35,7 @@ public:
     const StaffEntity& member() const { return member_; }
     QPushButton* editButton() const { return edit_; }
     QPushButton* toggleButton() const { return toggle_; }
+    Avatar* avatar() const { return avatar_; }
 
 signals:
     void editRequested(const StaffEntity& member);
@@ -41,7 +43,7 @@ signals:
 
 private:
     StaffEntity member_;
-    QLabel* avatar_;
+    Avatar* avatar_;
     QLabel* name_;
     QLabel* role_;
     QLabel* status_;

@@ -19,8 +19,10 @@
 #include "features/staff/providers/staff_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
-#include "shared/glyphs.h"
+#include "shared/avatar.h"
+#include "shared/busy_button.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
@@ -32,9 +34,9 @@ enum class Icon { password, lockReset };
 QIcon iconOf(Icon icon, const QColor& color) {
     switch (icon) {
         case Icon::password:
-            return glyphIcon(Glyph::key, 22, color);
+            return appIcon(AppIcon::password, color, 22);
         case Icon::lockReset:
-            return glyphIcon(Glyph::lock, 20, color);
+            return appIcon(AppIcon::lockReset, color, 20);
     }
     return QIcon();
 }
@@ -85,15 +87,8 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
     auto* identityRow = new QHBoxLayout(identity);
     identityRow->setContentsMargins(16, 16, 16, 16);
     identityRow->setSpacing(16);
-    avatar_ = makeLabel(QString(), theme.textTheme.titleLarge, identity);
+    avatar_ = new Avatar(QString(), 64, identity);
     avatar_->setObjectName(QStringLiteral("profileAvatar"));
-    avatar_->setFixedSize(64, 64);
-    avatar_->setAlignment(Qt::AlignCenter);
-    avatar_->setFont(fontOf(theme.textTheme.titleLarge, true));
-    avatar_->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 32px; }")
-            .arg(theme.colorScheme.primaryContainer.name(),
-                 theme.colorScheme.onPrimaryContainer.name()));
     identityRow->addWidget(avatar_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
@@ -148,7 +143,7 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
     connect(confirm_, &QLineEdit::returnPressed, this, [this] {
         if (!saving_) updatePin();
     });
-    save_ = new QPushButton(pinPanel);
+    save_ = new BusyButton(pinPanel);
     save_->setObjectName(QStringLiteral("profileSaveButton"));
     setButtonVariant(save_, AppButtonVariant::filled);
     save_->setMinimumHeight(44);
@@ -190,7 +185,7 @@ void StaffProfileScreen::refresh() {
         return;
     }
     body_->setCurrentIndex(1);
-    avatar_->setText(initials(shown_->displayName));
+    avatar_->setInitials(initials(shown_->displayName));
     name_->setText(shown_->displayName);
     role_->setText(staffRoleLabel(texts, shown_->role));
     const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
@@ -206,15 +201,13 @@ void StaffProfileScreen::refresh() {
     currentLabel_->setText(texts.currentPin());
     nextLabel_->setText(texts.pin4To8Digits());
     confirmLabel_->setText(texts.confirmNewPin());
-    if (!saving_) {
-        save_->setText(texts.saveChanges());
-        save_->setIcon(iconOf(Icon::lockReset, scheme.onPrimary));
-    }
+    save_->setIdle(texts.saveChanges(), iconOf(Icon::lockReset, scheme.onPrimary));
 }
 
 void StaffProfileScreen::setSaving(bool saving) {
     saving_ = saving;
-    setButtonBusy(save_, saving);
+    save_->setEnabled(!saving);
+    save_->setBusy(saving);
 }
 
 void StaffProfileScreen::updatePin() {

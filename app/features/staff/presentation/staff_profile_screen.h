@@ -9,6 +9,8 @@
 class ManagementPage;
 class PinField;
 class QLabel;
+class Avatar;
+class BusyButton;
 class QPushButton;
 class QStackedWidget;
 
@@ -30,7 +32,8 @@ public:
     PinField* currentPinField() const { return current_; }
     PinField* newPinField() const { return next_; }
     PinField* confirmPinField() const { return confirm_; }
-    QPushButton* saveButton() const { return save_; }
+    BusyButton* saveButton() const { return save_; }
+    Avatar* avatar() const { return avatar_; }
 
 private:
     void refresh();
@@ -45,7 +48,7 @@ private:
     QStackedWidget* body_;
     QWidget* sessionError_;
     QWidget* content_;
-    QLabel* avatar_;
+    Avatar* avatar_;
     QLabel* name_;
     QLabel* role_;
     QLabel* business_;
@@ -58,7 +61,7 @@ private:
     QLabel* currentLabel_;
     QLabel* nextLabel_;
     QLabel* confirmLabel_;
-    QPushButton* save_;
+    BusyButton* save_;
     ProviderSubscription authSubscription_;
     ProviderSubscription businessSubscription_;
 };

@@ -20,9 +20,10 @@
 #include "features/staff/presentation/staff_role_label.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/busy_button.h"
 #include "shared/button_label.h"
-#include "shared/glyphs.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 
@@ -33,22 +34,23 @@ enum class Icon { personAdd, manageAccounts, person, role };
 QIcon iconOf(Icon icon, const QColor& color, StaffRole role = StaffRole::cashier) {
     switch (icon) {
         case Icon::personAdd:
+            return appIcon(AppIcon::personAdd, color);
         case Icon::person:
-            return glyphIcon(Glyph::person, 24, color);
+            return appIcon(AppIcon::person, color, 20);
         case Icon::manageAccounts:
-            return glyphIcon(Glyph::manageAccounts, 24, color);
+            return appIcon(AppIcon::manageAccounts, color);
         case Icon::role:
             switch (role) {
                 case StaffRole::cashier:
-                    return glyphIcon(Glyph::posTerminal, 24, color);
+                    return appIcon(AppIcon::pointOfSale, color);
                 case StaffRole::manager:
-                    return glyphIcon(Glyph::manageAccounts, 24, color);
+                    return appIcon(AppIcon::supervisorAccount, color);
                 case StaffRole::admin:
-                    return glyphIcon(Glyph::adminBadge, 24, color);
+                    return appIcon(AppIcon::adminPanelSettings, color);
                 case StaffRole::waiter:
-                    return glyphIcon(Glyph::soupPot, 24, color);
+                    return appIcon(AppIcon::restaurant, color);
                 case StaffRole::kitchen:
-                    return glyphIcon(Glyph::storefront, 24, color);
+                    return appIcon(AppIcon::soupKitchen, color);
             }
     }
     return QIcon();
@@ -228,7 +230,8 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     cancel_->setObjectName(QStringLiteral("staffDialogCancel"));
     setButtonVariant(cancel_, AppButtonVariant::outlined);
     buttons->addWidget(cancel_, 1);
-    save_ = new QPushButton(buttonLabel(edit ? texts.saveChanges() : texts.addStaff()), this);
+    save_ = new BusyButton(this);
+    save_->setIdle(edit ? texts.saveChanges() : texts.addStaff());
     save_->setObjectName(QStringLiteral("staffDialogSave"));
     setButtonVariant(save_, AppButtonVariant::filled);
     buttons->addWidget(save_, 1);
@@ -247,7 +250,8 @@ QWidget* UpsertStaffDialog::notices() const {
 void UpsertStaffDialog::setSaving(bool saving) {
     saving_ = saving;
     cancel_->setEnabled(!saving);
-    setButtonBusy(save_, saving);
+    save_->setEnabled(!saving);
+    save_->setBusy(saving);
 }
 
 void UpsertStaffDialog::save() {

@@ -11,6 +11,7 @@
 class PinField;
 class QLabel;
 class QLineEdit;
+class BusyButton;
 class QPushButton;
 class QToolButton;
 
@@ -54,7 +55,7 @@ public:
     PinField* pinField() const { return pin_; }
     PinField* confirmField() const { return confirm_; }
     RolePicker* rolePicker() const { return roles_; }
-    QPushButton* saveButton() const { return save_; }
+    BusyButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
     StaffRole role() const { return role_; }
 
@@ -71,7 +72,7 @@ private:
     RolePicker* roles_;
     PinField* pin_;
     PinField* confirm_;
-    QPushButton* save_;
+    BusyButton* save_;
     QPushButton* cancel_;
 };
 
