@@ -28,6 +28,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
+#include "shared/centred_box.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/flow_layout.h"
@@ -63,22 +64,34 @@ QPushButton* makeChip(const QString& objectName, QWidget* parent) {
     chip->setObjectName(objectName);
     chip->setCheckable(true);
     setButtonVariant(chip, AppButtonVariant::chip);
+    // A pill: filled with the primary colour and bold while selected.
+    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    chip->setStyleSheet(
+        QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
+                       "border: 1px solid %1; background: %2; color: %3; font-weight: 500; }"
+                       "QPushButton:checked { background: %4; color: %5; border-color: %4; "
+                       "font-weight: 700; }")
+            .arg(scheme.outlineVariant.name(), scheme.surfaceContainerLow.name(),
+                 scheme.onSurfaceVariant.name(), scheme.primary.name(), scheme.onPrimary.name()));
     return chip;
 }
 
 void markChip(QPushButton* chip, bool selected) {
     chip->setChecked(selected);
-    QFont font = chip->font();
-    font.setBold(selected);
-    chip->setFont(font);
+    // Wide enough for the bold label, so selecting a chip never cuts its text.
+    QFont bold = chip->font();
+    bold.setWeight(QFont::Bold);
+    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 32);
 }
 
 QScrollArea* makeStrip(QWidget* host, QWidget* parent) {
     auto* strip = new QScrollArea(parent);
     strip->setFrameShape(QFrame::NoFrame);
-    strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     strip->setWidget(host);
+    strip->viewport()->setAutoFillBackground(false);
+    host->setAutoFillBackground(false);
     return strip;
 }
 
@@ -170,13 +183,10 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     new QVBoxLayout(errorHost_);
     body_->addWidget(errorHost_);
 
-    auto* centred = new QWidget(body_);
-    auto* centredRow = new QHBoxLayout(centred);
-    centredRow->setContentsMargins(0, 0, 0, 0);
+    auto* centred = new CentredBox(1440, body_);
     content_ = new QWidget(centred);
-    content_->setMaximumWidth(1440);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    centredRow->addWidget(content_, 1, Qt::AlignHCenter);
+    centred->row()->addWidget(content_);
     panes_ = new QHBoxLayout(content_);
     panes_->setSpacing(16);
     auto makeScroll = [this](QVBoxLayout*& column) {
@@ -194,7 +204,7 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     };
     sideScroll_ = makeScroll(sideColumn_);
     sideScroll_->setObjectName(QStringLiteral("expensesSideColumn"));
-    panes_->addWidget(sideScroll_, 0, Qt::AlignTop);
+    panes_->addWidget(sideScroll_);
     mainScroll_ = makeScroll(mainColumn_);
     mainScroll_->setObjectName(QStringLiteral("expensesMainColumn"));
     panes_->addWidget(mainScroll_, 1);
@@ -202,7 +212,7 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     filterCard_ = new QFrame(content_);
     filterCard_->setObjectName(QStringLiteral("expensesFilterCard"));
     markAsCard(filterCard_);
-    auto* filter = new QVBoxLayout(filterCard_);
+    auto* filter = filterColumn_ = new QVBoxLayout(filterCard_);
     filter->setContentsMargins(14, 10, 10, 14);
     filter->setSpacing(10);
     auto* filterHeader = new QHBoxLayout;
@@ -216,7 +226,7 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     connect(refresh_, &QToolButton::clicked, this, [this] { refreshList(); });
     filterHeader->addWidget(refresh_);
     filter->addLayout(filterHeader);
-    auto* periodHost = new QWidget;
+    auto* periodHost = periodHost_ = new QWidget;
     periodFlow_ = new FlowLayout(periodHost);
     const ExpensePeriod periods[] = {ExpensePeriod::today, ExpensePeriod::week,
                                      ExpensePeriod::month, ExpensePeriod::all};
@@ -387,7 +397,7 @@ void ExpensesListScreen::refreshBody() {
         chip->deleteLater();
     }
     categoryButtons_.clear();
-    categoryStrip_->setVisible(!all.empty());
+    hasCategories_ = !all.empty();
     if (!all.empty()) {
         QPushButton* allChip = makeChip(QStringLiteral("expenseCategoryChip"), categoryHost_);
         allChip->setText(texts.allCategories());
@@ -431,13 +441,7 @@ void ExpensesListScreen::refreshBody() {
         });
     listHost_->setVisible(!view.shown.empty());
     empty_->setVisible(view.shown.empty());
-    periodStrip_->setFixedHeight(
-        periodFlow_->wrapping() ? periodFlow_->heightForWidth(periodStrip_->viewport()->width())
-                                : periodFlow_->sizeHint().height() + 2);
-    categoryStrip_->setFixedHeight(
-        categoryFlow_->wrapping()
-            ? categoryFlow_->heightForWidth(categoryStrip_->viewport()->width())
-            : categoryFlow_->sizeHint().height() + 2);
+    placeChipRows();
 }
 
 void ExpensesListScreen::setPeriod(ExpensePeriod period) {
@@ -492,11 +496,18 @@ void ExpensesListScreen::relayout() {
         sideScroll_->setVisible(twoPanes);
         periodFlow_->setWrapping(twoPanes);
         categoryFlow_->setWrapping(twoPanes);
-        for (QScrollArea* strip : {periodStrip_, categoryStrip_}) {
-            strip->setHorizontalScrollBarPolicy(twoPanes ? Qt::ScrollBarAlwaysOff
-                                                         : Qt::ScrollBarAsNeeded);
-            strip->setWidgetResizable(twoPanes);
+        // Wrapping rows sit in the card; a single row scrolls sideways in its strip.
+        for (auto [host, strip] :
+             {std::pair{periodHost_, periodStrip_}, std::pair{categoryHost_, categoryStrip_}}) {
+            if (twoPanes) {
+                if (strip->widget() == host) strip->takeWidget();
+                filterColumn_->insertWidget(filterColumn_->indexOf(strip), host);
+            } else {
+                filterColumn_->removeWidget(host);
+                strip->setWidget(host);
+            }
         }
+        placeChipRows();
         listGrid_->setHorizontalSpacing(12);
         listGrid_->setVerticalSpacing(columns == 2 ? 12 : 10);
     }
@@ -517,7 +528,20 @@ QList<ExpenseCard*> ExpensesListScreen::cards() const {
 }
 
 QList<QPushButton*> ExpensesListScreen::categoryChips() const {
-    return categoryStrip_->isVisibleTo(this) ? categoryButtons_ : QList<QPushButton*>();
+    return categoryHost_->isVisibleTo(this) ? categoryButtons_ : QList<QPushButton*>();
+}
+
+void ExpensesListScreen::placeChipRows() {
+    periodStrip_->setVisible(!twoPanes_);
+    categoryStrip_->setVisible(!twoPanes_ && hasCategories_);
+    periodHost_->show();
+    categoryHost_->setVisible(hasCategories_);
+    for (auto [host, strip] :
+         {std::pair{periodHost_, periodStrip_}, std::pair{categoryHost_, categoryStrip_}}) {
+        if (twoPanes_) continue;
+        host->adjustSize();
+        strip->setFixedHeight(host->sizeHint().height() + 14);
+    }
 }
 
 QString ExpensesListScreen::totalText() const { return total_->text(); }

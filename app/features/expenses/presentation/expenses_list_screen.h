@@ -96,6 +96,7 @@ private:
     void refreshBody();
     void relayout();
     QString currency() const;
+    void placeChipRows();
 
     ProviderContainer& container_;
     ExpensePeriod period_ = ExpensePeriod::month;
@@ -124,6 +125,9 @@ private:
     QFrame* filterCard_;
     QLabel* filterTitle_;
     QToolButton* refresh_;
+    QVBoxLayout* filterColumn_;
+    QWidget* periodHost_;
+    bool hasCategories_ = false;
     QScrollArea* periodStrip_;
     FlowLayout* periodFlow_;
     QScrollArea* categoryStrip_;

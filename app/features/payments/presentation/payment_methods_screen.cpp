@@ -26,6 +26,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/avatar.h"
+#include "shared/centred_box.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
@@ -150,13 +151,10 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
     new QVBoxLayout(errorHost_);
     body_->addWidget(errorHost_);
 
-    auto* centred = new QWidget(body_);
-    auto* centredRow = new QHBoxLayout(centred);
-    centredRow->setContentsMargins(0, 0, 0, 0);
+    auto* centred = new CentredBox(1040, body_);
     content_ = new QWidget(centred);
-    content_->setMaximumWidth(1040);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    centredRow->addWidget(content_, 1, Qt::AlignHCenter);
+    centred->row()->addWidget(content_);
     auto* row = new QHBoxLayout(content_);
     row->setContentsMargins(16, 12, 16, 0);
     row->setSpacing(16);

@@ -28,6 +28,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/avatar.h"
+#include "shared/centred_box.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
@@ -185,7 +186,6 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     body_->addWidget(errorHost_);
 
     content_ = new QWidget(body_);
-    content_->setMaximumWidth(1200);
     contentRow_ = new QHBoxLayout(content_);
     contentRow_->setContentsMargins(16, 12, 16, 0);
     contentRow_->setSpacing(16);
@@ -278,10 +278,8 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     list->addWidget(empty_);
     cards_ = std::make_unique<KeyedWidgetList<StaffCard>>(cardsGrid_);
 
-    auto* centred = new QWidget(body_);
-    auto* centredRow = new QHBoxLayout(centred);
-    centredRow->setContentsMargins(0, 0, 0, 0);
-    centredRow->addWidget(content_, 1, Qt::AlignHCenter);
+    auto* centred = new CentredBox(1200, body_);
+    centred->row()->addWidget(content_);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     body_->addWidget(centred);
     adminPage_->setBody(body_);

@@ -23,6 +23,7 @@
 #include "shared/app_snack_bar.h"
 #include "shared/avatar.h"
 #include "shared/busy_button.h"
+#include "shared/centred_box.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
@@ -69,14 +70,10 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* outer = new QWidget(scroll);
-    auto* centred = new QHBoxLayout(outer);
     const QMargins padding = screenPadding(parent != nullptr ? parent : this);
-    centred->setContentsMargins(padding.left(), 16, padding.right(), 24);
+    auto* outer = new CentredBox(760, scroll, QMargins(padding.left(), 16, padding.right(), 24));
     content_ = new QWidget(outer);
-    content_->setMaximumWidth(760);
-    centred->addWidget(content_, 1, Qt::AlignTop | Qt::AlignHCenter);
-    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    outer->row()->addWidget(content_, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);

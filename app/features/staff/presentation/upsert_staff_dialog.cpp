@@ -165,13 +165,15 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    auto* badge = new QToolButton(this);
+    auto* badge = new QLabel(this);
     badge->setObjectName(QStringLiteral("staffDialogBadge"));
-    badge->setEnabled(false);
     badge->setFixedSize(44, 44);
-    badge->setIconSize(QSize(24, 24));
-    badge->setIcon(
-        iconOf(edit ? Icon::manageAccounts : Icon::personAdd, theme.colorScheme.primary));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(
+        iconOf(edit ? Icon::manageAccounts : Icon::personAdd, theme.colorScheme.primary)
+            .pixmap(24, 24));
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
+                             .arg(theme.colorScheme.primaryContainer.name()));
     header->addWidget(badge);
     auto* titles = new QVBoxLayout;
     auto* title = makeLabel(edit ? texts.editStaffMember() : texts.addStaffMember(),
