@@ -34,6 +34,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "shared/stack_pages.h"
 
 AppIcon paymentMethodGlyph(const QString& name) {
     const QString lower = name.toLower();
@@ -305,14 +306,7 @@ void CheckoutPaymentDialog::showState() {
     } else {
         methodGrid_->showState(selectedMethod_);
     }
-    // The stack is as tall as the page it shows, not as its tallest page.
-    for (int i = 0; i < modes_->count(); ++i) {
-        QWidget* page = modes_->widget(i);
-        page->setSizePolicy(QSizePolicy::Preferred,
-                            page == mode ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-    }
-    modes_->setCurrentWidget(mode);
-    modes_->updateGeometry();
+    showStackPage(modes_, mode);
 
     splitToggle_->setVisible(!creditSale_);
     splitToggle_->showState(t.splitPayment(),
