@@ -54,13 +54,21 @@ void DatabaseWorker::stop() {
     drain(*queue);
 }
 
+void DatabaseWorker::waitForQueuedJobs() {
+    if (isWorkerThread()) return;
+    std::unique_lock lock(queue_->mutex);
+    queue_->ran.wait(lock, [&] { return queue_->jobs.empty() && !queue_->running; });
+}
+
 void DatabaseWorker::runAndRelease(Queue& queue, std::function<void()> job) {
     job();
     QObject* owner = nullptr;
     {
         std::lock_guard lock(queue.mutex);
         owner = queue.owner;
+        queue.running = false;
     }
+    queue.ran.notify_all();
     if (!owner) return;
     // What the job captured is let go on the owning thread. Should that thread delete the
     // owner first, Qt drops the queued call, which then lets go of the job there all the same.
@@ -76,6 +84,7 @@ void DatabaseWorker::drain(Queue& queue) {
             if (queue.jobs.empty()) return;
             job = std::move(queue.jobs.front());
             queue.jobs.pop_front();
+            queue.running = true;
         }
         runAndRelease(queue, std::move(job));
     }
@@ -90,6 +99,7 @@ void DatabaseWorker::loop(const std::shared_ptr<Queue>& queue) {
             if (queue->jobs.empty()) return;
             job = std::move(queue->jobs.front());
             queue->jobs.pop_front();
+            queue->running = true;
         }
         runAndRelease(*queue, std::move(job));
     }

@@ -20,6 +20,10 @@
 //   runs on its own worker.
 // - stop() refuses every later post, lets the queue drain, then joins. A refused post
 //   returns false and the job is not run; callers fail the job's future with a clear error.
+// - waitForQueuedJobs() waits only until the jobs queued so far have run, not for their hand-
+//   back: the owning thread may be the one tearing down the events that the hand-back needs
+//   (a finished job destroyed while the application's posted events are cleaned up), and
+//   joining there would wait for ever on a worker that waits for that thread's event lock.
 // - Should the worker still be stopped on its own thread (a job destroying the object that
 //   owns the worker), it runs what is still queued right there and lets the thread end by
 //   itself: joining itself would wait for ever.
@@ -34,12 +38,17 @@ public:
     // False once stop() has begun: the job is dropped unrun, here, on the calling thread.
     [[nodiscard]] bool post(std::function<void()> job);
     void stop();
+    // Returns once every job posted so far has run; on the worker itself it returns at once.
+    void waitForQueuedJobs();
     bool isWorkerThread() const;
 
 private:
     struct Queue {
         std::mutex mutex;
         std::condition_variable wake;
+        // Told each time a job has run; with running it tells when the queue is worked off.
+        std::condition_variable ran;
+        bool running = false;
         std::deque<std::function<void()>> jobs;
         bool stopping = false;
         std::thread::id threadId;

@@ -310,3 +310,10 @@ TEST_F(SaleCompletion, ADatabaseRefusalRollsBackTheWholeSale) {
 }
 
 }  // namespace
+
+TEST_F(SaleCompletion, TheDatabaseHandsOutTheSaleEngineLikeItsOtherAccessObjects) {
+    const QString item = addProduct({.stock = 5});
+    const QString id = await(db->saleDao().completeSale(
+        true, business, "completed", {{item, 2, 1.5}}, {{"Cash", 3}}, 0, 0, 0, std::nullopt));
+    EXPECT_DOUBLE_EQ(sale(id).finalAmount(), 3);
+}
