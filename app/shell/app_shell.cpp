@@ -58,6 +58,14 @@ public:
         setMinimumSize(64, 64);
     }
     QSize sizeHint() const override { return QSize(72, 68); }
+    void setDestination(const AppDestination& destination) {
+        setText(destination.label);
+        setAccessibleName(destination.label);
+        icon_ = destination.icon;
+        selectedIcon_ = destination.selectedIcon;
+        badge_ = destination.badgeCount;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -240,9 +248,29 @@ AppShell::~AppShell() {
 }
 
 void AppShell::setDestinations(std::vector<AppDestination> destinations) {
+    // The same places in the same bars: the items are kept and shown anew, so the one that
+    // was clicked (or has the focus) stays.
+    const auto shape = [](const std::vector<AppDestination>& list) {
+        std::vector<bool> inMore;
+        for (const AppDestination& d : list) inMore.push_back(d.inMoreMenu);
+        return inMore;
+    };
+    const bool sameShape = shape(destinations) == shape(destinations_);
     destinations_ = std::move(destinations);
     if (_selectedIndex >= int(destinations_.size())) _selectedIndex = 0;
-    rebuildNavigation();
+    if (sameShape) {
+        for (QWidget* host : {railPanel_, bottomBar_}) {
+            // Every button of the rail and the bar is a NavItem.
+            for (auto* button : host->findChildren<QAbstractButton*>()) {
+                const int index = button->property("destinationIndex").toInt();
+                if (index >= 0)
+                    static_cast<NavItem*>(button)->setDestination(destinations_[size_t(index)]);
+            }
+        }
+        updateNavigationChecks();
+    } else {
+        rebuildNavigation();
+    }
     showSelectedScreen(false);
 }
 

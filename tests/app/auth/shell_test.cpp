@@ -192,6 +192,24 @@ TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
     EXPECT_EQ(shell->currentScreen()->objectName(), "screen:One");  // built afresh
 }
 
+// A list of the same places, as the role shell gives on every rebuild, keeps the items and
+// shows their new labels and badges.
+TEST_F(ShellTest, ANewListOfTheSamePlacesKeepsTheItemsAndShowsTheirNewTexts) {
+    auto* shell =
+        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory)}));
+    const QList<QAbstractButton*> rail =
+        visible<QAbstractButton>(QStringLiteral("railDestination"));
+    AppDestination counted = plain("Deux", AppIcon::inventory);
+    counted.badgeCount = 3;
+    shell->setDestinations({plain("Un", AppIcon::pointOfSale), counted});
+    EXPECT_EQ(visible<QAbstractButton>(QStringLiteral("railDestination")), rail);
+    EXPECT_EQ(labels(QStringLiteral("railDestination")), (QStringList{"Un", "Deux"}));
+    shell->setDestinations({plain("Un", AppIcon::pointOfSale), plain("Deux", AppIcon::inventory),
+                            plain("Trois", AppIcon::receiptLong)});
+    QCoreApplication::processEvents();  // new items show once the loop runs
+    EXPECT_EQ(labels(QStringLiteral("railDestination")), (QStringList{"Un", "Deux", "Trois"}));
+}
+
 TEST_F(ShellTest, AShorterListBringsTheFirstDestinationBackOnlyWhenNeeded) {
     auto* shell =
         mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory),
