@@ -14,6 +14,7 @@
     X(arrowForward, "arrow_forward")                   \
     X(backspace, "backspace")                          \
     X(bakeryDining, "bakery_dining")                   \
+    X(block, "block")                                  \
     X(cake, "cake")                                    \
     X(callSplit, "call_split")                         \
     X(check, "check")                                  \
@@ -30,10 +31,12 @@
     X(description, "description")                      \
     X(devices, "devices")                              \
     X(dinnerDining, "dinner_dining")                   \
+    X(edit, "edit")                                    \
     X(errorOutline, "error_outline")                   \
     X(expandMore, "expand_more")                       \
     X(fastfood, "fastfood")                            \
     X(freeBreakfast, "free_breakfast")                 \
+    X(groupOff, "group_off")                           \
     X(icecream, "icecream")                            \
     X(info, "info")                                    \
     X(inventory, "inventory_2")                        \
@@ -44,11 +47,13 @@
     X(localBar, "local_bar")                           \
     X(locationOn, "location_on")                       \
     X(lock, "lock")                                    \
+    X(lockReset, "lock_reset")                         \
     X(logout, "logout")                                \
     X(lunchDining, "lunch_dining")                     \
     X(manageAccounts, "manage_accounts")               \
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
+    X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
     X(person, "person")                                \
@@ -59,6 +64,7 @@
     X(ramenDining, "ramen_dining")                     \
     X(receipt, "receipt")                              \
     X(receiptLong, "receipt_long")                     \
+    X(refresh, "refresh")                              \
     X(remove, "remove")                                \
     X(restaurant, "restaurant")                        \
     X(search, "search")                                \
@@ -72,6 +78,7 @@
     X(spaceBar, "space_bar")                           \
     X(store, "store")                                  \
     X(storefront, "storefront")                        \
+    X(supervisorAccount, "supervisor_account")         \
     X(touchApp, "touch_app")                           \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \

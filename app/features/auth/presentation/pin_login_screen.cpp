@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -518,10 +519,14 @@ void PinLoginScreen::refreshSection() {
         return;
     }
     if (staff_.hasError() && !staff_.isLoading()) {
-        const QString message = texts.staffError(errorDisplayText(staff_.error()));
-        if (staffError_ == nullptr || staffError_->message() != message) {
+        // Logged once per failure, not on every refresh while it stands.
+        if (staffError_ == nullptr || shownStaffError_ != staff_.error()) {
+            shownStaffError_ = staff_.error();
             delete staffError_;
-            staffError_ = new AppInlineErrorText(message, staffErrorPage_);
+            staffError_ = new AppInlineErrorText(
+                texts.staffError(loggedUserFacingErrorText(
+                    staff_.error(), QStringLiteral("Staff could not be loaded"))),
+                staffErrorPage_);
             staffErrorPage_->layout()->addWidget(staffError_);
         }
         showStackPage(sections_, staffErrorPage_);
@@ -659,7 +664,8 @@ void PinLoginScreen::_login() {
     const auto finish = [this](std::exception_ptr error) {
         if (!isMounted(this)) return;
         if (error) {
-            AppSnackBar::error(this, textsFor(this).unexpectedError(errorDisplayText(error)));
+            AppSnackBar::error(this, textsFor(this).unexpectedError(loggedUserFacingErrorText(
+                                         error, QStringLiteral("PIN sign-in failed"))));
         }
         _busy = false;
         refresh();

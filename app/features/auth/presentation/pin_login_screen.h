@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -123,6 +124,7 @@ private:
     QWidget* noBusinessPage_ = nullptr;
     QWidget* staffErrorPage_ = nullptr;
     AppInlineErrorText* staffError_ = nullptr;
+    std::exception_ptr shownStaffError_;
     QWidget* loadingPage_ = nullptr;
     QWidget* noStaffPage_ = nullptr;
     QLabel* noStaffText_ = nullptr;
