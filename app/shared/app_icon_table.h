@@ -9,6 +9,8 @@
     X(accountBalanceWallet, "account_balance_wallet")  \
     X(accountCircle, "account_circle")                 \
     X(add, "add")                                      \
+    X(addBox, "add_box")                               \
+    X(addCircle, "add_circle")                         \
     X(adminPanelSettings, "admin_panel_settings")      \
     X(arrowBack, "arrow_back")                         \
     X(arrowForward, "arrow_forward")                   \
@@ -19,6 +21,7 @@
     X(callSplit, "call_split")                         \
     X(check, "check")                                  \
     X(checkCircle, "check_circle")                     \
+    X(checklist, "checklist")                          \
     X(chevronRight, "chevron_right")                   \
     X(close, "close")                                  \
     X(coffee, "coffee")                                \
@@ -35,14 +38,17 @@
     X(errorOutline, "error_outline")                   \
     X(expandMore, "expand_more")                       \
     X(fastfood, "fastfood")                            \
+    X(filterList, "filter_list")                       \
     X(freeBreakfast, "free_breakfast")                 \
     X(groupOff, "group_off")                           \
+    X(history, "history")                              \
     X(icecream, "icecream")                            \
     X(info, "info")                                    \
     X(inventory, "inventory_2")                        \
     X(key, "key")                                      \
     X(keyboard, "keyboard")                            \
     X(keyboardHide, "keyboard_hide")                   \
+    X(label, "label")                                  \
     X(layers, "layers")                                \
     X(localBar, "local_bar")                           \
     X(locationOn, "location_on")                       \
@@ -53,12 +59,14 @@
     X(manageAccounts, "manage_accounts")               \
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
+    X(northEast, "north_east")                         \
     X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
     X(person, "person")                                \
     X(personAdd, "person_add")                         \
     X(phone, "phone")                                  \
+    X(pictureAsPdf, "picture_as_pdf")                  \
     X(pointOfSale, "point_of_sale")                    \
     X(qrCodeScanner, "qr_code_scanner")                \
     X(ramenDining, "ramen_dining")                     \
@@ -66,20 +74,28 @@
     X(receiptLong, "receipt_long")                     \
     X(refresh, "refresh")                              \
     X(remove, "remove")                                \
+    X(removeCircle, "remove_circle")                   \
     X(restaurant, "restaurant")                        \
+    X(schedule, "schedule")                            \
     X(search, "search")                                \
     X(searchOff, "search_off")                         \
     X(setMeal, "set_meal")                             \
+    X(share, "share")                                  \
     X(shield, "shield")                                \
     X(shoppingBag, "shopping_bag")                     \
     X(shoppingCart, "shopping_cart")                   \
     X(smartphone, "smartphone")                        \
     X(soupKitchen, "soup_kitchen")                     \
+    X(southEast, "south_east")                         \
     X(spaceBar, "space_bar")                           \
     X(store, "store")                                  \
     X(storefront, "storefront")                        \
     X(supervisorAccount, "supervisor_account")         \
+    X(tableChart, "table_chart")                       \
     X(touchApp, "touch_app")                           \
+    X(trendingDown, "trending_down")                   \
+    X(trendingUp, "trending_up")                       \
+    X(tune, "tune")                                    \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \
     X(warning, "warning")                              \

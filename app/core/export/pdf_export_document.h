@@ -62,6 +62,7 @@ struct PdfExportDocument {
     QString generatedLine;
     PdfExportTable table;          // no table without headers
     QList<PdfSummaryRow> summary;  // no box when empty
+    double summaryTextSize = 9;    // of both the labels and the values
     PdfExportPage page;
 };
 
