@@ -1,8 +1,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "features/business/domain/repositories/business_repository.h"
-#include "features/business/providers/business_repository_provider.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
@@ -50,28 +48,6 @@ protected:
         return run(
             [sql, args](DbSession& s) { return std::get<QString>(s.selectValue(sql, args)); });
     }
-};
-
-// Forwards everything but the read of one business, which fails.
-class FailingReadBack : public BusinessRepository {
-public:
-    explicit FailingReadBack(std::shared_ptr<BusinessRepository> inner)
-        : inner_(std::move(inner)) {}
-    QFuture<std::optional<BusinessEntity>> getById(QString) override {
-        return QtFuture::makeExceptionalFuture<std::optional<BusinessEntity>>(
-            std::make_exception_ptr(StateError(QStringLiteral("disk went away"))));
-    }
-    Stream<std::vector<BusinessEntity>> watchAll() override { return inner_->watchAll(); }
-    QFuture<std::vector<BusinessEntity>> listAll() override { return inner_->listAll(); }
-    QFuture<QString> create(BusinessEntity b) override { return inner_->create(std::move(b)); }
-    QFuture<FirstBusinessSetupResult> createFirstBusinessWithAdmin(QString n, BusinessEntity b,
-                                                                   QString p) override {
-        return inner_->createFirstBusinessWithAdmin(std::move(n), std::move(b), std::move(p));
-    }
-    QFuture<void> update(BusinessEntity b) override { return inner_->update(std::move(b)); }
-
-private:
-    std::shared_ptr<BusinessRepository> inner_;
 };
 
 }  // namespace
@@ -162,17 +138,11 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
 TEST_F(SaleRoadTest, AFailureAfterTheSaleIsStoredClearsTheCartAndNeverStoresItTwice) {
     addBusiness();
     addProduct({.name = "Cola", .priceMinor = 250});
-    auto real = container->read(businessRepositoryProvider);
-    const auto shared = db;
-    const auto prefs = store;
-    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        databaseProvider.overrideWith([shared](Ref&) { return shared; }),
-        businessRepositoryProvider.overrideWith([real](Ref&) {
-            return std::shared_ptr<BusinessRepository>(std::make_shared<FailingReadBack>(real));
-        }),
-        authSessionProvider.overrideWith([prefs] {
-            return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs);
-        }),
+    // The stored items cannot be read back: an integer column holding text.
+    run([](DbSession& s) {
+        s.execute(
+            "CREATE TRIGGER unreadable AFTER INSERT ON sale_items BEGIN "
+            "UPDATE sale_items SET quantity = 'many' WHERE id = NEW.id; END");
     });
     mount(1280, 720);
     tapCard(QStringLiteral("Cola"));
