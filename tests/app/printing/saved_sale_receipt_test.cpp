@@ -7,6 +7,7 @@
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "print_env_fixture.h"
 #include "receipt_sheet_rows.h"
+#include "support/future_waits.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
     SaleReceiptSheet* sheet() { return window.findChild<SaleReceiptSheet*>("receiptSheet"); }
     QFuture<void> showAndWaitForSheet() {
         QFuture<void> f = show();
-        while (!sheet() && !f.isFinished()) QCoreApplication::processEvents();
+        EXPECT_TRUE(pumpUntil([&] { return sheet() || f.isFinished(); }));
         return f;
     }
     QStringList itemRows() { return receiptItemRows(sheet()); }
@@ -83,7 +84,7 @@ TEST_F(SavedSaleReceipt, GroupsItemsNamesProductsAndShowsTheSheet) {
     EXPECT_EQ(loader.calls, QStringList{"b1/s1"}) << "one read for the whole receipt";
     EXPECT_FALSE(f.isFinished());
     QTest::mouseClick(sheet()->findChild<QPushButton*>("doneButton"), Qt::LeftButton);
-    waitFor(f);
+    ASSERT_TRUE(finishes(f));
     EXPECT_NO_THROW(f.waitForFinished());
 }
 
@@ -99,14 +100,14 @@ TEST_F(SavedSaleReceipt, SplitsAreLocalizedOnlyWhenTheyNameAKnownMethod) {
 TEST_F(SavedSaleReceipt, AMissingSaleFailsWithSaleNotFound) {
     loader.stored.reset();
     QFuture<void> f = show();
-    EXPECT_EQ(failureText(f), "Bad state: Sale not found");
+    EXPECT_EQ(failureOf(f), "Bad state: Sale not found");
     EXPECT_EQ(sheet(), nullptr);
 }
 
 TEST_F(SavedSaleReceipt, DatabaseErrorsReachTheCallerUnchanged) {
     loader.error = std::make_exception_ptr(StateError("disk went away"));
     QFuture<void> f = show();
-    EXPECT_EQ(failureText(f), "Bad state: disk went away");
+    EXPECT_EQ(failureOf(f), "Bad state: disk went away");
     EXPECT_EQ(sheet(), nullptr);
 }
 
@@ -115,7 +116,7 @@ TEST_F(SavedSaleReceipt, AViewGoneBeforeTheSaleIsReadEndsTheFutureWithoutASheet)
     QFuture<void> f =
         showSavedSaleReceipt(business, view.get(), loader, "s1", AppConfig::current());
     view.reset();
-    EXPECT_EQ(failureText(f), "");
+    EXPECT_EQ(failureOf(f), "");
     EXPECT_EQ(sheet(), nullptr);
 }
 

@@ -15,14 +15,15 @@ protected:
     CheckoutPaymentDialog* pressCheckout() {
         screen->startCheckout();
         CheckoutPaymentDialog* dialog = nullptr;
-        pumpUntil(
-            [&] { return (dialog = screen->findChild<CheckoutPaymentDialog*>()) != nullptr; });
+        EXPECT_TRUE(pumpUntil(
+            [&] { return (dialog = screen->findChild<CheckoutPaymentDialog*>()) != nullptr; }));
         return dialog;
     }
     template <class W>
     W* child(QWidget* parent, const char* name) {
         W* w = nullptr;
-        pumpUntil([&] { return (w = parent->findChild<W*>(QLatin1String(name))) != nullptr; });
+        EXPECT_TRUE(
+            pumpUntil([&] { return (w = parent->findChild<W*>(QLatin1String(name))) != nullptr; }));
         return w;
     }
     // The sheet has no meta-object of its own, so it is found by name.
@@ -32,13 +33,13 @@ protected:
     }
     SaleReceiptSheet* waitForReceipt() {
         SaleReceiptSheet* sheet = nullptr;
-        pumpUntil([&] { return (sheet = receiptSheet()) != nullptr; });
+        EXPECT_TRUE(pumpUntil([&] { return (sheet = receiptSheet()) != nullptr; }));
         return sheet;
     }
     void enterAmount(QWidget* host, const QString& text) {
         AmountInputDialog* dialog = nullptr;
-        pumpUntil(
-            [&] { return (dialog = host->window()->findChild<AmountInputDialog*>()) != nullptr; });
+        EXPECT_TRUE(pumpUntil(
+            [&] { return (dialog = host->window()->findChild<AmountInputDialog*>()) != nullptr; }));
         ASSERT_TRUE(dialog);
         dialog->field()->setText(text);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("amountOkButton")),
@@ -62,7 +63,7 @@ TEST_F(SaleRoadTest, RingsUpAScannedAndATappedProductPaidSplitBetweenCashAndCard
 
     typeLikeReader(QStringLiteral("4001"));
     EXPECT_EQ(cart().lines().size(), 1u);
-    pumpUntil([&] { return screen->searchField()->text().isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->text().isEmpty(); }));
     EXPECT_TRUE(screen->searchField()->text().isEmpty());
     tapCard(QStringLiteral("Chips"));
     ASSERT_EQ(cart().lines().size(), 2u);
@@ -107,7 +108,8 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
 
     CheckoutPaymentDialog* dialog = pressCheckout();
     ASSERT_TRUE(dialog);
-    pumpUntil([&] { return container->read(customersForBusinessProvider(business)).hasValue(); });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return container->read(customersForBusinessProvider(business)).hasValue(); }));
     QTest::mouseClick(child<QCheckBox>(dialog, "creditToggleSwitch"), Qt::LeftButton);
     CustomerPickerSheet* picker = child<CustomerPickerSheet>(dialog->window(), "customerPicker");
     ASSERT_TRUE(picker);
@@ -116,11 +118,11 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
         if (entry->property("customerId").toString() == alice)
             QTest::mouseClick(entry, Qt::LeftButton);
     }
-    pumpUntil([&] { return dialog->isCreditSale(); });
+    ASSERT_TRUE(pumpUntil([&] { return dialog->isCreditSale(); }));
     ASSERT_TRUE(dialog->isCreditSale());
     QTest::mouseClick(child<QPushButton>(dialog, "creditPaidEdit"), Qt::LeftButton);
     enterAmount(dialog, QStringLiteral("40"));
-    pumpUntil([&] { return dialog->paidAmount() == 40; });
+    ASSERT_TRUE(pumpUntil([&] { return dialog->paidAmount() == 40; }));
     EXPECT_EQ(child<QLabel>(dialog, "creditStatusChip")->text(), "Partial");
     QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
 
@@ -150,13 +152,13 @@ TEST_F(SaleRoadTest, AFailureAfterTheSaleIsStoredClearsTheCartAndNeverStoresItTw
     ASSERT_TRUE(dialog);
     QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
 
-    pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); }));
     EXPECT_EQ(noticeIn(screen.get()),
               "Sale saved. The receipt can be printed from the sales history.");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 1);
     EXPECT_TRUE(cart().isEmpty());
     EXPECT_FALSE(receiptSheet());
-    pumpUntil([&] { return !screen->isCheckoutRunning(); });
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
     screen->startCheckout();
     QCoreApplication::processEvents();
     EXPECT_FALSE(screen->findChild<CheckoutPaymentDialog*>()) << "an empty cart has nothing to pay";
@@ -174,7 +176,7 @@ TEST_F(SaleRoadTest, ASecondPressWhileTheRoadRunsOpensNothing) {
     QTest::qWait(0);
     EXPECT_EQ(screen->findChildren<CheckoutPaymentDialog*>().size(), 1);
     QTest::mouseClick(child<QToolButton>(dialog, "checkoutClose"), Qt::LeftButton);
-    pumpUntil([&] { return !screen->isCheckoutRunning(); });
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
     EXPECT_EQ(cart().lines().size(), 1u) << "a dismissed dialog leaves the cart";
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
     EXPECT_TRUE(noticeIn(screen.get()).isEmpty());
@@ -190,19 +192,19 @@ TEST_F(SaleRoadTest, StockPreCheckStopsBeforeTheDialog) {
     tapCard(QStringLiteral("Repair"));
     exec(QStringLiteral("UPDATE products SET stock_qty = 2 WHERE id = ?"), {lamp});
     screen->startCheckout();
-    pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); }));
     EXPECT_EQ(noticeIn(screen.get()),
               "Not enough stock for \"Lamp\" (2 available, 3 in cart). Reduce quantity or remove "
               "the line.");
     EXPECT_FALSE(screen->findChild<CheckoutPaymentDialog*>());
 
-    pumpUntil([&] { return !screen->isCheckoutRunning(); });
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
     notifierOf(*container, posCartProvider).removeLine(lamp);
     tapCard(QStringLiteral("Gone"));
     exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {gone});
     screen->startCheckout();
-    pumpUntil(
-        [&] { return noticeIn(screen.get()).startsWith(QStringLiteral("Product no longer")); });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return noticeIn(screen.get()).startsWith(QStringLiteral("Product no longer")); }));
     EXPECT_EQ(noticeIn(screen.get()), "Product no longer available: Gone");
     EXPECT_EQ(cart().lines().size(), 2u);
 }
@@ -216,7 +218,7 @@ TEST_F(SaleRoadTest, AZeroTotalIsRefusedByTheEngineWithItsMessage) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->selectedMethod(), "cash") << "a business without methods gets cash and card";
     QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
-    pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); }));
     EXPECT_EQ(noticeIn(screen.get()),
               "Invalid argument(s): Payment amounts must be greater than zero")
         << "the engine's refusal as its own error text";

@@ -106,7 +106,7 @@ TEST(DatabaseLifetime, TheLastReferenceHeldByAJobIsLetGoOffTheWorkerThread) {
     });
     db.reset();
     EXPECT_EQ(await(last), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return destroyedOn->has_value(); }, 5000))
+    ASSERT_TRUE(pumpUntil([&] { return destroyedOn->has_value(); }))
         << "the job's references are let go on the main thread's event loop";
     EXPECT_EQ(**destroyedOn, std::this_thread::get_id());
     EXPECT_NE(**destroyedOn, workerThread);
