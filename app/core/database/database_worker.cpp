@@ -1,16 +1,17 @@
 #include "core/database/database_worker.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
-DatabaseWorker::DatabaseWorker() : owner_(std::make_unique<QObject>()) {
-    queue_->owner = owner_.get();
+DatabaseWorker::DatabaseWorker() {
+    QCoreApplication* app = QCoreApplication::instance();
+    queue_->releaseElsewhere = app && app->thread() == QThread::currentThread();
 }
 
 DatabaseWorker::~DatabaseWorker() {
     stop();
-    // Stopped on its own thread: the owner object belongs to the owning thread and may only
-    // be deleted there.
-    if (owner_ && isWorkerThread()) owner_.release()->deleteLater();
+    if (!isWorkerThread()) releaseFinished(*queue_);
 }
 
 bool DatabaseWorker::post(std::function<void()> job) {
@@ -48,34 +49,48 @@ void DatabaseWorker::stop() {
     std::shared_ptr<Queue> queue = queue_;
     {
         std::lock_guard lock(queue->mutex);
-        queue->owner = nullptr;
+        queue->releaseElsewhere = false;
     }
     if (thread_.joinable()) thread_.detach();
-    drain(*queue);
+    drain(queue);
 }
 
-void DatabaseWorker::runAndRelease(Queue& queue, std::function<void()> job) {
+void DatabaseWorker::runAndRelease(const std::shared_ptr<Queue>& queue, std::function<void()> job) {
     job();
-    QObject* owner = nullptr;
+    {
+        std::lock_guard lock(queue->mutex);
+        if (!queue->releaseElsewhere) return;  // let go here, on leaving
+        queue->finished.push_back(std::move(job));
+        if (queue->releaseAsked) return;
+        queue->releaseAsked = true;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [weak = std::weak_ptr<Queue>(queue)] {
+            if (auto alive = weak.lock()) releaseFinished(*alive);
+        },
+        Qt::QueuedConnection);
+}
+
+void DatabaseWorker::releaseFinished(Queue& queue) {
+    std::vector<std::function<void()>> finished;
     {
         std::lock_guard lock(queue.mutex);
-        owner = queue.owner;
+        finished.swap(queue.finished);
+        queue.releaseAsked = false;
     }
-    if (!owner) return;
-    // What the job captured is let go on the owning thread. Should that thread delete the
-    // owner first, Qt drops the queued call, which then lets go of the job there all the same.
-    QMetaObject::invokeMethod(
-        owner, [finished = std::move(job)]() mutable { finished = nullptr; }, Qt::QueuedConnection);
+    // Outside the lock: letting go may end a database, which stops this very worker.
+    finished.clear();
 }
 
-void DatabaseWorker::drain(Queue& queue) {
+void DatabaseWorker::drain(const std::shared_ptr<Queue>& queue) {
     for (;;) {
         std::function<void()> job;
         {
-            std::lock_guard lock(queue.mutex);
-            if (queue.jobs.empty()) return;
-            job = std::move(queue.jobs.front());
-            queue.jobs.pop_front();
+            std::lock_guard lock(queue->mutex);
+            if (queue->jobs.empty()) return;
+            job = std::move(queue->jobs.front());
+            queue->jobs.pop_front();
         }
         runAndRelease(queue, std::move(job));
     }
@@ -91,6 +106,6 @@ void DatabaseWorker::loop(const std::shared_ptr<Queue>& queue) {
             job = std::move(queue->jobs.front());
             queue->jobs.pop_front();
         }
-        runAndRelease(*queue, std::move(job));
+        runAndRelease(queue, std::move(job));
     }
 }

@@ -45,11 +45,15 @@ QFuture<std::monostate> appBootstrap(Ref& ref) {
     auto promise = std::make_shared<QPromise<std::monostate>>();
     promise->start();
     try {
-        // The continuation may hold the last reference: the database's worker lets go of
-        // finished jobs, and with them this, off its own thread.
-        after(migrateAssetPathsToRelative(*db), context, promise, [db, config, context, promise] {
+        // The continuation holds the database weakly: Qt may destroy a continuation it never
+        // ran while holding its own event lock (at exit), and ending a database there, which
+        // waits for its worker, must not happen.
+        std::weak_ptr<AppDatabase> weak = db;
+        after(migrateAssetPathsToRelative(*db), context, promise, [weak, config, context, promise] {
             CrashLogger::breadcrumb(QStringLiteral("Asset path migration completed"));
             try {
+                const std::shared_ptr<AppDatabase> db = weak.lock();
+                if (!db) throw StateError(QStringLiteral("The database was closed"));
                 after(seedDatabaseIfEmpty(*db, config), context, promise, [promise] {
                     CrashLogger::breadcrumb(QStringLiteral("Database bootstrap completed"));
                     promise->addResult(std::monostate{});

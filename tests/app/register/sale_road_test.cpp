@@ -7,6 +7,7 @@
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "register_fixture.h"
+#include "support/ui/receipt_sheet_rows.h"
 
 namespace {
 
@@ -94,6 +95,19 @@ TEST_F(SaleRoadTest, RingsUpAScannedAndATappedProductPaidSplitBetweenCashAndCard
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_adjustments WHERE reason_code = 'pos_sale'"), 2);
     EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = ?", {cola}), 9);
     EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = ?", {chips}), 4);
+    // The receipt is the stored sale's: its items, its splits in id order.
+    EXPECT_EQ(receiptItemRows(receipt),
+              (QStringList{"Cola | 1 × $2.50 | $2.50", "Chips | 1 × $1.75 | $1.75"}));
+    QStringList splits;
+    for (const ResultRow& row : run([](DbSession& s) {
+             return s.select(
+                 "SELECT method_name, amount FROM "
+                 "sale_payment_splits ORDER BY id");
+         })) {
+        splits << std::get<QString>(*row.find("method_name")) +
+                      (std::get<int64_t>(*row.find("amount")) == 213 ? " $2.13" : " $2.12");
+    }
+    EXPECT_EQ(receiptPaymentRows(receipt), splits);
     receipt->close();
 }
 
