@@ -1,17 +1,22 @@
 #include "core/database/database_worker.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 
-DatabaseWorker::DatabaseWorker() {
-    QCoreApplication* app = QCoreApplication::instance();
-    queue_->releaseElsewhere = app && app->thread() == QThread::currentThread();
+DatabaseWorker::DatabaseWorker() : owner_(std::make_unique<QObject>()) {
+    queue_->owner = owner_.get();
 }
 
 DatabaseWorker::~DatabaseWorker() {
     stop();
-    if (!isWorkerThread()) releaseFinished(*queue_);
+    // Jobs not yet handed back go here; none of them can hold what owns this worker.
+    std::vector<std::function<void()>> finished;
+    {
+        std::lock_guard lock(queue_->mutex);
+        finished.swap(queue_->finished);
+    }
+    // Stopped on its own thread: the owner object belongs to the owning thread and may only
+    // be deleted there.
+    if (owner_ && isWorkerThread()) owner_.release()->deleteLater();
 }
 
 bool DatabaseWorker::post(std::function<void()> job) {
@@ -49,38 +54,50 @@ void DatabaseWorker::stop() {
     std::shared_ptr<Queue> queue = queue_;
     {
         std::lock_guard lock(queue->mutex);
-        queue->releaseElsewhere = false;
+        queue->owner = nullptr;
     }
     if (thread_.joinable()) thread_.detach();
     drain(queue);
 }
 
-void DatabaseWorker::runAndRelease(const std::shared_ptr<Queue>& queue, std::function<void()> job) {
-    job();
-    {
-        std::lock_guard lock(queue->mutex);
-        if (!queue->releaseElsewhere) return;  // let go here, on leaving
-        queue->finished.push_back(std::move(job));
-        if (queue->releaseAsked) return;
-        queue->releaseAsked = true;
-    }
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [weak = std::weak_ptr<Queue>(queue)] {
-            if (auto alive = weak.lock()) releaseFinished(*alive);
-        },
-        Qt::QueuedConnection);
+void DatabaseWorker::waitForQueuedJobs() {
+    if (isWorkerThread()) return;
+    std::unique_lock lock(queue_->mutex);
+    queue_->ran.wait(lock, [&] { return queue_->jobs.empty() && !queue_->running; });
 }
 
-void DatabaseWorker::releaseFinished(Queue& queue) {
+void DatabaseWorker::runAndRelease(const std::shared_ptr<Queue>& queue, std::function<void()> job) {
+    job();
+    QObject* owner = nullptr;
+    bool handBackDue = false;
+    {
+        std::lock_guard lock(queue->mutex);
+        owner = queue->owner;
+        queue->running = false;
+        if (owner) {
+            handBackDue = queue->finished.empty();
+            queue->finished.push_back(std::move(job));
+        }
+    }
+    queue->ran.notify_all();
+    if (!handBackDue) return;
+    // What the finished jobs captured is let go on the owning thread, when its event loop runs
+    // the call. The call holds the queue only weakly and no job: should the application throw
+    // its pending events away instead (at exit, under Qt's own event lock), nothing is
+    // destroyed there, since destroying a database in that place would wait for that lock.
+    std::weak_ptr<Queue> weak = queue;
+    QMetaObject::invokeMethod(
+        owner, [weak] { releaseFinished(weak); }, Qt::QueuedConnection);
+}
+
+void DatabaseWorker::releaseFinished(const std::weak_ptr<Queue>& weak) {
+    const std::shared_ptr<Queue> queue = weak.lock();
+    if (!queue) return;
     std::vector<std::function<void()>> finished;
     {
-        std::lock_guard lock(queue.mutex);
-        finished.swap(queue.finished);
-        queue.releaseAsked = false;
+        std::lock_guard lock(queue->mutex);
+        finished.swap(queue->finished);
     }
-    // Outside the lock: letting go may end a database, which stops this very worker.
-    finished.clear();
 }
 
 void DatabaseWorker::drain(const std::shared_ptr<Queue>& queue) {
@@ -91,6 +108,7 @@ void DatabaseWorker::drain(const std::shared_ptr<Queue>& queue) {
             if (queue->jobs.empty()) return;
             job = std::move(queue->jobs.front());
             queue->jobs.pop_front();
+            queue->running = true;
         }
         runAndRelease(queue, std::move(job));
     }
@@ -105,6 +123,7 @@ void DatabaseWorker::loop(const std::shared_ptr<Queue>& queue) {
             if (queue->jobs.empty()) return;
             job = std::move(queue->jobs.front());
             queue->jobs.pop_front();
+            queue->running = true;
         }
         runAndRelease(queue, std::move(job));
     }

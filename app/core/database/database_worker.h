@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -15,20 +16,21 @@
 // - A job holds a shared reference to whatever it runs against, so nothing it uses can go
 //   while it is queued or running.
 // - A finished job is never destroyed on the worker thread: the worker hands it back to the
-//   application's thread (through its event loop), so the last reference to a database,
-//   when a job held it, is let go there and the database's destructor never runs on its own
-//   worker. The posted call carries no job itself, only a weak way back to the worker's
-//   queue, so Qt may drop it at any time without letting anything go under its own locks.
-// - stop() refuses every later post, lets the queue drain, joins, then lets go of the
-//   finished jobs not handed back yet. A refused post returns false and the job is not run;
-//   callers fail the job's future with a clear error.
+//   thread that made the worker (through that thread's event loop), so the last reference
+//   to a database, when a job held it, is let go there and the database's destructor never
+//   runs on its own worker.
+// - stop() refuses every later post, lets the queue drain, then joins. A refused post
+//   returns false and the job is not run; callers fail the job's future with a clear error.
+// - waitForQueuedJobs() waits only until the jobs queued so far have run, not for their hand-
+//   back: the owning thread may be the one tearing down the events that the hand-back needs
+//   (a finished job destroyed while the application's posted events are cleaned up), and
+//   joining there would wait for ever on a worker that waits for that thread's event lock.
 // - Should the worker still be stopped on its own thread (a job destroying the object that
 //   owns the worker), it runs what is still queued right there and lets the thread end by
-//   itself: joining itself would wait for ever. Jobs are then let go in place.
-// - A worker made on a thread other than the application's lets go of its jobs in place.
+//   itself: joining itself would wait for ever.
 class DatabaseWorker {
 public:
-    // Finished jobs are handed back to the application's thread when made on it.
+    // Finished jobs are handed back to the calling thread.
     DatabaseWorker();
     ~DatabaseWorker();
     DatabaseWorker(const DatabaseWorker&) = delete;
@@ -37,27 +39,33 @@ public:
     // False once stop() has begun: the job is dropped unrun, here, on the calling thread.
     [[nodiscard]] bool post(std::function<void()> job);
     void stop();
+    // Returns once every job posted so far has run; on the worker itself it returns at once.
+    void waitForQueuedJobs();
     bool isWorkerThread() const;
 
 private:
     struct Queue {
         std::mutex mutex;
         std::condition_variable wake;
+        // Told each time a job has run; with running it tells when the queue is worked off.
+        std::condition_variable ran;
+        bool running = false;
         std::deque<std::function<void()>> jobs;
         bool stopping = false;
         std::thread::id threadId;
-        // Finished jobs waiting to be let go on the application's thread, and whether a call
-        // to do so is on its way. Off: they are let go in place.
-        bool releaseElsewhere = false;
+        // Lives on the owning thread; finished jobs are destroyed there. Null once the
+        // worker was stopped on its own thread: then they are destroyed in place.
+        QObject* owner = nullptr;
+        // Finished jobs waiting to be let go on the owning thread.
         std::vector<std::function<void()>> finished;
-        bool releaseAsked = false;
     };
 
     static void loop(const std::shared_ptr<Queue>& queue);
     static void drain(const std::shared_ptr<Queue>& queue);
     static void runAndRelease(const std::shared_ptr<Queue>& queue, std::function<void()> job);
-    static void releaseFinished(Queue& queue);
+    static void releaseFinished(const std::weak_ptr<Queue>& queue);
 
     std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+    std::unique_ptr<QObject> owner_;
     std::thread thread_;
 };

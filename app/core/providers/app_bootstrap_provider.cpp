@@ -3,6 +3,7 @@
 #include <QPromise>
 
 #include "core/database/startup_seed.h"
+#include "core/database/writable_check.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
@@ -45,19 +46,23 @@ QFuture<std::monostate> appBootstrap(Ref& ref) {
     auto promise = std::make_shared<QPromise<std::monostate>>();
     promise->start();
     try {
-        // The continuation holds the database weakly: Qt may destroy a continuation it never
-        // ran while holding its own event lock (at exit), and ending a database there, which
-        // waits for its worker, must not happen.
-        std::weak_ptr<AppDatabase> weak = db;
-        after(migrateAssetPathsToRelative(*db), context, promise, [weak, config, context, promise] {
+        // The continuation may hold the last reference: the database's worker lets go of
+        // finished jobs, and with them this, off its own thread.
+        after(migrateAssetPathsToRelative(*db), context, promise, [db, config, context, promise] {
             CrashLogger::breadcrumb(QStringLiteral("Asset path migration completed"));
             try {
-                const std::shared_ptr<AppDatabase> db = weak.lock();
-                if (!db) throw StateError(QStringLiteral("The database was closed"));
-                after(seedDatabaseIfEmpty(*db, config), context, promise, [promise] {
-                    CrashLogger::breadcrumb(QStringLiteral("Database bootstrap completed"));
-                    promise->addResult(std::monostate{});
-                    promise->finish();
+                after(seedDatabaseIfEmpty(*db, config), context, promise, [db, context, promise] {
+                    // Reads alone succeed on a read-only file or folder; the first sale would
+                    // be the first to find out.
+                    try {
+                        after(ensureDatabaseWritable(*db), context, promise, [promise] {
+                            CrashLogger::breadcrumb(QStringLiteral("Database bootstrap completed"));
+                            promise->addResult(std::monostate{});
+                            promise->finish();
+                        });
+                    } catch (...) {
+                        fail(promise, std::current_exception());
+                    }
                 });
             } catch (...) {
                 fail(promise, std::current_exception());

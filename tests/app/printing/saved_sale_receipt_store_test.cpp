@@ -12,9 +12,9 @@
 #include "features/sales/providers/sales_repository_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "print_env_fixture.h"
-#include "support/ui/receipt_sheet_rows.h"
 #include "support/future_waits.h"
 #include "support/print_qstring.h"
+#include "support/ui/receipt_sheet_rows.h"
 
 namespace {
 

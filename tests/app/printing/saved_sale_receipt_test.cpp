@@ -6,8 +6,8 @@
 
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "print_env_fixture.h"
-#include "support/ui/receipt_sheet_rows.h"
 #include "support/future_waits.h"
+#include "support/ui/receipt_sheet_rows.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "core/config/app_config.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/printing/print_orchestration.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/printer_settings_provider.h"
@@ -22,6 +23,7 @@
 #include "core/theme/app_style_roles.h"
 #include "core/utils/receipt_formatter.h"
 #include "core/utils/when_finished.h"
+#include "features/business/domain/entities/new_business.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
 #include "features/settings/presentation/template_picker.h"
 #include "l10n/app_localizations.h"
@@ -35,6 +37,7 @@ bool blank(const std::optional<QString>& text) { return !text || text->trimmed()
 
 QLabel* caption(const QString& text, QWidget* parent, const char* name = nullptr) {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);  // addresses and device names come from outside
     l->setWordWrap(true);
     if (name) l->setObjectName(QString::fromLatin1(name));
     return l;
@@ -382,11 +385,7 @@ void PrinterSettingsScreen::save() {
     try {
         saved = notifierOf(container_, printerSettingsProvider).applyPrinterSettings(*validated);
     } catch (...) {
-        QPromise<void> failed;
-        failed.start();
-        failed.setException(std::current_exception());
-        failed.finish();
-        saved = failed.future();
+        saved = QtFuture::makeExceptionalFuture(std::current_exception());
     }
     const PrinterSettings value = *validated;
     whenFinished<void>(saved, this, [this, value](QFuture<void> f) {
@@ -396,8 +395,9 @@ void PrinterSettingsScreen::save() {
             draft_ = value;
             AppSnackBar::success(this, t.printerSettingsSaved());
         } catch (...) {
-            AppSnackBar::error(
-                this, t.couldNotSavePrinterSettings(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(this, t.couldNotSavePrinterSettings(loggedUserFacingErrorText(
+                                         std::current_exception(),
+                                         QStringLiteral("Printer settings could not be saved"))));
         }
         saving_ = false;
         rebuild();
@@ -412,14 +412,8 @@ ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
     if (current) {
         r.business = *current;
     } else {
-        BusinessEntity b;
-        b.id = QStringLiteral("test-business");
-        b.name = t.printerTestStore();
-        b.currency = QStringLiteral("USD");
-        b.discountMode = QStringLiteral("seller");
-        b.minStockQuantityAlert = 10;
-        b.createdAt = QDateTime::currentDateTime();
-        r.business = b;
+        r.business = newBusiness(t.printerTestStore(), QDateTime::currentDateTime());
+        r.business.id = QStringLiteral("test-business");
     }
     r.saleNumber = QStringLiteral("TEST-PRINT");
     r.dateTime = QDateTime::currentDateTime();
@@ -552,8 +546,9 @@ void PrinterSettingsScreen::pickUsbPrinter() {
         });
         sheet->open();
     } catch (...) {
-        AppSnackBar::error(this,
-                           t.couldNotLoadUsbPrinters(errorDisplayText(std::current_exception())));
+        AppSnackBar::error(this, t.couldNotLoadUsbPrinters(loggedUserFacingErrorText(
+                                     std::current_exception(),
+                                     QStringLiteral("USB printers could not be listed"))));
         endPicking();
     }
 }
