@@ -71,10 +71,11 @@ protected:
         list = std::make_unique<ProductsListScreen>(*container, nullptr, std::move(csv), services);
         list->resize(width, height);
         list->show();
-        if (wait) pumpUntil([this] {
-            return list->model()->rowCount() > 0 ||
-                   list->findChild<QWidget*>(QStringLiteral("productsEmpty"))->isVisible();
-        });
+        if (wait)
+            pumpUntil([this] {
+                return list->model()->rowCount() > 0 ||
+                       list->findChild<QWidget*>(QStringLiteral("productsEmpty"))->isVisible();
+            });
         return list.get();
     }
     QStringList gridNames() const {
@@ -90,7 +91,8 @@ protected:
         }
         return -1;
     }
-    void clickCardAt(const QString& name, const std::function<QPointF(const ProductCardGeometry&)>& where) {
+    void clickCardAt(const QString& name,
+                     const std::function<QPointF(const ProductCardGeometry&)>& where) {
         const int row = rowOf(name);
         ASSERT_GE(row, 0) << name.toStdString();
         const ProductCardGeometry g = ProductCardGeometry::of(list->grid()->cardRect(row));

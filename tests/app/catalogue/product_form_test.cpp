@@ -125,7 +125,8 @@ TEST_F(ProductFormTest, FieldChecksStopTheSaveWithTheirMessages) {
 TEST_F(ProductFormTest, AnEditKeepsTheStoredStockAndDropsADeletedCategory) {
     addBusiness();
     const QString gone = addCategory(QStringLiteral("Old"));
-    const QString tea = addProduct({.name = "Tea", .priceMinor = 1250, .stock = 10, .categoryId = gone});
+    const QString tea =
+        addProduct({.name = "Tea", .priceMinor = 1250, .stock = 10, .categoryId = gone});
     mountForm(tea);
     ASSERT_EQ(form->page(), ProductFormScreen::Page::form);
     EXPECT_EQ(form->priceField()->text(), "12.50");

@@ -2,10 +2,10 @@
 #include <QScrollArea>
 
 #include "catalogue_fixture.h"
-#include "features/products/presentation/product_csv_actions.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/categories/providers/category_repository_provider.h"
+#include "features/products/presentation/product_csv_actions.h"
 #include "l10n/app_localizations.h"
 #include "shared/ui_support.h"
 
@@ -91,7 +91,8 @@ TEST_F(ProductsListTest, AnEmptyCatalogueShowsItsEmptyStateAndNoBusinessItsMessa
     EXPECT_TRUE(list->findChild<QWidget*>(QStringLiteral("productsNoBusiness"))->isVisible());
     addBusiness();
     container->invalidate(businessesStreamProvider);
-    pumpUntil([this] { return list->findChild<QWidget*>(QStringLiteral("productsEmpty"))->isVisible(); });
+    pumpUntil(
+        [this] { return list->findChild<QWidget*>(QStringLiteral("productsEmpty"))->isVisible(); });
     EXPECT_FALSE(list->findChild<QWidget*>(QStringLiteral("productsToolbar"))->isVisible());
     EXPECT_TRUE(list->addButton()->isVisible());
 }
@@ -100,8 +101,8 @@ TEST_F(ProductsListTest, ColumnsFollowTheWidth) {
     struct Case {
         int width, columns;
     };
-    for (const Case& c : {Case{1499, 3}, Case{1500, 4}, Case{1100, 3}, Case{1099, 2},
-                          Case{720, 2}, Case{719, 1}}) {
+    for (const Case& c :
+         {Case{1499, 3}, Case{1500, 4}, Case{1100, 3}, Case{1099, 2}, Case{720, 2}, Case{719, 1}}) {
         EXPECT_EQ(ProductListGridView::columnsForWidth(c.width), c.columns) << c.width;
     }
     addBusiness();
@@ -145,7 +146,8 @@ TEST_F(ProductsListTest, CardMenuOffersStockHistoryOnlyForTrackedGoods) {
     for (const char* name : {"Tracked", "Untracked", "Service"}) {
         clickCardAt(name, [](const ProductCardGeometry& g) { return g.menu.center(); });
         QMenu* menu = nullptr;
-        pumpUntil([&] { return (menu = list->findChild<QMenu*>(QStringLiteral("productCardMenu"))); });
+        pumpUntil(
+            [&] { return (menu = list->findChild<QMenu*>(QStringLiteral("productCardMenu"))); });
         ASSERT_NE(menu, nullptr);
         EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("productCardEdit")), nullptr);
         EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("productCardHistory")) != nullptr,
@@ -181,8 +183,8 @@ TEST_F(ProductsListTest, ExportsTakeTheCategoryNotTheSearchAndAnEmptyListWarns) 
     list->runCsvAction(ProductsListScreen::CsvAction::exportPdf);
     list->runCsvAction(ProductsListScreen::CsvAction::importCsv);
     list->runCsvAction(ProductsListScreen::CsvAction::downloadTemplate);
-    EXPECT_EQ(csv->calls, (QStringList{"csv=A,a,b", "pdf=A,a,b", "import:" + business + "=b,A,a",
-                                       "template"}));
+    EXPECT_EQ(csv->calls,
+              (QStringList{"csv=A,a,b", "pdf=A,a,b", "import:" + business + "=b,A,a", "template"}));
     EXPECT_EQ(csv->categoryNames.value(c), "Tea");
     EXPECT_EQ(csv->currency, "USD");
 

@@ -71,8 +71,8 @@ TEST(CatalogFilter, ASelectionNamingNoCategoryFallsBackToAllAndExportsKeepTheSto
 
 TEST(CatalogFilter, CategoriesSortInCodeUnitOrder) {
     QStringList out;
-    for (const CategoryEntity& c : sortedByName(
-             {category("1", "apple"), category("2", "Banana"), category("3", "cherry")})) {
+    for (const CategoryEntity& c :
+         sortedByName({category("1", "apple"), category("2", "Banana"), category("3", "cherry")})) {
         out << c.name;
     }
     EXPECT_EQ(out, (QStringList{"Banana", "apple", "cherry"}));
@@ -84,9 +84,9 @@ TEST(CatalogFilter, OutOfStockIsTrackedNonServiceBelowOne) {
         int64_t stock;
         bool out;
     };
-    for (const Case& c : {Case{true, false, 0, true}, Case{true, false, -3, true},
-                          Case{true, false, 1, false}, Case{true, true, 0, false},
-                          Case{false, false, 0, false}}) {
+    for (const Case& c :
+         {Case{true, false, 0, true}, Case{true, false, -3, true}, Case{true, false, 1, false},
+          Case{true, true, 0, false}, Case{false, false, 0, false}}) {
         ProductEntity p;
         p.tracksStock = c.tracks;
         p.isService = c.service;

@@ -1,9 +1,10 @@
+#include "core/utils/local_asset_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include "core/utils/local_asset_paths.h"
 #include "support/temp_dir.h"
 
 namespace {
