@@ -22,6 +22,7 @@
 #include "core/theme/app_style_roles.h"
 #include "core/utils/receipt_formatter.h"
 #include "core/utils/when_finished.h"
+#include "features/business/domain/entities/new_business.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
 #include "features/settings/presentation/template_picker.h"
 #include "l10n/app_localizations.h"
@@ -382,11 +383,7 @@ void PrinterSettingsScreen::save() {
     try {
         saved = notifierOf(container_, printerSettingsProvider).applyPrinterSettings(*validated);
     } catch (...) {
-        QPromise<void> failed;
-        failed.start();
-        failed.setException(std::current_exception());
-        failed.finish();
-        saved = failed.future();
+        saved = QtFuture::makeExceptionalFuture(std::current_exception());
     }
     const PrinterSettings value = *validated;
     whenFinished<void>(saved, this, [this, value](QFuture<void> f) {
@@ -412,14 +409,8 @@ ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
     if (current) {
         r.business = *current;
     } else {
-        BusinessEntity b;
-        b.id = QStringLiteral("test-business");
-        b.name = t.printerTestStore();
-        b.currency = QStringLiteral("USD");
-        b.discountMode = QStringLiteral("seller");
-        b.minStockQuantityAlert = 10;
-        b.createdAt = QDateTime::currentDateTime();
-        r.business = b;
+        r.business = newBusiness(t.printerTestStore(), QDateTime::currentDateTime());
+        r.business.id = QStringLiteral("test-business");
     }
     r.saleNumber = QStringLiteral("TEST-PRINT");
     r.dateTime = QDateTime::currentDateTime();
