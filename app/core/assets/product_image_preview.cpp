@@ -5,7 +5,7 @@
 
 #include "core/assets/product_image_pixmap.h"
 #include "core/theme/apply_app_theme.h"
-#include "shared/glyph_canvas.h"
+#include "shared/app_icon.h"
 
 ProductImagePreview::ProductImagePreview(const std::optional<QString>& storedValue, int height,
                                          QWidget* parent)
@@ -52,25 +52,10 @@ void ProductImagePreview::paintEvent(QPaintEvent*) {
             return;
         }
         case Shown::remote:
-            paintOnGlyphGrid(p, iconRect, iconColor, [](QPainter& g) {
-                QPainterPath cloud;
-                cloud.moveTo(7, 18);
-                cloud.cubicTo(2, 18, 2, 11, 7, 11);
-                cloud.cubicTo(8, 5, 17, 5, 17.5, 10);
-                cloud.cubicTo(22, 10, 22, 18, 17, 18);
-                cloud.closeSubpath();
-                g.drawPath(cloud);
-            });
+            paintAppIcon(p, iconRect, AppIcon::cloudQueue, iconColor);
             return;
         case Shown::broken:
-            paintOnGlyphGrid(p, iconRect, iconColor, [](QPainter& g) {
-                g.drawPolyline(
-                    QPolygonF({QPointF(3, 13), QPointF(3, 4), QPointF(21, 4), QPointF(21, 11)}));
-                g.drawPolyline(
-                    QPolygonF({QPointF(21, 16), QPointF(21, 20), QPointF(3, 20), QPointF(3, 17)}));
-                g.drawPolyline(QPolygonF({QPointF(3, 15), QPointF(8, 10), QPointF(12, 14),
-                                          QPointF(16, 9), QPointF(21, 14)}));
-            });
+            paintAppIcon(p, iconRect, AppIcon::brokenImage, iconColor);
             return;
     }
 }

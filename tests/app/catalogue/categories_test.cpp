@@ -134,11 +134,11 @@ TEST_F(CategoriesTest, RenameChangesOnlyWhatDiffersAndDeleteLeavesTheEmptyState)
 }
 
 TEST_F(CategoriesTest, IconsComeFromTheExactKeyAndThePickerHoldsNoSelection) {
-    EXPECT_EQ(categoryIconKind(QString("coffee")), CategoryIconKind::coffee);
+    EXPECT_EQ(categoryAppIcon(QString("coffee")), AppIcon::coffee);
     for (const std::optional<QString>& key :
          {std::optional<QString>(QString("Coffee")), std::optional<QString>(QString()),
           std::optional<QString>()}) {
-        EXPECT_EQ(categoryIconKind(key), CategoryIconKind::restaurant);
+        EXPECT_EQ(categoryAppIcon(key), AppIcon::restaurant);
     }
     EXPECT_EQ(categoryIconKeys().size(), 12);
     QString reported;

@@ -31,7 +31,6 @@
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/circular_progress_indicator.h"
-#include "shared/glyph_canvas.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/ui_support.h"
 
@@ -50,10 +49,7 @@ QLabel* iconTile(const QIcon& icon, int size, int iconSize, QWidget* parent) {
 }
 
 QIcon categoryIconIn(const QString& key, const QColor& color) {
-    const CategoryIconKind kind = categoryIconKind(key);
-    return paintedIcon(24, 2.0, [kind, color](QPainter& p, const QRectF& rect) {
-        paintCategoryIcon(p, rect, kind, color);
-    });
+    return appIcon(categoryAppIcon(key), color, 24);
 }
 
 // A modal question with its own buttons, answered through `done` (none when dismissed).

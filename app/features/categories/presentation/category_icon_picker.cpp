@@ -8,7 +8,6 @@
 
 #include "core/theme/apply_app_theme.h"
 #include "features/categories/presentation/category_icon.h"
-#include "shared/glyph_canvas.h"
 #include "shared/ui_support.h"
 
 const QStringList& categoryIconKeys() {
@@ -75,10 +74,7 @@ void CategoryIconPicker::restyle() {
         const bool on = key == selected_;
         tile->setChecked(on);
         const QColor fg = on ? c.onPrimaryContainer : c.onSurfaceVariant;
-        const CategoryIconKind kind = categoryIconKind(key);
-        tile->setIcon(paintedIcon(24, 2.0, [kind, fg](QPainter& p, const QRectF& r) {
-            paintCategoryIcon(p, r, kind, fg);
-        }));
+        tile->setIcon(appIcon(categoryAppIcon(key), fg, 24));
         tile->setStyleSheet(
             on ? QStringLiteral("QToolButton { background: %1; border: 2px solid %2; "
                                 "border-radius: 12px; }")

@@ -3,11 +3,13 @@
 #include <QColor>
 #include <QIcon>
 
+#include "shared/app_icon.h"
+
 class QPainter;
 class QRectF;
 
 // Every icon the catalogue screens show, by purpose, so the screens name what they mean and
-// this file alone decides how it is drawn.
+// this file alone decides which icon of the app's set stands for it.
 enum class CatalogueIcon {
     search,
     close,
@@ -35,8 +37,11 @@ enum class CatalogueIcon {
     filterOff,
     lock,
     back,
+    cloud,
+    brokenImage,
 };
 
+AppIcon catalogueAppIcon(CatalogueIcon icon);
 void paintCatalogueIcon(QPainter& painter, const QRectF& rect, CatalogueIcon icon,
                         const QColor& color);
 QIcon catalogueIcon(CatalogueIcon icon, const QColor& color, int size = 24);

@@ -184,7 +184,7 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->restore();
     } else {
         const QRectF icon(g.image.center().x() - 20, g.image.center().y() - 20, 40, 40);
-        paintCategoryIcon(*painter, icon, categoryIconKind(iconKey), withOpacity(c.primary, 0.75));
+        paintAppIcon(*painter, icon, categoryAppIcon(iconKey), withOpacity(c.primary, 0.75));
     }
     if (!available) painter->fillPath(clip, withOpacity(c.surface, 0.55));
 
@@ -204,7 +204,7 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->setFont(small);
     if (category) {
         const QRectF icon(g.categoryRow.left(), g.categoryRow.center().y() - 8, 16, 16);
-        paintCategoryIcon(*painter, icon, categoryIconKind(iconKey), c.onSurfaceVariant);
+        paintAppIcon(*painter, icon, categoryAppIcon(iconKey), c.onSurfaceVariant);
         painter->setPen(c.onSurfaceVariant);
         drawElided(*painter, g.categoryRow.adjusted(20, 0, 0, 0), category->name,
                    Qt::AlignLeft | Qt::AlignVCenter);
