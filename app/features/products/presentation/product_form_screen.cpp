@@ -343,7 +343,10 @@ void ProductFormScreen::buildForm() {
     content_ = new QWidget(holder);
     content_->setObjectName(QStringLiteral("productFormContent"));
     content_->setMaximumWidth(1080);
-    centre->addWidget(content_, 1, Qt::AlignTop | Qt::AlignHCenter);
+    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addStretch(0);
+    centre->addWidget(content_, 1);
+    centre->addStretch(0);
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
 
@@ -356,7 +359,7 @@ void ProductFormScreen::buildForm() {
     description_->setObjectName(QStringLiteral("productDescription"));
     description_->setPlaceholderText(t.optionalShortDescription());
     description_->setTabChangesFocus(true);
-    description_->setFixedHeight(64);
+    description_->setFixedHeight(72);
     descBlock_ = makeField(t.description(), description_);
     price_ = new QLineEdit;
     price_->setObjectName(QStringLiteral("productPrice"));
@@ -423,7 +426,7 @@ void ProductFormScreen::buildForm() {
     // Category row: the list (or its state) and the new category button.
     category_ = new QComboBox;
     category_->setObjectName(QStringLiteral("productCategory"));
-    category_->setMinimumHeight(40);
+    category_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(category_, &QComboBox::activated, this, [this](int index) {
         const QString id = category_->itemData(index).toString();
         selectedCategoryId_ = id.isEmpty() ? std::nullopt : std::optional<QString>(id);

@@ -112,9 +112,9 @@ ProductCardGeometry ProductCardGeometry::of(const QRect& cell) {
     const qreal width = std::max<qreal>(40, inner.right() - x);
     g.menu = QRectF(inner.right() - 32, inner.top() - 4, 36, 36);
     g.name = QRectF(x, inner.top(), std::max<qreal>(20, width - 36), 40);
-    g.categoryRow = QRectF(x, g.name.bottom() + 4, width * 0.55, 24);
-    g.badge = QRectF(g.categoryRow.right() + 4, g.categoryRow.top(),
-                     inner.right() - g.categoryRow.right() - 4, 24);
+    // The badge takes what its words need from the right of this row, the category the rest.
+    g.categoryRow = QRectF(x, g.name.bottom() + 4, width, 24);
+    g.badge = g.categoryRow;
     g.pill = QRectF(inner.right() - 64, inner.bottom() - 28, 64, 28);
     g.pillTarget = QRectF(inner.right() - 72, inner.bottom() - 48, 76, 52);
     g.price = QRectF(x, inner.bottom() - 28, std::max<qreal>(20, g.pill.left() - x - 8), 28);
@@ -199,16 +199,10 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     paintCatalogueIcon(*painter, g.menu.adjusted(8, 8, -8, -8), CatalogueIcon::more,
                        c.onSurfaceVariant);
 
-    // Category, then the stock badge.
+    // Stock badge at the right of the row, then the category in the room left of it.
     QFont small = text.bodySmall.font(option.font);
     painter->setFont(small);
-    if (category) {
-        const QRectF icon(g.categoryRow.left(), g.categoryRow.center().y() - 8, 16, 16);
-        paintAppIcon(*painter, icon, categoryAppIcon(iconKey), c.onSurfaceVariant);
-        painter->setPen(c.onSurfaceVariant);
-        drawElided(*painter, g.categoryRow.adjusted(20, 0, 0, 0), category->name,
-                   Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    qreal badgeLeft = g.badge.right();
     if (!model->restaurant() || product.tracksStock || product.isService) {
         const bool out = product_catalog::isOutOfStock(product) && !product.isService;
         CatalogueIcon icon = CatalogueIcon::inventory;
@@ -227,14 +221,24 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         const QString label = ProductListModel::badgeText(product, texts);
         const QFontMetricsF metrics(small);
         const qreal width =
-            std::min(g.badge.width(), metrics.horizontalAdvance(label) + 14 + 6 + 16);
+            std::min(g.badge.width() * 0.7, metrics.horizontalAdvance(label) + 24 + 8);
         const QRectF badge(g.badge.right() - width, g.badge.top() + 2, width, 20);
+        badgeLeft = badge.left();
         painter->setPen(Qt::NoPen);
         painter->setBrush(bg);
         painter->drawRoundedRect(badge, 10, 10);
         paintCatalogueIcon(*painter, QRectF(badge.left() + 6, badge.top() + 3, 14, 14), icon, fg);
         painter->setPen(fg);
         drawElided(*painter, badge.adjusted(24, 0, -6, 0), label, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (category) {
+        const QRectF icon(g.categoryRow.left(), g.categoryRow.center().y() - 8, 16, 16);
+        paintAppIcon(*painter, icon, categoryAppIcon(iconKey), c.onSurfaceVariant);
+        painter->setPen(c.onSurfaceVariant);
+        const QRectF room(g.categoryRow.left() + 20, g.categoryRow.top(),
+                          std::max<qreal>(0, badgeLeft - 8 - g.categoryRow.left() - 20),
+                          g.categoryRow.height());
+        drawElided(*painter, room, category->name, Qt::AlignLeft | Qt::AlignVCenter);
     }
 
     // Price, and the pill or its progress mark.
