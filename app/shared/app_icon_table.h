@@ -14,6 +14,7 @@
     X(arrowForward, "arrow_forward")                   \
     X(backspace, "backspace")                          \
     X(bakeryDining, "bakery_dining")                   \
+    X(block, "block")                                  \
     X(brokenImage, "broken_image")                     \
     X(cake, "cake")                                    \
     X(callSplit, "call_split")                         \
@@ -41,6 +42,7 @@
     X(filterAltOff, "filter_alt_off")                  \
     X(folder, "folder")                                \
     X(freeBreakfast, "free_breakfast")                 \
+    X(groupOff, "group_off")                           \
     X(icecream, "icecream")                            \
     X(image, "image")                                  \
     X(info, "info")                                    \
@@ -52,12 +54,14 @@
     X(localBar, "local_bar")                           \
     X(locationOn, "location_on")                       \
     X(lock, "lock")                                    \
+    X(lockReset, "lock_reset")                         \
     X(logout, "logout")                                \
     X(lunchDining, "lunch_dining")                     \
     X(manageAccounts, "manage_accounts")               \
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
     X(moreVert, "more_vert")                           \
+    X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
     X(person, "person")                                \
@@ -71,6 +75,7 @@
     X(ramenDining, "ramen_dining")                     \
     X(receipt, "receipt")                              \
     X(receiptLong, "receipt_long")                     \
+    X(refresh, "refresh")                              \
     X(remove, "remove")                                \
     X(restaurant, "restaurant")                        \
     X(search, "search")                                \
@@ -85,6 +90,7 @@
     X(spaceBar, "space_bar")                           \
     X(store, "store")                                  \
     X(storefront, "storefront")                        \
+    X(supervisorAccount, "supervisor_account")         \
     X(tableChart, "table_chart")                       \
     X(touchApp, "touch_app")                           \
     X(upload, "upload")                                \

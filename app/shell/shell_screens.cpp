@@ -5,7 +5,7 @@
 #include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/sales_list_placeholder_page.h"
-#include "features/staff/presentation/staff_profile_placeholder_page.h"
+#include "features/staff/presentation/staff_profile_screen.h"
 #include "shared/barcode_feedback_sounds.h"
 
 QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
@@ -29,5 +29,5 @@ QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* paren
 }
 
 QWidget* createStaffProfileScreen(ProviderContainer& container, QWidget* parent) {
-    return new StaffProfilePlaceholderPage(container, parent);
+    return new StaffProfileScreen(container, parent);
 }

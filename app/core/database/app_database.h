@@ -30,6 +30,7 @@ class ExpenseDao;
 class PaymentMethodDao;
 class ProductDao;
 class RestaurantTableDao;
+class SaleDao;
 class StaffDao;
 class StockAdjustmentDao;
 
@@ -196,6 +197,8 @@ public:
     PaymentMethodDao paymentMethodDao();
     ProductDao productDao();
     RestaurantTableDao restaurantTableDao();
+    // The sale engine on the local clock.
+    SaleDao saleDao();
     StaffDao staffDao();
     StockAdjustmentDao stockAdjustmentDao();
 

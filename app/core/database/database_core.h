@@ -34,6 +34,8 @@ public:
     void close();
     // Blocks until every queued job has run and the worker has stopped.
     void waitUntilIdle() { worker_.stop(); }
+    // Blocks until every queued job has run; the worker keeps going (see database_worker.h).
+    void waitForQueuedJobs() { worker_.waitForQueuedJobs(); }
     bool isClosed() const { return closed_; }
     const QString& filePath() const { return filePath_; }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // One background thread that runs jobs one at a time, in the order they were posted.
 // Started by the first job.
@@ -20,6 +21,10 @@
 //   runs on its own worker.
 // - stop() refuses every later post, lets the queue drain, then joins. A refused post
 //   returns false and the job is not run; callers fail the job's future with a clear error.
+// - waitForQueuedJobs() waits only until the jobs queued so far have run, not for their hand-
+//   back: the owning thread may be the one tearing down the events that the hand-back needs
+//   (a finished job destroyed while the application's posted events are cleaned up), and
+//   joining there would wait for ever on a worker that waits for that thread's event lock.
 // - Should the worker still be stopped on its own thread (a job destroying the object that
 //   owns the worker), it runs what is still queued right there and lets the thread end by
 //   itself: joining itself would wait for ever.
@@ -34,23 +39,31 @@ public:
     // False once stop() has begun: the job is dropped unrun, here, on the calling thread.
     [[nodiscard]] bool post(std::function<void()> job);
     void stop();
+    // Returns once every job posted so far has run; on the worker itself it returns at once.
+    void waitForQueuedJobs();
     bool isWorkerThread() const;
 
 private:
     struct Queue {
         std::mutex mutex;
         std::condition_variable wake;
+        // Told each time a job has run; with running it tells when the queue is worked off.
+        std::condition_variable ran;
+        bool running = false;
         std::deque<std::function<void()>> jobs;
         bool stopping = false;
         std::thread::id threadId;
         // Lives on the owning thread; finished jobs are destroyed there. Null once the
         // worker was stopped on its own thread: then they are destroyed in place.
         QObject* owner = nullptr;
+        // Finished jobs waiting to be let go on the owning thread.
+        std::vector<std::function<void()>> finished;
     };
 
     static void loop(const std::shared_ptr<Queue>& queue);
-    static void drain(Queue& queue);
-    static void runAndRelease(Queue& queue, std::function<void()> job);
+    static void drain(const std::shared_ptr<Queue>& queue);
+    static void runAndRelease(const std::shared_ptr<Queue>& queue, std::function<void()> job);
+    static void releaseFinished(const std::weak_ptr<Queue>& queue);
 
     std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
     std::unique_ptr<QObject> owner_;

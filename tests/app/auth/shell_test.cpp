@@ -7,7 +7,9 @@
 #include <QToolButton>
 
 #include "features/sales/presentation/register/pos_screen.h"
+#include "features/staff/presentation/staff_profile_screen.h"
 #include "shared/app_error_panel.h"
+#include "shared/management_page.h"
 #include "shared/placeholder_page.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
@@ -239,10 +241,10 @@ TEST_F(ShellTest, TheAccountMenuNamesTheMemberAndTakesNoSpaceWithoutOne) {
     // Profile opens the profile page over the window; its back button closes it.
     menu->findChild<QAction*>(QStringLiteral("accountMenuProfile"))->trigger();
     pump();
-    auto* profile = find<PlaceholderPage>(QStringLiteral("staffProfileScreen"));
+    auto* profile = find<StaffProfileScreen>(QStringLiteral("staffProfileScreen"));
     ASSERT_NE(profile, nullptr);
-    EXPECT_EQ(profile->title(), "Profile");
-    click(find<QAbstractButton>(QStringLiteral("placeholderBackButton")));
+    EXPECT_EQ(profile->page()->title(), "Profile");
+    click(profile->page()->backButton());
     EXPECT_EQ(find(QStringLiteral("staffProfileScreen")), nullptr);
     EXPECT_TRUE(signedIn().has_value());
 }

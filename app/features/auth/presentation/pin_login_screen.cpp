@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -701,8 +702,10 @@ void PinLoginScreen::refreshSection() {
         section->setObjectName(QStringLiteral("pinLoginEmptySection"));
     } else if (key.startsWith(QLatin1String("error|"))) {
         section->setObjectName(QStringLiteral("pinLoginStaffError"));
-        layout->addWidget(
-            new AppInlineErrorText(texts.staffError(errorDisplayText(staff_.error())), section));
+        layout->addWidget(new AppInlineErrorText(
+            texts.staffError(loggedUserFacingErrorText(
+                staff_.error(), QStringLiteral("Staff could not be loaded"))),
+            section));
     } else if (key == QLatin1String("loading")) {
         section->setObjectName(QStringLiteral("pinLoginStaffLoading"));
         auto* bar = new QProgressBar(section);
@@ -893,7 +896,8 @@ void PinLoginScreen::_login() {
     const auto finish = [this](std::exception_ptr error) {
         if (!isMounted(this)) return;
         if (error) {
-            AppSnackBar::error(this, textsFor(this).unexpectedError(errorDisplayText(error)));
+            AppSnackBar::error(this, textsFor(this).unexpectedError(loggedUserFacingErrorText(
+                                         error, QStringLiteral("PIN sign-in failed"))));
         }
         _busy = false;
         refresh();

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -1103,7 +1104,8 @@ void FirstBusinessOnboardingScreen::_submit() {
         if (self == nullptr || !isMounted(self)) return;
         if (error) {
             AppSnackBar::error(self,
-                               textsFor(self).couldNotCreateAdminAccount(errorDisplayText(error)));
+                               textsFor(self).couldNotCreateAdminAccount(loggedUserFacingErrorText(
+                                   error, QStringLiteral("First business could not be created"))));
         }
         self->submitting_ = false;
         self->refresh();

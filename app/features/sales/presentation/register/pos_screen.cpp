@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/preferences_providers.h"
 #include "core/theme/app_style_roles.h"
@@ -328,7 +329,8 @@ void PosScreen::refreshBody() {
         }
         const QString id = business_->id;
         auto* panel = new AppErrorPanel(
-            t.couldNotLoadProducts(errorDisplayText(products_.error())),
+            t.couldNotLoadProducts(loggedUserFacingErrorText(
+                products_.error(), QStringLiteral("Products could not be loaded"))),
             [this, id] { container_.invalidate(productsForBusinessProvider(id)); },
             QStringLiteral("Retry"), errorHolder_);
         panel->setObjectName(QStringLiteral("posProductsError"));
