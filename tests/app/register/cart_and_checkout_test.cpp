@@ -4,6 +4,7 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/customers/providers/customer_repository_provider.h"
+#include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/cart_panel.h"
@@ -34,9 +35,14 @@ protected:
         auto products = container->read(productRepositoryProvider);
         auto found = products->getById(id);
         found.waitForFinished();
-        ProductEntity p = *found.result();
-        p.stockQty = stock;
-        products->update(p).waitForFinished();
+        const ProductEntity p = *found.result();
+        // Stock moves only through adjustments: a product update leaves it alone.
+        const int64_t delta = stock - p.stockQty;
+        container->read(stockAdjustmentRepositoryProvider)
+            ->apply(
+                p.businessId, std::nullopt, id, delta,
+                delta >= 0 ? QStringLiteral("correction_add") : QStringLiteral("correction_remove"))
+            .waitForFinished();
     }
 };
 
