@@ -890,7 +890,6 @@ constexpr TextEntry kEntries[] = {
     {"stockAdjustments", "إعادة التخزين"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "تم حفظ البيع. يمكن طباعة الإيصال من سجل المبيعات."},
-    {"featureComingSoon", "هذه الميزة قادمة قريبًا."},
 };
 // clang-format on
 

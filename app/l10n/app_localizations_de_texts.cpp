@@ -890,7 +890,6 @@ constexpr TextEntry kEntries[] = {
     {"stockAdjustments", "Nachfüllen"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Verkauf gespeichert. Der Beleg kann im Verkaufsverlauf gedruckt werden."},
-    {"featureComingSoon", "Diese Funktion kommt bald."},
 };
 // clang-format on
 

@@ -891,7 +891,6 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Restock"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Sale saved. The receipt can be printed from the sales history."},
-    {"featureComingSoon", "This feature is coming soon."},
 };
 // clang-format on
 

@@ -881,7 +881,6 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Reponer"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Venta guardada. El recibo se puede imprimir desde el historial de ventas."},
-    {"featureComingSoon", "Esta función llegará pronto."},
 };
 // clang-format on
 

@@ -881,7 +881,6 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Réapprovisionner"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Vente enregistrée. Le reçu peut être imprimé depuis l'historique des ventes."},
-    {"featureComingSoon", "Cette fonctionnalité arrive bientôt."},
 };
 // clang-format on
 

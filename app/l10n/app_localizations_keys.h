@@ -776,8 +776,7 @@
     X(businessName) \
     X(currency) \
     X(stockAdjustments) \
-    X(saleSavedPrintReceiptFromHistory) \
-    X(featureComingSoon)
+    X(saleSavedPrintReceiptFromHistory)
 
 #define APP_LOCALIZATIONS_PARAM_KEYS(X) \
     X(couldNotExportCsv, (const QString& error), (error)) \

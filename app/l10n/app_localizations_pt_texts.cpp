@@ -881,7 +881,6 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Repor"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Venda salva. O recibo pode ser impresso a partir do histórico de vendas."},
-    {"featureComingSoon", "Este recurso chegará em breve."},
 };
 // clang-format on
 

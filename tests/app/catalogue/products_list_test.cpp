@@ -205,17 +205,17 @@ TEST_F(ProductsListTest, ExportsTakeTheCategoryNotTheSearchAndAnEmptyListWarns) 
     EXPECT_EQ(noticeIn(list.get()), "No products to export.");
 }
 
-TEST_F(ProductsListTest, UntilTheExportsExistTheMenuSaysTheyAreComing) {
+TEST_F(ProductsListTest, TheImportExportMenuListsItsEntriesInOrder) {
     addBusiness();
     addProduct({.name = "Tea"});
     mountList();
-    QMenu* menu = list->importExportMenu();
     QStringList names;
-    for (QAction* a : menu->actions()) names << (a->isSeparator() ? "-" : a->objectName());
+    for (QAction* a : list->importExportMenu()->actions()) {
+        names << (a->isSeparator() ? "-" : a->objectName());
+        EXPECT_TRUE(a->isEnabled());
+    }
     EXPECT_EQ(names, (QStringList{"csvExportPdf", "csvExportCsv", "-", "csvDownloadTemplate",
                                   "csvImportCsv"}));
-    menu->findChild<QAction*>(QStringLiteral("csvImportCsv"))->trigger();
-    EXPECT_EQ(noticeIn(list.get()), "This feature is coming soon.");
 }
 
 TEST_F(ProductsListTest, RestockAndTheCardOpenTheirPages) {

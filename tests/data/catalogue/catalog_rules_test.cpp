@@ -55,18 +55,11 @@ TEST(CatalogFilter, SortsByCodeUnitsAndSearchesEveryFieldAndTheCategoryName) {
     EXPECT_TRUE(index.visible("latte", QString("bakery")).empty());
 }
 
-TEST(CatalogFilter, ASelectionNamingNoCategoryFallsBackToAllAndExportsKeepTheStoredOne) {
+TEST(CatalogFilter, ASelectionNamingNoCategoryFallsBackToAll) {
     const std::vector<CategoryEntity> categories{category("c1", "Tea")};
     EXPECT_EQ(effectiveSelection(QString("c1"), categories), QString("c1"));
     EXPECT_EQ(effectiveSelection(QString("gone"), categories), std::nullopt);
     EXPECT_EQ(effectiveSelection(std::nullopt, categories), std::nullopt);
-
-    const std::vector<ProductEntity> products{product("b", "c1"), product("B"), product("a", "c1")};
-    QStringList all;
-    for (const ProductEntity& p : exportList(products, std::nullopt)) all << p.name;
-    EXPECT_EQ(all, (QStringList{"B", "a", "b"}));
-    EXPECT_EQ(exportList(products, QString("c1")).size(), 2u);
-    EXPECT_TRUE(exportList(products, QString("gone")).empty());
 }
 
 TEST(CatalogFilter, CategoriesSortInCodeUnitOrder) {

@@ -79,9 +79,8 @@ TEST(CatalogueCompletenessTest, EnglishHasEveryKeyWithItsDeclaredParameters) {
 }
 
 TEST(CatalogueCompletenessTest, KeyListHoldsTheCatalogueKeysOnce) {
-    // 870 texts plus the dashboard's restock tile, the register's stored-sale notice and the
-    // catalogue's notice for a feature still to come.
-    EXPECT_EQ(kPlainTextKeyCount, 765u);
+    // 870 texts plus the dashboard's restock tile and the register's stored-sale notice.
+    EXPECT_EQ(kPlainTextKeyCount, 764u);
     EXPECT_EQ(kParamTextKeyCount, 108u);
     QSet<QString> names;
     for (std::size_t i = 0; i < kTextKeyCount; ++i) {

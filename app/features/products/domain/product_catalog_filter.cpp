@@ -37,16 +37,6 @@ void sortByName(std::vector<ProductEntity>& products) {
 }
 }  // namespace
 
-std::vector<ProductEntity> exportList(const std::vector<ProductEntity>& products,
-                                      const std::optional<QString>& categoryId) {
-    std::vector<ProductEntity> out;
-    for (const ProductEntity& product : products) {
-        if (!categoryId || product.categoryId == categoryId) out.push_back(product);
-    }
-    sortByName(out);
-    return out;
-}
-
 CatalogIndex::CatalogIndex(std::vector<ProductEntity> products,
                            const std::vector<CategoryEntity>& categories) {
     sortByName(products);

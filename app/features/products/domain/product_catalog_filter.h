@@ -23,11 +23,6 @@ std::optional<QString> effectiveSelection(const std::optional<QString>& selected
 // Tracked, not a service and below 1.
 bool isOutOfStock(const ProductEntity& product);
 
-// The products of one category (all for none), sorted by name: what an export takes. The
-// search text does not narrow it.
-std::vector<ProductEntity> exportList(const std::vector<ProductEntity>& products,
-                                      const std::optional<QString>& categoryId);
-
 // The products sorted by name once, with their search fields lower-cased once (the
 // category name included), so a keystroke only compares texts. Made again when the
 // products or the categories change.

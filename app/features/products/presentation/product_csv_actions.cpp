@@ -1,34 +1,47 @@
 #include "features/products/presentation/product_csv_actions.h"
 
-#include "l10n/app_localizations.h"
-#include "shared/app_snack_bar.h"
-#include "shared/ui_support.h"
+#include <QPointer>
+#include <QWidget>
+
+#include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/presentation/product_csv_menu.h"
+#include "features/products/providers/products_stream_provider.h"
 
 namespace {
 
-class ComingSoonActions : public ProductCsvActions {
+// The export module's stock exports, CSV import and template.
+class ExportModuleActions : public ProductCsvActions {
 public:
-    void exportStockPdf(QWidget* context, const std::vector<ProductEntity>&,
-                        const QHash<QString, QString>&, const QString&) override {
-        notice(context);
+    explicit ExportModuleActions(ProviderContainer& container) : container_(container) {}
+
+    void exportStockPdf(QWidget* context, const std::vector<ProductEntity>& products,
+                        const QHash<QString, QString>& categoryNames,
+                        const QString& currency) override {
+        exportProductStockPdf(context, products, categoryNames, currency);
     }
-    void exportStockCsv(QWidget* context, const std::vector<ProductEntity>&,
-                        const QHash<QString, QString>&) override {
-        notice(context);
+    void exportStockCsv(QWidget* context, const std::vector<ProductEntity>& products,
+                        const QHash<QString, QString>& categoryNames) override {
+        exportProductStockCsv(context, products, categoryNames);
     }
-    void importCsv(QWidget* context, const QString&, const std::vector<ProductEntity>&) override {
-        notice(context);
+    void importCsv(QWidget* context, const QString& businessId,
+                   const std::vector<ProductEntity>& products) override {
+        ProviderContainer* container = &container_;
+        QPointer<QWidget> screen(context);
+        importProductsFromCsv(context, businessId, products, productCsvImportServices(container_),
+                              [container, screen, businessId] {
+                                  if (!screen) return;
+                                  container->invalidate(productsForBusinessProvider(businessId));
+                                  container->invalidate(categoriesForBusinessProvider(businessId));
+                              });
     }
-    void shareTemplate(QWidget* context) override { notice(context); }
+    void shareTemplate(QWidget* context) override { downloadProductCsvTemplate(context); }
 
 private:
-    static void notice(QWidget* context) {
-        AppSnackBar::info(context, textsFor(context).featureComingSoon());
-    }
+    ProviderContainer& container_;
 };
 
 }  // namespace
 
-std::shared_ptr<ProductCsvActions> defaultProductCsvActions() {
-    return std::make_shared<ComingSoonActions>();
+std::shared_ptr<ProductCsvActions> defaultProductCsvActions(ProviderContainer& container) {
+    return std::make_shared<ExportModuleActions>(container);
 }

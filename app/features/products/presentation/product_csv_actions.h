@@ -7,6 +7,7 @@
 
 #include "features/products/domain/entities/product_entity.h"
 
+class ProviderContainer;
 class QWidget;
 
 // The import/export menu's work: stock PDF and CSV of a list of products, the CSV import
@@ -24,5 +25,5 @@ public:
     virtual void shareTemplate(QWidget* context) = 0;
 };
 
-// What the menu does in this build: each entry says that it is still to come.
-std::shared_ptr<ProductCsvActions> defaultProductCsvActions();
+// The export module's work, for the container's database.
+std::shared_ptr<ProductCsvActions> defaultProductCsvActions(ProviderContainer& container);

@@ -21,8 +21,10 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "features/categories/presentation/category_icon.h"
 #include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/domain/csv/product_stock_export.h"
 #include "features/products/presentation/catalogue_icons.h"
 #include "features/products/presentation/product_csv_actions.h"
+#include "features/products/presentation/product_csv_menu.h"
 #include "features/products/presentation/product_form_screen.h"
 #include "features/products/presentation/product_list_grid.h"
 #include "features/products/presentation/stock_pages.h"
@@ -80,7 +82,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
                                        ProductFormServices formServices)
     : QWidget(parent),
       container_(container),
-      csvActions_(csvActions ? std::move(csvActions) : defaultProductCsvActions()),
+      csvActions_(csvActions ? std::move(csvActions) : defaultProductCsvActions(container)),
       formServices_(formServices.withDefaults()) {
     setObjectName(QStringLiteral("productsListScreen"));
     const AppLocalizations& t = textsFor(parent);
@@ -149,6 +151,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
         QAction* action = csvMenu_->addAction(catalogueIcon(entry.icon, c.onSurface, 20),
                                               buttonLabel(entry.label));
         action->setObjectName(QString::fromLatin1(entry.name));
+        if (entry.action == CsvAction::importCsv) disableWhileProductImportRuns(action);
         const CsvAction which = entry.action;
         connect(action, &QAction::triggered, this, [this, which] { runCsvAction(which); });
     }
@@ -489,8 +492,10 @@ void ProductsListScreen::runCsvAction(CsvAction action) {
         switch (action) {
             case CsvAction::exportPdf:
             case CsvAction::exportCsv: {
-                // The stored selection, as chosen: the search text does not narrow an export.
-                const std::vector<ProductEntity> list = exportList(products, selectedCategoryId_);
+                // The grid's category (all when it is gone); the search text does not narrow
+                // an export.
+                const std::vector<ProductEntity> list =
+                    productsForExport(products, names, selectedCategoryId_);
                 if (list.empty()) {
                     AppSnackBar::warning(this, textsFor(this).noProductsToExport());
                     return;
