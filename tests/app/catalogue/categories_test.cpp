@@ -15,8 +15,9 @@ protected:
         categoriesScreen = std::make_unique<CategoriesListScreen>(*container);
         categoriesScreen->resize(width, height);
         categoriesScreen->show();
-        EXPECT_TRUE(pumpUntil(
-            [this] { return container->read(categoriesForBusinessProvider(business)).hasValue(); }));
+        EXPECT_TRUE(pumpUntil([this] {
+            return container->read(categoriesForBusinessProvider(business)).hasValue();
+        }));
         QCoreApplication::processEvents();
         return categoriesScreen.get();
     }
@@ -111,7 +112,8 @@ TEST_F(CategoriesTest, RenameChangesOnlyWhatDiffersAndDeleteLeavesTheEmptyState)
     categoriesScreen->editCategory(only());
     categoriesScreen->openDialog()->findChild<CategoryIconPicker*>()->tile("cake")->click();
     answer("renameSave");
-    ASSERT_TRUE(pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category updated"; }));
+    ASSERT_TRUE(
+        pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category updated"; }));
     EXPECT_EQ(text("SELECT name || '/' || icon_name FROM categories"), "Drinks/cake");
 
     categoriesScreen->editCategory(only());
@@ -126,7 +128,8 @@ TEST_F(CategoriesTest, RenameChangesOnlyWhatDiffersAndDeleteLeavesTheEmptyState)
     EXPECT_EQ(count(), 1);
     categoriesScreen->confirmDelete(only());
     answer("deleteConfirm");
-    ASSERT_TRUE(pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category deleted"; }));
+    ASSERT_TRUE(
+        pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category deleted"; }));
     EXPECT_EQ(count(), 0);
     ASSERT_TRUE(pumpUntil([this] { return categoriesScreen->cardNames().isEmpty(); }));
     EXPECT_TRUE(

@@ -129,7 +129,8 @@ TEST_F(NewShopRoadTest, SignInAddACategoryAndTwoProductsThenSellOne) {
         auto f = db->run([sql](DbSession& s) { return s.selectInt(sql); });
         return await(f);
     };
-    ASSERT_TRUE(pumpUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM sales")) == 1; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM sales")) == 1; }));
     EXPECT_EQ(count(QStringLiteral("SELECT stock_qty FROM products WHERE name = 'Cola'")), 11);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM stock_adjustments WHERE reason_code = "
                                    "'initial_stock'")),

@@ -247,7 +247,8 @@ TEST_F(ProductFormTest, TheNewCategoryButtonSelectsTheCreatedCategory) {
     mountForm();
     form->newCategoryButton()->click();
     NewCategoryDialog* dialog = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (dialog = form->findChild<NewCategoryDialog*>()) != nullptr; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return (dialog = form->findChild<NewCategoryDialog*>()) != nullptr; }));
     ASSERT_NE(dialog, nullptr);
     dialog->nameField()->setText(QStringLiteral("Beans"));
     dialog->createButton()->click();

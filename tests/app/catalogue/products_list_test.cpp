@@ -91,8 +91,9 @@ TEST_F(ProductsListTest, AnEmptyCatalogueShowsItsEmptyStateAndNoBusinessItsMessa
     EXPECT_TRUE(list->findChild<QWidget*>(QStringLiteral("productsNoBusiness"))->isVisible());
     addBusiness();
     container->invalidate(businessesStreamProvider);
-    ASSERT_TRUE(pumpUntil(
-        [this] { return list->findChild<QWidget*>(QStringLiteral("productsEmpty"))->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([this] {
+        return list->findChild<QWidget*>(QStringLiteral("productsEmpty"))->isVisible();
+    }));
     EXPECT_FALSE(list->findChild<QWidget*>(QStringLiteral("productsToolbar"))->isVisible());
     EXPECT_TRUE(list->addButton()->isVisible());
 }
