@@ -19,6 +19,12 @@ QByteArray syncJsonBytes(const SyncJson& value) {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+bool isSyncJson(const QString& text) {
+    QJsonParseError error;
+    QJsonDocument::fromJson(text.toUtf8(), &error);
+    return error.error == QJsonParseError::NoError;
+}
+
 std::optional<QJsonObject> parseSyncJsonObject(const QString& text) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);

@@ -16,6 +16,7 @@ SyncJson syncJsonText(const QString& text);
 // Compact UTF-8.
 QByteArray syncJsonBytes(const SyncJson& value);
 
+bool isSyncJson(const QString& text);
 // The answer parsed as a JSON object; none for anything else.
 std::optional<QJsonObject> parseSyncJsonObject(const QString& text);
 // True only for the JSON value true under "ok".

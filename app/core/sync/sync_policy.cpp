@@ -15,6 +15,17 @@ QString queryEncoded(const QString& value) {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+// Change sets are built outside co_await expressions: GCC 12 destroys brace-initialised
+// temporaries of such an expression twice.
+BusinessesCompanion switchChange(const QString& id, bool enabled) {
+    return BusinessesCompanion({.id = id, .syncEnabled = enabled});
+}
+
+BusinessesCompanion codeChange(const QString& id, const QString& code) {
+    return BusinessesCompanion(
+        {.id = id, .syncCode = code, .syncStatus = syncStatusName(SyncStatus::pending)});
+}
+
 int64_t integerOrZero(const QJsonValue& value) {
     return value.isDouble() ? int64_t(value.toDouble()) : 0;
 }
@@ -100,8 +111,8 @@ SyncTask<std::optional<bool>> SyncPolicy::applyRemoteSyncPolicy(BusinessesData b
         if (remoteEpoch > storedEpoch || remoteOn != business.syncEnabled()) {
             // A switch-off made while the answer was on its way must not be undone by it.
             if (remoteOn && hasUnpublishedSwitchOff(id)) co_return false;
-            co_await awaitFuture(context_->db->businessDao().updateBusiness(
-                BusinessesCompanion({.id = id, .syncEnabled = remoteOn})));
+            const BusinessesCompanion change = switchChange(id, remoteOn);
+            co_await awaitFuture(context_->db->businessDao().updateBusiness(change));
             preferences.setInt(policyEpochPreferenceKey(id), remoteEpoch);
             if (remoteOn && clearRetryBackoff_) clearRetryBackoff_();
             context_->log(QStringLiteral("Applied remote sync policy for %1: enabled=%2 epoch=%3 "
@@ -158,8 +169,8 @@ SyncTask<std::optional<QString>> SyncPolicy::ensureValidSyncCodeForEnabledBusine
     if (!isPlaceholderOrMissingSyncCode(normal)) co_return normal;
     try {
         const QString code = generateSyncCode();
-        co_await awaitFuture(context_->db->businessDao().updateBusiness(BusinessesCompanion(
-            {.id = id, .syncCode = code, .syncStatus = syncStatusName(SyncStatus::pending)})));
+        const BusinessesCompanion change = codeChange(id, code);
+        co_await awaitFuture(context_->db->businessDao().updateBusiness(change));
         co_await awaitFuture(context_->db->markBusinessTreePending(id));
         context_->log(QStringLiteral("Auto-generated sync code for enabled business ") + id);
         co_return code;
@@ -178,8 +189,8 @@ SyncTask<QString> SyncPolicy::regeneratePairingCode(QString businessId) {
             QStringLiteral("Turn on online sync before regenerating the pairing code."));
     }
     const QString code = generateSyncCode();
-    co_await awaitFuture(context_->db->businessDao().updateBusiness(BusinessesCompanion(
-        {.id = businessId, .syncCode = code, .syncStatus = syncStatusName(SyncStatus::pending)})));
+    const BusinessesCompanion change = codeChange(businessId, code);
+    co_await awaitFuture(context_->db->businessDao().updateBusiness(change));
     co_await awaitFuture(context_->db->markBusinessTreePending(businessId));
     context_->log(QStringLiteral("Regenerated pairing code for business ") + businessId);
     co_return code;

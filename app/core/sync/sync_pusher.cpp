@@ -261,6 +261,9 @@ SyncTask<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGr
             co_return false;
         }
 
+        if (!isSyncJson(text)) {
+            throw PlainException(QStringLiteral("FormatException: the answer is not JSON"));
+        }
         const auto answer = parseSyncJsonObject(text);
         if (!answer || !syncAnswerOk(*answer)) {
             co_await markGrouped(included, SyncStatus::failed);

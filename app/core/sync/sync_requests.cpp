@@ -6,6 +6,14 @@
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_server_config.h"
 
+namespace {
+
+BusinessesCompanion switchedOff(const QString& businessId) {
+    return BusinessesCompanion({.id = businessId, .syncEnabled = false});
+}
+
+}  // namespace
+
 SyncTask<SyncHttpResponse> SyncRequests::send(SyncHttpRequest request) const {
     co_return co_await awaitFuture(sendSyncRequest(request, context_->options.timeouts));
 }
@@ -41,8 +49,10 @@ SyncTask<bool> SyncRequests::handleConflictResponse(QString body, QString busine
                                  "linked elsewhere")
                       .arg(businessId));
     try {
-        co_await awaitFuture(context_->db->businessDao().updateBusiness(
-            BusinessesCompanion({.id = businessId, .syncEnabled = false})));
+        // Built outside the co_await expression: GCC 12 destroys brace-initialised
+        // temporaries of such an expression twice.
+        const BusinessesCompanion change = switchedOff(businessId);
+        co_await awaitFuture(context_->db->businessDao().updateBusiness(change));
     } catch (const std::exception& e) {
         context_->log(QStringLiteral("Failed to disable sync after code conflict: ") +
                       errorDisplayText(e));

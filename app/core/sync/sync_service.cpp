@@ -295,9 +295,9 @@ SyncTask<bool> SyncService::syncBusiness(BusinessesData business, QString device
     }
     const bool pulled = co_await pullBusiness(business, deviceId, isStartupRun, baseUrl, *code);
     if (!pulled) failureSeen = true;
-    co_await requests_.reportSyncHealth(
-        id, deviceId, pulled ? std::nullopt : std::optional<QString>(QStringLiteral("pull_failed")),
-        baseUrl, *code);
+    std::optional<QString> pullError;
+    if (!pulled) pullError = QStringLiteral("pull_failed");
+    co_await requests_.reportSyncHealth(id, deviceId, pullError, baseUrl, *code);
     co_await awaitFuture(context_->db->purgeSyncedTombstones(
         id, context_->now().addSecs(-kTombstoneRetentionSeconds)));
     co_return !failureSeen;

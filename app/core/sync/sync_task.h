@@ -22,6 +22,9 @@
 // An exception thrown in the body fails the task's future; awaiting a failed future throws
 // its exception at the co_await. The coroutine frame frees itself when the body ends; one
 // whose awaited future never finishes stays suspended (callers hold what it uses).
+//
+// GCC 12 destroys brace-initialised temporaries of a co_await expression twice: build such
+// values (change sets, aggregates) in a named local before the co_await.
 
 namespace sync_task_detail {
 
