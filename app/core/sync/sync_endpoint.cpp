@@ -5,8 +5,8 @@
 
 QString buildSyncEndpoint(const QString& base, const QString& script) {
     const QString trimmed = base.trimmed();
-    if (trimmed.endsWith(QLatin1String(".php"))) {
-        QUrl url(trimmed);
+    QUrl url(trimmed);
+    if (url.path().endsWith(QLatin1String(".php"))) {
         QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (!segments.isEmpty()) segments.removeLast();
         segments << script;
