@@ -6,11 +6,17 @@
 #include "core/utils/user_data_wipe.h"
 #include "features/auth/data/auth_session_provider.h"
 
+const Provider<SyncServiceOptions> syncServiceOptionsProvider(
+    QStringLiteral("syncServiceOptionsProvider"), [](Ref& ref) {
+        SyncServiceOptions options;
+        options.appType = ref.read(appConfigProvider).appType;
+        return options;
+    });
+
 const Provider<std::shared_ptr<SyncEngine>> syncServiceProvider(
     QStringLiteral("syncServiceProvider"), [](Ref& ref) -> std::shared_ptr<SyncEngine> {
         const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
-        SyncServiceOptions options;
-        options.appType = ref.read(appConfigProvider).appType;
+        SyncServiceOptions options = ref.read(syncServiceOptionsProvider);
         ProviderContainer* container = &ref.container();
         SyncServiceHooks hooks;
         hooks.signedInBusinessId = [container]() -> std::optional<QString> {
