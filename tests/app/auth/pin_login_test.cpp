@@ -101,11 +101,13 @@ TEST_F(PinLoginTest, OneBusinessIsPreselectedAndItsActiveStaffShowAtOnce) {
     auto* chip = find(QStringLiteral("pinLoginBusinessChip"));
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginBusinessName"))->text(), "Corner Shop");
-    EXPECT_EQ(find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown")), nullptr);
+    EXPECT_TRUE(visible<QComboBox>(QStringLiteral("pinLoginBusinessDropdown")).isEmpty());
     QStringList names;
     for (QAbstractButton* tile : tiles()) names << tile->accessibleName();
     EXPECT_EQ(names, (QStringList{"Ann Clerk", "Zed Admin"}));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginSectionLabel"))->text(), "Who is signing in?");
+    ASSERT_EQ(visible<QLabel>(QStringLiteral("pinLoginSectionLabel")).size(), 1);
+    EXPECT_EQ(visible<QLabel>(QStringLiteral("pinLoginSectionLabel"))[0]->text(),
+              "Who is signing in?");
     EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginTitle"))->text(), "Welcome back");
     EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginFooter"))->text(),
               "To reset your PIN, contact your business owner.");
@@ -234,6 +236,34 @@ TEST_F(PinLoginTest, BackAndAnotherBusinessReturnToTheStaffStepWithAnEmptyPin) {
     EXPECT_NE(tileOf(QStringLiteral("Bea")), nullptr);
 }
 
+// The screen changes its parts in place: a change of the staff list or of the businesses
+// while a PIN is typed keeps the keypad, the focus and the digits, and the list of
+// businesses is the same control throughout.
+TEST_F(PinLoginTest, ListsThatChangeWhileAPinIsTypedKeepTheEntryAndItsFocus) {
+    const StaffEntity admin = createBusiness(QStringLiteral("First"));
+    createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
+    mountLogin();
+    auto* dropdown = find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown"));
+    dropdown->setCurrentIndex(0);
+    emit dropdown->activated(0);
+    waitForStaff();
+    click(tileOf(QStringLiteral("Ada")));
+    typeOnKeypad(QStringLiteral("12"));
+    QWidget* entry = dots();
+    QPushButton* seven = key(QStringLiteral("7"));
+    ASSERT_TRUE(entry->hasFocus());
+
+    addStaff(admin.businessId, QStringLiteral("Cy"), QStringLiteral("5555"), StaffRole::cashier);
+    screen_->setBusinesses(businesses());
+    pump();
+    EXPECT_EQ(dots(), entry);
+    EXPECT_EQ(key(QStringLiteral("7")), seven);
+    EXPECT_TRUE(entry->hasFocus());
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown")), dropdown);
+    typeOnKeypad(QStringLiteral("3"));
+    EXPECT_EQ(screen_->pin(), QStringLiteral("123"));
+}
+
 TEST_F(PinLoginTest, ABusinessWithoutActiveStaffSaysSo) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
     deactivate(admin);
@@ -253,7 +283,7 @@ TEST_F(PinLoginTest, AMemberWhoLeavesTheListShowsAnEllipsisAndCannotSignIn) {
     click(tileOf(QStringLiteral("Cy")));
     deactivate(clerk);
     pumpUntil([&] { return find<QLabel>(QStringLiteral("pinStepName"))->text() == "…"; });
-    EXPECT_EQ(find<QLabel>(QStringLiteral("pinStepRole")), nullptr);
+    EXPECT_TRUE(visible<QLabel>(QStringLiteral("pinStepRole")).isEmpty());
     typeOnKeypad(QStringLiteral("5555"));
     unlock();
     EXPECT_EQ(notice(), "Incorrect PIN");

@@ -135,6 +135,60 @@ TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {
     EXPECT_EQ(gateStates().last(), "showing first-business onboarding");
 }
 
+// The failed database remembers its failure; only a new instance can see the mended file.
+TEST_F(SessionGateTest, RetryAfterTheDatabaseFileIsMendedOpensItAfresh) {
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, 'x'));
+    }
+    useOverrides({});
+    mountGate();
+    pumpUntil([&] { return gate_->page() == Page::databaseError; });
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+
+    ASSERT_TRUE(QFile::remove(file));
+    click(panel->retryButton());
+    const auto finishedRuns = [&] {
+        const QString log = logText();
+        return log.count(QStringLiteral("Database bootstrap failed")) +
+               log.count(QStringLiteral("Database bootstrap completed"));
+    };
+    pumpUntil([&] { return finishedRuns() == 2 && gate_->sessionRestored(); });
+    pump();
+    pumpUntil(
+        [&] { return gate_->page() == Page::onboarding || gate_->page() == Page::databaseError; });
+    EXPECT_EQ(gate_->page(), Page::onboarding);
+    EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap failed")), 1);
+    EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap started")), 2);
+}
+
+// Reads work on a file that cannot be written, so without a check the first sale is the first
+// to fail. The connection is made to refuse writes the way SQLite refuses them for a read-only
+// file: the test may run with rights that ignore file permissions.
+TEST_F(SessionGateTest, ADatabaseThatCannotBeWrittenStopsTheStartWithASentence) {
+    useOverrides({});
+    const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
+    db->run([](DbSession& s) {
+          s.execute(QStringLiteral("PRAGMA query_only = ON"));
+      }).waitForFinished();
+    mountGate();
+    pumpUntil(
+        [&] { return gate_->page() == Page::databaseError || gate_->page() == Page::onboarding; });
+    ASSERT_EQ(gate_->page(), Page::databaseError);
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->message(),
+              "Could not start: The database cannot be written. Check that its file and folder "
+              "may be changed.");
+    EXPECT_TRUE(
+        logText().contains("Database bootstrap failed: SqliteException(8): attempt to "
+                           "write a readonly database"))
+        << logText().toStdString();
+}
+
 TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {
     int reads = 0;
     useOverrides({businessesStreamProvider.overrideWith([&reads](Ref&) {

@@ -1,9 +1,13 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/customers/providers/customer_repository_provider.h"
+#include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/cart_panel.h"
@@ -34,9 +38,14 @@ protected:
         auto products = container->read(productRepositoryProvider);
         auto found = products->getById(id);
         found.waitForFinished();
-        ProductEntity p = *found.result();
-        p.stockQty = stock;
-        products->update(p).waitForFinished();
+        const ProductEntity p = *found.result();
+        // Stock moves only through adjustments: a product update leaves it alone.
+        const int64_t delta = stock - p.stockQty;
+        container->read(stockAdjustmentRepositoryProvider)
+            ->apply(
+                p.businessId, std::nullopt, id, delta,
+                delta >= 0 ? QStringLiteral("correction_add") : QStringLiteral("correction_remove"))
+            .waitForFinished();
     }
 };
 
@@ -173,6 +182,57 @@ TEST_F(CheckoutDialogTest, SplitEditorBalancesAndValidatesInMinorUnits) {
     EXPECT_EQ(dialog->result()->methodLabel, "cash");
 }
 
+// The dialog changes its controls in place: the control in use keeps the focus and the keys,
+// and the body keeps its scroll position, through every change of the split.
+TEST_F(CheckoutDialogTest, EditingASplitKeepsTheFocusTheControlsAndTheScrollPosition) {
+    addBusiness();
+    open(10000, {"cash", "card", "transfer"});
+    dialog->setSplitEnabled(true);
+    dialog->addSplitLine();
+    dialog->addSplitLine();
+    dialog->resize(460, 360);
+    QCoreApplication::processEvents();
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    scroll->widget()->adjustSize();
+    QCoreApplication::processEvents();
+    const QList<QComboBox*> methods =
+        dialog->findChildren<QComboBox*>(QStringLiteral("splitMethod"));
+    ASSERT_EQ(methods.size(), 4);
+    QComboBox* last = methods.last();
+    scroll->ensureWidgetVisible(last);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0) << "the body must be taller than the dialog for this test";
+    last->setFocus();
+    QCoreApplication::processEvents();
+
+    // The keys go on changing the method of the focused line.
+    QTest::keyClick(last, Qt::Key_Down);
+    EXPECT_EQ(dialog->splits()[3].methodName, "card");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(dialog->splits()[3].methodName, "transfer");
+    EXPECT_EQ(QApplication::focusWidget(), last);
+
+    // An amount typed into the amount dialog lands in its line, and the same button is back.
+    QPushButton* amount = dialog->findChildren<QPushButton*>(QStringLiteral("splitAmount")).at(2);
+    QTest::mouseClick(amount, Qt::LeftButton);
+    AmountInputDialog* input = nullptr;
+    pumpUntil([&] { return (input = dialog->findChild<AmountInputDialog*>()) != nullptr; });
+    ASSERT_TRUE(input);
+    QTest::keyClicks(input->field(), QStringLiteral("12.5"));
+    QTest::keyClick(input->field(), Qt::Key_Return);
+    pumpUntil([&] { return dialog->splits()[2].amount == 12.5; });
+    EXPECT_EQ(amount->text(), "$12.50");
+    dialog->balanceLastToTotal();
+    dialog->setSplitAmount(0, 30);
+    EXPECT_EQ(dialog->findChildren<QComboBox*>(QStringLiteral("splitMethod")), methods);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+
+    // Removing a line removes that line alone.
+    dialog->removeSplitLine(3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialog->findChildren<QComboBox*>(QStringLiteral("splitMethod")), methods.mid(0, 3));
+}
+
 TEST_F(CheckoutDialogTest, OneMethodCannotSplitAndCreditNeedsTheSwitchAndANamedCustomer) {
     addBusiness();
     open(1000, {"Mobile"});
@@ -210,8 +270,12 @@ TEST_F(CheckoutDialogTest, CreditModeFollowsTheCustomer) {
     EXPECT_DOUBLE_EQ(dialog->paidAmount(), 100) << "clamped to the total";
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("creditStatusChip"))->text(),
               "Paid in full");
-    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditBalanceValue")));
-    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditPayVia")));
+    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditBalanceValue"))->isVisible());
+    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditPayVia"))->isVisible());
+    dialog->setPaidAmount(40);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("creditBalanceValue"))->text(), "$60.00");
+    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("creditPayVia"))->isVisible());
+    dialog->setPaidAmount(100);
     dialog->setCustomer(std::nullopt);
     EXPECT_FALSE(dialog->isCreditSale()) << "the walk-in customer switches credit off";
 }

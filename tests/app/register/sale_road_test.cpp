@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "core/diagnostics/crash_logger.h"
 #include "features/business/domain/repositories/business_repository.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
@@ -252,4 +253,41 @@ TEST_F(SaleRoadTest, AZeroTotalIsRefusedByTheEngineWithItsMessage) {
         << "the engine's refusal as its own error text";
     EXPECT_EQ(cart().lines().size(), 1u);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+}
+
+// SQLite's code and statement are for the log; the cashier reads a sentence.
+TEST_F(SaleRoadTest, ADatabaseFailureShowsASentenceAndTheFullErrorGoesToTheLog) {
+    qputenv("TALLYMAR_LOG_DIR", dir.file(QStringLiteral("logs")).toUtf8());
+    CrashLogger::initialize();
+    addBusiness();
+    addProduct({.name = "Cola", .priceMinor = 250});
+    exec(
+        QStringLiteral("CREATE TRIGGER refuse_sales BEFORE INSERT ON sales BEGIN "
+                       "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    mount(1280, 720);
+    tapCard(QStringLiteral("Cola"));
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
+    pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
+    const QString notice = noticeIn(screen.get());
+    EXPECT_TRUE(notice.contains(QStringLiteral("The database refused the change.")))
+        << notice.toStdString();
+    for (const char* detail : {"SqliteException", "INSERT", "SQL", "readonly"}) {
+        EXPECT_FALSE(notice.contains(QLatin1String(detail))) << notice.toStdString();
+    }
+    EXPECT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+
+    QFile log(CrashLogger::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(
+        logged.contains(QStringLiteral("[ERROR] Sale could not be completed: "
+                                       "SqliteException(")))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("attempt to write a readonly database")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("INSERT INTO")));
+    CrashLogger::resetForTesting();
+    qunsetenv("TALLYMAR_LOG_DIR");
 }

@@ -66,11 +66,13 @@ TEST(Products, CreateStoresTheEntityAsHeldUnderANewId) {
     EXPECT_EQ(list[1].id, second);
 }
 
-TEST(Products, UpdateWritesEveryFieldAndReportsAMissingProduct) {
+TEST(Products, UpdateWritesEveryFieldButTheStockAndReportsAMissingProduct) {
     TestDb t;
     ProductRepositoryImpl repo(t.db);
     ProductEntity p = sampleProduct();
     p.id = await(repo.create(p));
+    // A sale moves the stock after the caller read the product.
+    t.exec("UPDATE products SET stock_qty = 5");
     t.exec("UPDATE products SET sync_status = 'synced'");
 
     settle(*t.db);
@@ -88,7 +90,8 @@ TEST(Products, UpdateWritesEveryFieldAndReportsAMissingProduct) {
     await(repo.update(p));
     settle(*t.db);
     EXPECT_EQ(t.text("SELECT name || '/' || description || '/' || stock_qty FROM products"),
-              "Green tea/Loose/7");
+              "Green tea/Loose/5")
+        << "the stored stock wins over the one read earlier";
     EXPECT_EQ(t.text("SELECT sync_status FROM products"), "pending") << "through the trigger";
     ASSERT_GE(live.values.size(), 2u);
     EXPECT_EQ(live.last()[0].name, "Green tea") << "the live list follows";

@@ -7,15 +7,16 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/insufficient_stock_exception.h"
 #include "core/utils/cents_rounding.h"
+#include "core/utils/checked_int64.h"
 #include "core/utils/id_generator.h"
 
 namespace {
 SaleItemsCompanion itemInsert(const QString& saleId, const SaleLineDraft& line,
-                              const QString& itemStatus) {
+                              int64_t lineTotalMinor, const QString& itemStatus) {
     SaleItemsCompanion::InsertFields optional;
     optional.itemStatus = itemStatus;
     return SaleItemsCompanion::insert(saleId, line.productId, line.quantity, line.unitPrice,
-                                      double(line.quantity) * line.unitPrice, optional);
+                                      double(lineTotalMinor) / 100.0, optional);
 }
 }  // namespace
 
@@ -47,8 +48,13 @@ QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
             products.push_back(*product);
         }
 
-        double subtotal = 0;
-        for (const SaleLineDraft& line : merged) subtotal += double(line.quantity) * line.unitPrice;
+        std::vector<int64_t> lineTotals;
+        int64_t subtotalMinor = 0;
+        for (const SaleLineDraft& line : merged) {
+            lineTotals.push_back(itemTotalMinor(line.quantity, line.unitPrice));
+            subtotalMinor = quantityInRange(checkedAdd(subtotalMinor, lineTotals.back()));
+        }
+        const double subtotal = double(subtotalMinor) / 100.0;
         const double finalAmount = subtotal - discountAmount + serviceChargeAmount + taxAmount;
 
         const bool open = options.orderStatus == QLatin1String("open");
@@ -106,11 +112,10 @@ QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
         const QString note = QStringLiteral("Sale #") + saleNumber;
         for (size_t i = 0; i < merged.size(); ++i) {
             const SaleLineDraft& line = merged[i];
-            session_.insert(itemInsert(saleId, line, itemStatus));
+            session_.insert(itemInsert(saleId, line, lineTotals[i], itemStatus));
             const Product& product = products[i];
             if (countsStock(product)) {
-                moveStock(product, product.stockQty() - line.quantity, -line.quantity,
-                          QStringLiteral("pos_sale"), note, userId, at);
+                moveStock(product, -line.quantity, QStringLiteral("pos_sale"), note, userId, at);
             }
         }
         return saleId;

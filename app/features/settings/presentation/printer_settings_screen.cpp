@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "core/config/app_config.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/printing/print_orchestration.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/printer_settings_provider.h"
@@ -36,6 +37,7 @@ bool blank(const std::optional<QString>& text) { return !text || text->trimmed()
 
 QLabel* caption(const QString& text, QWidget* parent, const char* name = nullptr) {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);  // addresses and device names come from outside
     l->setWordWrap(true);
     if (name) l->setObjectName(QString::fromLatin1(name));
     return l;
@@ -393,8 +395,9 @@ void PrinterSettingsScreen::save() {
             draft_ = value;
             AppSnackBar::success(this, t.printerSettingsSaved());
         } catch (...) {
-            AppSnackBar::error(
-                this, t.couldNotSavePrinterSettings(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(this, t.couldNotSavePrinterSettings(loggedUserFacingErrorText(
+                                         std::current_exception(),
+                                         QStringLiteral("Printer settings could not be saved"))));
         }
         saving_ = false;
         rebuild();
@@ -543,8 +546,9 @@ void PrinterSettingsScreen::pickUsbPrinter() {
         });
         sheet->open();
     } catch (...) {
-        AppSnackBar::error(this,
-                           t.couldNotLoadUsbPrinters(errorDisplayText(std::current_exception())));
+        AppSnackBar::error(this, t.couldNotLoadUsbPrinters(loggedUserFacingErrorText(
+                                     std::current_exception(),
+                                     QStringLiteral("USB printers could not be listed"))));
         endPicking();
     }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/diagnostics/crash_logger.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/utils/receipt_formatter.h"
@@ -75,9 +76,12 @@ private:
             savedButNoReceipt(error);
             return;
         }
+        // Logged whether or not anyone still sees the register: nothing was stored.
+        const QString text =
+            loggedUserFacingErrorText(error, QStringLiteral("Sale could not be completed"));
         if (!onScreen()) return;
         const AppLocalizations& t = registerTexts(view_);
-        AppSnackBar::error(view_, t.unexpectedError(errorDisplayText(error)));
+        AppSnackBar::error(view_, t.unexpectedError(text));
     }
 
     void savedButNoReceipt(std::exception_ptr error) {
