@@ -17,13 +17,16 @@
     X(backspace, "backspace")                          \
     X(bakeryDining, "bakery_dining")                   \
     X(block, "block")                                  \
+    X(brokenImage, "broken_image")                     \
     X(cake, "cake")                                    \
     X(callSplit, "call_split")                         \
+    X(category, "category")                            \
     X(check, "check")                                  \
     X(checkCircle, "check_circle")                     \
     X(checklist, "checklist")                          \
     X(chevronRight, "chevron_right")                   \
     X(close, "close")                                  \
+    X(cloudQueue, "cloud_queue")                       \
     X(coffee, "coffee")                                \
     X(contactPhone, "contact_phone")                   \
     X(creditCard, "credit_card")                       \
@@ -34,15 +37,19 @@
     X(description, "description")                      \
     X(devices, "devices")                              \
     X(dinnerDining, "dinner_dining")                   \
+    X(download, "download")                            \
     X(edit, "edit")                                    \
     X(errorOutline, "error_outline")                   \
     X(expandMore, "expand_more")                       \
     X(fastfood, "fastfood")                            \
+    X(filterAltOff, "filter_alt_off")                  \
     X(filterList, "filter_list")                       \
+    X(folder, "folder")                                \
     X(freeBreakfast, "free_breakfast")                 \
     X(groupOff, "group_off")                           \
     X(history, "history")                              \
     X(icecream, "icecream")                            \
+    X(image, "image")                                  \
     X(info, "info")                                    \
     X(inventory, "inventory_2")                        \
     X(key, "key")                                      \
@@ -59,6 +66,7 @@
     X(manageAccounts, "manage_accounts")               \
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
+    X(moreVert, "more_vert")                           \
     X(northEast, "north_east")                         \
     X(password, "password")                            \
     X(payment, "payment")                              \
@@ -66,6 +74,8 @@
     X(person, "person")                                \
     X(personAdd, "person_add")                         \
     X(phone, "phone")                                  \
+    X(photoCamera, "photo_camera")                     \
+    X(photoLibrary, "photo_library")                   \
     X(pictureAsPdf, "picture_as_pdf")                  \
     X(pointOfSale, "point_of_sale")                    \
     X(qrCodeScanner, "qr_code_scanner")                \
@@ -96,6 +106,7 @@
     X(trendingDown, "trending_down")                   \
     X(trendingUp, "trending_up")                       \
     X(tune, "tune")                                    \
+    X(upload, "upload")                                \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \
     X(warning, "warning")                              \
