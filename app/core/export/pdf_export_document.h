@@ -62,8 +62,8 @@ struct PdfExportDocument {
     QString generatedLine;
     PdfExportTable table;          // no table without headers
     QList<PdfSummaryRow> summary;  // no box when empty
-    double summaryTextSize = 9;    // of both the labels and the values
     PdfExportPage page;
+    double summaryTextSize = 9;  // of both the labels and the values
 };
 
 // "₦" → "NGN ", "€" → "EUR ", "£" → "GBP ", "¥" → "JPY ", in this order; nothing else changes.
