@@ -268,7 +268,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     column->addWidget(noteCaption_);
     note_ = new QPlainTextEdit(card);
     note_->setObjectName(QStringLiteral("stockNoteField"));
-    note_->setFixedHeight(QFontMetrics(note_->font()).lineSpacing() * 2 + 16);
+    note_->setFixedHeight(72);  // two lines
     column->addWidget(note_);
     submit_ = new BusyButton(card, 20);
     submit_->setObjectName(QStringLiteral("stockSubmitButton"));
@@ -470,8 +470,8 @@ void NewStockAdjustmentPage::refreshForm() {
                          .arg(color.name(),
                               (adding ? scheme.primaryContainer : scheme.errorContainer).name())
                    : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; "
-                                    "background: transparent; }")
-                         .arg(scheme.outlineVariant.name()));
+                                    "background: transparent; color: %2; }")
+                         .arg(scheme.outlineVariant.name(), scheme.onSurface.name()));
     }
 
     productButton_->setText(selected_.isEmpty() ? t.selectProduct()
