@@ -9,14 +9,18 @@
     X(accountBalanceWallet, "account_balance_wallet")  \
     X(accountCircle, "account_circle")                 \
     X(add, "add")                                      \
+    X(addBusiness, "add_business")                     \
     X(adminPanelSettings, "admin_panel_settings")      \
     X(arrowBack, "arrow_back")                         \
     X(arrowForward, "arrow_forward")                   \
     X(backspace, "backspace")                          \
     X(bakeryDining, "bakery_dining")                   \
+    X(barChart, "bar_chart")                           \
     X(block, "block")                                  \
     X(cake, "cake")                                    \
+    X(calendarMonth, "calendar_month")                 \
     X(callSplit, "call_split")                         \
+    X(category, "category")                            \
     X(check, "check")                                  \
     X(checkCircle, "check_circle")                     \
     X(chevronRight, "chevron_right")                   \
@@ -26,6 +30,7 @@
     X(creditCard, "credit_card")                       \
     X(creditScore, "credit_score")                     \
     X(dashboard, "dashboard")                          \
+    X(deleteForever, "delete_forever")                 \
     X(deleteOutline, "delete_outline")                 \
     X(deleteSweep, "delete_sweep")                     \
     X(description, "description")                      \
@@ -35,15 +40,20 @@
     X(errorOutline, "error_outline")                   \
     X(expandMore, "expand_more")                       \
     X(fastfood, "fastfood")                            \
+    X(feedback, "feedback")                            \
     X(freeBreakfast, "free_breakfast")                 \
+    X(group, "group")                                  \
     X(groupOff, "group_off")                           \
+    X(history, "history")                              \
     X(icecream, "icecream")                            \
     X(info, "info")                                    \
+    X(insights, "insights")                            \
     X(inventory, "inventory_2")                        \
     X(key, "key")                                      \
     X(keyboard, "keyboard")                            \
     X(keyboardHide, "keyboard_hide")                   \
     X(layers, "layers")                                \
+    X(link, "link")                                    \
     X(localBar, "local_bar")                           \
     X(locationOn, "location_on")                       \
     X(lock, "lock")                                    \
@@ -56,20 +66,27 @@
     X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
+    X(people, "people")                                \
     X(person, "person")                                \
     X(personAdd, "person_add")                         \
     X(phone, "phone")                                  \
     X(pointOfSale, "point_of_sale")                    \
+    X(policy, "policy")                                \
+    X(print, "print")                                  \
     X(qrCodeScanner, "qr_code_scanner")                \
     X(ramenDining, "ramen_dining")                     \
     X(receipt, "receipt")                              \
     X(receiptLong, "receipt_long")                     \
     X(refresh, "refresh")                              \
     X(remove, "remove")                                \
+    X(removeCircle, "remove_circle")                   \
+    X(requestQuote, "request_quote")                   \
     X(restaurant, "restaurant")                        \
+    X(savings, "savings")                              \
     X(search, "search")                                \
     X(searchOff, "search_off")                         \
     X(setMeal, "set_meal")                             \
+    X(share, "share")                                  \
     X(shield, "shield")                                \
     X(shoppingBag, "shopping_bag")                     \
     X(shoppingCart, "shopping_cart")                   \
@@ -79,7 +96,11 @@
     X(store, "store")                                  \
     X(storefront, "storefront")                        \
     X(supervisorAccount, "supervisor_account")         \
+    X(swapVert, "swap_vert")                           \
+    X(tableRestaurant, "table_restaurant")             \
     X(touchApp, "touch_app")                           \
+    X(trendingUp, "trending_up")                       \
+    X(tune, "tune")                                    \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \
     X(warning, "warning")                              \
