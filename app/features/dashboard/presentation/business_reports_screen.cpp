@@ -166,6 +166,16 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     }
     filterColumn->addLayout(segmentRow);
 
+    businessSubscription_ = container_.listen(
+        effectiveBusinessProvider,
+        [this](const std::optional<BusinessEntity>*, const std::optional<BusinessEntity>& next) {
+            refreshTexts();
+            if (next && loadWaiting_) {
+                load();
+            } else if (!next) {
+                showState();
+            }
+        });
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
     connect(refresh, &QShortcut::activated, this, [this] { load(); });
     onLanguageChanged(this, [this] {
@@ -277,9 +287,11 @@ void BusinessReportsScreen::load() {
     const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
     refreshTexts();
     if (!businessId) {
+        loadWaiting_ = true;
         showState();
         return;
     }
+    loadWaiting_ = false;
     loading_ = true;
     error_.reset();
     showState();

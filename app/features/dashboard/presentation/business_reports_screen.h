@@ -91,6 +91,10 @@ private:
     QWidget* filters_;
     QList<QAbstractButton*> chips_;
     QList<QAbstractButton*> segments_;
+    // Keeps the current business read while the page is open; a load asked for before the
+    // businesses were read runs once they are.
+    ProviderSubscription businessSubscription_;
+    bool loadWaiting_ = false;
 };
 
 QWidget* createBusinessReportsScreen(ProviderContainer& container, QWidget* parent);

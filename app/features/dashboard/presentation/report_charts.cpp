@@ -71,7 +71,7 @@ void ReportDonutChart::paintEvent(QPaintEvent*) {
     const QRectF top(0, height() / 2.0 - 18, width(), 18);
     p.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, centre_);
     QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.8);
+    small.setPixelSize(std::max(9, QFontInfo(font()).pixelSize() * 4 / 5));
     p.setFont(small);
     p.setPen(theme.colorScheme.onSurfaceVariant);
     p.drawText(QRectF(0, height() / 2.0, width(), 16), Qt::AlignHCenter | Qt::AlignTop,
@@ -123,7 +123,7 @@ void ReportLineChart::paintEvent(QPaintEvent*) {
     p.setBrush(c.primary);
     for (size_t i = 0; i < n; ++i) p.drawEllipse(QPointF(xOf(i), yOf(values_[i])), 2.8, 2.8);
     QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.85);
+    small.setPixelSize(std::max(9, QFontInfo(font()).pixelSize() * 17 / 20));
     p.setFont(small);
     p.setPen(c.onSurfaceVariant);
     for (size_t i = 0; i < n; ++i) {
@@ -166,7 +166,7 @@ void ReportColumnChart::paintEvent(QPaintEvent*) {
     const ChartScale scale = columnChartScale(counts_);
     drawGrid(p, plot, scale, c.outline);
     QFont small = font();
-    small.setPointSizeF(font().pointSizeF() * 0.8);
+    small.setPixelSize(std::max(9, QFontInfo(font()).pixelSize() * 4 / 5));
     p.setFont(small);
     p.setPen(c.onSurfaceVariant);
     const double step = columnChartLabelStep(counts_);
