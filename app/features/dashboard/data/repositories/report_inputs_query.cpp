@@ -1,10 +1,8 @@
 #include "features/dashboard/data/repositories/report_inputs_query.h"
 
-#include "core/database/daos/sale_queries.h"
 #include "core/database/db_session.h"
 #include "core/database/schema/column_conversions.h"
 #include "core/utils/money_minor_units.h"
-#include "features/sales/data/mappers/sale_mapper.h"
 
 namespace {
 
@@ -72,15 +70,45 @@ void addPeriod(QString& where, std::vector<SqliteValue>& args, const QString& co
 ReportInputs queryReportInputs(DbSession& s, const QString& businessId,
                                const ReportPeriod& period) {
     ReportInputs in;
-    SaleFilterArgs filter;
-    filter.from = period.from;
-    filter.to = period.to;
-    filter.refunded = period.refunded;
-    for (const Sale& row : SaleQueries(s).listSalesFiltered(businessId, filter)) {
-        in.sales.push_back(SaleMapper::toEntity(row));
-    }
-
     const SaleScope scope = saleScope(businessId, period);
+    // The sales list's own order and filter, read column by column: its times stay in UTC,
+    // so a month of sales costs no local-time conversion per row (the bundle converts once
+    // per quarter hour).
+    s.forEachRow(
+        QStringLiteral(
+            "SELECT s.id, s.sale_number, s.business_id, CAST(s.total_amount AS INTEGER), "
+            "CAST(s.discount_amount AS INTEGER), CAST(s.service_charge_amount AS INTEGER), "
+            "CAST(s.tax_amount AS INTEGER), CAST(s.final_amount AS INTEGER), s.payment_method, "
+            "s.created_at, s.user_id, s.refunded_at, s.sale_type, CAST(s.paid_amount AS INTEGER), "
+            "CAST(s.balance_amount AS INTEGER), s.payment_status, s.order_status, s.table_name "
+            "FROM sales s WHERE %1 ORDER BY s.created_at DESC, s.rowid ASC")
+            .arg(scope.where),
+        scope.args, [&in](const ResultRow& row) {
+            const auto& v = row.values();
+            SaleEntity sale;
+            sale.id = textOf(v[0]);
+            sale.saleNumber = textOf(v[1]);
+            sale.businessId = textOf(v[2]);
+            sale.totalAmount = moneyOf(v[3]);
+            sale.discountAmount = moneyOf(v[4]);
+            sale.serviceChargeAmount = moneyOf(v[5]);
+            sale.taxAmount = moneyOf(v[6]);
+            sale.finalAmount = moneyOf(v[7]);
+            sale.paymentMethod = textOf(v[8]);
+            sale.createdAt = QDateTime::fromSecsSinceEpoch(integerOf(v[9]), Qt::UTC);
+            sale.userId = optionalTextOf(v[10]);
+            if (std::holds_alternative<int64_t>(v[11]) || std::holds_alternative<double>(v[11])) {
+                sale.refundedAt = QDateTime::fromSecsSinceEpoch(integerOf(v[11]), Qt::UTC);
+            }
+            sale.saleType = textOf(v[12]);
+            sale.paidAmount = moneyOf(v[13]);
+            sale.balanceAmount = moneyOf(v[14]);
+            sale.paymentStatus = textOf(v[15]);
+            sale.orderStatus = textOf(v[16]);
+            sale.tableName = optionalTextOf(v[17]);
+            in.sales.push_back(std::move(sale));
+        });
+
     s.forEachRow(
         QStringLiteral("SELECT i.sale_id, i.product_id, i.quantity, "
                        "CAST(i.total AS INTEGER) FROM sales s "

@@ -109,13 +109,30 @@ ReportBundle buildReportBundle(const ReportInputs& in, const AppLocalizations& t
     };
     Ordered<CategorySales> categorySales;
 
+    // Local keys per quarter hour of UTC: every zone's offset is a whole number of quarter
+    // hours, so one conversion serves all the sales of a quarter.
+    struct LocalKeys {
+        QString month, hour;
+    };
+    QHash<qint64, LocalKeys> keysByQuarter;
+    auto localKeys = [&keysByQuarter](const QDateTime& at) -> const LocalKeys& {
+        const qint64 secs = at.toSecsSinceEpoch();
+        const qint64 quarter = secs >= 0 ? secs / 900 : (secs - 899) / 900;
+        auto it = keysByQuarter.find(quarter);
+        if (it != keysByQuarter.end()) return *it;
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(quarter * 900, Qt::LocalTime);
+        const QDate date = local.date();
+        LocalKeys keys{QStringLiteral("%1-%2")
+                           .arg(date.year(), 4, 10, QLatin1Char('0'))
+                           .arg(date.month(), 2, 10, QLatin1Char('0')),
+                       QStringLiteral("%1:00").arg(local.time().hour(), 2, 10, QLatin1Char('0'))};
+        return *keysByQuarter.insert(quarter, std::move(keys));
+    };
+
     for (const SaleEntity& sale : in.sales) {
-        const QDateTime local = sale.createdAt.toLocalTime();
-        const QString monthKey = QStringLiteral("%1-%2")
-                                     .arg(local.date().year(), 4, 10, QLatin1Char('0'))
-                                     .arg(local.date().month(), 2, 10, QLatin1Char('0'));
-        const QString hourKey =
-            QStringLiteral("%1:00").arg(local.time().hour(), 2, 10, QLatin1Char('0'));
+        const LocalKeys& keys = localKeys(sale.createdAt);
+        const QString& monthKey = keys.month;
+        const QString& hourKey = keys.hour;
         MutableTrend& month = months[monthKey];
         month.count += 1;
         month.revenue += sale.finalAmount;
