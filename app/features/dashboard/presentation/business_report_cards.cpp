@@ -75,6 +75,8 @@ QWidget* barRow(const QString& label, const QString& detail, const QString& trai
     auto* line = new QHBoxLayout();
     QLabel* d = text(detail, theme().textTheme.bodySmall, row, Tone::muted);
     d->setObjectName(QStringLiteral("reportBarDetail"));
+    // Leading, not left: a Latin detail in a right-to-left page keeps to its own side.
+    d->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     line->addWidget(d, 1);
     line->addWidget(text(trailing, theme().textTheme.bodySmall, row, Tone::normal, true));
     column->addLayout(line);

@@ -31,6 +31,8 @@ public:
     Flow(QPdfWriter& writer, QPainter& painter) : writer_(writer), p_(painter) {}
 
     void gap(double points) { y_ += points; }
+    // A heading starts a new page rather than stand alone at the foot of one.
+    void keepRoom(double points) { room(points); }
 
     void text(const QString& line, double size, bool bold, const QColor& color = Qt::black) {
         QFont font(QStringLiteral("Helvetica"));
@@ -132,6 +134,7 @@ QByteArray businessReportPdf(const ReportBundle& b, const QString& businessName,
     auto money = [&currency](double v) { return formatMoney(currency, v); };
     auto heading = [&](const QString& text) {
         flow.gap(12);
+        flow.keepRoom(60);
         flow.text(text, kBodySize, true);
         flow.gap(6);
     };

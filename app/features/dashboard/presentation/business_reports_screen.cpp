@@ -137,6 +137,7 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
         auto* chip = new QPushButton(chipRow);
         chip->setObjectName(QStringLiteral("reportsPeriodChip"));
         chip->setCheckable(true);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setButtonVariant(chip, AppButtonVariant::chip);
         chipBox->addWidget(chip);
         chips_ << chip;
