@@ -17,6 +17,7 @@
     X(bakeryDining, "bakery_dining")                   \
     X(barChart, "bar_chart")                           \
     X(block, "block")                                  \
+    X(brokenImage, "broken_image")                     \
     X(cake, "cake")                                    \
     X(calendarMonth, "calendar_month")                 \
     X(callSplit, "call_split")                         \
@@ -25,6 +26,7 @@
     X(checkCircle, "check_circle")                     \
     X(chevronRight, "chevron_right")                   \
     X(close, "close")                                  \
+    X(cloudQueue, "cloud_queue")                       \
     X(coffee, "coffee")                                \
     X(contactPhone, "contact_phone")                   \
     X(creditCard, "credit_card")                       \
@@ -36,16 +38,20 @@
     X(description, "description")                      \
     X(devices, "devices")                              \
     X(dinnerDining, "dinner_dining")                   \
+    X(download, "download")                            \
     X(edit, "edit")                                    \
     X(errorOutline, "error_outline")                   \
     X(expandMore, "expand_more")                       \
     X(fastfood, "fastfood")                            \
     X(feedback, "feedback")                            \
+    X(filterAltOff, "filter_alt_off")                  \
+    X(folder, "folder")                                \
     X(freeBreakfast, "free_breakfast")                 \
     X(group, "group")                                  \
     X(groupOff, "group_off")                           \
     X(history, "history")                              \
     X(icecream, "icecream")                            \
+    X(image, "image")                                  \
     X(info, "info")                                    \
     X(insights, "insights")                            \
     X(inventory, "inventory_2")                        \
@@ -63,6 +69,7 @@
     X(manageAccounts, "manage_accounts")               \
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
+    X(moreVert, "more_vert")                           \
     X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
@@ -70,6 +77,9 @@
     X(person, "person")                                \
     X(personAdd, "person_add")                         \
     X(phone, "phone")                                  \
+    X(photoCamera, "photo_camera")                     \
+    X(photoLibrary, "photo_library")                   \
+    X(pictureAsPdf, "picture_as_pdf")                  \
     X(pointOfSale, "point_of_sale")                    \
     X(policy, "policy")                                \
     X(print, "print")                                  \
@@ -97,10 +107,12 @@
     X(storefront, "storefront")                        \
     X(supervisorAccount, "supervisor_account")         \
     X(swapVert, "swap_vert")                           \
+    X(tableChart, "table_chart")                       \
     X(tableRestaurant, "table_restaurant")             \
     X(touchApp, "touch_app")                           \
     X(trendingUp, "trending_up")                       \
     X(tune, "tune")                                    \
+    X(upload, "upload")                                \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \
     X(warning, "warning")                              \

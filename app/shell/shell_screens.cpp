@@ -7,7 +7,7 @@
 #include "features/expenses/presentation/expenses_list_screen.h"
 #include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
 #include "features/payments/presentation/payment_methods_screen.h"
-#include "features/products/presentation/products_list_placeholder_page.h"
+#include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/sales_list_placeholder_page.h"
 #include "features/settings/presentation/printer_settings_screen.h"
@@ -23,7 +23,7 @@ QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent) {
-    return new ProductsListPlaceholderPage(container, parent);
+    return new ProductsListScreen(container, parent);
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
