@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/export/csv/export_stamp.h"
+#include "core/export/pdf_export_document.h"
 #include "core/utils/money_format.h"
 #include "l10n/app_localizations.h"
 
@@ -109,15 +111,6 @@ QString n(int64_t value) { return QString::number(value); }
 
 }  // namespace
 
-QString safeReportPdfText(const QString& text) {
-    QString out = text;
-    out.replace(QChar(0x20A6), QStringLiteral("NGN "));
-    out.replace(QChar(0x20AC), QStringLiteral("EUR "));
-    out.replace(QChar(0x00A3), QStringLiteral("GBP "));
-    out.replace(QChar(0x00A5), QStringLiteral("JPY "));
-    return out;
-}
-
 QByteArray businessReportPdf(const ReportBundle& b, const QString& businessName,
                              const QString& currency, const AppLocalizations& t,
                              const QDateTime& now) {
@@ -139,11 +132,10 @@ QByteArray businessReportPdf(const ReportBundle& b, const QString& businessName,
         flow.gap(6);
     };
 
-    flow.text(safeReportPdfText(t.businessReportsTitle(businessName)), 18, true);
+    flow.text(safePdfText(t.businessReportsTitle(businessName)), 18, true);
     flow.gap(4);
-    flow.text(safeReportPdfText(t.generatedWithSalesCount(
-                  now.toString(QStringLiteral("yyyy-MM-dd HH:mm")), b.salesCount)),
-              10, false, Qt::gray);
+    flow.text(safePdfText(t.generatedWithSalesCount(formatExportDate(now), b.salesCount)), 10,
+              false, Qt::gray);
     flow.gap(12);
     flow.text(t.profitAnalysis(), kBodySize, true);
     flow.gap(6);
@@ -153,7 +145,7 @@ QByteArray businessReportPdf(const ReportBundle& b, const QString& businessName,
     if (b.expensesTotal > 0) bullets << QStringLiteral("Expenses: -") + money(b.expensesTotal);
     bullets << QStringLiteral("Net profit: ") + money(b.netProfit);
     for (const QString& line : bullets) {
-        flow.text(QStringLiteral("\u2022 ") + safeReportPdfText(line), kBodySize, false);
+        flow.text(QStringLiteral("\u2022 ") + safePdfText(line), kBodySize, false);
     }
 
     if (!b.expenseCategories.empty()) {
@@ -228,7 +220,7 @@ QByteArray businessReportPdf(const ReportBundle& b, const QString& businessName,
         flow.table(table);
     }
     if (!b.lowStock.empty()) {
-        heading(safeReportPdfText(t.lowStockBelow(b.lowStockThreshold)));
+        heading(safePdfText(t.lowStockBelow(b.lowStockThreshold)));
         Table table{{"Product", "Stock qty", "Threshold"}, {}};
         for (const auto& r : b.lowStock) {
             table.rows.push_back({r.name, n(r.stockQty), n(r.threshold)});

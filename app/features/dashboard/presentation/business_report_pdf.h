@@ -8,11 +8,9 @@
 
 class AppLocalizations;
 
-// The currency signs a PDF's standard fonts may lack, written as their codes.
-QString safeReportPdfText(const QString& text);
-
 // The business reports as a PDF on A4 portrait pages with 20-point margins, flowing from
-// one page to the next.
+// one page to the next. The shared export document holds one table; this report has one
+// per section, so it lays its own pages out with the same conventions.
 QByteArray businessReportPdf(const ReportBundle& bundle, const QString& businessName,
                              const QString& currency, const AppLocalizations& texts,
                              const QDateTime& now);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/app_exception.h"
+#include "core/export/exports.h"
 #include "core/printing/printer_errors.h"
 #include "core/services/share_service.h"
 #include "core/theme/app_style_roles.h"
@@ -44,10 +45,6 @@ void clearLayout(QLayout* layout) {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
-}
-
-QString fileStamp() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
 }
 
 QWidget* column(const std::vector<QWidget*>& widgets, QWidget* parent) {
@@ -433,31 +430,23 @@ void BusinessReportsScreen::exportReport(ExportFormat format) {
 
 void BusinessReportsScreen::exportCsv(const QString&, const QString& currency) {
     const AppLocalizations& t = textsFor(this);
-    try {
-        const QByteArray bytes = businessReportCsv(*bundle_, currency, t).toUtf8();
-        if (!isMounted(this)) return;
-        ShareService::current().shareFile(
-            this, bytes, QStringLiteral("business_reports_") + fileStamp() + QStringLiteral(".csv"),
-            QStringLiteral("text/csv"), t.businessReports() + QStringLiteral(" · ") + t.export_(),
-            sharePositionOrigin(this));
-    } catch (const ServiceMissingError&) {
-        if (isMounted(this)) AppSnackBar::warning(this, t.fileSharingNotReadyStopAndRunAgain());
-    } catch (...) {
-        if (isMounted(this)) {
-            AppSnackBar::error(this,
-                               t.couldNotExportCsv(errorDisplayText(std::current_exception())));
-        }
-    }
+    const ReportBundle bundle = *bundle_;
+    const AppLocalizations* texts = &t;
+    exportCsvFile(
+        this, {[bundle, currency, texts] { return businessReportCsv(bundle, currency, *texts); },
+               QStringLiteral("business_reports_"),
+               t.businessReports() + QStringLiteral(" · ") + t.export_(),
+               {}});
 }
 
 void BusinessReportsScreen::exportPdf(const QString& businessName, const QString& currency) {
     const AppLocalizations& t = textsFor(this);
     try {
         const QByteArray bytes =
-            businessReportPdf(*bundle_, businessName, currency, t, QDateTime::currentDateTime());
+            businessReportPdf(*bundle_, businessName, currency, t, exportNow());
         if (!isMounted(this)) return;
         ShareService::current().shareFile(
-            this, bytes, QStringLiteral("business_reports_") + fileStamp() + QStringLiteral(".pdf"),
+            this, bytes, exportFileName(QStringLiteral("business_reports_"), exportNow(), "pdf"),
             QStringLiteral("application/pdf"),
             t.businessReports() + QStringLiteral(" · ") + t.export_(), sharePositionOrigin(this));
     } catch (const ServiceMissingError&) {
