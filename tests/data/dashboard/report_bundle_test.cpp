@@ -167,10 +167,13 @@ TEST_F(ReportBundleTest, InventoryMovementBucketsAndClosingStock) {
     addProduct("p3", "Oil", 0, 7);
     addProduct("p4", "Idle", 0, 1);
     in.adjustments = {
-        {"p1", 5, "purchase"},      {"p1", -2, "damaged"},    {"p1", -3, "pos_sale"},
-        {"p2", 2, "pos_sale"},                                 // a positive sale delta is no sale
-        {"p3", 7, "initial_stock"}, {"gone", -4, "pos_sale"},  // a product no longer listed gives
-                                                               // no row
+        {"p1", 5, "purchase"},
+        {"p1", -2, "damaged"},
+        {"p1", -3, "pos_sale"},
+        {"p2", 2, "pos_sale"},  // a positive sale delta is no sale
+        {"p3", 7, "initial_stock"},
+        {"gone", -4, "pos_sale"},  // a product no longer listed gives
+                                   // no row
         {"p1", 1, "mystery"},
     };
     const ReportBundle b = build();
