@@ -55,6 +55,7 @@ protected:
     void fillShop() {
         const QString cat = addCategory(QStringLiteral("Grains"));
         rice = addProduct(QStringLiteral("Rice, long grain \"A\""), 500, 300, 4, cat);
+        addProduct(QStringLiteral("=HYPERLINK(1)"), 100, 0, 1);
         tea = addProduct(QStringLiteral("Tea"), 250, 100, 30);
         const QDateTime now = QDateTime::currentDateTime();
         addSale(now.addSecs(-60), {{rice, 2, 1000}, {tea, 1, 250}}, {{"Cash", 750}, {"Card", 500}},
@@ -89,7 +90,7 @@ TEST_F(BusinessReportsScreenTest, OpensOnThirtyDaysOfEverySale) {
     EXPECT_EQ(b.paymentMethods[0].salesCount, 2);
     ASSERT_EQ(b.inventoryMovement.size(), 1u);
     EXPECT_EQ(b.inventoryMovement[0].closingStock, 4);
-    ASSERT_EQ(b.lowStock.size(), 1u);  // the threshold of a new business
+    ASSERT_EQ(b.lowStock.size(), 2u);  // below the threshold of a new business
 }
 
 TEST_F(BusinessReportsScreenTest, FiltersNarrowTheSales) {
@@ -158,6 +159,8 @@ TEST_F(BusinessReportsScreenTest, CsvExportWritesEverySection) {
     EXPECT_TRUE(csv.contains("Inventory movement,Product,Purchase / delivery,"));
     EXPECT_TRUE(csv.contains(",5,0,0,0,0,0,-2,0,0,0,0,0,0,4\n"));
     EXPECT_TRUE(csv.endsWith("Low stock,\"Rice, long grain \"\"A\"\"\",4,10\n"));
+    // A name that a spreadsheet would run as a formula is written as text.
+    EXPECT_TRUE(csv.contains("Low stock,'=HYPERLINK(1),1,10\n"));
 }
 
 TEST_F(BusinessReportsScreenTest, PdfExportIsA4PortraitWithTheReport) {
