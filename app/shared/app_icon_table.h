@@ -84,4 +84,13 @@
     X(visibilityOff, "visibility_off")                 \
     X(warning, "warning")                              \
     X(wavingHand, "waving_hand")                       \
+    X(money, "money")                                  \
+    X(notes, "notes")                                  \
+    X(print, "print")                                  \
+    X(share, "share")                                  \
+    X(tune, "tune")                                    \
+    X(schedule, "schedule")                            \
+    X(dateRange, "date_range")                         \
+    X(roomService, "room_service")                     \
+    X(undo, "undo")                                    \
     X(wifiOff, "wifi_off")

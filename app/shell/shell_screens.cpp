@@ -3,8 +3,8 @@
 #include "features/dashboard/presentation/dashboard_placeholder_page.h"
 #include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
 #include "features/products/presentation/products_list_placeholder_page.h"
+#include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
-#include "features/sales/presentation/sales_list_placeholder_page.h"
 #include "features/staff/presentation/staff_profile_screen.h"
 #include "shared/barcode_feedback_sounds.h"
 
@@ -17,7 +17,7 @@ QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent)
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
-    return new SalesListPlaceholderPage(container, parent);
+    return new SalesListScreen(container, std::nullopt, false, parent);
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
