@@ -125,7 +125,7 @@ std::vector<SaleListRow> SaleQueries::listSaleRowsFiltered(const QString& busine
             "SELECT id, sale_number, business_id, total_amount, discount_amount, "
             "service_charge_amount, tax_amount, final_amount, payment_method, created_at, user_id, "
             "refunded_at, sale_type, paid_amount, balance_amount, payment_status, order_status, "
-            "dining_table_name FROM sales WHERE %1 ORDER BY created_at DESC, rowid ASC")
+            "table_name FROM sales WHERE %1 ORDER BY created_at DESC, rowid ASC")
             .arg(where.text());
     local_date_times::checkZoneBeforeNextUse();
     std::vector<SaleListRow> rows;

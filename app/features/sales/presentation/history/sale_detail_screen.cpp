@@ -225,7 +225,7 @@ void SaleDetailScreen::load() {
                          try {
                              detail = done.result();
                          } catch (...) {
-                             fail(errorDisplayText(std::current_exception()));
+                             fail(userFacingErrorText(std::current_exception()));
                              return;
                          }
                          if (!detail || detail->sale.businessId != *businessId) {
@@ -242,7 +242,9 @@ void SaleDetailScreen::load() {
                          auto cashier = std::make_shared<std::optional<QString>>();
                          auto methods = std::make_shared<QStringList>();
                          auto join = std::make_shared<Join>();
-                         join->fail = [fail](std::exception_ptr e) { fail(errorDisplayText(e)); };
+                         join->fail = [fail](std::exception_ptr e) {
+                             fail(userFacingErrorText(e));
+                         };
                          join->done = [this, generation, state, names, cashier, methods, business] {
                              if (generation != loadGeneration_) return;
                              sale_ = state->sale;
@@ -302,7 +304,7 @@ void SaleDetailScreen::load() {
                                       });
                      });
     } catch (...) {
-        fail(errorDisplayText(std::current_exception()));
+        fail(userFacingErrorText(std::current_exception()));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
@@ -166,6 +167,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     body_->addWidget(errorHost_);
 
     auto* centred = new CentredBox(1440, body_);
+    loadedView_ = centred;
     content_ = new QWidget(centred);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     centred->row()->addWidget(content_);
@@ -640,7 +642,7 @@ QFuture<void> SalesListScreen::load(bool showLoading) {
     promise->start();
     auto fail = [this, generation, promise](std::exception_ptr error) {
         if (generation == loadGeneration_) {
-            error_ = errorDisplayText(error);
+            error_ = userFacingErrorText(error);
             loading_ = false;
             showBody();
         }
@@ -807,7 +809,7 @@ void SalesListScreen::showBody() {
         body_->setCurrentWidget(errorHost_);
         return;
     }
-    body_->setCurrentIndex(3);
+    body_->setCurrentWidget(loadedView_);
     rebuildRows();
 }
 

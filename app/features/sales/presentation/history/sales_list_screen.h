@@ -148,6 +148,7 @@ private:
     QStackedWidget* body_;
     QWidget* loadingView_;
     QWidget* errorHost_;
+    QWidget* loadedView_;
     QWidget* content_;
     QBoxLayout* panes_;
     QScrollArea* side_;
