@@ -55,11 +55,14 @@
 
 namespace {
 
-QString timeText(const QDateTime& at) {
-    const QLocale locale;
+// The app language's medium date without the year, then its time of day in hours and minutes.
+QString timeText(const QDateTime& at, const AppLocalizations& texts) {
+    const QLocale locale(texts.localeName());
     const QDateTime local = at.toLocalTime();
+    QString clock = locale.timeFormat(QLocale::ShortFormat);
+    clock.remove(QRegularExpression(QStringLiteral("[:.]ss")));
     return locale.toString(local.date(), QStringLiteral("ddd, MMM d")) + QStringLiteral(" · ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+           locale.toString(local.time(), clock);
 }
 
 bool isManager(const std::optional<StaffEntity>& me) {
@@ -380,7 +383,7 @@ void SaleDetailScreen::buildContent() {
     heroTitle->setObjectName(QStringLiteral("saleHeroTitle"));
     heroTitles->addWidget(heroTitle);
     if (refunded) {
-        auto* line = makeLabel(texts.refundedAt(timeText(*sale.refundedAt)),
+        auto* line = makeLabel(texts.refundedAt(timeText(*sale.refundedAt, texts)),
                                theme.textTheme.bodySmall, hero);
         line->setObjectName(QStringLiteral("saleRefundedLine"));
         heroTitles->addWidget(line);
@@ -417,7 +420,7 @@ void SaleDetailScreen::buildContent() {
         chips->addWidget(chip);
     };
     if (sale.tableName) addChip(AppIcon::restaurant, *sale.tableName);
-    addChip(AppIcon::schedule, timeText(sale.createdAt));
+    addChip(AppIcon::schedule, timeText(sale.createdAt, texts));
     addChip(AppIcon::payments, localizedPaymentMethodName(texts, sale.paymentMethod));
     if (cashierName_) addChip(AppIcon::person, *cashierName_);
     heroColumn->addWidget(chipsHost);
@@ -645,8 +648,9 @@ void SaleDetailScreen::buildContent() {
     auto* holder = new QWidget;
     auto* centre = new QHBoxLayout(holder);
     centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(content, 1, Qt::AlignHCenter | Qt::AlignTop);
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addStretch(1);
+    centre->addWidget(content, 1000);
+    centre->addStretch(1);
     if (content_) content_->deleteLater();
     content_ = holder;
     scroll_->setWidget(holder);

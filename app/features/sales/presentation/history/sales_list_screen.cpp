@@ -88,18 +88,6 @@ QFuture<T> firstValue(Stream<T> stream) {
     return promise->future();
 }
 
-QScrollArea* makeStrip(QWidget* host, QWidget* parent) {
-    auto* strip = new QScrollArea(parent);
-    strip->setFrameShape(QFrame::NoFrame);
-    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    strip->setWidgetResizable(true);
-    strip->setWidget(host);
-    strip->setFixedHeight(44);
-    strip->viewport()->setAutoFillBackground(false);
-    return strip;
-}
-
 }  // namespace
 
 SalesListScreen::SalesListScreen(ProviderContainer& container,
@@ -217,7 +205,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
 
     auto* periodHost = new QWidget;
     auto* periodFlow = new FlowLayout(periodHost);
-    periodFlow->setWrapping(false);
+    periodFlow->setWrapping(true);
     const HistoryPeriod periods[] = {HistoryPeriod::today, HistoryPeriod::week,
                                      HistoryPeriod::month, HistoryPeriod::custom};
     for (HistoryPeriod period : periods) {
@@ -233,7 +221,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
         periodFlow->addWidget(chip);
         periodChips_ << chip;
     }
-    filter->addWidget(makeStrip(periodHost, filterCard_));
+    filter->addWidget(periodHost);
 
     search_ = new QLineEdit(filterCard_);
     search_->setObjectName(QStringLiteral("salesSearchField"));
@@ -286,6 +274,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
         segment->setObjectName(QStringLiteral("salesRefundSegment"));
         segment->setCheckable(true);
         setButtonVariant(segment, AppButtonVariant::outlined);
+        segment->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 6px; }"));
         group->addButton(segment);
         connect(segment, &QPushButton::clicked, this, [this, state] { setRefundFilter(state); });
         segments->addWidget(segment, 1);
@@ -296,7 +285,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
 
     auto* statusHost = new QWidget;
     auto* statusFlow = new FlowLayout(statusHost);
-    statusFlow->setWrapping(false);
+    statusFlow->setWrapping(true);
     const std::optional<QString> statuses[] = {std::nullopt, QStringLiteral("paid"),
                                                QStringLiteral("partial"), QStringLiteral("unpaid"),
                                                QStringLiteral("outstanding")};
@@ -307,7 +296,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
         statusFlow->addWidget(chip);
         statusChips_ << chip;
     }
-    filter->addWidget(makeStrip(statusHost, filterCard_));
+    filter->addWidget(statusHost);
 
     // The totals bar.
     totals_ = new QFrame(content_);
@@ -355,6 +344,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     list_->setResizeMode(QListView::Adjust);
     list_->viewport()->setAutoFillBackground(false);
     list_->viewport()->setCursor(Qt::PointingHandCursor);
+    list_->viewport()->installEventFilter(this);
     connect(list_, &QListView::clicked, this,
             [this](const QModelIndex& index) { openEntry(index.row()); });
 
@@ -911,6 +901,24 @@ void SalesListScreen::openEntry(int row) {
     }
 }
 
+bool SalesListScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) placeCells();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SalesListScreen::placeCells() {
+    const int gap = columns_ == 2 ? 12 : 10;
+    delegate_->setGap(gap);
+    const int viewport = list_->viewport()->width();
+    // A hair under half, so that two cells always fit on a row.
+    const int cell = columns_ == 2 ? (viewport - 2) / 2 : viewport;
+    delegate_->setCells(cell, columns_);
+    list_->setFlow(columns_ == 2 ? QListView::LeftToRight : QListView::TopToBottom);
+    list_->setWrapping(columns_ == 2);
+    list_->setGridSize(QSize(cell, 118 + gap));
+    list_->doItemsLayout();
+}
+
 void SalesListScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
@@ -950,17 +958,6 @@ void SalesListScreen::relayout() {
         }
         side_->setVisible(wide);
     }
-    const int gap = columns == 2 ? 12 : 10;
-    delegate_->setGap(gap);
-    const int viewport = list_->viewport()->width() > 0 ? list_->viewport()->width() : listWidth;
-    if (columns == 2) {
-        list_->setFlow(QListView::LeftToRight);
-        list_->setWrapping(true);
-        list_->setGridSize(QSize(viewport / 2, 118 + gap));
-    } else {
-        list_->setFlow(QListView::TopToBottom);
-        list_->setWrapping(false);
-        list_->setGridSize(QSize(viewport, 118 + gap));
-    }
+    placeCells();
     if (modes_->currentWidget() == page_) retranslate();
 }

@@ -94,8 +94,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeCells();
     void retranslate();
     void onBusinessChanged();
     void subscribeBusiness(const std::optional<QString>& businessId);

@@ -52,9 +52,8 @@ QVariant SalesTimelineModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QSize SalesTimelineDelegate::sizeHint(const QStyleOptionViewItem& option,
-                                      const QModelIndex&) const {
-    return QSize(option.rect.width(), kCardHeight + gap_);
+QSize SalesTimelineDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return QSize(cellWidth_, kCardHeight + gap_);
 }
 
 void SalesTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -68,7 +67,10 @@ void SalesTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                                                                   : c.primary;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QRect card = option.rect.adjusted(0, 0, -gap_ / 2, -gap_);
+    const QRect cell(option.rect.topLeft(), QSize(cellWidth_, kCardHeight + gap_));
+    const bool secondColumn = columns_ == 2 && option.rect.left() >= cellWidth_ / 2;
+    const int half = columns_ == 2 ? gap_ / 2 : 0;
+    const QRect card = cell.adjusted(secondColumn ? half : 0, 0, secondColumn ? 0 : -half, -gap_);
     QPainterPath path;
     path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     const bool hovered = option.state & QStyle::State_MouseOver;

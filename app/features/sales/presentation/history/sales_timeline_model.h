@@ -52,10 +52,17 @@ class SalesTimelineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void setGap(int gap) { gap_ = gap; }
+    // One cell per column of the view's width; two columns keep the gap between them.
+    void setCells(int width, int columns) {
+        cellWidth_ = width;
+        columns_ = columns;
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     int gap_ = 10;
+    int cellWidth_ = 400;
+    int columns_ = 1;
 };
