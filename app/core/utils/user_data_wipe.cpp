@@ -7,21 +7,8 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/utils/local_asset_paths.h"
 #include "features/business/providers/business_selection_provider.h"
-
-namespace {
-
-const char* const kAssetFolders[] = {"product_images", "business_logos"};
-
-void clearFolder(const QString& path) {
-    QDir dir(path);
-    if (!dir.exists()) return;
-    if (!dir.removeRecursively() || !QDir().mkpath(path)) {
-        throw StateError(QStringLiteral("Could not clear the folder ") + path);
-    }
-}
-
-}  // namespace
 
 QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
                                          const QString& supportDirectory) {
@@ -40,9 +27,7 @@ QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
                     wiped.waitForFinished();
                     notifierOf(*c, selectedBusinessIdProvider).set(std::nullopt);
                     db->preferences().clear();
-                    for (const char* folder : kAssetFolders) {
-                        clearFolder(QDir(supportDirectory).filePath(QString::fromLatin1(folder)));
-                    }
+                    LocalAssetPaths::clearCachedAssetDirectories(QDir(supportDirectory));
                     c->invalidate(databaseProvider);
                     c->invalidate(appBootstrapProvider);
                 } catch (...) {

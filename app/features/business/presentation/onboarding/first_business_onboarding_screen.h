@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/state/provider_container.h"
+#include "features/business/presentation/onboarding/onboarding_steps.h"
 
 class QAbstractButton;
 class QBoxLayout;
@@ -27,7 +28,7 @@ class FirstBusinessOnboardingScreen : public QWidget {
 
 public:
     static constexpr int kWideBreakpoint = 900;
-    static constexpr int kStepCount = 4;
+    static constexpr int kStepCount = onboarding::kStepCount;
 
     explicit FirstBusinessOnboardingScreen(ProviderContainer& container, QWidget* parent = nullptr);
     ~FirstBusinessOnboardingScreen() override;
