@@ -101,7 +101,6 @@
     X(money, "money")                                  \
     X(notes, "notes")                                  \
     X(print, "print")                                  \
-    X(share, "share")                                  \
     X(tune, "tune")                                    \
     X(schedule, "schedule")                            \
     X(dateRange, "date_range")                         \
