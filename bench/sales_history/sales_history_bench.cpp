@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "core/database/app_database.h"
+#include "core/database/daos/sale_queries.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
@@ -95,6 +97,27 @@ void BM_HistoryMonthRepository(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_HistoryMonthRepository)->Unit(benchmark::kMillisecond);
+
+// The read alone, timed inside its database job: what the worker spends on the month.
+void BM_HistoryMonthInsideJob(benchmark::State& state) {
+    History& h = history();
+    SaleFilterArgs args;
+    const SaleListFilter filter = lastThirtyDays();
+    args.from = filter.from;
+    args.to = filter.to;
+    const QString business = h.business;
+    for (auto _ : state) {
+        const qint64 nanos = wait(h.db->run([business, args](DbSession& s) {
+            QElapsedTimer timer;
+            timer.start();
+            auto rows = SaleQueries(s).listSaleRowsFiltered(business, args);
+            benchmark::DoNotOptimize(rows.data());
+            return timer.nsecsElapsed();
+        }));
+        state.SetIterationTime(double(nanos) / 1e9);
+    }
+}
+BENCHMARK(BM_HistoryMonthInsideJob)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same rows straight from SQLite: the text columns as QString, the times as local
 // date-times, nothing else.

@@ -847,6 +847,7 @@ void SalesListScreen::rebuildRows() {
             if (expense.paymentMethod) {
                 row.tags << localizedPaymentMethodName(texts, *expense.paymentMethod);
             }
+            row.firstTagIsMethod = expense.paymentMethod.has_value();
             if (expense.note && !expense.note->isEmpty()) row.tags << *expense.note;
             row.expense = expense;
         }

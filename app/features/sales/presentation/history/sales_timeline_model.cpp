@@ -135,7 +135,9 @@ void SalesTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     int tx = left;
     const QFontMetrics fm(bodyFont);
     for (int i = 0; i < row.tags.size(); ++i) {
-        const int maxWidth = i == 0 ? 200 : row.kind == QLatin1String("expense") ? 160 : 120;
+        const int maxWidth = i == 0 && row.firstTagIsMethod         ? 200
+                             : row.kind == QLatin1String("expense") ? 160
+                                                                    : 120;
         const QString text = fm.elidedText(row.tags[i], Qt::ElideRight, maxWidth - 30);
         const int w = fm.horizontalAdvance(text) + 30;
         if (tx + w > right) break;
@@ -145,7 +147,7 @@ void SalesTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         QColor fill = accent;
         fill.setAlphaF(0.10);
         painter->fillPath(tagPath, fill);
-        const AppIcon tagIcon = i == 0                                 ? AppIcon::payments
+        const AppIcon tagIcon = i == 0 && row.firstTagIsMethod         ? AppIcon::payments
                                 : row.kind == QLatin1String("expense") ? AppIcon::notes
                                                                        : AppIcon::person;
         appIcon(tagIcon, accent, 12).paint(painter, QRect(tag.left() + 8, tag.top() + 6, 12, 12));

@@ -30,6 +30,8 @@ public:
         QString amount;
         QString date;
         QStringList tags;
+        // False for an expense whose only tag is its note.
+        bool firstTagIsMethod = true;
         QString kind;
         QString status;
         QString badge;  // the refunded or status chip text
