@@ -119,8 +119,6 @@
     X(wavingHand, "waving_hand")                       \
     X(money, "money")                                  \
     X(notes, "notes")                                  \
-    X(print, "print")                                  \
-    X(tune, "tune")                                    \
     X(schedule, "schedule")                            \
     X(dateRange, "date_range")                         \
     X(roomService, "room_service")                     \
