@@ -126,4 +126,10 @@
     X(visibilityOff, "visibility_off")                 \
     X(warning, "warning")                              \
     X(wavingHand, "waving_hand")                       \
+    X(money, "money")                                  \
+    X(notes, "notes")                                  \
+    X(schedule, "schedule")                            \
+    X(dateRange, "date_range")                         \
+    X(roomService, "room_service")                     \
+    X(undo, "undo")                                    \
     X(wifiOff, "wifi_off")

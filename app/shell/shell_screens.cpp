@@ -12,8 +12,8 @@
 #include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
 #include "features/payments/presentation/payment_methods_screen.h"
 #include "features/products/presentation/products_list_screen.h"
+#include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
-#include "features/sales/presentation/sales_list_placeholder_page.h"
 #include "features/settings/presentation/printer_settings_screen.h"
 #include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
@@ -36,7 +36,7 @@ QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent)
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
-    return new SalesListPlaceholderPage(container, parent);
+    return new SalesListScreen(container, std::nullopt, false, parent);
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
@@ -64,9 +64,8 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
         return new PrinterSettingsScreen(
             c, [&c] { return c.read(effectiveBusinessProvider); }, p);
     };
-    to.salesList = [](ProviderContainer& c, std::optional<QString>, QWidget* p) {
-        return new PlaceholderPage(
-            c, [](const AppLocalizations& t) { return t.sales(); }, true, p);
+    to.salesList = [](ProviderContainer& c, std::optional<QString> status, QWidget* p) -> QWidget* {
+        return new SalesListScreen(c, std::move(status), /*closable=*/true, p);
     };
     to.accountMenu = [](ProviderContainer& c, QWidget* p) -> QWidget* {
         return new StaffAccountMenuButton(c, p);
