@@ -128,7 +128,6 @@
     X(wavingHand, "waving_hand")                       \
     X(money, "money")                                  \
     X(notes, "notes")                                  \
-    X(schedule, "schedule")                            \
     X(dateRange, "date_range")                         \
     X(roomService, "room_service")                     \
     X(undo, "undo")                                    \
