@@ -890,6 +890,8 @@ constexpr TextEntry kEntries[] = {
     {"stockAdjustments", "إعادة التخزين"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "تم حفظ البيع. يمكن طباعة الإيصال من سجل المبيعات."},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "أعد تشغيل التطبيق لاستئناف المزامنة."},
 };
 // clang-format on
 

@@ -890,6 +890,8 @@ constexpr TextEntry kEntries[] = {
     {"stockAdjustments", "Nachfüllen"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Verkauf gespeichert. Der Beleg kann im Verkaufsverlauf gedruckt werden."},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "Starten Sie die App neu, um wieder zu synchronisieren."},
 };
 // clang-format on
 

@@ -891,6 +891,8 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Restock"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Sale saved. The receipt can be printed from the sales history."},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "Restart the app to sync again."},
 };
 // clang-format on
 

@@ -881,6 +881,8 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Reponer"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Venta guardada. El recibo se puede imprimir desde el historial de ventas."},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "Reinicie la aplicación para volver a sincronizar."},
 };
 // clang-format on
 

@@ -881,6 +881,8 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Réapprovisionner"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Vente enregistrée. Le reçu peut être imprimé depuis l'historique des ventes."},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "Redémarrez l'application pour synchroniser à nouveau."},
 };
 // clang-format on
 

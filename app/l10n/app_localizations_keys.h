@@ -776,7 +776,8 @@
     X(businessName) \
     X(currency) \
     X(stockAdjustments) \
-    X(saleSavedPrintReceiptFromHistory)
+    X(saleSavedPrintReceiptFromHistory) \
+    X(restartAppToSyncAgain)
 
 #define APP_LOCALIZATIONS_PARAM_KEYS(X) \
     X(couldNotExportCsv, (const QString& error), (error)) \

@@ -881,6 +881,8 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Repor"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Venda salva. O recibo pode ser impresso a partir do histórico de vendas."},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "Reinicie o aplicativo para sincronizar novamente."},
 };
 // clang-format on
 

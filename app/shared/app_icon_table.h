@@ -26,6 +26,7 @@
     X(creditCard, "credit_card")                       \
     X(creditScore, "credit_score")                     \
     X(dashboard, "dashboard")                          \
+    X(deleteForever, "delete_forever")                 \
     X(deleteOutline, "delete_outline")                 \
     X(deleteSweep, "delete_sweep")                     \
     X(description, "description")                      \
@@ -39,6 +40,7 @@
     X(groupOff, "group_off")                           \
     X(icecream, "icecream")                            \
     X(info, "info")                                    \
+    X(insights, "insights")                            \
     X(inventory, "inventory_2")                        \
     X(key, "key")                                      \
     X(keyboard, "keyboard")                            \
@@ -60,6 +62,7 @@
     X(personAdd, "person_add")                         \
     X(phone, "phone")                                  \
     X(pointOfSale, "point_of_sale")                    \
+    X(policy, "policy")                                \
     X(qrCodeScanner, "qr_code_scanner")                \
     X(ramenDining, "ramen_dining")                     \
     X(receipt, "receipt")                              \
@@ -80,6 +83,7 @@
     X(storefront, "storefront")                        \
     X(supervisorAccount, "supervisor_account")         \
     X(touchApp, "touch_app")                           \
+    X(tune, "tune")                                    \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \
     X(warning, "warning")                              \

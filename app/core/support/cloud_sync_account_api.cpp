@@ -11,8 +11,8 @@
 
 QString cloudSyncApiEndpoint(const QString& base, const QString& script) {
     const QString root = base.trimmed();
-    if (root.endsWith(QLatin1String(".php"))) {
-        QUrl url(root);
+    QUrl url(root);
+    if (url.path().endsWith(QLatin1String(".php"))) {
         QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (!segments.isEmpty()) segments.removeLast();
         segments << script;
