@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
@@ -215,8 +216,15 @@ void PrivacyPolicyScreen::showPolicy(const QString& markdown) {
 
 void PrivacyPolicyScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // The blocks carry the theme's colours; a new theme draws them again.
-    if (event->type() == QEvent::PaletteChange && loaded_) showPolicy(markdown_);
+    // The blocks carry the theme's colours; a new theme draws them again, once the change
+    // has reached every child (they cannot go while it is being handed to them).
+    if (event->type() == QEvent::PaletteChange && loaded_ && !redrawPending_) {
+        redrawPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            redrawPending_ = false;
+            showPolicy(markdown_);
+        });
+    }
 }
 
 void PrivacyPolicyScreen::openLink(const QString& target) {

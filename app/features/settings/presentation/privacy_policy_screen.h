@@ -67,6 +67,7 @@ private:
     QVBoxLayout* blocks_;
     QString markdown_;
     bool loaded_ = false;
+    bool redrawPending_ = false;
 };
 
 QWidget* createPrivacyPolicyScreen(ProviderContainer& container, QWidget* parent);
