@@ -2,7 +2,7 @@
 
 #include "features/dashboard/presentation/dashboard_placeholder_page.h"
 #include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
-#include "features/products/presentation/products_list_placeholder_page.h"
+#include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/sales_list_placeholder_page.h"
 #include "features/staff/presentation/staff_profile_screen.h"
@@ -13,7 +13,7 @@ QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent) {
-    return new ProductsListPlaceholderPage(container, parent);
+    return new ProductsListScreen(container, parent);
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {

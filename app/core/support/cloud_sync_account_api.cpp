@@ -7,20 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/errors/app_exception.h"
-#include "core/support/support_http.h"
+#include "core/sync/sync_endpoint.h"
 
 QString cloudSyncApiEndpoint(const QString& base, const QString& script) {
-    const QString root = base.trimmed();
-    QUrl url(root);
-    if (url.path().endsWith(QLatin1String(".php"))) {
-        QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (!segments.isEmpty()) segments.removeLast();
-        segments << script;
-        url.setPath(QLatin1Char('/') + segments.join(QLatin1Char('/')));
-        url.setQuery(QString());
-        return url.toString();
-    }
-    return root.endsWith(QLatin1Char('/')) ? root + script : root + QLatin1Char('/') + script;
+    return buildSyncEndpoint(base, script);
 }
 
 QFuture<bool> CloudSyncAccountApi::deleteAccount(const QString& businessId,
@@ -31,8 +21,10 @@ QFuture<bool> CloudSyncAccountApi::deleteAccount(const QString& businessId,
     body["business_id"] = businessId.toUtf8().toStdString();
     body["sync_code"] = syncCode.toUtf8().toStdString();
     body["app_type"] = appType.trimmed().toUtf8().toStdString();
-    return postSupportJson(QUrl(url), QByteArray::fromStdString(body.dump()), timeouts_)
-        .then([url](SupportHttpResponse response) {
+    return sendSyncRequest(
+               SyncHttpRequest::postJson(QUrl(url), QByteArray::fromStdString(body.dump())),
+               timeouts_)
+        .then([url](SyncHttpResponse response) {
             if (!response.isSuccess()) {
                 throw PlainException(QStringLiteral("account_delete ") +
                                      QString::number(response.status) + QLatin1Char(' ') + url);

@@ -3,7 +3,7 @@
 #include <QFuture>
 #include <QString>
 
-#include "core/sync/sync_request_timeouts.h"
+#include "core/sync/sync_http.h"
 
 // The URL of a server script: with a server root the script follows one "/"; with the URL of
 // a script (ending in ".php") the script replaces its last path segment and the query goes.
@@ -12,7 +12,7 @@ QString cloudSyncApiEndpoint(const QString& base, const QString& script);
 // The server side of deleting an account.
 class CloudSyncAccountApi {
 public:
-    explicit CloudSyncAccountApi(SyncRequestTimeouts timeouts = {}) : timeouts_(timeouts) {}
+    explicit CloudSyncAccountApi(SyncTimeouts timeouts = {}) : timeouts_(timeouts) {}
 
     // Asks "account_delete.php" to delete the business. True when the server confirmed it,
     // false for an answer without "ok" true. Fails with "account_delete <status> <url>" for a
@@ -22,5 +22,5 @@ public:
                                 const QString& syncCode, const QString& appType = QString());
 
 private:
-    SyncRequestTimeouts timeouts_;
+    SyncTimeouts timeouts_;
 };

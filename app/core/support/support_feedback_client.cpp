@@ -9,7 +9,7 @@
 #include "core/errors/app_exception.h"
 #include "core/storage/preferences_store.h"
 #include "core/support/cloud_sync_account_api.h"
-#include "core/support/support_http.h"
+#include "core/sync/sync_http.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 SupportFeedbackResult failure(QString error) { return {false, std::move(error)}; }
 
-SupportFeedbackResult resultOf(const SupportHttpResponse& response) {
+SupportFeedbackResult resultOf(const SyncHttpResponse& response) {
     const QJsonDocument answer = QJsonDocument::fromJson(response.body);
     if (!response.isSuccess()) {
         if (answer.isObject()) {
@@ -80,24 +80,24 @@ QByteArray supportFeedbackRequestBody(SupportFeedbackCategory category,
     return QByteArray::fromStdString(body.dump());
 }
 
-QFuture<SupportFeedbackResult> submitSupportFeedback(SupportFeedbackCategory category,
-                                                     const std::optional<QString>& contactEmail,
-                                                     const QString& message,
-                                                     const std::optional<QString>& syncCode,
-                                                     const SupportServerOptions& options) {
+QFuture<SupportFeedbackResult> submitSupportFeedback(
+    SupportFeedbackCategory category, const std::optional<QString>& contactEmail,
+    const QString& message, const std::optional<QString>& syncCode,
+    const SyncServiceOptions& options, std::shared_ptr<PreferencesStore> preferences) {
     try {
         const QString base = options.baseUrl.trimmed();
         if (base.isEmpty()) {
             return QtFuture::makeReadyFuture(failure(QStringLiteral("no_server_url")));
         }
         const std::shared_ptr<PreferencesStore> prefs =
-            options.preferences ? options.preferences : PreferencesStore::instance();
+            preferences ? preferences : PreferencesStore::instance();
         const QString deviceId =
             prefs->getString(QStringLiteral("tallymar_sync_device_id")).value_or(QString());
         const QByteArray body =
             supportFeedbackRequestBody(category, contactEmail, message, syncCode, deviceId);
-        return postSupportJson(QUrl(_buildSyncApiEndpoint(base)), body, options.timeouts)
-            .then([](QFuture<SupportHttpResponse> answered) {
+        return sendSyncRequest(SyncHttpRequest::postJson(QUrl(_buildSyncApiEndpoint(base)), body),
+                               options.timeouts)
+            .then([](QFuture<SyncHttpResponse> answered) {
                 try {
                     return resultOf(answered.result());
                 } catch (...) {

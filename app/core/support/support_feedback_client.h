@@ -3,9 +3,12 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QString>
+#include <memory>
 #include <optional>
 
-#include "core/support/support_server_options.h"
+class PreferencesStore;
+
+#include "core/sync/sync_service_options.h"
 
 // What a support message is about, in the order the dialog offers them.
 enum class SupportFeedbackCategory { bug, feature, question, dataDeletion, other };
@@ -28,11 +31,10 @@ QByteArray supportFeedbackRequestBody(SupportFeedbackCategory category,
                                       const std::optional<QString>& syncCode,
                                       const QString& deviceId);
 
-// Sends the message to "submit_feedback.php" below the options' server root. Never fails:
-// every outcome is a result. The device's stored sync id goes with it ("" when there is
-// none; none is made here).
-QFuture<SupportFeedbackResult> submitSupportFeedback(SupportFeedbackCategory category,
-                                                     const std::optional<QString>& contactEmail,
-                                                     const QString& message,
-                                                     const std::optional<QString>& syncCode,
-                                                     const SupportServerOptions& options);
+// Sends the message to "submit_feedback.php" below the options' server root, with the sync
+// time-outs. Never fails: every outcome is a result. The device's stored sync id goes with
+// it ("" when there is none; none is made here); with no store, the process's store.
+QFuture<SupportFeedbackResult> submitSupportFeedback(
+    SupportFeedbackCategory category, const std::optional<QString>& contactEmail,
+    const QString& message, const std::optional<QString>& syncCode,
+    const SyncServiceOptions& options, std::shared_ptr<PreferencesStore> preferences = nullptr);

@@ -7,21 +7,12 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/utils/local_asset_paths.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/data/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 
 namespace {
-
-const char* const kAssetFolders[] = {"product_images", "business_logos"};
-
-void clearFolder(const QString& path) {
-    QDir dir(path);
-    if (!dir.exists()) return;
-    if (!dir.removeRecursively() || !QDir().mkpath(path)) {
-        throw StateError(QStringLiteral("Could not clear the folder ") + path);
-    }
-}
 
 using Promise = std::shared_ptr<QPromise<void>>;
 
@@ -35,9 +26,7 @@ void finishWipe(ProviderContainer& container, PreferencesStore& preferences,
                 const QString& supportDirectory) {
     notifierOf(container, selectedBusinessIdProvider).set(std::nullopt);
     clearTallymarDataPreferences(preferences);
-    for (const char* folder : kAssetFolders) {
-        clearFolder(QDir(supportDirectory).filePath(QString::fromLatin1(folder)));
-    }
+    LocalAssetPaths::clearCachedAssetDirectories(QDir(supportDirectory));
     container.invalidate(databaseProvider);
     container.invalidate(appBootstrapProvider);
 }

@@ -7,6 +7,7 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/customers/providers/customer_repository_provider.h"
+#include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/cart_panel.h"
@@ -37,9 +38,14 @@ protected:
         auto products = container->read(productRepositoryProvider);
         auto found = products->getById(id);
         found.waitForFinished();
-        ProductEntity p = *found.result();
-        p.stockQty = stock;
-        products->update(p).waitForFinished();
+        const ProductEntity p = *found.result();
+        // Stock moves only through adjustments: a product update leaves it alone.
+        const int64_t delta = stock - p.stockQty;
+        container->read(stockAdjustmentRepositoryProvider)
+            ->apply(
+                p.businessId, std::nullopt, id, delta,
+                delta >= 0 ? QStringLiteral("correction_add") : QStringLiteral("correction_remove"))
+            .waitForFinished();
     }
 };
 
@@ -75,7 +81,7 @@ TEST_F(CartPanelTest, StockBlockingControlsCheckoutAndPlus) {
     for (int i = 0; i < 3; ++i) tapCard(QStringLiteral("Lamp"));
     EXPECT_TRUE(panel()->checkoutButton()->isEnabled());
     setStock(lamp, 2);
-    pumpUntil([&] { return !panel()->checkoutButton()->isEnabled(); });
+    ASSERT_TRUE(pumpUntil([&] { return !panel()->checkoutButton()->isEnabled(); }));
     EXPECT_FALSE(panel()->checkoutButton()->isEnabled());
     EXPECT_FALSE(plusOf(0)->isEnabled());
     QTest::mouseClick(panel()->findChild<QToolButton*>(QStringLiteral("cartLineMinus")),
@@ -126,7 +132,8 @@ TEST_F(CartPanelTest, SummaryRowsFollowTheBusinessSettings) {
     // The seller's discount through the amount dialog.
     QTest::mouseClick(named<QPushButton>(panel(), "cartDiscountEdit"), Qt::LeftButton);
     AmountInputDialog* amount = nullptr;
-    pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; }));
     ASSERT_TRUE(amount);
     EXPECT_TRUE(amount->field()->text().isEmpty()) << "a stored 0 shows an empty field";
     QTest::keyClicks(amount->field(), QStringLiteral("12x"));
@@ -134,14 +141,15 @@ TEST_F(CartPanelTest, SummaryRowsFollowTheBusinessSettings) {
     QTest::keyClicks(amount->field(), QStringLiteral(".5."));
     EXPECT_EQ(amount->field()->text(), "12.5");
     QTest::keyClick(amount->field(), Qt::Key_Return);
-    pumpUntil([&] { return cart().discountAmount() == 12.5; });
+    ASSERT_TRUE(pumpUntil([&] { return cart().discountAmount() == 12.5; }));
     EXPECT_EQ(named<QLabel>(panel(), "cartDiscountValue")->text(), "$12.50");
     QTest::mouseClick(named<QPushButton>(panel(), "cartDiscountEdit"), Qt::LeftButton);
-    pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; }));
     EXPECT_EQ(amount->field()->text(), "12.5");
     amount->field()->clear();
     QTest::keyClick(amount->field(), Qt::Key_Return);
-    pumpUntil([&] { return cart().discountAmount() == 0; });
+    ASSERT_TRUE(pumpUntil([&] { return cart().discountAmount() == 0; }));
     EXPECT_EQ(cart().discountAmount(), 0) << "an empty field submits 0";
 }
 
@@ -210,11 +218,12 @@ TEST_F(CheckoutDialogTest, EditingASplitKeepsTheFocusTheControlsAndTheScrollPosi
     QPushButton* amount = dialog->findChildren<QPushButton*>(QStringLiteral("splitAmount")).at(2);
     QTest::mouseClick(amount, Qt::LeftButton);
     AmountInputDialog* input = nullptr;
-    pumpUntil([&] { return (input = dialog->findChild<AmountInputDialog*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (input = dialog->findChild<AmountInputDialog*>()) != nullptr; }));
     ASSERT_TRUE(input);
     QTest::keyClicks(input->field(), QStringLiteral("12.5"));
     QTest::keyClick(input->field(), Qt::Key_Return);
-    pumpUntil([&] { return dialog->splits()[2].amount == 12.5; });
+    ASSERT_TRUE(pumpUntil([&] { return dialog->splits()[2].amount == 12.5; }));
     EXPECT_EQ(amount->text(), "$12.50");
     dialog->balanceLastToTotal();
     dialog->setSplitAmount(0, 30);
@@ -247,7 +256,8 @@ TEST_F(CheckoutDialogTest, CreditModeFollowsTheCustomer) {
     open(10000, {"Cash", "Card"});
     dialog->onCreditSaleToggled(true);
     CustomerPickerSheet* picker = nullptr;
-    pumpUntil([&] { return (picker = dialog->findChild<CustomerPickerSheet*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (picker = dialog->findChild<CustomerPickerSheet*>()) != nullptr; }));
     ASSERT_TRUE(picker);
     picker->reject();
     QCoreApplication::processEvents();
@@ -284,7 +294,7 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     std::vector<CustomerEntity> list;
     StreamSubscription sub =
         customers.listen([&](const std::vector<CustomerEntity>& v) { list = v; });
-    pumpUntil([&] { return list.size() == 3; });
+    ASSERT_TRUE(pumpUntil([&] { return list.size() == 3; }));
     auto* picker = new CustomerPickerSheet(
         list, std::nullopt, business, container->read(customerRepositoryProvider), screen.get());
     picker->show();
@@ -307,7 +317,7 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     picker->setQuickAddMode(true);
     EXPECT_EQ(picker->findChild<QLineEdit*>(QStringLiteral("quickAddName"))->text(), "  Carol  ");
     picker->quickAdd();
-    pumpUntil([&] { return picker->chosen().has_value(); });
+    ASSERT_TRUE(pumpUntil([&] { return picker->chosen().has_value(); }));
     ASSERT_TRUE(picker->chosen());
     EXPECT_EQ(picker->chosen()->name, "Carol");
     EXPECT_FALSE(picker->chosen()->phone);

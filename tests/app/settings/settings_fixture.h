@@ -8,8 +8,7 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/anonymous_usage_service.h"
 #include "core/providers/window_manager_provider.h"
-#include "core/support/support_server_options.h"
-#include "core/sync/sync_engine_stopper.h"
+#include "core/sync/sync_service_provider.h"
 #include "sync_test_server.h"
 
 // The window manager of the test: records every switch, and fails on request.
@@ -28,12 +27,25 @@ public:
     bool fail = false;
 };
 
-class FakeSyncEngineStopper : public SyncEngineStopper {
+// The sync engine of the test: counts its stops, and fails one on request.
+class FakeSyncEngine : public SyncEngine {
 public:
+    void start() override {}
     void stop() override {
         ++stops;
         if (fail) throw PlainException(QStringLiteral("engine stuck"));
     }
+    void dispose() override {}
+    QFuture<void> runOnce(bool) override { return QtFuture::makeReadyFuture(); }
+    void clearRetryBackoff() override {}
+    QFuture<void> pushRemoteSyncPolicy(QString, bool, QString) override {
+        return QtFuture::makeReadyFuture();
+    }
+    QFuture<QString> regeneratePairingCode(QString) override {
+        return QtFuture::makeReadyFuture(QString());
+    }
+    bool busy() const override { return false; }
+    QString expectedAppType() const override { return QString(); }
     int stops = 0;
     bool fail = false;
 };
@@ -81,19 +93,18 @@ protected:
             }),
             windowManagerProvider.overrideWith(
                 [this](Ref&) -> std::shared_ptr<WindowManager> { return windowManager; }),
-            syncEngineStopperProvider.overrideWith(
-                [this](Ref&) -> std::shared_ptr<SyncEngineStopper> { return stopper; }),
+            syncServiceProvider.overrideWith(
+                [this](Ref&) -> std::shared_ptr<SyncEngine> { return stopper; }),
             anonymousUsageServiceProvider.overrideWith(
                 [this](Ref&) -> std::shared_ptr<AnonymousUsageService> { return usage; }),
-            supportServerOptionsProvider.overrideWith([this, prefs](Ref&) {
+            syncServiceOptionsProvider.overrideWith([this](Ref&) {
                 if (failServerOptions) throw StateError(QStringLiteral("no options"));
-                SupportServerOptions options;
+                SyncServiceOptions options;
                 options.baseUrl = serverUrl;
-                options.timeouts.connect = std::chrono::milliseconds(2000);
-                options.timeouts.idle = std::chrono::milliseconds(2000);
-                options.timeouts.send = std::chrono::milliseconds(300);
-                options.timeouts.read = std::chrono::milliseconds(2000);
-                options.preferences = prefs;
+                options.timeouts.connectMs = 2000;
+                options.timeouts.idleMs = 2000;
+                options.timeouts.sendMs = 300;
+                options.timeouts.readMs = 2000;
                 return options;
             }),
         });
@@ -113,7 +124,7 @@ protected:
     SyncTestServer server;
     QString serverUrl;
     std::shared_ptr<FakeWindowManager> windowManager = std::make_shared<FakeWindowManager>();
-    std::shared_ptr<FakeSyncEngineStopper> stopper = std::make_shared<FakeSyncEngineStopper>();
+    std::shared_ptr<FakeSyncEngine> stopper = std::make_shared<FakeSyncEngine>();
     std::shared_ptr<SwitchableUsageService> usage = std::make_shared<SwitchableUsageService>();
     bool failServerOptions = false;
 };

@@ -12,7 +12,7 @@ using Category = SupportFeedbackCategory;
 
 class SupportFeedbackTest : public SettingsFixture {
 protected:
-    SupportServerOptions options() { return container->read(supportServerOptionsProvider); }
+    SyncServiceOptions options() { return container->read(syncServiceOptionsProvider); }
     SupportFeedbackResult send(Category category, std::optional<QString> email,
                                const QString& message, std::optional<QString> code) {
         return await(submitSupportFeedback(category, email, message, code, options()));
@@ -82,7 +82,7 @@ TEST_F(SupportFeedbackTest, EveryOutcomeIsAResult) {
     EXPECT_FALSE(notJson.ok);
     EXPECT_FALSE(notJson.error.value_or(QString()).isEmpty());
 
-    SupportServerOptions none = options();
+    SyncServiceOptions none = options();
     none.baseUrl = QStringLiteral("  ");
     const SupportFeedbackResult noUrl =
         await(submitSupportFeedback(Category::bug, {}, "A long message", {}, none));

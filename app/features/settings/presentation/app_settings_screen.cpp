@@ -14,7 +14,7 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/preferences_providers.h"
-#include "core/sync/sync_engine_stopper.h"
+#include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/device_wipe_preferences.h"
@@ -454,7 +454,7 @@ void AppSettingsScreen::runWipe() {
     QFuture<void> wiped;
     try {
         // Stopped first, so that no pass of the old engine writes while data is erased.
-        container_.read(syncEngineStopperProvider)->stop();
+        container_.read(syncServiceProvider)->stop();
         wiped = wipeTallymarUserDataStores(container_);
     } catch (...) {
         wiped = QtFuture::makeExceptionalFuture(std::current_exception());

@@ -17,6 +17,7 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/database_provider.h"
 #include "core/support/support_feedback_client.h"
+#include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/sync_codes.h"
@@ -229,7 +230,7 @@ private:
             try {
                 result = submitSupportFeedback(
                     category, contact.isEmpty() ? std::nullopt : std::optional<QString>(contact),
-                    message, syncCode, container_.read(supportServerOptionsProvider));
+                    message, syncCode, container_.read(syncServiceOptionsProvider));
             } catch (...) {
                 result = QtFuture::makeExceptionalFuture<SupportFeedbackResult>(
                     std::current_exception());
