@@ -107,11 +107,11 @@ TEST_F(PolicyTest, RegeneratingNeedsOnlineSyncAndMarksTheTreePending) {
     makeEngine();
     QFuture<QString> refused = engine->regeneratePairingCode(kBusiness);
     waitFor(refused);
-    EXPECT_EQ(backoffice_test::failureText(refused),
+    EXPECT_EQ(failureOf(refused),
               "Bad state: Turn on online sync before regenerating the pairing code.");
     QFuture<QString> missing = engine->regeneratePairingCode(QStringLiteral("nope"));
     waitFor(missing);
-    EXPECT_EQ(backoffice_test::failureText(missing), "Bad state: Business not found");
+    EXPECT_EQ(failureOf(missing), "Bad state: Business not found");
 
     t.exec(QStringLiteral("UPDATE businesses SET sync_enabled = 1"));
     addProduct("p1");
@@ -129,8 +129,7 @@ TEST_F(PolicyTest, AnUnpublishedSwitchOffIsRetriedAndKeepsTheRemoteOnFromWinning
     t.exec(QStringLiteral("UPDATE businesses SET sync_enabled = 0"));
     QFuture<void> published = engine->pushRemoteSyncPolicy(kBusiness, false, kCode);
     waitFor(published);
-    EXPECT_TRUE(
-        backoffice_test::failureText(published).startsWith("Exception: set_sync_policy 503"));
+    EXPECT_TRUE(failureOf(published).startsWith("Exception: set_sync_policy 503"));
     ASSERT_TRUE(serverBusiness()->syncEnabled);
     addProduct("p1");
 
@@ -165,14 +164,14 @@ TEST_F(PolicyTest, PublishingAnswersAndAConflictSwitchesTheBusinessOff) {
     server.faults().set("set_sync_policy.php", {.body = QByteArray(R"({"ok": false})")});
     QFuture<void> invalid = engine->pushRemoteSyncPolicy(kBusiness, true, kCode);
     waitFor(invalid);
-    EXPECT_EQ(backoffice_test::failureText(invalid), "Exception: set_sync_policy invalid response");
+    EXPECT_EQ(failureOf(invalid), "Exception: set_sync_policy invalid response");
 
     server.faults().set(
         "set_sync_policy.php",
         {.status = 409, .body = QByteArray(R"({"error": "sync code already linked elsewhere"})")});
     QFuture<void> conflict = engine->pushRemoteSyncPolicy(kBusiness, true, kCode);
     waitFor(conflict);
-    EXPECT_EQ(backoffice_test::failureText(conflict), "");
+    EXPECT_EQ(failureOf(conflict), "");
     EXPECT_FALSE(locallyEnabled());
 }
 

@@ -13,9 +13,6 @@
 
 namespace sync_engine_test {
 
-using backoffice_test::await;
-using backoffice_test::TestDb;
-
 inline constexpr char kCode[] = "K7QX2MZP9A";
 inline constexpr char kBusiness[] = "b1";
 
