@@ -40,8 +40,9 @@ protected:
     void confirmWipe(AppSettingsScreen* screen) {
         QWidget* dialog = confirmation();
         ASSERT_NE(dialog, nullptr);
+        const std::shared_ptr<AppDatabase> before = db;
         dialog->findChild<QPushButton*>(QStringLiteral("confirmAcceptButton"))->click();
-        pumpUntil([&] { return !screen->isWiping() && db->isClosed(); });
+        ASSERT_TRUE(pumpUntil([&] { return !screen->isWiping() && before->isClosed(); }));
         container->read(databaseProvider);
         settle();
     }
@@ -187,7 +188,7 @@ TEST_F(AppSettingsScreenTest, AFailedWipeSaysTheAppMustRestartToSync) {
     auto* screen = open();
     click(child<QPushButton>(screen, "wipeDeviceButton"));
     answerConfirmation(true);
-    pumpUntil([&] { return !screen->isWiping(); });
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isWiping(); }));
     EXPECT_EQ(notice(),
               "Could not wipe device: Exception: engine stuck Restart the app to sync again.");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM businesses"), 1) << "nothing erased";
