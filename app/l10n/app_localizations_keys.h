@@ -777,6 +777,7 @@
     X(currency) \
     X(stockAdjustments) \
     X(saleSavedPrintReceiptFromHistory) \
+    X(showingDefaultHistoryViewToday) \
     X(restartAppToSyncAgain)
 
 #define APP_LOCALIZATIONS_PARAM_KEYS(X) \
@@ -887,5 +888,6 @@
     X(couldNotCreateAdminAccount, (const QString& error), (error)) \
     X(restoreComplete, (qint64 count), (count)) \
     X(restoreFailed, (const QString& error), (error)) \
-    X(stepOf, (qint64 step, qint64 total), (step, total))
+    X(stepOf, (qint64 step, qint64 total), (step, total)) \
+    X(stockUpdatedOnlyFor, (const QString& products, const QString& error), (products, error))
 // clang-format on
