@@ -14,7 +14,10 @@
 #include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
+#include "features/settings/presentation/app_settings_screen.h"
 #include "features/settings/presentation/printer_settings_screen.h"
+#include "features/settings/presentation/privacy_policy_screen.h"
+#include "features/settings/presentation/support_feedback_dialog.h"
 #include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
 #include "l10n/app_localizations.h"
@@ -64,6 +67,12 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
         return new PrinterSettingsScreen(
             c, [&c] { return c.read(effectiveBusinessProvider); }, p);
     };
+    to.screens[D::appSettings] = [](ProviderContainer& c, QWidget* p) {
+        return createAppSettingsScreen(c, p);
+    };
+    to.screens[D::privacyPolicy] = createPrivacyPolicyScreen;
+    ProviderContainer* app = &container;
+    to.feedbackDialog = [app](QWidget* from) { showSupportFeedbackDialog(from, *app); };
     to.salesList = [](ProviderContainer& c, std::optional<QString> status, QWidget* p) -> QWidget* {
         return new SalesListScreen(c, std::move(status), /*closable=*/true, p);
     };

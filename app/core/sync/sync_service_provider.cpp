@@ -3,7 +3,7 @@
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/sync/sync_service.h"
-#include "core/utils/user_data_wipe.h"
+#include "core/utils/device_wipe_preferences.h"
 #include "features/auth/data/auth_session_provider.h"
 
 const Provider<SyncServiceOptions> syncServiceOptionsProvider(
