@@ -29,6 +29,7 @@
     X(creditCard, "credit_card")                       \
     X(creditScore, "credit_score")                     \
     X(dashboard, "dashboard")                          \
+    X(dateRange, "date_range")                         \
     X(deleteOutline, "delete_outline")                 \
     X(deleteSweep, "delete_sweep")                     \
     X(description, "description")                      \
@@ -64,6 +65,7 @@
     X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
+    X(percent, "percent")                              \
     X(person, "person")                                \
     X(personAdd, "person_add")                         \
     X(phone, "phone")                                  \
@@ -78,6 +80,8 @@
     X(refresh, "refresh")                              \
     X(remove, "remove")                                \
     X(restaurant, "restaurant")                        \
+    X(roomService, "room_service")                     \
+    X(schedule, "schedule")                            \
     X(search, "search")                                \
     X(searchOff, "search_off")                         \
     X(setMeal, "set_meal")                             \
@@ -93,6 +97,8 @@
     X(supervisorAccount, "supervisor_account")         \
     X(tableChart, "table_chart")                       \
     X(touchApp, "touch_app")                           \
+    X(tune, "tune")                                    \
+    X(undo, "undo")                                    \
     X(upload, "upload")                                \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "features/sales/domain/report_period.h"
+
+// Asks for a custom period: a dialog titled `selectCustomDateRange` with a first and a last
+// day between 1 January 2020 and 1 January of the year after next, confirmed by `apply`.
+// Gives nothing when dismissed.
+std::optional<ReportDateRange> pickReportDateRange(QWidget* parent, ReportDateRange initial);
+
+// Tests answer in place of the dialog; an empty picker restores the dialog.
+using ReportDateRangePicker =
+    std::function<std::optional<ReportDateRange>(QWidget*, ReportDateRange)>;
+void setReportDateRangePicker(ReportDateRangePicker picker);
