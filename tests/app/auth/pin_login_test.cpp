@@ -24,7 +24,7 @@ namespace {
 class PinLoginTest : public SignInFixture {
 protected:
     std::vector<BusinessEntity> businesses() {
-        return awaitFuture(container().read(businessRepositoryProvider)->listAll());
+        return await(container().read(businessRepositoryProvider)->listAll());
     }
     PinLoginScreen* mountLogin() {
         screen_ = mount(new PinLoginScreen(container(), businesses()));
@@ -32,10 +32,10 @@ protected:
         return screen_;
     }
     void waitForStaff() {
-        pumpUntil([&] {
+        EXPECT_TRUE(pumpUntil([&] {
             return find(QStringLiteral("pinLoginStaffLoading")) == nullptr ||
                    !find(QStringLiteral("pinLoginStaffLoading"))->isVisible();
-        });
+        }));
     }
     QList<QAbstractButton*> tiles() const {
         return visible<QAbstractButton>(QStringLiteral("staffTile"));
@@ -55,7 +55,7 @@ protected:
     }
     void unlock() {
         click(find<QPushButton>(QStringLiteral("pinUnlockButton")));
-        pumpUntil([&] { return screen_ == nullptr || !screen_->isBusy(); });
+        EXPECT_TRUE(pumpUntil([&] { return screen_ == nullptr || !screen_->isBusy(); }));
     }
 
     PinLoginScreen* screen_ = nullptr;
@@ -206,7 +206,7 @@ TEST_F(PinLoginTest, KeyboardAndKeypadFollowTheInputRules) {
     EXPECT_FALSE(signedIn().has_value());
     // The numeric keypad's Enter signs in like Enter.
     press(dots(), Qt::Key_Enter);
-    pumpUntil([&] { return signedIn().has_value(); });
+    ASSERT_TRUE(pumpUntil([&] { return signedIn().has_value(); }));
     EXPECT_EQ(signedIn()->id, admin.id);
 }
 
@@ -282,7 +282,8 @@ TEST_F(PinLoginTest, AMemberWhoLeavesTheListShowsAnEllipsisAndCannotSignIn) {
     mountLogin();
     click(tileOf(QStringLiteral("Cy")));
     deactivate(clerk);
-    pumpUntil([&] { return find<QLabel>(QStringLiteral("pinStepName"))->text() == "…"; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return find<QLabel>(QStringLiteral("pinStepName"))->text() == "…"; }));
     EXPECT_TRUE(visible<QLabel>(QStringLiteral("pinStepRole")).isEmpty());
     typeOnKeypad(QStringLiteral("5555"));
     unlock();

@@ -48,7 +48,7 @@ protected:
         return gate_;
     }
     void waitForPage(Page page) {
-        pumpUntil([&] { return gate_->page() == page && gate_->sessionRestored(); });
+        EXPECT_TRUE(pumpUntil([&] { return gate_->page() == page && gate_->sessionRestored(); }));
     }
     QStringList statesWithoutRestoreWait() const {
         QStringList states = gateStates();
@@ -83,13 +83,13 @@ TEST_F(SessionGateTest, WithBusinessesAndNobodySignedInItShowsThePinLogin) {
     // Rebuilds in one state log nothing more.
     const int logged = int(gateStates().size());
     container().invalidate(businessesStreamProvider);
-    pumpUntil([&] { return container().read(businessesStreamProvider).hasValue(); });
+    ASSERT_TRUE(pumpUntil([&] { return container().read(businessesStreamProvider).hasValue(); }));
     EXPECT_EQ(gateStates().size(), logged);
 }
 
 TEST_F(SessionGateTest, SigningOutAndInSwitchesBetweenShellAndLoginAndLogsEachReturn) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
-    awaitFuture(session().login(admin));  // remembered from an earlier run
+    await(session().login(admin));  // remembered from an earlier run
     useOverrides({});
     mountGate();
     waitForPage(Page::shell);
@@ -105,7 +105,7 @@ TEST_F(SessionGateTest, SigningOutAndInSwitchesBetweenShellAndLoginAndLogsEachRe
     waitForPage(Page::pinLogin);
     EXPECT_FALSE(signedIn().has_value());
 
-    awaitFuture(session().login(admin));
+    await(session().login(admin));
     waitForPage(Page::shell);
     EXPECT_EQ(statesWithoutRestoreWait(),
               (QStringList{"database bootstrap loading", shellState,
@@ -122,7 +122,7 @@ TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {
         return readyFuture<BootstrapResult>(BootstrapResult{});
     })});
     mountGate();
-    pumpUntil([&] { return gate_->page() == Page::databaseError; });
+    ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::databaseError; }));
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->message(), "Could not start: Exception: disk is full");
@@ -145,7 +145,7 @@ TEST_F(SessionGateTest, RetryAfterTheDatabaseFileIsMendedOpensItAfresh) {
     }
     useOverrides({});
     mountGate();
-    pumpUntil([&] { return gate_->page() == Page::databaseError; });
+    ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::databaseError; }));
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
 
@@ -156,10 +156,10 @@ TEST_F(SessionGateTest, RetryAfterTheDatabaseFileIsMendedOpensItAfresh) {
         return log.count(QStringLiteral("Database bootstrap failed")) +
                log.count(QStringLiteral("Database bootstrap completed"));
     };
-    pumpUntil([&] { return finishedRuns() == 2 && gate_->sessionRestored(); });
+    ASSERT_TRUE(pumpUntil([&] { return finishedRuns() == 2 && gate_->sessionRestored(); }));
     pump();
-    pumpUntil(
-        [&] { return gate_->page() == Page::onboarding || gate_->page() == Page::databaseError; });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return gate_->page() == Page::onboarding || gate_->page() == Page::databaseError; }));
     EXPECT_EQ(gate_->page(), Page::onboarding);
     EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap failed")), 1);
     EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap started")), 2);
@@ -175,8 +175,8 @@ TEST_F(SessionGateTest, ADatabaseThatCannotBeWrittenStopsTheStartWithASentence) 
           s.execute(QStringLiteral("PRAGMA query_only = ON"));
       }).waitForFinished();
     mountGate();
-    pumpUntil(
-        [&] { return gate_->page() == Page::databaseError || gate_->page() == Page::onboarding; });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return gate_->page() == Page::databaseError || gate_->page() == Page::onboarding; }));
     ASSERT_EQ(gate_->page(), Page::databaseError);
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
@@ -204,7 +204,7 @@ TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {
             });
     })});
     mountGate();
-    pumpUntil([&] { return gate_->page() == Page::businessesError; });
+    ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::businessesError; }));
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->message(), "Could not load businesses: Bad state: locked");
@@ -215,7 +215,7 @@ TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {
 
 TEST_F(SessionGateTest, ARestoreThatFailsIsLoggedAndTheLoginIsShown) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
-    awaitFuture(session().login(admin));
+    await(session().login(admin));
     // The staff read of the restore goes to a database that refuses every job.
     auto refusing =
         std::make_shared<AppDatabase>(dir_.file(QStringLiteral("other.sqlite")), store_);
@@ -236,7 +236,7 @@ TEST_F(SessionGateTest, TheBackgroundLockSignsOutOnlyAfterMoreThanFiveMinutes) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
     mountGate();
     waitForPage(Page::pinLogin);
-    awaitFuture(session().login(admin));
+    await(session().login(admin));
     waitForPage(Page::shell);
 
     gate_->didChangeAppLifecycleState(AppLifecycleState::hidden);

@@ -87,7 +87,7 @@ TEST_F(ShellTest, EachRoleGetsItsDestinationsInOrder) {
 // Made inside the shell, the register speaks the app's language from its first line on.
 TEST_F(ShellTest, ThePosDestinationOpensTheRegisterInTheAppsLanguage) {
     scope_->setAppLocale(QLocale(QStringLiteral("de")));
-    awaitFuture(session().login(member(StaffRole::cashier)));
+    await(session().login(member(StaffRole::cashier)));
     auto* shell = mount(new RoleBasedShell(container(), window_.get()));
     auto* pos = qobject_cast<PosScreen*>(shell->shell()->currentScreen());
     ASSERT_NE(pos, nullptr);
@@ -95,7 +95,7 @@ TEST_F(ShellTest, ThePosDestinationOpensTheRegisterInTheAppsLanguage) {
 }
 
 TEST_F(ShellTest, AnAdminsRailListsEveryDestinationUnderTheBrand) {
-    awaitFuture(session().login(member(StaffRole::admin)));
+    await(session().login(member(StaffRole::admin)));
     auto* shell = mount(new RoleBasedShell(container()));
     ASSERT_NE(shell->shell(), nullptr);
     EXPECT_TRUE(shell->shell()->usesRail());
@@ -106,7 +106,7 @@ TEST_F(ShellTest, AnAdminsRailListsEveryDestinationUnderTheBrand) {
 }
 
 TEST_F(ShellTest, ACashiersBarHasTwoItemsAndNoMoreItem) {
-    awaitFuture(session().login(member(StaffRole::cashier)));
+    await(session().login(member(StaffRole::cashier)));
     resizeWindow(600);
     auto* shell = mount(new RoleBasedShell(container()));
     EXPECT_FALSE(shell->shell()->usesRail());
@@ -122,9 +122,9 @@ TEST_F(ShellTest, RolesWithoutAPlaceHereGetOnlyAMessage) {
     };
     for (const auto& [role, message] : cases) {
         if (role)
-            awaitFuture(session().login(member(*role)));
+            await(session().login(member(*role)));
         else
-            awaitFuture(session().logout());
+            await(session().logout());
         auto* shell = mount(new RoleBasedShell(container()));
         EXPECT_EQ(shell->shell(), nullptr);
         auto* panel = shell->findChild<AppErrorPanel*>();
@@ -267,7 +267,7 @@ TEST_F(ShellTest, TheAccountMenuNamesTheMemberAndTakesNoSpaceWithoutOne) {
     EXPECT_FALSE(button->isVisible());
     EXPECT_EQ(title->width(), bar->width());  // the title has the whole bar
 
-    awaitFuture(session().login(member(StaffRole::admin, QStringLiteral("ada lovelace"))));
+    await(session().login(member(StaffRole::admin, QStringLiteral("ada lovelace"))));
     pump();
     EXPECT_TRUE(button->isVisible());
     EXPECT_EQ(button->button()->toolTip(), "Account");

@@ -20,6 +20,7 @@
 #include "features/staff/providers/staff_repository_provider.h"
 #include "shared/app_snack_overlay.h"
 #include "shared/confirm_dialog.h"
+#include "support/future_waits.h"
 #include "support/temp_dir.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -54,7 +55,7 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         container.reset();
-        pumpUntil([this] { return db.use_count() == 1; });
+        EXPECT_TRUE(pumpUntil([this] { return db.use_count() == 1; }));
         db->close();
         PreferencesStore::setInstance(nullptr);
     }
@@ -118,18 +119,6 @@ protected:
         settle();
     }
 
-    template <class T>
-    static T await(QFuture<T> future) {
-        pumpUntil([&] { return future.isFinished(); });
-        if constexpr (std::is_void_v<T>) {
-            future.waitForFinished();
-        } else {
-            return future.result();
-        }
-    }
-    static bool pumpUntil(const std::function<bool()>& condition) {
-        return QTest::qWaitFor(condition, 10000);
-    }
     static void pump() {
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();

@@ -31,7 +31,7 @@ protected:
     CustomerFormSheet* submit(CustomerFormSheet* sheet) {
         QPointer<CustomerFormSheet> open(sheet);
         sheet->submitButton()->click();
-        pumpUntil([&] { return !open || !open->isSaving(); });
+        EXPECT_TRUE(pumpUntil([&] { return !open || !open->isSaving(); }));
         settle();
         return dialog<CustomerFormSheet>();
     }
@@ -130,7 +130,7 @@ TEST_F(CustomersScreenTest, DeletingAsksAndLeavesTheSalesAlone) {
     screen->tiles()[1]->deleteButton()->click();
     pump();
     answerConfirmation(true);
-    pumpUntil([&] { return notice() == "Amina removed"; });
+    ASSERT_TRUE(pumpUntil([&] { return notice() == "Amina removed"; }));
     EXPECT_EQ(names(screen), QStringList({"Walk-In Customer"}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers WHERE id = ?", {id}), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sync_tombstones WHERE target_row_id = ? AND "

@@ -69,7 +69,7 @@ protected:
     void submit(AddEditExpenseDialog* d) {
         QPointer<AddEditExpenseDialog> open(d);
         d->submitButton()->click();
-        pumpUntil([&] { return !open || !open->isSaving(); });
+        EXPECT_TRUE(pumpUntil([&] { return !open || !open->isSaving(); }));
         settle();
     }
 };
@@ -212,7 +212,7 @@ TEST_F(ExpensesScreenTest, DeletingTheLastOfACategoryKeepsTheFilter) {
     screen->cards()[0]->deleteButton()->click();
     pump();
     answerConfirmation(true);
-    pumpUntil([&] { return notice() == "Expense removed"; });
+    ASSERT_TRUE(pumpUntil([&] { return notice() == "Expense removed"; }));
     EXPECT_EQ(scalar("SELECT deleted_at IS NOT NULL FROM expenses WHERE id = ?", {rent}), 1);
     EXPECT_TRUE(screen->cards().isEmpty());
     EXPECT_EQ(screen->categoryFilter(), std::optional<QString>("Rent"));

@@ -91,13 +91,13 @@ TEST_F(PaymentMethodsScreenTest, AddingRenamingAndRemovingGoThroughTheirDialogs)
     ASSERT_NE(dialog<PaymentMethodNameDialog>(), nullptr);
     answerName("  Mobile pay  ");
     EXPECT_EQ(dialog<PaymentMethodNameDialog>(), nullptr);
-    pumpUntil([&] { return notice() == "Payment method added"; });
+    ASSERT_TRUE(pumpUntil([&] { return notice() == "Payment method added"; }));
     EXPECT_EQ(stored(), QStringList({"Cash", "Mobile pay"}));
 
     screen->addMethod();
     pump();
     answerName(" cash ");
-    pumpUntil([&] { return !notice().startsWith("Payment"); });
+    ASSERT_TRUE(pumpUntil([&] { return !notice().startsWith("Payment"); }));
     EXPECT_EQ(notice(), "Exception: A payment method with this name already exists");
 
     screen->addMethod();
@@ -110,7 +110,7 @@ TEST_F(PaymentMethodsScreenTest, AddingRenamingAndRemovingGoThroughTheirDialogs)
     pump();
     EXPECT_EQ(dialog<PaymentMethodNameDialog>()->field()->text(), "Cash");
     answerName("Cash box");
-    pumpUntil([&] { return notice() == "Saved"; });
+    ASSERT_TRUE(pumpUntil([&] { return notice() == "Saved"; }));
     EXPECT_EQ(stored(), QStringList({"Cash box", "Mobile pay"}));
 
     screen->tiles()[1]->removeButton()->click();
@@ -122,14 +122,14 @@ TEST_F(PaymentMethodsScreenTest, AddingRenamingAndRemovingGoThroughTheirDialogs)
     screen->tiles()[1]->removeButton()->click();
     pump();
     answerConfirmation(true);
-    pumpUntil([&] { return notice() == "Payment method removed"; });
+    ASSERT_TRUE(pumpUntil([&] { return notice() == "Payment method removed"; }));
     EXPECT_EQ(shown(screen), QStringList({"1. Cash box"}));
 
     // The last one stays.
     screen->tiles()[0]->removeButton()->click();
     pump();
     answerConfirmation(true);
-    pumpUntil([&] { return notice() != "Payment method removed"; });
+    ASSERT_TRUE(pumpUntil([&] { return notice() != "Payment method removed"; }));
     EXPECT_EQ(notice(), "Exception: Keep at least one payment method");
     EXPECT_EQ(shown(screen), QStringList({"1. Cash box"}));
 }

@@ -161,7 +161,7 @@ TEST_F(StaffScreensTest, DisablingAndEnablingAskFirst) {
     screen->cardFor(ben.id)->toggleButton()->click();
     pump();
     answerConfirmation(true);
-    pumpUntil([&] { return !notice().isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return !notice().isEmpty(); }));
     EXPECT_EQ(notice(), "Ben disabled.");
     EXPECT_EQ(scalar("SELECT is_active FROM staff_users WHERE id = ?", {ben.id}), 0);
     EXPECT_EQ(screen->cardFor(ben.id)->toggleButton()->text(), "Enable");
@@ -170,7 +170,7 @@ TEST_F(StaffScreensTest, DisablingAndEnablingAskFirst) {
     screen->cardFor(ben.id)->toggleButton()->click();
     pump();
     EXPECT_EQ(answerConfirmation(true), "Are you sure you want to enable Ben?");
-    pumpUntil([&] { return notice() == "Ben enabled."; });
+    ASSERT_TRUE(pumpUntil([&] { return notice() == "Ben enabled."; }));
     EXPECT_EQ(scalar("SELECT is_active FROM staff_users WHERE id = ?", {ben.id}), 1);
 }
 
@@ -232,7 +232,7 @@ TEST_F(StaffScreensTest, AddingAndEditingWriteTheMemberAndItsPin) {
     fill(d, "  Jane Smith ", "5678", "5678");
     d->rolePicker()->tileFor(StaffRole::manager)->click();
     d->saveButton()->click();
-    pumpUntil([&] { return dialog<UpsertStaffDialog>() == nullptr; });
+    ASSERT_TRUE(pumpUntil([&] { return dialog<UpsertStaffDialog>() == nullptr; }));
     settle();
     EXPECT_EQ(screen->listedNames(), QStringList({"Ada", "Jane Smith"}));
     const QString janeId = text("SELECT id FROM staff_users WHERE display_name = 'Jane Smith'");
@@ -250,7 +250,7 @@ TEST_F(StaffScreensTest, AddingAndEditingWriteTheMemberAndItsPin) {
     EXPECT_EQ(d->role(), StaffRole::manager);
     d->nameField()->setText("Jane S.");
     d->saveButton()->click();
-    pumpUntil([&] { return dialog<UpsertStaffDialog>() == nullptr; });
+    ASSERT_TRUE(pumpUntil([&] { return dialog<UpsertStaffDialog>() == nullptr; }));
     EXPECT_TRUE(verifies(jane, "5678"));
     EXPECT_EQ(text("SELECT display_name FROM staff_users WHERE id = ?", {janeId}), "Jane S.");
 
@@ -258,7 +258,7 @@ TEST_F(StaffScreensTest, AddingAndEditingWriteTheMemberAndItsPin) {
     d = openDialog(screen, screen->cardFor(janeId)->member());
     fill(d, "Jane S.", "24680", "24680");
     d->saveButton()->click();
-    pumpUntil([&] { return dialog<UpsertStaffDialog>() == nullptr; });
+    ASSERT_TRUE(pumpUntil([&] { return dialog<UpsertStaffDialog>() == nullptr; }));
     EXPECT_TRUE(verifies(jane, "24680"));
     EXPECT_FALSE(verifies(jane, "5678"));
     EXPECT_EQ(staffCount(), 2);
@@ -276,13 +276,13 @@ TEST_F(StaffScreensTest, TheSessionFollowsTheSignedInMembersStoredRow) {
     d->nameField()->setText("Ada L.");
     d->rolePicker()->tileFor(StaffRole::manager)->click();
     d->saveButton()->click();
-    pumpUntil([&] { return signedIn() && signedIn()->role == StaffRole::manager; });
+    ASSERT_TRUE(pumpUntil([&] { return signedIn() && signedIn()->role == StaffRole::manager; }));
     EXPECT_EQ(signedIn()->displayName, "Ada L.");
     EXPECT_EQ(shownText(screen, "staffRefusedText"), "Only administrators can manage staff.");
 
     // Disabled from another device: signed out.
     await(container->read(staffRepositoryProvider)->setActive(business, false, ada.id));
-    pumpUntil([&] { return !signedIn().has_value(); });
+    ASSERT_TRUE(pumpUntil([&] { return !signedIn().has_value(); }));
     EXPECT_FALSE(store->getString(AuthSessionNotifier::kSessionStaffIdKey).has_value());
     EXPECT_EQ(shownText(screen, "staffNoBusinessText"), "No business selected.");
 }
@@ -324,7 +324,7 @@ TEST_F(StaffScreensTest, ProfileChangesTheOwnPinAfterProvingTheCurrentOne) {
         profile->newPinField()->setText(next);
         profile->confirmPinField()->setText(confirmation);
         profile->saveButton()->click();
-        pumpUntil([&] { return !profile->isSaving(); });
+        EXPECT_TRUE(pumpUntil([&] { return !profile->isSaving(); }));
         pump();
         return notice();
     };

@@ -63,7 +63,7 @@ protected:
         staff.displayName = QStringLiteral("Ada");
         staff.role = StaffRole::admin;
         auto future = notifierOf(*container, authSessionProvider).login(staff);
-        pumpUntil([&] { return future.isFinished(); });
+        EXPECT_TRUE(pumpUntil([&] { return future.isFinished(); }));
     }
 
     ProductsListScreen* mountList(int width = 1280, int height = 800,
@@ -72,10 +72,10 @@ protected:
         list->resize(width, height);
         list->show();
         if (wait)
-            pumpUntil([this] {
+            EXPECT_TRUE(pumpUntil([this] {
                 return list->model()->rowCount() > 0 ||
                        list->findChild<QWidget*>(QStringLiteral("productsEmpty"))->isVisible();
-            });
+            }));
         return list.get();
     }
     QStringList gridNames() const {
@@ -105,7 +105,7 @@ protected:
                                                    services);
         form->resize(width, height);
         form->show();
-        pumpUntil([this] { return form->page() != ProductFormScreen::Page::loading; });
+        EXPECT_TRUE(pumpUntil([this] { return form->page() != ProductFormScreen::Page::loading; }));
         return form.get();
     }
     // Waits until the form has closed itself after a save.

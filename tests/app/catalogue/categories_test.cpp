@@ -15,8 +15,9 @@ protected:
         categoriesScreen = std::make_unique<CategoriesListScreen>(*container);
         categoriesScreen->resize(width, height);
         categoriesScreen->show();
-        pumpUntil(
-            [this] { return container->read(categoriesForBusinessProvider(business)).hasValue(); });
+        EXPECT_TRUE(pumpUntil([this] {
+            return container->read(categoriesForBusinessProvider(business)).hasValue();
+        }));
         QCoreApplication::processEvents();
         return categoriesScreen.get();
     }
@@ -78,19 +79,19 @@ TEST_F(CategoriesTest, TheNewCategoryDialogChecksTheNameAndCreatesOncePerPress) 
     dialog->picker()->tile(QStringLiteral("coffee"))->click();
     dialog->submit();
     dialog->submit();
-    pumpUntil([&] { return count() == 1 && !dialog->isVisible(); });
+    ASSERT_TRUE(pumpUntil([&] { return count() == 1 && !dialog->isVisible(); }));
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(text("SELECT name || '/' || icon_name FROM categories"), "Drinks/coffee");
 
     // The same name again makes a second category of that name.
     categoriesScreen->addButton()->click();
-    pumpUntil([&] {
+    ASSERT_TRUE(pumpUntil([&] {
         dialog = categoriesScreen->findChild<NewCategoryDialog*>();
         return dialog && dialog->isVisible();
-    });
+    }));
     dialog->nameField()->setText(QStringLiteral("Drinks"));
     dialog->submit();
-    pumpUntil([&] { return count() == 2; });
+    ASSERT_TRUE(pumpUntil([&] { return count() == 2; }));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM categories WHERE icon_name = 'restaurant'"), 1);
 }
 
@@ -98,7 +99,7 @@ TEST_F(CategoriesTest, RenameChangesOnlyWhatDiffersAndDeleteLeavesTheEmptyState)
     addBusiness();
     addCategory(QStringLiteral("Drinks"), QStringLiteral("drinks"));
     mountCategories();
-    pumpUntil([this] { return !categoriesScreen->cardNames().isEmpty(); });
+    ASSERT_TRUE(pumpUntil([this] { return !categoriesScreen->cardNames().isEmpty(); }));
 
     categoriesScreen->editCategory(only());
     categoriesScreen->openDialog()
@@ -111,7 +112,8 @@ TEST_F(CategoriesTest, RenameChangesOnlyWhatDiffersAndDeleteLeavesTheEmptyState)
     categoriesScreen->editCategory(only());
     categoriesScreen->openDialog()->findChild<CategoryIconPicker*>()->tile("cake")->click();
     answer("renameSave");
-    pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category updated"; });
+    ASSERT_TRUE(
+        pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category updated"; }));
     EXPECT_EQ(text("SELECT name || '/' || icon_name FROM categories"), "Drinks/cake");
 
     categoriesScreen->editCategory(only());
@@ -126,9 +128,10 @@ TEST_F(CategoriesTest, RenameChangesOnlyWhatDiffersAndDeleteLeavesTheEmptyState)
     EXPECT_EQ(count(), 1);
     categoriesScreen->confirmDelete(only());
     answer("deleteConfirm");
-    pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category deleted"; });
+    ASSERT_TRUE(
+        pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category deleted"; }));
     EXPECT_EQ(count(), 0);
-    pumpUntil([this] { return categoriesScreen->cardNames().isEmpty(); });
+    ASSERT_TRUE(pumpUntil([this] { return categoriesScreen->cardNames().isEmpty(); }));
     EXPECT_TRUE(
         categoriesScreen->findChild<QWidget*>(QStringLiteral("categoriesEmpty"))->isVisible());
 }

@@ -25,7 +25,7 @@ protected:
     template <class W>
     W* waitFor(const std::function<W*()>& find) {
         W* found = nullptr;
-        pumpUntil([&] { return (found = find()) != nullptr; });
+        EXPECT_TRUE(pumpUntil([&] { return (found = find()) != nullptr; }));
         return found;
     }
     QAbstractButton* destination(const QString& label) {
@@ -51,10 +51,10 @@ protected:
             ASSERT_NE(dialog, nullptr);
             dialog->nameField()->setText(QStringLiteral("Drinks"));
             click(dialog->createButton());
-            pumpUntil([&] { return form->categoryBox()->currentText() == "Drinks"; });
+            EXPECT_TRUE(pumpUntil([&] { return form->categoryBox()->currentText() == "Drinks"; }));
         } else {
             // The new shop's own "General" category sits beside the one just made.
-            pumpUntil([&] { return form->categoryBox()->findText("Drinks") > 0; });
+            EXPECT_TRUE(pumpUntil([&] { return form->categoryBox()->findText("Drinks") > 0; }));
             const int drinks = form->categoryBox()->findText("Drinks");
             form->categoryBox()->setCurrentIndex(drinks);
             emit form->categoryBox()->activated(drinks);
@@ -64,7 +64,7 @@ protected:
         form->stockField()->setText(stock);
         QPointer<ProductFormScreen> guard(form);
         click(form->bottomButton());
-        pumpUntil([&] { return guard.isNull() || !guard->isVisible(); });
+        EXPECT_TRUE(pumpUntil([&] { return guard.isNull() || !guard->isVisible(); }));
     }
 };
 
@@ -74,7 +74,7 @@ TEST_F(NewShopRoadTest, SignInAddACategoryAndTwoProductsThenSellOne) {
     createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada"), QStringLiteral("1234"));
     resizeWindow(1280, 860);
     auto* gate = mount(new AppSessionGate(container()));
-    pumpUntil([&] { return gate->page() == AppSessionGate::Page::pinLogin; });
+    ASSERT_TRUE(pumpUntil([&] { return gate->page() == AppSessionGate::Page::pinLogin; }));
 
     // Sign in with the administrator's PIN.
     for (QAbstractButton* tile : visible<QAbstractButton>(QStringLiteral("staffTile"))) {
@@ -87,20 +87,20 @@ TEST_F(NewShopRoadTest, SignInAddACategoryAndTwoProductsThenSellOne) {
         unlock && unlock->isVisible()) {
         click(unlock);
     }
-    pumpUntil([&] { return gate->page() == AppSessionGate::Page::shell; });
+    ASSERT_TRUE(pumpUntil([&] { return gate->page() == AppSessionGate::Page::shell; }));
 
     // Products: an empty catalogue, then a category and two products.
     click(destination(QStringLiteral("Products")));
     auto* list =
         waitFor<ProductsListScreen>([&] { return window_->findChild<ProductsListScreen*>(); });
     ASSERT_NE(list, nullptr);
-    pumpUntil([&] {
+    ASSERT_TRUE(pumpUntil([&] {
         return find(QStringLiteral("productsEmpty")) &&
                find(QStringLiteral("productsEmpty"))->isVisible();
-    });
+    }));
     addProduct(list, QStringLiteral("Cola"), QStringLiteral("2.50"), QStringLiteral("12"), true);
     addProduct(list, QStringLiteral("Water"), QStringLiteral("1"), QStringLiteral("0"), false);
-    pumpUntil([&] { return list->model()->rowCount() == 2; });
+    ASSERT_TRUE(pumpUntil([&] { return list->model()->rowCount() == 2; }));
     EXPECT_EQ(list->model()->productAt(0).name, "Cola");
     EXPECT_EQ(list->model()->productAt(0).stockQty, 12);
     ASSERT_NE(list->model()->categoryOf(list->model()->productAt(1)), nullptr);
@@ -110,7 +110,7 @@ TEST_F(NewShopRoadTest, SignInAddACategoryAndTwoProductsThenSellOne) {
     click(destination(QStringLiteral("POS")));
     auto* pos = waitFor<PosScreen>([&] { return window_->findChild<PosScreen*>(); });
     ASSERT_NE(pos, nullptr);
-    pumpUntil([&] { return pos->productModel()->rowCount() == 2; });
+    ASSERT_TRUE(pumpUntil([&] { return pos->productModel()->rowCount() == 2; }));
     ProductGridModel* model = pos->productModel();
     for (int row = 0; row < model->rowCount(); ++row) {
         if (model->productAt(row).name != "Cola") continue;
@@ -127,9 +127,10 @@ TEST_F(NewShopRoadTest, SignInAddACategoryAndTwoProductsThenSellOne) {
     auto db = container().read(databaseProvider);
     auto count = [&](const QString& sql) {
         auto f = db->run([sql](DbSession& s) { return s.selectInt(sql); });
-        return awaitFuture(f);
+        return await(f);
     };
-    pumpUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM sales")) == 1; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return count(QStringLiteral("SELECT COUNT(*) FROM sales")) == 1; }));
     EXPECT_EQ(count(QStringLiteral("SELECT stock_qty FROM products WHERE name = 'Cola'")), 11);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM stock_adjustments WHERE reason_code = "
                                    "'initial_stock'")),

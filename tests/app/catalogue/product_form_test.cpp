@@ -46,7 +46,7 @@ protected:
     }
     void pressSave() {
         form->bottomButton()->click();
-        pumpUntil([this] { return !form->isSaving(); });
+        EXPECT_TRUE(pumpUntil([this] { return !form->isSaving(); }));
     }
     int64_t count(const QString& table) { return scalar("SELECT COUNT(*) FROM " + table); }
 };
@@ -182,7 +182,7 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     mountForm();
     picker->next = picture(3000, 2000);
     form->pickImage(ImagePickSource::gallery);
-    pumpUntil([this] { return !form->isImageBusy(); });
+    ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
     ASSERT_TRUE(form->imagePath().has_value());
     const QString stored = *form->imagePath();
     EXPECT_TRUE(stored.startsWith("product_images/")) << stored.toStdString();
@@ -198,7 +198,7 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     junk.close();
     picker->next = junk.fileName();
     form->pickImage(ImagePickSource::camera);
-    pumpUntil([this] { return !form->isImageBusy(); });
+    ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
     EXPECT_EQ(noticeIn(form.get()), "Could not save image");
     EXPECT_EQ(form->imagePath(), stored);
     EXPECT_EQ(QDir(supportFolder() + "/product_images").entryList(QDir::Files).size(), 1);
@@ -247,13 +247,14 @@ TEST_F(ProductFormTest, TheNewCategoryButtonSelectsTheCreatedCategory) {
     mountForm();
     form->newCategoryButton()->click();
     NewCategoryDialog* dialog = nullptr;
-    pumpUntil([&] { return (dialog = form->findChild<NewCategoryDialog*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (dialog = form->findChild<NewCategoryDialog*>()) != nullptr; }));
     ASSERT_NE(dialog, nullptr);
     dialog->nameField()->setText(QStringLiteral("Beans"));
     dialog->createButton()->click();
     dialog->createButton()->click();
-    pumpUntil([this] { return form->selectedCategoryId().has_value(); });
+    ASSERT_TRUE(pumpUntil([this] { return form->selectedCategoryId().has_value(); }));
     EXPECT_EQ(count("categories"), 1) << "one category per press";
-    pumpUntil([this] { return form->categoryBox()->currentText() == "Beans"; });
+    ASSERT_TRUE(pumpUntil([this] { return form->categoryBox()->currentText() == "Beans"; }));
     EXPECT_EQ(form->categoryBox()->currentText(), "Beans");
 }

@@ -78,21 +78,22 @@ TEST_F(ProductsListTest, ShowsTheCatalogueSortedFilteredAndCounted) {
     list->searchField()->clear();
     {
         auto removed = container->read(categoryRepositoryProvider)->deleteCategory(drinks);
-        pumpUntil([&] { return removed.isFinished(); });
+        EXPECT_TRUE(pumpUntil([&] { return removed.isFinished(); }));
     }
-    pumpUntil([this] { return gridNames().size() == 3; });
+    ASSERT_TRUE(pumpUntil([this] { return gridNames().size() == 3; }));
     EXPECT_FALSE(list->findChild<QScrollArea*>(QStringLiteral("productsChipScroll"))->isVisible())
         << "no categories, no chip bar";
 }
 
 TEST_F(ProductsListTest, AnEmptyCatalogueShowsItsEmptyStateAndNoBusinessItsMessage) {
     mountList(1280, 800, {}, false);
-    pumpUntil([this] { return container->read(businessesStreamProvider).hasValue(); });
+    ASSERT_TRUE(pumpUntil([this] { return container->read(businessesStreamProvider).hasValue(); }));
     EXPECT_TRUE(list->findChild<QWidget*>(QStringLiteral("productsNoBusiness"))->isVisible());
     addBusiness();
     container->invalidate(businessesStreamProvider);
-    pumpUntil(
-        [this] { return list->findChild<QWidget*>(QStringLiteral("productsEmpty"))->isVisible(); });
+    ASSERT_TRUE(pumpUntil([this] {
+        return list->findChild<QWidget*>(QStringLiteral("productsEmpty"))->isVisible();
+    }));
     EXPECT_FALSE(list->findChild<QWidget*>(QStringLiteral("productsToolbar"))->isVisible());
     EXPECT_TRUE(list->addButton()->isVisible());
 }
@@ -129,11 +130,11 @@ TEST_F(ProductsListTest, TheAvailabilityPillWritesOnceAndNeverTheStockItRead) {
     clickCardAt("Tea", [](const ProductCardGeometry& g) { return g.pill.center(); });
     EXPECT_TRUE(list->updatingIds().contains(tea));
     clickCardAt("Tea", [](const ProductCardGeometry& g) { return g.pill.center(); });
-    pumpUntil([this] { return list->updatingIds().isEmpty(); });
+    ASSERT_TRUE(pumpUntil([this] { return list->updatingIds().isEmpty(); }));
     EXPECT_EQ(scalar(QStringLiteral("SELECT is_available FROM products")), 0)
         << "the second tap while the write ran did nothing";
     EXPECT_EQ(scalar(QStringLiteral("SELECT stock_qty FROM products")), 4);
-    pumpUntil([this] { return !list->model()->productAt(0).isAvailable; });
+    ASSERT_TRUE(pumpUntil([this] { return !list->model()->productAt(0).isAvailable; }));
     EXPECT_EQ(list->model()->productAt(0).stockQty, 4);
 }
 
@@ -146,8 +147,8 @@ TEST_F(ProductsListTest, CardMenuOffersStockHistoryOnlyForTrackedGoods) {
     for (const char* name : {"Tracked", "Untracked", "Service"}) {
         clickCardAt(name, [](const ProductCardGeometry& g) { return g.menu.center(); });
         QMenu* menu = nullptr;
-        pumpUntil(
-            [&] { return (menu = list->findChild<QMenu*>(QStringLiteral("productCardMenu"))); });
+        EXPECT_TRUE(pumpUntil(
+            [&] { return (menu = list->findChild<QMenu*>(QStringLiteral("productCardMenu"))); }));
         ASSERT_NE(menu, nullptr);
         EXPECT_NE(menu->findChild<QAction*>(QStringLiteral("productCardEdit")), nullptr);
         EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("productCardHistory")) != nullptr,
@@ -192,12 +193,12 @@ TEST_F(ProductsListTest, ExportsTakeTheCategoryNotTheSearchAndAnEmptyListWarns) 
     const QString empty = addCategory(QStringLiteral("Empty"));
     container->invalidate(categoriesForBusinessProvider(business));
     QPushButton* chip = nullptr;
-    pumpUntil([&] {
+    ASSERT_TRUE(pumpUntil([&] {
         for (auto* b : list->findChildren<QPushButton*>(QStringLiteral("productsChip"))) {
             if (b->property("categoryId").toString() == empty) chip = b;
         }
         return chip != nullptr;
-    });
+    }));
     chip->click();
     csv->calls.clear();
     list->runCsvAction(ProductsListScreen::CsvAction::exportCsv);
@@ -228,10 +229,10 @@ TEST_F(ProductsListTest, RestockAndTheCardOpenTheirPages) {
     page->close();
     clickCardAt("Tea", [](const ProductCardGeometry& g) { return g.image.center(); });
     ProductFormScreen* opened = nullptr;
-    pumpUntil([&] {
+    ASSERT_TRUE(pumpUntil([&] {
         opened = list->findChild<ProductFormScreen*>();
         return opened && opened->page() == ProductFormScreen::Page::form;
-    });
+    }));
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->isEditing());
     EXPECT_EQ(opened->nameField()->text(), "Tea");

@@ -24,7 +24,7 @@ TEST(BarcodeScanner, WithoutACameraThePageShowsTheScannersErrorAndReturnsNothing
                        [&](const std::optional<QString>& code) { results.push_back(code); });
     auto* page = host.findChild<BarcodeScannerScreen*>();
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->errorText().isEmpty(); }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return !page->errorText().isEmpty(); }));
     EXPECT_EQ(page->errorText(), "No camera is available on this device.");
     page->closeButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -79,7 +79,7 @@ TEST_F(CatalogueScreenshots, Categories) {
     categoriesScreen = std::make_unique<CategoriesListScreen>(*container);
     categoriesScreen->resize(1300, 800);
     categoriesScreen->show();
-    pumpUntil([this] { return !categoriesScreen->cardNames().isEmpty(); });
+    ASSERT_TRUE(pumpUntil([this] { return !categoriesScreen->cardNames().isEmpty(); }));
     save(categoriesScreen.get(), QStringLiteral("catalogue_categories_1300.png"));
     categoriesScreen->addButton()->click();
     auto* dialog = categoriesScreen->findChild<NewCategoryDialog*>();

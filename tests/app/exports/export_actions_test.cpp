@@ -18,6 +18,7 @@
 #include "shared/app_snack_overlay.h"
 #include "shared/ui_support.h"
 #include "support/backoffice_fixture.h"
+#include "support/future_waits.h"
 #include "support/temp_dir.h"
 #include "support/ui/fake_share_service.h"
 #include "support/ui/poppler.h"
@@ -84,7 +85,7 @@ protected:
     }
     template <class T>
     static void settle(QFuture<T> f) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return f.isFinished(); }, 60000));
+        EXPECT_TRUE(finishes(f, 60000));
         QCoreApplication::processEvents();
     }
     QString file(const QByteArray& bytes) {
@@ -101,7 +102,7 @@ protected:
     }
 
     TempDir tmp;
-    backoffice_test::TestDb db;
+    TestDb db;
     FakeShareService share;
     FakeFileChooser chooser;
     int clockReads = 0;

@@ -11,6 +11,7 @@
 #include "core/printing/bluetooth_printer_transport.h"
 #include "core/printing/printer_clock.h"
 #include "core/printing/usb_serial_service.h"
+#include "support/future_waits.h"
 
 // Time moves only when a pause is asked for; every pause is recorded.
 // With `deferred` set, pauses wait until runPending(), so a test can look at work in flight.
@@ -131,21 +132,3 @@ public:
         return std::make_unique<FakeUsbPort>(log, portsOpen, writeOk);
     }
 };
-
-// Runs the event loop until the future is done; a test never asserts on elapsed time.
-template <class T>
-void waitFor(const QFuture<T>& future) {
-    while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// The display text of the future's error, or "" when it succeeded.
-template <class T>
-QString failureText(QFuture<T> future) {
-    waitFor(future);
-    try {
-        future.waitForFinished();
-        return {};
-    } catch (const std::exception& e) {
-        return errorDisplayText(e);
-    }
-}

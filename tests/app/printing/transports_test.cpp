@@ -22,7 +22,7 @@ protected:
     PrinterTransports transports{&bluetooth, &usb, &clock, {}};
 
     QString send(const QByteArray& bytes, const PrinterSettings& s) {
-        return failureText(sendEscPosToSelectedPrinter(bytes, s, transports));
+        return failureOf(sendEscPosToSelectedPrinter(bytes, s, transports));
     }
     static PrinterSettings network(const QString& ip) {
         PrinterSettings s;
@@ -61,7 +61,7 @@ TEST_F(Transports, NetworkSendDeliversEveryByteAndCloses) {
     });
     const QByteArray bytes = payload(300000);
     EXPECT_EQ(send(bytes, network("  127.0.0.1 ")), "");
-    while (!peerClosed) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(pumpUntil([&] { return peerClosed; }));
     EXPECT_EQ(received.size(), bytes.size());
     EXPECT_EQ(received, bytes);
 }
@@ -240,8 +240,7 @@ TEST_F(Transports, BluetoothFailuresAlwaysDisconnectOnceAConnectWasTried) {
         device.connectedAfterMs = c.readyAfter;
         device.refuseChunk = c.refuse;
         PrinterTransports t{&device, &usb, &caseClock, {}};
-        EXPECT_EQ(failureText(sendEscPosToSelectedPrinter(payload(1000), bt(c.address), t)),
-                  c.text);
+        EXPECT_EQ(failureOf(sendEscPosToSelectedPrinter(payload(1000), bt(c.address), t)), c.text);
         EXPECT_EQ(device.connects.size(), c.connects) << c.text.toStdString();
         EXPECT_EQ(device.writes.size(), c.writes) << c.text.toStdString();
         EXPECT_EQ(device.disconnects, c.disconnects) << c.text.toStdString();

@@ -81,7 +81,7 @@ TEST_F(CartPanelTest, StockBlockingControlsCheckoutAndPlus) {
     for (int i = 0; i < 3; ++i) tapCard(QStringLiteral("Lamp"));
     EXPECT_TRUE(panel()->checkoutButton()->isEnabled());
     setStock(lamp, 2);
-    pumpUntil([&] { return !panel()->checkoutButton()->isEnabled(); });
+    ASSERT_TRUE(pumpUntil([&] { return !panel()->checkoutButton()->isEnabled(); }));
     EXPECT_FALSE(panel()->checkoutButton()->isEnabled());
     EXPECT_FALSE(plusOf(0)->isEnabled());
     QTest::mouseClick(panel()->findChild<QToolButton*>(QStringLiteral("cartLineMinus")),
@@ -132,7 +132,8 @@ TEST_F(CartPanelTest, SummaryRowsFollowTheBusinessSettings) {
     // The seller's discount through the amount dialog.
     QTest::mouseClick(named<QPushButton>(panel(), "cartDiscountEdit"), Qt::LeftButton);
     AmountInputDialog* amount = nullptr;
-    pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; }));
     ASSERT_TRUE(amount);
     EXPECT_TRUE(amount->field()->text().isEmpty()) << "a stored 0 shows an empty field";
     QTest::keyClicks(amount->field(), QStringLiteral("12x"));
@@ -140,14 +141,15 @@ TEST_F(CartPanelTest, SummaryRowsFollowTheBusinessSettings) {
     QTest::keyClicks(amount->field(), QStringLiteral(".5."));
     EXPECT_EQ(amount->field()->text(), "12.5");
     QTest::keyClick(amount->field(), Qt::Key_Return);
-    pumpUntil([&] { return cart().discountAmount() == 12.5; });
+    ASSERT_TRUE(pumpUntil([&] { return cart().discountAmount() == 12.5; }));
     EXPECT_EQ(named<QLabel>(panel(), "cartDiscountValue")->text(), "$12.50");
     QTest::mouseClick(named<QPushButton>(panel(), "cartDiscountEdit"), Qt::LeftButton);
-    pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; }));
     EXPECT_EQ(amount->field()->text(), "12.5");
     amount->field()->clear();
     QTest::keyClick(amount->field(), Qt::Key_Return);
-    pumpUntil([&] { return cart().discountAmount() == 0; });
+    ASSERT_TRUE(pumpUntil([&] { return cart().discountAmount() == 0; }));
     EXPECT_EQ(cart().discountAmount(), 0) << "an empty field submits 0";
 }
 
@@ -216,11 +218,12 @@ TEST_F(CheckoutDialogTest, EditingASplitKeepsTheFocusTheControlsAndTheScrollPosi
     QPushButton* amount = dialog->findChildren<QPushButton*>(QStringLiteral("splitAmount")).at(2);
     QTest::mouseClick(amount, Qt::LeftButton);
     AmountInputDialog* input = nullptr;
-    pumpUntil([&] { return (input = dialog->findChild<AmountInputDialog*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (input = dialog->findChild<AmountInputDialog*>()) != nullptr; }));
     ASSERT_TRUE(input);
     QTest::keyClicks(input->field(), QStringLiteral("12.5"));
     QTest::keyClick(input->field(), Qt::Key_Return);
-    pumpUntil([&] { return dialog->splits()[2].amount == 12.5; });
+    ASSERT_TRUE(pumpUntil([&] { return dialog->splits()[2].amount == 12.5; }));
     EXPECT_EQ(amount->text(), "$12.50");
     dialog->balanceLastToTotal();
     dialog->setSplitAmount(0, 30);
@@ -253,7 +256,8 @@ TEST_F(CheckoutDialogTest, CreditModeFollowsTheCustomer) {
     open(10000, {"Cash", "Card"});
     dialog->onCreditSaleToggled(true);
     CustomerPickerSheet* picker = nullptr;
-    pumpUntil([&] { return (picker = dialog->findChild<CustomerPickerSheet*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (picker = dialog->findChild<CustomerPickerSheet*>()) != nullptr; }));
     ASSERT_TRUE(picker);
     picker->reject();
     QCoreApplication::processEvents();
@@ -290,7 +294,7 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     std::vector<CustomerEntity> list;
     StreamSubscription sub =
         customers.listen([&](const std::vector<CustomerEntity>& v) { list = v; });
-    pumpUntil([&] { return list.size() == 3; });
+    ASSERT_TRUE(pumpUntil([&] { return list.size() == 3; }));
     auto* picker = new CustomerPickerSheet(
         list, std::nullopt, business, container->read(customerRepositoryProvider), screen.get());
     picker->show();
@@ -313,7 +317,7 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     picker->setQuickAddMode(true);
     EXPECT_EQ(picker->findChild<QLineEdit*>(QStringLiteral("quickAddName"))->text(), "  Carol  ");
     picker->quickAdd();
-    pumpUntil([&] { return picker->chosen().has_value(); });
+    ASSERT_TRUE(pumpUntil([&] { return picker->chosen().has_value(); }));
     ASSERT_TRUE(picker->chosen());
     EXPECT_EQ(picker->chosen()->name, "Carol");
     EXPECT_FALSE(picker->chosen()->phone);

@@ -5,8 +5,6 @@
 #include "features/products/data/repositories/product_repository_impl.h"
 #include "support/backoffice_fixture.h"
 
-using namespace backoffice_test;
-
 namespace {
 
 const QDateTime kCreated = QDateTime::fromSecsSinceEpoch(1714572189);
@@ -98,10 +96,10 @@ TEST(Products, UpdateWritesEveryFieldButTheStockAndReportsAMissingProduct) {
 
     ProductEntity stranger = p;
     stranger.businessId = QStringLiteral("b2");
-    EXPECT_EQ(failureText(repo.update(stranger)), "Bad state: Product not found");
+    EXPECT_EQ(failureOf(repo.update(stranger)), "Bad state: Product not found");
     stranger = p;
     stranger.id = QStringLiteral("missing");
-    EXPECT_EQ(failureText(repo.update(stranger)), "Bad state: Product not found");
+    EXPECT_EQ(failureOf(repo.update(stranger)), "Bad state: Product not found");
     EXPECT_EQ(t.text("SELECT business_id FROM products"), "b1") << "nothing moved";
 }
 
@@ -123,7 +121,7 @@ TEST(Categories, CreateUpdateAndTheirSyncMark) {
     EXPECT_EQ(t.text("SELECT sync_status FROM categories"), "pending");
 
     c.businessId = QStringLiteral("b2");
-    EXPECT_EQ(failureText(repo.update(c)), "Bad state: Category not found");
+    EXPECT_EQ(failureOf(repo.update(c)), "Bad state: Category not found");
     EXPECT_EQ(t.text("SELECT business_id FROM categories"), "b1");
 }
 
@@ -137,7 +135,7 @@ TEST(Categories, DeleteQueuesTheTombstoneAndDeletesInOneTransaction) {
     t.exec(
         "CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.categories "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_FALSE(failureText(repo.deleteCategory(gone)).isEmpty());
+    EXPECT_FALSE(failureOf(repo.deleteCategory(gone)).isEmpty());
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM sync_tombstones"), 0);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories"), 2);
     t.exec("DROP TRIGGER temp.refuse");
@@ -149,11 +147,11 @@ TEST(Categories, DeleteQueuesTheTombstoneAndDeletesInOneTransaction) {
                      "sync_status FROM sync_tombstones"),
               "b1/categories/" + gone + "/pending");
 
-    EXPECT_EQ(failureText(repo.deleteCategory(gone)), "Bad state: Category not found");
+    EXPECT_EQ(failureOf(repo.deleteCategory(gone)), "Bad state: Category not found");
     t.exec(
         "INSERT INTO categories (id, business_id, name, created_at) "
         "VALUES ('orphan', '', 'X', 1)");
-    EXPECT_EQ(failureText(repo.deleteCategory("orphan")), "Bad state: Category not found");
+    EXPECT_EQ(failureOf(repo.deleteCategory("orphan")), "Bad state: Category not found");
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories WHERE id = 'orphan'"), 1);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM sync_tombstones"), 1);
 }

@@ -14,7 +14,7 @@
 // A business "b1" in a real database file, its repositories and a fixed import time.
 class ImportFixture : public ::testing::Test {
 protected:
-    backoffice_test::TestDb t;
+    TestDb t;
     std::shared_ptr<ProductRepositoryImpl> products = std::make_shared<ProductRepositoryImpl>(t.db);
     std::shared_ptr<CategoryRepositoryImpl> categories =
         std::make_shared<CategoryRepositoryImpl>(t.db);
@@ -50,9 +50,7 @@ protected:
         return r.counts;
     }
 
-    std::vector<ProductEntity> list() {
-        return backoffice_test::await(products->listByBusiness(business));
-    }
+    std::vector<ProductEntity> list() { return await(products->listByBusiness(business)); }
     ProductEntity named(const QString& name) {
         for (const ProductEntity& p : list())
             if (p.name == name) return p;
@@ -64,7 +62,7 @@ protected:
         c.businessId = business;
         c.name = name;
         c.createdAt = now;
-        return backoffice_test::await(categories->create(c));
+        return await(categories->create(c));
     }
     QString categoryName(const std::optional<QString>& id) {
         return t.text(QStringLiteral("SELECT name FROM categories WHERE id = ?"),
@@ -73,7 +71,7 @@ protected:
     ProductEntity addProduct(ProductEntity p) {
         p.businessId = business;
         if (!p.createdAt.isValid()) p.createdAt = p.updatedAt = now.addDays(-1);
-        p.id = backoffice_test::await(products->create(p));
+        p.id = await(products->create(p));
         return p;
     }
 };

@@ -1,8 +1,6 @@
 #include "features/products/domain/csv/product_stock_export.h"
 #include "import_fixture.h"
 
-using namespace backoffice_test;
-
 void PrintTo(const ProductCsvImportSummary& s, std::ostream* os) {
     *os << s.created << " created, " << s.updated << " updated, " << s.skipped << " skipped";
 }
@@ -202,7 +200,7 @@ TEST_F(ImportFixture, EmptyFilesHeadersWithoutNameOrPriceAndBadBytesWriteNothing
               ProductCsvImportOutcome::emptyFile);
     EXPECT_EQ(settled(start("name,cost\nTea,1\n")).result().outcome,
               ProductCsvImportOutcome::missingNameOrPrice);
-    EXPECT_EQ(failureText(settled(start("name,price\nT\xE9,1\n"))),
+    EXPECT_EQ(failureOf(settled(start("name,price\nT\xE9,1\n"))),
               "Exception: The file is not valid UTF-8 text");
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories"), 0);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products"), 0);
@@ -215,7 +213,7 @@ TEST_F(ImportFixture, AFailedWriteStopsTheImportAndKeepsWhatWasWritten) {
     foreign.name = "Not ours";
     const QFuture<ProductCsvImportResult> f = settled(
         start("id,name,price,stock_qty\n,Before,1,3\nforeign,Not ours,1,\n,After,1,\n", {foreign}));
-    EXPECT_EQ(failureText(f), "Bad state: Product not found");
+    EXPECT_EQ(failureOf(f), "Bad state: Product not found");
     EXPECT_EQ(named("Before").stockQty, 3);
     EXPECT_EQ(list().size(), 1u) << "the rows after the failure are not imported";
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories WHERE name = 'General'"), 1);
@@ -231,7 +229,7 @@ TEST_F(ImportFixture, OnlyOneImportRunsAtATime) {
     const QFuture<ProductCsvImportResult> first = start("name,price\nA,1\nB,2\n");
     EXPECT_TRUE(ProductCsvImportActivity::instance().running());
     const QFuture<ProductCsvImportResult> second = start("name,price\nC,1\n");
-    EXPECT_EQ(failureText(settled(second)), "Bad state: A product import is already running");
+    EXPECT_EQ(failureOf(settled(second)), "Bad state: A product import is already running");
     EXPECT_EQ(settled(first).result().counts, counts(2, 0, 0));
     EXPECT_EQ(changes, QList<bool>({true, false}));
     EXPECT_EQ(import("name,price\nC,1\n"), counts(1, 0, 0)) << "free again afterwards";

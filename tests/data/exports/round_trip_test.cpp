@@ -2,8 +2,6 @@
 #include "features/products/domain/csv/product_stock_export.h"
 #include "import_fixture.h"
 
-using namespace backoffice_test;
-
 namespace {
 
 // Names and notes that need quoting, the formula guard, or more than ASCII.

@@ -42,10 +42,10 @@ Json changeRecordOf(const PendingSyncRow& row) {
 // The app's own pending rows, one of every synchronised table and a tombstone, are all taken
 // and handed to another device as they were sent.
 TEST_F(SyncServerTest, EveryPendingRowOfTheAppIsAppliedAndPulledBackAsSent) {
-    backoffice_test::TestDb db;
+    TestDb db;
     backoffice_test::seedBusinessTree(db, QStringLiteral("b-1"));
     const std::vector<PendingSyncRow> rows =
-        backoffice_test::await(db.db->pendingSyncRowsForBusiness(QStringLiteral("b-1")));
+        await(db.db->pendingSyncRowsForBusiness(QStringLiteral("b-1")));
     ASSERT_EQ(rows.size(), 14u);
 
     std::vector<Json> records;
