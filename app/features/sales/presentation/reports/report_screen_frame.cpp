@@ -16,6 +16,7 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "shell/staff_account_menu_button.h"
 
 ReportScreenFrame::ReportScreenFrame(ProviderContainer& container, Clock now, QWidget* parent)
     : QWidget(parent),
@@ -66,6 +67,7 @@ void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
     connect(csv, &QAction::triggered, this, [this] { exportRows(SalesExportFormat::csv); });
     exportButton_->setMenu(menu);
     page_->addTrailing(exportButton_);
+    page_->addTrailing(new StaffAccountMenuButton(container_));
 
     body_ = new QStackedWidget(page_);
     loadingView_ = new QWidget(body_);
