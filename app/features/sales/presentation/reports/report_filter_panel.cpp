@@ -112,13 +112,28 @@ void ReportFilterPanel::retranslate() {
     segments_[0]->setText(t.all());
     segments_[1]->setText(t.active());
     segments_[2]->setText(t.refunded());
+    fitToText();
 }
 
 void ReportFilterPanel::showState(ReportPeriod period, const std::optional<ReportDateRange>& range,
                                   std::optional<bool> refunded) {
     chips_[3]->setText(customPeriodLabel(range));
+    fitToText();
     for (int i = 0; i < 4; ++i) chips_[i]->setChecked(kPeriods[i] == period);
     for (int i = 0; i < 3; ++i) segments_[i]->setChecked(kRefundStates[i] == refunded);
+}
+
+void ReportFilterPanel::fitToText() {
+    // Chips keep their whole label and the row scrolls instead; segments share the width
+    // with narrow insets so that the longest word still fits.
+    for (QPushButton* chip : chips_) {
+        QFont bold = chip->font();
+        bold.setWeight(QFont::Bold);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 32 +
+                              (chip->icon().isNull() ? 0 : 22));
+    }
+    for (QPushButton* segment : segments_)
+        segment->setStyleSheet(QStringLiteral("padding: 0px 4px;"));
 }
 
 void ReportFilterPanel::addControl(QWidget* widget) {

@@ -41,6 +41,8 @@ signals:
     void refreshRequested();
 
 private:
+    void fitToText();
+
     QLabel* title_;
     QToolButton* refresh_;
     QVBoxLayout* column_;
