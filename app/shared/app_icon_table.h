@@ -9,14 +9,17 @@
     X(accountBalanceWallet, "account_balance_wallet")  \
     X(accountCircle, "account_circle")                 \
     X(add, "add")                                      \
+    X(addBusiness, "add_business")                     \
     X(adminPanelSettings, "admin_panel_settings")      \
     X(arrowBack, "arrow_back")                         \
     X(arrowForward, "arrow_forward")                   \
     X(backspace, "backspace")                          \
     X(bakeryDining, "bakery_dining")                   \
+    X(barChart, "bar_chart")                           \
     X(block, "block")                                  \
     X(brokenImage, "broken_image")                     \
     X(cake, "cake")                                    \
+    X(calendarMonth, "calendar_month")                 \
     X(callSplit, "call_split")                         \
     X(category, "category")                            \
     X(check, "check")                                  \
@@ -30,6 +33,7 @@
     X(creditScore, "credit_score")                     \
     X(dashboard, "dashboard")                          \
     X(dateRange, "date_range")                         \
+    X(deleteForever, "delete_forever")                 \
     X(deleteOutline, "delete_outline")                 \
     X(deleteSweep, "delete_sweep")                     \
     X(description, "description")                      \
@@ -40,18 +44,23 @@
     X(errorOutline, "error_outline")                   \
     X(expandMore, "expand_more")                       \
     X(fastfood, "fastfood")                            \
+    X(feedback, "feedback")                            \
     X(filterAltOff, "filter_alt_off")                  \
     X(folder, "folder")                                \
     X(freeBreakfast, "free_breakfast")                 \
+    X(group, "group")                                  \
     X(groupOff, "group_off")                           \
+    X(history, "history")                              \
     X(icecream, "icecream")                            \
     X(image, "image")                                  \
     X(info, "info")                                    \
+    X(insights, "insights")                            \
     X(inventory, "inventory_2")                        \
     X(key, "key")                                      \
     X(keyboard, "keyboard")                            \
     X(keyboardHide, "keyboard_hide")                   \
     X(layers, "layers")                                \
+    X(link, "link")                                    \
     X(localBar, "local_bar")                           \
     X(locationOn, "location_on")                       \
     X(lock, "lock")                                    \
@@ -65,6 +74,7 @@
     X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
+    X(people, "people")                                \
     X(percent, "percent")                              \
     X(person, "person")                                \
     X(personAdd, "person_add")                         \
@@ -73,14 +83,19 @@
     X(photoLibrary, "photo_library")                   \
     X(pictureAsPdf, "picture_as_pdf")                  \
     X(pointOfSale, "point_of_sale")                    \
+    X(policy, "policy")                                \
+    X(print, "print")                                  \
     X(qrCodeScanner, "qr_code_scanner")                \
     X(ramenDining, "ramen_dining")                     \
     X(receipt, "receipt")                              \
     X(receiptLong, "receipt_long")                     \
     X(refresh, "refresh")                              \
     X(remove, "remove")                                \
+    X(removeCircle, "remove_circle")                   \
+    X(requestQuote, "request_quote")                   \
     X(restaurant, "restaurant")                        \
     X(roomService, "room_service")                     \
+    X(savings, "savings")                              \
     X(schedule, "schedule")                            \
     X(search, "search")                                \
     X(searchOff, "search_off")                         \
@@ -95,8 +110,11 @@
     X(store, "store")                                  \
     X(storefront, "storefront")                        \
     X(supervisorAccount, "supervisor_account")         \
+    X(swapVert, "swap_vert")                           \
     X(tableChart, "table_chart")                       \
+    X(tableRestaurant, "table_restaurant")             \
     X(touchApp, "touch_app")                           \
+    X(trendingUp, "trending_up")                       \
     X(tune, "tune")                                    \
     X(undo, "undo")                                    \
     X(upload, "upload")                                \
