@@ -96,7 +96,6 @@
     X(restaurant, "restaurant")                        \
     X(roomService, "room_service")                     \
     X(savings, "savings")                              \
-    X(schedule, "schedule")                            \
     X(search, "search")                                \
     X(searchOff, "search_off")                         \
     X(setMeal, "set_meal")                             \

@@ -241,9 +241,9 @@ TEST_F(ReportScreens, TheTaxReportSwitchesMetricWithoutAQueryAndTintsRefundedRow
 TEST_F(ReportScreens, ACustomRangeCoversItsDaysAndCancellingKeepsThePeriod) {
     signIn(addStaff("Ada", StaffRole::admin));
     auto* screen = open(new TaxServiceReportScreen(*container, &ReportScreens::now));
-    std::optional<ReportDateRange> answer;
-    ReportDateRange offered;
-    setReportDateRangePicker([&](QWidget*, ReportDateRange initial) {
+    std::optional<SalesDateRange> answer;
+    SalesDateRange offered;
+    setReportDateRangePicker([&](QWidget*, SalesDateRange initial) {
         offered = initial;
         return answer;
     });
@@ -253,7 +253,7 @@ TEST_F(ReportScreens, ACustomRangeCoversItsDaysAndCancellingKeepsThePeriod) {
     EXPECT_EQ(screen->filterPanel()->periodChips()[3]->text(), "Custom");
     EXPECT_TRUE(screen->filterPanel()->periodChips()[0]->isChecked());
 
-    answer = ReportDateRange{QDate(2026, 2, 2), QDate(2026, 2, 2)};
+    answer = SalesDateRange{QDate(2026, 2, 2), QDate(2026, 2, 2)};
     screen->filterPanel()->periodChips()[3]->click();
     waitLoaded(screen);
     EXPECT_EQ(screen->buildFilter().from, QDateTime(QDate(2026, 2, 2), QTime(0, 0)));
@@ -274,12 +274,12 @@ TEST(ReportPeriodBounds, DaysStartAtLocalMidnightAndPeriodsEndTomorrow) {
     const QDateTime now(QDate(2026, 2, 3), QTime(0, 0));
     const QDateTime tomorrow(QDate(2026, 2, 4), QTime(0, 0));
     const struct {
-        ReportPeriod period;
+        SalesReportPeriod period;
         QDateTime from;
     } cases[] = {
-        {ReportPeriod::today, QDateTime(QDate(2026, 2, 3), QTime(0, 0))},
-        {ReportPeriod::week, tomorrow.addSecs(-604800)},
-        {ReportPeriod::month, tomorrow.addSecs(-2592000)},
+        {SalesReportPeriod::today, QDateTime(QDate(2026, 2, 3), QTime(0, 0))},
+        {SalesReportPeriod::week, tomorrow.addSecs(-604800)},
+        {SalesReportPeriod::month, tomorrow.addSecs(-2592000)},
     };
     for (const auto& c : cases) {
         SaleListFilter filter;
@@ -290,9 +290,9 @@ TEST(ReportPeriodBounds, DaysStartAtLocalMidnightAndPeriodsEndTomorrow) {
     EXPECT_EQ(QDateTime(QDate(2026, 2, 4), QTime(0, 0)).addSecs(-604800).date(),
               QDate(2026, 1, 28));
     SaleListFilter open;
-    applyReportPeriod(open, ReportPeriod::custom, std::nullopt, now);
+    applyReportPeriod(open, SalesReportPeriod::custom, std::nullopt, now);
     EXPECT_FALSE(open.from);
     EXPECT_FALSE(open.to);
-    EXPECT_EQ(customPeriodLabel(ReportDateRange{QDate(2026, 1, 30), QDate(2026, 2, 2)}),
+    EXPECT_EQ(customPeriodLabel(SalesDateRange{QDate(2026, 1, 30), QDate(2026, 2, 2)}),
               QString::fromUtf8("Jan 30 – Feb 2"));
 }

@@ -11,12 +11,12 @@
 
 namespace {
 
-ReportDateRangePicker& override() {
-    static ReportDateRangePicker picker;
+SalesDateRangePicker& override() {
+    static SalesDateRangePicker picker;
     return picker;
 }
 
-std::optional<ReportDateRange> showDialog(QWidget* parent, ReportDateRange initial) {
+std::optional<SalesDateRange> showDialog(QWidget* parent, SalesDateRange initial) {
     const AppLocalizations& t = textsFor(parent);
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("reportRangeDialog"));
@@ -48,14 +48,14 @@ std::optional<ReportDateRange> showDialog(QWidget* parent, ReportDateRange initi
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return ReportDateRange{first->date(), last->date()};
+    return SalesDateRange{first->date(), last->date()};
 }
 
 }  // namespace
 
-std::optional<ReportDateRange> pickReportDateRange(QWidget* parent, ReportDateRange initial) {
+std::optional<SalesDateRange> pickReportDateRange(QWidget* parent, SalesDateRange initial) {
     if (override()) return override()(parent, initial);
     return showDialog(parent, initial);
 }
 
-void setReportDateRangePicker(ReportDateRangePicker picker) { override() = std::move(picker); }
+void setReportDateRangePicker(SalesDateRangePicker picker) { override() = std::move(picker); }

@@ -9,9 +9,8 @@
 // Asks for a custom period: a dialog titled `selectCustomDateRange` with a first and a last
 // day between 1 January 2020 and 1 January of the year after next, confirmed by `apply`.
 // Gives nothing when dismissed.
-std::optional<ReportDateRange> pickReportDateRange(QWidget* parent, ReportDateRange initial);
+std::optional<SalesDateRange> pickReportDateRange(QWidget* parent, SalesDateRange initial);
 
 // Tests answer in place of the dialog; an empty picker restores the dialog.
-using ReportDateRangePicker =
-    std::function<std::optional<ReportDateRange>(QWidget*, ReportDateRange)>;
-void setReportDateRangePicker(ReportDateRangePicker picker);
+using SalesDateRangePicker = std::function<std::optional<SalesDateRange>(QWidget*, SalesDateRange)>;
+void setReportDateRangePicker(SalesDateRangePicker picker);

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr ReportPeriod kPeriods[] = {ReportPeriod::today, ReportPeriod::week, ReportPeriod::month,
-                                     ReportPeriod::custom};
+constexpr SalesReportPeriod kPeriods[] = {SalesReportPeriod::today, SalesReportPeriod::week,
+                                          SalesReportPeriod::month, SalesReportPeriod::custom};
 const std::optional<bool> kRefundStates[] = {std::nullopt, false, true};
 
 }  // namespace
@@ -63,13 +63,13 @@ ReportFilterPanel::ReportFilterPanel(QWidget* parent) : QFrame(parent) {
     auto* chipRow = new QHBoxLayout(chipHost);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
-    for (ReportPeriod period : kPeriods) {
+    for (SalesReportPeriod period : kPeriods) {
         auto* chip = new QPushButton(chipHost);
         chip->setObjectName(QStringLiteral("reportPeriodChip"));
         chip->setCheckable(true);
         setButtonVariant(chip, AppButtonVariant::chip);
         connect(chip, &QPushButton::clicked, this, [this, period] {
-            if (period == ReportPeriod::custom)
+            if (period == SalesReportPeriod::custom)
                 emit customRangeRequested();
             else
                 emit periodChosen(period);
@@ -115,7 +115,8 @@ void ReportFilterPanel::retranslate() {
     fitToText();
 }
 
-void ReportFilterPanel::showState(ReportPeriod period, const std::optional<ReportDateRange>& range,
+void ReportFilterPanel::showState(SalesReportPeriod period,
+                                  const std::optional<SalesDateRange>& range,
                                   std::optional<bool> refunded) {
     chips_[3]->setText(customPeriodLabel(range));
     fitToText();

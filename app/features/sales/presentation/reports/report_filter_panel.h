@@ -23,7 +23,7 @@ public:
     explicit ReportFilterPanel(QWidget* parent = nullptr);
 
     void retranslate();
-    void showState(ReportPeriod period, const std::optional<ReportDateRange>& range,
+    void showState(SalesReportPeriod period, const std::optional<SalesDateRange>& range,
                    std::optional<bool> refunded);
     // Adds a control between the period chips and the refund segments.
     void addControl(QWidget* widget);
@@ -35,7 +35,7 @@ public:
     QToolButton* refreshButton() const { return refresh_; }
 
 signals:
-    void periodChosen(ReportPeriod period);
+    void periodChosen(SalesReportPeriod period);
     void customRangeRequested();
     void refundFilterChosen(std::optional<bool> refunded);
     void refreshRequested();

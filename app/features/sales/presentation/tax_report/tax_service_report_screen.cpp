@@ -213,17 +213,17 @@ void TaxServiceReportScreen::retranslate() {
     emptyText_->setText(t.tryADifferentDateRangeOrRefundStatus());
 }
 
-void TaxServiceReportScreen::setPeriod(ReportPeriod period) {
+void TaxServiceReportScreen::setPeriod(SalesReportPeriod period) {
     period_ = period;
     reload();
 }
 
 void TaxServiceReportScreen::pickCustomRange() {
-    const std::optional<ReportDateRange> chosen =
+    const std::optional<SalesDateRange> chosen =
         pickReportDateRange(this, initialPickerRange(range_, now_()));
     if (!chosen) return;
     range_ = chosen;
-    period_ = ReportPeriod::custom;
+    period_ = SalesReportPeriod::custom;
     reload();
 }
 

@@ -26,7 +26,7 @@ public:
     explicit TaxServiceReportScreen(ProviderContainer& container, Clock now = {},
                                     QWidget* parent = nullptr);
 
-    void setPeriod(ReportPeriod period);
+    void setPeriod(SalesReportPeriod period);
     void pickCustomRange();
     void setRefundFilter(std::optional<bool> refunded);
     void setMetric(TaxServiceMetric metric);
@@ -55,8 +55,8 @@ protected:
 private:
     void relayout();
 
-    ReportPeriod period_ = ReportPeriod::today;
-    std::optional<ReportDateRange> range_;
+    SalesReportPeriod period_ = SalesReportPeriod::today;
+    std::optional<SalesDateRange> range_;
     std::optional<bool> refunded_;
     TaxServiceMetric metric_ = TaxServiceMetric::tax;
     std::vector<SaleEntity> sales_;

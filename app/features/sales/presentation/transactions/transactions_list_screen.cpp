@@ -344,17 +344,17 @@ void TransactionsListScreen::showMethods() {
     }
 }
 
-void TransactionsListScreen::setPeriod(ReportPeriod period) {
+void TransactionsListScreen::setPeriod(SalesReportPeriod period) {
     period_ = period;
     reload();
 }
 
 void TransactionsListScreen::pickCustomRange() {
-    const std::optional<ReportDateRange> chosen =
+    const std::optional<SalesDateRange> chosen =
         pickReportDateRange(this, initialPickerRange(range_, now_()));
     if (!chosen) return;
     range_ = chosen;
-    period_ = ReportPeriod::custom;
+    period_ = SalesReportPeriod::custom;
     reload();
 }
 

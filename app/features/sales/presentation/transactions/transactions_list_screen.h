@@ -29,14 +29,14 @@ public:
     explicit TransactionsListScreen(ProviderContainer& container, Clock now = {},
                                     QWidget* parent = nullptr);
 
-    void setPeriod(ReportPeriod period);
+    void setPeriod(SalesReportPeriod period);
     void pickCustomRange();
     void setMethodFilter(std::optional<QString> method);
     void setRefundFilter(std::optional<bool> refunded);
     void setSearchText(const QString& text);
 
     SaleListFilter buildFilter() const;
-    ReportPeriod period() const { return period_; }
+    SalesReportPeriod period() const { return period_; }
     const std::optional<QString>& methodFilter() const { return method_; }
     std::vector<PaymentTransactionLineEntity> shownLines() const;
 
@@ -66,8 +66,8 @@ private:
     void relayout();
     bool seesTotals() const;
 
-    ReportPeriod period_ = ReportPeriod::today;
-    std::optional<ReportDateRange> range_;
+    SalesReportPeriod period_ = SalesReportPeriod::today;
+    std::optional<SalesDateRange> range_;
     std::optional<QString> method_;
     std::optional<bool> refunded_;
     std::vector<PaymentTransactionLineEntity> lines_;
