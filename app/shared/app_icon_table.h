@@ -9,7 +9,9 @@
     X(accountBalanceWallet, "account_balance_wallet")  \
     X(accountCircle, "account_circle")                 \
     X(add, "add")                                      \
+    X(addBox, "add_box")                               \
     X(addBusiness, "add_business")                     \
+    X(addCircle, "add_circle")                         \
     X(adminPanelSettings, "admin_panel_settings")      \
     X(arrowBack, "arrow_back")                         \
     X(arrowForward, "arrow_forward")                   \
@@ -24,6 +26,7 @@
     X(category, "category")                            \
     X(check, "check")                                  \
     X(checkCircle, "check_circle")                     \
+    X(checklist, "checklist")                          \
     X(chevronRight, "chevron_right")                   \
     X(close, "close")                                  \
     X(cloudQueue, "cloud_queue")                       \
@@ -46,6 +49,7 @@
     X(fastfood, "fastfood")                            \
     X(feedback, "feedback")                            \
     X(filterAltOff, "filter_alt_off")                  \
+    X(filterList, "filter_list")                       \
     X(folder, "folder")                                \
     X(freeBreakfast, "free_breakfast")                 \
     X(group, "group")                                  \
@@ -59,6 +63,7 @@
     X(key, "key")                                      \
     X(keyboard, "keyboard")                            \
     X(keyboardHide, "keyboard_hide")                   \
+    X(label, "label")                                  \
     X(layers, "layers")                                \
     X(link, "link")                                    \
     X(localBar, "local_bar")                           \
@@ -71,6 +76,7 @@
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
     X(moreVert, "more_vert")                           \
+    X(northEast, "north_east")                         \
     X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
@@ -96,6 +102,7 @@
     X(restaurant, "restaurant")                        \
     X(roomService, "room_service")                     \
     X(savings, "savings")                              \
+    X(schedule, "schedule")                            \
     X(search, "search")                                \
     X(searchOff, "search_off")                         \
     X(setMeal, "set_meal")                             \
@@ -105,6 +112,7 @@
     X(shoppingCart, "shopping_cart")                   \
     X(smartphone, "smartphone")                        \
     X(soupKitchen, "soup_kitchen")                     \
+    X(southEast, "south_east")                         \
     X(spaceBar, "space_bar")                           \
     X(store, "store")                                  \
     X(storefront, "storefront")                        \
@@ -113,6 +121,7 @@
     X(tableChart, "table_chart")                       \
     X(tableRestaurant, "table_restaurant")             \
     X(touchApp, "touch_app")                           \
+    X(trendingDown, "trending_down")                   \
     X(trendingUp, "trending_up")                       \
     X(tune, "tune")                                    \
     X(undo, "undo")                                    \

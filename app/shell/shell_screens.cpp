@@ -1,10 +1,14 @@
 #include "shell/shell_screens.h"
 
 #include "features/business/providers/business_selection_provider.h"
+#include "features/categories/presentation/categories_list_screen.h"
 #include "features/customers/presentation/customers_list_screen.h"
 #include "features/dashboard/presentation/business_reports_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/expenses/presentation/expenses_list_screen.h"
+#include "features/inventory/presentation/product_stock_history_screen.h"
+#include "features/inventory/presentation/stock_adjustment_history_screen.h"
+#include "features/inventory/presentation/stock_adjustment_screen.h"
 #include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
 #include "features/payments/presentation/payment_methods_screen.h"
 #include "features/products/presentation/products_list_screen.h"
@@ -23,7 +27,12 @@ QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent) {
-    return new ProductsListScreen(container, parent);
+    ProductStockScreens stock;
+    stock.adjustment = [](ProviderContainer& c, QWidget* p) {
+        return createStockAdjustmentScreen(c, p);
+    };
+    stock.history = createProductStockHistoryScreen;
+    return new ProductsListScreen(container, parent, {}, {}, std::move(stock));
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
@@ -40,6 +49,14 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
             p);
     };
     to.screens[D::expenses] = createExpensesListScreen;
+    to.screens[D::products] = createProductsListScreen;
+    to.screens[D::categories] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
+        return new CategoriesListScreen(c, p);
+    };
+    to.screens[D::stockAdjustment] = [](ProviderContainer& c, QWidget* p) {
+        return createStockAdjustmentScreen(c, p);
+    };
+    to.screens[D::stockHistory] = createStockAdjustmentHistoryScreen;
     to.screens[D::paymentMethods] = createPaymentMethodsScreen;
     to.screens[D::customers] = createCustomersListScreen;
     to.screens[D::staff] = createStaffManagementScreen;

@@ -79,6 +79,7 @@ struct PdfExportDocument {
     QList<PdfExportSection> sections;
     QList<PdfSummaryRow> summary;  // no box when empty
     PdfExportPage page;
+    double summaryTextSize = 9;  // of both the labels and the values
 };
 
 // "₦" → "NGN ", "€" → "EUR ", "£" → "GBP ", "¥" → "JPY ", in this order; nothing else changes.
