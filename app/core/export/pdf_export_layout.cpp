@@ -180,45 +180,31 @@ void placeTable(Flow& flow, const PdfExportTable& table) {
     }
 }
 
-<<<<<<< HEAD
 double gapBefore(const PdfSummaryRow& row) {
     return row.dividerBefore ? kSummaryDividerHeight : kSummaryRowGap;
 }
 
-void placeSummary(Flow& flow, const QList<PdfSummaryRow>& rows) {
-=======
 void placeSummary(Flow& flow, const QList<PdfSummaryRow>& rows, double textSize) {
-    PdfTextStyle labelStyle = kSummaryLabel;
-    PdfTextStyle valueStyle = kSummaryValue;
-    labelStyle.size = valueStyle.size = textSize;
->>>>>>> main
+    PdfTextStyle standardLabel = kSummaryLabel;
+    PdfTextStyle standardValue = kSummaryValue;
+    standardLabel.size = standardValue.size = textSize;
     const double inner = kSummaryWidth - 2 * kSummaryPad;
     struct Line {
         double height, valueWidth;
         PdfTextStyle labelStyle, valueStyle;
     };
     QList<Line> lines;
-<<<<<<< HEAD
     double height = 2 * kSummaryPad;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const PdfSummaryRow& r = rows[i];
-        const PdfTextStyle labelStyle = r.style.value_or(kSummaryLabel);
-        const PdfTextStyle valueStyle = r.style.value_or(kSummaryValue);
-=======
-    double height = 2 * kSummaryPad + kSummaryRowGap * (rows.size() - 1);
-    for (const PdfSummaryRow& r : rows) {
->>>>>>> main
+        const PdfTextStyle labelStyle = r.style.value_or(standardLabel);
+        const PdfTextStyle valueStyle = r.style.value_or(standardValue);
         const double valueWidth = measureText(r.value, valueStyle, inner).width();
         const double labelHeight =
             measureText(r.label, labelStyle, std::max(inner - valueWidth - 8, 1.0)).height();
         const double h = std::max(labelHeight, measureText(r.value, valueStyle, inner).height());
-<<<<<<< HEAD
         lines.append({h, valueWidth, labelStyle, valueStyle});
         height += h + (i > 0 ? gapBefore(r) : 0);
-=======
-        lines.append({h, valueWidth});
-        height += h;
->>>>>>> main
     }
     flow.reserve(height);
     const double left = flow.content().right() - kSummaryWidth;
@@ -246,22 +232,14 @@ void placeSummary(Flow& flow, const QList<PdfSummaryRow>& rows, double textSize)
         PdfExportItem label;
         label.role = PdfExportItem::Role::summaryText;
         label.text = rows[i].label;
-<<<<<<< HEAD
         label.style = line.labelStyle;
-=======
-        label.style = labelStyle;
->>>>>>> main
         label.textRect = QRectF(left + kSummaryPad, y, inner - line.valueWidth - 8, line.height);
         label.rect = label.textRect;
         flow.add(label);
         PdfExportItem value;
         value.role = PdfExportItem::Role::summaryText;
         value.text = rows[i].value;
-<<<<<<< HEAD
         value.style = line.valueStyle;
-=======
-        value.style = valueStyle;
->>>>>>> main
         value.align = PdfAlign::right;
         value.textRect = QRectF(left + kSummaryPad, y, inner, line.height);
         value.rect = value.textRect;
