@@ -35,6 +35,7 @@
     X(creditCard, "credit_card")                       \
     X(creditScore, "credit_score")                     \
     X(dashboard, "dashboard")                          \
+    X(dateRange, "date_range")                         \
     X(deleteForever, "delete_forever")                 \
     X(deleteOutline, "delete_outline")                 \
     X(deleteSweep, "delete_sweep")                     \
@@ -80,6 +81,7 @@
     X(payment, "payment")                              \
     X(payments, "payments")                            \
     X(people, "people")                                \
+    X(percent, "percent")                              \
     X(person, "person")                                \
     X(personAdd, "person_add")                         \
     X(phone, "phone")                                  \
@@ -98,6 +100,7 @@
     X(removeCircle, "remove_circle")                   \
     X(requestQuote, "request_quote")                   \
     X(restaurant, "restaurant")                        \
+    X(roomService, "room_service")                     \
     X(savings, "savings")                              \
     X(schedule, "schedule")                            \
     X(search, "search")                                \
@@ -121,6 +124,7 @@
     X(trendingDown, "trending_down")                   \
     X(trendingUp, "trending_up")                       \
     X(tune, "tune")                                    \
+    X(undo, "undo")                                    \
     X(upload, "upload")                                \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \
