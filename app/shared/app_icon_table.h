@@ -42,7 +42,9 @@
     X(filterAltOff, "filter_alt_off")                  \
     X(folder, "folder")                                \
     X(freeBreakfast, "free_breakfast")                 \
+    X(gridView, "grid_view")                           \
     X(groupOff, "group_off")                           \
+    X(history, "history")                              \
     X(icecream, "icecream")                            \
     X(image, "image")                                  \
     X(info, "info")                                    \
@@ -50,6 +52,7 @@
     X(key, "key")                                      \
     X(keyboard, "keyboard")                            \
     X(keyboardHide, "keyboard_hide")                   \
+    X(kitchen, "kitchen")                              \
     X(layers, "layers")                                \
     X(localBar, "local_bar")                           \
     X(locationOn, "location_on")                       \
@@ -61,6 +64,8 @@
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
     X(moreVert, "more_vert")                           \
+    X(newReleases, "new_releases")                     \
+    X(notificationsActive, "notifications_active")     \
     X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
@@ -92,6 +97,7 @@
     X(storefront, "storefront")                        \
     X(supervisorAccount, "supervisor_account")         \
     X(tableChart, "table_chart")                       \
+    X(tableRestaurant, "table_restaurant")             \
     X(touchApp, "touch_app")                           \
     X(upload, "upload")                                \
     X(visibility, "visibility")                        \

@@ -1,7 +1,7 @@
 #include "shell/shell_screens.h"
 
 #include "features/dashboard/presentation/dashboard_placeholder_page.h"
-#include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
+#include "features/kitchen/presentation/kitchen_display_screen.h"
 #include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/sales_list_placeholder_page.h"
@@ -25,7 +25,7 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent) {
-    return new KitchenDisplayPlaceholderPage(container, parent);
+    return new KitchenDisplayScreen(container, parent);
 }
 
 QWidget* createStaffProfileScreen(ProviderContainer& container, QWidget* parent) {
