@@ -91,7 +91,11 @@ void KitchenOrderCard::resizeEvent(QResizeEvent* event) {
 
 void KitchenOrderCard::rebuild() {
     if (group_.empty()) return;
-    delete content_;
+    // Later: the rebuild may come from a press of one of its own buttons.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
     chips_.clear();
     const AppLocalizations& t = textsFor(this);
     const AppTheme& theme = activeAppTheme();
