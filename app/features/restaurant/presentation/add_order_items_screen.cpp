@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -544,7 +545,8 @@ void AddOrderItemsScreen::relayout() {
 void AddOrderItemsScreen::onSearchChanged(const QString& text) {
     if (const auto product = productWithBarcode(available_, text)) {
         _changeQuantity(*product, +1);
-        search_->clear();
+        // Cleared once this change has finished: clearing inside it loses the next scan.
+        QTimer::singleShot(0, search_, [field = search_] { field->clear(); });
         return;
     }
     refreshGrid();
