@@ -1,19 +1,39 @@
 #include "shell/shell_screens.h"
 
-#include "features/dashboard/presentation/dashboard_placeholder_page.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/categories/presentation/categories_list_screen.h"
+#include "features/customers/presentation/customers_list_screen.h"
+#include "features/dashboard/presentation/business_reports_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/expenses/presentation/expenses_list_screen.h"
+#include "features/inventory/presentation/product_stock_history_screen.h"
+#include "features/inventory/presentation/stock_adjustment_history_screen.h"
+#include "features/inventory/presentation/stock_adjustment_screen.h"
 #include "features/kitchen/presentation/kitchen_display_screen.h"
+#include "features/payments/presentation/payment_methods_screen.h"
 #include "features/products/presentation/products_list_screen.h"
+#include "features/restaurant/presentation/restaurant_tables_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/sales_list_placeholder_page.h"
+#include "features/settings/presentation/printer_settings_screen.h"
+#include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
+#include "l10n/app_localizations.h"
 #include "shared/barcode_feedback_sounds.h"
+#include "shared/placeholder_page.h"
+#include "shell/staff_account_menu_button.h"
 
 QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
     return new PosScreen(container, parent);
 }
 
 QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent) {
-    return new ProductsListScreen(container, parent);
+    ProductStockScreens stock;
+    stock.adjustment = [](ProviderContainer& c, QWidget* p) {
+        return createStockAdjustmentScreen(c, p);
+    };
+    stock.history = createProductStockHistoryScreen;
+    return new ProductsListScreen(container, parent, {}, {}, std::move(stock));
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
@@ -21,7 +41,39 @@ QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
-    return new DashboardPlaceholderPage(container, parent);
+    // Screens not built yet have no factory here: their tiles open a page naming them.
+    DashboardDestinations to;
+    using D = DashboardDestination;
+    to.screens[D::businessReports] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
+        return new BusinessReportsScreen(
+            c, [&c](QWidget* bar) -> QWidget* { return new StaffAccountMenuButton(c, bar); }, {},
+            p);
+    };
+    to.screens[D::expenses] = createExpensesListScreen;
+    to.screens[D::products] = createProductsListScreen;
+    to.screens[D::categories] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
+        return new CategoriesListScreen(c, p);
+    };
+    to.screens[D::stockAdjustment] = [](ProviderContainer& c, QWidget* p) {
+        return createStockAdjustmentScreen(c, p);
+    };
+    to.screens[D::stockHistory] = createStockAdjustmentHistoryScreen;
+    to.screens[D::restaurantTables] = createRestaurantTablesScreen;
+    to.screens[D::paymentMethods] = createPaymentMethodsScreen;
+    to.screens[D::customers] = createCustomersListScreen;
+    to.screens[D::staff] = createStaffManagementScreen;
+    to.screens[D::printerSettings] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
+        return new PrinterSettingsScreen(
+            c, [&c] { return c.read(effectiveBusinessProvider); }, p);
+    };
+    to.salesList = [](ProviderContainer& c, std::optional<QString>, QWidget* p) {
+        return new PlaceholderPage(
+            c, [](const AppLocalizations& t) { return t.sales(); }, true, p);
+    };
+    to.accountMenu = [](ProviderContainer& c, QWidget* p) -> QWidget* {
+        return new StaffAccountMenuButton(c, p);
+    };
+    return new DashboardScreen(container, std::move(to), parent);
 }
 
 QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent) {

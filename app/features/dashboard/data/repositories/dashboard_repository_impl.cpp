@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
+#include "features/dashboard/data/repositories/report_inputs_query.h"
 
 DashboardRepositoryImpl::DashboardRepositoryImpl(std::shared_ptr<AppDatabase> db, Clock clock)
     : db_(std::move(db)), clock_(std::move(clock)) {}
@@ -12,4 +13,10 @@ Stream<DashboardStats> DashboardRepositoryImpl::watchStats(QString businessId) {
     return db_->watch(
         {QStringLiteral("products"), QStringLiteral("sales")},
         [clock, businessId](DbSession& s) { return queryDashboardStats(s, businessId, clock()); });
+}
+
+QFuture<ReportInputs> DashboardRepositoryImpl::loadReportInputs(QString businessId,
+                                                                ReportPeriod period) {
+    return db_->transaction(
+        [businessId, period](DbSession& s) { return queryReportInputs(s, businessId, period); });
 }

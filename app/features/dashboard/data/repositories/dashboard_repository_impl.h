@@ -18,6 +18,7 @@ public:
     explicit DashboardRepositoryImpl(std::shared_ptr<AppDatabase> db, Clock clock = {});
 
     Stream<DashboardStats> watchStats(QString businessId) override;
+    QFuture<ReportInputs> loadReportInputs(QString businessId, ReportPeriod period) override;
 
 private:
     std::shared_ptr<AppDatabase> db_;
