@@ -51,11 +51,8 @@
     X(filterList, "filter_list")                       \
     X(folder, "folder")                                \
     X(freeBreakfast, "free_breakfast")                 \
-<<<<<<< HEAD
     X(gridView, "grid_view")                           \
-=======
     X(group, "group")                                  \
->>>>>>> main
     X(groupOff, "group_off")                           \
     X(history, "history")                              \
     X(icecream, "icecream")                            \
@@ -66,11 +63,8 @@
     X(key, "key")                                      \
     X(keyboard, "keyboard")                            \
     X(keyboardHide, "keyboard_hide")                   \
-<<<<<<< HEAD
     X(kitchen, "kitchen")                              \
-=======
     X(label, "label")                                  \
->>>>>>> main
     X(layers, "layers")                                \
     X(link, "link")                                    \
     X(localBar, "local_bar")                           \
@@ -83,12 +77,9 @@
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
     X(moreVert, "more_vert")                           \
-<<<<<<< HEAD
     X(newReleases, "new_releases")                     \
     X(notificationsActive, "notifications_active")     \
-=======
     X(northEast, "north_east")                         \
->>>>>>> main
     X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
