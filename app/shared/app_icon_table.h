@@ -52,6 +52,7 @@
     X(filterList, "filter_list")                       \
     X(folder, "folder")                                \
     X(freeBreakfast, "free_breakfast")                 \
+    X(gridView, "grid_view")                           \
     X(group, "group")                                  \
     X(groupOff, "group_off")                           \
     X(history, "history")                              \
@@ -63,6 +64,7 @@
     X(key, "key")                                      \
     X(keyboard, "keyboard")                            \
     X(keyboardHide, "keyboard_hide")                   \
+    X(kitchen, "kitchen")                              \
     X(label, "label")                                  \
     X(layers, "layers")                                \
     X(link, "link")                                    \
@@ -76,6 +78,8 @@
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
     X(moreVert, "more_vert")                           \
+    X(newReleases, "new_releases")                     \
+    X(notificationsActive, "notifications_active")     \
     X(northEast, "north_east")                         \
     X(password, "password")                            \
     X(payment, "payment")                              \
@@ -132,7 +136,4 @@
     X(wavingHand, "waving_hand")                       \
     X(money, "money")                                  \
     X(notes, "notes")                                  \
-    X(dateRange, "date_range")                         \
-    X(roomService, "room_service")                     \
-    X(undo, "undo")                                    \
     X(wifiOff, "wifi_off")

@@ -9,9 +9,10 @@
 #include "features/inventory/presentation/product_stock_history_screen.h"
 #include "features/inventory/presentation/stock_adjustment_history_screen.h"
 #include "features/inventory/presentation/stock_adjustment_screen.h"
-#include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
+#include "features/kitchen/presentation/kitchen_display_screen.h"
 #include "features/payments/presentation/payment_methods_screen.h"
 #include "features/products/presentation/products_list_screen.h"
+#include "features/restaurant/presentation/restaurant_tables_screen.h"
 #include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/settings/presentation/app_settings_screen.h"
@@ -60,6 +61,7 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
         return createStockAdjustmentScreen(c, p);
     };
     to.screens[D::stockHistory] = createStockAdjustmentHistoryScreen;
+    to.screens[D::restaurantTables] = createRestaurantTablesScreen;
     to.screens[D::paymentMethods] = createPaymentMethodsScreen;
     to.screens[D::customers] = createCustomersListScreen;
     to.screens[D::staff] = createStaffManagementScreen;
@@ -83,7 +85,7 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent) {
-    return new KitchenDisplayPlaceholderPage(container, parent);
+    return new KitchenDisplayScreen(container, parent);
 }
 
 QWidget* createStaffProfileScreen(ProviderContainer& container, QWidget* parent) {

@@ -50,3 +50,28 @@ QFuture<CompletedSale> SaleCompletionServiceImpl::completeSale(SaleCompletionReq
         return completed;
     });
 }
+
+QFuture<SubmittedOrder> SaleCompletionServiceImpl::createOpenOrder(OpenOrderRequest request) {
+    PreferencesStore* preferences = &db_.preferences();
+    return db_.run([preferences, request](DbSession& s) {
+        CompleteSaleOptions options;
+        options.orderStatus = QStringLiteral("open");
+        options.tableName = request.tableName;
+        options.tableNumber = request.tableNumber;
+        SubmittedOrder submitted;
+        submitted.orderId = SaleEngine(s, *preferences)
+                                .completeSale(request.enforceStock, request.businessId,
+                                              KitchenItemStatus::newStatus, toDrafts(request.lines),
+                                              {}, request.discount, request.serviceCharge,
+                                              request.tax, request.userId, options);
+        try {
+            if (const auto stored =
+                    StoredSaleLoaderImpl::read(s, request.businessId, submitted.orderId)) {
+                submitted.saleNumber = stored->sale.saleNumber;
+            }
+        } catch (...) {
+            // The order is in the books; the notice names it by its id instead.
+        }
+        return submitted;
+    });
+}
