@@ -7,6 +7,7 @@
 #include "core/export/csv/export_stamp.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/payments/providers/payment_methods_stream_provider.h"
+#include "features/sales/presentation/history/sale_detail_screen.h"
 #include "features/sales/presentation/reports/custom_range_picker.h"
 #include "features/sales/presentation/reports/report_filter_panel.h"
 #include "features/sales/presentation/reports/report_rows_view.h"
@@ -157,8 +158,8 @@ TEST_F(ReportScreens, TappingALineOpensItsSale) {
     const QModelIndex third = rows->model()->index(2, 0);
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(third).center());
     settle();
-    QWidget* page = nullptr;
-    for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("saleDetailPage"))) page = w;
+    SaleDetailScreen* page = nullptr;
+    for (auto* w : window->findChildren<SaleDetailScreen*>()) page = w;
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->property("saleId").toString(), splitSale);
 }

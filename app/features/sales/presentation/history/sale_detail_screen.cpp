@@ -144,6 +144,7 @@ struct Join {
 SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, QString saleId, QWidget* parent)
     : QWidget(parent), container_(container), saleId_(std::move(saleId)) {
     setObjectName(QStringLiteral("saleDetailScreen"));
+    setProperty("saleId", saleId_);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     page_ = new ManagementPage(this);
