@@ -34,13 +34,11 @@ bool isValid(const std::vector<SalePaymentSplitInput>& lines, double balance) {
     return totalMinor(lines) == toMinorUnits(balance);
 }
 
-double roundToCents(double value) { return QString::number(value, 'f', 2).toDouble(); }
-
 void balanceLastLine(std::vector<SalePaymentSplitInput>& lines, double balance) {
     if (lines.empty()) return;
     double others = 0;
     for (size_t i = 0; i + 1 < lines.size(); ++i) others += lines[i].amount;
-    lines.back().amount = roundToCents(std::clamp(balance - others, 0.0, 1e12));
+    lines.back().amount = ::roundToCents(std::clamp(balance - others, 0.0, 1e12));
 }
 
 QString amountPrefix(const QString& text) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/utils/cents_rounding.h"
 #include "features/sales/domain/entities/sale_payment_split_input.h"
 
 // The arithmetic of paying a balance over several payment methods, in minor units.
@@ -20,8 +21,6 @@ double difference(const std::vector<SalePaymentSplitInput>& lines, double balanc
 bool isValid(const std::vector<SalePaymentSplitInput>& lines, double balance);
 // The last line takes the balance less the others, kept within 0 and 1e12.
 void balanceLastLine(std::vector<SalePaymentSplitInput>& lines, double balance);
-// Two decimals, written and read back.
-double roundToCents(double value);
 // The leading part of typed text that reads as an amount: digits, one point, two decimals.
 QString amountPrefix(const QString& text);
 

@@ -165,7 +165,7 @@ void ClearBalanceDialog::setSplitMode(bool on) {
 
 void ClearBalanceDialog::setLineAmount(int index, double amount) {
     if (index < 0 || index >= int(lines_.size())) return;
-    lines_[size_t(index)].amount = balance_split::roundToCents(amount);
+    lines_[size_t(index)].amount = roundToCents(amount);
     rebuild();
 }
 
