@@ -95,6 +95,23 @@ QString OnScreenKeyboard::toolkitDeleteLabel() {
     return word;
 }
 
+void OnScreenKeyboard::setTexts(const OnScreenKeyboardTexts& texts) {
+    auto key = [this](const char* name) { return findChild<QPushButton*>(QLatin1String(name)); };
+    if (QPushButton* clear = key("key_clear")) {
+        clear->setText(texts.clear);
+        clear->setAccessibleName(texts.clear);
+    }
+    if (QPushButton* done = key("key_done")) {
+        done->setText(texts.done);
+        done->setAccessibleName(texts.done);
+    }
+    if (QPushButton* space = key("key_space")) space->setAccessibleName(texts.space);
+    if (QPushButton* backspace = key("key_backspace")) {
+        backspace->setAccessibleName(texts.deleteLabel.isEmpty() ? toolkitDeleteLabel()
+                                                                 : texts.deleteLabel);
+    }
+}
+
 OnScreenKeyboard::OnScreenKeyboard(std::function<void(const QString&)> onKey,
                                    std::function<void()> onBackspace, std::function<void()> onClear,
                                    std::function<void()> onDone, const OnScreenKeyboardTexts& texts,

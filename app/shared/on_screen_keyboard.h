@@ -34,6 +34,9 @@ public:
     static constexpr int kMaxWidth = 1000;
     static constexpr int kKeyHeight = 48;
 
+    // New words after a language change; the keys stay.
+    void setTexts(const OnScreenKeyboardTexts& texts);
+
     // The toolkit's localized word for delete, as on its own delete actions.
     static QString toolkitDeleteLabel();
 

@@ -28,6 +28,7 @@
 #include "features/sales/presentation/register/product_grid.h"
 #include "shared/app_snack_overlay.h"
 #include "shared/barcode_feedback_sounds.h"
+#include "shared/ui_motion.h"
 #include "support/future_waits.h"
 #include "support/print_qstring.h"
 #include "support/temp_dir.h"
@@ -62,6 +63,8 @@ struct ProductSetup {
 class RegisterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Transitions end at once, so no test waits for an animation.
+        setMotionEnabled(false);
         qputenv("HOME", dir.path().toUtf8());
         store = std::make_shared<PreferencesStore>(dir.file(QStringLiteral("preferences.json")));
         PreferencesStore::setInstance(store);
