@@ -22,6 +22,7 @@
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
 #include "shop_file.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ struct Shop {
     TempDir dir;
     std::shared_ptr<AppDatabase> db;
     ShopFile file;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     QDateTime now;
     std::unique_ptr<SaleDao> dao;
 };
@@ -51,7 +53,7 @@ Shop& shop() {
         const bool reuse = !kept.isEmpty() && QFile::exists(kept);
         if (reuse) QFile::copy(kept, path);
         shop->db = std::make_shared<AppDatabase>(
-            path, std::make_shared<PreferencesStore>(shop->dir.file("p.json")));
+            path, std::make_shared<PreferencesStore>(shop->dir.file("p.json")), shop->clock);
         shop->file = shop->db
                          ->run([reuse](DbSession& session) {
                              if (reuse) return readShopFile(session);
@@ -68,7 +70,8 @@ Shop& shop() {
                 .waitForFinished();
         }
         shop->now = QDateTime(shop->file.lastDay, QTime(20, 0));
-        shop->dao = std::make_unique<SaleDao>(*shop->db, [shop] { return shop->now; });
+        shop->clock->set(shop->now);
+        shop->dao = std::make_unique<SaleDao>(*shop->db);
         return shop;
     }();
     return *s;
@@ -247,7 +250,7 @@ std::vector<SaleLineDraft> cart(const Shop& s, int lines, int offset) {
 // One more sale, then the dashboard's figures computed again and delivered.
 void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
     Shop& s = shop();
-    DashboardRepositoryImpl repository(s.db, [&s] { return s.now; });
+    DashboardRepositoryImpl repository(s.db);
     int64_t emissions = 0;
     DashboardStats last;
     QEventLoop* waiting = nullptr;

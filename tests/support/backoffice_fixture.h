@@ -13,6 +13,7 @@
 #include "core/errors/app_exception.h"
 #include "core/state/stream.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 // Readable failure output for texts.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -55,8 +56,9 @@ struct TestDb {
     TempDir dir;
     std::shared_ptr<PreferencesStore> preferences =
         std::make_shared<PreferencesStore>(dir.file("preferences.json"));
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     std::shared_ptr<AppDatabase> db =
-        std::make_shared<AppDatabase>(dir.file("tallymar.db.sqlite"), preferences);
+        std::make_shared<AppDatabase>(dir.file("tallymar.db.sqlite"), preferences, clock);
 
     // Runs SQL on the worker and waits: for arranging rows and reading them back.
     int exec(const QString& sql, const std::vector<SqliteValue>& args = {}) {

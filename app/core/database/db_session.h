@@ -12,6 +12,7 @@
 #include "core/database/schema/table_info.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/table_update.h"
+#include "core/utils/clock.h"
 
 // The database as a job sees it: plain synchronous calls on the worker thread, inside
 // AppDatabase::run / transaction. A DAO is a class that takes a DbSession& and calls:
@@ -46,7 +47,9 @@
 // query wants "storage order": SQLite promises no order without ORDER BY.
 class DbSession {
 public:
-    explicit DbSession(SqliteConnection& connection) : connection_(connection) {}
+    // The clock gives "now" to every time a DAO writes; it outlives the session.
+    explicit DbSession(SqliteConnection& connection, const Clock& clock = *Clock::system())
+        : connection_(connection), clock_(clock) {}
     DbSession(const DbSession&) = delete;
     DbSession& operator=(const DbSession&) = delete;
 
@@ -143,6 +146,7 @@ public:
     void discardUpdates();
 
     SqliteConnection& connection() { return connection_; }
+    const Clock& clock() const { return clock_; }
 
 private:
     void beginTransaction();
@@ -152,6 +156,7 @@ private:
     void ensureClientDefaults(const TableInfo& table, ColumnValues& values) const;
 
     SqliteConnection& connection_;
+    const Clock& clock_;
     int transactionDepth_ = 0;
     std::vector<TableUpdate> committed_;
     std::vector<TableUpdate> inTransaction_;

@@ -24,7 +24,7 @@ BusinessDevice DeviceNumbering::ensureLocalBusinessDevice(const QString& busines
         return *found;
     }
     const QString id = generateUuid();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = session_.clock().now();
     const QString pending = QStringLiteral("pending");
     session_.insert(
         BusinessDevicesCompanion::insert(businessId, code, now, {.id = id, .syncStatus = pending}));

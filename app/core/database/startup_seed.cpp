@@ -39,7 +39,7 @@ std::optional<StaffUser> _findTemplateAdmin(DbSession& s, const QString& busines
 void ensureFallbackStaffForBusinessIfNeeded(DbSession& s, const QString& businessId, bool force,
                                             const AppConfig& config) {
     if (!StaffDao::listByBusiness(s, businessId).empty()) return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = s.clock().now();
     if (const std::optional<StaffUser> admin = _findTemplateAdmin(s, businessId)) {
         StaffDao::insertStaff(
             s, StaffUsersCompanion::insert(businessId, admin->displayName(), admin->role(),

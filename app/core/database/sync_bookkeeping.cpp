@@ -309,16 +309,15 @@ void SyncBookkeeping::updatePullCursorForBusiness(DbSession& s, const QString& b
                                                   int64_t cursor,
                                                   const std::optional<QString>& error) {
     const auto row = _syncStateRow(s, businessId);
-    upsertSyncState(s, businessId, cursor, QDateTime::currentDateTime(),
-                    row ? row->lastPushAt() : std::nullopt, error,
-                    row ? row->lastKnownAuthEpoch() : 0);
+    upsertSyncState(s, businessId, cursor, s.clock().now(), row ? row->lastPushAt() : std::nullopt,
+                    error, row ? row->lastKnownAuthEpoch() : 0);
 }
 
 void SyncBookkeeping::markPushAtForBusiness(DbSession& s, const QString& businessId,
                                             const std::optional<QString>& error) {
     const auto row = _syncStateRow(s, businessId);
     upsertSyncState(s, businessId, row ? row->lastPulledCursor() : 0,
-                    row ? row->lastPullAt() : std::nullopt, QDateTime::currentDateTime(), error,
+                    row ? row->lastPullAt() : std::nullopt, s.clock().now(), error,
                     row ? row->lastKnownAuthEpoch() : 0);
 }
 
@@ -333,7 +332,7 @@ void SyncBookkeeping::setLastKnownAuthEpochForBusiness(DbSession& s, const QStri
 void SyncBookkeeping::queueSyncDeleteTombstone(DbSession& s, const QString& businessId,
                                                const QString& rowId, const QString& table,
                                                const std::optional<QDateTime>& deletedAt) {
-    const QDateTime when = deletedAt ? *deletedAt : QDateTime::currentDateTime();
+    const QDateTime when = deletedAt ? *deletedAt : s.clock().now();
     s.execute(QStringLiteral("INSERT INTO sync_tombstones (id, business_id, target_table, "
                              "target_row_id, deleted_at, sync_status) VALUES (?, ?, ?, ?, ?, ?)"),
               {generateUuid(), businessId, table, rowId, int64_t(when.toMSecsSinceEpoch()),

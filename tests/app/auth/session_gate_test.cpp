@@ -38,9 +38,8 @@ protected:
             ref.onDispose([database] { database->close(); });
             return database;
         }));
-        extra.push_back(authSessionProvider.overrideWith([this] {
-            return std::make_unique<AuthSessionNotifier>([this] { return now_; }, store_);
-        }));
+        extra.push_back(authSessionProvider.overrideWith(
+            [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }));
         container_ = std::make_unique<ProviderContainer>(std::move(extra));
     }
     AppSessionGate* mountGate() {
@@ -186,7 +185,7 @@ TEST_F(SessionGateTest, TheBackgroundLockSignsOutOnlyAfterMoreThanFiveMinutes) {
     waitForPage(Page::shell);
 
     gate_->didChangeAppLifecycleState(AppLifecycleState::hidden);
-    now_ = now_.addSecs(290);
+    clock_->advance(290 * 1000);
     gate_->didChangeAppLifecycleState(AppLifecycleState::resumed);
     pump();
     EXPECT_EQ(gate_->page(), Page::shell);
@@ -194,7 +193,7 @@ TEST_F(SessionGateTest, TheBackgroundLockSignsOutOnlyAfterMoreThanFiveMinutes) {
     gate_->didChangeAppLifecycleState(AppLifecycleState::inactive);  // nothing
     EXPECT_FALSE(store_->containsKey(AuthSessionNotifier::kBackgroundedAtKey));
     gate_->didChangeAppLifecycleState(AppLifecycleState::paused);
-    now_ = now_.addSecs(301);
+    clock_->advance(301 * 1000);
     gate_->didChangeAppLifecycleState(AppLifecycleState::resumed);
     waitForPage(Page::pinLogin);
     EXPECT_FALSE(signedIn().has_value());

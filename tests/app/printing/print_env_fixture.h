@@ -95,7 +95,7 @@ protected:
 
     TempDir tmp;
     std::shared_ptr<PreferencesStore> prefs;
-    FakeClock clock;
+    TestClock clock;
     FakeBluetooth bluetooth{clock};
     FakeUsbService usb;
     PrinterTransports transports{&bluetooth, &usb, &clock, {}};

@@ -71,9 +71,8 @@ protected:
         auto shared = db;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
-            authSessionProvider.overrideWith([prefs] {
-                return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs);
-            }),
+            authSessionProvider.overrideWith(
+                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
         });
     }
     void TearDown() override {

@@ -170,9 +170,8 @@ TEST_F(SaleRoadTest, AFailureAfterTheSaleIsStoredClearsTheCartAndNeverStoresItTw
         businessRepositoryProvider.overrideWith([real](Ref&) {
             return std::shared_ptr<BusinessRepository>(std::make_shared<FailingReadBack>(real));
         }),
-        authSessionProvider.overrideWith([prefs] {
-            return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs);
-        }),
+        authSessionProvider.overrideWith(
+            [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
     });
     mount(1280, 720);
     tapCard(QStringLiteral("Cola"));

@@ -14,6 +14,7 @@
 #include "features/business/providers/business_repository_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 // Waits for a future, handling the main thread's queued work meanwhile (continuations, watched
 // query results), and returns its value or rethrows its error.
@@ -43,9 +44,8 @@ protected:
                 ref.onDispose([database] { database->close(); });
                 return database;
             }),
-            authSessionProvider.overrideWith([this] {
-                return std::make_unique<AuthSessionNotifier>([this] { return now_; }, store_);
-            }),
+            authSessionProvider.overrideWith(
+                [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }),
         });
     }
     void TearDown() override {
@@ -89,6 +89,7 @@ protected:
     TempDir dir_;
     std::shared_ptr<PreferencesStore> store_;
     std::unique_ptr<ProviderContainer> container_;
-    QDateTime now_ = QDateTime(QDate(2025, 3, 4), QTime(9, 15, 30, 123));
+    std::shared_ptr<TestClock> clock_ =
+        std::make_shared<TestClock>(QDateTime(QDate(2025, 3, 4), QTime(9, 15, 30, 123)));
     bool firstMade_ = false;
 };

@@ -53,7 +53,8 @@ void addProduct(TestDb& t, const QString& id, int64_t stock, bool tracks = true,
 
 TEST(Dashboard, FiguresFollowProductsAndClosedSales) {
     TestDb t;
-    DashboardRepositoryImpl repo(t.db, [] { return kNow; });
+    t.clock->set(kNow);
+    DashboardRepositoryImpl repo(t.db);
     Recorder<DashboardStats> stats;
     stats.follow(repo.watchStats("b1"));
     settle(*t.db);

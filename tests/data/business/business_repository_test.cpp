@@ -140,7 +140,7 @@ TEST(BusinessRepository, UpdateWritesEveryFieldAndKeepsThePairingCode) {
     changed.discountValue = 12.34;
     changed.syncCode.reset();  // a form that never showed the code
     changed.recoveryCodeHash = "digest";
-    changed = withRecoveryAcknowledged(changed);
+    changed = withRecoveryAcknowledged(changed, QDateTime::currentDateTime());
     await(f.repo.update(changed));
 
     BusinessEntity stored = *await(f.repo.getById(id));

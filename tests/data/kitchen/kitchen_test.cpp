@@ -37,7 +37,7 @@ protected:
     QString order(int minutes, const std::vector<QString>& productIds,
                   std::optional<QString> tableName, std::optional<int64_t> tableNumber,
                   std::optional<QString> userId) {
-        now = QDateTime(QDate(2024, 5, 1), QTime(12, 0)).addSecs(60 * minutes);
+        clock->set(QDateTime(QDate(2024, 5, 1), QTime(12, 0)).addSecs(60 * minutes));
         std::vector<SaleLineDraft> lines;
         for (const QString& id : productIds) lines.push_back({id, 2, 1.00});
         CompleteSaleOptions options;

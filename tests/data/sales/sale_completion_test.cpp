@@ -32,7 +32,7 @@ TEST_F(SaleCompletion, CashSaleWritesSaleItemsSplitStockAndJournalTogether) {
     EXPECT_DOUBLE_EQ(s.paidAmount(), s.finalAmount());
     EXPECT_DOUBLE_EQ(s.balanceAmount(), 0);
     EXPECT_EQ(s.userId(), QString("staff-1"));
-    EXPECT_EQ(s.createdAt(), now);
+    EXPECT_EQ(s.createdAt(), clock->now());
     EXPECT_EQ(s.syncStatus(), "pending");
 
     // Two lines of one product: one item, summed, at the later price, in the first place.

@@ -9,7 +9,7 @@ protected:
         SalesFixture::SetUp();
         item = addProduct({.tracksStock = false});
         const QDateTime start(QDate(2024, 5, 1), QTime(8, 0));
-        auto at = [&](int hour) { now = start.addSecs(3600 * hour); };
+        auto at = [&](int hour) { clock->set(start.addSecs(3600 * hour)); };
         CompleteSaleOptions credit;
         credit.saleType = "credit";
 
@@ -122,7 +122,7 @@ TEST_F(SaleQueriesTest, OpenOrdersAreFoundByIdButNeverListed) {
     ASSERT_TRUE(live.waitForCount(1));
     EXPECT_EQ(names(live.values.back()).join(","), "S1,S2,S3,S4,S5,S6");
 
-    now = hour(7);
+    clock->set(hour(7));
     ids["S7"] = sell({{item, 2, 5}}, 10);
     EXPECT_TRUE(live.waitForLatest([&](const auto& list) { return list.size() == 7; }));
     EXPECT_EQ(names(live.values.back()).join(","), "S1,S2,S3,S4,S5,S6,S7");

@@ -23,7 +23,7 @@ TEST_F(RefundsAndBalances, ARefundGivesTrackedStockBackAndMarksTheSale) {
     EXPECT_EQ(stockOf(a), -2) << "sold below zero while selling out of stock is allowed";
     const Sale before = sale(id);
 
-    now = now.addSecs(3600);
+    clock->advance(3600 * 1000);
     await(dao->refundSale(business, id, QString("manager")));
 
     EXPECT_EQ(stockOf(a), 1);
@@ -36,12 +36,12 @@ TEST_F(RefundsAndBalances, ARefundGivesTrackedStockBackAndMarksTheSale) {
         EXPECT_EQ(journal[1].reasonCode(), "sale_refund");
         EXPECT_EQ(journal[1].note(), "Refund sale #" + before.saleNumber());
         EXPECT_EQ(journal[1].userId(), QString("manager"));
-        EXPECT_EQ(journal[1].createdAt(), now);
+        EXPECT_EQ(journal[1].createdAt(), clock->now());
     }
     EXPECT_TRUE(adjustments(service).empty());
 
     const Sale after = sale(id);
-    EXPECT_EQ(after.refundedAt(), now);
+    EXPECT_EQ(after.refundedAt(), clock->now());
     EXPECT_DOUBLE_EQ(after.finalAmount(), before.finalAmount());
     EXPECT_DOUBLE_EQ(after.paidAmount(), before.paidAmount());
     EXPECT_EQ(after.paymentStatus(), before.paymentStatus());

@@ -19,6 +19,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/id_generator.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -68,8 +69,8 @@ class SalesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         preferences = std::make_shared<PreferencesStore>(dir.file("preferences.json"));
-        db = std::make_unique<AppDatabase>(dir.file("tallymar.db.sqlite"), preferences);
-        dao = std::make_unique<SaleDao>(*db, [this] { return now; });
+        db = std::make_unique<AppDatabase>(dir.file("tallymar.db.sqlite"), preferences, clock);
+        dao = std::make_unique<SaleDao>(*db);
         business = addBusiness();
     }
 
@@ -161,7 +162,8 @@ protected:
     std::shared_ptr<PreferencesStore> preferences;
     std::unique_ptr<AppDatabase> db;
     std::unique_ptr<SaleDao> dao;
-    QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+    std::shared_ptr<TestClock> clock =
+        std::make_shared<TestClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
     QString business;
 };
 

@@ -27,7 +27,7 @@ void CustomerDao::seedWalkInForBusiness(DbSession& s, const QString& businessId)
     walkIn.note = std::optional<QString>();
     walkIn.isWalkIn = true;
     s.insert(CustomersCompanion::insert(businessId, QStringLiteral("Walk-In Customer"),
-                                        QDateTime::currentDateTime(), std::move(walkIn)));
+                                        s.clock().now(), std::move(walkIn)));
 }
 
 QString CustomerDao::insertCustomer(DbSession& s, const CustomersCompanion& changeSet) {

@@ -39,7 +39,7 @@ int64_t PaymentMethodDao::countActiveForBusiness(DbSession& s, const QString& bu
 
 void PaymentMethodDao::softDeleteById(DbSession& s, const QString& id) {
     PaymentMethodsCompanion::Fields removed;
-    removed.deletedAt = std::optional<QDateTime>(QDateTime::currentDateTime());
+    removed.deletedAt = std::optional<QDateTime>(s.clock().now());
     s.update(PaymentMethodsCompanion(std::move(removed)), QStringLiteral("id = ?"), {id});
 }
 

@@ -23,7 +23,7 @@ std::vector<RestaurantTable> RestaurantTableDao::listActiveByBusiness(DbSession&
 
 void RestaurantTableDao::seedDefaultsForBusiness(DbSession& s, const QString& businessId) {
     const std::vector<RestaurantTable> existing = allOfBusiness(s, businessId);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = s.clock().now();
     bool hasTakeaway = false;
     for (const RestaurantTable& table : existing) {
         if (table.tableNumber() == 0 ||

@@ -1,6 +1,6 @@
 #include "core/database/daos/sale_dao.h"
 
-SaleDao::SaleDao(AppDatabase& db, SaleEngine::Clock clock) : db_(db), clock_(std::move(clock)) {}
+SaleDao::SaleDao(AppDatabase& db) : db_(db) {}
 
 QFuture<QString> SaleDao::completeSale(bool enforceStock, QString businessId, QString itemStatus,
                                        std::vector<SaleLineDraft> lines,
@@ -54,9 +54,8 @@ QFuture<void> SaleDao::closeOpenOrder(QString businessId, std::vector<PaymentSpl
 
 QFuture<bool> SaleDao::reconcileOpenOrderTotals(QString businessId, QString saleId) {
     PreferencesStore* preferences = &db_.preferences();
-    return db_.run([preferences, clock = clock_, businessId, saleId](DbSession& session) {
-        return SaleEngine(session, *preferences, clock)
-            .reconcileOpenOrderTotals(businessId, saleId);
+    return db_.run([preferences, businessId, saleId](DbSession& session) {
+        return SaleEngine(session, *preferences).reconcileOpenOrderTotals(businessId, saleId);
     });
 }
 

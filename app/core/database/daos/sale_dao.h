@@ -19,8 +19,8 @@
 //       .then(widget, [](const QString& saleId) { ... });
 class SaleDao {
 public:
-    // The clock gives "now" for every time the engine writes; the local clock when empty.
-    explicit SaleDao(AppDatabase& db, SaleEngine::Clock clock = {});
+    // Every time the engine writes is the database's clock's "now".
+    explicit SaleDao(AppDatabase& db);
 
     QFuture<QString> completeSale(bool enforceStock, QString businessId, QString itemStatus,
                                   std::vector<SaleLineDraft> lines,
@@ -57,13 +57,11 @@ private:
     template <class F>
     auto write(F body) {
         PreferencesStore* preferences = &db_.preferences();
-        return db_.transaction(
-            [preferences, clock = clock_, body = std::move(body)](DbSession& session) mutable {
-                SaleEngine engine(session, *preferences, clock);
-                return body(engine);
-            });
+        return db_.transaction([preferences, body = std::move(body)](DbSession& session) mutable {
+            SaleEngine engine(session, *preferences);
+            return body(engine);
+        });
     }
 
     AppDatabase& db_;
-    SaleEngine::Clock clock_;
 };

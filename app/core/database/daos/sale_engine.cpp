@@ -17,10 +17,10 @@
 // The operations themselves live in sale_completion.cpp, sale_refunds.cpp and
 // open_orders.cpp.
 
-SaleEngine::SaleEngine(DbSession& session, PreferencesStore& preferences, Clock clock)
-    : session_(session), preferences_(preferences), clock_(std::move(clock)) {}
+SaleEngine::SaleEngine(DbSession& session, PreferencesStore& preferences)
+    : session_(session), preferences_(preferences) {}
 
-QDateTime SaleEngine::now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+QDateTime SaleEngine::now() const { return session_.clock().now(); }
 
 bool SaleEngine::countsStock(const Product& product) {
     return product.tracksStock() && !product.isService();

@@ -35,10 +35,8 @@ struct CompleteSaleOptions {
 //   });
 class SaleEngine {
 public:
-    using Clock = std::function<QDateTime()>;
-
-    // The clock gives "now" for every time written; the local clock when empty.
-    SaleEngine(DbSession& session, PreferencesStore& preferences, Clock clock = {});
+    // Every time written is the session's clock's "now".
+    SaleEngine(DbSession& session, PreferencesStore& preferences);
 
     // Returns the new sale's id.
     QString completeSale(bool enforceStock, const QString& businessId, const QString& itemStatus,
@@ -92,5 +90,4 @@ private:
 
     DbSession& session_;
     PreferencesStore& preferences_;
-    Clock clock_;
 };

@@ -48,7 +48,7 @@ void StockAdjustmentDao::applyAdjustment(DbSession& s, const QString& businessId
                                     .arg(current)
                                     .arg(-quantityDelta));
         }
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = s.clock().now();
         StockAdjustmentsCompanion::InsertFields extra;
         extra.note = note;
         extra.userId = userId;

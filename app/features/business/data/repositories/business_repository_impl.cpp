@@ -63,8 +63,7 @@ void writeStartingData(DbSession& s, const QString& businessId) {
     }
     if (!hasGeneral) {
         CategoryDao::insertCategory(
-            s, CategoriesCompanion::insert(businessId, QStringLiteral("General"),
-                                           QDateTime::currentDateTime()));
+            s, CategoriesCompanion::insert(businessId, QStringLiteral("General"), s.clock().now()));
     }
     CustomerDao::seedWalkInForBusiness(s, businessId);
 }
@@ -111,7 +110,7 @@ QFuture<FirstBusinessSetupResult> BusinessRepositoryImpl::createFirstBusinessWit
         const QString staffId = StaffDao::insertStaff(
             s, StaffUsersCompanion::insert(businessId, adminDisplayName.trimmed(),
                                            QStringLiteral("admin"), salt, hashPin(pin, salt),
-                                           QDateTime::currentDateTime()));
+                                           s.clock().now()));
         const std::optional<StaffUser> admin = StaffDao::getById(s, staffId);
         if (!admin) throw StateError(QStringLiteral("Could not load created admin account."));
         return FirstBusinessSetupResult{businessId, StaffRowMapping::toEntity(*admin)};

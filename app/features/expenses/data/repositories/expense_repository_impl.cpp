@@ -40,7 +40,7 @@ QFuture<QString> ExpenseRepositoryImpl::create(QString businessId, QString categ
                                                std::optional<QString> userId) {
     return db_->run([=](DbSession& s) {
         const QString trimmed = checked(category, amount);
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = s.clock().now();
         const QString id = generateUuid();
         ExpensesCompanion::InsertFields extra;
         extra.id = id;
@@ -71,7 +71,7 @@ QFuture<void> ExpenseRepositoryImpl::update(ExpenseEntity expense) {
         f.paymentMethod = expense.paymentMethod;
         f.userId = expense.userId;
         f.createdAt = expense.createdAt;
-        f.updatedAt = QDateTime::currentDateTime();
+        f.updatedAt = s.clock().now();
         f.deletedAt = expense.deletedAt;
         ExpenseDao::updateExpense(s, ExpensesCompanion(std::move(f)));
     });

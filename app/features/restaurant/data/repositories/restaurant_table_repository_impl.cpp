@@ -44,7 +44,7 @@ QFuture<void> RestaurantTableRepositoryImpl::ensureDefaults(QString businessId) 
 
 QFuture<QString> RestaurantTableRepositoryImpl::create(QString businessId, QString name) {
     return db_->run([businessId, name](DbSession& s) {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = s.clock().now();
         const int64_t number = RestaurantTableDao::nextTableNumber(s, businessId);
         return RestaurantTableDao::insertRestaurantTable(
             s, RestaurantTablesCompanion::insert(businessId, name.trimmed(), number, now));

@@ -73,7 +73,7 @@ QFuture<StaffEntity> StaffRepositoryImpl::create(QString businessId, QString dis
         extra.id = generateUuid();
         const QString id = StaffDao::insertStaff(
             s, StaffUsersCompanion::insert(businessId, displayName.trimmed(), staffRoleName(role),
-                                           salt, hashPin(pin, salt), QDateTime::currentDateTime(),
+                                           salt, hashPin(pin, salt), s.clock().now(),
                                            std::move(extra)));
         auto row = StaffDao::getById(s, id);
         if (!row) throw StateError(QStringLiteral("Staff member not found after insert"));
