@@ -278,8 +278,10 @@ void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const int64_t before = emissions;
-        await(s.dao->completeSale(false, s.file.businessId, "completed", cart(s, 1, i++),
-                                  {{"Cash", 1}}, 0, 0, 0, std::nullopt));
+        await(s.dao->completeSale({.businessId = s.file.businessId,
+                                   .lines = cart(s, 1, i++),
+                                   .payments = {{"Cash", 1}},
+                                   .itemStatus = "completed"}));
         if (!figuresCameAfter(before)) {
             state.SkipWithError("the figures did not come again");
             break;
@@ -295,9 +297,10 @@ void BM_CompleteSaleOfFiveLines(benchmark::State& state) {
     Shop& s = shop();
     int i = 1000;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            await(s.dao->completeSale(false, s.file.businessId, "completed", cart(s, 5, i++),
-                                      {{"Cash", 5}}, 0, 0, 0, std::nullopt)));
+        benchmark::DoNotOptimize(await(s.dao->completeSale({.businessId = s.file.businessId,
+                                                            .lines = cart(s, 5, i++),
+                                                            .payments = {{"Cash", 5}},
+                                                            .itemStatus = "completed"})));
     }
 }
 BENCHMARK(BM_CompleteSaleOfFiveLines)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

@@ -40,12 +40,13 @@ protected:
         clock->set(QDateTime(QDate(2024, 5, 1), QTime(12, 0)).addSecs(60 * minutes));
         std::vector<SaleLineDraft> lines;
         for (const QString& id : productIds) lines.push_back({id, 2, 1.00});
-        CompleteSaleOptions options;
-        options.orderStatus = "open";
-        options.tableName = tableName;
-        options.tableNumber = tableNumber;
-        return await(
-            dao->completeSale(false, business, "new", lines, {}, 0, 0, 0, userId, options));
+        return await(dao->completeSale({.businessId = business,
+                                        .lines = lines,
+                                        .itemStatus = "new",
+                                        .userId = userId,
+                                        .orderStatus = "open",
+                                        .tableName = tableName,
+                                        .tableNumber = tableNumber}));
     }
     std::vector<KitchenOrderItem> latest(bool history) {
         Recorder<std::vector<KitchenOrderItem>> recorder;

@@ -6,12 +6,12 @@ class RefundsAndBalances : public SalesFixture {
 protected:
     // A credit sale of 20.00 with 5.00 paid now: balance 15.00.
     QString creditSale() {
-        CompleteSaleOptions options;
-        options.saleType = "credit";
-        options.paidAmount = 5;
-        return await(dao->completeSale(
-            false, business, "completed", {{addProduct({.tracksStock = false}), 1, 20.00}},
-            {{"Cash", 5}, {"Credit", 15}}, 0, 0, 0, std::nullopt, options));
+        return await(dao->completeSale({.businessId = business,
+                                        .lines = {{addProduct({.tracksStock = false}), 1, 20.00}},
+                                        .payments = {{"Cash", 5}, {"Credit", 15}},
+                                        .itemStatus = "completed",
+                                        .paidAmount = 5,
+                                        .saleType = "credit"}));
     }
 };
 

@@ -111,19 +111,24 @@ protected:
 
     // A closed cash sale paid in full with "Cash".
     QString sell(const std::vector<SaleLineDraft>& lines, double total,
-                 std::optional<QString> userId = std::nullopt, CompleteSaleOptions options = {}) {
-        return await(dao->completeSale(false, business, QStringLiteral("completed"), lines,
-                                       {{QStringLiteral("Cash"), total}}, 0, 0, 0, userId,
-                                       options));
+                 std::optional<QString> userId = std::nullopt) {
+        return await(dao->completeSale({.businessId = business,
+                                        .lines = lines,
+                                        .payments = {{QStringLiteral("Cash"), total}},
+                                        .itemStatus = QStringLiteral("completed"),
+                                        .userId = userId}));
     }
     QString openOrder(const std::vector<SaleLineDraft>& lines, double discount = 0,
                       double serviceCharge = 0, double tax = 0) {
-        CompleteSaleOptions options;
-        options.orderStatus = QStringLiteral("open");
-        options.tableName = QStringLiteral("Patio");
-        options.tableNumber = 4;
-        return await(dao->completeSale(false, business, QStringLiteral("new"), lines, {}, discount,
-                                       serviceCharge, tax, std::nullopt, options));
+        return await(dao->completeSale({.businessId = business,
+                                        .lines = lines,
+                                        .itemStatus = QStringLiteral("new"),
+                                        .discountAmount = discount,
+                                        .serviceChargeAmount = serviceCharge,
+                                        .taxAmount = tax,
+                                        .orderStatus = QStringLiteral("open"),
+                                        .tableName = QStringLiteral("Patio"),
+                                        .tableNumber = 4}));
     }
 
     Product product(const QString& id) {

@@ -20,12 +20,15 @@ SaleItemsCompanion itemInsert(const QString& saleId, const SaleLineDraft& line,
 }
 }  // namespace
 
-QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
-                                 const QString& itemStatus, const std::vector<SaleLineDraft>& lines,
-                                 const std::vector<PaymentSplitDraft>& payments,
-                                 double discountAmount, double serviceChargeAmount,
-                                 double taxAmount, const std::optional<QString>& userId,
-                                 const CompleteSaleOptions& options) {
+QString SaleEngine::completeSale(const CompleteSaleRequest& request) {
+    const CompleteSaleRequest& options = request;
+    const QString& businessId = request.businessId;
+    const std::vector<SaleLineDraft>& lines = request.lines;
+    const std::vector<PaymentSplitDraft>& payments = request.payments;
+    const double discountAmount = request.discountAmount;
+    const double serviceChargeAmount = request.serviceChargeAmount;
+    const double taxAmount = request.taxAmount;
+    const std::optional<QString>& userId = request.userId;
     return session_.transaction([&] {
         const std::vector<SaleLineDraft> merged = mergeLines(lines);
         if (merged.empty()) throw ArgumentError(QStringLiteral("Cart is empty"));
@@ -41,7 +44,8 @@ QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
         for (const SaleLineDraft& line : merged) {
             auto product = productOfBusiness(line.productId, businessId);
             if (!product) throw StateError(QStringLiteral("Invalid product ") + line.productId);
-            if (enforceStock && countsStock(*product) && product->stockQty() < line.quantity) {
+            if (request.enforceStock && countsStock(*product) &&
+                product->stockQty() < line.quantity) {
                 throw InsufficientStockException(product->name(), product->stockQty(),
                                                  line.quantity);
             }
@@ -107,7 +111,7 @@ QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
         const QString note = QStringLiteral("Sale #") + saleNumber;
         for (size_t i = 0; i < merged.size(); ++i) {
             const SaleLineDraft& line = merged[i];
-            session_.insert(itemInsert(saleId, line, itemStatus));
+            session_.insert(itemInsert(saleId, line, request.itemStatus));
             const Product& product = products[i];
             if (countsStock(product)) {
                 moveStock(product, product.stockQty() - line.quantity, -line.quantity,

@@ -2,15 +2,9 @@
 
 SaleDao::SaleDao(AppDatabase& db) : db_(db) {}
 
-QFuture<QString> SaleDao::completeSale(bool enforceStock, QString businessId, QString itemStatus,
-                                       std::vector<SaleLineDraft> lines,
-                                       std::vector<PaymentSplitDraft> payments,
-                                       double discountAmount, double serviceChargeAmount,
-                                       double taxAmount, std::optional<QString> userId,
-                                       CompleteSaleOptions options) {
-    return write([=](SaleEngine& engine) {
-        return engine.completeSale(enforceStock, businessId, itemStatus, lines, payments,
-                                   discountAmount, serviceChargeAmount, taxAmount, userId, options);
+QFuture<QString> SaleDao::completeSale(CompleteSaleRequest request) {
+    return write([request = std::move(request)](SaleEngine& engine) {
+        return engine.completeSale(request);
     });
 }
 

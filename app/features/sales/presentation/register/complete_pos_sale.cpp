@@ -136,10 +136,19 @@ private:
         auto sales = container_.read(salesRepositoryProvider);
         std::optional<QString> userId;
         if (staff_) userId = staff_->id;
-        then(sales->completeSale(business_.blockSaleWhenOutOfStock, business_.id, result.customerId,
-                                 cart_.lines(), result.payments, discount_, result.paidAmount,
-                                 cart_.computedServiceCharge(business_),
-                                 cart_.computedTax(business_), result.saleType, userId),
+        then(sales->completeSale({
+                 .businessId = business_.id,
+                 .lines = cart_.lines(),
+                 .payments = result.payments,
+                 .enforceStock = business_.blockSaleWhenOutOfStock,
+                 .customerId = result.customerId,
+                 .discount = discount_,
+                 .paidAmount = result.paidAmount,
+                 .serviceCharge = cart_.computedServiceCharge(business_),
+                 .tax = cart_.computedTax(business_),
+                 .saleType = result.saleType,
+                 .userId = userId,
+             }),
              [this](const QString& saleId) {
                  stored_ = true;
                  saleId_ = saleId;
