@@ -6,26 +6,40 @@
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/sales_list_placeholder_page.h"
 #include "features/staff/presentation/staff_profile_placeholder_page.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/barcode_feedback_sounds.h"
+#include "shell/staff_account_menu_button.h"
+
+namespace {
+
+// Puts the account menu into every app-bar slot the screen left for it.
+QWidget* withAccountMenu(ProviderContainer& container, QWidget* screen) {
+    for (AppBarAccountSlot* place : screen->findChildren<AppBarAccountSlot*>()) {
+        place->setContent(new StaffAccountMenuButton(container, place));
+    }
+    return screen;
+}
+
+}  // namespace
 
 QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
-    return new PosScreen(container, parent);
+    return withAccountMenu(container, new PosScreen(container, parent));
 }
 
 QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent) {
-    return new ProductsListPlaceholderPage(container, parent);
+    return withAccountMenu(container, new ProductsListPlaceholderPage(container, parent));
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
-    return new SalesListPlaceholderPage(container, parent);
+    return withAccountMenu(container, new SalesListPlaceholderPage(container, parent));
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
-    return new DashboardPlaceholderPage(container, parent);
+    return withAccountMenu(container, new DashboardPlaceholderPage(container, parent));
 }
 
 QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent) {
-    return new KitchenDisplayPlaceholderPage(container, parent);
+    return withAccountMenu(container, new KitchenDisplayPlaceholderPage(container, parent));
 }
 
 QWidget* createStaffProfileScreen(ProviderContainer& container, QWidget* parent) {

@@ -11,7 +11,7 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/glyphs.h"
 #include "shared/pushed_page.h"

@@ -7,7 +7,7 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
-#include "features/business/providers/business_selection_provider.h"
+#include "core/providers/user_data_generation_provider.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
             container.context(), [c, db, supportDirectory, promise, fail](QFuture<void> wiped) {
                 try {
                     wiped.waitForFinished();
-                    notifierOf(*c, selectedBusinessIdProvider).set(std::nullopt);
+                    c->invalidate(userDataGenerationProvider);
                     db->preferences().clear();
                     for (const char* folder : kAssetFolders) {
                         clearFolder(QDir(supportDirectory).filePath(QString::fromLatin1(folder)));

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-#include "core/printing/print_orchestration.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/storage/preferences_store.h"
@@ -13,6 +12,7 @@
 #include "core/utils/receipt_templates/receipt_pdf_document.h"
 #include "printer_fakes.h"
 #include "shared/app_snack_overlay.h"
+#include "shared/print_orchestration.h"
 #include "support/temp_dir.h"
 
 struct FakePrintService : ReceiptPrintService {

@@ -19,7 +19,7 @@
 #include "core/providers/database_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/pos_screen.h"

@@ -10,7 +10,7 @@
 #include "core/database/app_database.h"
 #include "core/providers/database_provider.h"
 #include "core/storage/preferences_store.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "support/temp_dir.h"

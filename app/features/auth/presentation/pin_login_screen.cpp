@@ -24,7 +24,7 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "desktop/asset_paths.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"

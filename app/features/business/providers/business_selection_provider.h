@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/providers/user_data_generation_provider.h"
 #include "core/state/notifier_provider.h"
 #include "core/state/provider.h"
 #include "core/state/stream_provider.h"
@@ -14,7 +15,11 @@
 // saves or restores it. Any text is taken, whether or not a business has that id.
 class SelectedBusinessId : public Notifier<std::optional<QString>> {
 public:
-    std::optional<QString> build(Ref&) override { return std::nullopt; }
+    // Starts afresh (none) when the device wipe renews the user data.
+    std::optional<QString> build(Ref& ref) override {
+        ref.watch(userDataGenerationProvider);
+        return std::nullopt;
+    }
     void set(std::optional<QString> id) { setState(std::move(id)); }
 };
 

@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/printing/print_orchestration.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/services/share_service.h"
 #include "core/theme/app_style_roles.h"
@@ -20,6 +19,7 @@
 #include "features/sales/presentation/receipt_preview_card.h"
 #include "l10n/app_localizations.h"
 #include "shared/layout_breakpoints.h"
+#include "shared/print_orchestration.h"
 
 namespace {
 

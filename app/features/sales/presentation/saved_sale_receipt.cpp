@@ -9,17 +9,17 @@
 #include <memory>
 
 #include "core/errors/app_exception.h"
-#include "core/printing/print_orchestration.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
-#include "core/utils/receipt_formatter.h"
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/domain/payment_method_name.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/sales/domain/entities/sale_item_group.h"
+#include "features/sales/domain/receipt_formatter.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/print_orchestration.h"
 
 namespace {
 

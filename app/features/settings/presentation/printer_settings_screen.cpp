@@ -15,17 +15,17 @@
 #include <algorithm>
 
 #include "core/config/app_config.h"
-#include "core/printing/print_orchestration.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
-#include "core/utils/receipt_formatter.h"
 #include "core/utils/when_finished.h"
+#include "features/sales/domain/receipt_formatter.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
 #include "features/settings/presentation/template_picker.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/print_orchestration.h"
 
 namespace {
 
@@ -410,7 +410,7 @@ ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
     const std::optional<BusinessEntity> current =
         currentBusiness_ ? currentBusiness_() : std::nullopt;
     if (current) {
-        r.business = *current;
+        r.business = ReceiptFormatter::businessOf(*current);
     } else {
         BusinessEntity b;
         b.id = QStringLiteral("test-business");
@@ -419,7 +419,7 @@ ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
         b.discountMode = QStringLiteral("seller");
         b.minStockQuantityAlert = 10;
         b.createdAt = QDateTime::currentDateTime();
-        r.business = b;
+        r.business = ReceiptFormatter::businessOf(b);
     }
     r.saleNumber = QStringLiteral("TEST-PRINT");
     r.dateTime = QDateTime::currentDateTime();

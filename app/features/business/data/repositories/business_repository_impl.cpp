@@ -15,7 +15,6 @@
 #include "core/utils/pin_hash.h"
 #include "core/utils/sync_codes.h"
 #include "features/business/data/mappers/business_mapper.h"
-#include "features/staff/data/mappers/staff_mapper.h"
 
 namespace {
 
@@ -113,7 +112,9 @@ QFuture<FirstBusinessSetupResult> BusinessRepositoryImpl::createFirstBusinessWit
                                            s.clock().now()));
         const std::optional<StaffUser> admin = StaffDao::getById(s, staffId);
         if (!admin) throw StateError(QStringLiteral("Could not load created admin account."));
-        return FirstBusinessSetupResult{businessId, StaffRowMapping::toEntity(*admin)};
+        return FirstBusinessSetupResult{
+            businessId, StaffEntity{admin->id(), admin->businessId(), admin->displayName(),
+                                    staffRoleFromStored(admin->role()), admin->isActive()}};
     });
 }
 

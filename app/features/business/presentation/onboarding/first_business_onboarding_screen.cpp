@@ -20,7 +20,6 @@
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/auth/data/auth_session_provider.h"
 #include "features/business/presentation/onboarding/currency_choices.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -727,8 +726,8 @@ Translations& translationsOf(QObject* owner) {
 }  // namespace
 
 FirstBusinessOnboardingScreen::FirstBusinessOnboardingScreen(ProviderContainer& container,
-                                                             QWidget* parent)
-    : QWidget(parent), container_(container) {
+                                                             SignIn signIn, QWidget* parent)
+    : QWidget(parent), container_(container), signIn_(std::move(signIn)) {
     setObjectName(QStringLiteral("firstBusinessOnboardingScreen"));
     buildPages();
     buildChrome();
@@ -1184,20 +1183,19 @@ void FirstBusinessOnboardingScreen::_submit() {
     // the business exists, and the administrator must be signed in all the same.
     ProviderContainer& container = container_;
     QObject* context = container.context();
-    created.then(context, [&container, context, finish](QFuture<FirstBusinessSetupResult> done) {
+    created.then(context, [&container, context, signIn = signIn_,
+                           finish](QFuture<FirstBusinessSetupResult> done) {
         try {
             const FirstBusinessSetupResult result = done.result();
             notifierOf(container, selectedBusinessIdProvider).set(result.businessId);
-            notifierOf(container, authSessionProvider)
-                .login(result.admin)
-                .then(context, [finish](QFuture<void> signedIn) {
-                    try {
-                        signedIn.waitForFinished();
-                        finish(nullptr);
-                    } catch (...) {
-                        finish(std::current_exception());
-                    }
-                });
+            signIn(result.admin).then(context, [finish](QFuture<void> signedIn) {
+                try {
+                    signedIn.waitForFinished();
+                    finish(nullptr);
+                } catch (...) {
+                    finish(std::current_exception());
+                }
+            });
         } catch (...) {
             finish(std::current_exception());
         }

@@ -1,3 +1,3 @@
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 
 const NotifierProvider<AuthSessionNotifier> authSessionProvider("authSessionProvider");

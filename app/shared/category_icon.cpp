@@ -1,4 +1,4 @@
-#include "features/categories/presentation/category_icon.h"
+#include "shared/category_icon.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -1,7 +1,6 @@
-#include "core/utils/receipt_formatter.h"
+#include "features/sales/domain/receipt_formatter.h"
 
 #include "core/config/app_config.h"
-#include "core/printing/receipt_data.h"
 #include "core/utils/money_minor_units.h"
 #include "l10n/app_localizations.h"
 
@@ -24,7 +23,7 @@ ReceiptData ReceiptFormatter::fromSale(const BusinessEntity& business, const QSt
     const qint64 total = sum + minor(serviceCharge) + minor(tax) - minor(discount);
 
     ReceiptData r;
-    r.business = business;
+    r.business = businessOf(business);
     r.saleNumber = saleNumber;
     r.dateTime = createdAt;
     r.lines = lines;
@@ -48,4 +47,8 @@ ReceiptLabels ReceiptFormatter::localizedLabels(const AppLocalizations& t, const
             t.serviceCharge(),    t.tax(),     t.total(),    t.paid(),
             t.balanceDue(),       t.payment(), t.refunded(), t.thankYou(),
             t.poweredByTallymar()};
+}
+
+ReceiptBusiness ReceiptFormatter::businessOf(const BusinessEntity& business) {
+    return {business.name, business.logo, business.phone, business.address, business.currency};
 }

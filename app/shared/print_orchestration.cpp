@@ -1,4 +1,4 @@
-#include "core/printing/print_orchestration.h"
+#include "shared/print_orchestration.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/domain/payment_method_name.h"
 
 #include "l10n/app_localizations.h"
 

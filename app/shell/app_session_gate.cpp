@@ -1,4 +1,4 @@
-#include "features/auth/presentation/app_session_gate.h"
+#include "shell/app_session_gate.h"
 
 #include <QResizeEvent>
 #include <QTimer>
@@ -7,8 +7,8 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/ready_futures.h"
-#include "features/auth/data/auth_session_provider.h"
 #include "features/auth/presentation/pin_login_screen.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/staff/domain/entities/staff_role.h"
@@ -172,8 +172,15 @@ void AppSessionGate::rebuild() {
     const std::vector<BusinessEntity> list = businesses.value();
     if (list.empty()) {
         _logGateState(QStringLiteral("showing first-business onboarding"));
-        showPage(Page::onboarding, QString(),
-                 [this] { return new FirstBusinessOnboardingScreen(container_, this); });
+        showPage(Page::onboarding, QString(), [this] {
+            ProviderContainer* container = &container_;
+            return new FirstBusinessOnboardingScreen(
+                container_,
+                [container](const StaffEntity& admin) {
+                    return notifierOf(*container, authSessionProvider).login(admin);
+                },
+                this);
+        });
         return;
     }
     const std::optional<StaffEntity> staff = container_.read(authSessionProvider);

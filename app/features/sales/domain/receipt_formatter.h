@@ -5,30 +5,11 @@
 #include <QString>
 #include <optional>
 
+#include "core/printing/receipt_data.h"
 #include "features/business/domain/entities/business_entity.h"
 
 class AppLocalizations;
 struct AppConfig;
-struct ReceiptData;
-struct ReceiptLine;
-struct ReceiptPaymentLine;
-
-// The thirteen captions of a receipt, in the user's language.
-struct ReceiptLabels {
-    QString saleNumber;
-    QString cashier;
-    QString subtotal;
-    QString discount;
-    QString serviceCharge;
-    QString tax;
-    QString total;
-    QString paid;
-    QString balanceDue;
-    QString payment;
-    QString refunded;
-    QString thankYou;
-    QString poweredBy;
-};
 
 // Turns a completed sale into receipt content. The totals are always recomputed
 // from the lines and the three adjustments, in minor units.
@@ -47,4 +28,7 @@ public:
     // The thirteen captions in the catalogue's language; the powered-by line as the
     // catalogue gives it.
     static ReceiptLabels localizedLabels(const AppLocalizations& texts, const AppConfig& config);
+
+    // What a receipt shows of the business.
+    static ReceiptBusiness businessOf(const BusinessEntity& business);
 };
