@@ -6,6 +6,7 @@
 #include "core/database/sync_push_guard.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/money_minor_units.h"
 
 namespace {
 
@@ -138,8 +139,8 @@ QString pendingSelectSql(const PendingSelect& select) {
 
 // A stored amount as major units; a REAL found in the column is cut to whole minor units.
 SqliteValue majorUnits(const SqliteValue& stored) {
-    if (const auto* i = std::get_if<int64_t>(&stored)) return double(*i) / 100.0;
-    if (const auto* d = std::get_if<double>(&stored)) return double(int64_t(*d)) / 100.0;
+    if (const auto* i = std::get_if<int64_t>(&stored)) return fromMinorUnits(*i);
+    if (const auto* d = std::get_if<double>(&stored)) return fromMinorUnits(int64_t(*d));
     return stored;
 }
 

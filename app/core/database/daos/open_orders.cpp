@@ -203,12 +203,12 @@ bool SaleEngine::reconcileOpenOrderTotals(const QString& businessId, const QStri
         return false;
     }
     SalesCompanion::Fields totals;
-    totals.totalAmount = double(subtotal) / 100.0;
-    totals.discountAmount = double(discount) / 100.0;
-    totals.serviceChargeAmount = double(serviceCharge) / 100.0;
-    totals.taxAmount = double(tax) / 100.0;
-    totals.finalAmount = double(finalAmount) / 100.0;
-    totals.balanceAmount = double(finalAmount) / 100.0;
+    totals.totalAmount = fromMinorUnits(subtotal);
+    totals.discountAmount = fromMinorUnits(discount);
+    totals.serviceChargeAmount = fromMinorUnits(serviceCharge);
+    totals.taxAmount = fromMinorUnits(tax);
+    totals.finalAmount = fromMinorUnits(finalAmount);
+    totals.balanceAmount = fromMinorUnits(finalAmount);
     totals.syncStatus = QStringLiteral("pending");
     session_.update(SalesCompanion(totals), QStringLiteral("id = ?"), {saleId});
     return true;

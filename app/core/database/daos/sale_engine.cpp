@@ -94,8 +94,8 @@ void SaleEngine::validatePaymentSplits(const std::vector<PaymentSplitDraft>& pay
     const int64_t totalMinor = toMinorUnits(total);
     if (sum != totalMinor) {
         throw ArgumentError(QStringLiteral("Payment total (%1) must equal sale total (%2)")
-                                .arg(QString::number(double(sum) / 100.0, 'f', 2),
-                                     QString::number(double(totalMinor) / 100.0, 'f', 2)));
+                                .arg(QString::number(fromMinorUnits(sum), 'f', 2),
+                                     QString::number(fromMinorUnits(totalMinor), 'f', 2)));
     }
 }
 

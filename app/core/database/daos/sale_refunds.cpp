@@ -55,7 +55,7 @@ void SaleEngine::clearBalance(const QString& businessId,
         const int64_t sum = paymentMinorUnits(payments);
         if (sum != balance) {
             throw ArgumentError(QStringLiteral("Payment total (%1) must equal balance (%2)")
-                                    .arg(QString::number(double(sum) / 100.0, 'f', 2),
+                                    .arg(QString::number(fromMinorUnits(sum), 'f', 2),
                                          QString::number(sale.balanceAmount(), 'f', 2)));
         }
 
@@ -69,7 +69,7 @@ void SaleEngine::clearBalance(const QString& businessId,
                 throw ArgumentError(QStringLiteral("Payment amounts must be greater than zero"));
             }
             session_.insert(SalePaymentSplitsCompanion::insert(
-                saleId, payments[i].methodName.trimmed(), double(amount) / 100.0));
+                saleId, payments[i].methodName.trimmed(), fromMinorUnits(amount)));
             stored += amount;
         }
         SalesCompanion::Fields settled;

@@ -27,11 +27,11 @@ ReceiptData ReceiptFormatter::fromSale(const BusinessEntity& business, const QSt
     r.saleNumber = saleNumber;
     r.dateTime = createdAt;
     r.lines = lines;
-    r.subtotal = static_cast<double>(sum) / 100.0;
+    r.subtotal = fromMinorUnits(sum);
     r.discount = discount;
     r.serviceCharge = serviceCharge;
     r.tax = tax;
-    r.total = static_cast<double>(total) / 100.0;
+    r.total = fromMinorUnits(total);
     r.paymentMethod = paymentMethod;
     r.payments = payments;
     r.cashierName = cashierName;

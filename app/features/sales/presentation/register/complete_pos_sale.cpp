@@ -8,6 +8,7 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
+#include "core/utils/money_minor_units.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_repository_provider.h"
@@ -176,7 +177,7 @@ private:
         QList<ReceiptLine> lines;
         for (const CartLine& line : cart_.lines()) {
             lines.append({line.name, int(line.quantity), line.unitPrice,
-                          double(line.lineTotalMinor()) / 100.0});
+                          fromMinorUnits(line.lineTotalMinor())});
         }
         std::optional<QList<ReceiptPaymentLine>> payments;
         if (result_.isSplit) {
