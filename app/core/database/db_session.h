@@ -26,12 +26,13 @@
 //
 //   // typed writes: take the change sets, pass the integrity check, and announce their
 //   // table to the watched queries once the job (or its transaction) has committed
-//   s.insert(ProductsCompanion::insert(businessId, name, price, now, now));  // new UUID id
+//   s.insert(ProductsCompanion::insert({.businessId = businessId, .name = name,   // new UUID id
+//                                       .price = price, .createdAt = now, .updatedAt = now}));
 //   ProductsCompanion::Fields stock;
 //   stock.stockQty = int64_t(5);
 //   s.update(ProductsCompanion(stock), "id = ?", {productId});   // present columns only
 //   s.replace(companion);      // whole row by primary key; absent defaulted columns reset
-//   s.upsert(SyncStatesCompanion::insert(businessId, fields));   // insert, or update on key
+//   s.upsert(SyncStatesCompanion::insert({.businessId = id}, fields));  // insert, or update
 //   s.deleteWhere(categoriesTable(), "id = ?", {categoryId});
 //
 //   // raw statements: announce nothing (sync marks, tombstones, the wipe, upgrades)

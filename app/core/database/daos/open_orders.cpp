@@ -59,8 +59,12 @@ void SaleEngine::addItemsToOpenOrder(bool enforceStock, const QString& businessI
             SaleItemsCompanion::InsertFields fresh;
             fresh.itemStatus = QStringLiteral("new");
             session_.insert(
-                SaleItemsCompanion::insert(saleId, product->id(), line.quantity, line.unitPrice,
-                                           double(line.quantity) * line.unitPrice, fresh));
+                SaleItemsCompanion::insert({.saleId = saleId,
+                                            .productId = product->id(),
+                                            .quantity = line.quantity,
+                                            .price = line.unitPrice,
+                                            .total = double(line.quantity) * line.unitPrice},
+                                           fresh));
             if (countsStock(*product)) {
                 moveStock(*product, product->stockQty() - line.quantity, -line.quantity,
                           QStringLiteral("pos_sale"), note, userId, at);
@@ -148,8 +152,10 @@ void SaleEngine::closeOpenOrder(const QString& businessId,
         }
         validatePaymentSplits(payments, sale.finalAmount());
         for (const PaymentSplitDraft& payment : payments) {
-            session_.insert(SalePaymentSplitsCompanion::insert(saleId, payment.methodName.trimmed(),
-                                                               payment.amount));
+            session_.insert(
+                SalePaymentSplitsCompanion::insert({.saleId = saleId,
+                                                    .methodName = payment.methodName.trimmed(),
+                                                    .amount = payment.amount}));
         }
         SalesCompanion::Fields closed;
         closed.paymentMethod = paymentMethodSummary(payments);

@@ -21,8 +21,8 @@ void PaymentMethodDao::seedDefaultsForBusiness(DbSession& s, const QString& busi
     for (const auto& [name, sortOrder] : defaults) {
         PaymentMethodsCompanion::InsertFields extra;
         extra.sortOrder = sortOrder;
-        s.insert(PaymentMethodsCompanion::insert(businessId, QString::fromLatin1(name),
-                                                 std::move(extra)));
+        s.insert(PaymentMethodsCompanion::insert(
+            {.businessId = businessId, .name = QString::fromLatin1(name)}, std::move(extra)));
     }
 }
 

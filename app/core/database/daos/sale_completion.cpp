@@ -15,8 +15,12 @@ SaleItemsCompanion itemInsert(const QString& saleId, const SaleLineDraft& line,
                               const QString& itemStatus) {
     SaleItemsCompanion::InsertFields optional;
     optional.itemStatus = itemStatus;
-    return SaleItemsCompanion::insert(saleId, line.productId, line.quantity, line.unitPrice,
-                                      double(line.quantity) * line.unitPrice, optional);
+    return SaleItemsCompanion::insert({.saleId = saleId,
+                                       .productId = line.productId,
+                                       .quantity = line.quantity,
+                                       .price = line.unitPrice,
+                                       .total = double(line.quantity) * line.unitPrice},
+                                      optional);
 }
 }  // namespace
 
@@ -95,9 +99,16 @@ QString SaleEngine::completeSale(const CompleteSaleRequest& request) {
         sale.orderStatus = options.orderStatus;
         sale.diningTableName = options.tableName;
         sale.diningTableNumber = options.tableNumber;
-        session_.insert(SalesCompanion::insert(businessId, subtotal, finalAmount, summary, at,
-                                               device.id(), device.deviceCode(), sequence,
-                                               saleNumber, sale));
+        session_.insert(SalesCompanion::insert({.businessId = businessId,
+                                                .totalAmount = subtotal,
+                                                .finalAmount = finalAmount,
+                                                .paymentMethod = summary,
+                                                .createdAt = at,
+                                                .deviceId = device.id(),
+                                                .deviceCode = device.deviceCode(),
+                                                .deviceSequence = sequence,
+                                                .saleNumber = saleNumber},
+                                               sale));
 
         for (const PaymentSplitDraft& payment : payments) {
             const QString method = payment.methodName.trimmed();
@@ -105,7 +116,8 @@ QString SaleEngine::completeSale(const CompleteSaleRequest& request) {
             if (credit && method.compare(QLatin1String("credit"), Qt::CaseInsensitive) == 0) {
                 continue;
             }
-            session_.insert(SalePaymentSplitsCompanion::insert(saleId, method, payment.amount));
+            session_.insert(SalePaymentSplitsCompanion::insert(
+                {.saleId = saleId, .methodName = method, .amount = payment.amount}));
         }
 
         const QString note = QStringLiteral("Sale #") + saleNumber;

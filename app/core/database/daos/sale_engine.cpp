@@ -44,8 +44,12 @@ void SaleEngine::moveStock(const Product& product, int64_t newStock, int64_t del
     StockAdjustmentsCompanion::InsertFields journal;
     journal.note = std::optional<QString>(note);
     journal.userId = userId;
-    session_.insert(StockAdjustmentsCompanion::insert(product.businessId(), product.id(), delta,
-                                                      reasonCode, at, journal));
+    session_.insert(StockAdjustmentsCompanion::insert({.businessId = product.businessId(),
+                                                       .productId = product.id(),
+                                                       .quantityDelta = delta,
+                                                       .reasonCode = reasonCode,
+                                                       .createdAt = at},
+                                                      journal));
 }
 
 Sale SaleEngine::saleOfBusiness(const QString& saleId, const QString& businessId,
@@ -157,7 +161,8 @@ BusinessDevice SaleEngine::createBusinessDevice(const QString& businessId,
     const QDateTime createdAt = now();
     BusinessDevicesCompanion::InsertFields optional;
     optional.id = id;
-    session_.insert(BusinessDevicesCompanion::insert(businessId, deviceCode, createdAt, optional));
+    session_.insert(BusinessDevicesCompanion::insert(
+        {.businessId = businessId, .deviceCode = deviceCode, .createdAt = createdAt}, optional));
     return BusinessDevice(id, businessId, deviceCode, createdAt, QStringLiteral("pending"));
 }
 

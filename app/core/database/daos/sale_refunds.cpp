@@ -68,8 +68,10 @@ void SaleEngine::clearBalance(const QString& businessId,
             if (amount < 1) {
                 throw ArgumentError(QStringLiteral("Payment amounts must be greater than zero"));
             }
-            session_.insert(SalePaymentSplitsCompanion::insert(
-                saleId, payments[i].methodName.trimmed(), fromMinorUnits(amount)));
+            session_.insert(
+                SalePaymentSplitsCompanion::insert({.saleId = saleId,
+                                                    .methodName = payments[i].methodName.trimmed(),
+                                                    .amount = fromMinorUnits(amount)}));
             stored += amount;
         }
         SalesCompanion::Fields settled;

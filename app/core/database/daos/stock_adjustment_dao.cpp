@@ -52,8 +52,12 @@ void StockAdjustmentDao::applyAdjustment(DbSession& s, const QString& businessId
         StockAdjustmentsCompanion::InsertFields extra;
         extra.note = note;
         extra.userId = userId;
-        s.insert(StockAdjustmentsCompanion::insert(businessId, productId, quantityDelta, reasonCode,
-                                                   now, std::move(extra)));
+        s.insert(StockAdjustmentsCompanion::insert({.businessId = businessId,
+                                                    .productId = productId,
+                                                    .quantityDelta = quantityDelta,
+                                                    .reasonCode = reasonCode,
+                                                    .createdAt = now},
+                                                   std::move(extra)));
         ProductsCompanion::Fields stock;
         stock.stockQty = newStock;
         stock.updatedAt = now;

@@ -49,9 +49,13 @@ QFuture<QString> ExpenseRepositoryImpl::create(QString businessId, QString categ
         extra.paymentMethod = paymentMethod;
         extra.userId = userId;
         extra.deletedAt = std::optional<QDateTime>();
-        ExpenseDao::insertExpense(
-            s, ExpensesCompanion::insert(businessId, trimmed, amount, expenseDate, now, now,
-                                         std::move(extra)));
+        ExpenseDao::insertExpense(s, ExpensesCompanion::insert({.businessId = businessId,
+                                                                .category = trimmed,
+                                                                .amount = amount,
+                                                                .expenseDate = expenseDate,
+                                                                .createdAt = now,
+                                                                .updatedAt = now},
+                                                               std::move(extra)));
         return id;
     });
 }

@@ -47,7 +47,10 @@ QFuture<QString> RestaurantTableRepositoryImpl::create(QString businessId, QStri
         const QDateTime now = s.clock().now();
         const int64_t number = RestaurantTableDao::nextTableNumber(s, businessId);
         return RestaurantTableDao::insertRestaurantTable(
-            s, RestaurantTablesCompanion::insert(businessId, name.trimmed(), number, now));
+            s, RestaurantTablesCompanion::insert({.businessId = businessId,
+                                                  .name = name.trimmed(),
+                                                  .tableNumber = number,
+                                                  .createdAt = now}));
     });
 }
 
