@@ -83,7 +83,8 @@ void notifySelectedPrinterOutcome(QWidget* context, std::exception_ptr error) {
 PrintEnvironment& PrintEnvironment::current() {
     static QtReceiptPrintService printService;
     static const ReceiptAssetLocator assets = ReceiptAssetLocator::standard();
-    static PrintEnvironment env{&printService, &PrinterTransports::standard(), &assets};
+    static DesktopShareService share;
+    static PrintEnvironment env{&printService, &PrinterTransports::standard(), &assets, &share};
     return env;
 }
 
@@ -162,8 +163,9 @@ QFuture<void> shareReceiptPdfOrNotify(QWidget* context, const QString& fileName,
                                                     ReceiptPageFormat::roll80(), *env.assets)
                                    .toPdf(subject);
         if (!view) return QtFuture::makeReadyFuture();
-        ShareService::current().shareFile(view, pdf, fileName, QStringLiteral("application/pdf"),
-                                          subject, sharePositionOrigin(view));
+        PrintEnvironment::current().share->shareFile(view, pdf, fileName,
+                                                     QStringLiteral("application/pdf"), subject,
+                                                     sharePositionOrigin(view));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (view) {

@@ -24,6 +24,7 @@ struct PrintEnvironment {
     ReceiptPrintService* printService = nullptr;
     const PrinterTransports* transports = nullptr;
     const ReceiptAssetLocator* assets = nullptr;
+    ShareService* share = nullptr;
 
     static PrintEnvironment& current();
 };

@@ -64,14 +64,12 @@ protected:
         prefs = std::make_shared<PreferencesStore>(tmp.file("preferences.json"));
         PreferencesStore::setInstance(prefs);
         saved = PrintEnvironment::current();
-        PrintEnvironment::current() = {&printService, &transports, &assets};
-        ShareService::setCurrent(&share);
+        PrintEnvironment::current() = {&printService, &transports, &assets, &share};
         window.resize(900, 700);
         window.show();
     }
     void TearDown() override {
         PrintEnvironment::current() = saved;
-        ShareService::setCurrent(nullptr);
         PreferencesStore::setInstance(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

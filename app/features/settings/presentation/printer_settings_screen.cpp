@@ -16,6 +16,7 @@
 
 #include "core/config/app_config.h"
 #include "core/printing/receipt_data.h"
+#include "core/providers/app_config_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
@@ -427,7 +428,7 @@ ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
     r.subtotal = 1;
     r.total = 1;
     r.paymentMethod = t.cash();
-    r.labels = ReceiptFormatter::localizedLabels(t, AppConfig::current());
+    r.labels = ReceiptFormatter::localizedLabels(t, container_.read(appConfigProvider));
     return r;
 }
 
