@@ -59,7 +59,7 @@ AppErrorPanel::AppErrorPanel(const QString& message, std::function<void()> onRet
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(0);
 
-    auto* icon = new AppIconWidget(AppIconKind::errorOutline, 40, box);
+    auto* icon = new AppIconWidget(AppIcon::errorOutline, 40, box);
     icon->setObjectName(QStringLiteral("appErrorPanelIcon"));
     icon->setColor(theme.colorScheme.error);
     column->addWidget(icon, 0, Qt::AlignHCenter);

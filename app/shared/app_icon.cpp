@@ -1,94 +1,103 @@
 #include "shared/app_icon.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
+#include <QPixmapCache>
+#include <QSvgRenderer>
+#include <QtGlobal>
+#include <array>
+#include <memory>
 
-#include "shared/glyph_canvas.h"
+#include "desktop/asset_paths.h"
 
 namespace {
 
-QPainterPath exclamation(qreal cx, qreal top, qreal bottom, qreal dotY) {
-    QPainterPath p;
-    p.addRoundedRect(QRectF(cx - 1, top, 2, bottom - top), 1, 1);
-    p.addEllipse(QPointF(cx, dotY), 1.2, 1.2);
-    return p;
+constexpr std::array kFileNames{
+#define TALLYMAR_APP_ICON_FILE(id, file) file,
+    TALLYMAR_APP_ICONS(TALLYMAR_APP_ICON_FILE)
+#undef TALLYMAR_APP_ICON_FILE
+};
+
+// One parsed file per icon, kept for the life of the process: icons are drawn on every paint.
+QSvgRenderer& rendererFor(AppIcon icon) {
+    static std::array<std::unique_ptr<QSvgRenderer>, kFileNames.size()> renderers;
+    auto& slot = renderers[static_cast<size_t>(icon)];
+    if (!slot) {
+        const QString path = appIconFilePath(icon);
+        slot = std::make_unique<QSvgRenderer>(path);
+        if (!slot->isValid()) {
+            qWarning(
+                "The icon file %s is missing or unreadable; the app's data folder is "
+                "incomplete.",
+                qPrintable(path));
+        }
+    }
+    return *slot;
 }
 
-void paintGlyph(QPainter& p, AppIconKind kind, const QColor& color) {
-    QPen stroke(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    switch (kind) {
-        case AppIconKind::checkCircleFilled: {
-            QPainterPath circle;
-            circle.addEllipse(QPointF(12, 12), 10, 10);
-            QPainterPath check;
-            check.moveTo(7.2, 12.4);
-            check.lineTo(10.4, 15.6);
-            check.lineTo(16.8, 9.2);
-            QPainterPathStroker stroker;
-            stroker.setWidth(2.2);
-            stroker.setCapStyle(Qt::RoundCap);
-            stroker.setJoinStyle(Qt::RoundJoin);
-            p.fillPath(circle.subtracted(stroker.createStroke(check)), color);
-            break;
-        }
-        case AppIconKind::errorOutline:
-            p.setPen(stroke);
-            p.drawEllipse(QPointF(12, 12), 9, 9);
-            p.fillPath(exclamation(12, 6.8, 13.2, 16.6), color);
-            break;
-        case AppIconKind::infoOutline:
-            p.setPen(stroke);
-            p.drawEllipse(QPointF(12, 12), 9, 9);
-            p.fillPath(exclamation(12, 10.8, 17.2, 7.4), color);
-            break;
-        case AppIconKind::warningTriangle: {
-            QPainterPath tri;
-            tri.moveTo(12, 2.5);
-            tri.lineTo(22.5, 20.5);
-            tri.lineTo(1.5, 20.5);
-            tri.closeSubpath();
-            p.fillPath(tri.subtracted(exclamation(12, 9, 14.6, 17.4)), color);
-            break;
-        }
-        case AppIconKind::backspace: {
-            p.setPen(stroke);
-            QPainterPath cap;
-            cap.moveTo(8, 5);
-            cap.lineTo(21, 5);
-            cap.lineTo(21, 19);
-            cap.lineTo(8, 19);
-            cap.lineTo(2, 12);
-            cap.closeSubpath();
-            p.drawPath(cap);
-            p.drawLine(QPointF(11.5, 9), QPointF(17.5, 15));
-            p.drawLine(QPointF(17.5, 9), QPointF(11.5, 15));
-            break;
-        }
-        case AppIconKind::spaceBar:
-            p.setPen(stroke);
-            p.drawPolyline(
-                QPolygonF({QPointF(4, 10), QPointF(4, 15), QPointF(20, 15), QPointF(20, 10)}));
-            break;
-    }
+// The icon's shape in one colour: rendered, then every covered pixel takes the colour with
+// the shape's coverage as its alpha.
+QImage tintedImage(AppIcon icon, const QColor& color, int pixels) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    rendererFor(icon).render(&painter, QRectF(0, 0, pixels, pixels));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
 }
 
 }  // namespace
 
-void paintAppIcon(QPainter& painter, const QRectF& rect, AppIconKind kind, const QColor& color) {
-    paintOnGlyphGrid(painter, rect, color, [&](QPainter& p) { paintGlyph(p, kind, color); });
+QString appIconName(AppIcon icon) {
+    return QString::fromLatin1(kFileNames[static_cast<size_t>(icon)]);
 }
 
-QIcon appIcon(AppIconKind kind, int size, const QColor& color, qreal devicePixelRatio) {
-    return paintedIcon(size, devicePixelRatio, [&](QPainter& painter, const QRectF& rect) {
-        paintAppIcon(painter, rect, kind, color);
-    });
+QString appIconFilePath(AppIcon icon) {
+    return appAssetFilePath(QStringLiteral("assets/icons/round/%1.svg").arg(appIconName(icon)));
 }
 
-AppIconWidget::AppIconWidget(AppIconKind kind, int size, QWidget* parent)
-    : QWidget(parent), kind_(kind), color_(Qt::black) {
+QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size, qreal devicePixelRatio) {
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    const QString key = QStringLiteral("tallymarIcon:%1:%2:%3")
+                            .arg(static_cast<int>(icon))
+                            .arg(color.rgba(), 0, 16)
+                            .arg(pixels);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap::fromImage(tintedImage(icon, color, pixels));
+        QPixmapCache::insert(key, pixmap);
+    }
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QIcon appIcon(AppIcon icon, const QColor& color, int size) {
+    QIcon result;
+    result.addPixmap(appIconPixmap(icon, color, size, 1.0));
+    result.addPixmap(appIconPixmap(icon, color, size, 2.0));
+    return result;
+}
+
+void paintAppIcon(QPainter& painter, const QRectF& rect, AppIcon icon, const QColor& color) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int size = qMax(1, qRound(qMin(rect.width(), rect.height())));
+    const QPixmap pixmap = appIconPixmap(icon, color, size, qMax<qreal>(1.0, ratio));
+    painter.drawPixmap(QRectF(rect.topLeft(), QSizeF(size, size)), pixmap, QRectF(pixmap.rect()));
+}
+
+AppIconWidget::AppIconWidget(AppIcon icon, int size, QWidget* parent)
+    : QWidget(parent), icon_(icon) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void AppIconWidget::setIcon(AppIcon icon) {
+    if (icon_ == icon) return;
+    icon_ = icon;
+    update();
 }
 
 void AppIconWidget::setColor(const QColor& color) {
@@ -99,5 +108,6 @@ void AppIconWidget::setColor(const QColor& color) {
 
 void AppIconWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintAppIcon(painter, QRectF(rect()), kind_, color_);
+    paintAppIcon(painter, QRectF(rect()), icon_,
+                 color_.isValid() ? color_ : palette().color(QPalette::WindowText));
 }

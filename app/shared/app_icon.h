@@ -2,34 +2,45 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
+#include <QString>
 #include <QWidget>
 
-// The few glyphs the UI kit draws itself, on a 24 x 24 design grid.
-enum class AppIconKind {
-    checkCircleFilled,  // a filled circle with a check mark
-    errorOutline,       // an outlined circle with an exclamation mark
-    warningTriangle,    // a warning triangle with an exclamation mark
-    infoOutline,        // an outlined circle with an "i"
-    backspace,          // a key cap pointing to the start with a cross
-    spaceBar,           // an open bracket lying on its back
+#include "shared/app_icon_table.h"
+
+class QPainter;
+
+// The app's icons, one per entry of the table in shared/app_icon_table.h.
+enum class AppIcon {
+#define TALLYMAR_APP_ICON_ENUM(id, file) id,
+    TALLYMAR_APP_ICONS(TALLYMAR_APP_ICON_ENUM)
+#undef TALLYMAR_APP_ICON_ENUM
 };
 
-// Paints `kind` into `rect` (square) in `color`.
-void paintAppIcon(QPainter& painter, const QRectF& rect, AppIconKind kind, const QColor& color);
+// The file name of the icon in the rounded set ("inventory_2").
+QString appIconName(AppIcon icon);
+// Where the build put the icon's file.
+QString appIconFilePath(AppIcon icon);
 
-// The glyph as an icon of `size` logical pixels, for buttons.
-QIcon appIcon(AppIconKind kind, int size, const QColor& color, qreal devicePixelRatio = 2.0);
+// The icon in one colour, `size` logical pixels square, sharp up to twice that resolution.
+QIcon appIcon(AppIcon icon, const QColor& color, int size = 24);
+// The same as a pixmap at `devicePixelRatio`.
+QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size = 24,
+                      qreal devicePixelRatio = 2.0);
+// Paints the icon into `rect` (a square) in `color`, for views that draw themselves.
+void paintAppIcon(QPainter& painter, const QRectF& rect, AppIcon icon, const QColor& color);
 
-// A fixed-size square widget showing one glyph. Its colour can come from the style sheet
-// (qproperty-color).
+// A fixed-size square showing one icon. With no colour set it takes the text colour of its
+// palette; the style sheet can set one too (qproperty-color).
 class AppIconWidget : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor color READ color WRITE setColor)
 
 public:
-    AppIconWidget(AppIconKind kind, int size, QWidget* parent = nullptr);
+    AppIconWidget(AppIcon icon, int size, QWidget* parent = nullptr);
 
-    AppIconKind kind() const { return kind_; }
+    AppIcon icon() const { return icon_; }
+    void setIcon(AppIcon icon);
     QColor color() const { return color_; }
     void setColor(const QColor& color);
 
@@ -37,6 +48,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppIconKind kind_;
+    AppIcon icon_;
     QColor color_;
 };

@@ -14,7 +14,7 @@ AppInlineErrorText::AppInlineErrorText(const QString& message, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
 
-    icon_ = new AppIconWidget(AppIconKind::errorOutline, 20, this);
+    icon_ = new AppIconWidget(AppIcon::errorOutline, 20, this);
     icon_->setObjectName(QStringLiteral("appInlineErrorIcon"));
     icon_->setColor(theme.colorScheme.error);
     row->addWidget(icon_, 0, Qt::AlignTop);

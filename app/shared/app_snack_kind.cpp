@@ -9,15 +9,13 @@ AppSnackLook appSnackLook(AppSnackKind kind, const AppTheme& theme) {
     switch (kind) {
         // Success and warning keep their fixed colours in both themes.
         case AppSnackKind::success:
-            return {QColor::fromRgb(0x10B981), QColor(Qt::white), AppIconKind::checkCircleFilled,
-                    3s};
+            return {QColor::fromRgb(0x10B981), QColor(Qt::white), AppIcon::checkCircle, 3s};
         case AppSnackKind::error:
-            return {s.error, s.onError, AppIconKind::errorOutline, 5s};
+            return {s.error, s.onError, AppIcon::errorOutline, 5s};
         case AppSnackKind::warning:
-            return {QColor::fromRgb(0xF59E0B), QColor::fromRgb(0x1F2937),
-                    AppIconKind::warningTriangle, 3s};
+            return {QColor::fromRgb(0xF59E0B), QColor::fromRgb(0x1F2937), AppIcon::warning, 3s};
         case AppSnackKind::info:
-            return {s.primary, s.onPrimary, AppIconKind::infoOutline, 3s};
+            return {s.primary, s.onPrimary, AppIcon::info, 3s};
     }
-    return {s.primary, s.onPrimary, AppIconKind::infoOutline, 3s};
+    return {s.primary, s.onPrimary, AppIcon::info, 3s};
 }

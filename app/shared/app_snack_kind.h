@@ -13,7 +13,7 @@ enum class AppSnackKind { success, error, warning, info };
 struct AppSnackLook {
     QColor background;
     QColor foreground;
-    AppIconKind icon;
+    AppIcon icon;
     std::chrono::milliseconds defaultDuration;
 };
 

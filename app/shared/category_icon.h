@@ -4,32 +4,12 @@
 #include <QString>
 #include <optional>
 
-class QPainter;
-class QRectF;
-class QColor;
+#include "shared/app_icon.h"
 
-// The twelve category icon keys, in the order a picker shows them.
-enum class CategoryIconKind {
-    restaurant,
-    dinner,
-    lunch,
-    fastFood,
-    drinks,
-    coffee,
-    bakery,
-    dessert,
-    cake,
-    noodles,
-    breakfast,
-    seafood,
-};
+// The icon of a stored category key: one of the twelve keys a picker offers (exact,
+// case-sensitive); any other key, and none, shows the restaurant icon.
+AppIcon categoryAppIcon(const std::optional<QString>& key);
 
-// The kind for a stored key (exact, case-sensitive); any other key, and none, is restaurant.
-CategoryIconKind categoryIconKind(const std::optional<QString>& key);
-
-// The icon for a stored key; one shared icon per kind, made once.
+// The same as an icon that paints in the application palette's button text colour, so that
+// it follows the theme without being made again; one shared icon per key.
 const QIcon& categoryIcon(const std::optional<QString>& key);
-
-// Draws the kind's glyph into a square in one colour (for views that tint the icon).
-void paintCategoryIcon(QPainter& painter, const QRectF& rect, CategoryIconKind kind,
-                       const QColor& color);

@@ -20,7 +20,7 @@ constexpr int kIconSize = 21;
 struct KeyboardKey {
     QString label;
     QString semanticsLabel;
-    std::optional<AppIconKind> icon;
+    std::optional<AppIcon> icon;
     bool primary = false;
     int flex = 1;
     std::function<void()> onTap;
@@ -139,15 +139,15 @@ OnScreenKeyboard::OnScreenKeyboard(std::function<void(const QString&)> onKey,
     std::vector<KeyboardKey> fourth = KeyboardRow(QStringLiteral("ZXCVBNM-"), key);
     const QString deleteWord =
         texts.deleteLabel.isEmpty() ? toolkitDeleteLabel() : texts.deleteLabel;
-    fourth.push_back({QString(), deleteWord, AppIconKind::backspace, false, 2, call(onBackspace_),
+    fourth.push_back({QString(), deleteWord, AppIcon::backspace, false, 2, call(onBackspace_),
                       QStringLiteral("key_backspace")});
     rows->addLayout(buildRow(fourth, board));
 
     std::vector<KeyboardKey> fifth = {
         {texts.clear, QString(), std::nullopt, false, 2, call(onClear_),
          QStringLiteral("key_clear")},
-        {QString(), texts.space, AppIconKind::spaceBar, false, 5,
-         [key] { key(QStringLiteral(" ")); }, QStringLiteral("key_space")},
+        {QString(), texts.space, AppIcon::spaceBar, false, 5, [key] { key(QStringLiteral(" ")); },
+         QStringLiteral("key_space")},
         {texts.done, QString(), std::nullopt, true, 2, call(onDone_), QStringLiteral("key_done")},
     };
     rows->addLayout(buildRow(fifth, board));

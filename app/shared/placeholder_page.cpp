@@ -8,7 +8,7 @@
 #include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
-#include "shared/glyphs.h"
+#include "shared/app_icon.h"
 #include "shared/ui_support.h"
 
 PlaceholderPage::PlaceholderPage(ProviderContainer& /*container*/, Title title, bool closable,
@@ -59,8 +59,8 @@ void PlaceholderPage::retranslate() {
     body_->setText(title);
     if (auto* back = static_cast<QToolButton*>(back_)) {
         back->setToolTip(texts.back());
-        back->setIcon(
-            glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward : Glyph::arrowBack,
-                      22, activeAppTheme().colorScheme.onSurface));
+        back->setIcon(appIcon(
+            layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
+            activeAppTheme().colorScheme.onSurface, 22));
     }
 }

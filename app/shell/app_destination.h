@@ -4,15 +4,15 @@
 #include <QWidget>
 #include <functional>
 
-#include "shared/glyphs.h"
+#include "shared/app_icon.h"
 
 // One navigation destination of the shell. The screen is made when the destination is shown
 // and destroyed when another one is chosen.
 struct AppDestination {
     QString label;
-    Glyph icon = Glyph::posTerminal;
-    // Drawn in its filled form.
-    Glyph selectedIcon = Glyph::posTerminal;
+    AppIcon icon = AppIcon::pointOfSale;
+    // Shown while the destination is the one on screen.
+    AppIcon selectedIcon = AppIcon::pointOfSale;
     // Made inside the parent it is shown in, so that it finds the app's language and theme
     // from its first line on.
     std::function<QWidget*(QWidget* parent)> screen;

@@ -7,6 +7,7 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/ready_futures.h"
+#include "core/utils/when_finished.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
@@ -70,7 +71,7 @@ void AppSessionGate::didChangeAppLifecycleState(AppLifecycleState state) {
         case AppLifecycleState::detached:
             return;
     }
-    done.then(this, [](QFuture<void> finished) {
+    whenFinished(done, this, [](QFuture<void> finished) {
         try {
             finished.waitForFinished();
         } catch (...) {
@@ -86,9 +87,9 @@ void AppSessionGate::restoreSavedSession() {
     try {
         restore = notifierOf(container_, authSessionProvider).restoreSession();
     } catch (...) {
-        restore = failedFuture<void>(std::current_exception());
+        restore = QtFuture::makeExceptionalFuture(std::current_exception());
     }
-    restore.then(this, [this](QFuture<void> finished) {
+    whenFinished(restore, this, [this](QFuture<void> finished) {
         try {
             finished.waitForFinished();
             CrashLogger::breadcrumb(QStringLiteral("Authentication session restore completed"));

@@ -12,14 +12,16 @@
 
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
+#include "shared/app_icon.h"
+#include "shared/hover_button.h"
 #include "shared/ui_support.h"
 
 namespace {
 
 // The icon with its badge; the badge shows only for a count above 0.
-void DestinationIcon(QPainter& painter, const QRectF& box, Glyph glyph, bool filled, int badge,
+void DestinationIcon(QPainter& painter, const QRectF& box, AppIcon glyph, int badge,
                      const QColor& color) {
-    paintGlyph(painter, box, glyph, color, filled);
+    paintAppIcon(painter, box, glyph, color);
     const QString text = AppShell::badgeText(badge);
     if (text.isEmpty()) return;
     const AppColorScheme& scheme = activeAppTheme().colorScheme;
@@ -39,12 +41,13 @@ void DestinationIcon(QPainter& painter, const QRectF& box, Glyph glyph, bool fil
     painter.restore();
 }
 
-// One entry of the rail or the bottom bar: icon (filled when selected) over its label; the
+// One entry of the rail or the bottom bar: icon over its label; the
 // selected one has a rounded indicator behind the icon and a bold label in the primary colour.
-class NavItem : public QAbstractButton {
+class NavItem : public HoverButton {
 public:
-    NavItem(QString label, Glyph icon, Glyph selectedIcon, int badge, int index, QWidget* parent)
-        : QAbstractButton(parent), icon_(icon), selectedIcon_(selectedIcon), badge_(badge) {
+    NavItem(QString label, AppIcon icon, AppIcon selectedIcon, int badge, int index,
+            QWidget* parent)
+        : HoverButton(parent), icon_(icon), selectedIcon_(selectedIcon), badge_(badge) {
         setText(label);
         setAccessibleName(label);
         setProperty("destinationIndex", index);
@@ -68,15 +71,14 @@ protected:
             painter.setPen(Qt::NoPen);
             painter.setBrush(scheme.secondaryContainer);
             painter.drawRoundedRect(indicator, 16, 16);
-        } else if (underMouse()) {
+        } else if (const QColor hover = stateFill(scheme.onSurface, 0.06, 0.10); hover.isValid()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withOpacity(scheme.onSurface, 0.06));
+            painter.setBrush(hover);
             painter.drawRoundedRect(indicator, 16, 16);
         }
         const QRectF iconBox(indicator.center().x() - 12, indicator.center().y() - 12, 24, 24);
         const QColor iconColor = selected ? scheme.onSecondaryContainer : scheme.onSurfaceVariant;
-        DestinationIcon(painter, iconBox, selected ? selectedIcon_ : icon_, selected, badge_,
-                        iconColor);
+        DestinationIcon(painter, iconBox, selected ? selectedIcon_ : icon_, badge_, iconColor);
         QFont font = theme.textTheme.labelMedium.font();
         font.setBold(selected);
         painter.setFont(font);
@@ -85,18 +87,10 @@ protected:
         painter.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop,
                          QFontMetrics(font).elidedText(text(), Qt::ElideRight, labelBox.width()));
     }
-    void enterEvent(QEnterEvent* e) override {
-        QAbstractButton::enterEvent(e);
-        update();
-    }
-    void leaveEvent(QEvent* e) override {
-        QAbstractButton::leaveEvent(e);
-        update();
-    }
 
 private:
-    Glyph icon_;
-    Glyph selectedIcon_;
+    AppIcon icon_;
+    AppIcon selectedIcon_;
     int badge_;
 };
 
@@ -118,8 +112,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(scheme.primary, 0.14));
         painter.drawRoundedRect(square, 12, 12);
-        paintGlyph(painter, QRectF(square.center().x() - 13, square.center().y() - 13, 26, 26),
-                   Glyph::storefront, scheme.primary);
+        paintAppIcon(painter, QRectF(square.center().x() - 13, square.center().y() - 13, 26, 26),
+                     AppIcon::storefront, scheme.primary);
         QFont small = theme.textTheme.labelSmall.font();
         small.setWeight(QFont::DemiBold);
         small.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
@@ -153,10 +147,10 @@ protected:
 };
 
 // One row of the More sheet.
-class MoreDestinationTile : public QAbstractButton {
+class MoreDestinationTile : public HoverButton {
 public:
     MoreDestinationTile(const AppDestination& destination, bool onShow, QWidget* parent)
-        : QAbstractButton(parent), destination_(destination), onShow_(onShow) {
+        : HoverButton(parent), destination_(destination), onShow_(onShow) {
         setObjectName(QStringLiteral("moreDestinationTile"));
         setText(destination.label);
         setAccessibleName(destination.label);
@@ -178,11 +172,11 @@ protected:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRectF lead(rtl ? width() - 40 : 16, (height() - 24) / 2.0, 24, 24);
         DestinationIcon(painter, lead, onShow_ ? destination_.selectedIcon : destination_.icon,
-                        onShow_, destination_.badgeCount,
+                        destination_.badgeCount,
                         onShow_ ? scheme.primary : scheme.onSurfaceVariant);
         const QRectF trail(rtl ? 16 : width() - 40, (height() - 24) / 2.0, 24, 24);
-        paintGlyph(painter, trail, onShow_ ? Glyph::checkCircle : Glyph::chevronForward,
-                   onShow_ ? scheme.primary : scheme.onSurfaceVariant, onShow_);
+        paintAppIcon(painter, trail, onShow_ ? AppIcon::checkCircle : AppIcon::chevronRight,
+                     onShow_ ? scheme.primary : scheme.onSurfaceVariant);
         QFont font = theme.textTheme.titleSmall.font();
         font.setWeight(onShow_ ? QFont::Bold : QFont::DemiBold);
         painter.setFont(font);
@@ -356,8 +350,7 @@ void AppShell::rebuildNavigation() {
     }
     if (!more.empty()) {
         const bool selected = std::find(more.begin(), more.end(), _selectedIndex) != more.end();
-        auto* item =
-            new NavItem(moreLabel(), Glyph::moreHorizontal, Glyph::moreHorizontal, 0, -1, host);
+        auto* item = new NavItem(moreLabel(), AppIcon::moreHoriz, AppIcon::moreHoriz, 0, -1, host);
         item->setObjectName(QStringLiteral("barMoreItem"));
         item->setChecked(selected);
         connect(item, &QAbstractButton::clicked, this, [this] {

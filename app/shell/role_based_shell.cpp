@@ -43,19 +43,19 @@ std::vector<AppDestination> RoleBasedShell::_destinationsFor(StaffRole role,
                                                              int kitchenOrderCount) {
     ProviderContainer* c = &container;
     const AppDestination registerDestination{
-        QStringLiteral("POS"), Glyph::posTerminal, Glyph::posTerminal,
+        QStringLiteral("POS"), AppIcon::pointOfSale, AppIcon::pointOfSale,
         [c](QWidget* parent) { return createPosScreen(*c, parent); }};
     const AppDestination catalogue{
-        texts.products(), Glyph::storageBox, Glyph::storageBox,
+        texts.products(), AppIcon::inventory, AppIcon::inventory,
         [c](QWidget* parent) { return createProductsListScreen(*c, parent); }};
     const AppDestination salesHistory{
-        texts.sales(), Glyph::longReceipt, Glyph::longReceipt,
+        texts.sales(), AppIcon::receiptLong, AppIcon::receiptLong,
         [c](QWidget* parent) { return createSalesListScreen(*c, parent); }};
     const AppDestination dashboard{
-        texts.dashboard(), Glyph::dashboardTiles, Glyph::dashboardTiles,
+        texts.dashboard(), AppIcon::dashboard, AppIcon::dashboard,
         [c](QWidget* parent) { return createDashboardScreen(*c, parent); }};
     const AppDestination kitchen{
-        texts.kitchenRole(), Glyph::soupPot, Glyph::soupPot,
+        texts.kitchenRole(), AppIcon::soupKitchen, AppIcon::soupKitchen,
         [c](QWidget* parent) { return createKitchenDisplayScreen(*c, parent); }, kitchenOrderCount};
     switch (role) {
         case StaffRole::admin:

@@ -11,9 +11,12 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "l10n/app_localizations.h"
-#include "shared/glyphs.h"
+#include "shared/app_icon.h"
+#include "shared/avatar.h"
+#include "shared/hover_button.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 #include "shell/shell_screens.h"
@@ -26,68 +29,35 @@ QString headerInitial(const QString& displayName) {
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
 }
 
-class HeaderAvatar : public QWidget {
-public:
-    HeaderAvatar(QString initial, QWidget* parent) : QWidget(parent), initial_(std::move(initial)) {
-        setObjectName(QStringLiteral("accountMenuAvatar"));
-        setFixedSize(36, 36);
-        setAccessibleName(initial_);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme& scheme = activeAppTheme().colorScheme;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.primaryContainer);
-        painter.drawEllipse(rect());
-        QFont font = activeAppTheme().textTheme.titleSmall.font();
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(scheme.onPrimaryContainer);
-        painter.drawText(rect(), Qt::AlignCenter, initial_);
-    }
-
-private:
-    QString initial_;
-};
-
 // A menu row drawn by us, so that its icon and text can take the error colour.
-class MenuRow : public QWidget {
+class MenuRow : public HoverButton {
 public:
-    MenuRow(Glyph glyph, const QString& text, Tone tone, QAction* action, QMenu* menu)
-        : QWidget(menu), action_(action), menu_(menu) {
+    MenuRow(AppIcon icon, const QString& text, Tone tone, QAction* action, QMenu* menu)
+        : HoverButton(menu) {
         setFixedHeight(48);
         setMinimumWidth(200);
-        setMouseTracking(true);
+        setAccessibleName(text);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 0, 16, 0);
         row->setSpacing(12);
-        auto* icon = new GlyphWidget(glyph, 22, this);
-        icon->setColor(toneColor(tone));
-        row->addWidget(icon);
+        auto* glyph = new AppIconWidget(icon, 22, this);
+        glyph->setColor(toneColor(tone));
+        row->addWidget(glyph);
         auto* label = makeLabel(text, activeAppTheme().textTheme.bodyLarge, this, tone);
         row->addWidget(label, 1);
+        connect(this, &QAbstractButton::clicked, menu, [action, menu] {
+            menu->close();
+            action->trigger();
+        });
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton) return;
-        menu_->close();
-        action_->trigger();
-    }
     void paintEvent(QPaintEvent*) override {
-        if (!underMouse()) return;
+        const QColor fill = stateFill(activeAppTheme().colorScheme.onSurface, 0.06, 0.10);
+        if (!fill.isValid()) return;
         QPainter painter(this);
-        painter.fillRect(rect(), withOpacity(activeAppTheme().colorScheme.onSurface, 0.06));
+        painter.fillRect(rect(), fill);
     }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-
-private:
-    QAction* action_;
-    QMenu* menu_;
 };
 
 }  // namespace
@@ -118,7 +88,7 @@ void StaffAccountMenuButton::refresh() {
     setVisible(staff.has_value());
     if (menu_ != nullptr) menu_->close();
     button_->setToolTip(textsFor(this).account());
-    button_->setIcon(glyphIcon(Glyph::accountCircle, 26, activeAppTheme().colorScheme.onSurface));
+    button_->setIcon(appIcon(AppIcon::accountCircle, activeAppTheme().colorScheme.onSurface, 26));
 }
 
 void StaffAccountMenuButton::openMenu() {
@@ -137,7 +107,9 @@ void StaffAccountMenuButton::openMenu() {
     auto* row = new QHBoxLayout(headerRow);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
-    row->addWidget(new HeaderAvatar(headerInitial(staff->displayName), headerRow));
+    auto* avatar = new Avatar(headerInitial(staff->displayName), 36, headerRow);
+    avatar->setObjectName(QStringLiteral("accountMenuAvatar"));
+    row->addWidget(avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
     auto* name = makeLabel(staff->displayName, theme.textTheme.titleSmall, headerRow);
@@ -159,7 +131,7 @@ void StaffAccountMenuButton::openMenu() {
     profile->setObjectName(QStringLiteral("accountMenuProfile"));
     profile->setText(texts.profile());
     profile->setDefaultWidget(
-        new MenuRow(Glyph::manageAccounts, texts.profile(), Tone::normal, profile, menu));
+        new MenuRow(AppIcon::manageAccounts, texts.profile(), Tone::normal, profile, menu));
     connect(profile, &QAction::triggered, this, [this] { choose(StaffAccountAction::profile); });
     menu->addAction(profile);
 
@@ -167,7 +139,7 @@ void StaffAccountMenuButton::openMenu() {
     signOut->setObjectName(QStringLiteral("accountMenuSignOut"));
     signOut->setText(texts.signOut());
     signOut->setDefaultWidget(
-        new MenuRow(Glyph::logout, texts.signOut(), Tone::error, signOut, menu));
+        new MenuRow(AppIcon::logout, texts.signOut(), Tone::error, signOut, menu));
     connect(signOut, &QAction::triggered, this, [this] { choose(StaffAccountAction::signOut); });
     menu->addAction(signOut);
 
@@ -184,15 +156,17 @@ void StaffAccountMenuButton::choose(StaffAccountAction action) {
             pushPage(this, createStaffProfileScreen(container_, window()));
             return;
         case StaffAccountAction::signOut:
-            notifierOf(container_, authSessionProvider).logout().then(this, [](QFuture<void> done) {
-                try {
-                    done.waitForFinished();
-                } catch (...) {
-                    // Signed out for this run all the same; the store could not forget it.
-                    CrashLogger::recordError(std::current_exception(), QString(),
-                                             QStringLiteral("Sign out"));
-                }
-            });
+            whenFinished(notifierOf(container_, authSessionProvider).logout(), this,
+                         [](QFuture<void> done) {
+                             try {
+                                 done.waitForFinished();
+                             } catch (...) {
+                                 // Signed out for this run all the same; the store could not forget
+                                 // it.
+                                 CrashLogger::recordError(std::current_exception(), QString(),
+                                                          QStringLiteral("Sign out"));
+                             }
+                         });
             return;
     }
 }

@@ -57,8 +57,8 @@ std::wstring desktopLogFolder() {
 
 std::wstring localDataOrTemp() {
     std::wstring environment(kEnvironmentBufferLength, L'\0');
-    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", environment.data(),
-                                                 kEnvironmentBufferLength);
+    const DWORD length =
+        GetEnvironmentVariableW(L"LOCALAPPDATA", environment.data(), kEnvironmentBufferLength);
     if (length >= 1 && length <= kEnvironmentBufferLength - 1) {
         environment.resize(length);
         return withoutTrailingSeparators(environment);

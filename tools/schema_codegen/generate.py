@@ -3,13 +3,16 @@
 
     tools/schema_codegen/generate.py           write the sources
     tools/schema_codegen/generate.py --check   fail when a committed source is stale
+    ... [--clang-format PATH]                  the formatter (default: clang-format-14)
 
 Writes under app/core/database/schema/: schema_declarations.cpp (the TableInfo data of
 the 14 tables), rows/ (one row class per table), companions/ (one change set per table)
 and schema_rows.h (includes them all). The generic behaviour lives in row_support.h;
-the generated classes only list their members. Output is formatted with clang-format.
+the generated classes only list their members. Output is formatted with the pinned
+clang-format, the one the tree's format check uses, so the two never disagree.
 """
 
+import argparse
 import re
 import subprocess
 import sys
@@ -385,18 +388,22 @@ def outputs():
     return files
 
 
-def formatted(path, text):
-    result = subprocess.run(["clang-format", f"--style=file:{ROOT / '.clang-format'}",
+def formatted(clang_format, path, text):
+    result = subprocess.run([clang_format, f"--style=file:{ROOT / '.clang-format'}",
                              f"--assume-filename={path}"],
                             input=text, capture_output=True, text=True, check=True)
     return result.stdout
 
 
 def main():
-    check = "--check" in sys.argv[1:]
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--clang-format", default="clang-format-14")
+    args = parser.parse_args()
+    check = args.check
     stale = []
     for path, text in outputs().items():
-        text = formatted(path, text)
+        text = formatted(args.clang_format, path, text)
         if check:
             if not path.exists() or path.read_text() != text:
                 stale.append(path)

@@ -31,7 +31,7 @@ AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> pre
 AppDatabase::~AppDatabase() {
     // Jobs already issued finish before the hub that hands out their results goes away.
     core_->close();
-    core_->waitUntilIdle();
+    core_->waitForQueuedJobs();
 }
 
 QString AppDatabase::defaultFilePath(const AppConfig& config) {

@@ -30,20 +30,22 @@ class ExpenseDao;
 class PaymentMethodDao;
 class ProductDao;
 class RestaurantTableDao;
+class SaleDao;
 class StaffDao;
 class StockAdjustmentDao;
 
 // The app's one SQLite database. Constructing it touches no file; the first job opens
 // "<documents>/tallymar.db.sqlite", creating or upgrading the schema (version 30) before
 // anything else runs. All SQL runs on one worker thread, one job at a time, in the order
-// the jobs were issued; results come back as futures, and callers take them on the main
-// thread with QFuture::then(context, ...):
+// the jobs were issued; results come back as futures, and screens take them on the main
+// thread through whenFinished (core/utils/when_finished.h):
 //
-//   db.run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM products"); })
-//       .then(widget, [widget](int64_t count) { ... });
+//   whenFinished(db.run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM products"); }),
+//                widget, [widget](QFuture<int64_t> count) { ... });
 //
 //   // A transaction is one job: it holds the connection, later jobs wait; it commits
-//   // when the body returns and rolls back (announcing nothing) when it throws.
+//   // when the body returns and rolls back (announcing nothing) when it throws. A
+//   // transaction inside it is a savepoint: see DbSession::transaction.
 //   db.transaction([=](DbSession& s) { SaleDao(s, db).completeSale(...); });
 //
 //   // A watched query runs now and again after every committed change that reaches one
@@ -58,7 +60,9 @@ class StockAdjustmentDao;
 // runs one job at a time, so a job waiting for another job would wait for ever.
 //
 // A failed creation or upgrade is remembered: every later job fails with the same error
-// until a new instance is made. After close() every job fails.
+// until a new instance is made. After close() every job fails. The instance may be let go
+// on any thread but its worker's; how jobs keep what they use alive, and where the last
+// reference is let go, is the shutdown rule in database_worker.h.
 class AppDatabase {
 public:
     static constexpr int schemaVersion = 30;
@@ -196,6 +200,8 @@ public:
     PaymentMethodDao paymentMethodDao();
     ProductDao productDao();
     RestaurantTableDao restaurantTableDao();
+    // The sale engine on the local clock.
+    SaleDao saleDao();
     StaffDao staffDao();
     StockAdjustmentDao stockAdjustmentDao();
 

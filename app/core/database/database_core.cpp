@@ -22,6 +22,11 @@ std::exception_ptr closedError() {
     return std::make_exception_ptr(
         StateError(QStringLiteral("The database was closed and cannot be used again")));
 }
+
+std::exception_ptr stoppedError() {
+    return std::make_exception_ptr(
+        StateError(QStringLiteral("The database's worker has stopped; the job was not run")));
+}
 }  // namespace
 
 DatabaseCore::DatabaseCore(QString filePath, DatabaseMigration migration, int schemaVersion,
@@ -39,27 +44,31 @@ void DatabaseCore::post(Work work, Failure failure) {
         failure(closedError());
         return;
     }
-    worker_.post([this, work = std::move(work), failure = std::move(failure)] {
+    auto refused = std::make_shared<Failure>(std::move(failure));
+    const bool queued = worker_.post([self = shared_from_this(), work = std::move(work), refused] {
         DbSession* session = nullptr;
         try {
-            session = &open();
+            session = &self->open();
         } catch (...) {
-            failure(std::current_exception());
+            (*refused)(std::current_exception());
             return;
         }
         work(*session);
         // A job that ended inside a transaction announces only what committed.
         std::vector<TableUpdate> updates = session->takeCommittedUpdates();
-        if (!updates.empty() && onCommitted_) onCommitted_(std::move(updates));
+        if (!updates.empty() && self->onCommitted_) self->onCommitted_(std::move(updates));
     });
+    if (!queued) (*refused)(stoppedError());
 }
 
 void DatabaseCore::close() {
     if (closed_.exchange(true)) return;
-    worker_.post([this] {
-        session_.reset();
-        connection_.reset();
-        connectionClosed_ = true;
+    // Refused only once the worker has stopped, which joined it: nothing is open then
+    // that a later job could use.
+    (void)worker_.post([self = shared_from_this()] {
+        self->session_.reset();
+        self->connection_.reset();
+        self->connectionClosed_ = true;
     });
 }
 
@@ -76,11 +85,16 @@ DbSession& DatabaseCore::open() {
     try {
         const int stored = connection->userVersion();
         if (stored == 0) {
-            if (migration_.onCreate) migration_.onCreate(*session);
+            // One transaction with the version: a start that dies half-way leaves an empty
+            // file at version 0, which the next start creates again.
+            session->transaction([&] {
+                if (migration_.onCreate) migration_.onCreate(*session);
+                connection->setUserVersion(schemaVersion_);
+            });
         } else if (stored != schemaVersion_) {
             if (migration_.onUpgrade) migration_.onUpgrade(*session, stored, schemaVersion_);
         }
-        if (stored != schemaVersion_) connection->setUserVersion(schemaVersion_);
+        if (stored != 0 && stored != schemaVersion_) connection->setUserVersion(schemaVersion_);
         // A file of a newer version is left as it is.
         if (stored <= schemaVersion_ && migration_.onOpen) migration_.onOpen(*session);
         // Creation and upgrades are raw work: nothing to announce.

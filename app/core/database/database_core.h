@@ -12,9 +12,10 @@
 #include "core/database/table_update.h"
 
 // The worker side of AppDatabase: the file, the lazily opened connection, the remembered
-// failure of a creation or upgrade, and the job queue. Shared with queued jobs, so it
-// outlives the AppDatabase that made it until the last job has run.
-class DatabaseCore {
+// failure of a creation or upgrade, and the job queue. Every job holds a shared reference
+// to it, so it outlives the AppDatabase that made it until the last job has run and been
+// let go (see the shutdown rule in database_worker.h). Always made through make_shared.
+class DatabaseCore : public std::enable_shared_from_this<DatabaseCore> {
 public:
     using Work = std::function<void(DbSession&)>;
     using Failure = std::function<void(std::exception_ptr)>;
@@ -25,13 +26,16 @@ public:
     ~DatabaseCore();
 
     // Runs work on the worker after opening the file if needed; failure gets the error
-    // when the file cannot be opened, the schema failed or the database is closed.
+    // when the file cannot be opened, the schema failed, the database is closed or its
+    // worker has stopped (failure then runs at once, on the calling thread).
     // Updates the work committed are handed to onCommitted once it returns.
     void post(Work work, Failure failure);
     // Refuses every later job; jobs already queued still run, then the connection closes.
     void close();
     // Blocks until every queued job has run and the worker has stopped.
     void waitUntilIdle() { worker_.stop(); }
+    // Blocks until every queued job has run; the worker keeps going (see database_worker.h).
+    void waitForQueuedJobs() { worker_.waitForQueuedJobs(); }
     bool isClosed() const { return closed_; }
     const QString& filePath() const { return filePath_; }
 

@@ -1,17 +1,30 @@
 #include "core/database/database_worker.h"
 
-DatabaseWorker::~DatabaseWorker() { stop(); }
+#include <QMetaObject>
 
-void DatabaseWorker::post(std::function<void()> job) {
+DatabaseWorker::DatabaseWorker() : owner_(std::make_unique<QObject>()) {
+    queue_->owner = owner_.get();
+}
+
+DatabaseWorker::~DatabaseWorker() {
+    stop();
+    // Stopped on its own thread: the owner object belongs to the owning thread and may only
+    // be deleted there.
+    if (owner_ && isWorkerThread()) owner_.release()->deleteLater();
+}
+
+bool DatabaseWorker::post(std::function<void()> job) {
     {
         std::lock_guard lock(queue_->mutex);
+        if (queue_->stopping) return false;
         queue_->jobs.push_back(std::move(job));
-        if (!thread_.joinable() && !queue_->stopping && queue_->threadId == std::thread::id()) {
+        if (!thread_.joinable() && queue_->threadId == std::thread::id()) {
             thread_ = std::thread([queue = queue_] { loop(queue); });
             queue_->threadId = thread_.get_id();
         }
     }
     queue_->wake.notify_one();
+    return true;
 }
 
 bool DatabaseWorker::isWorkerThread() const {
@@ -33,8 +46,34 @@ void DatabaseWorker::stop() {
     // is being torn down, so they run now, while it still exists; then the thread is let go
     // and finds the queue empty when the current job returns.
     std::shared_ptr<Queue> queue = queue_;
+    {
+        std::lock_guard lock(queue->mutex);
+        queue->owner = nullptr;
+    }
     if (thread_.joinable()) thread_.detach();
     drain(*queue);
+}
+
+void DatabaseWorker::waitForQueuedJobs() {
+    if (isWorkerThread()) return;
+    std::unique_lock lock(queue_->mutex);
+    queue_->ran.wait(lock, [&] { return queue_->jobs.empty() && !queue_->running; });
+}
+
+void DatabaseWorker::runAndRelease(Queue& queue, std::function<void()> job) {
+    job();
+    QObject* owner = nullptr;
+    {
+        std::lock_guard lock(queue.mutex);
+        owner = queue.owner;
+        queue.running = false;
+    }
+    queue.ran.notify_all();
+    if (!owner) return;
+    // What the job captured is let go on the owning thread. Should that thread delete the
+    // owner first, Qt drops the queued call, which then lets go of the job there all the same.
+    QMetaObject::invokeMethod(
+        owner, [finished = std::move(job)]() mutable { finished = nullptr; }, Qt::QueuedConnection);
 }
 
 void DatabaseWorker::drain(Queue& queue) {
@@ -45,8 +84,9 @@ void DatabaseWorker::drain(Queue& queue) {
             if (queue.jobs.empty()) return;
             job = std::move(queue.jobs.front());
             queue.jobs.pop_front();
+            queue.running = true;
         }
-        job();
+        runAndRelease(queue, std::move(job));
     }
 }
 
@@ -59,7 +99,8 @@ void DatabaseWorker::loop(const std::shared_ptr<Queue>& queue) {
             if (queue->jobs.empty()) return;
             job = std::move(queue->jobs.front());
             queue->jobs.pop_front();
+            queue->running = true;
         }
-        job();
+        runAndRelease(*queue, std::move(job));
     }
 }

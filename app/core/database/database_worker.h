@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -8,34 +9,59 @@
 #include <thread>
 
 // One background thread that runs jobs one at a time, in the order they were posted.
-// Started by the first job; stop() lets the queue drain, then joins.
+// Started by the first job.
 //
-// The last owner of a database can let go of it inside one of its own jobs, so the worker
-// may be stopped and destroyed on its own thread. It then runs what is still queued right
-// there and lets the thread end by itself; the queue lives in state the thread shares.
+// Shutdown rule, for the worker and everything built on it (DatabaseCore, AppDatabase):
+// - A job holds a shared reference to whatever it runs against, so nothing it uses can go
+//   while it is queued or running.
+// - A finished job is never destroyed on the worker thread: the worker hands it back to the
+//   thread that made the worker (through that thread's event loop), so the last reference
+//   to a database, when a job held it, is let go there and the database's destructor never
+//   runs on its own worker.
+// - stop() refuses every later post, lets the queue drain, then joins. A refused post
+//   returns false and the job is not run; callers fail the job's future with a clear error.
+// - waitForQueuedJobs() waits only until the jobs queued so far have run, not for their hand-
+//   back: the owning thread may be the one tearing down the events that the hand-back needs
+//   (a finished job destroyed while the application's posted events are cleaned up), and
+//   joining there would wait for ever on a worker that waits for that thread's event lock.
+// - Should the worker still be stopped on its own thread (a job destroying the object that
+//   owns the worker), it runs what is still queued right there and lets the thread end by
+//   itself: joining itself would wait for ever.
 class DatabaseWorker {
 public:
-    DatabaseWorker() = default;
+    // Finished jobs are handed back to the calling thread.
+    DatabaseWorker();
     ~DatabaseWorker();
     DatabaseWorker(const DatabaseWorker&) = delete;
     DatabaseWorker& operator=(const DatabaseWorker&) = delete;
 
-    void post(std::function<void()> job);
+    // False once stop() has begun: the job is dropped unrun, here, on the calling thread.
+    [[nodiscard]] bool post(std::function<void()> job);
     void stop();
+    // Returns once every job posted so far has run; on the worker itself it returns at once.
+    void waitForQueuedJobs();
     bool isWorkerThread() const;
 
 private:
     struct Queue {
         std::mutex mutex;
         std::condition_variable wake;
+        // Told each time a job has run; with running it tells when the queue is worked off.
+        std::condition_variable ran;
+        bool running = false;
         std::deque<std::function<void()>> jobs;
         bool stopping = false;
         std::thread::id threadId;
+        // Lives on the owning thread; finished jobs are destroyed there. Null once the
+        // worker was stopped on its own thread: then they are destroyed in place.
+        QObject* owner = nullptr;
     };
 
     static void loop(const std::shared_ptr<Queue>& queue);
     static void drain(Queue& queue);
+    static void runAndRelease(Queue& queue, std::function<void()> job);
 
     std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
+    std::unique_ptr<QObject> owner_;
     std::thread thread_;
 };

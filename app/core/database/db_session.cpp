@@ -259,27 +259,49 @@ void DbSession::record(const TableInfo& table, UpdateKind kind) {
     notifyUpdates({TableUpdate{table.sqlName(), kind}});
 }
 
-void DbSession::beginTransaction() {
-    connection_.execute(QStringLiteral("BEGIN"));
-    transactionDepth_ = 1;
-    inTransaction_.clear();
+namespace {
+QString savepointName(int depth) { return QStringLiteral("tallymar_savepoint_%1").arg(depth); }
+}  // namespace
+
+DbSession::Level DbSession::beginTransaction() {
+    const Level level{transactionDepth_ + 1, inTransaction_.size()};
+    if (level.depth == 1) {
+        connection_.execute(QStringLiteral("BEGIN"));
+        inTransaction_.clear();
+    } else {
+        connection_.execute(QStringLiteral("SAVEPOINT ") + savepointName(level.depth));
+    }
+    transactionDepth_ = level.depth;
+    return level;
 }
 
-void DbSession::commitTransaction() {
+void DbSession::commitTransaction(const Level& level) {
+    if (level.depth > 1) {
+        // Its writes and announcements now belong to the enclosing transaction.
+        connection_.execute(QStringLiteral("RELEASE ") + savepointName(level.depth));
+        transactionDepth_ = level.depth - 1;
+        return;
+    }
     connection_.execute(QStringLiteral("COMMIT"));
     transactionDepth_ = 0;
     committed_.insert(committed_.end(), inTransaction_.begin(), inTransaction_.end());
     inTransaction_.clear();
 }
 
-void DbSession::rollbackTransaction() {
-    transactionDepth_ = 0;
-    inTransaction_.clear();
-    if (connection_.inTransaction()) {
-        try {
+void DbSession::rollbackTransaction(const Level& level) {
+    transactionDepth_ = level.depth - 1;
+    inTransaction_.resize(std::min(inTransaction_.size(), level.announced));
+    if (level.depth == 1) inTransaction_.clear();
+    if (!connection_.inTransaction()) return;
+    try {
+        if (level.depth == 1) {
             connection_.execute(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            // The error that caused the rollback is the one the caller needs to see.
+        } else {
+            const QString name = savepointName(level.depth);
+            connection_.execute(QStringLiteral("ROLLBACK TO ") + name);
+            connection_.execute(QStringLiteral("RELEASE ") + name);
         }
+    } catch (...) {
+        // The error that caused the rollback is the one the caller needs to see.
     }
 }

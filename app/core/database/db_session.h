@@ -39,7 +39,7 @@
 //   s.execute("UPDATE sales SET sync_status = 'synced' WHERE id = ?", {saleId});
 //   s.notifyUpdates({{"sales", UpdateKind::update}});  // when screens must refresh anyway
 //
-//   // one transaction; a transaction() inside a running one joins it
+//   // one transaction; a transaction() inside a running one is a savepoint
 //   s.transaction([&] { ...; return saleId; });
 //
 // Filters and statements are written by the developer; every outside value goes in as a
@@ -118,22 +118,25 @@ public:
     int execute(const QString& sql, const std::vector<SqliteValue>& args = {});
 
     // ---- transactions
+    // Commits when the body returns, rolls back and rethrows when it throws. Inside a
+    // running transaction it is a savepoint: a failure rolls back only the writes of its
+    // own body (and drops their announcements), so a caller that catches it carries on
+    // with the outer transaction intact.
     template <class F>
     auto transaction(F&& body) -> std::invoke_result_t<F&> {
         using R = std::invoke_result_t<F&>;
-        if (transactionDepth_ > 0) return body();
-        beginTransaction();
+        const Level level = beginTransaction();
         try {
             if constexpr (std::is_void_v<R>) {
                 body();
-                commitTransaction();
+                commitTransaction(level);
             } else {
                 R result = body();
-                commitTransaction();
+                commitTransaction(level);
                 return result;
             }
         } catch (...) {
-            rollbackTransaction();
+            rollbackTransaction(level);
             throw;
         }
     }
@@ -150,9 +153,15 @@ public:
     const Clock& clock() const { return clock_; }
 
 private:
-    void beginTransaction();
-    void commitTransaction();
-    void rollbackTransaction();
+    // One transaction or savepoint: its depth (1 for the outermost) and how many
+    // announcements were recorded before it began.
+    struct Level {
+        int depth;
+        size_t announced;
+    };
+    Level beginTransaction();
+    void commitTransaction(const Level& level);
+    void rollbackTransaction(const Level& level);
     void record(const TableInfo& table, UpdateKind kind);
     void ensureClientDefaults(const TableInfo& table, ColumnValues& values) const;
 

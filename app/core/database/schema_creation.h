@@ -15,8 +15,8 @@ QString syncPendingTriggerStatement(const QString& table);
 QString syncTombstonesTableStatement();
 
 // The creation step of a new file: the 14 declared tables in creation order, the 13
-// triggers, sync_tombstones, then the secondary indexes. Each statement stands on its own (no transaction) and
-// begins with IF NOT EXISTS, so a step that failed half-way can simply run again.
+// triggers, sync_tombstones, then the secondary indexes. The opener runs it in one
+// transaction with the stored version, so a file is either new and empty or complete.
 void createSchema(DbSession& session);
 void createSyncPendingTriggers(DbSession& session);
 void ensureSyncTombstonesTable(DbSession& session);

@@ -45,14 +45,11 @@ QFuture<std::monostate> appBootstrap(Ref& ref) {
     auto promise = std::make_shared<QPromise<std::monostate>>();
     promise->start();
     try {
-        // The continuation holds the database weakly: it may be released on the database's
-        // own worker thread, which must never be the one to destroy the database.
-        std::weak_ptr<AppDatabase> weak = db;
-        after(migrateAssetPathsToRelative(*db), context, promise, [weak, config, context, promise] {
+        // The continuation may hold the last reference: the database's worker lets go of
+        // finished jobs, and with them this, off its own thread.
+        after(migrateAssetPathsToRelative(*db), context, promise, [db, config, context, promise] {
             CrashLogger::breadcrumb(QStringLiteral("Asset path migration completed"));
             try {
-                const std::shared_ptr<AppDatabase> db = weak.lock();
-                if (!db) throw StateError(QStringLiteral("The database was closed"));
                 after(seedDatabaseIfEmpty(*db, config), context, promise, [promise] {
                     CrashLogger::breadcrumb(QStringLiteral("Database bootstrap completed"));
                     promise->addResult(std::monostate{});

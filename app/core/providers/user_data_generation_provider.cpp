@@ -1,4 +1,4 @@
 #include "core/providers/user_data_generation_provider.h"
 
-const Provider<int> userDataGenerationProvider(QStringLiteral("userDataGenerationProvider"),
-                                               [](Ref&) { return 0; });
+const NotifierProvider<UserDataGeneration> userDataGenerationProvider(
+    QStringLiteral("userDataGenerationProvider"));

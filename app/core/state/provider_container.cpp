@@ -37,17 +37,34 @@ ProviderElementBase::ProviderElementBase(ProviderContainer& container, const Pro
 ProviderElementBase::~ProviderElementBase() = default;
 
 void ProviderElementBase::ensureBuilt() {
+    if (!dirty_ && stale_) refreshDependencies();
     if (!dirty_) return;
     dirty_ = false;
     building_ = true;
+    bool changed = false;
     try {
-        performBuild(ref_);
+        changed = performBuild(ref_);
     } catch (...) {
         building_ = false;
         dirty_ = true;
         throw;
     }
     building_ = false;
+    if (changed) invalidateDependants();
+}
+
+void ProviderElementBase::refreshDependencies() {
+    stale_ = false;
+    const auto dependencies = dependencies_;
+    for (ProviderElementBase* dependency : dependencies) {
+        try {
+            dependency->ensureBuilt();
+        } catch (...) {
+            // The rebuild below meets the same failure and hands it to the reader.
+            container_.invalidateElement(this);
+        }
+        if (dirty_) return;
+    }
 }
 
 int ProviderElementBase::registerListener() {
@@ -129,11 +146,19 @@ void ProviderContainer::invalidate(const ProviderBase& provider) {
 }
 
 void ProviderContainer::invalidateElement(ProviderElementBase* element) {
-    if (element->dirty_) return;
+    if (element->dirty_ || element->building_) return;
     element->disposeState();
     element->dirty_ = true;
+    element->stale_ = false;
     const auto dependants = element->dependants_;
-    for (ProviderElementBase* dependant : dependants) invalidateElement(dependant);
+    for (ProviderElementBase* dependant : dependants) markStale(dependant);
+    if (element->hasListeners()) rebuildQueue_.push_back(element->weak_from_this());
+}
+
+void ProviderContainer::markStale(ProviderElementBase* element) {
+    if (element->dirty_ || element->stale_ || element->building_) return;
+    element->stale_ = true;
+    for (ProviderElementBase* dependant : element->dependants_) markStale(dependant);
     if (element->hasListeners()) rebuildQueue_.push_back(element->weak_from_this());
 }
 
@@ -143,7 +168,7 @@ void ProviderContainer::flushRebuilds() {
     // Index loop: a rebuild may queue further elements.
     for (size_t i = 0; i < rebuildQueue_.size(); ++i) {
         auto element = rebuildQueue_[i].lock();
-        if (!element || !element->dirty_ || !element->hasListeners()) continue;
+        if (!element || !(element->dirty_ || element->stale_) || !element->hasListeners()) continue;
         try {
             element->ensureBuilt();
         } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,7 +29,10 @@
 // A provider's body reaches others through its Ref: watch (a dependency: this provider is
 // rebuilt when that one changes or is invalidated), read (no dependency), listen, and
 // onDispose (runs when the state is thrown away: on invalidation, on auto-dispose and
-// when the container ends). Auto-disposing providers drop their state once nothing
+// when the container ends). A provider rebuilt to a value equal to its old one (for value
+// types with ==) tells nobody and rebuilds nothing that watches it: dependants are only marked
+// stale, and a stale element first brings its dependencies up to date and rebuilds only when
+// one of them really changed. Auto-disposing providers drop their state once nothing
 // listens to or watches them (checked from the event loop, so a quick re-subscribe keeps
 // it); kept-alive ones keep it until invalidated.
 
@@ -117,8 +121,9 @@ public:
     void removeListener(int id);
 
 protected:
-    // Computes the new state; the element keeps the old one until this returns.
-    virtual void performBuild(Ref& ref) = 0;
+    // Computes the new state; the element keeps the old one until this returns. Returns
+    // whether the state differs from the one before (a first build has no dependants yet).
+    virtual bool performBuild(Ref& ref) = 0;
     virtual void dropListener(int id) = 0;
     int registerListener();
     // The state changed outside a build (a notifier set it, a future completed): the
@@ -131,11 +136,15 @@ private:
     // Runs the disposers and forgets the dependencies; the element stays, dirty.
     void disposeState();
     void addDependency(ProviderElementBase* dependency);
+    // Brings the dependencies of a stale element up to date; one that changed makes it dirty.
+    void refreshDependencies();
 
     ProviderContainer& container_;
     const ProviderBase& provider_;
     Ref ref_;
     bool dirty_ = true;
+    // A dependency was invalidated and may or may not come back with another value.
+    bool stale_ = false;
     bool building_ = false;
     int nextListenerId_ = 1;
     std::set<int> listenerIds_;
@@ -176,11 +185,15 @@ protected:
     virtual V compute(Ref& ref) = 0;
     const std::optional<V>& previousValue() const { return value_; }
 
-    void performBuild(Ref& ref) override {
+    bool performBuild(Ref& ref) override {
         V next = compute(ref);
+        if constexpr (std::equality_comparable<V>) {
+            if (value_ && *value_ == next) return false;
+        }
         std::optional<V> previous = std::move(value_);
         value_ = std::move(next);
         if (previous) fire(&*previous);
+        return true;
     }
     void dropListener(int id) override { listeners_.erase(id); }
 
@@ -242,6 +255,7 @@ public:
     // Internal to the container's own types.
     std::shared_ptr<ProviderElementBase> elementFor(const ProviderBase& provider);
     void invalidateElement(ProviderElementBase* element);
+    void markStale(ProviderElementBase* element);
     void flushRebuilds();
     void scheduleDisposeCheck(const std::shared_ptr<ProviderElementBase>& element);
 

@@ -38,17 +38,12 @@ bool listed(const char* const (&codes)[N], const QString& code) {
     return false;
 }
 
-// Adds one unit in the last place of a string of decimal digits; returns the carry.
-bool incrementDigits(std::string& digits) {
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        if (*it == '9') {
-            *it = '0';
-        } else {
-            ++*it;
-            return false;
-        }
-    }
-    return true;
+// A whole number held in a double, as decimal digits without a point.
+std::string integerDigits(double value) {
+    char buffer[400];
+    const auto res =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+    return std::string(buffer, res.ptr);
 }
 
 }  // namespace
@@ -66,28 +61,25 @@ QString formatAmountWithSymbol(double amount, const QString& symbol, int fractio
     const QString sign = negative ? QStringLiteral("-") : QString();
     if (std::isinf(amount)) return sign + symbol + QStringLiteral("∞");
 
-    // The shortest decimal text that reads back as the same double: 1.005 stays 1.005.
-    char buffer[400];
-    const auto res =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(amount), std::chars_format::fixed);
-    const std::string text(buffer, res.ptr);
-    const auto dot = text.find('.');
-    std::string whole = dot == std::string::npos ? text : text.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);
-
-    if (static_cast<int>(fraction.size()) > fractionDigits) {
-        const bool roundUp = fraction[fractionDigits] >= '5';
-        fraction.resize(fractionDigits);
-        if (roundUp && incrementDigits(fraction) && incrementDigits(whole))
-            whole.insert(whole.begin(), '1');
-    } else {
-        fraction.append(fractionDigits - fraction.size(), '0');
+    // The fraction is scaled and rounded as a double, halves away from zero: the rounding of the
+    // stored minor units, so 1.005 (a double just below it) shows as 1.00, as it is stored.
+    const double magnitude = std::fabs(amount);
+    double whole = std::trunc(magnitude);
+    const double scale = std::pow(10.0, fractionDigits);
+    double scaledFraction = std::round((magnitude - whole) * scale);
+    if (scaledFraction >= scale) {
+        whole += 1;
+        scaledFraction -= scale;
     }
+    const std::string wholeDigits = integerDigits(whole);
+    std::string fraction = integerDigits(scaledFraction);
+    if (static_cast<int>(fraction.size()) < fractionDigits)
+        fraction.insert(0, fractionDigits - fraction.size(), '0');
 
     std::string grouped;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) grouped.push_back(',');
-        grouped.push_back(whole[i]);
+    for (std::size_t i = 0; i < wholeDigits.size(); ++i) {
+        if (i > 0 && (wholeDigits.size() - i) % 3 == 0) grouped.push_back(',');
+        grouped.push_back(wholeDigits[i]);
     }
     QString out = sign + symbol + QString::fromLatin1(grouped.c_str());
     if (fractionDigits > 0) out += QLatin1Char('.') + QString::fromLatin1(fraction.c_str());

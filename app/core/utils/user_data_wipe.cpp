@@ -38,7 +38,7 @@ QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
             container.context(), [c, db, supportDirectory, promise, fail](QFuture<void> wiped) {
                 try {
                     wiped.waitForFinished();
-                    c->invalidate(userDataGenerationProvider);
+                    notifierOf(*c, userDataGenerationProvider).renew();
                     db->preferences().clear();
                     for (const char* folder : kAssetFolders) {
                         clearFolder(QDir(supportDirectory).filePath(QString::fromLatin1(folder)));

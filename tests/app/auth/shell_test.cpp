@@ -41,7 +41,7 @@ protected:
         for (QAbstractButton* item : visible<QAbstractButton>(objectName)) out << item->text();
         return out;
     }
-    static AppDestination plain(const QString& label, Glyph icon, bool inMore = false) {
+    static AppDestination plain(const QString& label, AppIcon icon, bool inMore = false) {
         return AppDestination{label,
                               icon,
                               icon,
@@ -135,8 +135,8 @@ TEST_F(ShellTest, RolesWithoutAPlaceHereGetOnlyAMessage) {
 
 TEST_F(ShellTest, TheWindowWidthChoosesRailOrBarAndKeepsTheDestination) {
     auto* shell =
-        mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
-                            plain("Three", Glyph::longReceipt)}));
+        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory),
+                            plain("Three", AppIcon::receiptLong)}));
     resizeWindow(699);
     EXPECT_FALSE(shell->usesRail());
     click(visible<QAbstractButton>(QStringLiteral("barDestination"))[2]);
@@ -153,7 +153,7 @@ TEST_F(ShellTest, TheWindowWidthChoosesRailOrBarAndKeepsTheDestination) {
 
 TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
     auto* shell =
-        mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox)}));
+        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory)}));
     QPointer<QWidget> first = shell->currentScreen();
     ASSERT_NE(first, nullptr);
     click(visible<QAbstractButton>(QStringLiteral("railDestination"))[1]);
@@ -166,13 +166,13 @@ TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
 
 TEST_F(ShellTest, AShorterListBringsTheFirstDestinationBackOnlyWhenNeeded) {
     auto* shell =
-        mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
-                            plain("Three", Glyph::longReceipt)}));
+        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory),
+                            plain("Three", AppIcon::receiptLong)}));
     shell->selectIndex(1);
-    shell->setDestinations({plain("A", Glyph::dashboardTiles), plain("B", Glyph::soupPot)});
+    shell->setDestinations({plain("A", AppIcon::dashboard), plain("B", AppIcon::soupKitchen)});
     EXPECT_EQ(shell->selectedIndex(), 1);  // still in range: it stays
     EXPECT_EQ(shell->currentScreen()->objectName(), "screen:B");
-    shell->setDestinations({plain("Only", Glyph::posTerminal)});
+    shell->setDestinations({plain("Only", AppIcon::pointOfSale)});
     EXPECT_EQ(shell->selectedIndex(), 0);
     EXPECT_EQ(shell->currentScreen()->objectName(), "screen:Only");
 }
@@ -186,8 +186,8 @@ TEST_F(ShellTest, BadgesCountUpTo99) {
 TEST_F(ShellTest, ADestinationInTheMoreMenuSitsBehindTheMoreItemOnNarrowWindows) {
     resizeWindow(600);
     auto* shell =
-        mount(new AppShell({plain("One", Glyph::posTerminal), plain("Two", Glyph::storageBox),
-                            plain("Extra", Glyph::dashboardTiles, true)}));
+        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory),
+                            plain("Extra", AppIcon::dashboard, true)}));
     EXPECT_EQ(labels(QStringLiteral("barDestination")), (QStringList{"One", "Two"}));
     auto* more = find<QAbstractButton>(QStringLiteral("barMoreItem"));
     ASSERT_NE(more, nullptr);

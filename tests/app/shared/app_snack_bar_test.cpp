@@ -94,17 +94,17 @@ TEST_F(AppSnackBarTest, KindsUseTheirColoursInBothThemes) {
         AppSnackKind kind;
         QColor (*background)(const AppTheme&);
         QColor (*foreground)(const AppTheme&);
-        AppIconKind icon;
+        AppIcon icon;
     };
     const Case cases[] = {
         {AppSnackKind::success, [](const AppTheme&) { return QColor(0x10B981); },
-         [](const AppTheme&) { return QColor(Qt::white); }, AppIconKind::checkCircleFilled},
+         [](const AppTheme&) { return QColor(Qt::white); }, AppIcon::checkCircle},
         {AppSnackKind::warning, [](const AppTheme&) { return QColor(0xF59E0B); },
-         [](const AppTheme&) { return QColor(0x1F2937); }, AppIconKind::warningTriangle},
+         [](const AppTheme&) { return QColor(0x1F2937); }, AppIcon::warning},
         {AppSnackKind::error, [](const AppTheme& t) { return t.colorScheme.error; },
-         [](const AppTheme& t) { return t.colorScheme.onError; }, AppIconKind::errorOutline},
+         [](const AppTheme& t) { return t.colorScheme.onError; }, AppIcon::errorOutline},
         {AppSnackKind::info, [](const AppTheme& t) { return t.colorScheme.primary; },
-         [](const AppTheme& t) { return t.colorScheme.onPrimary; }, AppIconKind::infoOutline},
+         [](const AppTheme& t) { return t.colorScheme.onPrimary; }, AppIcon::info},
     };
     for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
         applyAppTheme(theme);
@@ -117,7 +117,7 @@ TEST_F(AppSnackBarTest, KindsUseTheirColoursInBothThemes) {
             EXPECT_EQ(notice->background(), c.background(theme));
             EXPECT_EQ(notice->foreground(), c.foreground(theme));
             EXPECT_EQ(notice->icon()->color(), c.foreground(theme));
-            EXPECT_EQ(notice->icon()->kind(), c.icon);
+            EXPECT_EQ(notice->icon()->icon(), c.icon);
             EXPECT_EQ(notice->label()->palette().color(QPalette::WindowText), c.foreground(theme));
         }
     }

@@ -20,6 +20,8 @@ TEST(CheckoutRules, InitialSplitsHalveTheTotalWithTiesUp) {
     };
     const Case cases[] = {
         {10.25, {"cash", "card"}, {"cash", 5.13}, {"card", 5.12}},
+        // 2.675 is a double just below its half, so the first line takes the smaller cent.
+        {5.35, {"cash", "card"}, {"cash", 2.67}, {"card", 2.68}},
         {0.01, {"cash", "card"}, {"cash", 0.01}, {"card", 0.00}},
         {100, {"Card", "cash"}, {"cash", 50}, {"Card", 50}},
         {7, {"Cash"}, {"Cash", 3.5}, {"Cash", 3.5}},
@@ -104,7 +106,10 @@ TEST(AmountText, InitialTextParseAndPercentLabels) {
     EXPECT_EQ(percentLabel(10), "10%");
     EXPECT_EQ(percentLabel(7.5), "7.5%");
     EXPECT_EQ(percentLabel(7.25), "7.3%");
+    // The exact double is rounded: 1.005 and 2.675 lie just below their halves, -2.345 just
+    // beyond; 5.125 is an exact half.
     EXPECT_EQ(roundToCents(5.125), 5.13);
-    EXPECT_EQ(roundToCents(1.005), 1.01);
+    EXPECT_EQ(roundToCents(1.005), 1.0);
     EXPECT_EQ(roundToCents(-2.345), -2.35);
+    EXPECT_EQ(roundToCents(5.35 / 2.0), 2.67);
 }

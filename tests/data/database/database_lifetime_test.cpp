@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <future>
+#include <thread>
 
+#include "core/database/database_core.h"
 #include "core/database/database_worker.h"
+#include "core/errors/app_exception.h"
 #include "database_test_support.h"
 
 namespace {
@@ -62,6 +66,50 @@ TEST(DatabaseLifetime, TheLastReferenceDroppedByAJobClosesTheDatabaseOnTheWorker
     EXPECT_EQ(await(reopened.run(
                   [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM products"); })),
               1);
+}
+
+TEST(DatabaseLifetime, AJobPostedAfterStopIsRefusedAndItsFutureFailsWithAClearError) {
+    DatabaseWorker worker;
+    bool ran = false;
+    ASSERT_TRUE(worker.post([&ran] { ran = true; }));
+    worker.stop();
+    EXPECT_TRUE(ran) << "stop lets the queue drain";
+    EXPECT_FALSE(worker.post([&ran] { ran = false; }));
+    EXPECT_TRUE(ran) << "a refused job never runs";
+
+    DatabaseFixture f;
+    auto core = std::make_shared<DatabaseCore>(f.path, DatabaseMigration{}, 1, nullptr);
+    core->waitUntilIdle();
+    std::optional<QString> error;
+    core->post([](DbSession&) { ADD_FAILURE() << "ran after stop"; },
+               [&error](std::exception_ptr e) { error = errorDisplayText(e); });
+    ASSERT_TRUE(error.has_value()) << "the failure must be reported, not left waiting";
+    EXPECT_EQ(*error, "Bad state: The database's worker has stopped; the job was not run");
+}
+
+// A job may hold the last reference to the database; letting go of it must happen on the
+// thread that made the database, never on the database's own worker.
+TEST(DatabaseLifetime, TheLastReferenceHeldByAJobIsLetGoOffTheWorkerThread) {
+    DatabaseFixture f;
+    f.db.reset();
+    auto destroyedOn = std::make_shared<std::optional<std::thread::id>>();
+    std::thread::id workerThread;
+    auto db = std::shared_ptr<AppDatabase>(new AppDatabase(f.path, f.preferences),
+                                           [destroyedOn](AppDatabase* doomed) {
+                                               *destroyedOn = std::this_thread::get_id();
+                                               delete doomed;
+                                           });
+    QFuture<int> last = db->run([keep = db, &workerThread](DbSession& s) {
+        workerThread = std::this_thread::get_id();
+        s.insert(tea("p1"));
+        return 1;
+    });
+    db.reset();
+    EXPECT_EQ(await(last), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return destroyedOn->has_value(); }, 5000))
+        << "the job's references are let go on the main thread's event loop";
+    EXPECT_EQ(**destroyedOn, std::this_thread::get_id());
+    EXPECT_NE(**destroyedOn, workerThread);
 }
 
 }  // namespace

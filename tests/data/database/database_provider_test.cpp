@@ -1,5 +1,4 @@
 #include "core/providers/database_provider.h"
-#include "core/state/stream_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "core/state/stream_provider.h"
 #include "database_test_support.h"
 
 namespace {

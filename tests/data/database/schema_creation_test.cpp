@@ -174,6 +174,35 @@ TEST(SchemaCreation, FailedCreationIsRememberedUntilANewInstance) {
               13);
 }
 
+// The first start may die half-way through creating the schema: the file must then be one
+// that the next start simply creates again.
+TEST(SchemaCreation, AFailedCreationLeavesAnEmptyFileThatTheNextStartCreates) {
+    DatabaseFixture f;
+    {
+        // An index holds the name of the last table: creation fails there.
+        auto raw = SqliteConnection::open(f.path);
+        raw->execute("CREATE TABLE blocker (x INTEGER)");
+        raw->execute("CREATE INDEX expenses ON blocker (x)");
+    }
+    EXPECT_ANY_THROW(await(f.db->run([](DbSession& s) { return s.selectInt("SELECT 1"); })));
+    auto raw = SqliteConnection::open(f.path);
+    EXPECT_EQ(raw->userVersion(), 0);
+    DbSession s(*raw);
+    EXPECT_EQ(s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE name != 'blocker' AND "
+                          "name != 'expenses'"),
+              0)
+        << "nothing of the failed creation stays";
+
+    s.execute("DROP INDEX expenses");
+    AppDatabase next(f.path, f.preferences);
+    EXPECT_EQ(await(next.run([](DbSession& s) {
+                  return s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+              })),
+              16)
+        << "14 declared tables, sync_tombstones and the blocker";
+    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), 30);
+}
+
 TEST(SchemaCreation, AFailureToOpenTheFileIsNotRemembered) {
     TempDir dir;
     // The database's folder is blocked by a plain file of that name.

@@ -102,11 +102,11 @@ TEST(TypedWrites, UpsertInsertsThenUpdatesTheSameColumnsOnKeyConflict) {
     EXPECT_EQ(std::get<QString>(*result.second.find("last_error")), "offline");
 }
 
-TEST(TypedWrites, TransactionCommitsOrRollsBackAsAWholeAndNestedCallsJoinIt) {
+TEST(TypedWrites, TransactionCommitsOrRollsBackAsAWholeWithWhatNestedCallsWrote) {
     DatabaseFixture f;
     EXPECT_THROW(await(f.db->transaction([](DbSession& s) {
                      s.insert(tea("p1"));
-                     s.transaction([&] { s.insert(tea("p2")); });  // joins the outer one
+                     s.transaction([&] { s.insert(tea("p2")); });  // a savepoint of the outer one
                      s.insert(tea("p1"));                          // duplicate key
                  })),
                  SqliteException);
@@ -118,10 +118,51 @@ TEST(TypedWrites, TransactionCommitsOrRollsBackAsAWholeAndNestedCallsJoinIt) {
         s.insert(tea("p1"));
         EXPECT_TRUE(s.inTransaction());
         s.transaction([&] { s.insert(tea("p2")); });
-        EXPECT_TRUE(s.inTransaction()) << "the joined call must not commit early";
+        EXPECT_TRUE(s.inTransaction()) << "the nested call must not commit early";
         return s.selectInt("SELECT COUNT(*) FROM products");
     }));
     EXPECT_EQ(count, 2);
+}
+
+TEST(TypedWrites, ACaughtFailureOfANestedTransactionRollsBackOnlyItsOwnWrites) {
+    DatabaseFixture f;
+    Recorder<int64_t> categories;
+    categories.follow(f.db->watch({"categories"}, [](DbSession& s) {
+        return s.selectInt("SELECT COUNT(*) FROM categories");
+    }));
+    ASSERT_TRUE(categories.waitForCount(1));
+
+    const QStringList kept = await(f.db->transaction([](DbSession& s) {
+        s.insert(tea("p1"));
+        try {
+            s.transaction([&] {
+                s.insert(tea("p2"));
+                s.insert(CategoriesCompanion::insert(
+                    {.businessId = "b1", .name = "Drinks", .createdAt = kCreated}));
+                s.transaction([&] { s.insert(tea("p3")); });  // released into the failing one
+                s.insert(tea("p1"));                          // duplicate key
+            });
+        } catch (const SqliteException&) {
+            // The caller carries on without the inner part.
+        }
+        EXPECT_TRUE(s.inTransaction());
+        s.transaction([&] { s.insert(tea("p4")); });
+        QStringList ids;
+        for (const ResultRow& row : s.select("SELECT id FROM products ORDER BY id"))
+            ids << std::get<QString>(*row.find("id"));
+        return ids;
+    }));
+    EXPECT_EQ(kept, (QStringList{"p1", "p4"}));
+    EXPECT_EQ(await(f.db->run([](DbSession& s) {
+                  return s.selectInt("SELECT COUNT(*) FROM products") * 10 +
+                         s.selectInt("SELECT COUNT(*) FROM categories");
+              })),
+              20)
+        << "two products committed, the rolled-back category is gone";
+
+    // Only what committed is announced: the category of the rolled-back part is not.
+    settle(*f.db);
+    EXPECT_EQ(categories.values, std::vector<int64_t>{0});
 }
 
 TEST(TypedWrites, JobsRunInIssueOrderAndATransactionHoldsTheConnection) {

@@ -18,7 +18,7 @@ TEST(ArabicTemplatesTest, JoinArgumentsInLogicalOrder) {
          "المخزون الحالي: 1000000"},
         // The values every caller passes are written into the texts.
         {"enterAtLeastDigits", [](auto& t) { return t.enterAtLeastDigits(6); },
-         "أدخل أرقام 4 على الأقل"},
+         "أدخل 4 أرقام على الأقل"},
         {"pinEnteredProgress", [](auto& t) { return t.pinEnteredProgress(3, 6); },
          "تم إدخال رقم التعريف الشخصي: 3 من أرقام 8"},
         {"stepOf", [](auto& t) { return t.stepOf(2, 7); }, "الخطوة 2 من 4"},
@@ -29,8 +29,8 @@ TEST(ArabicTemplatesTest, JoinArgumentsInLogicalOrder) {
          "اكتمل الاستيراد: تم إنشاء 5 وتحديث 3 وتخطي 2."},
         {"notEnoughStockForProduct",
          [](auto& t) { return t.notEnoughStockForProduct(QStringLiteral("شاي"), 2, 3); },
-         "لا يوجد مخزون كافٍ لـ \"شاي\" (2 متوفر، 3 في سلة التسوق). تقليل الكمية أو إزالة "
-         "الخط."},
+         "لا يوجد مخزون كافٍ لـ \"شاي\" (2 متوفر، 3 في سلة التسوق). قلّل الكمية أو احذف "
+         "السطر."},
         {"areYouSureEnableDisableStaff",
          [](auto& t) {
              return t.areYouSureEnableDisableStaff(QStringLiteral("تعطيل"), QStringLiteral("سارة"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <map>
 
@@ -164,6 +165,39 @@ TEST(SchemaUpgrade, RowsAreKeptWithMoneyInMinorUnitsAndNewColumnsFilled) {
             << at;
         EXPECT_EQ(intAt(f.path, "SELECT COUNT(*) FROM sync_states"), version >= 14 ? 1 : 0) << at;
     }
+}
+
+// The version-22 step writes each business's walk-in customer with statements of its own,
+// so what it writes is fixed here, whatever today's customer code does.
+TEST(SchemaUpgrade, Version22SeedsOneWalkInCustomerPerBusinessWithItsOwnStatements) {
+    DatabaseFixture f;
+    writeFixture(21, f.path);
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    openWithApp(f);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    f.db.reset();
+
+    auto c = SqliteConnection::open(f.path);
+    const auto rows = c->query(
+        "SELECT b.id, c.id, c.name, c.phone IS NULL AND c.email IS NULL AND c.note IS NULL, "
+        "c.is_walk_in, c.created_at, c.sync_status FROM businesses b JOIN customers c ON "
+        "c.business_id = b.id ORDER BY b.rowid");
+    ASSERT_EQ(rows.size(), size_t(intAt(f.path, "SELECT COUNT(*) FROM businesses")));
+    QStringList ids;
+    for (const auto& row : rows) {
+        const QString at = text(row[0]);
+        ids << text(row[1]);
+        EXPECT_EQ(text(row[1]).size(), 36) << at.toStdString();
+        EXPECT_EQ(text(row[2]), "Walk-In Customer");
+        EXPECT_EQ(text(row[3]), "1") << "no phone, email or note";
+        EXPECT_EQ(text(row[4]), "1");
+        const int64_t created = std::get<int64_t>(row[5]);
+        EXPECT_GE(created, before);
+        EXPECT_LE(created, after);
+        EXPECT_EQ(text(row[6]), "pending");
+    }
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), qsizetype(rows.size())) << "a new id for each";
 }
 
 TEST(SchemaUpgrade, AFileBeforeVersion10IsResetToEmptyTables) {

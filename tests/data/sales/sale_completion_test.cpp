@@ -328,3 +328,13 @@ TEST_F(SaleCompletion, ADatabaseRefusalRollsBackTheWholeSale) {
 }
 
 }  // namespace
+
+TEST_F(SaleCompletion, TheDatabaseHandsOutTheSaleEngineLikeItsOtherAccessObjects) {
+    const QString item = addProduct({.stock = 5});
+    const QString id = await(db->saleDao().completeSale({.businessId = business,
+                                                         .lines = {{item, 2, 1.5}},
+                                                         .payments = {{"Cash", 3}},
+                                                         .itemStatus = "completed",
+                                                         .enforceStock = true}));
+    EXPECT_DOUBLE_EQ(sale(id).finalAmount(), 3);
+}

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/errors/app_exception.h"
+
+#include <gtest/gtest.h>
 
 TEST(AppException, DisplayTextsCarryTheirPrefixes) {
     EXPECT_EQ(PlainException("Cart is empty").displayText(), "Exception: Cart is empty");

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_exception.h"
 #include "support/temp_dir.h"
-
-#include <sqlite3.h>
 
 TEST(SqliteBinding, RoundTripsEveryValueKindThroughARealFile) {
     TempDir dir;

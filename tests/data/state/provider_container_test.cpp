@@ -89,6 +89,42 @@ TEST_F(ProviderContainerTest, BuildsOnceAndRebuildsDependantsOnInvalidation) {
     EXPECT_EQ(changes.size(), 1u);
 }
 
+TEST_F(ProviderContainerTest, AnEqualRebuildTellsNobodyAndRebuildsNoDependant) {
+    // parity watches base; parityText watches parity. Base changes from 1 to 3: parity is
+    // rebuilt, comes back equal, and its dependant is neither rebuilt nor its listener told.
+    static int parityBuilds = 0, textBuilds = 0;
+    parityBuilds = textBuilds = 0;
+    static const Provider<int> parity("parity", [](Ref& ref) {
+        ++parityBuilds;
+        return ref.watch(baseProvider) % 2;
+    });
+    static const Provider<QString> parityText("parityText", [](Ref& ref) {
+        ++textBuilds;
+        return ref.watch(parity) ? QStringLiteral("odd") : QStringLiteral("even");
+    });
+    ProviderContainer container;
+    int told = 0;
+    ProviderSubscription sub =
+        container.listen(parityText, [&](const QString*, const QString&) { ++told; });
+    baseValue = 3;
+    container.invalidate(baseProvider);
+    EXPECT_EQ(parityBuilds, 2);
+    EXPECT_EQ(textBuilds, 1);
+    EXPECT_EQ(told, 0);
+
+    baseValue = 4;
+    container.invalidate(baseProvider);
+    EXPECT_EQ(textBuilds, 2) << "a real change still reaches the dependant";
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(container.read(parityText), "even");
+
+    sub.close();
+    baseValue = 6;
+    container.invalidate(baseProvider);
+    EXPECT_EQ(container.read(parityText), "even");
+    EXPECT_EQ(textBuilds, 2) << "an unlistened stale dependant checks before rebuilding";
+}
+
 TEST_F(ProviderContainerTest, NotifierStateReachesListenersAndDependants) {
     ProviderContainer container;
     std::vector<int> seen;
@@ -243,8 +279,8 @@ TEST(AsyncNotifierProvider, BuildsFromAFutureAndPublishesNewStates) {
     ProviderContainer container;
     EXPECT_EQ(container.read(nameProvider).value(), "stored") << "a finished future needs no wait";
     std::vector<QString> seen;
-    ProviderSubscription sub =
-        container.listen(nameProvider, [&](const AsyncValue<QString>*, const AsyncValue<QString>& v) {
+    ProviderSubscription sub = container.listen(
+        nameProvider, [&](const AsyncValue<QString>*, const AsyncValue<QString>& v) {
             seen.push_back(v.value());
         });
     notifierOf(container, nameProvider).rename("changed");

@@ -7,7 +7,7 @@
 std::vector<Expense> ExpenseDao::listByBusiness(DbSession& s, const QString& businessId) {
     return s.selectRows<Expense>(
         QStringLiteral("SELECT * FROM expenses WHERE business_id = ? AND deleted_at IS NULL "
-                       "ORDER BY expense_date DESC"),
+                       "ORDER BY expense_date DESC, rowid ASC"),
         {businessId});
 }
 

@@ -6,11 +6,10 @@
 #include "core/database/schema/companions/sales_companion.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/insufficient_stock_exception.h"
+#include "core/utils/cents_rounding.h"
 #include "core/utils/id_generator.h"
 
 namespace {
-double roundedToCents(double value) { return QString::number(value, 'f', 2).toDouble(); }
-
 SaleItemsCompanion itemInsert(const QString& saleId, const SaleLineDraft& line,
                               const QString& itemStatus) {
     SaleItemsCompanion::InsertFields optional;
@@ -75,7 +74,7 @@ QString SaleEngine::completeSale(const CompleteSaleRequest& request) {
         } else if (credit) {
             paid = std::min(std::max(options.paidAmount, 0.0), finalAmount);
         }
-        const double balance = roundedToCents(finalAmount - paid);
+        const double balance = roundToCents(finalAmount - paid);
         QString paymentStatus = QStringLiteral("paid");
         if (open) {
             paymentStatus = QStringLiteral("unpaid");

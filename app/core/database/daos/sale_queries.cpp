@@ -86,7 +86,8 @@ std::vector<Sale> SaleQueries::listSalesFiltered(const QString& businessId,
     }
     if (filter.customerId) where.add(QStringLiteral("customer_id = ?"), {*filter.customerId});
     return session_.selectRows<Sale>(
-        QStringLiteral("SELECT * FROM sales WHERE %1 ORDER BY created_at DESC").arg(where.text()),
+        QStringLiteral("SELECT * FROM sales WHERE %1 ORDER BY created_at DESC, rowid ASC")
+            .arg(where.text()),
         where.args);
 }
 

@@ -12,7 +12,7 @@ std::vector<StockAdjustment> StockAdjustmentDao::listByBusiness(DbSession& s,
                                                                 const QString& businessId) {
     return s.selectRows<StockAdjustment>(
         QStringLiteral("SELECT * FROM stock_adjustments WHERE business_id = ? "
-                       "ORDER BY created_at DESC LIMIT 200"),
+                       "ORDER BY created_at DESC, rowid ASC LIMIT 200"),
         {businessId});
 }
 
@@ -21,7 +21,7 @@ std::vector<StockAdjustment> StockAdjustmentDao::listByProduct(DbSession& s,
                                                                const QString& productId) {
     return s.selectRows<StockAdjustment>(
         QStringLiteral("SELECT * FROM stock_adjustments WHERE business_id = ? AND product_id = ? "
-                       "ORDER BY created_at DESC LIMIT 500"),
+                       "ORDER BY created_at DESC, rowid ASC LIMIT 500"),
         {businessId, productId});
 }
 

@@ -1,10 +1,12 @@
 #include "core/database/migrations/schema_migrations.h"
 
+#include <QDateTime>
+
 #include "core/database/db_session.h"
 #include "core/database/migrations/migration_primitives.h"
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema_creation.h"
-#include "core/database/daos/customer_dao.h"
+#include "core/utils/id_generator.h"
 
 const MoneyConversionTable kMoneyConversionTables[6] = {
     {"businesses", {"discount_value"}},
@@ -64,7 +66,7 @@ public:
             add(salesTable(), "customer_id");
             add(salesTable(), "sale_type");
             for (const ResultRow& row : s_.select("SELECT id FROM businesses ORDER BY rowid")) {
-                CustomerDao::seedWalkInForBusiness(s_, std::get<QString>(*row.find("id")));
+                seedWalkInCustomer(std::get<QString>(*row.find("id")));
             }
         }
         if (below(21)) ensureSyncTombstonesTable(s_);
@@ -113,6 +115,19 @@ private:
         }
         if (ifMissing && hasColumn(s_, table.sqlName(), column)) return;
         addColumn(s_, table, column);
+    }
+
+    // The walk-in customer of version 22, in the statements of that version: the upgrade
+    // must not change when today's customer code does.
+    void seedWalkInCustomer(const QString& businessId) {
+        if (s_.selectInt("SELECT COUNT(*) FROM customers WHERE business_id = ? AND is_walk_in = 1",
+                         {businessId}) > 0) {
+            return;
+        }
+        s_.execute(
+            "INSERT INTO customers (id, business_id, name, phone, email, note, is_walk_in, "
+            "created_at) VALUES (?, ?, 'Walk-In Customer', NULL, NULL, NULL, 1, ?)",
+            {generateUuid(), businessId, int64_t(QDateTime::currentSecsSinceEpoch())});
     }
 
     // On older files some of the 13 tables do not exist yet: the triggers wait until

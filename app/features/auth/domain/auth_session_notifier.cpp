@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 
 #include "core/providers/ready_futures.h"
+#include "core/providers/selected_business_provider.h"
 #include "core/storage/preferences_store.h"
-#include "features/business/providers/business_selection_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 
 const QString AuthSessionNotifier::kSessionBusinessIdKey =

@@ -23,16 +23,21 @@
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
 #include "desktop/asset_paths.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/staff/domain/pin_rules.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
 #include "shared/app_inline_error_text.h"
 #include "shared/app_snack_bar.h"
+#include "shared/avatar.h"
+#include "shared/busy_button.h"
 #include "shared/circular_progress_indicator.h"
-#include "shared/glyphs.h"
+#include "shared/hover_button.h"
 #include "shared/ui_support.h"
 
 namespace {
@@ -47,41 +52,11 @@ void clearSlot(QVBoxLayout* slot, QWidget*& current) {
     current = nullptr;
 }
 
-// A circle with a member's initials.
-class InitialsCircle : public QWidget {
-public:
-    InitialsCircle(QString initials, int size, QWidget* parent)
-        : QWidget(parent), initials_(std::move(initials)) {
-        setObjectName(QStringLiteral("initialsCircle"));
-        setFixedSize(size, size);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    const QString& initials() const { return initials_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme& scheme = activeAppTheme().colorScheme;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.primaryContainer);
-        painter.drawEllipse(rect());
-        QFont font = fontOf(textTheme().titleSmall, true);
-        font.setPixelSize(qMax(12, width() * 2 / 5));
-        painter.setFont(font);
-        painter.setPen(scheme.onPrimaryContainer);
-        painter.drawText(rect(), Qt::AlignCenter, initials_);
-    }
-
-private:
-    QString initials_;
-};
-
 // One member of the staff grid: initials, name above role, a chevron at the end.
-class StaffTile : public QAbstractButton {
+class StaffTile : public HoverButton {
 public:
     StaffTile(const StaffEntity& staff, QString initials, QString role, QWidget* parent)
-        : QAbstractButton(parent),
+        : HoverButton(parent),
           staffId_(staff.id),
           name_(staff.displayName),
           role_(std::move(role)),
@@ -102,11 +77,8 @@ protected:
         const AppTheme& theme = activeAppTheme();
         const AppColorScheme& scheme = theme.colorScheme;
         if (!isEnabled()) painter.setOpacity(0.5);
-        QColor fill = scheme.surfaceContainerLow;
-        if (isDown())
-            fill = withOpacity(scheme.primary, 0.14);
-        else if (underMouse())
-            fill = withOpacity(scheme.primary, 0.07);
+        const QColor state = stateFill(scheme.primary);
+        const QColor fill = state.isValid() ? state : scheme.surfaceContainerLow;
         painter.setPen(QPen(scheme.outlineVariant, 1));
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
@@ -114,13 +86,7 @@ protected:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int pad = 14;
         QRect circle(rtl ? width() - pad - 40 : pad, (height() - 40) / 2, 40, 40);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(scheme.primaryContainer);
-        painter.drawEllipse(circle);
-        QFont initialsFont = fontOf(theme.textTheme.titleSmall, true);
-        painter.setFont(initialsFont);
-        painter.setPen(scheme.onPrimaryContainer);
-        painter.drawText(circle, Qt::AlignCenter, initials_);
+        Avatar::paint(painter, QRectF(circle), initials_);
 
         const QRect chevron(rtl ? pad : width() - pad - 18, (height() - 18) / 2, 18, 18);
         if (rtl) {
@@ -128,10 +94,10 @@ protected:
             painter.translate(chevron.center());
             painter.scale(-1, 1);
             painter.translate(-chevron.center());
-            paintGlyph(painter, chevron, Glyph::chevronForward, scheme.onSurfaceVariant);
+            paintAppIcon(painter, chevron, AppIcon::chevronRight, scheme.onSurfaceVariant);
             painter.restore();
         } else {
-            paintGlyph(painter, chevron, Glyph::chevronForward, scheme.onSurfaceVariant);
+            paintAppIcon(painter, chevron, AppIcon::chevronRight, scheme.onSurfaceVariant);
         }
 
         const int textStart = rtl ? chevron.right() + 10 : circle.right() + 12;
@@ -152,14 +118,6 @@ protected:
         painter.drawText(QRect(textBox.left(), top + nameHeight + 2, textBox.width(), roleHeight),
                          align,
                          QFontMetrics(roleFont).elidedText(role_, Qt::ElideRight, textBox.width()));
-    }
-    void enterEvent(QEnterEvent* event) override {
-        QAbstractButton::enterEvent(event);
-        update();
-    }
-    void leaveEvent(QEvent* event) override {
-        QAbstractButton::leaveEvent(event);
-        update();
     }
 
 private:
@@ -241,7 +199,7 @@ public:
         animation_->setEndValue(1.0);
         connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
             const qreal t = v.toReal();
-            for (int i = 0; i < PinLoginScreen::kMaxPinLength; ++i) {
+            for (int i = 0; i < kMaxPinLength; ++i) {
                 shown_[i] = from_[i] + (target(i) - from_[i]) * t;
             }
             update();
@@ -250,7 +208,7 @@ public:
     int filled() const { return filled_; }
     void setFilled(int count) {
         if (count == filled_) return;
-        for (int i = 0; i < PinLoginScreen::kMaxPinLength; ++i) from_[i] = shown_[i];
+        for (int i = 0; i < kMaxPinLength; ++i) from_[i] = shown_[i];
         filled_ = count;
         animation_->stop();
         animation_->start();
@@ -268,7 +226,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const AppColorScheme& scheme = activeAppTheme().colorScheme;
-        const int count = PinLoginScreen::kMaxPinLength;
+        const int count = kMaxPinLength;
         const qreal slot = 16 + 12;  // the largest dot and 6 to each side
         const qreal start = (width() - slot * count) / 2 + slot / 2;
         for (int i = 0; i < count; ++i) {
@@ -304,8 +262,8 @@ private:
     std::function<void()> onTap_;
     QVariantAnimation* animation_;
     int filled_ = 0;
-    qreal shown_[PinLoginScreen::kMaxPinLength] = {};
-    qreal from_[PinLoginScreen::kMaxPinLength] = {};
+    qreal shown_[kMaxPinLength] = {};
+    qreal from_[kMaxPinLength] = {};
 };
 
 // One key of the keypad: rounded, with a light splash in the primary colour.
@@ -581,8 +539,8 @@ void PinLoginScreen::refreshHeader() {
         back->setToolTip(texts.changeUser());
         back->setAccessibleName(texts.changeUser());
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        back->setIcon(glyphIcon(rtl ? Glyph::arrowForward : Glyph::arrowBack, 22,
-                                activeAppTheme().colorScheme.onSurface));
+        back->setIcon(appIcon(rtl ? AppIcon::arrowForward : AppIcon::arrowBack,
+                              activeAppTheme().colorScheme.onSurface, 22));
         back->setIconSize(QSize(22, 22));
         back->setAutoRaise(true);
         back->setEnabled(!_busy);
@@ -590,7 +548,9 @@ void PinLoginScreen::refreshHeader() {
         backButton_ = back;
         layout->addWidget(back);
         const QString name = member ? member->displayName : QStringLiteral("…");
-        layout->addWidget(new InitialsCircle(_initialsForDisplayName(name), 44, header));
+        auto* avatar = new Avatar(_initialsForDisplayName(name), 44, header);
+        avatar->setObjectName(QStringLiteral("initialsCircle"));
+        layout->addWidget(avatar);
         auto* names = new QVBoxLayout;
         names->setSpacing(2);
         auto* nameLabel = makeLabel(name, textTheme().titleMedium, header);
@@ -618,7 +578,7 @@ void PinLoginScreen::refreshBusinessControl() {
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto* icon = new GlyphWidget(Glyph::storefront, 22, box);
+    auto* icon = new AppIconWidget(AppIcon::storefront, 22, box);
     setTone(icon, Tone::primary);
     icon->setColor(toneColor(Tone::primary));
     if (businesses_.size() < 2) {
@@ -815,7 +775,7 @@ void PinLoginScreen::refreshSection() {
         keys->addWidget(zero, 3, 1);
         auto* erase = new KeypadButton(QString(), keypad);
         erase->setObjectName(QStringLiteral("pinKeyBackspace"));
-        erase->setIcon(glyphIcon(Glyph::backspace, 24, activeAppTheme().colorScheme.onSurface));
+        erase->setIcon(appIcon(AppIcon::backspace, activeAppTheme().colorScheme.onSurface, 24));
         erase->setIconSize(QSize(24, 24));
         // Qt's own text for the key, in the toolkit's language.
         erase->setAccessibleName(
@@ -826,14 +786,12 @@ void PinLoginScreen::refreshSection() {
         layout->addWidget(keypad);
         layout->addSpacing(20);
 
-        auto* unlock = new QPushButton(section);
+        auto* unlock = new BusyButton(section, 22);
         unlock->setObjectName(QStringLiteral("pinUnlockButton"));
         unlock->setFixedHeight(50);
         setButtonVariant(unlock, AppButtonVariant::filled);
-        auto* spinner = new CircularProgressIndicator(22, unlock);
-        spinner->setObjectName(QStringLiteral("pinUnlockSpinner"));
-        spinner->setColor(activeAppTheme().colorScheme.onPrimary);
-        spinner->hide();
+        unlock->spinner()->setObjectName(QStringLiteral("pinUnlockSpinner"));
+        unlock->spinner()->setColor(activeAppTheme().colorScheme.onPrimary);
         connect(unlock, &QPushButton::clicked, this, [this] { _login(); });
         unlockButton_ = unlock;
         layout->addWidget(unlock);
@@ -860,13 +818,10 @@ void PinLoginScreen::refreshPinSection() {
         }
     }
     if (unlockButton_ != nullptr) {
-        auto* unlock = static_cast<QPushButton*>(unlockButton_.data());
+        auto* unlock = static_cast<BusyButton*>(unlockButton_.data());
         unlock->setEnabled(!_busy);
-        unlock->setText(_busy ? QString() : textsFor(this).unlock());
-        if (auto* spinner = unlock->findChild<CircularProgressIndicator*>()) {
-            spinner->move((unlock->width() - 22) / 2, (unlock->height() - 22) / 2);
-            spinner->setVisible(_busy);
-        }
+        unlock->setIdle(textsFor(this).unlock());
+        unlock->setBusy(_busy);
     }
     if (backButton_ != nullptr) backButton_->setEnabled(!_busy);
 }
@@ -949,30 +904,30 @@ void PinLoginScreen::_login() {
     } catch (...) {
         return finish(std::current_exception());
     }
-    verified.then(this, [this, businessId, finish](QFuture<std::optional<StaffEntity>> done) {
-        try {
-            const std::optional<StaffEntity> staff = done.result();
-            if (!isMounted(this)) return;
-            if (!staff) {
-                _clearPin();
-                AppSnackBar::error(this, textsFor(this).incorrectPin());
-                return finish(nullptr);
-            }
-            notifierOf(container_, selectedBusinessIdProvider).set(businessId);
-            notifierOf(container_, authSessionProvider)
-                .login(*staff)
-                .then(this, [finish](QFuture<void> signedIn) {
-                    try {
-                        signedIn.waitForFinished();
-                        finish(nullptr);
-                    } catch (...) {
-                        finish(std::current_exception());
-                    }
-                });
-        } catch (...) {
-            finish(std::current_exception());
-        }
-    });
+    whenFinished(verified, this,
+                 [this, businessId, finish](QFuture<std::optional<StaffEntity>> done) {
+                     try {
+                         const std::optional<StaffEntity> staff = done.result();
+                         if (!isMounted(this)) return;
+                         if (!staff) {
+                             _clearPin();
+                             AppSnackBar::error(this, textsFor(this).incorrectPin());
+                             return finish(nullptr);
+                         }
+                         notifierOf(container_, selectedBusinessIdProvider).set(businessId);
+                         whenFinished(notifierOf(container_, authSessionProvider).login(*staff),
+                                      this, [finish](QFuture<void> signedIn) {
+                                          try {
+                                              signedIn.waitForFinished();
+                                              finish(nullptr);
+                                          } catch (...) {
+                                              finish(std::current_exception());
+                                          }
+                                      });
+                     } catch (...) {
+                         finish(std::current_exception());
+                     }
+                 });
 }
 
 QString PinLoginScreen::_initialsForDisplayName(const QString& displayName) {

@@ -24,8 +24,6 @@ class PinLoginScreen : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kMinPinLength = 4;
-    static constexpr int kMaxPinLength = 8;
     static constexpr int kWideBreakpoint = 900;
 
     PinLoginScreen(ProviderContainer& container, std::vector<BusinessEntity> businesses,

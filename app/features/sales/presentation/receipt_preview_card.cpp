@@ -13,6 +13,7 @@
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_label.h"
 #include "shared/print_orchestration.h"
 
 namespace {
@@ -22,17 +23,10 @@ QColor withAlpha(QColor c, double alpha) {
     return c;
 }
 
+// A wrapped receipt line in pixels and weight of the paper look rather than a theme style.
 QLabel* label(const QString& text, QWidget* parent, int px, int weight, const QColor& color,
               Qt::Alignment align = Qt::AlignLeft, const char* name = nullptr) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
+    QLabel* l = makeLabel(text, AppTextStyle{.pixelSize = px, .weight = weight}, parent, color);
     l->setAlignment(align);
     l->setWordWrap(true);
     if (name) l->setObjectName(QString::fromLatin1(name));

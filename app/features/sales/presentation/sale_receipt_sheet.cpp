@@ -16,8 +16,10 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/sale_id_display.h"
+#include "core/utils/when_finished.h"
 #include "features/sales/presentation/receipt_preview_card.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_label.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/print_orchestration.h"
 
@@ -27,16 +29,8 @@ constexpr int kDragToClose = 80;
 
 QLabel* textLabel(const QString& text, QWidget* parent, int px, int weight, const QColor& color,
                   const char* name) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
+    QLabel* l = makeLabel(text, AppTextStyle{.pixelSize = px, .weight = weight}, parent, color);
     l->setObjectName(QString::fromLatin1(name));
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setWeight(QFont::Weight(weight));
-    l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
     return l;
 }
 
@@ -308,12 +302,16 @@ void SaleReceiptSheet::directPrint() {
     inProgress_ = Action::directPrint;
     lastPrintSucceeded_.reset();
     rebuild();
-    printReceiptWithSelectedPrinterOrNotify(this, receipt_, settings_)
-        .then(this, [this](ReceiptPrintResult result) {
-            inProgress_.reset();
-            lastPrintSucceeded_ = result.printed;
-            rebuild();
-        });
+    whenFinished(printReceiptWithSelectedPrinterOrNotify(this, receipt_, settings_), this,
+                 [this](QFuture<ReceiptPrintResult> done) {
+                     inProgress_.reset();
+                     try {
+                         lastPrintSucceeded_ = done.result().printed;
+                     } catch (...) {
+                         lastPrintSucceeded_ = false;
+                     }
+                     rebuild();
+                 });
 }
 
 void SaleReceiptSheet::run(Action action, const std::function<QFuture<void>()>& work) {
@@ -328,16 +326,11 @@ void SaleReceiptSheet::run(Action action, const std::function<QFuture<void>()>& 
         rebuild();
         throw;
     }
-    future
-        .then(this,
-              [this] {
-                  inProgress_.reset();
-                  rebuild();
-              })
-        .onFailed(this, [this] {
-            inProgress_.reset();
-            rebuild();
-        });
+    // The work reports its own failures; either way the sheet is ready for the next action.
+    whenFinished(future, this, [this](QFuture<void>) {
+        inProgress_.reset();
+        rebuild();
+    });
 }
 
 void SaleReceiptSheet::systemPrint() {

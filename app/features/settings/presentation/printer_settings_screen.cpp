@@ -21,6 +21,7 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
 #include "core/utils/when_finished.h"
+#include "features/business/domain/entities/new_business.h"
 #include "features/sales/domain/receipt_formatter.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
 #include "features/settings/presentation/template_picker.h"
@@ -383,11 +384,7 @@ void PrinterSettingsScreen::save() {
     try {
         saved = notifierOf(container_, printerSettingsProvider).applyPrinterSettings(*validated);
     } catch (...) {
-        QPromise<void> failed;
-        failed.start();
-        failed.setException(std::current_exception());
-        failed.finish();
-        saved = failed.future();
+        saved = QtFuture::makeExceptionalFuture(std::current_exception());
     }
     const PrinterSettings value = *validated;
     whenFinished<void>(saved, this, [this, value](QFuture<void> f) {
@@ -413,13 +410,8 @@ ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
     if (current) {
         r.business = ReceiptFormatter::businessOf(*current);
     } else {
-        BusinessEntity b;
+        BusinessEntity b = newBusiness(t.printerTestStore(), QDateTime::currentDateTime());
         b.id = QStringLiteral("test-business");
-        b.name = t.printerTestStore();
-        b.currency = QStringLiteral("USD");
-        b.discountMode = QStringLiteral("seller");
-        b.minStockQuantityAlert = 10;
-        b.createdAt = QDateTime::currentDateTime();
         r.business = ReceiptFormatter::businessOf(b);
     }
     r.saleNumber = QStringLiteral("TEST-PRINT");

@@ -20,14 +20,18 @@
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
+#include "features/business/domain/entities/new_business.h"
 #include "features/business/presentation/onboarding/currency_choices.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/staff/domain/pin_rules.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/busy_button.h"
 #include "shared/button_label.h"
 #include "shared/circular_progress_indicator.h"
-#include "shared/glyphs.h"
 #include "shared/ui_support.h"
 
 namespace {
@@ -55,7 +59,7 @@ struct Translations {
 // A rounded square tile in a colour at 12 % with the glyph in the full colour.
 class IconTile : public QWidget {
 public:
-    IconTile(Glyph glyph, std::function<QColor()> color, int size, QWidget* parent)
+    IconTile(AppIcon glyph, std::function<QColor()> color, int size, QWidget* parent)
         : QWidget(parent), glyph_(glyph), color_(std::move(color)) {
         setFixedSize(size, size);
     }
@@ -69,16 +73,16 @@ protected:
         painter.setBrush(withOpacity(color, 0.12));
         painter.drawRoundedRect(rect(), 12, 12);
         const qreal inset = width() * 0.25;
-        paintGlyph(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), glyph_, color);
+        paintAppIcon(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), glyph_, color);
     }
 
 private:
-    Glyph glyph_;
+    AppIcon glyph_;
     std::function<QColor()> color_;
 };
 
 // One feature of the welcome page.
-QWidget* FeatureRow(Glyph glyph, std::function<QColor()> color,
+QWidget* FeatureRow(AppIcon glyph, std::function<QColor()> color,
                     std::function<QString(const AppLocalizations&)> title,
                     std::function<QString(const AppLocalizations&)> description,
                     Translations& translations, QWidget* parent) {
@@ -105,7 +109,7 @@ QWidget* FeatureRow(Glyph glyph, std::function<QColor()> color,
 }
 
 // The head of pages 1 to 3.
-QWidget* PageHeader(Glyph glyph, std::function<QColor()> color,
+QWidget* PageHeader(AppIcon glyph, std::function<QColor()> color,
                     std::function<QString(const AppLocalizations&)> title,
                     std::function<QString(const AppLocalizations&)> subtitle,
                     Translations& translations, QWidget* parent) {
@@ -137,7 +141,7 @@ QWidget* PageHeader(Glyph glyph, std::function<QColor()> color,
 }
 
 // A labelled field: the caption above the input, which carries a leading glyph.
-QWidget* fieldBox(QWidget* input, Glyph glyph,
+QWidget* fieldBox(QWidget* input, AppIcon glyph,
                   std::function<QString(const AppLocalizations&)> label, Translations& translations,
                   QWidget* parent, QLabel* error = nullptr) {
     auto* box = new QWidget(parent);
@@ -148,7 +152,7 @@ QWidget* fieldBox(QWidget* input, Glyph glyph,
     column->addWidget(caption);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    auto* icon = new GlyphWidget(glyph, 22, box);
+    auto* icon = new AppIconWidget(glyph, 22, box);
     setTone(icon, Tone::muted);
     row->addWidget(icon);
     input->setParent(box);
@@ -166,7 +170,7 @@ QWidget* fieldBox(QWidget* input, Glyph glyph,
 }
 
 // A rounded box with a glyph and a text.
-QWidget* noteBox(Glyph glyph, std::function<QColor()> color,
+QWidget* noteBox(AppIcon glyph, std::function<QColor()> color,
                  std::function<QString(const AppLocalizations&)> text, Translations& translations,
                  QWidget* parent, const QString& objectName) {
     class Box : public QWidget {
@@ -192,7 +196,7 @@ QWidget* noteBox(Glyph glyph, std::function<QColor()> color,
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
-    auto* icon = new GlyphWidget(glyph, 20, box);
+    auto* icon = new AppIconWidget(glyph, 20, box);
     icon->setColor(color());
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* label = makeLabel(QString(), textTheme().bodySmall, box);
@@ -231,14 +235,14 @@ void filterPinInput(QLineEdit* field) {
 
 // The trailing eye of a PIN field: an open eye while hidden, a crossed-out one while shown.
 void addVisibilityToggle(QLineEdit* field, const QString& objectName) {
-    auto* toggle = field->addAction(glyphIcon(Glyph::eye, 20, scheme().onSurfaceVariant),
+    auto* toggle = field->addAction(appIcon(AppIcon::visibility, scheme().onSurfaceVariant, 20),
                                     QLineEdit::TrailingPosition);
     toggle->setObjectName(objectName);
     toggle->setCheckable(true);
     QObject::connect(toggle, &QAction::toggled, field, [field, toggle](bool shown) {
         field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-        toggle->setIcon(
-            glyphIcon(shown ? Glyph::eyeOff : Glyph::eye, 20, scheme().onSurfaceVariant));
+        toggle->setIcon(appIcon(shown ? AppIcon::visibilityOff : AppIcon::visibility,
+                                scheme().onSurfaceVariant, 20));
     });
 }
 
@@ -262,8 +266,8 @@ public:
         auto* setup = makeLabel(QString(), textTheme().bodySmall, this, Tone::onPrimaryFaded);
         column->addWidget(setup);
         column->addSpacing(28);
-        static const Glyph glyphs[] = {Glyph::wavingHand, Glyph::storefront, Glyph::contactPhone,
-                                       Glyph::adminBadge};
+        static const AppIcon glyphs[] = {AppIcon::wavingHand, AppIcon::storefront,
+                                         AppIcon::contactPhone, AppIcon::adminPanelSettings};
         for (int step = 0; step < FirstBusinessOnboardingScreen::kStepCount; ++step) {
             auto* entry = new StepEntry(glyphs[step], this);
             entry->setObjectName(QStringLiteral("onboardingSidebarStep"));
@@ -275,7 +279,7 @@ public:
         back_ = new QPushButton(this);
         back_->setObjectName(QStringLiteral("onboardingSidebarBack"));
         setButtonVariant(back_, AppButtonVariant::text);
-        back_->setIcon(glyphIcon(Glyph::arrowBack, 18, Qt::white));
+        back_->setIcon(appIcon(AppIcon::arrowBack, Qt::white, 18));
         QPalette palette = back_->palette();
         palette.setColor(QPalette::ButtonText, Qt::white);
         back_->setPalette(palette);
@@ -314,7 +318,7 @@ private:
     // One step: a small circle and the label, styled as done, current or later.
     class StepEntry : public QWidget {
     public:
-        StepEntry(Glyph glyph, QWidget* parent) : QWidget(parent), glyph_(glyph) {
+        StepEntry(AppIcon glyph, QWidget* parent) : QWidget(parent), glyph_(glyph) {
             setFixedHeight(44);
             animation_ = new QVariantAnimation(this);
             animation_->setDuration(250);
@@ -358,14 +362,14 @@ private:
             if (state_ == 0) {
                 painter.setBrush(white);
                 painter.drawEllipse(circle);
-                paintGlyph(painter, circle.adjusted(6, 6, -6, -6), Glyph::checkCircle,
-                           scheme().primary);
+                paintAppIcon(painter, circle.adjusted(6, 6, -6, -6), AppIcon::checkCircle,
+                             scheme().primary);
             } else {
                 painter.setBrush(state_ == 1 ? QColor(255, 255, 255, 64)
                                              : QColor(255, 255, 255, 24));
                 painter.drawEllipse(circle);
-                paintGlyph(painter, circle.adjusted(6, 6, -6, -6), glyph_,
-                           state_ == 1 ? white : faded);
+                paintAppIcon(painter, circle.adjusted(6, 6, -6, -6), glyph_,
+                             state_ == 1 ? white : faded);
             }
             QFont font = textTheme().labelLarge.font();
             font.setBold(state_ == 1);
@@ -379,7 +383,7 @@ private:
         }
 
     private:
-        Glyph glyph_;
+        AppIcon glyph_;
         QString text_;
         int state_ = -1;
         QVariantAnimation* animation_;
@@ -482,9 +486,9 @@ public:
         dots_->setPageIndex(index);
         if (texts_ != nullptr)
             step_->setText(texts_->stepOf(index + 1, FirstBusinessOnboardingScreen::kStepCount));
-        back_->setIcon(
-            glyphIcon(layoutDirection() == Qt::RightToLeft ? Glyph::arrowForward : Glyph::arrowBack,
-                      22, scheme().onSurface));
+        back_->setIcon(appIcon(
+            layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
+            scheme().onSurface, 22));
         // On the first page the back button is there but invisible and does nothing.
         back_->setEnabled(index > 0);
         const qreal target = index > 0 ? 1.0 : 0.0;
@@ -508,66 +512,6 @@ private:
     int index_ = -1;
 };
 
-// A button whose text gives way to a small progress ring while it is busy, and which can
-// carry its icon after the text instead of before it.
-class BusyButton : public QPushButton {
-public:
-    explicit BusyButton(QWidget* parent) : QPushButton(parent) {
-        spinner_ = new CircularProgressIndicator(18, this);
-        spinner_->hide();
-        trailing_ = new QLabel(this);
-        trailing_->setObjectName(QStringLiteral("trailingIcon"));
-        trailing_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        trailing_->hide();
-    }
-    void setBusy(bool busy, const QString& idleText, const QString& busyText) {
-        spinner_->setVisible(busy);
-        setText(buttonLabel(busy ? QStringLiteral("      ") + busyText : idleText));
-        busy_ = busy;
-        positionChildren();
-    }
-    // Drawn beside the end of the text in the reading direction; none hides it.
-    void setTrailingIcon(const QIcon& icon) {
-        trailingIcon_ = icon;
-        trailing_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kTrailingSize));
-        positionChildren();
-    }
-    const QIcon& trailingIcon() const { return trailingIcon_; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QPushButton::resizeEvent(event);
-        positionChildren();
-    }
-    void changeEvent(QEvent* event) override {
-        QPushButton::changeEvent(event);
-        if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
-            positionChildren();
-    }
-
-private:
-    static constexpr int kTrailingSize = 20;
-    static constexpr int kTrailingGap = 8;
-
-    void positionChildren() {
-        QString shown = text().trimmed();
-        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
-        const int textWidth = fontMetrics().horizontalAdvance(shown);
-        const int start = (width() - textWidth) / 2;
-        spinner_->move(qMax(8, start - 22), (height() - 18) / 2);
-        trailing_->setVisible(!trailingIcon_.isNull() && !busy_);
-        trailing_->resize(kTrailingSize, kTrailingSize);
-        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-        const int x =
-            rightToLeft ? start - kTrailingGap - kTrailingSize : start + textWidth + kTrailingGap;
-        trailing_->move(x, (height() - kTrailingSize) / 2);
-    }
-    CircularProgressIndicator* spinner_;
-    QLabel* trailing_;
-    QIcon trailingIcon_;
-    bool busy_ = false;
-};
-
 // The action bar under the pages.
 class BottomActions : public QWidget {
 public:
@@ -586,6 +530,7 @@ public:
         column->setSpacing(8);
         primary_ = new BusyButton(this);
         primary_->setObjectName(QStringLiteral("onboardingPrimaryButton"));
+        primary_->spinner()->setColor(scheme().onPrimary);
         primary_->setMinimumHeight(50);
         setButtonVariant(primary_, AppButtonVariant::filled);
         connect(primary_, &QPushButton::clicked, this, [this] {
@@ -615,27 +560,28 @@ public:
         const QColor onPrimary = scheme().onPrimary;
         if (page == 3) {
             primary_->setTrailingIcon(QIcon());
-            primary_->setIcon(submitting ? QIcon() : glyphIcon(Glyph::storefront, 20, onPrimary));
-            primary_->setBusy(submitting, t.createBusinessAndSignIn(), t.creating());
+            primary_->setIdle(t.createBusinessAndSignIn(),
+                              appIcon(AppIcon::storefront, onPrimary, 20));
+            primary_->setBusy(submitting, t.creating());
             primary_->setEnabled(!submitting);
         } else {
-            primary_->setIcon(QIcon());
-            primary_->setBusy(false, page == 0 ? t.getStarted() : t.continueAction(), QString());
+            primary_->setIdle(page == 0 ? t.getStarted() : t.continueAction());
+            primary_->setBusy(false);
             // The arrow follows the text.
-            primary_->setTrailingIcon(glyphIcon(
-                layoutDirection() == Qt::RightToLeft ? Glyph::arrowBack : Glyph::arrowForward, 20,
-                onPrimary));
+            primary_->setTrailingIcon(appIcon(
+                layoutDirection() == Qt::RightToLeft ? AppIcon::arrowBack : AppIcon::arrowForward,
+                onPrimary, 20));
             // The wide card's bar never counts a restore as busy.
             primary_->setEnabled(compact ? !busy : true);
         }
         const bool entries = compact && page == 0;
         join_->setVisible(entries);
         recover_->setVisible(entries);
-        join_->setIcon(joining ? QIcon() : glyphIcon(Glyph::devices, 20, scheme().primary));
-        join_->setBusy(joining, t.joinExistingBusiness(), t.connecting());
+        join_->setIdle(t.joinExistingBusiness(), appIcon(AppIcon::devices, scheme().primary, 20));
+        join_->setBusy(joining, t.connecting());
         join_->setEnabled(!busy);
-        recover_->setIcon(recovering ? QIcon() : glyphIcon(Glyph::key, 20, scheme().primary));
-        recover_->setBusy(recovering, t.recoverWithCodeButton(), t.restoring());
+        recover_->setIdle(t.recoverWithCodeButton(), appIcon(AppIcon::key, scheme().primary, 20));
+        recover_->setBusy(recovering, t.restoring());
         recover_->setEnabled(!busy);
     }
 
@@ -694,10 +640,10 @@ public:
     }
     void update(const AppLocalizations& t, bool joining, bool recovering) {
         caption_->setText(QStringLiteral("  ") + t.alreadyHaveABusiness() + QStringLiteral("  "));
-        join_->setIcon(joining ? QIcon() : glyphIcon(Glyph::devices, 20, scheme().primary));
-        join_->setBusy(joining, t.joinExistingBusiness(), t.connecting());
-        recover_->setIcon(recovering ? QIcon() : glyphIcon(Glyph::key, 20, scheme().primary));
-        recover_->setBusy(recovering, t.recoverWithCodeButton(), t.restoring());
+        join_->setIdle(t.joinExistingBusiness(), appIcon(AppIcon::devices, scheme().primary, 20));
+        join_->setBusy(joining, t.connecting());
+        recover_->setIdle(t.recoverWithCodeButton(), appIcon(AppIcon::key, scheme().primary, 20));
+        recover_->setBusy(recovering, t.restoring());
         join_->setEnabled(!joining && !recovering);
         recover_->setEnabled(!joining && !recovering);
     }
@@ -786,18 +732,18 @@ void FirstBusinessOnboardingScreen::buildPages() {
             intro->setText(restaurant ? t.restaurantOnboardingIntro() : t.onboardingIntro());
         });
         column->addWidget(FeatureRow(
-            Glyph::wifiOff, [] { return scheme().secondary; },
+            AppIcon::wifiOff, [] { return scheme().secondary; },
             [](const AppLocalizations& t) { return t.worksOffline(); },
             [](const AppLocalizations& t) { return t.allDataIsStoredOnDeviceNoInternetRequired(); },
             tr, content));
         if (restaurant) {
             column->addWidget(FeatureRow(
-                Glyph::soupPot, tertiaryOrSecondary,
+                AppIcon::soupKitchen, tertiaryOrSecondary,
                 [](const AppLocalizations& t) { return t.restaurantKitchenWorkflow(); },
                 [](const AppLocalizations& t) { return t.restaurantKitchenWorkflowDescription(); },
                 tr, content));
             column->addWidget(FeatureRow(
-                Glyph::dashboardTiles, emerald,
+                AppIcon::dashboard, emerald,
                 [](const AppLocalizations& t) { return t.restaurantOpenOrderPayments(); },
                 [](const AppLocalizations& t) {
                     return t.restaurantOpenOrderPaymentsDescription();
@@ -805,14 +751,14 @@ void FirstBusinessOnboardingScreen::buildPages() {
                 tr, content));
         } else {
             column->addWidget(FeatureRow(
-                Glyph::storageBox, tertiaryOrSecondary,
+                AppIcon::inventory, tertiaryOrSecondary,
                 [](const AppLocalizations& t) { return t.inventoryTracking(); },
                 [](const AppLocalizations& t) {
                     return t.addProductsAndCategoriesRightAfterThisStep();
                 },
                 tr, content));
             column->addWidget(FeatureRow(
-                Glyph::receipt, emerald,
+                AppIcon::receipt, emerald,
                 [](const AppLocalizations& t) { return t.receiptPrinting(); },
                 [](const AppLocalizations& t) {
                     return t.bluetoothThermalPrinterSupportedOutOfTheBox();
@@ -833,7 +779,7 @@ void FirstBusinessOnboardingScreen::buildPages() {
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);
         column->addWidget(PageHeader(
-            Glyph::storefront, [] { return scheme().secondary; },
+            AppIcon::storefront, [] { return scheme().secondary; },
             [restaurant](const AppLocalizations& t) {
                 return restaurant ? t.yourRestaurant() : t.yourBusiness();
             },
@@ -850,7 +796,7 @@ void FirstBusinessOnboardingScreen::buildPages() {
         connect(businessName_, &QLineEdit::returnPressed, this,
                 [this] { currencyPicker_->setFocus(); });
         column->addWidget(fieldBox(
-            businessName_, Glyph::storefront,
+            businessName_, AppIcon::storefront,
             [restaurant](const AppLocalizations& t) {
                 return restaurant ? t.restaurantName() : t.businessName();
             },
@@ -868,10 +814,10 @@ void FirstBusinessOnboardingScreen::buildPages() {
         connect(currencyPicker_, &QComboBox::activated, this,
                 [this](int index) { currency_ = currencyChoices().value(index, currency_); });
         column->addWidget(fieldBox(
-            currencyPicker_, Glyph::money, [](const AppLocalizations& t) { return t.currency(); },
-            tr, content));
+            currencyPicker_, AppIcon::payments,
+            [](const AppLocalizations& t) { return t.currency(); }, tr, content));
         column->addWidget(noteBox(
-            Glyph::info, [] { return scheme().primary; },
+            AppIcon::info, [] { return scheme().primary; },
             [](const AppLocalizations& t) { return t.youCanChangeYourBusinessNameAndCurrencyIn(); },
             tr, content, QStringLiteral("onboardingCurrencyNote")));
         column->addStretch();
@@ -885,7 +831,7 @@ void FirstBusinessOnboardingScreen::buildPages() {
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);
         column->addWidget(PageHeader(
-            Glyph::contactPhone, tertiaryOrSecondary,
+            AppIcon::contactPhone, tertiaryOrSecondary,
             [restaurant](const AppLocalizations& t) {
                 return restaurant ? t.restaurantDetails() : t.contactInventory();
             },
@@ -900,15 +846,15 @@ void FirstBusinessOnboardingScreen::buildPages() {
         // The same example in every language.
         phone_->setPlaceholderText(QStringLiteral("+1 555 000 1234"));
         column->addWidget(fieldBox(
-            phone_, Glyph::phone, [](const AppLocalizations& t) { return t.phone(); }, tr,
+            phone_, AppIcon::phone, [](const AppLocalizations& t) { return t.phone(); }, tr,
             content));
         address_ = new QPlainTextEdit;
         address_->setObjectName(QStringLiteral("onboardingAddress"));
         address_->setTabChangesFocus(true);
         address_->setFixedHeight(QFontMetrics(address_->font()).lineSpacing() * 2 + 24);
         column->addWidget(fieldBox(
-            address_, Glyph::location, [](const AppLocalizations& t) { return t.address(); }, tr,
-            content));
+            address_, AppIcon::locationOn, [](const AppLocalizations& t) { return t.address(); },
+            tr, content));
         tr.add([this](const AppLocalizations& t) {
             address_->setPlaceholderText(t.addressExample());
         });
@@ -952,7 +898,8 @@ void FirstBusinessOnboardingScreen::buildPages() {
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);
         column->addWidget(PageHeader(
-            Glyph::adminBadge, emerald, [](const AppLocalizations& t) { return t.administrator(); },
+            AppIcon::adminPanelSettings, emerald,
+            [](const AppLocalizations& t) { return t.administrator(); },
             // The same sentence in every language.
             [](const AppLocalizations&) {
                 return QStringLiteral(
@@ -962,7 +909,7 @@ void FirstBusinessOnboardingScreen::buildPages() {
         adminName_ = new QLineEdit;
         adminName_->setObjectName(QStringLiteral("onboardingAdminName"));
         column->addWidget(fieldBox(
-            adminName_, Glyph::person, [](const AppLocalizations& t) { return t.yourName(); }, tr,
+            adminName_, AppIcon::person, [](const AppLocalizations& t) { return t.yourName(); }, tr,
             content));
         pin_ = new QLineEdit;
         pin_->setObjectName(QStringLiteral("onboardingPin"));
@@ -979,18 +926,18 @@ void FirstBusinessOnboardingScreen::buildPages() {
         connect(adminName_, &QLineEdit::returnPressed, this, [this] { pin_->setFocus(); });
         connect(pin_, &QLineEdit::returnPressed, this, [this] { confirmPin_->setFocus(); });
         column->addWidget(fieldBox(
-            pin_, Glyph::lock, [](const AppLocalizations& t) { return t.pin4To8Digits(); }, tr,
+            pin_, AppIcon::lock, [](const AppLocalizations& t) { return t.pin4To8Digits(); }, tr,
             content));
         column->addWidget(fieldBox(
-            confirmPin_, Glyph::lock, [](const AppLocalizations& t) { return t.confirmPin(); }, tr,
-            content));
+            confirmPin_, AppIcon::lock, [](const AppLocalizations& t) { return t.confirmPin(); },
+            tr, content));
         tr.add([this](const AppLocalizations& t) {
             adminName_->setPlaceholderText(t.eGJohnSmith());
             pin_->setPlaceholderText(t.pinLengthHint());
             confirmPin_->setPlaceholderText(t.reEnterPin());
         });
         column->addWidget(noteBox(
-            Glyph::shield, amber,
+            AppIcon::shield, amber,
             [](const AppLocalizations& t) {
                 return t.rememberYourPinItCannotBeRecoveredWithoutYour();
             },
@@ -1136,31 +1083,19 @@ void FirstBusinessOnboardingScreen::_submit() {
     if (name.isEmpty()) return AppSnackBar::warning(this, texts.enterYourBusinessName());
     if (adminName.isEmpty())
         return AppSnackBar::warning(this, texts.enterYourNameAsAdministrator());
-    if (pin.size() < 4 || pin.size() > 8)
-        return AppSnackBar::warning(this, texts.pinMustBe4To8Digits());
+    if (!isValidPinLength(pin)) return AppSnackBar::warning(this, texts.pinMustBe4To8Digits());
     if (pin != confirm) return AppSnackBar::warning(this, texts.pinsDoNotMatch());
 
     submitting_ = true;
     refresh();
 
-    BusinessEntity business;
-    business.id = QString();
-    business.name = name;
+    BusinessEntity business = newBusiness(name, QDateTime::currentDateTime());
     const QString phone = phone_->text().trimmed();
     const QString address = address_->toPlainText().trimmed();
     if (!phone.isEmpty()) business.phone = phone;
     if (!address.isEmpty()) business.address = address;
     business.currency = currency_;
     business.blockSaleWhenOutOfStock = blockSale_;
-    business.allowCreditSales = false;
-    business.discountEnabled = false;
-    business.discountMode = QStringLiteral("seller");
-    business.discountValue = 0;
-    business.taxPercent = 0;
-    business.serviceChargePercent = 0;
-    business.minStockQuantityAlert = 10;
-    business.syncEnabled = false;
-    business.createdAt = QDateTime::currentDateTime();
 
     QPointer<FirstBusinessOnboardingScreen> self(this);
     const auto finish = [self](std::exception_ptr error) {
@@ -1183,23 +1118,24 @@ void FirstBusinessOnboardingScreen::_submit() {
     // the business exists, and the administrator must be signed in all the same.
     ProviderContainer& container = container_;
     QObject* context = container.context();
-    created.then(context, [&container, context, signIn = signIn_,
-                           finish](QFuture<FirstBusinessSetupResult> done) {
-        try {
-            const FirstBusinessSetupResult result = done.result();
-            notifierOf(container, selectedBusinessIdProvider).set(result.businessId);
-            signIn(result.admin).then(context, [finish](QFuture<void> signedIn) {
-                try {
-                    signedIn.waitForFinished();
-                    finish(nullptr);
-                } catch (...) {
-                    finish(std::current_exception());
-                }
-            });
-        } catch (...) {
-            finish(std::current_exception());
-        }
-    });
+    whenFinished(
+        created, context,
+        [&container, context, signIn = signIn_, finish](QFuture<FirstBusinessSetupResult> done) {
+            try {
+                const FirstBusinessSetupResult result = done.result();
+                notifierOf(container, selectedBusinessIdProvider).set(result.businessId);
+                whenFinished(signIn(result.admin), context, [finish](QFuture<void> signedIn) {
+                    try {
+                        signedIn.waitForFinished();
+                        finish(nullptr);
+                    } catch (...) {
+                        finish(std::current_exception());
+                    }
+                });
+            } catch (...) {
+                finish(std::current_exception());
+            }
+        });
 }
 
 void FirstBusinessOnboardingScreen::_restoreFromSyncCode() {

@@ -42,22 +42,6 @@ double parseAmountText(const QString& text) {
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
-double roundToCents(double value) {
-    if (!std::isfinite(value)) return value;
-    const bool negative = std::signbit(value);
-    QString digits = shortestDecimal(std::fabs(value));
-    const qsizetype point = digits.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? digits : digits.left(point);
-    QString fraction = point < 0 ? QString() : digits.mid(point + 1);
-    const bool roundUp = fraction.size() > 2 && fraction.at(2) >= QLatin1Char('5');
-    fraction = (fraction + QStringLiteral("00")).left(2);
-    // Whole and fraction as one integer of cents; doubles hold every integer up to 2^53.
-    double cents = (whole + fraction).toDouble();
-    if (roundUp) cents += 1;
-    const double rounded = cents / 100.0;
-    return negative ? -rounded : rounded;
-}
-
 QString percentLabel(double percent) {
     if (std::isfinite(percent) && percent == std::floor(percent)) {
         return QString::number(percent, 'f', 0) + QLatin1Char('%');

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/utils/cents_rounding.h"
+
 // The decimal amount fields of the cart and of checkout.
 
 // The longest leading part of `text` made of digits, at most one decimal point and further
@@ -14,10 +16,6 @@ QString initialAmountText(double amount);
 
 // The field's text as a number; empty text or a lone point is 0.
 double parseAmountText(const QString& text);
-
-// `value` rounded to two decimals on its shortest decimal form, halves away from zero
-// (5.125 gives 5.13).
-double roundToCents(double value);
 
 // A percentage as a label: whole numbers without decimals, else the nearest tenth (a tie
 // going to the larger), followed by "%": 10%, 7.5%, 7.3% for 7.25.

@@ -13,6 +13,7 @@
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_label.h"
 
 AmountInputDialog::AmountInputDialog(const QString& title, double initialAmount, QWidget* parent)
     : QDialog(parent) {
@@ -21,8 +22,8 @@ AmountInputDialog::AmountInputDialog(const QString& title, double initialAmount,
     setModal(true);
     const AppLocalizations& t = registerTexts(parent);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(makeStyledLabel(title, registerTextTheme().titleLarge, this));
-    layout->addWidget(makeStyledLabel(t.amount(), registerTextTheme().labelMedium, this));
+    layout->addWidget(makeLabel(title, registerTextTheme().titleLarge, this, QColor()));
+    layout->addWidget(makeLabel(t.amount(), registerTextTheme().labelMedium, this, QColor()));
     field_ = new QLineEdit(initialAmountText(initialAmount), this);
     field_->setObjectName(QStringLiteral("amountField"));
     field_->setAccessibleName(t.amount());

@@ -8,6 +8,7 @@
 
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_label.h"
 
 BarcodeScanScreen::BarcodeScanScreen(QWidget* host, const BusinessEntity&) : OverlayPage(host) {
     setObjectName(QStringLiteral("barcodeScanScreen"));
@@ -26,10 +27,10 @@ BarcodeScanScreen::BarcodeScanScreen(QWidget* host, const BusinessEntity&) : Ove
     back_->setAccessibleName(t.close());
     connect(back_, &QToolButton::clicked, this, &QWidget::close);
     bar->addWidget(back_);
-    bar->addWidget(makeStyledLabel(t.scanBarcode(), registerTextTheme().titleLarge, this), 1);
+    bar->addWidget(makeLabel(t.scanBarcode(), registerTextTheme().titleLarge, this, QColor()), 1);
     root->addLayout(bar);
     QLabel* message =
-        makeStyledLabel(t.barcodeNeedsCameraDevice(), registerTextTheme().bodyLarge, this);
+        makeLabel(t.barcodeNeedsCameraDevice(), registerTextTheme().bodyLarge, this, QColor());
     message->setObjectName(QStringLiteral("scanMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

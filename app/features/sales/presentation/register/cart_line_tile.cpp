@@ -11,15 +11,16 @@
 #include "core/utils/money_minor_units.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_label.h"
 
 namespace {
 
 // The 32 x 32 quantity button: filled for +, tonal for -.
-QToolButton* quantityButton(RegisterGlyph glyph, bool filled, const QString& name) {
+QToolButton* quantityButton(AppIcon glyph, bool filled, const QString& name) {
     const RegisterPalette p = registerPalette();
     auto* button = new QToolButton;
     button->setObjectName(name);
-    button->setIcon(registerIcon(glyph, filled ? p.onPrimary : p.onPrimaryContainer, 18));
+    button->setIcon(appIcon(glyph, filled ? p.onPrimary : p.onPrimaryContainer, 18));
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
@@ -43,28 +44,28 @@ CartLineTile::CartLineTile(std::function<void()> onPlus, std::function<void()> o
     column->setContentsMargins(12, 8, 8, 8);
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
-    name_ = makeStyledLabel(QString(), text.titleSmall, this);
+    name_ = makeLabel(QString(), text.titleSmall, this, QColor());
     name_->setObjectName(QStringLiteral("cartLineName"));
     name_->setMinimumWidth(40);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    total_ = makeStyledLabel(QString(), text.titleSmall, this);
+    total_ = makeLabel(QString(), text.titleSmall, this, QColor());
     total_->setObjectName(QStringLiteral("cartLineTotal"));
     top->addWidget(name_, 1);
     top->addWidget(total_);
     column->addLayout(top);
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(6);
-    unitPrice_ = makeStyledLabel(QString(), text.bodySmall, this, p.onSurfaceVariant);
+    unitPrice_ = makeLabel(QString(), text.bodySmall, this, p.onSurfaceVariant);
     unitPrice_->setObjectName(QStringLiteral("cartLineUnitPrice"));
     bottom->addWidget(unitPrice_, 1);
-    minus_ = quantityButton(RegisterGlyph::minus, false, QStringLiteral("cartLineMinus"));
-    plus_ = quantityButton(RegisterGlyph::plus, true, QStringLiteral("cartLinePlus"));
+    minus_ = quantityButton(AppIcon::remove, false, QStringLiteral("cartLineMinus"));
+    plus_ = quantityButton(AppIcon::add, true, QStringLiteral("cartLinePlus"));
     quantity_ = new QLabel(this);
     quantity_->setObjectName(QStringLiteral("cartLineQuantity"));
     quantity_->setAlignment(Qt::AlignCenter);
     quantity_->setStyleSheet(
         QStringLiteral("border: 1px solid %1; border-radius: 6px;").arg(p.outlineVariant.name()));
-    remove_ = makeGlyphButton(RegisterGlyph::deleteLine, t.removeLine(), p.error, 20, this);
+    remove_ = makeIconButton(AppIcon::deleteOutline, t.removeLine(), p.error, 20, this);
     remove_->setObjectName(QStringLiteral("cartLineRemove"));
     bottom->addWidget(minus_);
     bottom->addWidget(quantity_);

@@ -21,6 +21,7 @@
 #include "features/sales/presentation/register/cart_line_tile.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
 
 namespace {
@@ -34,8 +35,8 @@ QWidget* amountRow(QLabel*& label, QLabel*& value, const QString& text, bool emp
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
-    label = makeStyledLabel(text, emphasised ? theme.titleMedium : theme.bodyMedium, row);
-    value = makeStyledLabel(QString(), emphasised ? theme.titleLarge : theme.bodyMedium, row);
+    label = makeLabel(text, emphasised ? theme.titleMedium : theme.bodyMedium, row, QColor());
+    value = makeLabel(QString(), emphasised ? theme.titleLarge : theme.bodyMedium, row, QColor());
     value->setObjectName(valueName);
     layout->addWidget(label, 1);
     layout->addWidget(value);
@@ -61,17 +62,17 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
 
     auto* header = new QHBoxLayout;
     auto* bag = new QLabel(this);
-    bag->setPixmap(registerIcon(RegisterGlyph::shoppingBag, p.primary, 24).pixmap(24, 24));
+    bag->setPixmap(appIcon(AppIcon::shoppingBag, p.primary, 24).pixmap(24, 24));
     header->addWidget(bag);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    title_ = makeStyledLabel(t.currentOrder(), text.titleMedium, this);
-    subtitle_ = makeStyledLabel(QString(), text.bodySmall, this, p.onSurfaceVariant);
+    title_ = makeLabel(t.currentOrder(), text.titleMedium, this, QColor());
+    subtitle_ = makeLabel(QString(), text.bodySmall, this, p.onSurfaceVariant);
     subtitle_->setObjectName(QStringLiteral("cartSubtitle"));
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
-    clearButton_ = makeGlyphButton(RegisterGlyph::clearAll, t.clearCart(), p.error, 22, this);
+    clearButton_ = makeIconButton(AppIcon::deleteSweep, t.clearCart(), p.error, 22, this);
     clearButton_->setObjectName(QStringLiteral("cartClearButton"));
     connect(clearButton_, &QToolButton::clicked, this,
             [this] { notifierOf(container_, posCartProvider).clear(); });
@@ -83,11 +84,11 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     auto* hint = new QVBoxLayout(emptyHint_);
     hint->addStretch();
     auto* touchIcon = new QLabel(emptyHint_);
-    touchIcon->setPixmap(registerIcon(RegisterGlyph::touch, p.onSurfaceVariant, 40).pixmap(40, 40));
+    touchIcon->setPixmap(appIcon(AppIcon::touchApp, p.onSurfaceVariant, 40).pixmap(40, 40));
     touchIcon->setAlignment(Qt::AlignCenter);
     hint->addWidget(touchIcon);
     for (const QString& line : {t.tapProductToAdd(), t.adjustQuantityWithButtons()}) {
-        QLabel* label = makeStyledLabel(line, text.bodyMedium, emptyHint_, p.onSurfaceVariant);
+        QLabel* label = makeLabel(line, text.bodyMedium, emptyHint_, p.onSurfaceVariant);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         hint->addWidget(label);
@@ -147,8 +148,8 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
                                        QStringLiteral("cartTotalValue"), summary));
     root->addWidget(summary);
 
-    checkoutButton_ = new QPushButton(registerIcon(RegisterGlyph::check, p.onPrimary, 20),
-                                      t.completeSale(), this);
+    checkoutButton_ =
+        new QPushButton(appIcon(AppIcon::check, p.onPrimary, 20), t.completeSale(), this);
     checkoutButton_->setObjectName(QStringLiteral("cartCheckoutButton"));
     setButtonVariant(checkoutButton_, AppButtonVariant::filled);
     connect(checkoutButton_, &QPushButton::clicked, this, [this] {

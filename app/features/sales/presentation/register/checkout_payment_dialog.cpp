@@ -27,6 +27,7 @@
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_label.h"
 #include "shared/button_label.h"
 
 namespace {
@@ -49,19 +50,19 @@ private:
 
 }  // namespace
 
-RegisterGlyph paymentMethodGlyph(const QString& name) {
+AppIcon paymentMethodGlyph(const QString& name) {
     const QString lower = name.toLower();
     auto has = [&](std::initializer_list<const char*> words) {
         return std::any_of(words.begin(), words.end(),
                            [&](const char* w) { return lower.contains(QLatin1String(w)); });
     };
-    if (has({"cash"})) return RegisterGlyph::banknotes;
-    if (has({"card", "credit", "debit"})) return RegisterGlyph::paymentCard;
-    if (has({"transfer", "bank"})) return RegisterGlyph::bank;
-    if (has({"mobile", "momo", "phone"})) return RegisterGlyph::mobilePhone;
-    if (has({"pos", "terminal"})) return RegisterGlyph::pointOfSale;
-    if (has({"cheque", "check"})) return RegisterGlyph::document;
-    return RegisterGlyph::payment;
+    if (has({"cash"})) return AppIcon::payments;
+    if (has({"card", "credit", "debit"})) return AppIcon::creditCard;
+    if (has({"transfer", "bank"})) return AppIcon::accountBalance;
+    if (has({"mobile", "momo", "phone"})) return AppIcon::smartphone;
+    if (has({"pos", "terminal"})) return AppIcon::pointOfSale;
+    if (has({"cheque", "check"})) return AppIcon::description;
+    return AppIcon::payment;
 }
 
 CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, BusinessEntity business,
@@ -93,16 +94,16 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, Busin
         QStringLiteral("#checkoutHeader { background: %1; }").arg(p.primaryContainer.name()));
     auto* headerLayout = new QHBoxLayout(header);
     auto* headerTexts = new QVBoxLayout;
-    headerTexts->addWidget(makeStyledLabel(t.choosePayment(), registerTextTheme().labelLarge,
-                                           header, p.onPrimaryContainer));
+    headerTexts->addWidget(
+        makeLabel(t.choosePayment(), registerTextTheme().labelLarge, header, p.onPrimaryContainer));
     QLabel* totalLabel =
-        makeStyledLabel(formatMoney(business_.currency, total_), registerTextTheme().headlineMedium,
-                        header, p.onPrimaryContainer);
+        makeLabel(formatMoney(business_.currency, total_), registerTextTheme().headlineMedium,
+                  header, p.onPrimaryContainer);
     totalLabel->setObjectName(QStringLiteral("checkoutTotal"));
     headerTexts->addWidget(totalLabel);
     headerLayout->addLayout(headerTexts, 1);
     QToolButton* close =
-        makeGlyphButton(RegisterGlyph::close, t.close(), p.onPrimaryContainer, 22, header);
+        makeIconButton(AppIcon::close, t.close(), p.onPrimaryContainer, 22, header);
     close->setObjectName(QStringLiteral("checkoutClose"));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     headerLayout->addWidget(close, 0, Qt::AlignTop);
@@ -255,7 +256,7 @@ void CheckoutPaymentDialog::editPaidAmount() {
                  });
 }
 
-QWidget* CheckoutPaymentDialog::buildToggle(const QString& name, RegisterGlyph glyph,
+QWidget* CheckoutPaymentDialog::buildToggle(const QString& name, AppIcon glyph,
                                             const QString& title, const QString& subtitle,
                                             bool value, bool enabled,
                                             std::function<void(bool)> onChange, QWidget* parent) {
@@ -268,13 +269,12 @@ QWidget* CheckoutPaymentDialog::buildToggle(const QString& name, RegisterGlyph g
     markAsCard(frame);
     auto* layout = new QHBoxLayout(frame);
     auto* icon = new QLabel(frame);
-    icon->setPixmap(registerIcon(glyph, value ? p.primary : p.onSurfaceVariant, 22).pixmap(22, 22));
+    icon->setPixmap(appIcon(glyph, value ? p.primary : p.onSurfaceVariant, 22).pixmap(22, 22));
     layout->addWidget(icon);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(makeStyledLabel(title, registerTextTheme().titleSmall, frame));
+    texts->addWidget(makeLabel(title, registerTextTheme().titleSmall, frame, QColor()));
     if (!subtitle.isEmpty()) {
-        QLabel* sub =
-            makeStyledLabel(subtitle, registerTextTheme().bodySmall, frame, p.onSurfaceVariant);
+        QLabel* sub = makeLabel(subtitle, registerTextTheme().bodySmall, frame, p.onSurfaceVariant);
         sub->setObjectName(name + QStringLiteral("Hint"));
         sub->setWordWrap(true);
         texts->addWidget(sub);
@@ -305,8 +305,8 @@ QWidget* CheckoutPaymentDialog::buildMethodGrid(QWidget* parent) {
         QString label = buttonLabel(localizedPaymentMethodName(t, name));
         if (selected) label += QStringLiteral("  ✓");
         auto* tile = new QPushButton(
-            registerIcon(paymentMethodGlyph(name), selected ? p.primary : p.onSurfaceVariant, 22),
-            label, grid);
+            appIcon(paymentMethodGlyph(name), selected ? p.primary : p.onSurfaceVariant, 22), label,
+            grid);
         tile->setObjectName(QStringLiteral("methodTile"));
         tile->setProperty("methodName", name);
         tile->setProperty("selected", selected);
@@ -336,14 +336,14 @@ QWidget* CheckoutPaymentDialog::buildSplitEditor(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* statusRow = new QHBoxLayout;
     const bool valid = checkout::splitValid(splits_, total_);
-    QLabel* status = makeStyledLabel(
-        valid ? t.splitAmountsMatchTotal()
-              : t.differenceAmount(
-                    formatMoney(business_.currency, checkout::splitDifference(splits_, total_))),
-        registerTextTheme().titleSmall, editor, valid ? p.primary : p.error);
+    QLabel* status =
+        makeLabel(valid ? t.splitAmountsMatchTotal()
+                        : t.differenceAmount(formatMoney(
+                              business_.currency, checkout::splitDifference(splits_, total_))),
+                  registerTextTheme().titleSmall, editor, valid ? p.primary : p.error);
     status->setObjectName(QStringLiteral("splitStatus"));
     statusRow->addWidget(status, 1);
-    auto* balance = new QPushButton(registerIcon(RegisterGlyph::balance, p.primary, 18),
+    auto* balance = new QPushButton(appIcon(AppIcon::accountBalanceWallet, p.primary, 18),
                                     t.balanceLastLineToTotal(), editor);
     balance->setObjectName(QStringLiteral("splitBalance"));
     setButtonVariant(balance, AppButtonVariant::text);
@@ -371,16 +371,14 @@ QWidget* CheckoutPaymentDialog::buildSplitEditor(QWidget* parent) {
         connect(amount, &QPushButton::clicked, this, [this, i] { editSplitAmount(i); });
         row->addWidget(amount);
         if (splits_.size() >= 3) {
-            QToolButton* remove =
-                makeGlyphButton(RegisterGlyph::close, t.remove(), p.error, 18, card);
+            QToolButton* remove = makeIconButton(AppIcon::close, t.remove(), p.error, 18, card);
             remove->setObjectName(QStringLiteral("splitRemove"));
             connect(remove, &QToolButton::clicked, this, [this, i] { removeSplitLine(i); });
             row->addWidget(remove);
         }
         layout->addWidget(card);
     }
-    auto* add =
-        new QPushButton(registerIcon(RegisterGlyph::plus, p.primary, 18), t.addSplitLine(), editor);
+    auto* add = new QPushButton(appIcon(AppIcon::add, p.primary, 18), t.addSplitLine(), editor);
     add->setObjectName(QStringLiteral("splitAdd"));
     setButtonVariant(add, AppButtonVariant::text);
     connect(add, &QPushButton::clicked, this, &CheckoutPaymentDialog::addSplitLine);
@@ -400,11 +398,11 @@ QWidget* CheckoutPaymentDialog::buildCreditSection(QWidget* parent) {
     auto* layout = new QVBoxLayout(section);
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel(section);
-    icon->setPixmap(registerIcon(RegisterGlyph::credit, p.primary, 22).pixmap(22, 22));
+    icon->setPixmap(appIcon(AppIcon::creditScore, p.primary, 22).pixmap(22, 22));
     head->addWidget(icon);
-    QLabel* who = makeStyledLabel(
+    QLabel* who = makeLabel(
         t.creditSaleForCustomer(selectedCustomer_ ? selectedCustomer_->name : t.walkInCustomer()),
-        registerTextTheme().titleSmall, section);
+        registerTextTheme().titleSmall, section, QColor());
     who->setObjectName(QStringLiteral("creditCustomer"));
     head->addWidget(who, 1);
     QString chip;
@@ -419,7 +417,7 @@ QWidget* CheckoutPaymentDialog::buildCreditSection(QWidget* parent) {
         chip = t.partial();
         chipColor = p.onSurfaceVariant;
     }
-    QLabel* chipLabel = makeStyledLabel(chip, registerTextTheme().labelMedium, section, chipColor);
+    QLabel* chipLabel = makeLabel(chip, registerTextTheme().labelMedium, section, chipColor);
     chipLabel->setObjectName(QStringLiteral("creditStatusChip"));
     head->addWidget(chipLabel);
     layout->addLayout(head);
@@ -427,9 +425,9 @@ QWidget* CheckoutPaymentDialog::buildCreditSection(QWidget* parent) {
     auto row = [&](const QString& label, const QString& value, const QString& valueName,
                    const QColor& color, QPushButton* button) {
         auto* line = new QHBoxLayout;
-        line->addWidget(makeStyledLabel(label, registerTextTheme().bodyMedium, section), 1);
+        line->addWidget(makeLabel(label, registerTextTheme().bodyMedium, section, QColor()), 1);
         if (button) line->addWidget(button);
-        QLabel* v = makeStyledLabel(value, registerTextTheme().titleSmall, section, color);
+        QLabel* v = makeLabel(value, registerTextTheme().titleSmall, section, color);
         v->setObjectName(valueName);
         line->addWidget(v);
         layout->addLayout(line);
@@ -452,7 +450,8 @@ QWidget* CheckoutPaymentDialog::buildCreditSection(QWidget* parent) {
     }
     if (paidAmount_ > 0 && paidAmount_ < total_) {
         auto* line = new QHBoxLayout;
-        line->addWidget(makeStyledLabel(t.payVia(), registerTextTheme().bodyMedium, section), 1);
+        line->addWidget(makeLabel(t.payVia(), registerTextTheme().bodyMedium, section, QColor()),
+                        1);
         auto* via = new QComboBox(section);
         via->setObjectName(QStringLiteral("creditPayVia"));
         via->addItems(methods_);
@@ -494,20 +493,19 @@ void CheckoutPaymentDialog::rebuild() {
     } else {
         layout->addWidget(splitEnabled_ ? buildSplitEditor(body_) : buildMethodGrid(body_));
         layout->addWidget(buildToggle(
-            QStringLiteral("splitToggle"), RegisterGlyph::split, t.splitPayment(),
+            QStringLiteral("splitToggle"), AppIcon::callSplit, t.splitPayment(),
             canSplit() ? QString() : t.addAtLeastTwoPaymentMethods(), splitEnabled_, canSplit(),
             [this](bool on) { setSplitEnabled(on); }, body_));
     }
     if (business_.allowCreditSales) {
         layout->addWidget(buildToggle(
-            QStringLiteral("creditToggle"), RegisterGlyph::credit, t.creditSale(), QString(),
+            QStringLiteral("creditToggle"), AppIcon::creditScore, t.creditSale(), QString(),
             creditSale_, true, [this](bool on) { onCreditSaleToggled(on); }, body_));
     }
     layout->addStretch();
     scroll_->setWidget(body_);
     submit_->setText(creditSale_ ? t.completeCreditSale() : t.completeSale());
-    submit_->setIcon(
-        registerIcon(creditSale_ ? RegisterGlyph::credit : RegisterGlyph::check, p.onPrimary, 20));
+    submit_->setIcon(appIcon(creditSale_ ? AppIcon::creditScore : AppIcon::check, p.onPrimary, 20));
     submit_->setEnabled(canSubmit());
 }
 

@@ -11,7 +11,7 @@
 #include "features/customers/domain/entities/customer_entity.h"
 #include "features/sales/domain/cart/cart_state.h"
 #include "features/sales/domain/cart/checkout_payment.h"
-#include "features/sales/presentation/register/register_glyphs.h"
+#include "shared/app_icon.h"
 
 class QPushButton;
 class QScrollArea;
@@ -59,7 +59,7 @@ private:
     QWidget* buildMethodGrid(QWidget* parent);
     QWidget* buildSplitEditor(QWidget* parent);
     QWidget* buildCreditSection(QWidget* parent);
-    QWidget* buildToggle(const QString& name, RegisterGlyph glyph, const QString& title,
+    QWidget* buildToggle(const QString& name, AppIcon glyph, const QString& title,
                          const QString& subtitle, bool value, bool enabled,
                          std::function<void(bool)> onChange, QWidget* parent);
     void editSplitAmount(size_t index);
@@ -89,4 +89,4 @@ QFuture<std::optional<CheckoutPaymentResult>> showCheckoutPaymentDialog(
     const QStringList& paymentMethods, const CartState& cart);
 
 // The icon of a payment method, from words in its name.
-RegisterGlyph paymentMethodGlyph(const QString& name);
+AppIcon paymentMethodGlyph(const QString& name);

@@ -17,6 +17,7 @@
 #include "features/customers/providers/customers_stream_provider.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_label.h"
 #include "shared/button_label.h"
 
 CustomerSelectorRow::CustomerSelectorRow(
@@ -41,13 +42,13 @@ CustomerSelectorRow::CustomerSelectorRow(
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(
-        makeStyledLabel(t.customer(), registerTextTheme().labelSmall, this, p.onSurfaceVariant));
-    name_ = makeStyledLabel(QString(), registerTextTheme().titleSmall, this);
+        makeLabel(t.customer(), registerTextTheme().labelSmall, this, p.onSurfaceVariant));
+    name_ = makeLabel(QString(), registerTextTheme().titleSmall, this, QColor());
     name_->setObjectName(QStringLiteral("customerRowName"));
     texts->addWidget(name_);
     layout->addLayout(texts, 1);
     auto* chevron = new QLabel(this);
-    chevron->setPixmap(registerIcon(RegisterGlyph::expand, p.onSurfaceVariant, 20).pixmap(20, 20));
+    chevron->setPixmap(appIcon(AppIcon::expandMore, p.onSurfaceVariant, 20).pixmap(20, 20));
     layout->addWidget(chevron);
 
     const auto& provider = customersForBusinessProvider(businessId_);
@@ -69,8 +70,8 @@ void CustomerSelectorRow::refresh() {
     const bool named = selected_ && !selected_->isWalkIn;
     name_->setText(selected_ ? selected_->name : t.walkInCustomer());
     applyTextStyle(name_, registerTextTheme().titleSmall, named ? p.primary : p.onSurface);
-    icon_->setPixmap(registerIcon(named ? RegisterGlyph::person : RegisterGlyph::store,
-                                  named ? p.primary : p.onSurfaceVariant, 22)
+    icon_->setPixmap(appIcon(named ? AppIcon::person : AppIcon::store,
+                             named ? p.primary : p.onSurfaceVariant, 22)
                          .pixmap(22, 22));
     icon_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
                              .arg((named ? p.primaryContainer : p.surfaceContainerHigh).name()));
@@ -118,7 +119,8 @@ CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
         QStringLiteral("background: %1; border-radius: 2px;").arg(p.outlineVariant.name()));
     root->addWidget(handle, 0, Qt::AlignHCenter);
     auto* header = new QHBoxLayout;
-    header->addWidget(makeStyledLabel(t.selectCustomer(), registerTextTheme().titleLarge, this), 1);
+    header->addWidget(makeLabel(t.selectCustomer(), registerTextTheme().titleLarge, this, QColor()),
+                      1);
     modeButton_ = new QPushButton(this);
     modeButton_->setObjectName(QStringLiteral("quickAddToggle"));
     setButtonVariant(modeButton_, AppButtonVariant::text);
@@ -129,7 +131,7 @@ CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("customerSearch"));
     search_->setPlaceholderText(t.searchCustomers());
-    search_->addAction(registerIcon(RegisterGlyph::search, p.onSurfaceVariant, 20),
+    search_->addAction(appIcon(AppIcon::search, p.onSurfaceVariant, 20),
                        QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         query_ = text;
@@ -143,15 +145,15 @@ CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
     nameField_ = new QLineEdit(quickForm_);
     nameField_->setObjectName(QStringLiteral("quickAddName"));
     nameField_->setPlaceholderText(t.name());
-    nameField_->addAction(registerIcon(RegisterGlyph::person, p.onSurfaceVariant, 20),
+    nameField_->addAction(appIcon(AppIcon::person, p.onSurfaceVariant, 20),
                           QLineEdit::LeadingPosition);
     phoneField_ = new QLineEdit(quickForm_);
     phoneField_->setObjectName(QStringLiteral("quickAddPhone"));
     phoneField_->setPlaceholderText(t.phoneOptional());
     phoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    phoneField_->addAction(registerIcon(RegisterGlyph::phone, p.onSurfaceVariant, 20),
+    phoneField_->addAction(appIcon(AppIcon::phone, p.onSurfaceVariant, 20),
                            QLineEdit::LeadingPosition);
-    addButton_ = new QPushButton(registerIcon(RegisterGlyph::check, p.onPrimary, 18),
+    addButton_ = new QPushButton(appIcon(AppIcon::check, p.onPrimary, 18),
                                  buttonLabel(t.addSelect()), quickForm_);
     addButton_->setObjectName(QStringLiteral("quickAddSubmit"));
     setButtonVariant(addButton_, AppButtonVariant::filled);
@@ -190,8 +192,7 @@ void CustomerPickerSheet::setQuickAddMode(bool on) {
     const AppLocalizations& t = registerTexts(this);
     const RegisterPalette p = registerPalette();
     modeButton_->setText(on ? t.cancel() : t.quickAdd());
-    modeButton_->setIcon(
-        registerIcon(on ? RegisterGlyph::close : RegisterGlyph::personAdd, p.primary, 18));
+    modeButton_->setIcon(appIcon(on ? AppIcon::close : AppIcon::personAdd, p.primary, 18));
     search_->setVisible(!on);
     quickForm_->setVisible(on);
     if (on) nameField_->setFocus();
@@ -213,9 +214,8 @@ void CustomerPickerSheet::refreshList() {
         if (customer.phone && !customer.phone->isEmpty())
             label += QLatin1Char('\n') + buttonLabel(*customer.phone);
         auto* entry = new QPushButton(
-            registerIcon(customer.isWalkIn ? RegisterGlyph::store : RegisterGlyph::person,
-                         p.primary, 22),
-            label, list_);
+            appIcon(customer.isWalkIn ? AppIcon::store : AppIcon::person, p.primary, 22), label,
+            list_);
         entry->setObjectName(QStringLiteral("customerEntry"));
         entry->setProperty("customerId", customer.id);
         entry->setProperty("checked", checked);
@@ -256,8 +256,7 @@ void CustomerPickerSheet::quickAdd() {
         if (!guard) return;
         guard->saving_ = false;
         guard->addButton_->setEnabled(true);
-        guard->addButton_->setIcon(
-            registerIcon(RegisterGlyph::check, registerPalette().onPrimary, 18));
+        guard->addButton_->setIcon(appIcon(AppIcon::check, registerPalette().onPrimary, 18));
     };
     whenFinished(repository->create(customer), this,
                  [this, guard, repository, reset](QFuture<QString> created) {

@@ -31,6 +31,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_error_panel.h"
+#include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
 #include "shared/barcode_feedback_sounds.h"
 #include "shared/button_label.h"
@@ -64,15 +65,15 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
         auto* layout = new QVBoxLayout(noBusinessPage_);
         layout->addStretch();
         auto* icon = new QLabel(noBusinessPage_);
-        icon->setPixmap(registerIcon(RegisterGlyph::pointOfSale, p.primary, 56).pixmap(56, 56));
+        icon->setPixmap(appIcon(AppIcon::pointOfSale, p.primary, 56).pixmap(56, 56));
         icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon);
         QLabel* title =
-            makeStyledLabel(t.addBusinessToStartSelling(), text.titleLarge, noBusinessPage_);
+            makeLabel(t.addBusinessToStartSelling(), text.titleLarge, noBusinessPage_, QColor());
         title->setAlignment(Qt::AlignCenter);
         layout->addWidget(title);
-        QLabel* line = makeStyledLabel(t.createOrSelectBusinessFromDashboard(), text.bodyMedium,
-                                       noBusinessPage_, p.onSurfaceVariant);
+        QLabel* line = makeLabel(t.createOrSelectBusinessFromDashboard(), text.bodyMedium,
+                                 noBusinessPage_, p.onSurfaceVariant);
         line->setAlignment(Qt::AlignCenter);
         layout->addWidget(line);
         layout->addStretch();
@@ -91,19 +92,19 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     barLayout->setContentsMargins(16, 8, 8, 8);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titleLabel_ = makeStyledLabel(QString(), text.titleLarge, bar);
+    titleLabel_ = makeLabel(QString(), text.titleLarge, bar, QColor());
     titleLabel_->setObjectName(QStringLiteral("posTitle"));
     titles->addWidget(titleLabel_);
-    titles->addWidget(makeStyledLabel(t.pointOfSale(), text.bodySmall, bar, p.onSurfaceVariant));
+    titles->addWidget(makeLabel(t.pointOfSale(), text.bodySmall, bar, p.onSurfaceVariant));
     barLayout->addLayout(titles, 1);
-    scanButton_ = makeGlyphButton(RegisterGlyph::scanner, t.scanBarcode(), p.onSurface, 24, bar);
+    scanButton_ = makeIconButton(AppIcon::qrCodeScanner, t.scanBarcode(), p.onSurface, 24, bar);
     scanButton_->setObjectName(QStringLiteral("posScanButton"));
     connect(scanButton_, &QToolButton::clicked, this, [this] {
         if (business_) new BarcodeScanScreen(this, *business_);
     });
     barLayout->addWidget(scanButton_);
     barLayout->addWidget(new AppBarAccountSlot(bar));
-    appBarCart_ = makeGlyphButton(RegisterGlyph::cart, t.cart(), p.onSurface, 24, bar);
+    appBarCart_ = makeIconButton(AppIcon::shoppingCart, t.cart(), p.onSurface, 24, bar);
     appBarCart_->setObjectName(QStringLiteral("posAppBarCart"));
     appBarBadge_ = makeCountBadge(appBarCart_);
     connect(appBarCart_, &QToolButton::clicked, this, &PosScreen::openCartSheet);
@@ -139,21 +140,20 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     search_->setAccessibleName(t.searchNameSkuBarcode());
     // The app draws its own keyboard; the platform's would cover the grid.
     search_->setAttribute(Qt::WA_InputMethodEnabled, false);
-    searchIcon_ = search_->addAction(registerIcon(RegisterGlyph::search, p.onSurfaceVariant, 20),
+    searchIcon_ = search_->addAction(appIcon(AppIcon::search, p.onSurfaceVariant, 20),
                                      QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &PosScreen::onSearchChanged);
     connect(search_, &QLineEdit::returnPressed, this, &PosScreen::onSearchSubmitted);
     searchRow->addWidget(search_, 1);
-    clearSearch_ =
-        makeGlyphButton(RegisterGlyph::close, t.clear(), p.onSurfaceVariant, 20, productPane_);
+    clearSearch_ = makeIconButton(AppIcon::close, t.clear(), p.onSurfaceVariant, 20, productPane_);
     clearSearch_->setObjectName(QStringLiteral("posSearchClear"));
     connect(clearSearch_, &QToolButton::clicked, this, [this] {
         search_->clear();
         search_->setFocus();
     });
     searchRow->addWidget(clearSearch_);
-    keyboardToggle_ = makeGlyphButton(RegisterGlyph::keyboard, t.onScreenKeyboard(),
-                                      p.onSurfaceVariant, 22, productPane_);
+    keyboardToggle_ = makeIconButton(AppIcon::keyboard, t.onScreenKeyboard(), p.onSurfaceVariant,
+                                     22, productPane_);
     keyboardToggle_->setObjectName(QStringLiteral("posKeyboardToggle"));
     connect(keyboardToggle_, &QToolButton::clicked, this,
             [this] { setKeyboardVisible(!keyboardVisible_); });
@@ -198,7 +198,7 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
         emptyIcon_ = new QLabel(empty);
         emptyIcon_->setAlignment(Qt::AlignCenter);
         layout->addWidget(emptyIcon_);
-        emptyText_ = makeStyledLabel(QString(), text.bodyLarge, empty, p.onSurfaceVariant);
+        emptyText_ = makeLabel(QString(), text.bodyLarge, empty, p.onSurfaceVariant);
         emptyText_->setObjectName(QStringLiteral("posGridEmptyText"));
         emptyText_->setAlignment(Qt::AlignCenter);
         layout->addWidget(emptyText_);
@@ -217,7 +217,7 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     pages_->addWidget(mainPage_);
 
     floatingCart_ =
-        new QPushButton(registerIcon(RegisterGlyph::cart, p.onPrimary, 22), t.cart(), this);
+        new QPushButton(appIcon(AppIcon::shoppingCart, p.onPrimary, 22), t.cart(), this);
     floatingCart_->setObjectName(QStringLiteral("posFloatingCart"));
     setButtonVariant(floatingCart_, AppButtonVariant::filled);
     floatingCart_->setMinimumHeight(52);
@@ -409,8 +409,7 @@ void PosScreen::refreshGrid() {
     model_->setRows(index_.shared(), std::move(rows));
     const bool hasText = !search_->text().isEmpty();
     clearSearch_->setVisible(hasText);
-    searchIcon_->setIcon(
-        registerIcon(RegisterGlyph::search, hasText ? p.primary : p.onSurfaceVariant, 20));
+    searchIcon_->setIcon(appIcon(AppIcon::search, hasText ? p.primary : p.onSurfaceVariant, 20));
     if (any) {
         gridStack_->setCurrentWidget(grid_);
         grid_->updateGeometryForWindow();
@@ -418,12 +417,10 @@ void PosScreen::refreshGrid() {
     }
     gridStack_->setCurrentIndex(1);
     if (!index_.products().empty()) {
-        emptyIcon_->setPixmap(
-            registerIcon(RegisterGlyph::searchOff, p.onSurfaceVariant, 48).pixmap(48, 48));
+        emptyIcon_->setPixmap(appIcon(AppIcon::searchOff, p.onSurfaceVariant, 48).pixmap(48, 48));
         emptyText_->setText(t.noProductsMatchSearch());
     } else {
-        emptyIcon_->setPixmap(
-            registerIcon(RegisterGlyph::inventoryBox, p.onSurfaceVariant, 48).pixmap(48, 48));
+        emptyIcon_->setPixmap(appIcon(AppIcon::inventory, p.onSurfaceVariant, 48).pixmap(48, 48));
         emptyText_->setText(t.noProductsYetAddInProductsScreen());
     }
 }
@@ -571,9 +568,8 @@ void PosScreen::setKeyboardVisible(bool visible) {
     if (visible == keyboardVisible_) return;
     keyboardVisible_ = visible;
     keyboard_->setVisible(visible);
-    keyboardToggle_->setIcon(
-        registerIcon(visible ? RegisterGlyph::keyboardHide : RegisterGlyph::keyboard,
-                     registerPalette().onSurfaceVariant, 22));
+    keyboardToggle_->setIcon(appIcon(visible ? AppIcon::keyboardHide : AppIcon::keyboard,
+                                     registerPalette().onSurfaceVariant, 22));
     if (visible) {
         search_->clearFocus();
         return;

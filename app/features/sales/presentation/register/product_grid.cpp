@@ -162,8 +162,7 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         const QRectF iconRect(imageBox.center().x() - 20, imageBox.center().y() - 20, 40, 40);
         QColor iconColor = p.primary;
         iconColor.setAlphaF(0.7);
-        paintCategoryIcon(*painter, iconRect, categoryIconKind(model->iconKeyFor(product)),
-                          iconColor);
+        paintAppIcon(*painter, iconRect, categoryAppIcon(model->iconKeyFor(product)), iconColor);
     }
 
     qreal y = imageBox.bottom() + 8;
@@ -212,8 +211,8 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (out) stockFont.setWeight(QFont::DemiBold);
     painter->setFont(stockFont);
     const QColor stockColor = out ? p.error : p.onSurfaceVariant;
-    paintRegisterGlyph(*painter, QRectF(inner.left(), y + 1, 14, 14),
-                       limited ? RegisterGlyph::layers : RegisterGlyph::services, stockColor);
+    paintAppIcon(*painter, QRectF(inner.left(), y + 1, 14, 14),
+                 limited ? AppIcon::layers : AppIcon::miscellaneousServices, stockColor);
     painter->setPen(stockColor);
     const QFontMetricsF stockMetrics(stockFont);
     painter->drawText(QRectF(inner.left() + 18, y, inner.width() - 18, 16),

@@ -28,19 +28,11 @@ void applyTextStyle(QWidget* widget, const AppTextStyle& style, const QColor& co
     }
 }
 
-QLabel* makeStyledLabel(const QString& text, const AppTextStyle& style, QWidget* parent,
-                        const QColor& color) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    applyTextStyle(label, style, color);
-    return label;
-}
-
-QToolButton* makeGlyphButton(RegisterGlyph glyph, const QString& tooltip, const QColor& color,
-                             int iconSize, QWidget* parent) {
+QToolButton* makeIconButton(AppIcon icon, const QString& tooltip, const QColor& color, int iconSize,
+                            QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(registerIcon(glyph, color, iconSize));
+    button->setIcon(appIcon(icon, color, iconSize));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);

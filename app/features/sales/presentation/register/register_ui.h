@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "core/theme/app_text_theme.h"
-#include "features/sales/presentation/register/register_glyphs.h"
+#include "shared/app_icon.h"
 
 class AppLocalizations;
 class QLabel;
@@ -26,14 +26,12 @@ struct RegisterPalette {
 RegisterPalette registerPalette();
 const AppTextTheme& registerTextTheme();
 
-// A label in a text style, optionally in a colour other than the style's.
-QLabel* makeStyledLabel(const QString& text, const AppTextStyle& style, QWidget* parent = nullptr,
-                        const QColor& color = QColor());
+// Sets the font of a text style and a text colour (the style's when none is given).
 void applyTextStyle(QWidget* widget, const AppTextStyle& style, const QColor& color = QColor());
 
 // A flat icon button with a tooltip (also its accessible name).
-QToolButton* makeGlyphButton(RegisterGlyph glyph, const QString& tooltip, const QColor& color,
-                             int iconSize = 22, QWidget* parent = nullptr);
+QToolButton* makeIconButton(AppIcon icon, const QString& tooltip, const QColor& color,
+                            int iconSize = 22, QWidget* parent = nullptr);
 
 // A small round count badge in the error colour, laid over the top-right corner of `host`.
 // Hidden for 0.

@@ -1,0 +1,80 @@
+#pragma once
+
+// Every icon the app draws: its name in code, then the file of the rounded Material set it
+// is drawn from. The build reads this table too and copies exactly these files into
+// data/assets/icons/round/, failing when one is missing, so an icon is added here and
+// nowhere else. One entry per line, in the form below.
+#define TALLYMAR_APP_ICONS(X)                          \
+    X(accountBalance, "account_balance")               \
+    X(accountBalanceWallet, "account_balance_wallet")  \
+    X(accountCircle, "account_circle")                 \
+    X(add, "add")                                      \
+    X(adminPanelSettings, "admin_panel_settings")      \
+    X(arrowBack, "arrow_back")                         \
+    X(arrowForward, "arrow_forward")                   \
+    X(backspace, "backspace")                          \
+    X(bakeryDining, "bakery_dining")                   \
+    X(cake, "cake")                                    \
+    X(callSplit, "call_split")                         \
+    X(check, "check")                                  \
+    X(checkCircle, "check_circle")                     \
+    X(chevronRight, "chevron_right")                   \
+    X(close, "close")                                  \
+    X(coffee, "coffee")                                \
+    X(contactPhone, "contact_phone")                   \
+    X(creditCard, "credit_card")                       \
+    X(creditScore, "credit_score")                     \
+    X(dashboard, "dashboard")                          \
+    X(deleteOutline, "delete_outline")                 \
+    X(deleteSweep, "delete_sweep")                     \
+    X(description, "description")                      \
+    X(devices, "devices")                              \
+    X(dinnerDining, "dinner_dining")                   \
+    X(errorOutline, "error_outline")                   \
+    X(expandMore, "expand_more")                       \
+    X(fastfood, "fastfood")                            \
+    X(freeBreakfast, "free_breakfast")                 \
+    X(icecream, "icecream")                            \
+    X(info, "info")                                    \
+    X(inventory, "inventory_2")                        \
+    X(key, "key")                                      \
+    X(keyboard, "keyboard")                            \
+    X(keyboardHide, "keyboard_hide")                   \
+    X(layers, "layers")                                \
+    X(localBar, "local_bar")                           \
+    X(locationOn, "location_on")                       \
+    X(lock, "lock")                                    \
+    X(logout, "logout")                                \
+    X(lunchDining, "lunch_dining")                     \
+    X(manageAccounts, "manage_accounts")               \
+    X(miscellaneousServices, "miscellaneous_services") \
+    X(moreHoriz, "more_horiz")                         \
+    X(payment, "payment")                              \
+    X(payments, "payments")                            \
+    X(person, "person")                                \
+    X(personAdd, "person_add")                         \
+    X(phone, "phone")                                  \
+    X(pointOfSale, "point_of_sale")                    \
+    X(qrCodeScanner, "qr_code_scanner")                \
+    X(ramenDining, "ramen_dining")                     \
+    X(receipt, "receipt")                              \
+    X(receiptLong, "receipt_long")                     \
+    X(remove, "remove")                                \
+    X(restaurant, "restaurant")                        \
+    X(search, "search")                                \
+    X(searchOff, "search_off")                         \
+    X(setMeal, "set_meal")                             \
+    X(shield, "shield")                                \
+    X(shoppingBag, "shopping_bag")                     \
+    X(shoppingCart, "shopping_cart")                   \
+    X(smartphone, "smartphone")                        \
+    X(soupKitchen, "soup_kitchen")                     \
+    X(spaceBar, "space_bar")                           \
+    X(store, "store")                                  \
+    X(storefront, "storefront")                        \
+    X(touchApp, "touch_app")                           \
+    X(visibility, "visibility")                        \
+    X(visibilityOff, "visibility_off")                 \
+    X(warning, "warning")                              \
+    X(wavingHand, "waving_hand")                       \
+    X(wifiOff, "wifi_off")

@@ -1,0 +1,101 @@
+#include "shared/busy_button.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPixmap>
+
+#include "shared/button_label.h"
+#include "shared/circular_progress_indicator.h"
+
+namespace {
+
+constexpr int kTrailingSize = 20;
+constexpr int kTrailingGap = 8;
+// Space between a push button's icon and its text in the common style.
+constexpr int kIconTextGap = 4;
+
+// A clear square that holds the ring's place in the button's own layout of icon and text.
+QIcon placeholderIcon(int size) {
+    QPixmap clear(size * 2, size * 2);
+    clear.setDevicePixelRatio(2.0);
+    clear.fill(Qt::transparent);
+    return QIcon(clear);
+}
+
+}  // namespace
+
+BusyButton::BusyButton(QWidget* parent, int spinnerSize)
+    : QPushButton(parent), spinnerSize_(spinnerSize) {
+    spinner_ = new CircularProgressIndicator(spinnerSize, this);
+    spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    spinner_->hide();
+    trailing_ = new QLabel(this);
+    trailing_->setObjectName(QStringLiteral("trailingIcon"));
+    trailing_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    trailing_->hide();
+}
+
+void BusyButton::setIdle(const QString& text, const QIcon& icon) {
+    idleText_ = text;
+    idleIcon_ = icon;
+    showState();
+}
+
+void BusyButton::setBusy(bool busy, const QString& busyText) {
+    busy_ = busy;
+    busyText_ = busyText;
+    showState();
+}
+
+void BusyButton::setTrailingIcon(const QIcon& icon) {
+    trailingIcon_ = icon;
+    trailing_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kTrailingSize));
+    positionChildren();
+}
+
+void BusyButton::showState() {
+    if (busy_) {
+        setText(buttonLabel(busyText_));
+        setIcon(busyText_.isEmpty() ? QIcon() : placeholderIcon(spinnerSize_));
+        if (!busyText_.isEmpty()) setIconSize(QSize(spinnerSize_, spinnerSize_));
+    } else {
+        setText(buttonLabel(idleText_));
+        setIcon(idleIcon_);
+    }
+    spinner_->setVisible(busy_);
+    positionChildren();
+}
+
+void BusyButton::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    positionChildren();
+}
+
+void BusyButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange || event->type() == QEvent::FontChange)
+        positionChildren();
+}
+
+void BusyButton::positionChildren() {
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const int textWidth =
+        text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(busy_ ? busyText_ : idleText_);
+    const int y = (height() - spinnerSize_) / 2;
+    if (busy_ && busyText_.isEmpty()) {
+        spinner_->move((width() - spinnerSize_) / 2, y);
+    } else {
+        // Where the button's style puts its icon: icon and text centred together.
+        const int content = spinnerSize_ + kIconTextGap + textWidth;
+        const int start = (width() - content) / 2;
+        spinner_->move(rightToLeft ? start + content - spinnerSize_ : start, y);
+    }
+
+    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + kIconTextGap;
+    const int textStart = (width() - textWidth - iconWidth) / 2 + (rightToLeft ? 0 : iconWidth);
+    trailing_->setVisible(!trailingIcon_.isNull() && !busy_);
+    trailing_->resize(kTrailingSize, kTrailingSize);
+    const int x = rightToLeft ? textStart - kTrailingGap - kTrailingSize
+                              : textStart + textWidth + kTrailingGap;
+    trailing_->move(x, (height() - kTrailingSize) / 2);
+}

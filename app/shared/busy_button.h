@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QIcon>
+#include <QPushButton>
+
+class CircularProgressIndicator;
+class QLabel;
+
+// A push button that shows a progress ring in place of its icon while it is busy, beside the
+// busy text (or alone, centred, when there is none). It can also carry an icon after its text
+// instead of before it. Texts are shown as written ("&" is not a shortcut mark).
+class BusyButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit BusyButton(QWidget* parent = nullptr, int spinnerSize = 18);
+
+    // The text and icon while idle.
+    void setIdle(const QString& text, const QIcon& icon = QIcon());
+    // Busy shows the ring and `busyText`; not busy shows the idle look. Whether the button
+    // takes clicks meanwhile is the caller's (setEnabled).
+    void setBusy(bool busy, const QString& busyText = QString());
+    bool isBusy() const { return busy_; }
+    // Drawn beside the end of the text in the reading direction while idle; none hides it.
+    void setTrailingIcon(const QIcon& icon);
+    const QIcon& trailingIcon() const { return trailingIcon_; }
+    CircularProgressIndicator* spinner() const { return spinner_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showState();
+    void positionChildren();
+
+    int spinnerSize_;
+    CircularProgressIndicator* spinner_;
+    QLabel* trailing_;
+    QString idleText_;
+    QIcon idleIcon_;
+    QString busyText_;
+    QIcon trailingIcon_;
+    bool busy_ = false;
+};
