@@ -111,6 +111,9 @@ QLocale resolveAppLocale(const std::optional<QLocale>& appLocale,
                          const QList<QLocale>& deviceLocales) {
     const QList<QLocale> wanted = appLocale ? QList<QLocale>{*appLocale} : deviceLocales;
     for (const QLocale& locale : wanted) {
+        // A device set to the C/POSIX locale names no language; programs show their
+        // untranslated texts there, which are English.
+        if (!appLocale && locale.language() == QLocale::C) return QLocale(QStringLiteral("en"));
         if (const Language* language = findLanguage(locale)) {
             return QLocale(QString::fromLatin1(language->code));
         }

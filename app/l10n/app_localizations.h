@@ -86,7 +86,8 @@ public:
 
 // The locale the app shows: the app's own locale when one is set (the language preference),
 // else the device's preferred languages in order. The first of them that is supported gives
-// its language; when none is, the first supported locale (Arabic).
+// its language (the C/POSIX locale counts as English); when none is, the first supported
+// locale (Arabic).
 QLocale resolveAppLocale(const std::optional<QLocale>& appLocale,
                          const QList<QLocale>& deviceLocales);
 

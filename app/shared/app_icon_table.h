@@ -14,12 +14,16 @@
     X(arrowForward, "arrow_forward")                   \
     X(backspace, "backspace")                          \
     X(bakeryDining, "bakery_dining")                   \
+    X(block, "block")                                  \
+    X(brokenImage, "broken_image")                     \
     X(cake, "cake")                                    \
     X(callSplit, "call_split")                         \
+    X(category, "category")                            \
     X(check, "check")                                  \
     X(checkCircle, "check_circle")                     \
     X(chevronRight, "chevron_right")                   \
     X(close, "close")                                  \
+    X(cloudQueue, "cloud_queue")                       \
     X(coffee, "coffee")                                \
     X(contactPhone, "contact_phone")                   \
     X(creditCard, "credit_card")                       \
@@ -30,11 +34,17 @@
     X(description, "description")                      \
     X(devices, "devices")                              \
     X(dinnerDining, "dinner_dining")                   \
+    X(download, "download")                            \
+    X(edit, "edit")                                    \
     X(errorOutline, "error_outline")                   \
     X(expandMore, "expand_more")                       \
     X(fastfood, "fastfood")                            \
+    X(filterAltOff, "filter_alt_off")                  \
+    X(folder, "folder")                                \
     X(freeBreakfast, "free_breakfast")                 \
+    X(groupOff, "group_off")                           \
     X(icecream, "icecream")                            \
+    X(image, "image")                                  \
     X(info, "info")                                    \
     X(inventory, "inventory_2")                        \
     X(key, "key")                                      \
@@ -44,26 +54,34 @@
     X(localBar, "local_bar")                           \
     X(locationOn, "location_on")                       \
     X(lock, "lock")                                    \
+    X(lockReset, "lock_reset")                         \
     X(logout, "logout")                                \
     X(lunchDining, "lunch_dining")                     \
     X(manageAccounts, "manage_accounts")               \
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
+    X(moreVert, "more_vert")                           \
+    X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
     X(person, "person")                                \
     X(personAdd, "person_add")                         \
     X(phone, "phone")                                  \
+    X(photoCamera, "photo_camera")                     \
+    X(photoLibrary, "photo_library")                   \
+    X(pictureAsPdf, "picture_as_pdf")                  \
     X(pointOfSale, "point_of_sale")                    \
     X(qrCodeScanner, "qr_code_scanner")                \
     X(ramenDining, "ramen_dining")                     \
     X(receipt, "receipt")                              \
     X(receiptLong, "receipt_long")                     \
+    X(refresh, "refresh")                              \
     X(remove, "remove")                                \
     X(restaurant, "restaurant")                        \
     X(search, "search")                                \
     X(searchOff, "search_off")                         \
     X(setMeal, "set_meal")                             \
+    X(share, "share")                                  \
     X(shield, "shield")                                \
     X(shoppingBag, "shopping_bag")                     \
     X(shoppingCart, "shopping_cart")                   \
@@ -72,7 +90,10 @@
     X(spaceBar, "space_bar")                           \
     X(store, "store")                                  \
     X(storefront, "storefront")                        \
+    X(supervisorAccount, "supervisor_account")         \
+    X(tableChart, "table_chart")                       \
     X(touchApp, "touch_app")                           \
+    X(upload, "upload")                                \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \
     X(warning, "warning")                              \

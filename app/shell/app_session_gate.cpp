@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_bootstrap_provider.h"
+#include "core/providers/database_provider.h"
 #include "core/providers/ready_futures.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/presentation/pin_login_screen.h"
@@ -140,9 +142,17 @@ void AppSessionGate::rebuild() {
     if (bootstrap.hasError()) {
         const QString error = errorDisplayText(bootstrap.error());
         _logGateState(QStringLiteral("database bootstrap failed: ") + error);
-        const QString message = texts.couldNotStart(error);
+        // The full text is in the log: the bootstrap recorded it, and the gate state above.
+        const QString message = texts.couldNotStart(userFacingErrorText(bootstrap.error()));
         showPage(Page::databaseError, message, [this, message] {
-            return errorPage(message, [this] { container_.invalidate(appBootstrapProvider); });
+            return errorPage(message, [this] {
+                // A database whose opening failed keeps that failure; only a new instance
+                // tries the file again. A bootstrap that watches it is already running again.
+                container_.invalidate(databaseProvider);
+                if (!container_.read(appBootstrapProvider).isLoading()) {
+                    container_.invalidate(appBootstrapProvider);
+                }
+            });
         });
         return closeBusinesses();
     }
@@ -160,8 +170,11 @@ void AppSessionGate::rebuild() {
     }
     const auto businesses = container_.read(businessesStreamProvider);
     if (businesses.hasError() && !businesses.isLoading()) {
-        const QString message = texts.couldNotLoadBusinesses(errorDisplayText(businesses.error()));
-        showPage(Page::businessesError, message, [this, message] {
+        const std::exception_ptr error = businesses.error();
+        const QString message = texts.couldNotLoadBusinesses(userFacingErrorText(error));
+        showPage(Page::businessesError, message, [this, message, error] {
+            CrashLogger::recordError(error, QString(),
+                                     QStringLiteral("Businesses could not be loaded"));
             return errorPage(message, [this] { container_.invalidate(businessesStreamProvider); });
         });
         return;

@@ -58,6 +58,14 @@ public:
         setMinimumSize(64, 64);
     }
     QSize sizeHint() const override { return QSize(72, 68); }
+    void setDestination(const AppDestination& destination) {
+        setText(destination.label);
+        setAccessibleName(destination.label);
+        icon_ = destination.icon;
+        selectedIcon_ = destination.selectedIcon;
+        badge_ = destination.badgeCount;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -202,7 +210,37 @@ QString AppShell::badgeText(int count) {
 AppShell::AppShell(std::vector<AppDestination> destinations, QWidget* parent)
     : QWidget(parent), destinations_(std::move(destinations)) {
     setObjectName(QStringLiteral("appShell"));
+    // Both layouts are built once; the breakpoint only shows one chrome or the other, so the
+    // screen in the body is never moved.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    railPanel_ = new AppSideRail(this);
+    railDivider_ = new QFrame(this);
+    railDivider_->setObjectName(QStringLiteral("appShellRailDivider"));
+    railDivider_->setFixedWidth(1);
+    markAsDivider(railDivider_);
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("appShellBody"));
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(railPanel_);
+    row->addWidget(railDivider_);
+    row->addWidget(body_, 1);
+    column->addLayout(row, 1);
+    bottomBar_ = new QWidget(this);
+    bottomBar_->setObjectName(QStringLiteral("appShellBottomBar"));
+    bottomBar_->setAutoFillBackground(true);
+    QPalette palette = bottomBar_->palette();
+    palette.setColor(QPalette::Window, activeAppTheme().colorScheme.surfaceContainer);
+    bottomBar_->setPalette(palette);
+    column->addWidget(bottomBar_);
+    rebuildNavigation();
     applyLayout(true);
+    showSelectedScreen(true);
 }
 
 AppShell::~AppShell() {
@@ -210,9 +248,29 @@ AppShell::~AppShell() {
 }
 
 void AppShell::setDestinations(std::vector<AppDestination> destinations) {
+    // The same places in the same bars: the items are kept and shown anew, so the one that
+    // was clicked (or has the focus) stays.
+    const auto shape = [](const std::vector<AppDestination>& list) {
+        std::vector<bool> inMore;
+        for (const AppDestination& d : list) inMore.push_back(d.inMoreMenu);
+        return inMore;
+    };
+    const bool sameShape = shape(destinations) == shape(destinations_);
     destinations_ = std::move(destinations);
     if (_selectedIndex >= int(destinations_.size())) _selectedIndex = 0;
-    rebuildNavigation();
+    if (sameShape) {
+        for (QWidget* host : {railPanel_, bottomBar_}) {
+            // Every button of the rail and the bar is a NavItem.
+            for (auto* button : host->findChildren<QAbstractButton*>()) {
+                const int index = button->property("destinationIndex").toInt();
+                if (index >= 0)
+                    static_cast<NavItem*>(button)->setDestination(destinations_[size_t(index)]);
+            }
+        }
+        updateNavigationChecks();
+    } else {
+        rebuildNavigation();
+    }
     showSelectedScreen(false);
 }
 
@@ -253,130 +311,83 @@ void AppShell::resizeEvent(QResizeEvent* event) {
 
 void AppShell::applyLayout(bool force) {
     const bool rail = windowWidth() >= kRailBreakpoint;
-    if (!force && laidOut_ && rail == rail_) return;
+    if (!force && rail == rail_) return;
     rail_ = rail;
-    laidOut_ = true;
-    // Keep the screen: only the chrome around it changes.
-    QWidget* screen = screen_;
-    if (screen != nullptr) screen->setParent(nullptr);
-    delete layout();
-    delete railPanel_;
-    delete railDivider_;
-    delete bottomBar_;
-    delete body_;
-    railPanel_ = railDivider_ = bottomBar_ = nullptr;
-
-    body_ = new QWidget(this);
-    body_->setObjectName(QStringLiteral("appShellBody"));
-    auto* bodyLayout = new QVBoxLayout(body_);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    if (rail_) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        railPanel_ = new AppSideRail(this);
-        railDivider_ = new QFrame(this);
-        railDivider_->setObjectName(QStringLiteral("appShellRailDivider"));
-        railDivider_->setFixedWidth(1);
-        markAsDivider(railDivider_);
-        row->addWidget(railPanel_);
-        row->addWidget(railDivider_);
-        row->addWidget(body_, 1);
-    } else {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        bottomBar_ = new QWidget(this);
-        bottomBar_->setObjectName(QStringLiteral("appShellBottomBar"));
-        bottomBar_->setAutoFillBackground(true);
-        QPalette palette = bottomBar_->palette();
-        palette.setColor(QPalette::Window, activeAppTheme().colorScheme.surfaceContainer);
-        bottomBar_->setPalette(palette);
-        column->addWidget(body_, 1);
-        column->addWidget(bottomBar_);
-    }
-    if (screen != nullptr) {
-        screen->setParent(body_);
-        bodyLayout->addWidget(screen);
-        screen->show();
-    }
-    rebuildNavigation();
-    if (screen == nullptr) showSelectedScreen(true);
+    railPanel_->setVisible(rail_);
+    railDivider_->setVisible(rail_);
+    bottomBar_->setVisible(!rail_);
 }
 
 void AppShell::rebuildNavigation() {
-    if (!laidOut_) return;
-    QWidget* host = rail_ ? railPanel_ : bottomBar_;
-    if (host == nullptr) return;
-    delete host->layout();
-    qDeleteAll(host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    if (rail_) {
-        auto* column = new QVBoxLayout(host);
-        column->setContentsMargins(8, 4, 8, 12);
-        column->setSpacing(4);
-        column->addWidget(new RailBrand(host));
-        for (size_t i = 0; i < destinations_.size(); ++i) {
-            const AppDestination& d = destinations_[i];
-            auto* item = new NavItem(d.label, d.icon, d.selectedIcon, d.badgeCount, int(i), host);
-            item->setObjectName(QStringLiteral("railDestination"));
-            item->setChecked(int(i) == _selectedIndex);
-            connect(item, &QAbstractButton::clicked, this, [this, i] {
-                selectIndex(int(i));
-                updateNavigationChecks();
-            });
-            column->addWidget(item);
-        }
-        column->addStretch();
-        return;
+    // The rail lists every destination, the bar those outside the More menu and a More item.
+    for (QWidget* host : {railPanel_, bottomBar_}) {
+        delete host->layout();
+        qDeleteAll(host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     }
-    auto* row = new QHBoxLayout(host);
+    auto* column = new QVBoxLayout(railPanel_);
+    column->setContentsMargins(8, 4, 8, 12);
+    column->setSpacing(4);
+    column->addWidget(new RailBrand(railPanel_));
+    for (size_t i = 0; i < destinations_.size(); ++i) {
+        const AppDestination& d = destinations_[i];
+        auto* item = new NavItem(d.label, d.icon, d.selectedIcon, d.badgeCount, int(i), railPanel_);
+        item->setObjectName(QStringLiteral("railDestination"));
+        connect(item, &QAbstractButton::clicked, this, [this, i] {
+            selectIndex(int(i));
+            updateNavigationChecks();
+        });
+        column->addWidget(item);
+    }
+    column->addStretch();
+
+    auto* row = new QHBoxLayout(bottomBar_);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(0);
-    std::vector<int> bar;
-    std::vector<int> more;
+    bool anyInMore = false;
     for (size_t i = 0; i < destinations_.size(); ++i) {
-        (destinations_[i].inMoreMenu ? more : bar).push_back(int(i));
-    }
-    for (int index : bar) {
-        const AppDestination& d = destinations_[size_t(index)];
-        auto* item = new NavItem(d.label, d.icon, d.selectedIcon, d.badgeCount, index, host);
+        const AppDestination& d = destinations_[i];
+        if (d.inMoreMenu) {
+            anyInMore = true;
+            continue;
+        }
+        const int index = int(i);
+        auto* item = new NavItem(d.label, d.icon, d.selectedIcon, d.badgeCount, index, bottomBar_);
         item->setObjectName(QStringLiteral("barDestination"));
-        item->setChecked(index == _selectedIndex);
         connect(item, &QAbstractButton::clicked, this, [this, index] {
             selectIndex(index);
             updateNavigationChecks();
         });
         row->addWidget(item, 1);
     }
-    if (!more.empty()) {
-        const bool selected = std::find(more.begin(), more.end(), _selectedIndex) != more.end();
-        auto* item = new NavItem(moreLabel(), AppIcon::moreHoriz, AppIcon::moreHoriz, 0, -1, host);
+    if (anyInMore) {
+        auto* item =
+            new NavItem(moreLabel(), AppIcon::moreHoriz, AppIcon::moreHoriz, 0, -1, bottomBar_);
         item->setObjectName(QStringLiteral("barMoreItem"));
-        item->setChecked(selected);
         connect(item, &QAbstractButton::clicked, this, [this] {
             updateNavigationChecks();
             _showMoreDestinations();
         });
         row->addWidget(item, 1);
     }
+    updateNavigationChecks();
 }
 
 void AppShell::updateNavigationChecks() {
-    QWidget* host = rail_ ? railPanel_ : bottomBar_;
-    if (host == nullptr) return;
     bool moreSelected = false;
     for (size_t i = 0; i < destinations_.size(); ++i) {
         if (destinations_[i].inMoreMenu && int(i) == _selectedIndex) moreSelected = true;
     }
-    for (auto* item : host->findChildren<QAbstractButton*>()) {
-        const QVariant index = item->property("destinationIndex");
-        if (!index.isValid()) continue;
-        item->setChecked(index.toInt() == -1 ? moreSelected : index.toInt() == _selectedIndex);
+    for (QWidget* host : {railPanel_, bottomBar_}) {
+        for (auto* item : host->findChildren<QAbstractButton*>()) {
+            const QVariant index = item->property("destinationIndex");
+            if (!index.isValid()) continue;
+            item->setChecked(index.toInt() == -1 ? moreSelected : index.toInt() == _selectedIndex);
+        }
     }
 }
 
 void AppShell::showSelectedScreen(bool rebuild) {
-    if (destinations_.empty() || body_ == nullptr) return;
+    if (destinations_.empty()) return;
     const AppDestination& d = destinations_[size_t(_selectedIndex)];
     const QString key =
         QString::number(_selectedIndex) + QLatin1Char('|') + QString::number(int(d.icon));

@@ -49,7 +49,6 @@ private:
     std::vector<AppDestination> destinations_;
     int _selectedIndex = 0;
     bool rail_ = false;
-    bool laidOut_ = false;
     QPointer<QWidget> screen_;
     QString screenKey_;
     QWidget* railPanel_ = nullptr;

@@ -1,11 +1,12 @@
 #include "shell/shell_screens.h"
 
+#include "features/categories/presentation/new_category_dialog.h"
 #include "features/dashboard/presentation/dashboard_placeholder_page.h"
 #include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
-#include "features/products/presentation/products_list_placeholder_page.h"
+#include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/sales_list_placeholder_page.h"
-#include "features/staff/presentation/staff_profile_placeholder_page.h"
+#include "features/staff/presentation/staff_profile_screen.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/barcode_feedback_sounds.h"
 #include "shell/staff_account_menu_button.h"
@@ -27,7 +28,14 @@ QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent) {
-    return withAccountMenu(container, new ProductsListPlaceholderPage(container, parent));
+    // The product form's "new category" is the categories feature's dialog.
+    ProductFormServices services;
+    services.newCategory = [](ProviderContainer& c, const QString& businessId, QWidget* over,
+                              std::function<void(const std::optional<QString>&)> done) {
+        showNewCategoryDialog(c, businessId, over, std::move(done));
+    };
+    return withAccountMenu(container,
+                           new ProductsListScreen(container, parent, nullptr, std::move(services)));
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
@@ -43,5 +51,5 @@ QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* paren
 }
 
 QWidget* createStaffProfileScreen(ProviderContainer& container, QWidget* parent) {
-    return new StaffProfilePlaceholderPage(container, parent);
+    return withAccountMenu(container, new StaffProfileScreen(container, parent));
 }

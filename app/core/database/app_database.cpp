@@ -43,6 +43,18 @@ void AppDatabase::notifyUpdates(const std::vector<TableUpdate>& updates) {
     hub_->announce(updates);
 }
 
+Stream<TableUpdates> AppDatabase::tableUpdates() {
+    std::weak_ptr<WatchHub> weakHub = hub_;
+    return Stream<TableUpdates>([weakHub](StreamSink<TableUpdates> sink) -> std::function<void()> {
+        auto hub = weakHub.lock();
+        if (!hub) return {};
+        const int id = hub->addUpdateListener([sink](const TableUpdates& u) { sink.add(u); });
+        return [weakHub, id] {
+            if (auto h = weakHub.lock()) h->removeUpdateListener(id);
+        };
+    });
+}
+
 void AppDatabase::close() { core_->close(); }
 
 PreferencesStore& AppDatabase::preferences() const { return *preferences_; }

@@ -154,6 +154,10 @@ public:
             });
     }
 
+    // Every announced change (typed writes after they commit, notifyUpdates), widened along
+    // the schema's relations, delivered on the main thread. Raw statements announce nothing.
+    Stream<TableUpdates> tableUpdates();
+
     // Announces updates made with raw statements, so the watched queries of those tables
     // (widened) run again. Main thread.
     void notifyUpdates(const std::vector<TableUpdate>& updates);

@@ -8,6 +8,12 @@ DatabaseWorker::DatabaseWorker() : owner_(std::make_unique<QObject>()) {
 
 DatabaseWorker::~DatabaseWorker() {
     stop();
+    // Jobs not yet handed back go here; none of them can hold what owns this worker.
+    std::vector<std::function<void()>> finished;
+    {
+        std::lock_guard lock(queue_->mutex);
+        finished.swap(queue_->finished);
+    }
     // Stopped on its own thread: the owner object belongs to the owning thread and may only
     // be deleted there.
     if (owner_ && isWorkerThread()) owner_.release()->deleteLater();
@@ -51,7 +57,7 @@ void DatabaseWorker::stop() {
         queue->owner = nullptr;
     }
     if (thread_.joinable()) thread_.detach();
-    drain(*queue);
+    drain(queue);
 }
 
 void DatabaseWorker::waitForQueuedJobs() {
@@ -60,31 +66,49 @@ void DatabaseWorker::waitForQueuedJobs() {
     queue_->ran.wait(lock, [&] { return queue_->jobs.empty() && !queue_->running; });
 }
 
-void DatabaseWorker::runAndRelease(Queue& queue, std::function<void()> job) {
+void DatabaseWorker::runAndRelease(const std::shared_ptr<Queue>& queue, std::function<void()> job) {
     job();
     QObject* owner = nullptr;
+    bool handBackDue = false;
     {
-        std::lock_guard lock(queue.mutex);
-        owner = queue.owner;
-        queue.running = false;
+        std::lock_guard lock(queue->mutex);
+        owner = queue->owner;
+        queue->running = false;
+        if (owner) {
+            handBackDue = queue->finished.empty();
+            queue->finished.push_back(std::move(job));
+        }
     }
-    queue.ran.notify_all();
-    if (!owner) return;
-    // What the job captured is let go on the owning thread. Should that thread delete the
-    // owner first, Qt drops the queued call, which then lets go of the job there all the same.
+    queue->ran.notify_all();
+    if (!handBackDue) return;
+    // What the finished jobs captured is let go on the owning thread, when its event loop runs
+    // the call. The call holds the queue only weakly and no job: should the application throw
+    // its pending events away instead (at exit, under Qt's own event lock), nothing is
+    // destroyed there, since destroying a database in that place would wait for that lock.
+    std::weak_ptr<Queue> weak = queue;
     QMetaObject::invokeMethod(
-        owner, [finished = std::move(job)]() mutable { finished = nullptr; }, Qt::QueuedConnection);
+        owner, [weak] { releaseFinished(weak); }, Qt::QueuedConnection);
 }
 
-void DatabaseWorker::drain(Queue& queue) {
+void DatabaseWorker::releaseFinished(const std::weak_ptr<Queue>& weak) {
+    const std::shared_ptr<Queue> queue = weak.lock();
+    if (!queue) return;
+    std::vector<std::function<void()>> finished;
+    {
+        std::lock_guard lock(queue->mutex);
+        finished.swap(queue->finished);
+    }
+}
+
+void DatabaseWorker::drain(const std::shared_ptr<Queue>& queue) {
     for (;;) {
         std::function<void()> job;
         {
-            std::lock_guard lock(queue.mutex);
-            if (queue.jobs.empty()) return;
-            job = std::move(queue.jobs.front());
-            queue.jobs.pop_front();
-            queue.running = true;
+            std::lock_guard lock(queue->mutex);
+            if (queue->jobs.empty()) return;
+            job = std::move(queue->jobs.front());
+            queue->jobs.pop_front();
+            queue->running = true;
         }
         runAndRelease(queue, std::move(job));
     }
@@ -101,6 +125,6 @@ void DatabaseWorker::loop(const std::shared_ptr<Queue>& queue) {
             queue->jobs.pop_front();
             queue->running = true;
         }
-        runAndRelease(*queue, std::move(job));
+        runAndRelease(queue, std::move(job));
     }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // One background thread that runs jobs one at a time, in the order they were posted.
 // Started by the first job.
@@ -55,11 +56,14 @@ private:
         // Lives on the owning thread; finished jobs are destroyed there. Null once the
         // worker was stopped on its own thread: then they are destroyed in place.
         QObject* owner = nullptr;
+        // Finished jobs waiting to be let go on the owning thread.
+        std::vector<std::function<void()>> finished;
     };
 
     static void loop(const std::shared_ptr<Queue>& queue);
-    static void drain(Queue& queue);
-    static void runAndRelease(Queue& queue, std::function<void()> job);
+    static void drain(const std::shared_ptr<Queue>& queue);
+    static void runAndRelease(const std::shared_ptr<Queue>& queue, std::function<void()> job);
+    static void releaseFinished(const std::weak_ptr<Queue>& queue);
 
     std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
     std::unique_ptr<QObject> owner_;

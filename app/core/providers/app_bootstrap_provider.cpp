@@ -3,6 +3,7 @@
 #include <QPromise>
 
 #include "core/database/startup_seed.h"
+#include "core/database/writable_check.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
@@ -50,10 +51,18 @@ QFuture<std::monostate> appBootstrap(Ref& ref) {
         after(migrateAssetPathsToRelative(*db), context, promise, [db, config, context, promise] {
             CrashLogger::breadcrumb(QStringLiteral("Asset path migration completed"));
             try {
-                after(seedDatabaseIfEmpty(*db, config), context, promise, [promise] {
-                    CrashLogger::breadcrumb(QStringLiteral("Database bootstrap completed"));
-                    promise->addResult(std::monostate{});
-                    promise->finish();
+                after(seedDatabaseIfEmpty(*db, config), context, promise, [db, context, promise] {
+                    // Reads alone succeed on a read-only file or folder; the first sale would
+                    // be the first to find out.
+                    try {
+                        after(ensureDatabaseWritable(*db), context, promise, [promise] {
+                            CrashLogger::breadcrumb(QStringLiteral("Database bootstrap completed"));
+                            promise->addResult(std::monostate{});
+                            promise->finish();
+                        });
+                    } catch (...) {
+                        fail(promise, std::current_exception());
+                    }
                 });
             } catch (...) {
                 fail(promise, std::current_exception());

@@ -1,5 +1,6 @@
 #include "core/storage/preferences_store.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <cmath>
 
+#include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 
 namespace {
@@ -47,15 +49,39 @@ void PreferencesStore::ensureLoaded() const {
         }
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-        // A damaged file reads as empty rather than stopping the app; the next write
-        // replaces it.
+        // A damaged file reads as empty rather than stopping the app. It still holds the
+        // till's numbering device and printer address a person may recover, so the next
+        // write keeps it aside first.
         values_ = doc.isObject() ? doc.object() : QJsonObject();
+        unreadableFile_ = !doc.isObject();
     }
     loaded_ = true;
 }
 
+void PreferencesStore::keepUnreadableFile() const {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString copy = filePath_ + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(copy); ++n) {
+        copy = filePath_ + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
+    }
+    if (!QFile::rename(filePath_, copy)) {
+        throw PlainException(
+            QStringLiteral("Could not save preferences: the unreadable file %1 could not be "
+                           "kept aside")
+                .arg(QDir::toNativeSeparators(filePath_)));
+    }
+    unreadableFile_ = false;
+    CrashLogger::recordError(
+        QStringLiteral("The preferences file could not be read; it was kept as %1 and a new "
+                       "one started")
+            .arg(QDir::toNativeSeparators(copy)),
+        QString(), QStringLiteral("Preferences"));
+}
+
 void PreferencesStore::save(const QJsonObject& values) const {
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
+    if (unreadableFile_ && QFileInfo::exists(filePath_)) keepUnreadableFile();
     QSaveFile file(filePath_);
     if (!file.open(QIODevice::WriteOnly)) {
         throw PlainException(QStringLiteral("Could not save preferences: ") + file.errorString());

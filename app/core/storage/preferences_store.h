@@ -11,7 +11,8 @@
 // engine reads it on the database worker while screens write it on the main thread.
 // Nothing is read until the first call; every change is written at once and atomically
 // (a crash mid-write leaves the old file), and a change whose write fails raises and is
-// not kept in memory either.
+// not kept in memory either. A file that cannot be read reads as empty; before the next write
+// replaces it, it is renamed "<file>.unreadable-<UTC time stamp>" and the crash log says so.
 //
 //   auto prefs = PreferencesStore::instance();
 //   prefs->setString("tallymar_numbering_device_" + businessId, deviceId);
@@ -50,9 +51,13 @@ private:
     void store(const QString& key, const QJsonValue& value);
     void ensureLoaded() const;
     void save(const QJsonObject& values) const;
+    // Renames a file that could not be read to a time-stamped name beside it, and logs it.
+    void keepUnreadableFile() const;
 
     QString filePath_;
     mutable QMutex mutex_;
     mutable bool loaded_ = false;
     mutable QJsonObject values_;
+    // The file on disk could not be read: it is never replaced without keeping a copy.
+    mutable bool unreadableFile_ = false;
 };

@@ -8,20 +8,7 @@
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/providers/user_data_generation_provider.h"
-
-namespace {
-
-const char* const kAssetFolders[] = {"product_images", "business_logos"};
-
-void clearFolder(const QString& path) {
-    QDir dir(path);
-    if (!dir.exists()) return;
-    if (!dir.removeRecursively() || !QDir().mkpath(path)) {
-        throw StateError(QStringLiteral("Could not clear the folder ") + path);
-    }
-}
-
-}  // namespace
+#include "core/utils/local_asset_paths.h"
 
 QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
                                          const QString& supportDirectory) {
@@ -40,9 +27,7 @@ QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
                     wiped.waitForFinished();
                     notifierOf(*c, userDataGenerationProvider).renew();
                     db->preferences().clear();
-                    for (const char* folder : kAssetFolders) {
-                        clearFolder(QDir(supportDirectory).filePath(QString::fromLatin1(folder)));
-                    }
+                    LocalAssetPaths::clearCachedAssetDirectories(QDir(supportDirectory));
                     c->invalidate(databaseProvider);
                     c->invalidate(appBootstrapProvider);
                 } catch (...) {

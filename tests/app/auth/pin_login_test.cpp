@@ -24,7 +24,7 @@ namespace {
 class PinLoginTest : public SignInFixture {
 protected:
     std::vector<BusinessEntity> businesses() {
-        return awaitFuture(container().read(businessRepositoryProvider)->listAll());
+        return await(container().read(businessRepositoryProvider)->listAll());
     }
     PinLoginScreen* mountLogin() {
         screen_ = mount(new PinLoginScreen(container(), businesses()));
@@ -32,10 +32,10 @@ protected:
         return screen_;
     }
     void waitForStaff() {
-        pumpUntil([&] {
+        EXPECT_TRUE(pumpUntil([&] {
             return find(QStringLiteral("pinLoginStaffLoading")) == nullptr ||
                    !find(QStringLiteral("pinLoginStaffLoading"))->isVisible();
-        });
+        }));
     }
     QList<QAbstractButton*> tiles() const {
         return visible<QAbstractButton>(QStringLiteral("staffTile"));
@@ -55,7 +55,7 @@ protected:
     }
     void unlock() {
         click(find<QPushButton>(QStringLiteral("pinUnlockButton")));
-        pumpUntil([&] { return screen_ == nullptr || !screen_->isBusy(); });
+        EXPECT_TRUE(pumpUntil([&] { return screen_ == nullptr || !screen_->isBusy(); }));
     }
 
     PinLoginScreen* screen_ = nullptr;
@@ -101,11 +101,13 @@ TEST_F(PinLoginTest, OneBusinessIsPreselectedAndItsActiveStaffShowAtOnce) {
     auto* chip = find(QStringLiteral("pinLoginBusinessChip"));
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginBusinessName"))->text(), "Corner Shop");
-    EXPECT_EQ(find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown")), nullptr);
+    EXPECT_TRUE(visible<QComboBox>(QStringLiteral("pinLoginBusinessDropdown")).isEmpty());
     QStringList names;
     for (QAbstractButton* tile : tiles()) names << tile->accessibleName();
     EXPECT_EQ(names, (QStringList{"Ann Clerk", "Zed Admin"}));
-    EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginSectionLabel"))->text(), "Who is signing in?");
+    ASSERT_EQ(visible<QLabel>(QStringLiteral("pinLoginSectionLabel")).size(), 1);
+    EXPECT_EQ(visible<QLabel>(QStringLiteral("pinLoginSectionLabel"))[0]->text(),
+              "Who is signing in?");
     EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginTitle"))->text(), "Welcome back");
     EXPECT_EQ(find<QLabel>(QStringLiteral("pinLoginFooter"))->text(),
               "To reset your PIN, contact your business owner.");
@@ -204,7 +206,7 @@ TEST_F(PinLoginTest, KeyboardAndKeypadFollowTheInputRules) {
     EXPECT_FALSE(signedIn().has_value());
     // The numeric keypad's Enter signs in like Enter.
     press(dots(), Qt::Key_Enter);
-    pumpUntil([&] { return signedIn().has_value(); });
+    ASSERT_TRUE(pumpUntil([&] { return signedIn().has_value(); }));
     EXPECT_EQ(signedIn()->id, admin.id);
 }
 
@@ -234,6 +236,34 @@ TEST_F(PinLoginTest, BackAndAnotherBusinessReturnToTheStaffStepWithAnEmptyPin) {
     EXPECT_NE(tileOf(QStringLiteral("Bea")), nullptr);
 }
 
+// The screen changes its parts in place: a change of the staff list or of the businesses
+// while a PIN is typed keeps the keypad, the focus and the digits, and the list of
+// businesses is the same control throughout.
+TEST_F(PinLoginTest, ListsThatChangeWhileAPinIsTypedKeepTheEntryAndItsFocus) {
+    const StaffEntity admin = createBusiness(QStringLiteral("First"));
+    createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
+    mountLogin();
+    auto* dropdown = find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown"));
+    dropdown->setCurrentIndex(0);
+    emit dropdown->activated(0);
+    waitForStaff();
+    click(tileOf(QStringLiteral("Ada")));
+    typeOnKeypad(QStringLiteral("12"));
+    QWidget* entry = dots();
+    QPushButton* seven = key(QStringLiteral("7"));
+    ASSERT_TRUE(entry->hasFocus());
+
+    addStaff(admin.businessId, QStringLiteral("Cy"), QStringLiteral("5555"), StaffRole::cashier);
+    screen_->setBusinesses(businesses());
+    pump();
+    EXPECT_EQ(dots(), entry);
+    EXPECT_EQ(key(QStringLiteral("7")), seven);
+    EXPECT_TRUE(entry->hasFocus());
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown")), dropdown);
+    typeOnKeypad(QStringLiteral("3"));
+    EXPECT_EQ(screen_->pin(), QStringLiteral("123"));
+}
+
 TEST_F(PinLoginTest, ABusinessWithoutActiveStaffSaysSo) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
     deactivate(admin);
@@ -252,8 +282,9 @@ TEST_F(PinLoginTest, AMemberWhoLeavesTheListShowsAnEllipsisAndCannotSignIn) {
     mountLogin();
     click(tileOf(QStringLiteral("Cy")));
     deactivate(clerk);
-    pumpUntil([&] { return find<QLabel>(QStringLiteral("pinStepName"))->text() == "…"; });
-    EXPECT_EQ(find<QLabel>(QStringLiteral("pinStepRole")), nullptr);
+    ASSERT_TRUE(
+        pumpUntil([&] { return find<QLabel>(QStringLiteral("pinStepName"))->text() == "…"; }));
+    EXPECT_TRUE(visible<QLabel>(QStringLiteral("pinStepRole")).isEmpty());
     typeOnKeypad(QStringLiteral("5555"));
     unlock();
     EXPECT_EQ(notice(), "Incorrect PIN");

@@ -47,7 +47,7 @@ protected:
         return gate_;
     }
     void waitForPage(Page page) {
-        pumpUntil([&] { return gate_->page() == page && gate_->sessionRestored(); });
+        EXPECT_TRUE(pumpUntil([&] { return gate_->page() == page && gate_->sessionRestored(); }));
     }
     QStringList statesWithoutRestoreWait() const {
         QStringList states = gateStates();
@@ -82,13 +82,13 @@ TEST_F(SessionGateTest, WithBusinessesAndNobodySignedInItShowsThePinLogin) {
     // Rebuilds in one state log nothing more.
     const int logged = int(gateStates().size());
     container().invalidate(businessesStreamProvider);
-    pumpUntil([&] { return container().read(businessesStreamProvider).hasValue(); });
+    ASSERT_TRUE(pumpUntil([&] { return container().read(businessesStreamProvider).hasValue(); }));
     EXPECT_EQ(gateStates().size(), logged);
 }
 
 TEST_F(SessionGateTest, SigningOutAndInSwitchesBetweenShellAndLoginAndLogsEachReturn) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
-    awaitFuture(session().login(admin));  // remembered from an earlier run
+    await(session().login(admin));  // remembered from an earlier run
     useOverrides({});
     mountGate();
     waitForPage(Page::shell);
@@ -104,7 +104,7 @@ TEST_F(SessionGateTest, SigningOutAndInSwitchesBetweenShellAndLoginAndLogsEachRe
     waitForPage(Page::pinLogin);
     EXPECT_FALSE(signedIn().has_value());
 
-    awaitFuture(session().login(admin));
+    await(session().login(admin));
     waitForPage(Page::shell);
     EXPECT_EQ(statesWithoutRestoreWait(),
               (QStringList{"database bootstrap loading", shellState,
@@ -121,7 +121,7 @@ TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {
         return readyFuture<BootstrapResult>(BootstrapResult{});
     })});
     mountGate();
-    pumpUntil([&] { return gate_->page() == Page::databaseError; });
+    ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::databaseError; }));
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->message(), "Could not start: Exception: disk is full");
@@ -132,6 +132,60 @@ TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {
     waitForPage(Page::onboarding);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(gateStates().last(), "showing first-business onboarding");
+}
+
+// The failed database remembers its failure; only a new instance can see the mended file.
+TEST_F(SessionGateTest, RetryAfterTheDatabaseFileIsMendedOpensItAfresh) {
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(4096, 'x'));
+    }
+    useOverrides({});
+    mountGate();
+    ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::databaseError; }));
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+
+    ASSERT_TRUE(QFile::remove(file));
+    click(panel->retryButton());
+    const auto finishedRuns = [&] {
+        const QString log = logText();
+        return log.count(QStringLiteral("Database bootstrap failed")) +
+               log.count(QStringLiteral("Database bootstrap completed"));
+    };
+    ASSERT_TRUE(pumpUntil([&] { return finishedRuns() == 2 && gate_->sessionRestored(); }));
+    pump();
+    ASSERT_TRUE(pumpUntil(
+        [&] { return gate_->page() == Page::onboarding || gate_->page() == Page::databaseError; }));
+    EXPECT_EQ(gate_->page(), Page::onboarding);
+    EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap failed")), 1);
+    EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap started")), 2);
+}
+
+// Reads work on a file that cannot be written, so without a check the first sale is the first
+// to fail. The connection is made to refuse writes the way SQLite refuses them for a read-only
+// file: the test may run with rights that ignore file permissions.
+TEST_F(SessionGateTest, ADatabaseThatCannotBeWrittenStopsTheStartWithASentence) {
+    useOverrides({});
+    const std::shared_ptr<AppDatabase> db = container().read(databaseProvider);
+    db->run([](DbSession& s) {
+          s.execute(QStringLiteral("PRAGMA query_only = ON"));
+      }).waitForFinished();
+    mountGate();
+    ASSERT_TRUE(pumpUntil(
+        [&] { return gate_->page() == Page::databaseError || gate_->page() == Page::onboarding; }));
+    ASSERT_EQ(gate_->page(), Page::databaseError);
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->message(),
+              "Could not start: The database cannot be written. Check that its file and folder "
+              "may be changed.");
+    EXPECT_TRUE(
+        logText().contains("Database bootstrap failed: SqliteException(8): attempt to "
+                           "write a readonly database"))
+        << logText().toStdString();
 }
 
 TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {
@@ -149,7 +203,7 @@ TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {
             });
     })});
     mountGate();
-    pumpUntil([&] { return gate_->page() == Page::businessesError; });
+    ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::businessesError; }));
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->message(), "Could not load businesses: Bad state: locked");
@@ -160,7 +214,7 @@ TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {
 
 TEST_F(SessionGateTest, ARestoreThatFailsIsLoggedAndTheLoginIsShown) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
-    awaitFuture(session().login(admin));
+    await(session().login(admin));
     // The staff read of the restore goes to a database that refuses every job.
     auto refusing =
         std::make_shared<AppDatabase>(dir_.file(QStringLiteral("other.sqlite")), store_);
@@ -181,7 +235,7 @@ TEST_F(SessionGateTest, TheBackgroundLockSignsOutOnlyAfterMoreThanFiveMinutes) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
     mountGate();
     waitForPage(Page::pinLogin);
-    awaitFuture(session().login(admin));
+    await(session().login(admin));
     waitForPage(Page::shell);
 
     gate_->didChangeAppLifecycleState(AppLifecycleState::hidden);

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
 
 #include "features/sales/presentation/register/pos_screen.h"
+#include "features/staff/presentation/staff_profile_screen.h"
 #include "shared/app_error_panel.h"
+#include "shared/management_page.h"
 #include "shared/placeholder_page.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
@@ -83,7 +87,7 @@ TEST_F(ShellTest, EachRoleGetsItsDestinationsInOrder) {
 // Made inside the shell, the register speaks the app's language from its first line on.
 TEST_F(ShellTest, ThePosDestinationOpensTheRegisterInTheAppsLanguage) {
     scope_->setAppLocale(QLocale(QStringLiteral("de")));
-    awaitFuture(session().login(member(StaffRole::cashier)));
+    await(session().login(member(StaffRole::cashier)));
     auto* shell = mount(new RoleBasedShell(container(), window_.get()));
     auto* pos = qobject_cast<PosScreen*>(shell->shell()->currentScreen());
     ASSERT_NE(pos, nullptr);
@@ -91,7 +95,7 @@ TEST_F(ShellTest, ThePosDestinationOpensTheRegisterInTheAppsLanguage) {
 }
 
 TEST_F(ShellTest, AnAdminsRailListsEveryDestinationUnderTheBrand) {
-    awaitFuture(session().login(member(StaffRole::admin)));
+    await(session().login(member(StaffRole::admin)));
     auto* shell = mount(new RoleBasedShell(container()));
     ASSERT_NE(shell->shell(), nullptr);
     EXPECT_TRUE(shell->shell()->usesRail());
@@ -102,7 +106,7 @@ TEST_F(ShellTest, AnAdminsRailListsEveryDestinationUnderTheBrand) {
 }
 
 TEST_F(ShellTest, ACashiersBarHasTwoItemsAndNoMoreItem) {
-    awaitFuture(session().login(member(StaffRole::cashier)));
+    await(session().login(member(StaffRole::cashier)));
     resizeWindow(600);
     auto* shell = mount(new RoleBasedShell(container()));
     EXPECT_FALSE(shell->shell()->usesRail());
@@ -118,9 +122,9 @@ TEST_F(ShellTest, RolesWithoutAPlaceHereGetOnlyAMessage) {
     };
     for (const auto& [role, message] : cases) {
         if (role)
-            awaitFuture(session().login(member(*role)));
+            await(session().login(member(*role)));
         else
-            awaitFuture(session().logout());
+            await(session().logout());
         auto* shell = mount(new RoleBasedShell(container()));
         EXPECT_EQ(shell->shell(), nullptr);
         auto* panel = shell->findChild<AppErrorPanel*>();
@@ -151,6 +155,32 @@ TEST_F(ShellTest, TheWindowWidthChoosesRailOrBarAndKeepsTheDestination) {
     EXPECT_EQ(shell->currentScreen()->objectName(), "screen:Three");
 }
 
+// Crossing the breakpoint only swaps the chrome: the screen is not moved, so its focused
+// field keeps the focus and what is typed into it.
+TEST_F(ShellTest, CrossingTheBreakpointKeepsTheScreenItsFocusAndTheNavigation) {
+    AppDestination form = plain("Form", AppIcon::pointOfSale);
+    form.screen = [](QWidget* parent) {
+        auto* field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("screen:Form"));
+        return static_cast<QWidget*>(field);
+    };
+    auto* shell = mount(new AppShell({form, plain("Two", AppIcon::inventory)}));
+    resizeWindow(900);
+    const QList<QAbstractButton*> rail =
+        visible<QAbstractButton>(QStringLiteral("railDestination"));
+    auto* field = qobject_cast<QLineEdit*>(shell->currentScreen());
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("ab"));
+    resizeWindow(600);
+    EXPECT_FALSE(shell->usesRail());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("c"));
+    EXPECT_EQ(shell->currentScreen(), field);
+    EXPECT_EQ(field->text(), "abc");
+    resizeWindow(900);
+    EXPECT_EQ(visible<QAbstractButton>(QStringLiteral("railDestination")), rail);
+}
+
 TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
     auto* shell =
         mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory)}));
@@ -162,6 +192,24 @@ TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
     click(visible<QAbstractButton>(QStringLiteral("railDestination"))[0]);
     EXPECT_NE(shell->currentScreen(), nullptr);
     EXPECT_EQ(shell->currentScreen()->objectName(), "screen:One");  // built afresh
+}
+
+// A list of the same places, as the role shell gives on every rebuild, keeps the items and
+// shows their new labels and badges.
+TEST_F(ShellTest, ANewListOfTheSamePlacesKeepsTheItemsAndShowsTheirNewTexts) {
+    auto* shell =
+        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory)}));
+    const QList<QAbstractButton*> rail =
+        visible<QAbstractButton>(QStringLiteral("railDestination"));
+    AppDestination counted = plain("Deux", AppIcon::inventory);
+    counted.badgeCount = 3;
+    shell->setDestinations({plain("Un", AppIcon::pointOfSale), counted});
+    EXPECT_EQ(visible<QAbstractButton>(QStringLiteral("railDestination")), rail);
+    EXPECT_EQ(labels(QStringLiteral("railDestination")), (QStringList{"Un", "Deux"}));
+    shell->setDestinations({plain("Un", AppIcon::pointOfSale), plain("Deux", AppIcon::inventory),
+                            plain("Trois", AppIcon::receiptLong)});
+    QCoreApplication::processEvents();  // new items show once the loop runs
+    EXPECT_EQ(labels(QStringLiteral("railDestination")), (QStringList{"Un", "Deux", "Trois"}));
 }
 
 TEST_F(ShellTest, AShorterListBringsTheFirstDestinationBackOnlyWhenNeeded) {
@@ -219,7 +267,7 @@ TEST_F(ShellTest, TheAccountMenuNamesTheMemberAndTakesNoSpaceWithoutOne) {
     EXPECT_FALSE(button->isVisible());
     EXPECT_EQ(title->width(), bar->width());  // the title has the whole bar
 
-    awaitFuture(session().login(member(StaffRole::admin, QStringLiteral("ada lovelace"))));
+    await(session().login(member(StaffRole::admin, QStringLiteral("ada lovelace"))));
     pump();
     EXPECT_TRUE(button->isVisible());
     EXPECT_EQ(button->button()->toolTip(), "Account");
@@ -239,10 +287,10 @@ TEST_F(ShellTest, TheAccountMenuNamesTheMemberAndTakesNoSpaceWithoutOne) {
     // Profile opens the profile page over the window; its back button closes it.
     menu->findChild<QAction*>(QStringLiteral("accountMenuProfile"))->trigger();
     pump();
-    auto* profile = find<PlaceholderPage>(QStringLiteral("staffProfileScreen"));
+    auto* profile = find<StaffProfileScreen>(QStringLiteral("staffProfileScreen"));
     ASSERT_NE(profile, nullptr);
-    EXPECT_EQ(profile->title(), "Profile");
-    click(find<QAbstractButton>(QStringLiteral("placeholderBackButton")));
+    EXPECT_EQ(profile->page()->title(), "Profile");
+    click(profile->page()->backButton());
     EXPECT_EQ(find(QStringLiteral("staffProfileScreen")), nullptr);
     EXPECT_TRUE(signedIn().has_value());
 }

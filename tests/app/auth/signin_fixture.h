@@ -12,6 +12,7 @@
 #include "data/auth/session_fixture.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/app_snack_overlay.h"
+#include "support/future_waits.h"
 
 // The sign-in screens in a real window offscreen, over a real database file, with the crash log
 // in the test's folder.
@@ -62,10 +63,12 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    // Handles queued work until `done` holds (database jobs run on their own thread).
-    static void pumpUntil(const std::function<bool()>& done) {
-        while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Handles queued work until `done` holds (database jobs run on their own thread), then
+    // what that queued in turn; false when it never held within the bound.
+    [[nodiscard]] static bool pumpUntil(const std::function<bool()>& done) {
+        const bool met = ::pumpUntil(done);
         pump();
+        return met;
     }
 
     template <class W = QWidget>

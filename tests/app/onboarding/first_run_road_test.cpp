@@ -22,9 +22,9 @@ class FirstRunRoadTest : public SignInFixture {
 protected:
     AppSessionGate* gate() const { return window_->findChild<AppSessionGate*>(); }
     void waitForPage(Page page) {
-        pumpUntil([&] {
+        EXPECT_TRUE(pumpUntil([&] {
             return gate() != nullptr && gate()->page() == page && gate()->sessionRestored();
-        });
+        }));
     }
     QPushButton* button(const char* name) const {
         for (QPushButton* b : visible<QPushButton>(QString::fromLatin1(name))) return b;
@@ -43,10 +43,10 @@ protected:
     void tapPin(const QString& digits) {
         for (const QChar d : digits) click(find<QPushButton>(QStringLiteral("pinKey") + d));
         click(find<QPushButton>(QStringLiteral("pinUnlockButton")));
-        pumpUntil([&] {
+        EXPECT_TRUE(pumpUntil([&] {
             auto* login = window_->findChild<PinLoginScreen*>();
             return login == nullptr || !login->isBusy();
-        });
+        }));
     }
 };
 
@@ -88,7 +88,8 @@ TEST_F(FirstRunRoadTest, FromAnEmptyAppThroughOnboardingSignOutAndPinBackToTheSh
     // The only business is chosen already; the administrator taps their name.
     auto* login = window_->findChild<PinLoginScreen*>();
     ASSERT_NE(login, nullptr);
-    pumpUntil([&] { return !visible<QAbstractButton>(QStringLiteral("staffTile")).isEmpty(); });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return !visible<QAbstractButton>(QStringLiteral("staffTile")).isEmpty(); }));
     click(visible<QAbstractButton>(QStringLiteral("staffTile")).first());
     tapPin(QStringLiteral("1357"));
     EXPECT_EQ(notice(), "Incorrect PIN");
@@ -120,7 +121,7 @@ TEST_F(FirstRunRoadTest, Screenshots) {
     addStaff(admin.businessId, QStringLiteral("Sam Clerk"), QStringLiteral("1111"),
              StaffRole::cashier);
     const std::vector<BusinessEntity> list =
-        awaitFuture(container().read(businessRepositoryProvider)->listAll());
+        await(container().read(businessRepositoryProvider)->listAll());
     for (const bool dark : {false, true}) {
         for (const char* code : {"en", "ar"}) {
             applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
@@ -140,17 +141,17 @@ TEST_F(FirstRunRoadTest, Screenshots) {
                 wizard->grab().save(folder + QStringLiteral("/onboarding_") + size + suffix);
                 delete wizard;
                 auto* pin = mount(new PinLoginScreen(container(), list));
-                pumpUntil([&] {
+                EXPECT_TRUE(pumpUntil([&] {
                     return !visible<QAbstractButton>(QStringLiteral("staffTile")).isEmpty();
-                });
+                }));
                 pin->grab().save(folder + QStringLiteral("/pin_login_") + size + suffix);
                 delete pin;
-                awaitFuture(session().login(admin));
+                await(session().login(admin));
                 auto* shell = mount(new RoleBasedShell(container()));
                 QTest::qWait(100);
                 shell->grab().save(folder + QStringLiteral("/shell_") + size + suffix);
                 delete shell;
-                awaitFuture(session().logout());
+                await(session().logout());
                 pump();
             }
         }

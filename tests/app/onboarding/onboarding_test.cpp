@@ -40,7 +40,7 @@ protected:
         field("onboardingConfirmPin")->setText(confirm);
     }
     std::vector<BusinessEntity> businesses() {
-        return awaitFuture(container().read(businessRepositoryProvider)->listAll());
+        return await(container().read(businessRepositoryProvider)->listAll());
     }
 
     FirstBusinessOnboardingScreen* wizard_ = nullptr;
@@ -121,7 +121,7 @@ TEST_F(OnboardingTest, TheFirstBusinessIsStoredWithTheDefaultsAndItsAdminSignedI
     fillAll(QStringLiteral("  Corner Shop "), QStringLiteral(" Ada "), QStringLiteral("12345678"),
             QStringLiteral("12345678"));
     next();
-    pumpUntil([&] { return signedIn().has_value(); });
+    ASSERT_TRUE(pumpUntil([&] { return signedIn().has_value(); }));
     const std::vector<BusinessEntity> stored = businesses();
     ASSERT_EQ(stored.size(), 1u);
     const BusinessEntity& b = stored[0];
@@ -143,9 +143,9 @@ TEST_F(OnboardingTest, TheFirstBusinessIsStoredWithTheDefaultsAndItsAdminSignedI
     EXPECT_EQ(signedIn()->businessId, b.id);
     EXPECT_EQ(container().read(selectedBusinessIdProvider), b.id);
     // The PIN chosen here is the administrator's PIN.
-    EXPECT_TRUE(awaitFuture(container()
-                                .read(staffRepositoryProvider)
-                                ->verifyPin(b.id, QStringLiteral("12345678"), signedIn()->id))
+    EXPECT_TRUE(await(container()
+                          .read(staffRepositoryProvider)
+                          ->verifyPin(b.id, QStringLiteral("12345678"), signedIn()->id))
                     .has_value());
 }
 
@@ -177,7 +177,7 @@ TEST_F(OnboardingTest, ChoicesAndTextsSurviveMovingBackAndForthAndAChangeOfLayou
     field("onboardingPin")->setText(QStringLiteral("4444"));
     field("onboardingConfirmPin")->setText(QStringLiteral("4444"));
     next();
-    pumpUntil([&] { return signedIn().has_value(); });
+    ASSERT_TRUE(pumpUntil([&] { return signedIn().has_value(); }));
     const BusinessEntity b = businesses().at(0);
     EXPECT_EQ(b.currency, "NGN");
     EXPECT_EQ(b.phone, "+234 1 555");

@@ -14,6 +14,7 @@
 #include "shared/app_snack_overlay.h"
 #include "shared/print_orchestration.h"
 #include "support/temp_dir.h"
+#include "support/ui/fake_share_service.h"
 
 struct FakePrintService : ReceiptPrintService {
     struct DirectJob {
@@ -39,20 +40,6 @@ struct FakePrintService : ReceiptPrintService {
     void printWithDialog(QWidget*, const QString&, const ReceiptDocument& d) override {
         if (fail) fail();
         dialogs.append(d.pageSize());
-    }
-};
-
-struct FakeShareService : ShareService {
-    struct Shared {
-        QByteArray bytes;
-        QString name, type, subject;
-    };
-    QList<Shared> shared;
-    std::function<void()> fail;
-    void shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
-                   const QString& subject, const QRect&) override {
-        if (fail) fail();
-        shared.append({bytes, name, type, subject});
     }
 };
 

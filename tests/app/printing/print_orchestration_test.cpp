@@ -15,7 +15,10 @@ PrinterSettings systemPrinter(std::optional<QString> name, PrinterPaperSize pape
 }
 
 bool printed(QFuture<ReceiptPrintResult> f) {
-    waitFor(f);
+    if (!finishes(f)) {
+        ADD_FAILURE() << "the print never ended";
+        return false;
+    }
     return f.result().printed;
 }
 
@@ -109,7 +112,7 @@ TEST_F(PrintOrchestration, BluetoothPrinterGetsEscPosBytes) {
 
 TEST_F(PrintOrchestration, PrintDialogUsesTheSavedPaperAndReportsFailures) {
     save(systemPrinter(std::nullopt, PrinterPaperSize::mm58));
-    waitFor(printReceiptPdfOrNotify(&window, sampleReceipt()));
+    ASSERT_TRUE(finishes(printReceiptPdfOrNotify(&window, sampleReceipt())));
     ASSERT_EQ(printService.dialogs.size(), 1);
     EXPECT_DOUBLE_EQ(printService.dialogs[0].width(), 161.5748031496063);
 
@@ -122,17 +125,18 @@ TEST_F(PrintOrchestration, PrintDialogUsesTheSavedPaperAndReportsFailures) {
     };
     for (const auto& [fail, text] : cases) {
         printService.fail = fail;
-        waitFor(printReceiptPdfOrNotify(&window, sampleReceipt()));
+        ASSERT_TRUE(finishes(printReceiptPdfOrNotify(&window, sampleReceipt())));
         EXPECT_EQ(notice(), text);
     }
     printService.fail = {};
-    waitFor(printReceiptPdfOrNotify(nullptr, sampleReceipt()));
+    ASSERT_TRUE(finishes(printReceiptPdfOrNotify(nullptr, sampleReceipt())));
     EXPECT_EQ(printService.dialogs.size(), 1);  // no view: no dialog
 }
 
 TEST_F(PrintOrchestration, ShareAlwaysUsesThe80mmRoll) {
     save(systemPrinter(std::nullopt, PrinterPaperSize::mm58));
-    waitFor(shareReceiptPdfOrNotify(&window, "receipt_sale_TM-1.pdf", sampleReceipt(), "Receipt"));
+    ASSERT_TRUE(finishes(
+        shareReceiptPdfOrNotify(&window, "receipt_sale_TM-1.pdf", sampleReceipt(), "Receipt")));
     ASSERT_EQ(share.shared.size(), 1);
     EXPECT_EQ(share.shared[0].name, "receipt_sale_TM-1.pdf");
     EXPECT_EQ(share.shared[0].type, "application/pdf");
@@ -148,7 +152,8 @@ TEST_F(PrintOrchestration, ShareAlwaysUsesThe80mmRoll) {
     };
     for (const auto& [fail, text] : cases) {
         share.fail = fail;
-        waitFor(shareReceiptPdfOrNotify(&window, "r.pdf", sampleReceipt(), "Receipt"));
+        ASSERT_TRUE(
+            finishes(shareReceiptPdfOrNotify(&window, "r.pdf", sampleReceipt(), "Receipt")));
         EXPECT_EQ(notice(), text);
     }
 }

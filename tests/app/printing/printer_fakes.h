@@ -10,6 +10,7 @@
 #include "core/errors/app_exception.h"
 #include "core/printing/bluetooth_printer_transport.h"
 #include "core/printing/usb_serial_service.h"
+#include "support/future_waits.h"
 #include "support/test_clock.h"
 
 class FakeBluetooth : public BluetoothPrinterTransport {
@@ -101,21 +102,3 @@ public:
         return std::make_unique<FakeUsbPort>(log, portsOpen, writeOk);
     }
 };
-
-// Runs the event loop until the future is done; a test never asserts on elapsed time.
-template <class T>
-void waitFor(const QFuture<T>& future) {
-    while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// The display text of the future's error, or "" when it succeeded.
-template <class T>
-QString failureText(QFuture<T> future) {
-    waitFor(future);
-    try {
-        future.waitForFinished();
-        return {};
-    } catch (const std::exception& e) {
-        return errorDisplayText(e);
-    }
-}

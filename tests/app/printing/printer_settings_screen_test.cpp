@@ -14,6 +14,7 @@
 #include "features/settings/presentation/template_picker.h"
 #include "print_env_fixture.h"
 #include "support/escpos_reader.h"
+#include "support/future_waits.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
             container, [this] { return business; }, &window);
         screen->resize(width, 700);
         screen->show();
-        while (!screen->draft()) QCoreApplication::processEvents();
+        EXPECT_TRUE(pumpUntil([&] { return screen->draft().has_value(); }));
         return screen;
     }
     template <class W = QWidget>

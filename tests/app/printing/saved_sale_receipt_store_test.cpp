@@ -12,19 +12,11 @@
 #include "features/sales/providers/sales_repository_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "print_env_fixture.h"
-#include "receipt_sheet_rows.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/future_waits.h"
+#include "support/print_qstring.h"
+#include "support/ui/receipt_sheet_rows.h"
 
 namespace {
-
-template <class T>
-T await(QFuture<T> future) {
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) return future.result();
-}
 
 // A real database file beside the preferences, the app's repositories over it, and a sale
 // that grew as an open order: tea at 2.00 in two rounds and once more after a price change,
@@ -56,7 +48,7 @@ protected:
     void TearDown() override {
         container.reset();
         // Queued work may still hold the database; it is let go on this thread.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return db.use_count() == 1; }, 10000));
+        EXPECT_TRUE(pumpUntil([this] { return db.use_count() == 1; }));
         db->close();
         PrintEnvFixture::TearDown();
     }
@@ -91,7 +83,7 @@ protected:
     QWidget* sheet() { return window.findChild<QWidget*>("receiptSheet"); }
     QFuture<void> show(const BusinessEntity& of) {
         QFuture<void> f = showSavedSaleReceipt(of, &window, *container, saleId);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet() || f.isFinished(); }, 10000));
+        EXPECT_TRUE(pumpUntil([&] { return sheet() || f.isFinished(); }));
         return f;
     }
     QStringList itemRows() { return receiptItemRows(sheet()); }
@@ -123,7 +115,7 @@ TEST_F(SavedSaleReceiptStore, RebuildsTheStoredSaleWithItsSplitsAndCashier) {
     EXPECT_EQ(cashierLine(), "Cashier · Dana");
     EXPECT_FALSE(f.isFinished());
     QTest::mouseClick(sheet()->findChild<QPushButton*>("doneButton"), Qt::LeftButton);
-    EXPECT_EQ(failureText(f), "");
+    EXPECT_EQ(failureOf(f), "");
 }
 
 TEST_F(SavedSaleReceiptStore, GoneProductInactiveCashierAndAnotherBusiness) {
@@ -163,7 +155,7 @@ TEST_F(SavedSaleReceiptStore, GoneProductInactiveCashierAndAnotherBusiness) {
         c.change();
         QFuture<void> f = show(business);
         if (!c.failure.isEmpty()) {
-            EXPECT_EQ(failureText(f), c.failure);
+            EXPECT_EQ(failureOf(f), c.failure);
             EXPECT_EQ(sheet(), nullptr);
             continue;
         }
@@ -171,8 +163,8 @@ TEST_F(SavedSaleReceiptStore, GoneProductInactiveCashierAndAnotherBusiness) {
         EXPECT_EQ(itemRows(), c.rows);
         EXPECT_EQ(cashierLine(), c.cashier);
         QTest::mouseClick(sheet()->findChild<QPushButton*>("doneButton"), Qt::LeftButton);
-        EXPECT_EQ(failureText(f), "");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet() == nullptr; }, 10000));
+        EXPECT_EQ(failureOf(f), "");
+        EXPECT_TRUE(pumpUntil([&] { return sheet() == nullptr; }));
     }
 }
 

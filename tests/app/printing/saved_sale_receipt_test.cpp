@@ -6,53 +6,21 @@
 
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "print_env_fixture.h"
-#include "receipt_sheet_rows.h"
+#include "support/future_waits.h"
+#include "support/ui/receipt_sheet_rows.h"
 
 namespace {
 
-struct FakeSaleSource : SavedSaleSource {
-    std::optional<SaleEntity> sale;
-    std::vector<SaleItemEntity> items;
-    std::vector<SalePaymentSplitEntity> splits;
-    QMap<QString, QString> products;
-    QMap<QString, QString> staff;
-    std::exception_ptr splitsError;  // the payment lines' read fails with it when set
+// The stored sale as the loader's one job hands it over.
+struct FakeSaleLoader : StoredSaleLoader {
+    std::optional<StoredSale> stored;
+    std::exception_ptr error;  // the read fails with it when set
     QStringList calls;
 
-    QFuture<std::optional<SaleEntity>> getSaleById(const QString& id) override {
-        calls << "sale:" + id;
-        return QtFuture::makeReadyFuture(sale);
-    }
-    QFuture<std::vector<SaleItemEntity>> getItemsForSale(const QString&) override {
-        calls << "items";
-        return QtFuture::makeReadyFuture(items);
-    }
-    QFuture<std::vector<SalePaymentSplitEntity>> getPaymentSplitsForSale(const QString&) override {
-        calls << "splits";
-        if (splitsError)
-            return QtFuture::makeExceptionalFuture<std::vector<SalePaymentSplitEntity>>(
-                splitsError);
-        return QtFuture::makeReadyFuture(splits);
-    }
-    QFuture<std::optional<ProductEntity>> getProductById(const QString& id) override {
-        calls << "product:" + id;
-        std::optional<ProductEntity> product;
-        if (products.contains(id)) {
-            product.emplace();
-            product->id = id;
-            product->name = products[id];
-        }
-        return QtFuture::makeReadyFuture(product);
-    }
-    QFuture<std::optional<StaffEntity>> getStaffById(const QString& id) override {
-        calls << "staff:" + id;
-        std::optional<StaffEntity> member;
-        if (staff.contains(id)) {
-            member.emplace();
-            member->id = id;
-            member->displayName = staff[id];
-        }
-        return QtFuture::makeReadyFuture(member);
+    QFuture<std::optional<StoredSale>> loadStoredSale(QString businessId, QString id) override {
+        calls << businessId + "/" + id;
+        if (error) return QtFuture::makeExceptionalFuture<std::optional<StoredSale>>(error);
+        return QtFuture::makeReadyFuture(stored);
     }
 };
 
@@ -71,11 +39,13 @@ protected:
         s.createdAt = QDateTime(QDate(2025, 3, 7), QTime(9, 5));
         s.userId = "u1";
         s.paidAmount = 9.5;
-        source.sale = s;
-        source.items = {item("p1", 1, 2.0, 2.0), item("p2", 2, 1.5, 3.0), item("p1", 2, 2.0, 4.0),
+        StoredSale stored;
+        stored.sale = s;
+        stored.items = {item("p1", 1, 2.0, 2.0), item("p2", 2, 1.5, 3.0), item("p1", 2, 2.0, 4.0),
                         item("p1", 1, 2.5, 2.5), item("p9", 1, 1.0, 1.0)};
-        source.products = {{"p1", "Tea"}, {"p2", "Scone"}};
-        source.staff = {{"u1", "Dana"}};
+        stored.productNames = {{"p1", "Tea"}, {"p2", "Scone"}};
+        stored.cashier = "Dana";
+        loader.stored = stored;
     }
     static SaleItemEntity item(const QString& product, int64_t quantity, double price,
                                double total) {
@@ -87,18 +57,18 @@ protected:
         return i;
     }
     QFuture<void> show() {
-        return showSavedSaleReceipt(business, &window, source, "s1", AppConfig::current());
+        return showSavedSaleReceipt(business, &window, loader, "s1", AppConfig::current());
     }
     SaleReceiptSheet* sheet() { return window.findChild<SaleReceiptSheet*>("receiptSheet"); }
     QFuture<void> showAndWaitForSheet() {
         QFuture<void> f = show();
-        while (!sheet() && !f.isFinished()) QCoreApplication::processEvents();
+        EXPECT_TRUE(pumpUntil([&] { return sheet() || f.isFinished(); }));
         return f;
     }
     QStringList itemRows() { return receiptItemRows(sheet()); }
     QStringList paymentRows() { return receiptPaymentRows(sheet()); }
     BusinessEntity business;
-    FakeSaleSource source;
+    FakeSaleLoader loader;
 };
 
 TEST_F(SavedSaleReceipt, GroupsItemsNamesProductsAndShowsTheSheet) {
@@ -111,41 +81,43 @@ TEST_F(SavedSaleReceipt, GroupsItemsNamesProductsAndShowsTheSheet) {
     EXPECT_EQ(sheet()->findChild<QLabel*>("receiptSheetTotal")->text(),
               "$12.50");                                   // from the lines
     EXPECT_EQ(paymentRows(), QStringList{"Cash $12.50"});  // no splits: the summary, localized
-    EXPECT_EQ(source.calls, (QStringList{"sale:s1", "items", "splits", "product:p1", "product:p2",
-                                         "product:p9", "staff:u1"}));
+    EXPECT_EQ(loader.calls, QStringList{"b1/s1"}) << "one read for the whole receipt";
     EXPECT_FALSE(f.isFinished());
     QTest::mouseClick(sheet()->findChild<QPushButton*>("doneButton"), Qt::LeftButton);
-    waitFor(f);
+    ASSERT_TRUE(finishes(f));
     EXPECT_NO_THROW(f.waitForFinished());
 }
 
 TEST_F(SavedSaleReceipt, SplitsAreLocalizedOnlyWhenTheyNameAKnownMethod) {
-    source.splits = {{"1", " card ", 5}, {"2", "Credit", 2}, {"3", "Voucher + Cash", 5.5}};
-    source.staff.clear();  // no longer active: no cashier line
+    loader.stored->splits = {{"1", " card ", 5}, {"2", "Credit", 2}, {"3", "Voucher + Cash", 5.5}};
+    loader.stored->cashier.reset();  // no longer active: no cashier line
     showAndWaitForSheet();
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(paymentRows(), (QStringList{"Card $5.00", "Credit $2.00", "Voucher + Cash $5.50"}));
     EXPECT_EQ(sheet()->findChild<QLabel*>("previewCashier"), nullptr);
 }
 
-TEST_F(SavedSaleReceipt, MissingOrForeignSaleFailsWithSaleNotFound) {
-    for (int i = 0; i < 2; ++i) {
-        if (i == 0)
-            source.sale->businessId = "other";
-        else
-            source.sale.reset();
-        QFuture<void> f = show();
-        EXPECT_EQ(failureText(f), "Bad state: Sale not found");
-        EXPECT_EQ(sheet(), nullptr);
-    }
+TEST_F(SavedSaleReceipt, AMissingSaleFailsWithSaleNotFound) {
+    loader.stored.reset();
+    QFuture<void> f = show();
+    EXPECT_EQ(failureOf(f), "Bad state: Sale not found");
+    EXPECT_EQ(sheet(), nullptr);
 }
 
-TEST_F(SavedSaleReceipt, RepositoryErrorsReachTheCallerUnchanged) {
-    source.splitsError = std::make_exception_ptr(StateError("disk went away"));
+TEST_F(SavedSaleReceipt, DatabaseErrorsReachTheCallerUnchanged) {
+    loader.error = std::make_exception_ptr(StateError("disk went away"));
     QFuture<void> f = show();
-    EXPECT_EQ(failureText(f), "Bad state: disk went away");
+    EXPECT_EQ(failureOf(f), "Bad state: disk went away");
     EXPECT_EQ(sheet(), nullptr);
-    EXPECT_EQ(source.calls, (QStringList{"sale:s1", "items", "splits"}));
+}
+
+TEST_F(SavedSaleReceipt, AViewGoneBeforeTheSaleIsReadEndsTheFutureWithoutASheet) {
+    auto view = std::make_unique<QWidget>(&window);
+    QFuture<void> f =
+        showSavedSaleReceipt(business, view.get(), loader, "s1", AppConfig::current());
+    view.reset();
+    EXPECT_EQ(failureOf(f), "");
+    EXPECT_EQ(sheet(), nullptr);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ protected:
     PrinterTransports transports{&bluetooth, &usb, &clock, {}};
 
     QString send(const QByteArray& bytes, const PrinterSettings& s) {
-        return failureText(sendEscPosToSelectedPrinter(bytes, s, transports));
+        return failureOf(sendEscPosToSelectedPrinter(bytes, s, transports));
     }
     static PrinterSettings network(const QString& ip) {
         PrinterSettings s;
@@ -61,7 +61,7 @@ TEST_F(Transports, NetworkSendDeliversEveryByteAndCloses) {
     });
     const QByteArray bytes = payload(300000);
     EXPECT_EQ(send(bytes, network("  127.0.0.1 ")), "");
-    while (!peerClosed) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(pumpUntil([&] { return peerClosed; }));
     EXPECT_EQ(received.size(), bytes.size());
     EXPECT_EQ(received, bytes);
 }
@@ -135,6 +135,62 @@ TEST_F(Transports, NetworkPeerThatClosesEarlyIsAFailure) {
     EXPECT_TRUE(text.startsWith("Printer connection error: ")) << text.toStdString();
 }
 
+// A receipt fits in the socket buffers at once, so only the peer's acknowledgement and its way
+// of closing tell whether the printer took it.
+TEST_F(Transports, NetworkSendSucceedsOnlyWhenThePeerTookEveryByte) {
+    enum class Peer { closesAtOnce, reads100ThenCloses, reads100ThenResets, readsEverything };
+    const struct {
+        Peer peer;
+        bool delivered;
+        const char* name;
+    } cases[] = {
+        {Peer::closesAtOnce, false, "closes at once"},
+        {Peer::reads100ThenCloses, false, "reads 100 bytes then closes"},
+        {Peer::reads100ThenResets, false, "reads 100 bytes then resets"},
+        {Peer::readsEverything, true, "reads everything"},
+    };
+    const QByteArray bytes = payload(2100);
+    for (const auto& c : cases) {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        transports.network.port = server.serverPort();
+        QByteArray received;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            QTcpSocket* peer = server.nextPendingConnection();
+            peer->setParent(&server);
+            if (c.peer == Peer::closesAtOnce) return peer->close();
+            if (c.peer == Peer::readsEverything) {
+                QObject::connect(peer, &QTcpSocket::readyRead,
+                                 [&, peer] { received += peer->readAll(); });
+                QObject::connect(peer, &QTcpSocket::disconnected, [peer] { peer->close(); });
+                return;
+            }
+            // Only 100 bytes leave the kernel's buffer; closing over the rest resets.
+            peer->setReadBufferSize(100);
+            QObject::connect(peer, &QTcpSocket::readyRead, [&, c, peer] {
+                if (!received.isEmpty()) return;
+                received = peer->read(100);
+                if (c.peer == Peer::reads100ThenResets) {
+                    const linger hard{1, 0};
+                    ::setsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                                 sizeof hard);
+                    peer->abort();
+                } else {
+                    peer->close();
+                }
+            });
+        });
+        const QString text = send(bytes, network("127.0.0.1"));
+        if (c.delivered) {
+            EXPECT_EQ(text, "") << c.name;
+            EXPECT_EQ(received, bytes) << c.name;
+        } else {
+            EXPECT_TRUE(text.startsWith("Printer connection error: "))
+                << c.name << ": " << text.toStdString();
+        }
+    }
+}
+
 // --- Bluetooth ----------------------------------------------------------------------------
 
 TEST_F(Transports, BluetoothWaitsForReadinessThenWritesInPacedChunks) {
@@ -184,8 +240,7 @@ TEST_F(Transports, BluetoothFailuresAlwaysDisconnectOnceAConnectWasTried) {
         device.connectedAfterMs = c.readyAfter;
         device.refuseChunk = c.refuse;
         PrinterTransports t{&device, &usb, &caseClock, {}};
-        EXPECT_EQ(failureText(sendEscPosToSelectedPrinter(payload(1000), bt(c.address), t)),
-                  c.text);
+        EXPECT_EQ(failureOf(sendEscPosToSelectedPrinter(payload(1000), bt(c.address), t)), c.text);
         EXPECT_EQ(device.connects.size(), c.connects) << c.text.toStdString();
         EXPECT_EQ(device.writes.size(), c.writes) << c.text.toStdString();
         EXPECT_EQ(device.disconnects, c.disconnects) << c.text.toStdString();

@@ -1,9 +1,13 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/customers/providers/customer_repository_provider.h"
+#include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/cart_panel.h"
@@ -34,9 +38,14 @@ protected:
         auto products = container->read(productRepositoryProvider);
         auto found = products->getById(id);
         found.waitForFinished();
-        ProductEntity p = *found.result();
-        p.stockQty = stock;
-        products->update(p).waitForFinished();
+        const ProductEntity p = *found.result();
+        // Stock moves only through adjustments: a product update leaves it alone.
+        const int64_t delta = stock - p.stockQty;
+        container->read(stockAdjustmentRepositoryProvider)
+            ->apply(
+                p.businessId, std::nullopt, id, delta,
+                delta >= 0 ? QStringLiteral("correction_add") : QStringLiteral("correction_remove"))
+            .waitForFinished();
     }
 };
 
@@ -72,7 +81,7 @@ TEST_F(CartPanelTest, StockBlockingControlsCheckoutAndPlus) {
     for (int i = 0; i < 3; ++i) tapCard(QStringLiteral("Lamp"));
     EXPECT_TRUE(panel()->checkoutButton()->isEnabled());
     setStock(lamp, 2);
-    pumpUntil([&] { return !panel()->checkoutButton()->isEnabled(); });
+    ASSERT_TRUE(pumpUntil([&] { return !panel()->checkoutButton()->isEnabled(); }));
     EXPECT_FALSE(panel()->checkoutButton()->isEnabled());
     EXPECT_FALSE(plusOf(0)->isEnabled());
     QTest::mouseClick(panel()->findChild<QToolButton*>(QStringLiteral("cartLineMinus")),
@@ -123,7 +132,8 @@ TEST_F(CartPanelTest, SummaryRowsFollowTheBusinessSettings) {
     // The seller's discount through the amount dialog.
     QTest::mouseClick(named<QPushButton>(panel(), "cartDiscountEdit"), Qt::LeftButton);
     AmountInputDialog* amount = nullptr;
-    pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; }));
     ASSERT_TRUE(amount);
     EXPECT_TRUE(amount->field()->text().isEmpty()) << "a stored 0 shows an empty field";
     QTest::keyClicks(amount->field(), QStringLiteral("12x"));
@@ -131,14 +141,15 @@ TEST_F(CartPanelTest, SummaryRowsFollowTheBusinessSettings) {
     QTest::keyClicks(amount->field(), QStringLiteral(".5."));
     EXPECT_EQ(amount->field()->text(), "12.5");
     QTest::keyClick(amount->field(), Qt::Key_Return);
-    pumpUntil([&] { return cart().discountAmount() == 12.5; });
+    ASSERT_TRUE(pumpUntil([&] { return cart().discountAmount() == 12.5; }));
     EXPECT_EQ(named<QLabel>(panel(), "cartDiscountValue")->text(), "$12.50");
     QTest::mouseClick(named<QPushButton>(panel(), "cartDiscountEdit"), Qt::LeftButton);
-    pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (amount = screen->findChild<AmountInputDialog*>()) != nullptr; }));
     EXPECT_EQ(amount->field()->text(), "12.5");
     amount->field()->clear();
     QTest::keyClick(amount->field(), Qt::Key_Return);
-    pumpUntil([&] { return cart().discountAmount() == 0; });
+    ASSERT_TRUE(pumpUntil([&] { return cart().discountAmount() == 0; }));
     EXPECT_EQ(cart().discountAmount(), 0) << "an empty field submits 0";
 }
 
@@ -173,6 +184,58 @@ TEST_F(CheckoutDialogTest, SplitEditorBalancesAndValidatesInMinorUnits) {
     EXPECT_EQ(dialog->result()->methodLabel, "cash");
 }
 
+// The dialog changes its controls in place: the control in use keeps the focus and the keys,
+// and the body keeps its scroll position, through every change of the split.
+TEST_F(CheckoutDialogTest, EditingASplitKeepsTheFocusTheControlsAndTheScrollPosition) {
+    addBusiness();
+    open(10000, {"cash", "card", "transfer"});
+    dialog->setSplitEnabled(true);
+    dialog->addSplitLine();
+    dialog->addSplitLine();
+    dialog->resize(460, 360);
+    QCoreApplication::processEvents();
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    scroll->widget()->adjustSize();
+    QCoreApplication::processEvents();
+    const QList<QComboBox*> methods =
+        dialog->findChildren<QComboBox*>(QStringLiteral("splitMethod"));
+    ASSERT_EQ(methods.size(), 4);
+    QComboBox* last = methods.last();
+    scroll->ensureWidgetVisible(last);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0) << "the body must be taller than the dialog for this test";
+    last->setFocus();
+    QCoreApplication::processEvents();
+
+    // The keys go on changing the method of the focused line.
+    QTest::keyClick(last, Qt::Key_Down);
+    EXPECT_EQ(dialog->splits()[3].methodName, "card");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(dialog->splits()[3].methodName, "transfer");
+    EXPECT_EQ(QApplication::focusWidget(), last);
+
+    // An amount typed into the amount dialog lands in its line, and the same button is back.
+    QPushButton* amount = dialog->findChildren<QPushButton*>(QStringLiteral("splitAmount")).at(2);
+    QTest::mouseClick(amount, Qt::LeftButton);
+    AmountInputDialog* input = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (input = dialog->findChild<AmountInputDialog*>()) != nullptr; }));
+    ASSERT_TRUE(input);
+    QTest::keyClicks(input->field(), QStringLiteral("12.5"));
+    QTest::keyClick(input->field(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->splits()[2].amount == 12.5; }));
+    EXPECT_EQ(amount->text(), "$12.50");
+    dialog->balanceLastToTotal();
+    dialog->setSplitAmount(0, 30);
+    EXPECT_EQ(dialog->findChildren<QComboBox*>(QStringLiteral("splitMethod")), methods);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+
+    // Removing a line removes that line alone.
+    dialog->removeSplitLine(3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialog->findChildren<QComboBox*>(QStringLiteral("splitMethod")), methods.mid(0, 3));
+}
+
 TEST_F(CheckoutDialogTest, OneMethodCannotSplitAndCreditNeedsTheSwitchAndANamedCustomer) {
     addBusiness();
     open(1000, {"Mobile"});
@@ -193,7 +256,8 @@ TEST_F(CheckoutDialogTest, CreditModeFollowsTheCustomer) {
     open(10000, {"Cash", "Card"});
     dialog->onCreditSaleToggled(true);
     CustomerPickerSheet* picker = nullptr;
-    pumpUntil([&] { return (picker = dialog->findChild<CustomerPickerSheet*>()) != nullptr; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return (picker = dialog->findChild<CustomerPickerSheet*>()) != nullptr; }));
     ASSERT_TRUE(picker);
     picker->reject();
     QCoreApplication::processEvents();
@@ -210,8 +274,12 @@ TEST_F(CheckoutDialogTest, CreditModeFollowsTheCustomer) {
     EXPECT_DOUBLE_EQ(dialog->paidAmount(), 100) << "clamped to the total";
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("creditStatusChip"))->text(),
               "Paid in full");
-    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditBalanceValue")));
-    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditPayVia")));
+    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditBalanceValue"))->isVisible());
+    EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("creditPayVia"))->isVisible());
+    dialog->setPaidAmount(40);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("creditBalanceValue"))->text(), "$60.00");
+    EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("creditPayVia"))->isVisible());
+    dialog->setPaidAmount(100);
     dialog->setCustomer(std::nullopt);
     EXPECT_FALSE(dialog->isCreditSale()) << "the walk-in customer switches credit off";
 }
@@ -226,7 +294,7 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     std::vector<CustomerEntity> list;
     StreamSubscription sub =
         customers.listen([&](const std::vector<CustomerEntity>& v) { list = v; });
-    pumpUntil([&] { return list.size() == 3; });
+    ASSERT_TRUE(pumpUntil([&] { return list.size() == 3; }));
     auto* picker = new CustomerPickerSheet(
         list, std::nullopt, business, container->read(customerRepositoryProvider), screen.get());
     picker->show();
@@ -249,7 +317,7 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     picker->setQuickAddMode(true);
     EXPECT_EQ(picker->findChild<QLineEdit*>(QStringLiteral("quickAddName"))->text(), "  Carol  ");
     picker->quickAdd();
-    pumpUntil([&] { return picker->chosen().has_value(); });
+    ASSERT_TRUE(pumpUntil([&] { return picker->chosen().has_value(); }));
     ASSERT_TRUE(picker->chosen());
     EXPECT_EQ(picker->chosen()->name, "Carol");
     EXPECT_FALSE(picker->chosen()->phone);

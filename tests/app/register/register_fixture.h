@@ -20,17 +20,17 @@
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
 #include "features/auth/providers/auth_session_provider.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
+#include "features/products/providers/products_stream_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/register/product_grid.h"
 #include "shared/app_snack_overlay.h"
 #include "shared/barcode_feedback_sounds.h"
+#include "support/future_waits.h"
+#include "support/print_qstring.h"
 #include "support/temp_dir.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 struct BusinessSetup {
     QString name = QStringLiteral("Corner Shop");
@@ -84,7 +84,7 @@ protected:
         container.reset();
         // Work still queued may hold the database; it must be let go on this thread, since a
         // database destroyed on its own worker thread cannot stop that thread.
-        pumpUntil([this] { return db.use_count() == 1; });
+        EXPECT_TRUE(pumpUntil([this] { return db.use_count() == 1; }));
         db->close();
         PreferencesStore::setInstance(nullptr);
     }
@@ -158,12 +158,13 @@ protected:
                                              std::make_unique<BarcodeFeedbackSounds>(nullptr));
         screen->resize(width, height);
         screen->show();
-        pumpUntil([this] { return screen->productModel()->rowCount() > 0; });
+        // Until the register has its business and that business's products, which may be none.
+        EXPECT_TRUE(pumpUntil([this] {
+            const auto current = container->read(effectiveBusinessProvider);
+            return current && current->id == business &&
+                   container->read(productsForBusinessProvider(business)).hasValue();
+        }));
         return screen.get();
-    }
-
-    static bool pumpUntil(const std::function<bool()>& condition) {
-        return QTest::qWaitFor(condition, 10000);
     }
 
     CartState cart() { return container->read(posCartProvider); }

@@ -13,7 +13,7 @@ namespace {
 class RegisterScreenTest : public RegisterFixture {
 protected:
     void chooseChip(const QString& label) {
-        pumpUntil([&] { return chipLabels().contains(label); });
+        EXPECT_TRUE(pumpUntil([&] { return chipLabels().contains(label); }));
         for (QPushButton* chip :
              screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
             if (chip->text() == label && chip->isVisible()) {
@@ -50,7 +50,7 @@ TEST_F(RegisterScreenTest, SearchMatchesNameSkuBarcodeAndDescriptionWithinTheCho
     addProduct({.name = "Crisps", .description = "salted potato"});
     addProduct({.name = "Hidden", .isAvailable = false});
     mount();
-    pumpUntil([&] { return !chipLabels().isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return !chipLabels().isEmpty(); }));
     EXPECT_EQ(gridNames(), QStringList({"Cola", "Crisps"})) << "unavailable products never show";
     EXPECT_EQ(chipLabels(), QStringList({"All", "Drinks"})) << "only categories in use";
     const std::pair<const char*, QStringList> cases[] = {
@@ -85,7 +85,7 @@ TEST_F(RegisterScreenTest, ABarcodeReaderAddsTheOneExactMatchAndTheFieldClearsAf
     QTest::keyClicks(screen->searchField(), QStringLiteral("123"));
     EXPECT_EQ(lineQuantity("Short"), 1) << "added in the change that completes the barcode";
     EXPECT_EQ(screen->searchField()->text(), "123") << "cleared only after the event loop turns";
-    pumpUntil([&] { return screen->searchField()->text().isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->text().isEmpty(); }));
 
     typeLikeReader(QStringLiteral("12345"));
     EXPECT_EQ(lineQuantity("Short"), 2) << "the shorter barcode wins as soon as it is complete";
@@ -131,7 +131,7 @@ TEST_F(RegisterScreenTest, StockRulesDisableCardsAndWarnWhenTheCartHoldsTheWhole
     EXPECT_TRUE(cart().isEmpty());
     for (int i = 0; i < 3; ++i) {
         typeLikeReader(QStringLiteral("22"));
-        pumpUntil([&] { return screen->searchField()->text().isEmpty(); });
+        EXPECT_TRUE(pumpUntil([&] { return screen->searchField()->text().isEmpty(); }));
     }
     EXPECT_EQ(lineQuantity("Pair"), 2);
     EXPECT_EQ(noticeIn(screen.get()), "Maximum in cart is available stock (2).");
@@ -151,7 +151,7 @@ TEST_F(RegisterScreenTest, AStaleCategoryFallsBackToAll) {
     ProductEntity unavailable = *found.result();
     unavailable.isAvailable = false;
     products->update(unavailable).waitForFinished();
-    pumpUntil([&] { return gridNames() == QStringList({"Bread"}); });
+    ASSERT_TRUE(pumpUntil([&] { return gridNames() == QStringList({"Bread"}); }));
     EXPECT_EQ(gridNames(), QStringList({"Bread"}));
     EXPECT_TRUE(chipLabels().isEmpty()) << "no category in use: no chips";
 }
@@ -203,7 +203,7 @@ TEST_F(RegisterScreenTest, TheCartSheetHoldsThePanelAndChecksOutOnlyAfterClosing
     EXPECT_EQ(sheet->sheet()->height(), 657) << "73 % of 900";
     QTest::mouseClick(sheet->panel()->checkoutButton(), Qt::LeftButton);
     EXPECT_FALSE(screen->isCheckoutRunning()) << "not while the sheet is up";
-    pumpUntil([&] { return screen->isCheckoutRunning(); });
+    ASSERT_TRUE(pumpUntil([&] { return screen->isCheckoutRunning(); }));
     EXPECT_FALSE(screen->findChild<CartSheet*>());
 }
 
@@ -222,7 +222,7 @@ TEST_F(RegisterScreenTest, TheScanPageAndTheKeyboardLeaveTheRegisterAsItWas) {
     EXPECT_EQ(scan->findChild<QLabel*>(QStringLiteral("scanMessage"))->text(),
               "Barcode scanning needs a phone or tablet with a camera.");
     QTest::mouseClick(scan->backButton(), Qt::LeftButton);
-    pumpUntil([&] { return !screen->findChild<BarcodeScanScreen*>(); });
+    ASSERT_TRUE(pumpUntil([&] { return !screen->findChild<BarcodeScanScreen*>(); }));
     EXPECT_EQ(screen->searchField()->text(), "co");
     EXPECT_EQ(gridNames(), QStringList({"Cola"}));
     EXPECT_EQ(cart().lines().size(), 1u);
@@ -246,10 +246,10 @@ TEST_F(RegisterScreenTest, TheScanPageAndTheKeyboardLeaveTheRegisterAsItWas) {
     press(QStringLiteral("-"));
     press(QStringLiteral("1"));
     EXPECT_EQ(lineQuantity("Cola"), 1);
-    pumpUntil([&] { return screen->searchField()->text().isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->text().isEmpty(); }));
     press(QStringLiteral("Done"));
     EXPECT_FALSE(screen->onScreenKeyboard()->isVisible());
-    pumpUntil([&] { return screen->searchField()->hasFocus(); });
+    ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->hasFocus(); }));
 }
 
 TEST_F(RegisterScreenTest, NoBusinessShowsOnlyTheNotice) {

@@ -1,14 +1,14 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "features/business/domain/repositories/business_repository.h"
-#include "features/business/providers/business_repository_provider.h"
+#include "core/diagnostics/crash_logger.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "register_fixture.h"
+#include "support/ui/receipt_sheet_rows.h"
 
 namespace {
 
@@ -17,14 +17,15 @@ protected:
     CheckoutPaymentDialog* pressCheckout() {
         screen->startCheckout();
         CheckoutPaymentDialog* dialog = nullptr;
-        pumpUntil(
-            [&] { return (dialog = screen->findChild<CheckoutPaymentDialog*>()) != nullptr; });
+        EXPECT_TRUE(pumpUntil(
+            [&] { return (dialog = screen->findChild<CheckoutPaymentDialog*>()) != nullptr; }));
         return dialog;
     }
     template <class W>
     W* child(QWidget* parent, const char* name) {
         W* w = nullptr;
-        pumpUntil([&] { return (w = parent->findChild<W*>(QLatin1String(name))) != nullptr; });
+        EXPECT_TRUE(
+            pumpUntil([&] { return (w = parent->findChild<W*>(QLatin1String(name))) != nullptr; }));
         return w;
     }
     // The sheet has no meta-object of its own, so it is found by name.
@@ -34,13 +35,13 @@ protected:
     }
     SaleReceiptSheet* waitForReceipt() {
         SaleReceiptSheet* sheet = nullptr;
-        pumpUntil([&] { return (sheet = receiptSheet()) != nullptr; });
+        EXPECT_TRUE(pumpUntil([&] { return (sheet = receiptSheet()) != nullptr; }));
         return sheet;
     }
     void enterAmount(QWidget* host, const QString& text) {
         AmountInputDialog* dialog = nullptr;
-        pumpUntil(
-            [&] { return (dialog = host->window()->findChild<AmountInputDialog*>()) != nullptr; });
+        EXPECT_TRUE(pumpUntil(
+            [&] { return (dialog = host->window()->findChild<AmountInputDialog*>()) != nullptr; }));
         ASSERT_TRUE(dialog);
         dialog->field()->setText(text);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("amountOkButton")),
@@ -50,28 +51,6 @@ protected:
         return run(
             [sql, args](DbSession& s) { return std::get<QString>(s.selectValue(sql, args)); });
     }
-};
-
-// Forwards everything but the read of one business, which fails.
-class FailingReadBack : public BusinessRepository {
-public:
-    explicit FailingReadBack(std::shared_ptr<BusinessRepository> inner)
-        : inner_(std::move(inner)) {}
-    QFuture<std::optional<BusinessEntity>> getById(QString) override {
-        return QtFuture::makeExceptionalFuture<std::optional<BusinessEntity>>(
-            std::make_exception_ptr(StateError(QStringLiteral("disk went away"))));
-    }
-    Stream<std::vector<BusinessEntity>> watchAll() override { return inner_->watchAll(); }
-    QFuture<std::vector<BusinessEntity>> listAll() override { return inner_->listAll(); }
-    QFuture<QString> create(BusinessEntity b) override { return inner_->create(std::move(b)); }
-    QFuture<FirstBusinessSetupResult> createFirstBusinessWithAdmin(QString n, BusinessEntity b,
-                                                                   QString p) override {
-        return inner_->createFirstBusinessWithAdmin(std::move(n), std::move(b), std::move(p));
-    }
-    QFuture<void> update(BusinessEntity b) override { return inner_->update(std::move(b)); }
-
-private:
-    std::shared_ptr<BusinessRepository> inner_;
 };
 
 }  // namespace
@@ -86,7 +65,7 @@ TEST_F(SaleRoadTest, RingsUpAScannedAndATappedProductPaidSplitBetweenCashAndCard
 
     typeLikeReader(QStringLiteral("4001"));
     EXPECT_EQ(cart().lines().size(), 1u);
-    pumpUntil([&] { return screen->searchField()->text().isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return screen->searchField()->text().isEmpty(); }));
     EXPECT_TRUE(screen->searchField()->text().isEmpty());
     tapCard(QStringLiteral("Chips"));
     ASSERT_EQ(cart().lines().size(), 2u);
@@ -117,6 +96,19 @@ TEST_F(SaleRoadTest, RingsUpAScannedAndATappedProductPaidSplitBetweenCashAndCard
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM stock_adjustments WHERE reason_code = 'pos_sale'"), 2);
     EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = ?", {cola}), 9);
     EXPECT_EQ(scalar("SELECT stock_qty FROM products WHERE id = ?", {chips}), 4);
+    // The receipt is the stored sale's: its items, its splits in id order.
+    EXPECT_EQ(receiptItemRows(receipt),
+              (QStringList{"Cola | 1 × $2.50 | $2.50", "Chips | 1 × $1.75 | $1.75"}));
+    QStringList splits;
+    for (const ResultRow& row : run([](DbSession& s) {
+             return s.select(
+                 "SELECT method_name, amount FROM "
+                 "sale_payment_splits ORDER BY id");
+         })) {
+        splits << std::get<QString>(*row.find("method_name")) +
+                      (std::get<int64_t>(*row.find("amount")) == 213 ? " $2.13" : " $2.12");
+    }
+    EXPECT_EQ(receiptPaymentRows(receipt), splits);
     receipt->close();
 }
 
@@ -131,7 +123,8 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
 
     CheckoutPaymentDialog* dialog = pressCheckout();
     ASSERT_TRUE(dialog);
-    pumpUntil([&] { return container->read(customersForBusinessProvider(business)).hasValue(); });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return container->read(customersForBusinessProvider(business)).hasValue(); }));
     QTest::mouseClick(child<QCheckBox>(dialog, "creditToggleSwitch"), Qt::LeftButton);
     CustomerPickerSheet* picker = child<CustomerPickerSheet>(dialog->window(), "customerPicker");
     ASSERT_TRUE(picker);
@@ -140,11 +133,11 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
         if (entry->property("customerId").toString() == alice)
             QTest::mouseClick(entry, Qt::LeftButton);
     }
-    pumpUntil([&] { return dialog->isCreditSale(); });
+    ASSERT_TRUE(pumpUntil([&] { return dialog->isCreditSale(); }));
     ASSERT_TRUE(dialog->isCreditSale());
     QTest::mouseClick(child<QPushButton>(dialog, "creditPaidEdit"), Qt::LeftButton);
     enterAmount(dialog, QStringLiteral("40"));
-    pumpUntil([&] { return dialog->paidAmount() == 40; });
+    ASSERT_TRUE(pumpUntil([&] { return dialog->paidAmount() == 40; }));
     EXPECT_EQ(child<QLabel>(dialog, "creditStatusChip")->text(), "Partial");
     QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
 
@@ -162,16 +155,11 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
 TEST_F(SaleRoadTest, AFailureAfterTheSaleIsStoredClearsTheCartAndNeverStoresItTwice) {
     addBusiness();
     addProduct({.name = "Cola", .priceMinor = 250});
-    auto real = container->read(businessRepositoryProvider);
-    const auto shared = db;
-    const auto prefs = store;
-    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        databaseProvider.overrideWith([shared](Ref&) { return shared; }),
-        businessRepositoryProvider.overrideWith([real](Ref&) {
-            return std::shared_ptr<BusinessRepository>(std::make_shared<FailingReadBack>(real));
-        }),
-        authSessionProvider.overrideWith(
-            [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
+    // The stored items cannot be read back: an integer column holding text.
+    run([](DbSession& s) {
+        s.execute(
+            "CREATE TRIGGER unreadable AFTER INSERT ON sale_items BEGIN "
+            "UPDATE sale_items SET quantity = 'many' WHERE id = NEW.id; END");
     });
     mount(1280, 720);
     tapCard(QStringLiteral("Cola"));
@@ -179,13 +167,13 @@ TEST_F(SaleRoadTest, AFailureAfterTheSaleIsStoredClearsTheCartAndNeverStoresItTw
     ASSERT_TRUE(dialog);
     QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
 
-    pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); }));
     EXPECT_EQ(noticeIn(screen.get()),
               "Sale saved. The receipt can be printed from the sales history.");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 1);
     EXPECT_TRUE(cart().isEmpty());
     EXPECT_FALSE(receiptSheet());
-    pumpUntil([&] { return !screen->isCheckoutRunning(); });
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
     screen->startCheckout();
     QCoreApplication::processEvents();
     EXPECT_FALSE(screen->findChild<CheckoutPaymentDialog*>()) << "an empty cart has nothing to pay";
@@ -203,7 +191,7 @@ TEST_F(SaleRoadTest, ASecondPressWhileTheRoadRunsOpensNothing) {
     QTest::qWait(0);
     EXPECT_EQ(screen->findChildren<CheckoutPaymentDialog*>().size(), 1);
     QTest::mouseClick(child<QToolButton>(dialog, "checkoutClose"), Qt::LeftButton);
-    pumpUntil([&] { return !screen->isCheckoutRunning(); });
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
     EXPECT_EQ(cart().lines().size(), 1u) << "a dismissed dialog leaves the cart";
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
     EXPECT_TRUE(noticeIn(screen.get()).isEmpty());
@@ -219,19 +207,19 @@ TEST_F(SaleRoadTest, StockPreCheckStopsBeforeTheDialog) {
     tapCard(QStringLiteral("Repair"));
     exec(QStringLiteral("UPDATE products SET stock_qty = 2 WHERE id = ?"), {lamp});
     screen->startCheckout();
-    pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); }));
     EXPECT_EQ(noticeIn(screen.get()),
               "Not enough stock for \"Lamp\" (2 available, 3 in cart). Reduce quantity or remove "
               "the line.");
     EXPECT_FALSE(screen->findChild<CheckoutPaymentDialog*>());
 
-    pumpUntil([&] { return !screen->isCheckoutRunning(); });
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
     notifierOf(*container, posCartProvider).removeLine(lamp);
     tapCard(QStringLiteral("Gone"));
     exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {gone});
     screen->startCheckout();
-    pumpUntil(
-        [&] { return noticeIn(screen.get()).startsWith(QStringLiteral("Product no longer")); });
+    ASSERT_TRUE(pumpUntil(
+        [&] { return noticeIn(screen.get()).startsWith(QStringLiteral("Product no longer")); }));
     EXPECT_EQ(noticeIn(screen.get()), "Product no longer available: Gone");
     EXPECT_EQ(cart().lines().size(), 2u);
 }
@@ -245,10 +233,47 @@ TEST_F(SaleRoadTest, AZeroTotalIsRefusedByTheEngineWithItsMessage) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->selectedMethod(), "cash") << "a business without methods gets cash and card";
     QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
-    pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); });
+    ASSERT_TRUE(pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); }));
     EXPECT_EQ(noticeIn(screen.get()),
               "Invalid argument(s): Payment amounts must be greater than zero")
         << "the engine's refusal as its own error text";
     EXPECT_EQ(cart().lines().size(), 1u);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+}
+
+// SQLite's code and statement are for the log; the cashier reads a sentence.
+TEST_F(SaleRoadTest, ADatabaseFailureShowsASentenceAndTheFullErrorGoesToTheLog) {
+    qputenv("TALLYMAR_LOG_DIR", dir.file(QStringLiteral("logs")).toUtf8());
+    CrashLogger::initialize();
+    addBusiness();
+    addProduct({.name = "Cola", .priceMinor = 250});
+    exec(
+        QStringLiteral("CREATE TRIGGER refuse_sales BEFORE INSERT ON sales BEGIN "
+                       "SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    mount(1280, 720);
+    tapCard(QStringLiteral("Cola"));
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); }));
+    const QString notice = noticeIn(screen.get());
+    EXPECT_TRUE(notice.contains(QStringLiteral("The database refused the change.")))
+        << notice.toStdString();
+    for (const char* detail : {"SqliteException", "INSERT", "SQL", "readonly"}) {
+        EXPECT_FALSE(notice.contains(QLatin1String(detail))) << notice.toStdString();
+    }
+    EXPECT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+
+    QFile log(CrashLogger::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(
+        logged.contains(QStringLiteral("[ERROR] Sale could not be completed: "
+                                       "SqliteException(")))
+        << logged.toStdString();
+    EXPECT_TRUE(logged.contains(QStringLiteral("attempt to write a readonly database")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("INSERT INTO")));
+    CrashLogger::resetForTesting();
+    qunsetenv("TALLYMAR_LOG_DIR");
 }

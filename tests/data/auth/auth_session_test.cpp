@@ -23,15 +23,15 @@ TEST_F(AuthSessionTest, LoginRemembersTheMemberAndLogoutForgetsEverything) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
     store_->setString(Keys::kBackgroundedAtKey, QStringLiteral("2025-03-04T09:00:00.000000"));
 
-    awaitFuture(session().login(admin));
+    await(session().login(admin));
     ASSERT_TRUE(signedIn().has_value());
     EXPECT_EQ(signedIn()->id, admin.id);
     EXPECT_EQ(store_->getString(Keys::kSessionBusinessIdKey), admin.businessId);
     EXPECT_EQ(store_->getString(Keys::kSessionStaffIdKey), admin.id);
     EXPECT_FALSE(store_->containsKey(Keys::kBackgroundedAtKey));
 
-    awaitFuture(session().onAppPaused());
-    awaitFuture(session().logout());
+    await(session().onAppPaused());
+    await(session().logout());
     EXPECT_FALSE(signedIn().has_value());
     EXPECT_TRUE(sessionKeys().isEmpty()) << sessionKeys().join(',').toStdString();
 }
@@ -47,8 +47,8 @@ TEST_F(AuthSessionTest, TheStateChangesBeforeTheStoreIsWritten) {
         });
     QFuture<void> login = session().login(admin);
     EXPECT_TRUE(signedIn().has_value());  // at once, before anything is awaited
-    awaitFuture(login);
-    awaitFuture(session().logout());
+    await(login);
+    await(session().logout());
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
@@ -67,13 +67,13 @@ TEST_F(AuthSessionTest, ResumingLocksOnlyAfterMoreThanFiveMinutes) {
         {"a day", [](QDateTime& t) { t = t.addDays(1); }, false},
     };
     for (const Case& c : cases) {
-        awaitFuture(session().login(admin));
-        awaitFuture(session().onAppPaused());
+        await(session().login(admin));
+        await(session().onAppPaused());
         EXPECT_TRUE(store_->containsKey(Keys::kBackgroundedAtKey)) << c.name;
         QDateTime back = clock_->now();
         c.awayFor(back);
         clock_->set(back);
-        awaitFuture(session().onAppResumed());
+        await(session().onAppResumed());
         EXPECT_EQ(signedIn().has_value(), c.staysSignedIn) << c.name;
         EXPECT_FALSE(store_->containsKey(Keys::kBackgroundedAtKey)) << c.name;
         EXPECT_EQ(store_->containsKey(Keys::kSessionStaffIdKey), c.staysSignedIn) << c.name;
@@ -85,32 +85,32 @@ TEST_F(AuthSessionTest, ABackgroundTimeThatCannotBeReadSignsOut) {
     for (const QString& stored :
          {QStringLiteral("garbage"), QStringLiteral(""), QStringLiteral("2025-13-40T99:00:00"),
           QStringLiteral("2025-03-04T09:15:30.123456Z")}) {
-        awaitFuture(session().login(admin));
+        await(session().login(admin));
         store_->setString(Keys::kBackgroundedAtKey, stored);
-        awaitFuture(session().onAppResumed());
+        await(session().onAppResumed());
         EXPECT_FALSE(signedIn().has_value()) << stored.toStdString();
         EXPECT_TRUE(sessionKeys().isEmpty()) << stored.toStdString();
     }
     // A value of another type in the store reads no better.
-    awaitFuture(session().login(admin));
+    await(session().login(admin));
     store_->setInt(Keys::kBackgroundedAtKey, 12);
-    awaitFuture(session().onAppResumed());
+    await(session().onAppResumed());
     EXPECT_FALSE(signedIn().has_value());
 }
 
 TEST_F(AuthSessionTest, ResumingWithoutABackgroundTimeChangesNothing) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
-    awaitFuture(session().login(admin));
+    await(session().login(admin));
     clock_->set(clock_->now().addDays(3));
-    awaitFuture(session().onAppResumed());
+    await(session().onAppResumed());
     EXPECT_TRUE(signedIn().has_value());
 }
 
 TEST_F(AuthSessionTest, TheBackgroundTimeIsLocalTimeWithSixFractionDigits) {
-    awaitFuture(session().onAppPaused());
+    await(session().onAppPaused());
     EXPECT_EQ(store_->getString(Keys::kBackgroundedAtKey), "2025-03-04T09:15:30.123000");
     clock_->advance(60'000);
-    awaitFuture(session().onAppPaused());  // a second pause overwrites the first
+    await(session().onAppPaused());  // a second pause overwrites the first
     EXPECT_EQ(store_->getString(Keys::kBackgroundedAtKey), "2025-03-04T09:16:30.123000");
     EXPECT_EQ(Keys::parseBackgroundedAt(QStringLiteral("2025-03-04T09:16:30.123456")),
               QDateTime(QDate(2025, 3, 4), QTime(9, 16, 30, 123)));
@@ -123,10 +123,10 @@ TEST_F(AuthSessionTest, RestoreSignsTheSameMemberInAndSelectsTheirBusiness) {
     const StaffEntity other = createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
     const StaffEntity cashier = addStaff(other.businessId, QStringLiteral("Cy"),
                                          QStringLiteral("5555"), StaffRole::cashier);
-    awaitFuture(session().login(cashier));
+    await(session().login(cashier));
     // A fresh run of the app: a new container over the same files.
     SetUp();
-    awaitFuture(session().restoreSession());
+    await(session().restoreSession());
     ASSERT_TRUE(signedIn().has_value());
     EXPECT_EQ(signedIn()->id, cashier.id);
     // The current business is the member's own, not the first one listed.
@@ -146,37 +146,37 @@ TEST_F(AuthSessionTest, RestoreStaysSignedOutWhenTheSavedSignInNoLongerHolds) {
     const Case cases[] = {
         {"left in the background",
          [&] {
-             awaitFuture(session().login(admin));
-             awaitFuture(session().onAppPaused());
+             await(session().login(admin));
+             await(session().onAppPaused());
          },
          false},
         {"only the business key",
          [&] {
-             awaitFuture(session().login(admin));
+             await(session().login(admin));
              store_->remove(Keys::kSessionStaffIdKey);
          },
          true},
         {"only the staff key",
          [&] {
-             awaitFuture(session().login(admin));
+             await(session().login(admin));
              store_->remove(Keys::kSessionBusinessIdKey);
          },
          true},
         {"member moved to another business",
          [&] {
-             awaitFuture(session().login(admin));
+             await(session().login(admin));
              store_->setString(Keys::kSessionBusinessIdKey, second.businessId);
          },
          true},
         {"member switched off",
          [&] {
-             awaitFuture(session().login(clerk));
+             await(session().login(clerk));
              deactivate(clerk);
          },
          true},
         {"member unknown",
          [&] {
-             awaitFuture(session().login(admin));
+             await(session().login(admin));
              store_->setString(Keys::kSessionStaffIdKey, QStringLiteral("no-such-member"));
          },
          true},
@@ -185,7 +185,7 @@ TEST_F(AuthSessionTest, RestoreStaysSignedOutWhenTheSavedSignInNoLongerHolds) {
         c.arrange();
         const QStringList before = sessionKeys();
         SetUp();
-        awaitFuture(session().restoreSession());
+        await(session().restoreSession());
         EXPECT_FALSE(signedIn().has_value()) << c.name;
         EXPECT_EQ(sessionKeys(), c.keysRemain ? before : QStringList()) << c.name;
         EXPECT_FALSE(container().read(selectedBusinessIdProvider).has_value()) << c.name;
@@ -195,10 +195,10 @@ TEST_F(AuthSessionTest, RestoreStaysSignedOutWhenTheSavedSignInNoLongerHolds) {
 
 TEST_F(AuthSessionTest, ARestoreWhoseStaffReadFailsFailsAndStaysSignedOut) {
     const StaffEntity admin = createBusiness(QStringLiteral("First"));
-    awaitFuture(session().login(admin));
+    await(session().login(admin));
     SetUp();
     container().read(databaseProvider)->close();
-    EXPECT_ANY_THROW(awaitFuture(session().restoreSession()));
+    EXPECT_ANY_THROW(await(session().restoreSession()));
     EXPECT_FALSE(signedIn().has_value());
 }
 

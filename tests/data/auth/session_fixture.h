@@ -13,21 +13,9 @@
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
+#include "support/future_waits.h"
 #include "support/temp_dir.h"
 #include "support/test_clock.h"
-
-// Waits for a future, handling the main thread's queued work meanwhile (continuations, watched
-// query results), and returns its value or rethrows its error.
-template <class T>
-T awaitFuture(QFuture<T> future) {
-    while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-    if constexpr (std::is_void_v<T>) {
-        future.waitForFinished();
-    } else {
-        return future.result();
-    }
-}
 
 // A real database file and preferences store in a temporary folder, a container over them and
 // a clock the test moves by hand.
@@ -69,21 +57,20 @@ protected:
         business.createdAt = QDateTime::currentDateTime();
         auto repository = container_->read(businessRepositoryProvider);
         if (firstMade_) {
-            const QString id = awaitFuture(repository->create(business));
+            const QString id = await(repository->create(business));
             return addStaff(id, adminName, pin, StaffRole::admin);
         }
         firstMade_ = true;
-        return awaitFuture(repository->createFirstBusinessWithAdmin(adminName, business, pin))
-            .admin;
+        return await(repository->createFirstBusinessWithAdmin(adminName, business, pin)).admin;
     }
     StaffEntity addStaff(const QString& businessId, const QString& name, const QString& pin,
                          StaffRole role) {
-        return awaitFuture(
+        return await(
             container_->read(staffRepositoryProvider)->create(businessId, name, pin, role));
     }
     void deactivate(const StaffEntity& staff) {
-        awaitFuture(container_->read(staffRepositoryProvider)
-                        ->setActive(staff.businessId, false, staff.id));
+        await(container_->read(staffRepositoryProvider)
+                  ->setActive(staff.businessId, false, staff.id));
     }
 
     TempDir dir_;

@@ -5,8 +5,6 @@
 #include "features/expenses/data/repositories/expense_repository_impl.h"
 #include "support/backoffice_fixture.h"
 
-using namespace backoffice_test;
-
 namespace {
 
 const QDateTime kWhen = QDateTime::fromSecsSinceEpoch(1714572189);
@@ -64,7 +62,7 @@ TEST(Customers, CreateAndUpdateStoreTheEntityAsHeld) {
 
     CustomerEntity stranger = c;
     stranger.businessId = QStringLiteral("b2");
-    EXPECT_EQ(failureText(repo.update(stranger)), "Bad state: Customer not found");
+    EXPECT_EQ(failureOf(repo.update(stranger)), "Bad state: Customer not found");
     EXPECT_EQ(t.text("SELECT business_id FROM customers"), "b1");
 }
 
@@ -74,8 +72,8 @@ TEST(Customers, DeleteTouchesOnlyTheBusinessesOwnRowAndTombstonesIt) {
     const QString mine = await(repo.create(customer("Ann")));
     const QString theirs = await(repo.create(customer("Ben", "b2")));
 
-    EXPECT_EQ(failureText(repo.deleteCustomer("b1", theirs)), "Bad state: Customer not found");
-    EXPECT_EQ(failureText(repo.deleteCustomer("b1", "missing")), "Bad state: Customer not found");
+    EXPECT_EQ(failureOf(repo.deleteCustomer("b1", theirs)), "Bad state: Customer not found");
+    EXPECT_EQ(failureOf(repo.deleteCustomer("b1", "missing")), "Bad state: Customer not found");
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM customers"), 2);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM sync_tombstones"), 0)
         << "no tombstone without a delete";
@@ -99,8 +97,8 @@ TEST(Expenses, ValidatesCategoryFirstThenAmount) {
                  {"Rent", -1, "Exception: Amount must be greater than zero"},
                  {"Rent", 0.01, ""}};
     for (const auto& c : cases) {
-        EXPECT_EQ(failureText(repo.create("b1", c.category, kWhen, std::nullopt, std::nullopt,
-                                          c.amount, std::nullopt)),
+        EXPECT_EQ(failureOf(repo.create("b1", c.category, kWhen, std::nullopt, std::nullopt,
+                                        c.amount, std::nullopt)),
                   c.error)
             << c.category << " " << c.amount;
     }
@@ -139,14 +137,14 @@ TEST(Expenses, CreateUpdateAndSoftDelete) {
                      {id}),
               " as given /26000/pending");
     rent.amount = 0;
-    EXPECT_EQ(failureText(repo.update(rent)), "Exception: Amount must be greater than zero");
+    EXPECT_EQ(failureOf(repo.update(rent)), "Exception: Amount must be greater than zero");
     rent.amount = 1;
     rent.businessId = QStringLiteral("b2");
-    EXPECT_EQ(failureText(repo.update(rent)), "Bad state: Expense not found");
+    EXPECT_EQ(failureOf(repo.update(rent)), "Bad state: Expense not found");
 
-    EXPECT_EQ(failureText(repo.softDelete("b2", id)), "Bad state: Expense not found");
+    EXPECT_EQ(failureOf(repo.softDelete("b2", id)), "Bad state: Expense not found");
     await(repo.softDelete("b1", id));
-    EXPECT_EQ(failureText(repo.softDelete("b1", id)), "") << "already removed: left as it is";
+    EXPECT_EQ(failureOf(repo.softDelete("b1", id)), "") << "already removed: left as it is";
     settle(*t.db);
     ASSERT_EQ(live.last().size(), 1u);
     EXPECT_EQ(

@@ -5,8 +5,6 @@
 #include "features/dashboard/data/repositories/dashboard_repository_impl.h"
 #include "support/backoffice_fixture.h"
 
-using namespace backoffice_test;
-
 namespace {
 
 const QDateTime kNow(QDate(2024, 5, 1), QTime(12, 0));

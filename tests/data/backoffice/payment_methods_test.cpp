@@ -4,8 +4,6 @@
 #include "features/payments/data/repositories/payment_method_repository_impl.h"
 #include "support/backoffice_fixture.h"
 
-using namespace backoffice_test;
-
 namespace {
 
 struct MethodsFixture : TestDb {
@@ -55,7 +53,7 @@ TEST(PaymentMethods, NamesAreTrimmedAndUniqueAmongActiveMethods) {
     } cases[] = {{"   ", "Exception: Name is required"},
                  {"cash", "Exception: A payment method with this name already exists"},
                  {"  CARD ", "Exception: A payment method with this name already exists"}};
-    for (const auto& c : cases) EXPECT_EQ(failureText(f.repo.create("b1", c.name)), c.error);
+    for (const auto& c : cases) EXPECT_EQ(failureOf(f.repo.create("b1", c.name)), c.error);
 
     const int64_t rowNumber = await(f.repo.create("b1", "  Mobile  "));
     EXPECT_EQ(rowNumber, 3) << "the row number, not the id";
@@ -66,15 +64,15 @@ TEST(PaymentMethods, NamesAreTrimmedAndUniqueAmongActiveMethods) {
     await(f.repo.update(cash));
     EXPECT_EQ(f.names(), QStringList({"CASH:0", "Card:1", "Mobile:2"})) << "its own name is free";
     cash.name = QStringLiteral("mobile");
-    EXPECT_EQ(failureText(f.repo.update(cash)),
+    EXPECT_EQ(failureOf(f.repo.update(cash)),
               "Exception: A payment method with this name already exists");
     cash.name = QStringLiteral("");
-    EXPECT_EQ(failureText(f.repo.update(cash)), "Exception: Name is required");
+    EXPECT_EQ(failureOf(f.repo.update(cash)), "Exception: Name is required");
 
     PaymentMethodEntity ghost = f.byName("Card");
     ghost.businessId = QStringLiteral("b2");
     ghost.name = QStringLiteral("Gift card");
-    EXPECT_EQ(failureText(f.repo.update(ghost)), "Bad state: Payment method not found");
+    EXPECT_EQ(failureOf(f.repo.update(ghost)), "Bad state: Payment method not found");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM payment_methods WHERE business_id = 'b2'"), 0);
 }
 
@@ -85,9 +83,8 @@ TEST(PaymentMethods, RemovalKeepsAtLeastOneAndFreesTheName) {
     const PaymentMethodEntity card = f.byName("Card");
     f.exec("UPDATE payment_methods SET sync_status = 'synced'");
 
-    EXPECT_EQ(failureText(f.repo.softDelete("b1", "missing")),
-              "Bad state: Payment method not found");
-    EXPECT_EQ(failureText(f.repo.softDelete("b2", card.id)), "Bad state: Payment method not found")
+    EXPECT_EQ(failureOf(f.repo.softDelete("b1", "missing")), "Bad state: Payment method not found");
+    EXPECT_EQ(failureOf(f.repo.softDelete("b2", card.id)), "Bad state: Payment method not found")
         << "another business's method";
     await(f.repo.softDelete("b1", card.id));
     EXPECT_EQ(f.names(), QStringList({"Cash:0"}));
@@ -96,7 +93,7 @@ TEST(PaymentMethods, RemovalKeepsAtLeastOneAndFreesTheName) {
 
     // The last one stays, whatever the id names.
     for (const QString& id : {f.byName("Cash").id, card.id, QStringLiteral("missing")}) {
-        EXPECT_EQ(failureText(f.repo.softDelete("b1", id)),
+        EXPECT_EQ(failureOf(f.repo.softDelete("b1", id)),
                   "Exception: Keep at least one payment method");
     }
 

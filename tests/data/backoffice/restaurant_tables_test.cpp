@@ -3,8 +3,6 @@
 #include "features/restaurant/data/repositories/restaurant_table_repository_impl.h"
 #include "support/backoffice_fixture.h"
 
-using namespace backoffice_test;
-
 namespace {
 
 struct TablesFixture : TestDb {
@@ -50,7 +48,7 @@ TEST(RestaurantTables, NumbersAreNeverReusedAndRemovedNamesRevive) {
     for (const char* name : {" Window ", "Bar", "bar"}) await(f.repo.create("b1", name));
     EXPECT_EQ(f.active(), QStringList({"1:Window", "2:Bar", "3:bar"}))
         << "names are trimmed; letter case makes them different";
-    EXPECT_FALSE(failureText(f.repo.create("b1", "Bar ")).isEmpty())
+    EXPECT_FALSE(failureOf(f.repo.create("b1", "Bar ")).isEmpty())
         << "the same trimmed name as an active table";
 
     const QString bar = f.idOf("Bar");
@@ -65,10 +63,10 @@ TEST(RestaurantTables, NumbersAreNeverReusedAndRemovedNamesRevive) {
     EXPECT_EQ(
         f.text("SELECT name || '/' || sync_status FROM restaurant_tables WHERE id = ?", {bar}),
         "Counter/pending");
-    EXPECT_FALSE(failureText(f.repo.rename(bar, "Window")).isEmpty())
+    EXPECT_FALSE(failureOf(f.repo.rename(bar, "Window")).isEmpty())
         << "a removed table still holds its name";
-    EXPECT_EQ(failureText(f.repo.rename("missing", "X")), "Bad state: Table not found");
-    EXPECT_EQ(failureText(f.repo.remove("missing")), "Bad state: Table not found");
+    EXPECT_EQ(failureOf(f.repo.rename("missing", "X")), "Bad state: Table not found");
+    EXPECT_EQ(failureOf(f.repo.remove("missing")), "Bad state: Table not found");
 }
 
 TEST(RestaurantTables, EqualNumbersSortByNameInByteOrderAndListsAreLive) {

@@ -5,8 +5,6 @@
 #include "core/database/daos/stock_adjustment_dao.h"
 #include "support/backoffice_fixture.h"
 
-using namespace backoffice_test;
-
 // Lists ordered by a time of whole seconds keep rows of the same second in the order they were
 // stored, whichever index the query walks (a descending walk of an index reverses its ties).
 

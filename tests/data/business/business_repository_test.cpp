@@ -82,7 +82,7 @@ TEST(BusinessRepository, FirstBusinessSetupIsOneTransaction) {
     g.exec(
         "CREATE TRIGGER refuse_staff BEFORE INSERT ON staff_users BEGIN "
         "SELECT RAISE(ABORT, 'no staff today'); END");
-    EXPECT_TRUE(failureText(g.repo.createFirstBusinessWithAdmin("Dana", formEntity("X"), "2468"))
+    EXPECT_TRUE(failureOf(g.repo.createFirstBusinessWithAdmin("Dana", formEntity("X"), "2468"))
                     .contains("no staff today"));
     EXPECT_EQ(g.count("SELECT (SELECT COUNT(*) FROM businesses) + (SELECT COUNT(*) FROM "
                       "payment_methods) + (SELECT COUNT(*) FROM categories) + (SELECT COUNT(*) "
@@ -195,7 +195,7 @@ TEST(BusinessDao, RefusesAnUpdateWithoutIdAndWatchesEveryWrite) {
     EXPECT_EQ(given, "b-2");
     BusinessesCompanion::Fields rename;
     rename.name = QStringLiteral("X");
-    EXPECT_EQ(failureText(dao.updateBusiness(BusinessesCompanion(rename))),
+    EXPECT_EQ(failureOf(dao.updateBusiness(BusinessesCompanion(rename))),
               "Invalid argument(s): BusinessesCompanion.id must be set");
     rename.id = QStringLiteral("b-2");
     rename.name = QStringLiteral("Two");

@@ -7,7 +7,6 @@
 #include "support/backoffice_fixture.h"
 
 namespace business_test {
-using namespace backoffice_test;
 
 // What the onboarding and the add-business screen hand over.
 inline BusinessEntity formEntity(const QString& name) {

@@ -5,7 +5,7 @@
 
 #include "core/state/notifier_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
-#include "print_qstring.h"
+#include "support/print_qstring.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/domain/cart/checkout_payment.h"
-#include "print_qstring.h"
+#include "support/print_qstring.h"
 
 using namespace checkout;
 

@@ -5,8 +5,6 @@
 #include "features/products/data/repositories/product_repository_impl.h"
 #include "support/backoffice_fixture.h"
 
-using namespace backoffice_test;
-
 namespace {
 
 const QDateTime kCreated = QDateTime::fromSecsSinceEpoch(1714572189);
@@ -66,11 +64,13 @@ TEST(Products, CreateStoresTheEntityAsHeldUnderANewId) {
     EXPECT_EQ(list[1].id, second);
 }
 
-TEST(Products, UpdateWritesEveryFieldAndReportsAMissingProduct) {
+TEST(Products, UpdateWritesEveryFieldButTheStockAndReportsAMissingProduct) {
     TestDb t;
     ProductRepositoryImpl repo(t.db);
     ProductEntity p = sampleProduct();
     p.id = await(repo.create(p));
+    // A sale moves the stock after the caller read the product.
+    t.exec("UPDATE products SET stock_qty = 5");
     t.exec("UPDATE products SET sync_status = 'synced'");
 
     settle(*t.db);
@@ -88,17 +88,18 @@ TEST(Products, UpdateWritesEveryFieldAndReportsAMissingProduct) {
     await(repo.update(p));
     settle(*t.db);
     EXPECT_EQ(t.text("SELECT name || '/' || description || '/' || stock_qty FROM products"),
-              "Green tea/Loose/7");
+              "Green tea/Loose/5")
+        << "the stored stock wins over the one read earlier";
     EXPECT_EQ(t.text("SELECT sync_status FROM products"), "pending") << "through the trigger";
     ASSERT_GE(live.values.size(), 2u);
     EXPECT_EQ(live.last()[0].name, "Green tea") << "the live list follows";
 
     ProductEntity stranger = p;
     stranger.businessId = QStringLiteral("b2");
-    EXPECT_EQ(failureText(repo.update(stranger)), "Bad state: Product not found");
+    EXPECT_EQ(failureOf(repo.update(stranger)), "Bad state: Product not found");
     stranger = p;
     stranger.id = QStringLiteral("missing");
-    EXPECT_EQ(failureText(repo.update(stranger)), "Bad state: Product not found");
+    EXPECT_EQ(failureOf(repo.update(stranger)), "Bad state: Product not found");
     EXPECT_EQ(t.text("SELECT business_id FROM products"), "b1") << "nothing moved";
 }
 
@@ -120,7 +121,7 @@ TEST(Categories, CreateUpdateAndTheirSyncMark) {
     EXPECT_EQ(t.text("SELECT sync_status FROM categories"), "pending");
 
     c.businessId = QStringLiteral("b2");
-    EXPECT_EQ(failureText(repo.update(c)), "Bad state: Category not found");
+    EXPECT_EQ(failureOf(repo.update(c)), "Bad state: Category not found");
     EXPECT_EQ(t.text("SELECT business_id FROM categories"), "b1");
 }
 
@@ -134,7 +135,7 @@ TEST(Categories, DeleteQueuesTheTombstoneAndDeletesInOneTransaction) {
     t.exec(
         "CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.categories "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_FALSE(failureText(repo.deleteCategory(gone)).isEmpty());
+    EXPECT_FALSE(failureOf(repo.deleteCategory(gone)).isEmpty());
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM sync_tombstones"), 0);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories"), 2);
     t.exec("DROP TRIGGER temp.refuse");
@@ -146,11 +147,11 @@ TEST(Categories, DeleteQueuesTheTombstoneAndDeletesInOneTransaction) {
                      "sync_status FROM sync_tombstones"),
               "b1/categories/" + gone + "/pending");
 
-    EXPECT_EQ(failureText(repo.deleteCategory(gone)), "Bad state: Category not found");
+    EXPECT_EQ(failureOf(repo.deleteCategory(gone)), "Bad state: Category not found");
     t.exec(
         "INSERT INTO categories (id, business_id, name, created_at) "
         "VALUES ('orphan', '', 'X', 1)");
-    EXPECT_EQ(failureText(repo.deleteCategory("orphan")), "Bad state: Category not found");
+    EXPECT_EQ(failureOf(repo.deleteCategory("orphan")), "Bad state: Category not found");
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories WHERE id = 'orphan'"), 1);
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM sync_tombstones"), 1);
 }

@@ -4,8 +4,6 @@
 #include "features/inventory/domain/stock_adjustment_reasons.h"
 #include "support/backoffice_fixture.h"
 
-using namespace backoffice_test;
-
 namespace {
 
 struct StockFixture : TestDb {
@@ -21,7 +19,7 @@ struct StockFixture : TestDb {
             {id, stock, int64_t(tracks), int64_t(service), int64_t(available)});
     }
     QString apply(const QString& id, int64_t delta, const QString& business = "b1") {
-        return failureText(repo.apply(business, std::nullopt, id, delta, "purchase"));
+        return failureOf(repo.apply(business, std::nullopt, id, delta, "purchase"));
     }
     int64_t stock(const QString& id) {
         return count("SELECT stock_qty FROM products WHERE id = ?", {id});
@@ -59,8 +57,8 @@ TEST(StockAdjustments, ChecksRunInOrderAndAFailureStoresNothing) {
 TEST(StockAdjustments, JournalsTheChangeAndMovesTheStock) {
     StockFixture f;
     f.product("p", 3, true, false, /*available=*/false);
-    ASSERT_EQ(failureText(f.repo.apply("b1", QStringLiteral("count"), "p", -3, "damaged",
-                                       QStringLiteral("u1"))),
+    ASSERT_EQ(failureOf(f.repo.apply("b1", QStringLiteral("count"), "p", -3, "damaged",
+                                     QStringLiteral("u1"))),
               "")
         << "removing exactly the stock on hand; unavailable products still adjust";
     EXPECT_EQ(f.stock("p"), 0);
@@ -91,7 +89,7 @@ TEST(StockAdjustments, JournalsAreNewestFirstAndLimited) {
     f.product("q", 0);
     // 205 rows of p and 300 of q, one second apart, written directly for speed.
     ASSERT_EQ(
-        failureText(f.db->run([](DbSession& s) {
+        failureOf(f.db->run([](DbSession& s) {
             s.transaction([&] {
                 for (int i = 0; i < 505; ++i) {
                     s.execute(

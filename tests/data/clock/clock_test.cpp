@@ -11,9 +11,6 @@
 
 namespace {
 
-using backoffice_test::await;
-using backoffice_test::TestDb;
-
 const QDateTime kStart(QDate(2025, 6, 30), QTime(23, 59, 59));
 
 TEST(TestClock, MovesOnlyWhenToldAndKeepsWallAndSteadyTimeTogether) {

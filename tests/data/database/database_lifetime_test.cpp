@@ -22,15 +22,15 @@ TEST(DatabaseLifetime, AWorkerDestroyedOnItsOwnThreadRunsWhatIsQueuedBehind) {
     std::promise<QStringList> done;
     auto ran = std::make_shared<QStringList>();
 
-    worker->post([opened] { opened.wait(); });
-    worker->post([&worker, ran] {
+    ASSERT_TRUE(worker->post([opened] { opened.wait(); }));
+    ASSERT_TRUE(worker->post([&worker, ran] {
         *ran << "destroy";
         worker.reset();
-    });
-    worker->post([ran, &done] {
+    }));
+    ASSERT_TRUE(worker->post([ran, &done] {
         *ran << "behind";
         done.set_value(*ran);
-    });
+    }));
     gate.set_value();
 
     EXPECT_EQ(done.get_future().get(), (QStringList{"destroy", "behind"}));
@@ -106,7 +106,7 @@ TEST(DatabaseLifetime, TheLastReferenceHeldByAJobIsLetGoOffTheWorkerThread) {
     });
     db.reset();
     EXPECT_EQ(await(last), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return destroyedOn->has_value(); }, 5000))
+    ASSERT_TRUE(pumpUntil([&] { return destroyedOn->has_value(); }))
         << "the job's references are let go on the main thread's event loop";
     EXPECT_EQ(**destroyedOn, std::this_thread::get_id());
     EXPECT_NE(**destroyedOn, workerThread);

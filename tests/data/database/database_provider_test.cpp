@@ -74,16 +74,16 @@ TEST(DatabaseProvider, LiveListsFollowWritesAndMoveToTheNewInstance) {
     ProviderContainer container;
     ProviderSubscription sub = container.listen(
         productCountProvider, [](const AsyncValue<int64_t>*, const AsyncValue<int64_t>&) {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return latest(container) == 0; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return latest(container) == 0; }));
 
     auto first = container.read(databaseProvider);
     await(first->run([](DbSession& s) { s.insert(tea("p1")); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return latest(container) == 1; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return latest(container) == 1; }));
 
     container.invalidate(databaseProvider);
     EXPECT_TRUE(container.read(productCountProvider).isReloading());
     auto second = container.read(databaseProvider);
     await(second->run([](DbSession& s) { s.insert(tea("p2")); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return latest(container) == 2; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return latest(container) == 2; }));
     EXPECT_FALSE(container.read(productCountProvider).isLoading());
 }

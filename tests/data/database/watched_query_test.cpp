@@ -151,10 +151,10 @@ TEST(WatchedQuery, QueryErrorsAndAClosedDatabaseReachTheListener) {
     DatabaseFixture f;
     Recorder<int64_t> broken;
     broken.follow(f.db->watch({"products"}, [](DbSession& s) { return countOf(s, "no_such"); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !broken.errors.empty(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return !broken.errors.empty(); }));
     f.db->close();
     Recorder<int64_t> late;
     late.follow(f.db->watch({"products"}, [](DbSession& s) { return countOf(s, "products"); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !late.errors.empty(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return !late.errors.empty(); }));
     EXPECT_THROW(std::rethrow_exception(late.errors.front()), StateError);
 }

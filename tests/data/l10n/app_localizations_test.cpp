@@ -63,6 +63,11 @@ TEST(ResolveAppLocaleTest, PrefersTheAppLocaleThenTheFirstSupportedDeviceLanguag
         {std::nullopt, {}, "ar"},
         {std::nullopt, {loc("it"), loc("fr-CA"), loc("de")}, "fr"},
         {std::nullopt, {loc("en-GB")}, "en"},
+        // LANG=C.UTF-8 or POSIX: untranslated texts, English, never the Arabic fallback.
+        {std::nullopt, {loc("C")}, "en"},
+        {std::nullopt, {loc("POSIX")}, "en"},
+        {std::nullopt, {QLocale::c(), loc("fr")}, "en"},
+        {std::nullopt, {loc("it"), loc("C")}, "en"},
         {loc("de"), {loc("fr")}, "de"},
         {loc("pt"), {}, "pt"},
     };

@@ -10,6 +10,7 @@
 #include "l10n/text_catalogue.h"
 #include "l10n/text_key.h"
 #include "l10n/text_table.h"
+#include "support/text_tables.h"
 
 namespace {
 
@@ -79,12 +80,13 @@ TEST(CatalogueCompletenessTest, EnglishHasEveryKeyWithItsDeclaredParameters) {
 }
 
 TEST(CatalogueCompletenessTest, KeyListHoldsTheCatalogueKeysOnce) {
-    // 870 texts plus the dashboard's restock tile and the register's stored-sale notice.
-    EXPECT_EQ(kPlainTextKeyCount, 764u);
-    EXPECT_EQ(kParamTextKeyCount, 108u);
+    // A plain key is read without arguments, so it must declare none; every other key
+    // declares the arguments its templates show. The English table holds exactly these keys.
     QSet<QString> names;
     for (std::size_t i = 0; i < kTextKeyCount; ++i) {
         const QString name = keyName(i);
+        const auto key = static_cast<TextKey>(i);
+        EXPECT_EQ(isPlainTextKey(key), textKeyParameters(key).isEmpty()) << name.toStdString();
         EXPECT_FALSE(names.contains(name)) << name.toStdString();
         names.insert(name);
         EXPECT_EQ(textKeyFromName(textKeyName(static_cast<TextKey>(i))), static_cast<TextKey>(i));
@@ -92,6 +94,9 @@ TEST(CatalogueCompletenessTest, KeyListHoldsTheCatalogueKeysOnce) {
     EXPECT_EQ(textKeyFromName("delete"), TextKey::delete_);
     EXPECT_EQ(textKeyFromName("export"), TextKey::export_);
     EXPECT_FALSE(textKeyFromName("delete_").has_value());
+    QSet<QString> english;
+    forEachText(kTextsEn, [&](const QString& key, const QString&) { english.insert(key); });
+    EXPECT_EQ(english, names);
 }
 
 struct LanguageTable {

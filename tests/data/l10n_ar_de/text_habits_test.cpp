@@ -9,16 +9,9 @@
 
 #include "data/l10n_ar_de/text_case.h"
 #include "l10n/text_table.h"
+#include "support/text_tables.h"
 
 namespace {
-
-QString textOf(const TextTable& table, const char* key) {
-    for (std::size_t i = 0; i < table.count; ++i) {
-        if (qstrcmp(table.entries[i].key, key) == 0)
-            return QString::fromUtf8(table.entries[i].text);
-    }
-    return QStringLiteral("<missing>");
-}
 
 TEST(TextHabitsTest, ProductNameStandsInTheSameKeysInBothLanguages) {
     const QSet<QString> productKeys = {"aboutTallymar",
@@ -39,11 +32,9 @@ TEST(TextHabitsTest, ProductNameStandsInTheSameKeysInBothLanguages) {
                                        "willUseLightMode"};
     for (const TextTable* table : {&kTextsAr, &kTextsDe}) {
         QSet<QString> withName;
-        for (std::size_t i = 0; i < table->count; ++i) {
-            if (QString::fromUtf8(table->entries[i].text).contains(QStringLiteral("Tallymar"))) {
-                withName.insert(QString::fromLatin1(table->entries[i].key));
-            }
-        }
+        forEachText(*table, [&](const QString& key, const QString& text) {
+            if (text.contains(QStringLiteral("Tallymar"))) withName.insert(key);
+        });
         EXPECT_EQ(withName, productKeys);
         EXPECT_TRUE(textOf(*table, "welcomeToTallymarRestaurant")
                         .endsWith(QStringLiteral("Tallymar Restaurant")));
@@ -106,24 +97,22 @@ TEST(TextHabitsTest, ArabicUsesAsciiDigitsArabicPunctuationAndNoDirectionMarks) 
                                    "currencyCodeHint",
                                    "ten",
                                    "unexpectedError"};
-    for (std::size_t i = 0; i < kTextsAr.count; ++i) {
-        const QString key = QString::fromLatin1(kTextsAr.entries[i].key);
+    forEachText(kTextsAr, [&](const QString& key, QString text) {
         // The words alone, without the template's own syntax.
-        QString text = QString::fromUtf8(kTextsAr.entries[i].text);
         text.remove(syntax);
         EXPECT_FALSE(text.contains(forbidden)) << key.toStdString();
-        if (notArabic.contains(key)) continue;
+        if (notArabic.contains(key)) return;
         EXPECT_TRUE(text.contains(arabicLetter)) << key.toStdString();
         EXPECT_FALSE(text.contains(latinPunctuation)) << key.toStdString();
-    }
+    });
     const auto ar = catalogueFor("ar");
     EXPECT_EQ(ar->wipeDeviceMessage(), catalogueFor("en")->wipeDeviceMessage());
 }
 
 TEST(TextHabitsTest, GermanQuotesNamesTypographically) {
-    for (std::size_t i = 0; i < kTextsDe.count; ++i) {
-        EXPECT_FALSE(QByteArray(kTextsDe.entries[i].text).contains('"')) << kTextsDe.entries[i].key;
-    }
+    forEachText(kTextsDe, [](const QString& key, const QString& text) {
+        EXPECT_FALSE(text.contains(u'"')) << key.toStdString();
+    });
 }
 
 }  // namespace

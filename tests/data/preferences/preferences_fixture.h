@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/storage/preferences_store.h"
+#include "support/future_waits.h"
 #include "support/temp_dir.h"
 
 // A preferences store in a temporary folder, installed as the process's store for one test.
@@ -34,7 +35,9 @@ protected:
     // Waits for the future, running the event loop so continuations on the UI thread happen.
     template <class T>
     static std::exception_ptr errorOf(QFuture<T> future) {
-        while (!future.isFinished()) QCoreApplication::processEvents();
+        if (!finishes(future)) {
+            return std::make_exception_ptr(std::runtime_error("the future did not finish"));
+        }
         try {
             future.waitForFinished();
             if constexpr (!std::is_void_v<T>) future.result();

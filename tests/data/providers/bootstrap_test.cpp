@@ -161,7 +161,7 @@ TEST(UserDataWipe, EmptiesTheStoresAndStartsAFreshDatabase) {
 
     // The wipe goes on on the main thread: wait with its events running.
     QFuture<void> wiped = wipeTallymarUserDataStores(f.container, support);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return wiped.isFinished(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return wiped.isFinished(); }));
     await(wiped);
     EXPECT_TRUE(before->isClosed());
     EXPECT_NE(f.db(), before);

@@ -83,8 +83,8 @@ TEST(LiveLists, OneQueryPerKeyStoppedWhenTheLastWatcherLeaves) {
         ASSERT_EQ(first.last().value().size(), 1u) << "active accounts only";
         EXPECT_EQ(first.last().value()[0].displayName, "Ann");
     }
-    (void)QTest::qWaitFor([&] { return *staff->listening == 0; }, 10000);
-    EXPECT_EQ(*staff->listening, 0) << "the query stops with its last watcher";
+    EXPECT_TRUE(pumpUntil([&] { return *staff->listening == 0; }))
+        << "the query stops with its last watcher";
 
     Watch again(counted, staffForBusinessProvider("A"));
     EXPECT_TRUE(again.seen.front().isLoading()) << "a new watcher starts afresh";

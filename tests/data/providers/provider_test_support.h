@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QTest>
 #include <memory>
 
 #include "core/providers/database_provider.h"
@@ -9,7 +8,6 @@
 #include "support/backoffice_fixture.h"
 
 namespace provider_test {
-using namespace backoffice_test;
 
 // A container whose databaseProvider opens one file in a temporary folder, a new instance
 // after each invalidation, as the app's does.
@@ -49,8 +47,8 @@ struct Watch {
             /*fireImmediately=*/true);
     }
     template <class F>
-    bool waitFor(F condition) {
-        return QTest::qWaitFor([&] { return !seen.empty() && condition(seen.back()); }, 10000);
+    [[nodiscard]] bool waitFor(F condition) {
+        return pumpUntil([&] { return !seen.empty() && condition(seen.back()); });
     }
     const typename P::Value& last() const { return seen.back(); }
 };

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "../sales/sales_fixture.h"
+#include "core/database/daos/product_dao.h"
 #include "core/database/daos/stock_adjustment_dao.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
 #include "statement_recorder.h"
@@ -140,6 +141,20 @@ TEST_F(QueryPlans, DashboardCountsAndBalanceReadOnlyIndexes) {
         }
     }
     EXPECT_EQ(checked, 3);
+}
+
+// The whole catalogue of a business is one pass over the table in storage order, with no
+// index walk and no sort.
+TEST_F(QueryPlans, TheCatalogueIsReadInOnePassOverTheTable) {
+    const auto statements = scansOf([&] {
+        run([b = business](DbSession& s) { return ProductDao::listByBusiness(s, b).size(); });
+    });
+    ASSERT_EQ(statements.size(), 1u);
+    const auto plan = run([sql = statements[0].first](DbSession& s) {
+        return s.select("EXPLAIN QUERY PLAN " + sql);
+    });
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_EQ(std::get<QString>(*plan[0].find("detail")), "SCAN products");
 }
 
 // The guard itself: without the index on the lines' sale, finding a sale's lines reads

@@ -9,6 +9,7 @@
 #include "core/storage/preferences_store.h"
 #include "features/sales/domain/receipt_formatter.h"
 #include "l10n/app_localizations.h"
+#include "support/future_waits.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_F(PrinterPrefs, AFailedSaveRaisesAndKeepsTheProviderState) {
     PreferencesStore::setInstance(broken);
     ProviderContainer container;
     auto& notifier = notifierOf(container, printerSettingsProvider);
-    while (!container.read(printerSettingsProvider).hasValue()) QCoreApplication::processEvents();
+    ASSERT_TRUE(pumpUntil([&] { return container.read(printerSettingsProvider).hasValue(); }));
 
     PrinterSettings s;
     s.paperSize = PrinterPaperSize::mm80;

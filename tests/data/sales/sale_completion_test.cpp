@@ -294,6 +294,65 @@ TEST_F(SaleCompletion, AFailureWritesNothingAndSaysWhy) {
     }
 }
 
+// Quantities near the 64-bit limit must never wrap: a wrapped merge once passed the stock
+// check as a negative sum and left a product with nearly -2^63 in stock.
+TEST_F(SaleCompletion, QuantitiesAndStockOutOfRangeAreRefusedWithTheQuantityError) {
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    constexpr int64_t min = std::numeric_limits<int64_t>::min();
+    const QString plenty = addProduct({.name = "Chips", .stock = max});
+    const QString bottom = addProduct({.name = "Owed", .stock = min});
+    const QString untracked = addProduct({.name = "Bags", .stock = 0, .tracksStock = false});
+    const QString quantityError = "Invalid argument(s): Item quantity must be greater than zero";
+    const struct {
+        const char* label;
+        std::vector<SaleLineDraft> lines;
+        bool enforceStock;
+    } cases[] = {
+        {"merged quantity past the limit", {{plenty, max, 0.01}, {plenty, 10, 0.01}}, true},
+        {"merged quantity past the limit, stock not checked",
+         {{plenty, max - 1, 0.01}, {plenty, 2, 0.01}},
+         false},
+        {"stock of INT64_MIN sold further", {{bottom, 1, 1.00}}, false},
+        {"item total past the limit in minor units", {{plenty, max / 10, 1.00}}, true},
+        {"subtotal past the limit",
+         {{plenty, max / 150, 1.00}, {untracked, max / 150, 1.00}},
+         false},
+    };
+    const auto before = writtenRows();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(failureOf(dao->completeSale({.businessId = business,
+                                               .lines = c.lines,
+                                               .payments = {{"Cash", 1.00}},
+                                               .itemStatus = "completed",
+                                               .enforceStock = c.enforceStock})),
+                  quantityError);
+        EXPECT_EQ(writtenRows(), before);
+        EXPECT_EQ(stockOf(plenty), max);
+        EXPECT_EQ(stockOf(bottom), min);
+    }
+
+    // Returning stock to a product already at the top is refused as well.
+    const QString sold = addProduct({.name = "Cola", .stock = 10});
+    const QString id = sell({{sold, 5, 1.00}}, 5.00);
+    exec("UPDATE products SET stock_qty = ? WHERE id = ?", {max - 2, sold});
+    EXPECT_EQ(failureOf(dao->refundSale(business, id, std::nullopt)), quantityError);
+    EXPECT_EQ(stockOf(sold), max - 2);
+    EXPECT_FALSE(sale(id).refundedAt().has_value());
+}
+
+TEST_F(SaleCompletion, ItemTotalsAreExactInMinorUnits) {
+    const QString p = addProduct({.stock = 0, .priceMinor = 7, .tracksStock = false});
+    const int64_t quantity = 1000000000000000;  // 10^15 × 0.07 = 7 × 10^13 exactly
+    const QString id = sell({{p, quantity, 0.07}}, 70000000000000.0);
+    const auto stored = run([id](DbSession& s) {
+        return std::pair(s.selectInt("SELECT total FROM sale_items WHERE sale_id = ?", {id}),
+                         s.selectInt("SELECT total_amount FROM sales WHERE id = ?", {id}));
+    });
+    EXPECT_EQ(stored.first, 7000000000000000);
+    EXPECT_EQ(stored.second, 7000000000000000);
+}
+
 TEST_F(SaleCompletion, ShortStockArrivesAsItsOwnTypeWithItsFigures) {
     const QString a = addProduct({.name = "Cola", .stock = 1});
     try {

@@ -18,32 +18,12 @@
 #include "core/database/schema/rows/stock_adjustment.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/id_generator.h"
+#include "support/database_fixture.h"
+#include "support/future_waits.h"
+#include "support/print_qstring.h"
+#include "support/stream_recorder.h"
 #include "support/temp_dir.h"
 #include "support/test_clock.h"
-
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
-// Waits for a future on the test thread; its exception, if any, is rethrown here.
-template <class T>
-T await(QFuture<T> future) {
-    future.waitForFinished();
-    return future.result();
-}
-inline void await(QFuture<void> future) { future.waitForFinished(); }
-
-// The display text of the error a future ends with; empty when it succeeds.
-template <class T>
-QString failureOf(QFuture<T> future) {
-    try {
-        await(std::move(future));
-    } catch (const std::exception& e) {
-        return errorDisplayText(e);
-    }
-    return {};
-}
 
 struct ProductSeed {
     QString name = QStringLiteral("Cola");
@@ -170,26 +150,4 @@ protected:
     std::shared_ptr<TestClock> clock =
         std::make_shared<TestClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
     QString business;
-};
-
-// Collects what a stream delivers on the main thread.
-template <class T>
-struct Recorder {
-    std::vector<T> values;
-    std::vector<std::exception_ptr> errors;
-    StreamSubscription subscription;
-
-    void follow(const Stream<T>& stream) {
-        subscription = stream.listen([this](const T& v) { values.push_back(v); },
-                                     [this](std::exception_ptr e) { errors.push_back(e); });
-    }
-    // Event processing until the count is reached; the bound only stops a broken test.
-    bool waitForCount(size_t n) {
-        return QTest::qWaitFor([&] { return values.size() >= n; }, 10000);
-    }
-    // Earlier announcements may still re-run the query, so wait for the content.
-    template <class P>
-    bool waitForLatest(P matches) {
-        return QTest::qWaitFor([&] { return !values.empty() && matches(values.back()); }, 10000);
-    }
 };

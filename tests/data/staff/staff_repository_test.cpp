@@ -8,8 +8,6 @@
 #include "features/staff/data/repositories/staff_repository_impl.h"
 #include "support/backoffice_fixture.h"
 
-using namespace backoffice_test;
-
 namespace {
 
 struct StaffFixture : TestDb {
@@ -166,6 +164,6 @@ TEST(StaffDao, UpdateStaffReplacesTheWholeRowAndNeedsRequiredColumns) {
     EXPECT_EQ(f.text("SELECT sync_status FROM staff_users"), "pending");
 
     fields.pinHash = Value<QString>();
-    EXPECT_FALSE(failureText(f.db->staffDao().updateStaff(StaffUsersCompanion(fields))).isEmpty())
+    EXPECT_FALSE(failureOf(f.db->staffDao().updateStaff(StaffUsersCompanion(fields))).isEmpty())
         << "a replacement without every required column is refused";
 }

@@ -9,6 +9,7 @@
 #include "core/state/provider.h"
 #include "core/state/provider_family.h"
 #include "core/state/stream_provider.h"
+#include "support/future_waits.h"
 
 namespace {
 // Counts builds and disposals of the providers below; reset by each test.
@@ -199,7 +200,7 @@ TEST(FutureProvider, LoadsThenKeepsTheLastDataWhileReloadingAndOnError) {
 
     promises[0]->addResult(41);
     promises[0]->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen[1].value(), 41);
     EXPECT_FALSE(seen[1].isLoading());
 
@@ -214,7 +215,7 @@ TEST(FutureProvider, LoadsThenKeepsTheLastDataWhileReloadingAndOnError) {
     promises[1]->finish();
     promises[2]->setException(std::make_exception_ptr(StateError("offline")));
     promises[2]->finish();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.back().hasError(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return seen.back().hasError(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(seen.back().hasError());
     EXPECT_EQ(seen.back().value(), 41) << "the last data stays beside the error";

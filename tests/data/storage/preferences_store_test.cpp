@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <thread>
 
+#include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "support/temp_dir.h"
 
@@ -69,17 +72,44 @@ TEST(PreferencesStore, AFailedWriteRaisesAndKeepsTheOldValue) {
     EXPECT_FALSE(store.getString("key").has_value());
 }
 
-TEST(PreferencesStore, ADamagedFileReadsAsEmptyAndIsReplacedByTheNextWrite) {
+// The damaged file may still hold the till's numbering device: a person must be able to get
+// it back, so the new file never replaces it without a copy.
+TEST(PreferencesStore, ADamagedFileReadsAsEmptyAndIsKeptAsideByTheNextWrite) {
     TempDir dir;
-    const QString path = dir.file("p.json");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{ not json");
-    file.close();
-    PreferencesStore store(path);
-    EXPECT_TRUE(store.keys().isEmpty());
-    store.setBool("ok", true);
-    EXPECT_EQ(PreferencesStore(path).getBool("ok"), true);
+    qputenv("TALLYMAR_LOG_DIR", dir.file("logs").toUtf8());
+    CrashLogger::initialize();
+    const QByteArray damaged = "{ \"tallymar_numbering_device_b1\": \"dev-7\", not json";
+    int n = 0;
+    for (const QByteArray& content : {damaged, QByteArray("[1, 2]")}) {
+        const QString folder = dir.file(QString("case%1").arg(++n));
+        QDir().mkpath(folder);
+        const QString path = folder + "/p.json";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        PreferencesStore store(path);
+        EXPECT_TRUE(store.keys().isEmpty());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << "reading moves nothing";
+        store.setBool("ok", true);
+        store.setBool("again", true);
+        EXPECT_EQ(PreferencesStore(path).getBool("ok"), true);
+
+        const QStringList copies = QDir(folder).entryList({"p.json.unreadable-*"}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1) << content.toStdString();
+        EXPECT_TRUE(QRegularExpression("^p\\.json\\.unreadable-\\d{8}T\\d{6}Z$")
+                        .match(copies.first())
+                        .hasMatch())
+            << copies.first().toStdString();
+        QFile copy(folder + "/" + copies.first());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), content);
+        QFile log(CrashLogger::logFilePath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(log.readAll()).count(folder + "/" + copies.first()), 1);
+    }
+    CrashLogger::resetForTesting();
+    qunsetenv("TALLYMAR_LOG_DIR");
 }
 
 TEST(PreferencesStore, ConcurrentWritersLoseNothing) {

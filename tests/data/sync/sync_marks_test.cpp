@@ -31,12 +31,12 @@ TEST(SyncMarks, RefuseUnknownTablesBeforeAnyStatement) {
     seedBusinessTree(t, "b1");
     for (const char* table : {"sync_states", "products; DROP TABLE sales", "Products", ""}) {
         EXPECT_EQ(
-            failureText(t.db->markRowsSyncStatus(ids({"b1-products"}), SyncStatus::synced, table)),
+            failureOf(t.db->markRowsSyncStatus(ids({"b1-products"}), SyncStatus::synced, table)),
             QStringLiteral("Invalid argument(s): Unknown sync table: ") + table);
     }
     EXPECT_EQ(status(t, "products", "b1-products"), "pending");
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM sales"), 1);
-    EXPECT_TRUE(failureText(t.db->markRowsSyncStatus({}, SyncStatus::synced, "nope")).isEmpty())
+    EXPECT_TRUE(failureOf(t.db->markRowsSyncStatus({}, SyncStatus::synced, "nope")).isEmpty())
         << "an empty list does nothing";
 }
 
@@ -121,7 +121,7 @@ TEST(SyncMarks, TreeMarkMakesEveryRowOfTheBusinessPendingInOneTransaction) {
     t.exec(
         "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.expenses "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_FALSE(failureText(t.db->markBusinessTreePending("b1")).isEmpty());
+    EXPECT_FALSE(failureOf(t.db->markBusinessTreePending("b1")).isEmpty());
     EXPECT_EQ(status(t, "businesses", "b1"), "synced") << "rolled back";
     EXPECT_EQ(status(t, "sales", "b1-sales"), "synced");
 }

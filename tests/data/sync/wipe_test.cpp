@@ -26,7 +26,7 @@ TEST(WipeAllUserData, EmptiesEveryTableOrNothingAtAll) {
     t.exec(
         "CREATE TEMP TRIGGER refuse BEFORE DELETE ON main.businesses "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_FALSE(failureText(t.db->wipeAllUserData()).isEmpty());
+    EXPECT_FALSE(failureOf(t.db->wipeAllUserData()).isEmpty());
     EXPECT_EQ(allRows(t), before) << "a failed wipe leaves everything";
 
     t.exec("DROP TRIGGER temp.refuse");

@@ -9,6 +9,7 @@
 #include "core/database/schema/rows/businesses_data.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/insufficient_stock_exception.h"
+#include "core/utils/checked_int64.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/money_minor_units.h"
 
@@ -58,16 +59,15 @@ void SaleEngine::addItemsToOpenOrder(bool enforceStock, const QString& businessI
             }
             SaleItemsCompanion::InsertFields fresh;
             fresh.itemStatus = QStringLiteral("new");
-            session_.insert(
-                SaleItemsCompanion::insert({.saleId = saleId,
-                                            .productId = product->id(),
-                                            .quantity = line.quantity,
-                                            .price = line.unitPrice,
-                                            .total = double(line.quantity) * line.unitPrice},
-                                           fresh));
+            session_.insert(SaleItemsCompanion::insert(
+                {.saleId = saleId,
+                 .productId = product->id(),
+                 .quantity = line.quantity,
+                 .price = line.unitPrice,
+                 .total = fromMinorUnits(itemTotalMinor(line.quantity, line.unitPrice))},
+                fresh));
             if (countsStock(*product)) {
-                moveStock(*product, product->stockQty() - line.quantity, -line.quantity,
-                          QStringLiteral("pos_sale"), note, userId, at);
+                moveStock(*product, -line.quantity, QStringLiteral("pos_sale"), note, userId, at);
             }
         }
         reconcileOpenOrderTotals(businessId, saleId);
@@ -91,7 +91,7 @@ void SaleEngine::updateOpenOrderItemQuantity(const QString& businessId, const QS
 
         auto product = productOfBusiness(item->productId(), businessId);
         if (!product) throw StateError(QStringLiteral("Invalid product ") + item->productId());
-        const int64_t difference = quantity - item->quantity();
+        const int64_t difference = quantityInRange(checkedSubtract(quantity, item->quantity()));
         // More of a tracked product needs the stock, whatever the selling rule says.
         if (difference > 0 && countsStock(*product) && product->stockQty() < difference) {
             throw InsufficientStockException(product->name(), product->stockQty(), difference);
@@ -99,11 +99,11 @@ void SaleEngine::updateOpenOrderItemQuantity(const QString& businessId, const QS
         const QDateTime at = now();
         SaleItemsCompanion::Fields edited;
         edited.quantity = quantity;
-        edited.total = double(quantity) * item->price();
+        edited.total = fromMinorUnits(itemTotalMinor(quantity, item->price()));
         edited.syncStatus = QStringLiteral("pending");
         session_.update(SaleItemsCompanion(edited), QStringLiteral("id = ?"), {itemId});
         if (countsStock(*product)) {
-            moveStock(*product, product->stockQty() - difference, -difference,
+            moveStock(*product, quantityInRange(checkedSubtract(0, difference)),
                       QStringLiteral("pos_sale"),
                       QStringLiteral("Edited order #") + sale.saleNumber(), userId, at);
         }
@@ -132,8 +132,7 @@ void SaleEngine::removeOpenOrderItem(const QString& businessId, const QString& i
 
         const QDateTime at = now();
         if (countsStock(*product)) {
-            moveStock(*product, product->stockQty() + item->quantity(), item->quantity(),
-                      QStringLiteral("pos_sale"),
+            moveStock(*product, item->quantity(), QStringLiteral("pos_sale"),
                       QStringLiteral("Removed from order #") + sale.saleNumber(), userId, at);
         }
         queueTombstone(session_, businessId, itemId, QStringLiteral("sale_items"), at);
@@ -179,7 +178,8 @@ bool SaleEngine::reconcileOpenOrderTotals(const QString& businessId, const QStri
 
     int64_t subtotal = 0;
     for (const SaleItem& item : SaleQueries(session_).itemsForSale(saleId)) {
-        subtotal += toMinorUnits(item.price() * double(item.quantity()));
+        subtotal =
+            quantityInRange(checkedAdd(subtotal, itemTotalMinor(item.quantity(), item.price())));
     }
     int64_t discount = 0;
     if (business->discountEnabled()) {

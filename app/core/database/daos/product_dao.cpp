@@ -4,8 +4,11 @@
 #include "core/database/daos/dao_support.h"
 
 std::vector<Product> ProductDao::listByBusiness(DbSession& s, const QString& businessId) {
+    // Almost every product of a device belongs to the business asked for, so one pass over the
+    // table in storage order is the cheapest read. Without statistics SQLite would rather walk
+    // a business index and look every row up again, several times slower.
     return s.selectRows<Product>(
-        QStringLiteral("SELECT * FROM products WHERE business_id = ? ORDER BY rowid"),
+        QStringLiteral("SELECT * FROM products NOT INDEXED WHERE business_id = ? ORDER BY rowid"),
         {businessId});
 }
 

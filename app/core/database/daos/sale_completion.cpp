@@ -7,18 +7,20 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/insufficient_stock_exception.h"
 #include "core/utils/cents_rounding.h"
+#include "core/utils/checked_int64.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/money_minor_units.h"
 
 namespace {
 SaleItemsCompanion itemInsert(const QString& saleId, const SaleLineDraft& line,
-                              const QString& itemStatus) {
+                              int64_t lineTotalMinor, const QString& itemStatus) {
     SaleItemsCompanion::InsertFields optional;
     optional.itemStatus = itemStatus;
     return SaleItemsCompanion::insert({.saleId = saleId,
                                        .productId = line.productId,
                                        .quantity = line.quantity,
                                        .price = line.unitPrice,
-                                       .total = double(line.quantity) * line.unitPrice},
+                                       .total = fromMinorUnits(lineTotalMinor)},
                                       optional);
 }
 }  // namespace
@@ -55,8 +57,13 @@ QString SaleEngine::completeSale(const CompleteSaleRequest& request) {
             products.push_back(*product);
         }
 
-        double subtotal = 0;
-        for (const SaleLineDraft& line : merged) subtotal += double(line.quantity) * line.unitPrice;
+        std::vector<int64_t> lineTotals;
+        int64_t subtotalMinor = 0;
+        for (const SaleLineDraft& line : merged) {
+            lineTotals.push_back(itemTotalMinor(line.quantity, line.unitPrice));
+            subtotalMinor = quantityInRange(checkedAdd(subtotalMinor, lineTotals.back()));
+        }
+        const double subtotal = fromMinorUnits(subtotalMinor);
         const double finalAmount = subtotal - discountAmount + serviceChargeAmount + taxAmount;
 
         const bool open = options.orderStatus == QLatin1String("open");
@@ -122,11 +129,10 @@ QString SaleEngine::completeSale(const CompleteSaleRequest& request) {
         const QString note = QStringLiteral("Sale #") + saleNumber;
         for (size_t i = 0; i < merged.size(); ++i) {
             const SaleLineDraft& line = merged[i];
-            session_.insert(itemInsert(saleId, line, request.itemStatus));
+            session_.insert(itemInsert(saleId, line, lineTotals[i], request.itemStatus));
             const Product& product = products[i];
             if (countsStock(product)) {
-                moveStock(product, product.stockQty() - line.quantity, -line.quantity,
-                          QStringLiteral("pos_sale"), note, userId, at);
+                moveStock(product, -line.quantity, QStringLiteral("pos_sale"), note, userId, at);
             }
         }
         return saleId;

@@ -10,6 +10,7 @@
 #include "core/database/schema/companions/products_companion.h"
 #include "core/database/schema/companions/stock_adjustments_companion.h"
 #include "core/errors/app_exception.h"
+#include "core/utils/checked_int64.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/money_minor_units.h"
 
@@ -34,11 +35,21 @@ std::optional<Product> SaleEngine::productOfBusiness(const QString& productId,
     return product;
 }
 
-void SaleEngine::moveStock(const Product& product, int64_t newStock, int64_t delta,
-                           const QString& reasonCode, const QString& note,
-                           const std::optional<QString>& userId, const QDateTime& at) {
+int64_t SaleEngine::quantityInRange(std::optional<int64_t> value) {
+    if (!value) throw ArgumentError(QStringLiteral("Item quantity must be greater than zero"));
+    return *value;
+}
+
+int64_t SaleEngine::itemTotalMinor(int64_t quantity, double unitPrice) {
+    // In minor units, as the cart adds up: 10^15 × 0.07 is 7 × 10^15, not one more.
+    return quantityInRange(checkedMultiply(quantity, toMinorUnits(unitPrice)));
+}
+
+void SaleEngine::moveStock(const Product& product, int64_t delta, const QString& reasonCode,
+                           const QString& note, const std::optional<QString>& userId,
+                           const QDateTime& at) {
     ProductsCompanion::Fields stock;
-    stock.stockQty = newStock;
+    stock.stockQty = quantityInRange(checkedAdd(product.stockQty(), delta));
     stock.updatedAt = at;
     session_.update(ProductsCompanion(stock), QStringLiteral("id = ?"), {product.id()});
     StockAdjustmentsCompanion::InsertFields journal;
@@ -69,7 +80,8 @@ std::vector<SaleLineDraft> SaleEngine::mergeLines(const std::vector<SaleLineDraf
             merged.push_back(line);
         } else {
             SaleLineDraft& earlier = merged[it->second];
-            earlier = {line.productId, earlier.quantity + line.quantity, line.unitPrice};
+            earlier = {line.productId, quantityInRange(checkedAdd(earlier.quantity, line.quantity)),
+                       line.unitPrice};
         }
     }
     return merged;

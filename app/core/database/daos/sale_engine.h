@@ -76,10 +76,14 @@ private:
     QDateTime now() const;
     std::optional<Product> productOfBusiness(const QString& productId, const QString& businessId);
     static bool countsStock(const Product& product);
-    // Sets the product's stock and journals the move in one go.
-    void moveStock(const Product& product, int64_t newStock, int64_t delta,
-                   const QString& reasonCode, const QString& note,
-                   const std::optional<QString>& userId, const QDateTime& at);
+    // Moves the product's stock by delta and journals the move in one go; a stock level
+    // that would leave the 64-bit range is refused with the quantity error.
+    void moveStock(const Product& product, int64_t delta, const QString& reasonCode,
+                   const QString& note, const std::optional<QString>& userId, const QDateTime& at);
+    // The value, or the quantity error when the arithmetic that made it overflowed.
+    static int64_t quantityInRange(std::optional<int64_t> value);
+    // Quantity × unit price in minor units, exactly; the quantity error on overflow.
+    static int64_t itemTotalMinor(int64_t quantity, double unitPrice);
     // The sale of this business, or the bad-state error with the given message.
     Sale saleOfBusiness(const QString& saleId, const QString& businessId,
                         const QString& notFoundMessage);

@@ -25,8 +25,7 @@ void SaleEngine::refundSale(const QString& businessId, const QString& saleId,
                 throw StateError(QStringLiteral("Invalid product ") + item.productId());
             }
             if (!countsStock(*product)) continue;
-            moveStock(*product, product->stockQty() + item.quantity(), item.quantity(),
-                      QStringLiteral("sale_refund"), note, userId, at);
+            moveStock(*product, item.quantity(), QStringLiteral("sale_refund"), note, userId, at);
         }
         SalesCompanion::Fields refunded;
         refunded.refundedAt = std::optional<QDateTime>(at);

@@ -1,7 +1,9 @@
 #include "features/auth/domain/auth_session_notifier.h"
 
+#include <QMetaObject>
 #include <QRegularExpression>
 
+#include "core/diagnostics/crash_logger.h"
 #include "core/providers/ready_futures.h"
 #include "core/providers/selected_business_provider.h"
 #include "core/storage/preferences_store.h"
@@ -28,6 +30,7 @@ QDateTime AuthSessionNotifier::now() const { return clock_->now(); }
 QFuture<void> AuthSessionNotifier::login(StaffEntity staff) {
     const QString businessId = staff.businessId;
     const QString staffId = staff.id;
+    followStoredRow(staff);
     setState(std::move(staff));
     return runNow([&] {
         preferences().remove(kBackgroundedAtKey);
@@ -37,6 +40,7 @@ QFuture<void> AuthSessionNotifier::login(StaffEntity staff) {
 }
 
 QFuture<void> AuthSessionNotifier::logout() {
+    follow_.cancel();
     setState(std::nullopt);
     return runNow([&] {
         preferences().remove(kSessionBusinessIdKey);
@@ -71,9 +75,53 @@ QFuture<void> AuthSessionNotifier::restoreSession() {
         if (!found || found->businessId != businessId) return;
         // A sign-in made while the restore was on its way is newer than the saved one.
         if (state()) return;
+        followStoredRow(*found);
         setState(*found);
         notifierOf(container, selectedBusinessIdProvider).set(found->businessId);
     });
+}
+
+void AuthSessionNotifier::followStoredRow(const StaffEntity& staff) {
+    follow_.cancel();
+    try {
+        QObject* context = ref().container().context();
+        const QString staffId = staff.id;
+        follow_ =
+            ref()
+                .read(staffRepositoryProvider)
+                ->watchForBusiness(staff.businessId, /*includeInactive=*/true)
+                .listen([this, context, staffId](const std::vector<StaffEntity>& rows) {
+                    for (const StaffEntity& row : rows) {
+                        if (row.id != staffId) continue;
+                        // Applied from the event loop: signing out ends this very listener.
+                        QMetaObject::invokeMethod(
+                            context, [this, row] { applyStoredRow(row); }, Qt::QueuedConnection);
+                        return;
+                    }
+                });
+    } catch (...) {
+        // The session stands as signed in; it only stops following later edits.
+        CrashLogger::recordError(std::current_exception(), QString(),
+                                 QStringLiteral("Session staff watch"));
+    }
+}
+
+void AuthSessionNotifier::applyStoredRow(const StaffEntity& stored) {
+    const std::optional<StaffEntity>& current = state();
+    if (!current || current->id != stored.id || current->businessId != stored.businessId) return;
+    if (!stored.isActive) {
+        logout().then([](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                CrashLogger::recordError(std::current_exception(), QString(),
+                                         QStringLiteral("Sign out of a disabled member"));
+            }
+        });
+        return;
+    }
+    if (current->displayName == stored.displayName && current->role == stored.role) return;
+    setState(stored);
 }
 
 QFuture<void> AuthSessionNotifier::onAppPaused() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/state/notifier_provider.h"
+#include "core/state/stream.h"
 #include "core/utils/clock.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
@@ -16,6 +17,8 @@ class PreferencesStore;
 // preferences store across restarts and ends after more than 300 s in the background. Every
 // operation changes the state first (synchronously) and then writes the store; its future
 // fails when a write fails, while the state change holds for this run.
+// While someone is signed in, the session follows their stored staff row: a change of name
+// or role takes effect at once, and a member switched inactive is signed out.
 class AuthSessionNotifier : public Notifier<std::optional<StaffEntity>> {
 public:
     static constexpr qint64 kBackgroundLimitMicroseconds = 300'000'000;
@@ -47,7 +50,10 @@ public:
 private:
     PreferencesStore& preferences() const;
     QDateTime now() const;
+    void followStoredRow(const StaffEntity& staff);
+    void applyStoredRow(const StaffEntity& stored);
 
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<PreferencesStore> preferences_;
+    StreamSubscription follow_;
 };

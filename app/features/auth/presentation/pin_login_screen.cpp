@@ -15,16 +15,22 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "desktop/asset_paths.h"
+#include "features/auth/presentation/pin_brand_panel.h"
+#include "features/auth/presentation/pin_dots_row.h"
+#include "features/auth/presentation/pin_keypad_button.h"
+#include "features/auth/presentation/pin_staff_tile.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/staff/domain/pin_rules.h"
@@ -38,284 +44,16 @@
 #include "shared/busy_button.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/hover_button.h"
+#include "shared/stack_pages.h"
 #include "shared/ui_support.h"
 
 namespace {
 
 const AppTextTheme& textTheme() { return activeAppTheme().textTheme; }
 
-void clearSlot(QVBoxLayout* slot, QWidget*& current) {
-    if (current == nullptr) return;
-    slot->removeWidget(current);
-    current->hide();
-    current->deleteLater();
-    current = nullptr;
-}
-
-// One member of the staff grid: initials, name above role, a chevron at the end.
-class StaffTile : public HoverButton {
-public:
-    StaffTile(const StaffEntity& staff, QString initials, QString role, QWidget* parent)
-        : HoverButton(parent),
-          staffId_(staff.id),
-          name_(staff.displayName),
-          role_(std::move(role)),
-          initials_(std::move(initials)) {
-        setObjectName(QStringLiteral("staffTile"));
-        setProperty("staffId", staff.id);
-        setAccessibleName(staff.displayName);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(76);
-    }
-    const QString& staffId() const { return staffId_; }
-    const QString& initials() const { return initials_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = activeAppTheme();
-        const AppColorScheme& scheme = theme.colorScheme;
-        if (!isEnabled()) painter.setOpacity(0.5);
-        const QColor state = stateFill(scheme.primary);
-        const QColor fill = state.isValid() ? state : scheme.surfaceContainerLow;
-        painter.setPen(QPen(scheme.outlineVariant, 1));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int pad = 14;
-        QRect circle(rtl ? width() - pad - 40 : pad, (height() - 40) / 2, 40, 40);
-        Avatar::paint(painter, QRectF(circle), initials_);
-
-        const QRect chevron(rtl ? pad : width() - pad - 18, (height() - 18) / 2, 18, 18);
-        if (rtl) {
-            painter.save();
-            painter.translate(chevron.center());
-            painter.scale(-1, 1);
-            painter.translate(-chevron.center());
-            paintAppIcon(painter, chevron, AppIcon::chevronRight, scheme.onSurfaceVariant);
-            painter.restore();
-        } else {
-            paintAppIcon(painter, chevron, AppIcon::chevronRight, scheme.onSurfaceVariant);
-        }
-
-        const int textStart = rtl ? chevron.right() + 10 : circle.right() + 12;
-        const int textEnd = rtl ? circle.left() - 12 : chevron.left() - 10;
-        const QRect textBox(textStart, 0, qMax(0, textEnd - textStart), height());
-        const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-        const QFont nameFont = fontOf(theme.textTheme.titleSmall, true);
-        const QFont roleFont = theme.textTheme.bodySmall.font();
-        const int nameHeight = QFontMetrics(nameFont).height();
-        const int roleHeight = QFontMetrics(roleFont).height();
-        const int top = (height() - nameHeight - roleHeight - 2) / 2;
-        painter.setFont(nameFont);
-        painter.setPen(scheme.onSurface);
-        painter.drawText(QRect(textBox.left(), top, textBox.width(), nameHeight), align,
-                         QFontMetrics(nameFont).elidedText(name_, Qt::ElideRight, textBox.width()));
-        painter.setFont(roleFont);
-        painter.setPen(scheme.onSurfaceVariant);
-        painter.drawText(QRect(textBox.left(), top + nameHeight + 2, textBox.width(), roleHeight),
-                         align,
-                         QFontMetrics(roleFont).elidedText(role_, Qt::ElideRight, textBox.width()));
-    }
-
-private:
-    QString staffId_;
-    QString name_;
-    QString role_;
-    QString initials_;
-};
-
-// Two columns from 340 of width, else one; rows of 76 with 10 between rows and columns. As
-// tall as its rows: it never scrolls by itself.
-class StaffTileGrid : public QWidget {
-public:
-    static constexpr int kTwoColumnWidth = 340;
-
-    explicit StaffTileGrid(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("staffTileGrid"));
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void addTile(QWidget* tile) {
-        tile->setParent(this);
-        tiles_.push_back(tile);
-        updateGeometry();
-    }
-    int columns() const { return columnsFor(width()); }
-    static int columnsFor(int width) { return width >= kTwoColumnWidth ? 2 : 1; }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        const int count = int(tiles_.size());
-        if (count == 0) return 0;
-        const int rows = (count + columnsFor(width) - 1) / columnsFor(width);
-        return rows * 76 + (rows - 1) * 10;
-    }
-    QSize sizeHint() const override {
-        return QSize(kTwoColumnWidth, heightForWidth(kTwoColumnWidth));
-    }
-    QSize minimumSizeHint() const override { return QSize(0, 0); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        const int cols = columns();
-        const int tileWidth = cols == 2 ? (width() - 10) / 2 : width();
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        for (size_t i = 0; i < tiles_.size(); ++i) {
-            const int col = int(i) % cols;
-            const int row = int(i) / cols;
-            int x = col * (tileWidth + 10);
-            if (rtl) x = width() - x - tileWidth;
-            tiles_[i]->setGeometry(x, row * 86, tileWidth, 76);
-        }
-        if (height() != heightForWidth(width())) updateGeometry();
-    }
-
-private:
-    std::vector<QWidget*> tiles_;
-};
-
-// Eight dots, the first n filled; keeps the keyboard focus of the PIN entry and hands its keys
-// to the screen.
-class PinDotsRow : public QWidget {
-public:
-    using KeyHandler = std::function<bool(QKeyEvent*)>;
-
-    PinDotsRow(KeyHandler onKey, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent),
-          onKey_(std::move(onKey)),
-          onTap_(std::move(onTap)),
-          animation_(new QVariantAnimation(this)) {
-        setObjectName(QStringLiteral("pinDotsRow"));
-        setFocusPolicy(Qt::StrongFocus);
-        setFixedHeight(32);
-        setAccessibleDescription(QString());
-        animation_->setDuration(160);
-        animation_->setEasingCurve(QEasingCurve::OutCubic);
-        animation_->setStartValue(0.0);
-        animation_->setEndValue(1.0);
-        connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            const qreal t = v.toReal();
-            for (int i = 0; i < kMaxPinLength; ++i) {
-                shown_[i] = from_[i] + (target(i) - from_[i]) * t;
-            }
-            update();
-        });
-    }
-    int filled() const { return filled_; }
-    void setFilled(int count) {
-        if (count == filled_) return;
-        for (int i = 0; i < kMaxPinLength; ++i) from_[i] = shown_[i];
-        filled_ = count;
-        animation_->stop();
-        animation_->start();
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (onKey_ && onKey_(event)) return;
-        QWidget::keyPressEvent(event);
-    }
-    void mousePressEvent(QMouseEvent*) override {
-        if (onTap_) onTap_();
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme& scheme = activeAppTheme().colorScheme;
-        const int count = kMaxPinLength;
-        const qreal slot = 16 + 12;  // the largest dot and 6 to each side
-        const qreal start = (width() - slot * count) / 2 + slot / 2;
-        for (int i = 0; i < count; ++i) {
-            const qreal t = shown_[i];
-            const qreal diameter = 14 + 2 * t;
-            const QPointF center(start + i * slot, height() / 2.0);
-            const QRectF box(center.x() - diameter / 2, center.y() - diameter / 2, diameter,
-                             diameter);
-            if (t > 0.01) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(withOpacity(scheme.primary, 0.22 * t));
-                painter.drawEllipse(box.adjusted(-2, -1, 2, 3));
-                painter.setBrush(withOpacity(scheme.primary, t));
-                painter.drawEllipse(box);
-            }
-            if (t < 0.99) {
-                painter.setBrush(Qt::NoBrush);
-                painter.setPen(QPen(withOpacity(scheme.outline, 1 - t), 1.8));
-                painter.drawEllipse(box.adjusted(0.9, 0.9, -0.9, -0.9));
-            }
-        }
-        if (hasFocus()) {
-            painter.setPen(QPen(withOpacity(scheme.primary, 0.35), 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-        }
-    }
-
-private:
-    qreal target(int i) const { return i < filled_ ? 1.0 : 0.0; }
-
-    KeyHandler onKey_;
-    std::function<void()> onTap_;
-    QVariantAnimation* animation_;
-    int filled_ = 0;
-    qreal shown_[kMaxPinLength] = {};
-    qreal from_[kMaxPinLength] = {};
-};
-
-// One key of the keypad: rounded, with a light splash in the primary colour.
-class KeypadButton : public QPushButton {
-public:
-    KeypadButton(const QString& label, QWidget* parent) : QPushButton(label, parent) {
-        setFocusPolicy(Qt::NoFocus);
-        setFixedHeight(56);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFont(fontOf(textTheme().titleLarge, true));
-        setButtonVariant(this, AppButtonVariant::tonal);
-    }
-};
-
-// The brand panel of the wide layout.
-class BrandPanel : public QWidget {
-public:
-    BrandPanel(const AppConfig& config, QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("pinLoginBrandPanel"));
-        setMinimumHeight(420);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(40, 40, 40, 40);
-        layout->addStretch();
-        auto* logo = new QLabel(this);
-        const QPixmap image(appAssetFilePath(config.logoAsset()));
-        if (!image.isNull()) {
-            logo->setPixmap(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        }
-        layout->addWidget(logo, 0, Qt::AlignHCenter);
-        auto* name = makeLabel(config.displayName, textTheme().displaySmall, this, Tone::onPrimary);
-        name->setObjectName(QStringLiteral("pinLoginBrandName"));
-        name->setFont(fontOf(textTheme().displaySmall, true));
-        name->setAlignment(Qt::AlignCenter);
-        layout->addWidget(name);
-        layout->addStretch();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme& scheme = activeAppTheme().colorScheme;
-        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, scheme.primary);
-        gradient.setColorAt(1, scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawRoundedRect(rect(), 24, 24);
-    }
-};
-
 }  // namespace
+
+using namespace pin_login;
 
 PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<BusinessEntity> businesses,
                                QWidget* parent)
@@ -360,14 +98,11 @@ PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<Busines
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(24, 28, 24, 24);
     cardLayout->setSpacing(0);
-    headerSlot_ = new QVBoxLayout;
-    businessSlot_ = new QVBoxLayout;
-    sectionSlot_ = new QVBoxLayout;
-    cardLayout->addLayout(headerSlot_);
+    cardLayout->addWidget(buildHeader());
     cardLayout->addSpacing(20);
-    cardLayout->addLayout(businessSlot_);
+    cardLayout->addWidget(buildBusinessControl());
     cardLayout->addSpacing(16);
-    cardLayout->addLayout(sectionSlot_);
+    cardLayout->addWidget(buildSections());
     cardLayout->addSpacing(16);
     auto* footer = makeLabel(QString(), textTheme().bodySmall, card, Tone::muted);
     footer->setObjectName(QStringLiteral("pinLoginFooter"));
@@ -396,7 +131,6 @@ void PinLoginScreen::setBusinesses(std::vector<BusinessEntity> businesses) {
     if (next != _selectedBusinessId) {
         selectBusiness(next);
     } else {
-        refreshBusinessControl();
         refresh();
     }
 }
@@ -437,17 +171,14 @@ void PinLoginScreen::applyLayout() {
 
 void PinLoginScreen::retranslate() {
     static_cast<QLabel*>(footer_)->setText(textsFor(this).resetPinContactOwner());
-    headerKey_.clear();
-    sectionKey_.clear();
-    refreshBusinessControl();
     refresh();
 }
 
 void PinLoginScreen::refresh() {
     refreshHeader();
+    refreshBusinessControl();
     refreshSection();
     refreshPinSection();
-    if (businessDropdown_ != nullptr) businessDropdown_->setEnabled(!_busy);
 }
 
 std::vector<StaffEntity> PinLoginScreen::activeStaff() const {
@@ -494,143 +225,159 @@ void PinLoginScreen::followStaffList() {
     }
 }
 
+QWidget* PinLoginScreen::buildHeader() {
+    const AppConfig config = container_.read(appConfigProvider);
+    header_ = new QStackedWidget(card_);
+
+    welcomeHeader_ = new QWidget(header_);
+    welcomeHeader_->setObjectName(QStringLiteral("pinLoginHeader"));
+    auto* welcome = new QVBoxLayout(welcomeHeader_);
+    welcome->setContentsMargins(0, 0, 0, 0);
+    welcome->setSpacing(0);
+    welcome->addWidget(makeLogoLabel(config, 64, QStringLiteral("pinLoginLogo"), welcomeHeader_), 0,
+                       Qt::AlignHCenter);
+    welcome->addSpacing(16);
+    welcomeTitle_ = makeLabel(QString(), textTheme().headlineSmall, welcomeHeader_);
+    welcomeTitle_->setObjectName(QStringLiteral("pinLoginTitle"));
+    welcomeTitle_->setFont(fontOf(textTheme().headlineSmall, true));
+    welcomeTitle_->setAlignment(Qt::AlignCenter);
+    welcome->addWidget(welcomeTitle_);
+    welcome->addSpacing(6);
+    welcomeSubtitle_ = makeLabel(QString(), textTheme().bodyMedium, welcomeHeader_, Tone::muted);
+    welcomeSubtitle_->setObjectName(QStringLiteral("pinLoginSubtitle"));
+    welcomeSubtitle_->setAlignment(Qt::AlignCenter);
+    welcomeSubtitle_->setWordWrap(true);
+    welcome->addWidget(welcomeSubtitle_);
+    header_->addWidget(welcomeHeader_);
+
+    staffHeader_ = new QWidget(header_);
+    staffHeader_->setObjectName(QStringLiteral("pinStepHeader"));
+    auto* step = new QHBoxLayout(staffHeader_);
+    step->setContentsMargins(0, 0, 0, 0);
+    step->setSpacing(12);
+    backButton_ = new QToolButton(staffHeader_);
+    backButton_->setObjectName(QStringLiteral("pinLoginBackButton"));
+    backButton_->setIconSize(QSize(22, 22));
+    backButton_->setAutoRaise(true);
+    connect(backButton_, &QToolButton::clicked, this, [this] { backToStaff(); });
+    step->addWidget(backButton_);
+    avatar_ = new Avatar(QString(), 44, staffHeader_);
+    avatar_->setObjectName(QStringLiteral("initialsCircle"));
+    step->addWidget(avatar_);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    staffName_ = makeLabel(QString(), textTheme().titleMedium, staffHeader_);
+    staffName_->setObjectName(QStringLiteral("pinStepName"));
+    staffName_->setFont(fontOf(textTheme().titleMedium, true));
+    staffName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    names->addWidget(staffName_);
+    staffRole_ = makeLabel(QString(), textTheme().bodySmall, staffHeader_, Tone::muted);
+    staffRole_->setObjectName(QStringLiteral("pinStepRole"));
+    names->addWidget(staffRole_);
+    step->addLayout(names, 1);
+    header_->addWidget(staffHeader_);
+    return header_;
+}
+
 void PinLoginScreen::refreshHeader() {
     const AppLocalizations& texts = textsFor(this);
-    const std::optional<StaffEntity> member = _resolvedStaff();
-    const QString key = _selectedStaffId
-                            ? QStringLiteral("pin|") + (member ? member->displayName : QString()) +
-                                  QLatin1Char('|') +
-                                  (member ? staffRoleName(member->role) : QString()) +
-                                  QLatin1Char('|') + (_busy ? QLatin1Char('b') : QLatin1Char('-'))
-                            : QStringLiteral("staff");
-    if (key == headerKey_ && header_ != nullptr) return;
-    headerKey_ = key;
-    clearSlot(headerSlot_, header_);
-    backButton_ = nullptr;
-    const AppConfig config = container_.read(appConfigProvider);
-    auto* header = new QWidget(card_);
+    welcomeTitle_->setText(texts.welcomeBack());
+    welcomeSubtitle_->setText(texts.chooseBusinessThenTapNameForPin());
     if (!_selectedStaffId) {
-        header->setObjectName(QStringLiteral("pinLoginHeader"));
-        auto* layout = new QVBoxLayout(header);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(makeLogoLabel(config, 64, QStringLiteral("pinLoginLogo"), header), 0,
-                          Qt::AlignHCenter);
-        layout->addSpacing(16);
-        auto* title = makeLabel(texts.welcomeBack(), textTheme().headlineSmall, header);
-        title->setObjectName(QStringLiteral("pinLoginTitle"));
-        title->setFont(fontOf(textTheme().headlineSmall, true));
-        title->setAlignment(Qt::AlignCenter);
-        layout->addWidget(title);
-        layout->addSpacing(6);
-        auto* subtitle = makeLabel(texts.chooseBusinessThenTapNameForPin(), textTheme().bodyMedium,
-                                   header, Tone::muted);
-        subtitle->setObjectName(QStringLiteral("pinLoginSubtitle"));
-        subtitle->setAlignment(Qt::AlignCenter);
-        subtitle->setWordWrap(true);
-        layout->addWidget(subtitle);
-    } else {
-        header->setObjectName(QStringLiteral("pinStepHeader"));
-        auto* layout = new QHBoxLayout(header);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(12);
-        auto* back = new QToolButton(header);
-        back->setObjectName(QStringLiteral("pinLoginBackButton"));
-        back->setToolTip(texts.changeUser());
-        back->setAccessibleName(texts.changeUser());
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        back->setIcon(appIcon(rtl ? AppIcon::arrowForward : AppIcon::arrowBack,
-                              activeAppTheme().colorScheme.onSurface, 22));
-        back->setIconSize(QSize(22, 22));
-        back->setAutoRaise(true);
-        back->setEnabled(!_busy);
-        connect(back, &QToolButton::clicked, this, [this] { backToStaff(); });
-        backButton_ = back;
-        layout->addWidget(back);
-        const QString name = member ? member->displayName : QStringLiteral("…");
-        auto* avatar = new Avatar(_initialsForDisplayName(name), 44, header);
-        avatar->setObjectName(QStringLiteral("initialsCircle"));
-        layout->addWidget(avatar);
-        auto* names = new QVBoxLayout;
-        names->setSpacing(2);
-        auto* nameLabel = makeLabel(name, textTheme().titleMedium, header);
-        nameLabel->setObjectName(QStringLiteral("pinStepName"));
-        nameLabel->setFont(fontOf(textTheme().titleMedium, true));
-        nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        names->addWidget(nameLabel);
-        if (member) {
-            auto* role = makeLabel(_staffRoleLabel(member->role), textTheme().bodySmall, header,
-                                   Tone::muted);
-            role->setObjectName(QStringLiteral("pinStepRole"));
-            names->addWidget(role);
-        }
-        layout->addLayout(names, 1);
+        showStackPage(header_, welcomeHeader_);
+        return;
     }
-    header_ = header;
-    headerSlot_->addWidget(header);
+    const std::optional<StaffEntity> member = _resolvedStaff();
+    backButton_->setToolTip(texts.changeUser());
+    backButton_->setAccessibleName(texts.changeUser());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    backButton_->setIcon(appIcon(rtl ? AppIcon::arrowForward : AppIcon::arrowBack,
+                                 activeAppTheme().colorScheme.onSurface, 22));
+    backButton_->setEnabled(!_busy);
+    const QString name = member ? member->displayName : QStringLiteral("…");
+    avatar_->setInitials(_initialsForDisplayName(name));
+    staffName_->setText(name);
+    staffRole_->setText(member ? _staffRoleLabel(member->role) : QString());
+    staffRole_->setVisible(member.has_value());
+    showStackPage(header_, staffHeader_);
+}
+
+QWidget* PinLoginScreen::buildBusinessControl() {
+    businessControl_ = new QStackedWidget(card_);
+
+    // One business: a read-only box naming it.
+    businessChip_ = new QFrame(businessControl_);
+    businessChip_->setObjectName(QStringLiteral("pinLoginBusinessChip"));
+    markAsCard(businessChip_);
+    auto* chipLayout = new QHBoxLayout(businessChip_);
+    chipLayout->setContentsMargins(14, 10, 14, 10);
+    chipLayout->setSpacing(10);
+    auto* chipIcon = new AppIconWidget(AppIcon::storefront, 22, businessChip_);
+    chipIcon->setColor(toneColor(Tone::primary));
+    chipLayout->addWidget(chipIcon);
+    auto* chipTexts = new QVBoxLayout;
+    chipTexts->setSpacing(0);
+    businessChipCaption_ = makeLabel(QString(), textTheme().labelSmall, businessChip_, Tone::muted);
+    chipTexts->addWidget(businessChipCaption_);
+    businessChipName_ = makeLabel(QString(), textTheme().titleSmall, businessChip_);
+    businessChipName_->setObjectName(QStringLiteral("pinLoginBusinessName"));
+    businessChipName_->setFont(fontOf(textTheme().titleSmall, true));
+    chipTexts->addWidget(businessChipName_);
+    chipLayout->addLayout(chipTexts, 1);
+    businessControl_->addWidget(businessChip_);
+
+    businessPicker_ = new QWidget(businessControl_);
+    auto* layout = new QHBoxLayout(businessPicker_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* icon = new AppIconWidget(AppIcon::storefront, 22, businessPicker_);
+    icon->setColor(toneColor(Tone::primary));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    businessPickerCaption_ =
+        makeLabel(QString(), textTheme().labelMedium, businessPicker_, Tone::muted);
+    column->addWidget(businessPickerCaption_);
+    businessDropdown_ = new QComboBox(businessPicker_);
+    businessDropdown_->setObjectName(QStringLiteral("pinLoginBusinessDropdown"));
+    businessDropdown_->setMinimumHeight(44);
+    connect(businessDropdown_, &QComboBox::activated, this, [this](int chosen) {
+        const QString id = businessDropdown_->itemData(chosen).toString();
+        if (_selectedBusinessId == id) return;
+        selectBusiness(id);
+    });
+    column->addWidget(businessDropdown_);
+    layout->addWidget(icon, 0, Qt::AlignBottom);
+    layout->addLayout(column, 1);
+    businessControl_->addWidget(businessPicker_);
+    return businessControl_;
 }
 
 void PinLoginScreen::refreshBusinessControl() {
     const AppLocalizations& texts = textsFor(this);
-    clearSlot(businessSlot_, businessControl_);
-    businessDropdown_ = nullptr;
-    auto* box = new QWidget(card_);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    auto* icon = new AppIconWidget(AppIcon::storefront, 22, box);
-    setTone(icon, Tone::primary);
-    icon->setColor(toneColor(Tone::primary));
+    businessChipCaption_->setText(texts.business());
+    businessPickerCaption_->setText(texts.business());
+    businessDropdown_->setPlaceholderText(texts.selectBusiness());
     if (businesses_.size() < 2) {
-        // One business: a read-only box naming it.
-        auto* chip = new QFrame(card_);
-        chip->setObjectName(QStringLiteral("pinLoginBusinessChip"));
-        markAsCard(chip);
-        auto* chipLayout = new QHBoxLayout(chip);
-        chipLayout->setContentsMargins(14, 10, 14, 10);
-        chipLayout->setSpacing(10);
-        icon->setParent(chip);
-        chipLayout->addWidget(icon);
-        auto* texts2 = new QVBoxLayout;
-        texts2->setSpacing(0);
-        texts2->addWidget(makeLabel(texts.business(), textTheme().labelSmall, chip, Tone::muted));
-        auto* name = makeLabel(businesses_.empty() ? QString() : businesses_.front().name,
-                               textTheme().titleSmall, chip);
-        name->setObjectName(QStringLiteral("pinLoginBusinessName"));
-        name->setFont(fontOf(textTheme().titleSmall, true));
-        texts2->addWidget(name);
-        chipLayout->addLayout(texts2, 1);
-        delete box;
-        businessControl_ = chip;
-        businessSlot_->addWidget(chip);
+        businessChipName_->setText(businesses_.empty() ? QString() : businesses_.front().name);
+        showStackPage(businessControl_, businessChip_);
         return;
     }
-    auto* column = new QVBoxLayout;
-    column->setSpacing(4);
-    column->addWidget(makeLabel(texts.business(), textTheme().labelMedium, box, Tone::muted));
-    auto* dropdown = new QComboBox(box);
-    dropdown->setObjectName(QStringLiteral("pinLoginBusinessDropdown"));
-    dropdown->setPlaceholderText(texts.selectBusiness());
-    dropdown->setMinimumHeight(44);
-    for (const BusinessEntity& business : businesses_)
-        dropdown->addItem(business.name, business.id);
+    // The list is refilled only when it changed, so an open list is not disturbed.
+    QStringList ids;
+    for (const BusinessEntity& business : businesses_) ids << business.id + business.name;
+    if (ids != listedBusinesses_) {
+        listedBusinesses_ = ids;
+        businessDropdown_->clear();
+        for (const BusinessEntity& business : businesses_)
+            businessDropdown_->addItem(business.name, business.id);
+    }
     int index = -1;
     for (size_t i = 0; i < businesses_.size(); ++i) {
         if (_selectedBusinessId && businesses_[i].id == *_selectedBusinessId) index = int(i);
     }
-    dropdown->setCurrentIndex(index);
-    dropdown->setEnabled(!_busy);
-    connect(dropdown, &QComboBox::activated, this, [this, dropdown](int chosen) {
-        const QString id = dropdown->itemData(chosen).toString();
-        if (_selectedBusinessId == id) return;
-        selectBusiness(id);
-    });
-    column->addWidget(dropdown);
-    layout->addWidget(icon, 0, Qt::AlignBottom);
-    layout->addLayout(column, 1);
-    businessDropdown_ = dropdown;
-    businessControl_ = box;
-    businessSlot_->addWidget(box);
+    if (businessDropdown_->currentIndex() != index) businessDropdown_->setCurrentIndex(index);
+    businessDropdown_->setEnabled(!_busy);
+    showStackPage(businessControl_, businessPicker_);
 }
 
 void PinLoginScreen::selectBusiness(const std::optional<QString>& businessId) {
@@ -663,146 +410,171 @@ void PinLoginScreen::backToStaff() {
     refresh();
 }
 
+QWidget* PinLoginScreen::buildSections() {
+    sections_ = new QStackedWidget(card_);
+    auto page = [this](const char* name) {
+        auto* section = new QWidget(sections_);
+        section->setObjectName(QLatin1String(name));
+        auto* layout = new QVBoxLayout(section);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        sections_->addWidget(section);
+        return section;
+    };
+    noBusinessPage_ = page("pinLoginEmptySection");
+
+    staffErrorPage_ = page("pinLoginStaffError");
+
+    loadingPage_ = page("pinLoginStaffLoading");
+    auto* bar = new QProgressBar(loadingPage_);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(4);
+    auto* loading = static_cast<QVBoxLayout*>(loadingPage_->layout());
+    loading->addSpacing(16);
+    loading->addWidget(bar);
+    loading->addSpacing(16);
+
+    noStaffPage_ = page("pinLoginNoActiveStaff");
+    noStaffText_ = makeLabel(QString(), textTheme().bodyMedium, noStaffPage_, Tone::error);
+    noStaffText_->setObjectName(QStringLiteral("pinLoginNoActiveStaffText"));
+    noStaffText_->setWordWrap(true);
+    auto* noStaff = static_cast<QVBoxLayout*>(noStaffPage_->layout());
+    noStaff->addSpacing(8);
+    noStaff->addWidget(noStaffText_);
+    noStaff->addSpacing(8);
+
+    staffPage_ = page("pinLoginStaffStep");
+    staffLabel_ = makeLabel(QString(), textTheme().titleSmall, staffPage_, Tone::muted);
+    staffLabel_->setObjectName(QStringLiteral("pinLoginSectionLabel"));
+    auto* staff = static_cast<QVBoxLayout*>(staffPage_->layout());
+    staff->addWidget(staffLabel_);
+    staff->addSpacing(12);
+    staffGrid_ = new StaffTileGrid(staffPage_);
+    staff->addWidget(staffGrid_);
+
+    pinPage_ = page("pinLoginPinSection");
+    buildPinPage(static_cast<QVBoxLayout*>(pinPage_->layout()));
+    return sections_;
+}
+
+void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
+    QWidget* section = pinPage_;
+    pinLabel_ = makeLabel(QString(), textTheme().titleSmall, section, Tone::muted);
+    pinLabel_->setObjectName(QStringLiteral("pinLoginSectionLabel"));
+    layout->addWidget(pinLabel_);
+    layout->addSpacing(16);
+    auto* dots = new PinDotsRow([this](QKeyEvent* e) { return _handlePhysicalKey(e); },
+                                [this] {
+                                    if (!_busy) focusPinEntry();
+                                },
+                                section);
+    pinEntry_ = dots;
+    layout->addWidget(dots);
+    layout->addSpacing(16);
+
+    auto* keypad = new QWidget(section);
+    keypad->setObjectName(QStringLiteral("pinKeypad"));
+    auto* keys = new QGridLayout(keypad);
+    keys->setContentsMargins(0, 0, 0, 0);
+    keys->setHorizontalSpacing(10);
+    keys->setVerticalSpacing(10);
+    const QString digits = QStringLiteral("1234567890");
+    for (int i = 0; i < 10; ++i) {
+        const QString digit(digits[i]);
+        auto* key = new KeypadButton(digit, keypad);
+        key->setObjectName(QStringLiteral("pinKey") + digit);
+        key->setAccessibleName(digit);
+        connect(key, &QPushButton::clicked, this, [this, digit] { _appendDigit(digit); });
+        // 0 sits under 8, between the empty corner and the erase key.
+        keys->addWidget(key, i < 9 ? i / 3 : 3, i < 9 ? i % 3 : 1);
+    }
+    auto* erase = new KeypadButton(QString(), keypad);
+    erase->setObjectName(QStringLiteral("pinKeyBackspace"));
+    erase->setIcon(appIcon(AppIcon::backspace, activeAppTheme().colorScheme.onSurface, 24));
+    erase->setIconSize(QSize(24, 24));
+    // Qt's own text for the key, in the toolkit's language.
+    erase->setAccessibleName(QKeySequence(Qt::Key_Backspace).toString(QKeySequence::NativeText));
+    connect(erase, &QPushButton::clicked, this, [this] { _backspace(); });
+    keys->addWidget(erase, 3, 2);
+    keypad_ = keypad;
+    layout->addWidget(keypad);
+    layout->addSpacing(20);
+
+    auto* unlock = new BusyButton(section, 22);
+    unlock->setObjectName(QStringLiteral("pinUnlockButton"));
+    unlock->setFixedHeight(50);
+    setButtonVariant(unlock, AppButtonVariant::filled);
+    unlock->spinner()->setObjectName(QStringLiteral("pinUnlockSpinner"));
+    unlock->spinner()->setColor(activeAppTheme().colorScheme.onPrimary);
+    connect(unlock, &QPushButton::clicked, this, [this] { _login(); });
+    unlockButton_ = unlock;
+    layout->addWidget(unlock);
+}
+
 void PinLoginScreen::refreshSection() {
     const AppLocalizations& texts = textsFor(this);
-    QString key;
     if (!_selectedBusinessId) {
-        key = QStringLiteral("none");
-    } else if (staff_.hasError() && !staff_.isLoading()) {
-        key = QStringLiteral("error|") + errorDisplayText(staff_.error());
-    } else if (!staff_.hasValue()) {
-        key = QStringLiteral("loading");
-    } else {
-        const std::vector<StaffEntity> members = activeStaff();
-        if (members.empty()) {
-            key = QStringLiteral("empty");
-        } else if (_selectedStaffId) {
-            key = QStringLiteral("pin");
-        } else {
-            key = QStringLiteral("grid|") + (_busy ? QLatin1Char('b') : QLatin1Char('-'));
-            for (const StaffEntity& m : members) {
-                key += QLatin1Char('|') + m.id + QLatin1Char(':') + m.displayName +
-                       QLatin1Char(':') + staffRoleName(m.role);
-            }
-        }
+        showStackPage(sections_, noBusinessPage_);
+        return;
     }
-    if (key == sectionKey_ && section_ != nullptr) return;
-    sectionKey_ = key;
-    clearSlot(sectionSlot_, section_);
-    pinEntry_ = nullptr;
-    keypad_ = nullptr;
-    unlockButton_ = nullptr;
-
-    auto* section = new QWidget(card_);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (key == QLatin1String("none")) {
-        section->setObjectName(QStringLiteral("pinLoginEmptySection"));
-    } else if (key.startsWith(QLatin1String("error|"))) {
-        section->setObjectName(QStringLiteral("pinLoginStaffError"));
-        layout->addWidget(
-            new AppInlineErrorText(texts.staffError(errorDisplayText(staff_.error())), section));
-    } else if (key == QLatin1String("loading")) {
-        section->setObjectName(QStringLiteral("pinLoginStaffLoading"));
-        auto* bar = new QProgressBar(section);
-        bar->setRange(0, 0);
-        bar->setTextVisible(false);
-        bar->setFixedHeight(4);
-        layout->addSpacing(16);
-        layout->addWidget(bar);
-        layout->addSpacing(16);
-    } else if (key == QLatin1String("empty")) {
-        section->setObjectName(QStringLiteral("pinLoginNoActiveStaff"));
-        auto* label = makeLabel(texts.noActiveStaffForBusiness(), textTheme().bodyMedium, section,
-                                Tone::error);
-        label->setObjectName(QStringLiteral("pinLoginNoActiveStaffText"));
-        label->setWordWrap(true);
-        layout->addSpacing(8);
-        layout->addWidget(label);
-        layout->addSpacing(8);
-    } else if (key.startsWith(QLatin1String("grid|"))) {
-        section->setObjectName(QStringLiteral("pinLoginStaffStep"));
-        auto* label =
-            makeLabel(texts.whoIsSigningIn(), textTheme().titleSmall, section, Tone::muted);
-        label->setObjectName(QStringLiteral("pinLoginSectionLabel"));
-        layout->addWidget(label);
-        layout->addSpacing(12);
-        auto* grid = new StaffTileGrid(section);
-        for (const StaffEntity& member : activeStaff()) {
+    if (staff_.hasError() && !staff_.isLoading()) {
+        // Logged once per failure, not on every refresh while it stands.
+        if (staffError_ == nullptr || shownStaffError_ != staff_.error()) {
+            shownStaffError_ = staff_.error();
+            delete staffError_;
+            staffError_ = new AppInlineErrorText(
+                texts.staffError(loggedUserFacingErrorText(
+                    staff_.error(), QStringLiteral("Staff could not be loaded"))),
+                staffErrorPage_);
+            staffErrorPage_->layout()->addWidget(staffError_);
+        }
+        showStackPage(sections_, staffErrorPage_);
+        return;
+    }
+    if (!staff_.hasValue()) {
+        showStackPage(sections_, loadingPage_);
+        return;
+    }
+    const std::vector<StaffEntity> members = activeStaff();
+    if (members.empty()) {
+        noStaffText_->setText(texts.noActiveStaffForBusiness());
+        showStackPage(sections_, noStaffPage_);
+        return;
+    }
+    if (_selectedStaffId) {
+        pinLabel_->setText(texts.enterPin());
+        showStackPage(sections_, pinPage_);
+        return;
+    }
+    staffLabel_->setText(texts.whoIsSigningIn());
+    // The tiles are made again only when the members or the language changed.
+    QString key = texts.localeName();
+    for (const StaffEntity& m : members) {
+        key += QLatin1Char('|') + m.id + QLatin1Char(':') + m.displayName + QLatin1Char(':') +
+               staffRoleName(m.role);
+    }
+    if (key != staffKey_) {
+        staffKey_ = key;
+        auto* grid = static_cast<StaffTileGrid*>(staffGrid_);
+        grid->clearTiles();
+        for (const StaffEntity& member : members) {
             auto* tile = new StaffTile(member, _initialsForDisplayName(member.displayName),
                                        _staffRoleLabel(member.role), grid);
-            tile->setEnabled(!_busy);
             const QString id = member.id;
             connect(tile, &QAbstractButton::clicked, this, [this, id] { selectStaff(id); });
             grid->addTile(tile);
         }
-        layout->addWidget(grid);
-    } else {
-        section->setObjectName(QStringLiteral("pinLoginPinSection"));
-        auto* label = makeLabel(texts.enterPin(), textTheme().titleSmall, section, Tone::muted);
-        label->setObjectName(QStringLiteral("pinLoginSectionLabel"));
-        layout->addWidget(label);
-        layout->addSpacing(16);
-        auto* dots = new PinDotsRow([this](QKeyEvent* e) { return _handlePhysicalKey(e); },
-                                    [this] {
-                                        if (!_busy) focusPinEntry();
-                                    },
-                                    section);
-        pinEntry_ = dots;
-        layout->addWidget(dots);
-        layout->addSpacing(16);
-
-        auto* keypad = new QWidget(section);
-        keypad->setObjectName(QStringLiteral("pinKeypad"));
-        auto* keys = new QGridLayout(keypad);
-        keys->setContentsMargins(0, 0, 0, 0);
-        keys->setHorizontalSpacing(10);
-        keys->setVerticalSpacing(10);
-        const QString digits = QStringLiteral("123456789");
-        for (int i = 0; i < 9; ++i) {
-            const QString digit(digits[i]);
-            auto* key = new KeypadButton(digit, keypad);
-            key->setObjectName(QStringLiteral("pinKey") + digit);
-            key->setAccessibleName(digit);
-            connect(key, &QPushButton::clicked, this, [this, digit] { _appendDigit(digit); });
-            keys->addWidget(key, i / 3, i % 3);
-        }
-        auto* zero = new KeypadButton(QStringLiteral("0"), keypad);
-        zero->setObjectName(QStringLiteral("pinKey0"));
-        zero->setAccessibleName(QStringLiteral("0"));
-        connect(zero, &QPushButton::clicked, this, [this] { _appendDigit(QStringLiteral("0")); });
-        keys->addWidget(zero, 3, 1);
-        auto* erase = new KeypadButton(QString(), keypad);
-        erase->setObjectName(QStringLiteral("pinKeyBackspace"));
-        erase->setIcon(appIcon(AppIcon::backspace, activeAppTheme().colorScheme.onSurface, 24));
-        erase->setIconSize(QSize(24, 24));
-        // Qt's own text for the key, in the toolkit's language.
-        erase->setAccessibleName(
-            QKeySequence(Qt::Key_Backspace).toString(QKeySequence::NativeText));
-        connect(erase, &QPushButton::clicked, this, [this] { _backspace(); });
-        keys->addWidget(erase, 3, 2);
-        keypad_ = keypad;
-        layout->addWidget(keypad);
-        layout->addSpacing(20);
-
-        auto* unlock = new BusyButton(section, 22);
-        unlock->setObjectName(QStringLiteral("pinUnlockButton"));
-        unlock->setFixedHeight(50);
-        setButtonVariant(unlock, AppButtonVariant::filled);
-        unlock->spinner()->setObjectName(QStringLiteral("pinUnlockSpinner"));
-        unlock->spinner()->setColor(activeAppTheme().colorScheme.onPrimary);
-        connect(unlock, &QPushButton::clicked, this, [this] { _login(); });
-        unlockButton_ = unlock;
-        layout->addWidget(unlock);
     }
-    section_ = section;
-    sectionSlot_->addWidget(section);
+    for (QAbstractButton* tile : staffGrid_->findChildren<QAbstractButton*>()) {
+        tile->setEnabled(!_busy);
+    }
+    showStackPage(sections_, staffPage_);
 }
 
 void PinLoginScreen::refreshPinSection() {
     if (pinEntry_ != nullptr) {
-        auto* dots = static_cast<PinDotsRow*>(pinEntry_.data());
+        auto* dots = static_cast<PinDotsRow*>(pinEntry_);
         dots->setFilled(int(_pin.size()));
         dots->setAccessibleName(textsFor(this).pinEnteredProgress(int(_pin.size()), kMaxPinLength));
         dots->setEnabled(true);
@@ -818,12 +590,11 @@ void PinLoginScreen::refreshPinSection() {
         }
     }
     if (unlockButton_ != nullptr) {
-        auto* unlock = static_cast<BusyButton*>(unlockButton_.data());
+        auto* unlock = static_cast<BusyButton*>(unlockButton_);
         unlock->setEnabled(!_busy);
         unlock->setIdle(textsFor(this).unlock());
         unlock->setBusy(_busy);
     }
-    if (backButton_ != nullptr) backButton_->setEnabled(!_busy);
 }
 
 void PinLoginScreen::focusPinEntry() {
@@ -893,7 +664,8 @@ void PinLoginScreen::_login() {
     const auto finish = [this](std::exception_ptr error) {
         if (!isMounted(this)) return;
         if (error) {
-            AppSnackBar::error(this, textsFor(this).unexpectedError(errorDisplayText(error)));
+            AppSnackBar::error(this, textsFor(this).unexpectedError(loggedUserFacingErrorText(
+                                         error, QStringLiteral("PIN sign-in failed"))));
         }
         _busy = false;
         refresh();

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -11,9 +12,14 @@
 #include "features/business/domain/entities/business_entity.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
+class AppInlineErrorText;
+class Avatar;
 class QComboBox;
 class QKeyEvent;
+class QLabel;
 class QScrollArea;
+class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 
 // The lock screen: choose the business (preselected when the device holds only one), tap
@@ -63,6 +69,10 @@ private:
     void backToStaff();
     void followStaffList();
     void applyLayout();
+    QWidget* buildHeader();
+    QWidget* buildBusinessControl();
+    QWidget* buildSections();
+    void buildPinPage(QVBoxLayout* layout);
     void refresh();
     void refreshHeader();
     void refreshBusinessControl();
@@ -90,19 +100,42 @@ private:
     QWidget* row_ = nullptr;
     QWidget* brandPanel_ = nullptr;
     QWidget* card_ = nullptr;
-    QVBoxLayout* headerSlot_ = nullptr;
-    QVBoxLayout* businessSlot_ = nullptr;
-    QVBoxLayout* sectionSlot_ = nullptr;
-    QWidget* header_ = nullptr;
-    QString headerKey_;
-    QWidget* businessControl_ = nullptr;
+    QStackedWidget* header_ = nullptr;
+    QWidget* welcomeHeader_ = nullptr;
+    QLabel* welcomeTitle_ = nullptr;
+    QLabel* welcomeSubtitle_ = nullptr;
+    QWidget* staffHeader_ = nullptr;
+    QToolButton* backButton_ = nullptr;
+    Avatar* avatar_ = nullptr;
+    QLabel* staffName_ = nullptr;
+    QLabel* staffRole_ = nullptr;
+
+    QStackedWidget* businessControl_ = nullptr;
+    QWidget* businessChip_ = nullptr;
+    QLabel* businessChipCaption_ = nullptr;
+    QLabel* businessChipName_ = nullptr;
+    QWidget* businessPicker_ = nullptr;
+    QLabel* businessPickerCaption_ = nullptr;
     QComboBox* businessDropdown_ = nullptr;
-    QWidget* section_ = nullptr;
-    QString sectionKey_;
+    QStringList listedBusinesses_;
+
+    // One page per state of the staff list; each is built once and updated in place.
+    QStackedWidget* sections_ = nullptr;
+    QWidget* noBusinessPage_ = nullptr;
+    QWidget* staffErrorPage_ = nullptr;
+    AppInlineErrorText* staffError_ = nullptr;
+    std::exception_ptr shownStaffError_;
+    QWidget* loadingPage_ = nullptr;
+    QWidget* noStaffPage_ = nullptr;
+    QLabel* noStaffText_ = nullptr;
+    QWidget* staffPage_ = nullptr;
+    QLabel* staffLabel_ = nullptr;
+    QWidget* staffGrid_ = nullptr;
+    QString staffKey_;
+    QWidget* pinPage_ = nullptr;
+    QLabel* pinLabel_ = nullptr;
+    QWidget* pinEntry_ = nullptr;
+    QWidget* keypad_ = nullptr;
+    QWidget* unlockButton_ = nullptr;
     QWidget* footer_ = nullptr;
-    // The PIN section's parts while it is shown.
-    QPointer<QWidget> pinEntry_;
-    QPointer<QWidget> keypad_;
-    QPointer<QWidget> unlockButton_;
-    QPointer<QWidget> backButton_;
 };

@@ -21,6 +21,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/layout_breakpoints.h"
+#include "shared/plain_tool_tip.h"
 #include "shared/print_orchestration.h"
 
 namespace {
@@ -148,7 +149,7 @@ QWidget* SaleReceiptSheet::buildHeader() {
     const QString line = QStringLiteral("#") + formatSaleIdForDisplay(saleNumber_) +
                          QStringLiteral(" · ") + receipt_.business.name;
     number->setText(number->fontMetrics().elidedText(line, Qt::ElideRight, 360));
-    number->setToolTip(line);
+    number->setToolTip(plainToolTip(line));
     col->addWidget(number);
     col->addWidget(textLabel(receipt_.formatCurrency(receipt_.total), header, 26, 800,
                              cs.onPrimaryContainer, "receiptSheetTotal"));

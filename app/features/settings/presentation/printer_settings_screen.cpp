@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "core/config/app_config.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/printer_settings_provider.h"
@@ -37,6 +38,7 @@ bool blank(const std::optional<QString>& text) { return !text || text->trimmed()
 
 QLabel* caption(const QString& text, QWidget* parent, const char* name = nullptr) {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);  // addresses and device names come from outside
     l->setWordWrap(true);
     if (name) l->setObjectName(QString::fromLatin1(name));
     return l;
@@ -394,8 +396,9 @@ void PrinterSettingsScreen::save() {
             draft_ = value;
             AppSnackBar::success(this, t.printerSettingsSaved());
         } catch (...) {
-            AppSnackBar::error(
-                this, t.couldNotSavePrinterSettings(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(this, t.couldNotSavePrinterSettings(loggedUserFacingErrorText(
+                                         std::current_exception(),
+                                         QStringLiteral("Printer settings could not be saved"))));
         }
         saving_ = false;
         rebuild();
@@ -545,8 +548,9 @@ void PrinterSettingsScreen::pickUsbPrinter() {
         });
         sheet->open();
     } catch (...) {
-        AppSnackBar::error(this,
-                           t.couldNotLoadUsbPrinters(errorDisplayText(std::current_exception())));
+        AppSnackBar::error(this, t.couldNotLoadUsbPrinters(loggedUserFacingErrorText(
+                                     std::current_exception(),
+                                     QStringLiteral("USB printers could not be listed"))));
         endPicking();
     }
 }

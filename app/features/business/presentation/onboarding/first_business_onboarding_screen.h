@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/state/provider_container.h"
+#include "features/business/presentation/onboarding/onboarding_steps.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
 class QAbstractButton;
@@ -30,7 +31,7 @@ class FirstBusinessOnboardingScreen : public QWidget {
 
 public:
     static constexpr int kWideBreakpoint = 900;
-    static constexpr int kStepCount = 4;
+    static constexpr int kStepCount = onboarding::kStepCount;
 
     // Signs the new administrator in; the session belongs to the layer that hosts the wizard.
     // It is called after the wizard may already be gone, so it must not need the wizard.

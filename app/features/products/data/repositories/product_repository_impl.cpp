@@ -73,6 +73,9 @@ QFuture<void> ProductRepositoryImpl::update(ProductEntity product) {
         }
         ProductsCompanion::Fields f = columnsOf(product);
         f.id = product.id;
+        // The quantity the caller read may be older than the stored one (a sale, an
+        // adjustment or a pulled change since); stock moves only through those.
+        f.stockQty = Value<int64_t>::absent();
         ProductDao::updateProduct(s, ProductsCompanion(std::move(f)));
     });
 }

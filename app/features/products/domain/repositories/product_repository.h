@@ -22,7 +22,8 @@ public:
     // Stores the entity as it is (nones as NULL) under a new id, which is returned; the
     // entity's own id is ignored.
     virtual QFuture<QString> create(ProductEntity product) = 0;
-    // Writes every field, stock and both times included, to the product with the entity's
-    // id. StateError "Product not found" when the business has no such product.
+    // Writes every field but the stock quantity, both times included, to the product with
+    // the entity's id: stock changes only through adjustments and sales. StateError
+    // "Product not found" when the business has no such product.
     virtual QFuture<void> update(ProductEntity product) = 0;
 };

@@ -3,26 +3,12 @@
 #include <memory>
 
 #include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/data/mappers/sale_drafts.h"
 #include "features/sales/data/mappers/sale_item_mapper.h"
 #include "features/sales/data/mappers/sale_mapper.h"
 #include "features/sales/data/mappers/sale_payment_split_mapper.h"
 
 namespace {
-
-std::vector<SaleLineDraft> toDrafts(const std::vector<CartLine>& lines) {
-    std::vector<SaleLineDraft> drafts;
-    drafts.reserve(lines.size());
-    for (const CartLine& line : lines)
-        drafts.push_back({line.productId, line.quantity, line.unitPrice});
-    return drafts;
-}
-
-std::vector<PaymentSplitDraft> toDrafts(const std::vector<SalePaymentSplitInput>& payments) {
-    std::vector<PaymentSplitDraft> drafts;
-    drafts.reserve(payments.size());
-    for (const SalePaymentSplitInput& payment : payments) drafts.push_back(payment.toDraft());
-    return drafts;
-}
 
 template <class Out, class In, class F>
 std::vector<Out> mapAll(const std::vector<In>& rows, F toEntity) {

@@ -12,6 +12,7 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/plain_tool_tip.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void CartLineTile::setLine(const CartLine& line, const QString& currency, bool p
     productId_ = line.productId;
     setProperty("productId", line.productId);
     name_->setText(line.name);
-    name_->setToolTip(line.name);
+    name_->setToolTip(plainToolTip(line.name));
     total_->setText(formatMoney(currency, fromMinorUnits(line.lineTotalMinor())));
     unitPrice_->setText(formatMoney(currency, line.unitPrice) + QStringLiteral(" x"));
     quantity_->setText(QString::number(line.quantity));

@@ -10,6 +10,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -24,31 +25,16 @@
 #include "features/payments/domain/payment_method_name.h"
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
+#include "features/sales/presentation/register/checkout_credit_section.h"
+#include "features/sales/presentation/register/checkout_method_grid.h"
+#include "features/sales/presentation/register/checkout_split_editor.h"
+#include "features/sales/presentation/register/checkout_toggle_card.h"
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
-
-namespace {
-
-// A frame that reports a click anywhere on it.
-class ClickableFrame : public QFrame {
-public:
-    explicit ClickableFrame(std::function<void()> onClick, QWidget* parent)
-        : QFrame(parent), onClick_(std::move(onClick)) {}
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (onClick_ && rect().contains(event->position().toPoint())) onClick_();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> onClick_;
-};
-
-}  // namespace
+#include "shared/stack_pages.h"
 
 AppIcon paymentMethodGlyph(const QString& name) {
     const QString lower = name.toLower();
@@ -114,6 +100,7 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, Busin
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     root->addWidget(scroll_, 1);
+    buildBody();
 
     submit_ = new QPushButton(this);
     submit_->setObjectName(QStringLiteral("checkoutSubmit"));
@@ -124,7 +111,7 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, Busin
     footer->setContentsMargins(16, 0, 16, 0);
     footer->addWidget(submit_);
     root->addLayout(footer);
-    rebuild();
+    showState();
     resize(460, 640);
 }
 
@@ -136,54 +123,54 @@ bool CheckoutPaymentDialog::canSubmit() const {
 
 void CheckoutPaymentDialog::selectMethod(const QString& name) {
     selectedMethod_ = name;
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::setSplitEnabled(bool on) {
     if (on && !canSplit()) return;
     splitEnabled_ = on;
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::setSplitMethod(size_t index, const QString& name) {
     if (index >= splits_.size()) return;
     splits_[index] = {name, splits_[index].amount};
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::setSplitAmount(size_t index, double amount) {
     if (index >= splits_.size()) return;
     splits_[index] = {splits_[index].methodName, amount};
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::addSplitLine() {
     splits_.push_back({methods_.first(), 0});
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::removeSplitLine(size_t index) {
     // The editor never holds fewer than two lines.
     if (splits_.size() < 3 || index >= splits_.size()) return;
     splits_.erase(splits_.begin() + std::ptrdiff_t(index));
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::balanceLastToTotal() {
     splits_ = checkout::balanceLastToTotal(splits_, total_);
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::onCreditSaleToggled(bool on) {
     if (!on) {
         creditSale_ = false;
-        rebuild();
+        showState();
         return;
     }
     if (hasNamedCustomer()) {
         creditSale_ = true;
         splitEnabled_ = false;
-        rebuild();
+        showState();
         return;
     }
     const AsyncValue<std::vector<CustomerEntity>> customers =
@@ -201,25 +188,25 @@ void CheckoutPaymentDialog::onCreditSaleToggled(bool on) {
                          guard->creditSale_ = true;
                          guard->splitEnabled_ = false;
                      }
-                     guard->rebuild();
+                     guard->showState();
                  });
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::setCustomer(std::optional<CustomerEntity> customer) {
     selectedCustomer_ = std::move(customer);
     if (creditSale_ && !hasNamedCustomer()) creditSale_ = false;
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::setPaidAmount(double amount) {
     paidAmount_ = std::clamp(amount, 0.0, std::max(0.0, total_));
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::setCreditPayMethod(const QString& name) {
     creditPayMethod_ = name;
-    rebuild();
+    showState();
 }
 
 void CheckoutPaymentDialog::submit() {
@@ -256,254 +243,77 @@ void CheckoutPaymentDialog::editPaidAmount() {
                  });
 }
 
-QWidget* CheckoutPaymentDialog::buildToggle(const QString& name, AppIcon glyph,
-                                            const QString& title, const QString& subtitle,
-                                            bool value, bool enabled,
-                                            std::function<void(bool)> onChange, QWidget* parent) {
-    const RegisterPalette p = registerPalette();
-    auto* frame =
-        new ClickableFrame(enabled ? std::function<void()>([onChange, value] { onChange(!value); })
-                                   : std::function<void()>(),
-                           parent);
-    frame->setObjectName(name);
-    markAsCard(frame);
-    auto* layout = new QHBoxLayout(frame);
-    auto* icon = new QLabel(frame);
-    icon->setPixmap(appIcon(glyph, value ? p.primary : p.onSurfaceVariant, 22).pixmap(22, 22));
-    layout->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(makeLabel(title, registerTextTheme().titleSmall, frame, QColor()));
-    if (!subtitle.isEmpty()) {
-        QLabel* sub = makeLabel(subtitle, registerTextTheme().bodySmall, frame, p.onSurfaceVariant);
-        sub->setObjectName(name + QStringLiteral("Hint"));
-        sub->setWordWrap(true);
-        texts->addWidget(sub);
-    }
-    layout->addLayout(texts, 1);
-    auto* box = new QCheckBox(frame);
-    box->setObjectName(name + QStringLiteral("Switch"));
-    box->setChecked(value);
-    box->setEnabled(enabled);
-    box->setAccessibleName(title);
-    connect(box, &QCheckBox::clicked, frame, [onChange](bool checked) { onChange(checked); });
-    layout->addWidget(box);
-    frame->setEnabled(enabled);
-    return frame;
-}
-
-QWidget* CheckoutPaymentDialog::buildMethodGrid(QWidget* parent) {
-    const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
-    auto* grid = new QWidget(parent);
-    grid->setObjectName(QStringLiteral("methodGrid"));
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    for (int i = 0; i < methods_.size(); ++i) {
-        const QString name = methods_[i];
-        const bool selected = name == selectedMethod_;
-        QString label = buttonLabel(localizedPaymentMethodName(t, name));
-        if (selected) label += QStringLiteral("  ✓");
-        auto* tile = new QPushButton(
-            appIcon(paymentMethodGlyph(name), selected ? p.primary : p.onSurfaceVariant, 22), label,
-            grid);
-        tile->setObjectName(QStringLiteral("methodTile"));
-        tile->setProperty("methodName", name);
-        tile->setProperty("selected", selected);
-        tile->setMinimumHeight(52);
-        // Outlined underneath, so that neither state takes the filled look of a plain button.
-        setButtonVariant(tile, AppButtonVariant::outlined);
-        tile->setStyleSheet(
-            selected
-                ? QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 12px; "
-                                 "font-weight: 700; background: %2; color: %3; }")
-                      .arg(p.primary.name(), p.primaryContainer.name(), p.onPrimaryContainer.name())
-                : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; "
-                                 "color: %2; }")
-                      .arg(p.outlineVariant.name(), p.onSurface.name()));
-        connect(tile, &QPushButton::clicked, this, [this, name] { selectMethod(name); });
-        layout->addWidget(tile, i / 2, i % 2);
-    }
-    return grid;
-}
-
-QWidget* CheckoutPaymentDialog::buildSplitEditor(QWidget* parent) {
-    const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
-    auto* editor = new QWidget(parent);
-    editor->setObjectName(QStringLiteral("splitEditor"));
-    auto* layout = new QVBoxLayout(editor);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* statusRow = new QHBoxLayout;
-    const bool valid = checkout::splitValid(splits_, total_);
-    QLabel* status =
-        makeLabel(valid ? t.splitAmountsMatchTotal()
-                        : t.differenceAmount(formatMoney(
-                              business_.currency, checkout::splitDifference(splits_, total_))),
-                  registerTextTheme().titleSmall, editor, valid ? p.primary : p.error);
-    status->setObjectName(QStringLiteral("splitStatus"));
-    statusRow->addWidget(status, 1);
-    auto* balance = new QPushButton(appIcon(AppIcon::accountBalanceWallet, p.primary, 18),
-                                    t.balanceLastLineToTotal(), editor);
-    balance->setObjectName(QStringLiteral("splitBalance"));
-    setButtonVariant(balance, AppButtonVariant::text);
-    connect(balance, &QPushButton::clicked, this, &CheckoutPaymentDialog::balanceLastToTotal);
-    statusRow->addWidget(balance);
-    layout->addLayout(statusRow);
-    for (size_t i = 0; i < splits_.size(); ++i) {
-        auto* card = new QFrame(editor);
-        card->setObjectName(QStringLiteral("splitLine"));
-        markAsCard(card);
-        auto* row = new QHBoxLayout(card);
-        auto* method = new QComboBox(card);
-        method->setObjectName(QStringLiteral("splitMethod"));
-        for (const QString& name : methods_) {
-            method->addItem(localizedPaymentMethodName(t, name), name);
-        }
-        method->setCurrentIndex(int(methods_.indexOf(splits_[i].methodName)));
-        connect(method, &QComboBox::activated, this, [this, i, method](int index) {
-            setSplitMethod(i, method->itemData(index).toString());
-        });
-        row->addWidget(method, 1);
-        auto* amount = new QPushButton(formatMoney(business_.currency, splits_[i].amount), card);
-        amount->setObjectName(QStringLiteral("splitAmount"));
-        setButtonVariant(amount, AppButtonVariant::tonal);
-        connect(amount, &QPushButton::clicked, this, [this, i] { editSplitAmount(i); });
-        row->addWidget(amount);
-        if (splits_.size() >= 3) {
-            QToolButton* remove = makeIconButton(AppIcon::close, t.remove(), p.error, 18, card);
-            remove->setObjectName(QStringLiteral("splitRemove"));
-            connect(remove, &QToolButton::clicked, this, [this, i] { removeSplitLine(i); });
-            row->addWidget(remove);
-        }
-        layout->addWidget(card);
-    }
-    auto* add = new QPushButton(appIcon(AppIcon::add, p.primary, 18), t.addSplitLine(), editor);
-    add->setObjectName(QStringLiteral("splitAdd"));
-    setButtonVariant(add, AppButtonVariant::text);
-    connect(add, &QPushButton::clicked, this, &CheckoutPaymentDialog::addSplitLine);
-    layout->addWidget(add, 0, Qt::AlignLeft);
-    return editor;
-}
-
-QWidget* CheckoutPaymentDialog::buildCreditSection(QWidget* parent) {
-    const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
-    const QString& currency = business_.currency;
-    const double shownPaid = std::clamp(paidAmount_, 0.0, std::max(0.0, total_));
-    const double balance = roundToCents(total_ - shownPaid);
-    auto* section = new QFrame(parent);
-    section->setObjectName(QStringLiteral("creditSection"));
-    markAsCard(section);
-    auto* layout = new QVBoxLayout(section);
-    auto* head = new QHBoxLayout;
-    auto* icon = new QLabel(section);
-    icon->setPixmap(appIcon(AppIcon::creditScore, p.primary, 22).pixmap(22, 22));
-    head->addWidget(icon);
-    QLabel* who = makeLabel(
-        t.creditSaleForCustomer(selectedCustomer_ ? selectedCustomer_->name : t.walkInCustomer()),
-        registerTextTheme().titleSmall, section, QColor());
-    who->setObjectName(QStringLiteral("creditCustomer"));
-    head->addWidget(who, 1);
-    QString chip;
-    QColor chipColor;
-    if (paidAmount_ <= 0) {
-        chip = t.unpaid();
-        chipColor = p.error;
-    } else if (paidAmount_ >= total_) {
-        chip = t.paidInFull();
-        chipColor = p.primary;
-    } else {
-        chip = t.partial();
-        chipColor = p.onSurfaceVariant;
-    }
-    QLabel* chipLabel = makeLabel(chip, registerTextTheme().labelMedium, section, chipColor);
-    chipLabel->setObjectName(QStringLiteral("creditStatusChip"));
-    head->addWidget(chipLabel);
-    layout->addLayout(head);
-
-    auto row = [&](const QString& label, const QString& value, const QString& valueName,
-                   const QColor& color, QPushButton* button) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(makeLabel(label, registerTextTheme().bodyMedium, section, QColor()), 1);
-        if (button) line->addWidget(button);
-        QLabel* v = makeLabel(value, registerTextTheme().titleSmall, section, color);
-        v->setObjectName(valueName);
-        line->addWidget(v);
-        layout->addLayout(line);
-    };
-    row(t.total(), formatMoney(currency, total_), QStringLiteral("creditTotalValue"), QColor(),
-        nullptr);
-    auto* edit = new QPushButton(t.edit(), section);
-    edit->setObjectName(QStringLiteral("creditPaidEdit"));
-    setButtonVariant(edit, AppButtonVariant::tonal);
-    connect(edit, &QPushButton::clicked, this, &CheckoutPaymentDialog::editPaidAmount);
-    row(t.paidNow(), formatMoney(currency, shownPaid), QStringLiteral("creditPaidValue"), QColor(),
-        edit);
-    if (balance > 0.005) {
-        auto* divider = new QFrame(section);
-        markAsDivider(divider);
-        divider->setFixedHeight(1);
-        layout->addWidget(divider);
-        row(t.creditBalance(), formatMoney(currency, balance), QStringLiteral("creditBalanceValue"),
-            p.error, nullptr);
-    }
-    if (paidAmount_ > 0 && paidAmount_ < total_) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(makeLabel(t.payVia(), registerTextTheme().bodyMedium, section, QColor()),
-                        1);
-        auto* via = new QComboBox(section);
-        via->setObjectName(QStringLiteral("creditPayVia"));
-        via->addItems(methods_);
-        via->setCurrentIndex(int(methods_.indexOf(creditPayMethod_)));
-        connect(via, &QComboBox::activated, this,
-                [this, via](int index) { setCreditPayMethod(via->itemText(index)); });
-        line->addWidget(via);
-        layout->addLayout(line);
-    }
-    return section;
-}
-
-void CheckoutPaymentDialog::rebuild() {
-    const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
-    if (body_) {
-        // A control of the old body may be the sender of this change: taken out of the
-        // scroll area (which would delete it at once) and deleted once the event is done.
-        if (QWidget* old = scroll_->takeWidget()) {
-            old->hide();
-            old->deleteLater();
-        }
-    }
+void CheckoutPaymentDialog::buildBody() {
     // Parented from the start, so that what is built inside finds the app's language.
-    body_ = new QWidget(scroll_);
-    body_->setObjectName(QStringLiteral("checkoutBody"));
-    auto* layout = new QVBoxLayout(body_);
+    auto* body = new QWidget(scroll_);
+    body->setObjectName(QStringLiteral("checkoutBody"));
+    auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
     QPointer<CheckoutPaymentDialog> guard(this);
-    layout->addWidget(new CustomerSelectorRow(
+    customerRow_ = new CustomerSelectorRow(
         container_, business_.id, selectedCustomer_,
         [guard](std::optional<CustomerEntity> customer) {
             if (guard) guard->setCustomer(std::move(customer));
         },
-        body_));
-    if (creditSale_) {
-        layout->addWidget(buildCreditSection(body_));
-    } else {
-        layout->addWidget(splitEnabled_ ? buildSplitEditor(body_) : buildMethodGrid(body_));
-        layout->addWidget(buildToggle(
-            QStringLiteral("splitToggle"), AppIcon::callSplit, t.splitPayment(),
-            canSplit() ? QString() : t.addAtLeastTwoPaymentMethods(), splitEnabled_, canSplit(),
-            [this](bool on) { setSplitEnabled(on); }, body_));
-    }
+        body);
+    layout->addWidget(customerRow_);
+
+    modes_ = new QStackedWidget(body);
+    methodGrid_ = new CheckoutMethodGrid(
+        methods_, [this](const QString& name) { selectMethod(name); }, modes_);
+    modes_->addWidget(methodGrid_);
+    splitEditor_ = new CheckoutSplitEditor(
+        business_.currency, methods_,
+        {.setMethod = [this](size_t i, const QString& name) { setSplitMethod(i, name); },
+         .editAmount = [this](size_t i) { editSplitAmount(i); },
+         .remove = [this](size_t i) { removeSplitLine(i); },
+         .balance = [this] { balanceLastToTotal(); },
+         .add = [this] { addSplitLine(); }},
+        modes_);
+    modes_->addWidget(splitEditor_);
+    creditSection_ = new CheckoutCreditSection(
+        business_.currency, methods_, [this] { editPaidAmount(); },
+        [this](const QString& name) { setCreditPayMethod(name); }, modes_);
+    modes_->addWidget(creditSection_);
+    layout->addWidget(modes_);
+
+    splitToggle_ = new CheckoutToggleCard(
+        QStringLiteral("splitToggle"), AppIcon::callSplit, [this](bool on) { setSplitEnabled(on); },
+        body);
+    layout->addWidget(splitToggle_);
     if (business_.allowCreditSales) {
-        layout->addWidget(buildToggle(
-            QStringLiteral("creditToggle"), AppIcon::creditScore, t.creditSale(), QString(),
-            creditSale_, true, [this](bool on) { onCreditSaleToggled(on); }, body_));
+        creditToggle_ = new CheckoutToggleCard(
+            QStringLiteral("creditToggle"), AppIcon::creditScore,
+            [this](bool on) { onCreditSaleToggled(on); }, body);
+        layout->addWidget(creditToggle_);
     }
     layout->addStretch();
-    scroll_->setWidget(body_);
+    scroll_->setWidget(body);
+}
+
+void CheckoutPaymentDialog::showState() {
+    const AppLocalizations& t = registerTexts(this);
+    const RegisterPalette p = registerPalette();
+    customerRow_->setSelected(selectedCustomer_);
+    QWidget* mode = creditSale_     ? static_cast<QWidget*>(creditSection_)
+                    : splitEnabled_ ? static_cast<QWidget*>(splitEditor_)
+                                    : static_cast<QWidget*>(methodGrid_);
+    if (creditSale_) {
+        creditSection_->showState(total_, paidAmount_, creditPayMethod_, selectedCustomer_);
+    } else if (splitEnabled_) {
+        splitEditor_->showState(splits_, total_);
+    } else {
+        methodGrid_->showState(selectedMethod_);
+    }
+    showStackPage(modes_, mode);
+
+    splitToggle_->setVisible(!creditSale_);
+    splitToggle_->showState(t.splitPayment(),
+                            canSplit() ? QString() : t.addAtLeastTwoPaymentMethods(), splitEnabled_,
+                            canSplit());
+    if (creditToggle_) creditToggle_->showState(t.creditSale(), QString(), creditSale_, true);
+
     submit_->setText(creditSale_ ? t.completeCreditSale() : t.completeSale());
     submit_->setIcon(appIcon(creditSale_ ? AppIcon::creditScore : AppIcon::check, p.onPrimary, 20));
     submit_->setEnabled(canSubmit());

@@ -13,9 +13,14 @@
 #include "features/sales/domain/cart/checkout_payment.h"
 #include "shared/app_icon.h"
 
+class CheckoutCreditSection;
+class CheckoutMethodGrid;
+class CheckoutSplitEditor;
+class CheckoutToggleCard;
+class CustomerSelectorRow;
 class QPushButton;
 class QScrollArea;
-class QVBoxLayout;
+class QStackedWidget;
 
 // The checkout's payment dialog: the amount due, the customer, one method, a split over
 // several methods, or a credit sale with an optional part payment. It writes nothing; it
@@ -55,13 +60,9 @@ public:
 private:
     bool canSplit() const { return methods_.size() >= 2; }
     bool hasNamedCustomer() const { return selectedCustomer_ && !selectedCustomer_->isWalkIn; }
-    void rebuild();
-    QWidget* buildMethodGrid(QWidget* parent);
-    QWidget* buildSplitEditor(QWidget* parent);
-    QWidget* buildCreditSection(QWidget* parent);
-    QWidget* buildToggle(const QString& name, AppIcon glyph, const QString& title,
-                         const QString& subtitle, bool value, bool enabled,
-                         std::function<void(bool)> onChange, QWidget* parent);
+    void buildBody();
+    // Shows the state in the controls made by buildBody.
+    void showState();
     void editSplitAmount(size_t index);
     void editPaidAmount();
 
@@ -79,7 +80,13 @@ private:
     std::optional<CheckoutPaymentResult> result_;
 
     QScrollArea* scroll_ = nullptr;
-    QWidget* body_ = nullptr;
+    CustomerSelectorRow* customerRow_ = nullptr;
+    QStackedWidget* modes_ = nullptr;
+    CheckoutMethodGrid* methodGrid_ = nullptr;
+    CheckoutSplitEditor* splitEditor_ = nullptr;
+    CheckoutCreditSection* creditSection_ = nullptr;
+    CheckoutToggleCard* splitToggle_ = nullptr;
+    CheckoutToggleCard* creditToggle_ = nullptr;
     QPushButton* submit_ = nullptr;
 };
 

@@ -6,21 +6,21 @@
 #include <memory>
 
 #include "core/diagnostics/crash_logger.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/utils/money_minor_units.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
-#include "features/business/providers/business_repository_provider.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "features/payments/providers/payment_method_repository_provider.h"
-#include "features/products/providers/product_repository_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/domain/receipt_formatter.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
-#include "features/sales/providers/sales_repository_provider.h"
+#include "features/sales/presentation/stored_sale_receipt.h"
+#include "features/sales/providers/sale_completion_service_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 
@@ -44,7 +44,7 @@ public:
         discount_ = cart_.effectiveDiscount(business_);
         staff_ = container_.read(authSessionProvider);
         if (business_.blockSaleWhenOutOfStock) {
-            checkStock(0);
+            checkStock();
         } else {
             loadPaymentMethods();
         }
@@ -76,9 +76,12 @@ private:
             savedButNoReceipt(error);
             return;
         }
+        // Logged whether or not anyone still sees the register: nothing was stored.
+        const QString text =
+            loggedUserFacingErrorText(error, QStringLiteral("Sale could not be completed"));
         if (!onScreen()) return;
         const AppLocalizations& t = registerTexts(view_);
-        AppSnackBar::error(view_, t.unexpectedError(errorDisplayText(error)));
+        AppSnackBar::error(view_, t.unexpectedError(text));
     }
 
     void savedButNoReceipt(std::exception_ptr error) {
@@ -88,28 +91,19 @@ private:
         AppSnackBar::warning(view_, registerTexts(view_).saleSavedPrintReceiptFromHistory());
     }
 
-    void checkStock(size_t index) {
-        if (index >= cart_.lines().size()) {
-            loadPaymentMethods();
-            return;
-        }
-        const CartLine line = cart_.lines()[index];
-        auto products = container_.read(productRepositoryProvider);
-        then(products->getById(line.productId), [this, index, line](
-                                                    const std::optional<ProductEntity>& product) {
+    // One read of every line's product; the dialog opens only when the stock covers all.
+    void checkStock() {
+        auto service = container_.read(saleCompletionServiceProvider);
+        then(service->checkStock(cart_.lines()), [this](const std::optional<StockShortage>& gap) {
+            if (!gap) {
+                loadPaymentMethods();
+                return;
+            }
+            if (!onScreen()) return;
             const AppLocalizations& t = registerTexts(view_);
-            if (!product) {
-                if (onScreen()) AppSnackBar::error(view_, t.productNoLongerAvailable(line.name));
-                return;
-            }
-            if (isStockLimited(*product) && product->stockQty < line.quantity) {
-                if (onScreen()) {
-                    AppSnackBar::error(view_, t.notEnoughStockForProduct(
-                                                  product->name, product->stockQty, line.quantity));
-                }
-                return;
-            }
-            checkStock(index + 1);
+            AppSnackBar::error(view_, gap->inStock ? t.notEnoughStockForProduct(
+                                                         gap->name, *gap->inStock, gap->wanted)
+                                                   : t.productNoLongerAvailable(gap->name));
         });
     }
 
@@ -132,17 +126,18 @@ private:
              });
     }
 
+    // The sale and its read-back are one job of the service.
     void store(const CheckoutPaymentResult& result) {
         result_ = result;
-        auto sales = container_.read(salesRepositoryProvider);
         std::optional<QString> userId;
         if (staff_) userId = staff_->id;
-        then(sales->completeSale({
+        auto service = container_.read(saleCompletionServiceProvider);
+        then(service->completeSale({
+                 .enforceStock = business_.blockSaleWhenOutOfStock,
                  .businessId = business_.id,
+                 .customerId = result.customerId,
                  .lines = cart_.lines(),
                  .payments = result.payments,
-                 .enforceStock = business_.blockSaleWhenOutOfStock,
-                 .customerId = result.customerId,
                  .discount = discount_,
                  .paidAmount = result.paidAmount,
                  .serviceCharge = cart_.computedServiceCharge(business_),
@@ -150,30 +145,31 @@ private:
                  .saleType = result.saleType,
                  .userId = userId,
              }),
-             [this](const QString& saleId) {
+             [this](const CompletedSale& completed) {
                  stored_ = true;
-                 saleId_ = saleId;
+                 saleId_ = completed.saleId;
                  // The sale is in the books: the cart goes now, before anything else can fail.
                  notifierOf(container_, posCartProvider).clear();
-                 readBack();
+                 if (completed.readBackError) {
+                     savedButNoReceipt(completed.readBackError);
+                     return;
+                 }
+                 showReceipt(completed.stored);
              });
     }
 
-    void readBack() {
-        auto businesses = container_.read(businessRepositoryProvider);
-        then(businesses->getById(business_.id), [this](const std::optional<BusinessEntity>& found) {
-            receiptBusiness_ = found ? *found : business_;
-            auto sales = container_.read(salesRepositoryProvider);
-            then(sales->getSaleById(saleId_),
-                 [this](const std::optional<SaleEntity>& sale) { showReceipt(sale); });
-        });
+    void showReceipt(const std::optional<StoredSale>& stored) {
+        const AppLocalizations& t = registerTexts(view_);
+        const AppConfig config = container_.read(appConfigProvider);
+        const QString saleNumber = stored ? stored->sale.saleNumber : saleId_;
+        const ReceiptData receipt =
+            stored ? storedSaleReceipt(business_, *stored, t, config) : receiptFromCart(t, config);
+        if (!onScreen()) return;
+        then(showSaleReceiptSheet(view_, receipt, saleNumber), [] {});
     }
 
-    void showReceipt(const std::optional<SaleEntity>& sale) {
-        const AppLocalizations& t = registerTexts(view_);
-        const QString saleNumber = sale ? sale->saleNumber : saleId_;
-        const double paid = sale ? sale->paidAmount : result_.paidAmount;
-        const double balance = sale ? sale->balanceAmount : 0.0;
+    // Only when the stored sale could not be found again: what the register sent.
+    ReceiptData receiptFromCart(const AppLocalizations& t, const AppConfig& config) const {
         QList<ReceiptLine> lines;
         for (const CartLine& line : cart_.lines()) {
             lines.append({line.name, int(line.quantity), line.unitPrice,
@@ -189,20 +185,16 @@ private:
         }
         std::optional<QString> cashier;
         if (staff_) cashier = staff_->displayName;
-        const ReceiptData receipt = ReceiptFormatter::fromSale(
-            receiptBusiness_, saleNumber, QDateTime::currentDateTime(),
-            ReceiptFormatter::localizedLabels(t, container_.read(appConfigProvider)), lines,
-            payments, localizedPaymentMethodName(t, result_.methodLabel), cashier, paid, balance,
-            discount_, cart_.computedServiceCharge(receiptBusiness_),
-            cart_.computedTax(receiptBusiness_));
-        if (!onScreen()) return;
-        then(showSaleReceiptSheet(view_, receipt, saleNumber), [] {});
+        return ReceiptFormatter::fromSale(
+            business_, saleId_, QDateTime::currentDateTime(),
+            ReceiptFormatter::localizedLabels(t, config), lines, payments,
+            localizedPaymentMethodName(t, result_.methodLabel), cashier, result_.paidAmount, 0.0,
+            discount_, cart_.computedServiceCharge(business_), cart_.computedTax(business_));
     }
 
     QPointer<QWidget> view_;
     ProviderContainer& container_;
     BusinessEntity business_;
-    BusinessEntity receiptBusiness_;
     QPromise<void> promise_;
     CartState cart_;
     double discount_ = 0;

@@ -64,6 +64,11 @@ CustomerSelectorRow::CustomerSelectorRow(
     refresh();
 }
 
+void CustomerSelectorRow::setSelected(std::optional<CustomerEntity> selected) {
+    selected_ = std::move(selected);
+    refresh();
+}
+
 void CustomerSelectorRow::refresh() {
     const AppLocalizations& t = registerTexts(this);
     const RegisterPalette p = registerPalette();

@@ -33,6 +33,8 @@ public:
     // The list as it stood when the row was last drawn; empty while loading or failed.
     const std::vector<CustomerEntity>& customers() const { return customers_; }
     void openPicker();
+    // Shows another selection without making the row again.
+    void setSelected(std::optional<CustomerEntity> selected);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/preferences_providers.h"
 #include "core/theme/app_style_roles.h"
@@ -49,67 +50,19 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     feedback_ = feedback ? std::move(feedback) : std::make_unique<BarcodeFeedbackSounds>();
     CrashLogger::breadcrumb(QStringLiteral("POS screen feedback initialization completed"));
 
-    const AppLocalizations& t = registerTexts(parent);
-    const RegisterPalette p = registerPalette();
-    const AppTextTheme& text = registerTextTheme();
-
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
     root->addWidget(pages_);
 
-    // No current business: a centred notice only.
-    noBusinessPage_ = new QWidget(pages_);
-    noBusinessPage_->setObjectName(QStringLiteral("posNoBusiness"));
-    {
-        auto* layout = new QVBoxLayout(noBusinessPage_);
-        layout->addStretch();
-        auto* icon = new QLabel(noBusinessPage_);
-        icon->setPixmap(appIcon(AppIcon::pointOfSale, p.primary, 56).pixmap(56, 56));
-        icon->setAlignment(Qt::AlignCenter);
-        layout->addWidget(icon);
-        QLabel* title =
-            makeLabel(t.addBusinessToStartSelling(), text.titleLarge, noBusinessPage_, QColor());
-        title->setAlignment(Qt::AlignCenter);
-        layout->addWidget(title);
-        QLabel* line = makeLabel(t.createOrSelectBusinessFromDashboard(), text.bodyMedium,
-                                 noBusinessPage_, p.onSurfaceVariant);
-        line->setAlignment(Qt::AlignCenter);
-        layout->addWidget(line);
-        layout->addStretch();
-    }
-    pages_->addWidget(noBusinessPage_);
+    buildNoBusinessPage();
 
     mainPage_ = new QWidget(pages_);
     auto* main = new QVBoxLayout(mainPage_);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
 
-    // App bar: business name over "Point of sale"; scan, account menu, cart.
-    auto* bar = new QWidget(mainPage_);
-    bar->setObjectName(QStringLiteral("posAppBar"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 8, 8, 8);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titleLabel_ = makeLabel(QString(), text.titleLarge, bar, QColor());
-    titleLabel_->setObjectName(QStringLiteral("posTitle"));
-    titles->addWidget(titleLabel_);
-    titles->addWidget(makeLabel(t.pointOfSale(), text.bodySmall, bar, p.onSurfaceVariant));
-    barLayout->addLayout(titles, 1);
-    scanButton_ = makeIconButton(AppIcon::qrCodeScanner, t.scanBarcode(), p.onSurface, 24, bar);
-    scanButton_->setObjectName(QStringLiteral("posScanButton"));
-    connect(scanButton_, &QToolButton::clicked, this, [this] {
-        if (business_) new BarcodeScanScreen(this, *business_);
-    });
-    barLayout->addWidget(scanButton_);
-    barLayout->addWidget(new AppBarAccountSlot(bar));
-    appBarCart_ = makeIconButton(AppIcon::shoppingCart, t.cart(), p.onSurface, 24, bar);
-    appBarCart_->setObjectName(QStringLiteral("posAppBarCart"));
-    appBarBadge_ = makeCountBadge(appBarCart_);
-    connect(appBarCart_, &QToolButton::clicked, this, &PosScreen::openCartSheet);
-    barLayout->addWidget(appBarCart_);
-    main->addWidget(bar);
+    main->addWidget(buildAppBar());
 
     body_ = new QStackedWidget(mainPage_);
     loadingPage_ = new QWidget(body_);
@@ -133,6 +86,88 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     auto* pane = new QVBoxLayout(productPane_);
     pane->setSpacing(0);
 
+    buildProductPane(pane);
+    contentLayout_->addWidget(productPane_, 3);
+
+    divider_ = new QFrame(content_);
+    markAsDivider(divider_);
+    divider_->setFixedWidth(1);
+    contentLayout_->addWidget(divider_);
+    body_->addWidget(content_);
+    main->addWidget(body_, 1);
+    pages_->addWidget(mainPage_);
+
+    buildFloatingCart();
+    subscribe();
+
+    QPointer<PosScreen> guard(this);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard && guard->search_->isVisible()) guard->search_->setFocus();
+    });
+}
+
+void PosScreen::buildNoBusinessPage() {
+    const AppLocalizations& t = registerTexts(parentWidget());
+    const RegisterPalette p = registerPalette();
+    const AppTextTheme& text = registerTextTheme();
+    // No current business: a centred notice only.
+    noBusinessPage_ = new QWidget(pages_);
+    noBusinessPage_->setObjectName(QStringLiteral("posNoBusiness"));
+    {
+        auto* layout = new QVBoxLayout(noBusinessPage_);
+        layout->addStretch();
+        auto* icon = new QLabel(noBusinessPage_);
+        icon->setPixmap(appIcon(AppIcon::pointOfSale, p.primary, 56).pixmap(56, 56));
+        icon->setAlignment(Qt::AlignCenter);
+        layout->addWidget(icon);
+        QLabel* title =
+            makeLabel(t.addBusinessToStartSelling(), text.titleLarge, noBusinessPage_, QColor());
+        title->setAlignment(Qt::AlignCenter);
+        layout->addWidget(title);
+        QLabel* line = makeLabel(t.createOrSelectBusinessFromDashboard(), text.bodyMedium,
+                                 noBusinessPage_, p.onSurfaceVariant);
+        line->setAlignment(Qt::AlignCenter);
+        layout->addWidget(line);
+        layout->addStretch();
+    }
+    pages_->addWidget(noBusinessPage_);
+}
+
+QWidget* PosScreen::buildAppBar() {
+    const AppLocalizations& t = registerTexts(parentWidget());
+    const RegisterPalette p = registerPalette();
+    const AppTextTheme& text = registerTextTheme();
+    // Business name over "Point of sale"; scan, account menu, cart.
+    auto* bar = new QWidget(mainPage_);
+    bar->setObjectName(QStringLiteral("posAppBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 8, 8, 8);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titleLabel_ = makeLabel(QString(), text.titleLarge, bar, QColor());
+    titleLabel_->setObjectName(QStringLiteral("posTitle"));
+    titles->addWidget(titleLabel_);
+    titles->addWidget(makeLabel(t.pointOfSale(), text.bodySmall, bar, p.onSurfaceVariant));
+    barLayout->addLayout(titles, 1);
+    scanButton_ = makeIconButton(AppIcon::qrCodeScanner, t.scanBarcode(), p.onSurface, 24, bar);
+    scanButton_->setObjectName(QStringLiteral("posScanButton"));
+    connect(scanButton_, &QToolButton::clicked, this, [this] {
+        if (business_) new BarcodeScanScreen(this, *business_);
+    });
+    barLayout->addWidget(scanButton_);
+    barLayout->addWidget(new AppBarAccountSlot(bar));
+    appBarCart_ = makeIconButton(AppIcon::shoppingCart, t.cart(), p.onSurface, 24, bar);
+    appBarCart_->setObjectName(QStringLiteral("posAppBarCart"));
+    appBarBadge_ = makeCountBadge(appBarCart_);
+    connect(appBarCart_, &QToolButton::clicked, this, &PosScreen::openCartSheet);
+    barLayout->addWidget(appBarCart_);
+    return bar;
+}
+
+void PosScreen::buildProductPane(QVBoxLayout* pane) {
+    const AppLocalizations& t = registerTexts(parentWidget());
+    const RegisterPalette p = registerPalette();
+    const AppTextTheme& text = registerTextTheme();
     auto* searchRow = new QHBoxLayout;
     search_ = new QLineEdit(productPane_);
     search_->setObjectName(QStringLiteral("posSearchField"));
@@ -206,16 +241,11 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     }
     gridStack_->addWidget(empty);
     pane->addWidget(gridStack_, 1);
-    contentLayout_->addWidget(productPane_, 3);
+}
 
-    divider_ = new QFrame(content_);
-    markAsDivider(divider_);
-    divider_->setFixedWidth(1);
-    contentLayout_->addWidget(divider_);
-    body_->addWidget(content_);
-    main->addWidget(body_, 1);
-    pages_->addWidget(mainPage_);
-
+void PosScreen::buildFloatingCart() {
+    const AppLocalizations& t = registerTexts(parentWidget());
+    const RegisterPalette p = registerPalette();
     floatingCart_ =
         new QPushButton(appIcon(AppIcon::shoppingCart, p.onPrimary, 22), t.cart(), this);
     floatingCart_->setObjectName(QStringLiteral("posFloatingCart"));
@@ -223,8 +253,10 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     floatingCart_->setMinimumHeight(52);
     floatingBadge_ = makeCountBadge(floatingCart_);
     connect(floatingCart_, &QPushButton::clicked, this, &PosScreen::openCartSheet);
+}
 
-    // Subscriptions. The cart lives while this screen listens to it.
+void PosScreen::subscribe() {
+    // The cart lives while this screen listens to it.
     cartSubscription_ =
         container_.listen(posCartProvider, [this](const CartState*, const CartState& next) {
             cart_ = next;
@@ -251,11 +283,6 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
             subscribeBusiness(next);
         });
     subscribeBusiness(container_.read(effectiveBusinessProvider));
-
-    QPointer<PosScreen> guard(this);
-    QTimer::singleShot(0, this, [guard] {
-        if (guard && guard->search_->isVisible()) guard->search_->setFocus();
-    });
 }
 
 PosScreen::~PosScreen() {
@@ -328,7 +355,8 @@ void PosScreen::refreshBody() {
         }
         const QString id = business_->id;
         auto* panel = new AppErrorPanel(
-            t.couldNotLoadProducts(errorDisplayText(products_.error())),
+            t.couldNotLoadProducts(loggedUserFacingErrorText(
+                products_.error(), QStringLiteral("Products could not be loaded"))),
             [this, id] { container_.invalidate(productsForBusinessProvider(id)); },
             QStringLiteral("Retry"), errorHolder_);
         panel->setObjectName(QStringLiteral("posProductsError"));

@@ -58,6 +58,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildNoBusinessPage();
+    QWidget* buildAppBar();
+    void buildProductPane(QVBoxLayout* pane);
+    void buildFloatingCart();
+    void subscribe();
     void subscribeBusiness(const std::optional<BusinessEntity>& business);
     void rebuildIndex();
     void refreshAll();

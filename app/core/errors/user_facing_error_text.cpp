@@ -1,0 +1,52 @@
+#include "core/errors/user_facing_error_text.h"
+
+#include <sqlite3.h>
+
+#include "core/database/sqlite/sqlite_exception.h"
+#include "core/diagnostics/crash_logger.h"
+#include "core/errors/app_exception.h"
+
+namespace {
+
+QString databaseSentence(const SqliteException& error) {
+    switch (error.primaryCode()) {
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return QStringLiteral(
+                "The database cannot be written. Check that its file and folder may be "
+                "changed.");
+        case SQLITE_FULL:
+            return QStringLiteral("The disk is full, so the database cannot be written.");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("The database is busy. Try again in a moment.");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return QStringLiteral("The database file is damaged or is not a database.");
+        case SQLITE_IOERR:
+            return QStringLiteral("The database file could not be read or written.");
+        case SQLITE_CONSTRAINT:
+            return QStringLiteral("The database refused the change.");
+        default:
+            return QStringLiteral("The database reported an error.");
+    }
+}
+
+}  // namespace
+
+QString userFacingErrorText(std::exception_ptr error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const SqliteException& e) {
+        return databaseSentence(e);
+    } catch (...) {
+        return errorDisplayText(error);
+    }
+}
+
+QString loggedUserFacingErrorText(std::exception_ptr error, const QString& context) {
+    CrashLogger::recordError(error, QString(), context);
+    return userFacingErrorText(error);
+}

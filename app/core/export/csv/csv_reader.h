@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reading CSV files that people hand to the app (the product import).
+
+// The file's bytes as text. A leading UTF-8 byte-order mark is dropped. Throws PlainException
+// when the bytes are not valid UTF-8, so that no mangled text is ever imported.
+QString decodeCsvFile(const QByteArray& bytes);
+
+// The rows of the text, each a list of cell texts, in one pass with an in-quotes flag:
+// - a double quote inside quotes followed by another one gives one double quote; any other
+//   double quote flips the flag and is itself dropped, wherever it stands in a cell;
+// - a comma outside quotes ends the cell; a line feed, a carriage return or the pair
+//   carriage return + line feed outside quotes ends the cell and the row;
+// - everything else, and commas and line ends inside quotes, belongs to the cell.
+// The last row is kept when it has more than one cell or a non-empty cell, so a final line end
+// adds no empty row; an empty line in the middle gives a row of one empty cell. Rows whose
+// first cell, without its leading white space, begins with "#" are comments and are dropped.
+QList<QStringList> parseCsv(const QString& text);

@@ -1,0 +1,264 @@
+#include "core/export/pdf_export_layout.h"
+
+#include <QPainterPath>
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+const QColor kGrey(0x61, 0x61, 0x61);
+const QColor kHeaderFill(0x45, 0x5A, 0x64);
+const QColor kSummaryBorder(0xBD, 0xBD, 0xBD);
+const QColor kCellBorder(Qt::black);
+
+const PdfTextStyle kTitle{18, true, Qt::black};
+const PdfTextStyle kGenerated{10, false, kGrey};
+const PdfTextStyle kHeaderText{9, true, Qt::white};
+const PdfTextStyle kBodyText{8, false, Qt::black};
+const PdfTextStyle kSummaryLabel{9, false, Qt::black};
+const PdfTextStyle kSummaryValue{9, true, Qt::black};
+
+constexpr double kTitleGap = 4;
+constexpr double kBlockGap = 10;
+constexpr double kCellBorderWidth = 0.5;
+constexpr double kCellPadX = 6;
+constexpr double kCellPadY = 4;
+constexpr double kSummaryWidth = 280;
+constexpr double kSummaryPad = 10;
+constexpr double kSummaryRowGap = 4;
+constexpr double kSummaryBorderWidth = 1;
+constexpr double kSummaryRadius = 4;
+constexpr double kUnbounded = 100000;
+
+QSizeF measureText(const QString& text, const PdfTextStyle& style, double width) {
+    return PdfText(text, style).measure(width);
+}
+
+// Column widths that fill `available`: natural widths grown in proportion when they fit;
+// otherwise narrow columns keep their natural width and the wide ones share what is left in
+// proportion to their natural widths, their text wrapping.
+QList<double> columnWidths(const PdfExportTable& table, double available) {
+    const int n = int(table.headers.size());
+    QList<double> natural(n, 0.0);
+    for (int c = 0; c < n; ++c) {
+        double w = measureText(table.headers[c], kHeaderText, kUnbounded).width();
+        for (const QStringList& row : table.rows)
+            if (c < row.size()) w = std::max(w, measureText(row[c], kBodyText, kUnbounded).width());
+        natural[c] = w + 2 * kCellPadX + 1;
+    }
+    const double total = std::accumulate(natural.begin(), natural.end(), 0.0);
+    QList<double> out(n, 0.0);
+    if (total <= available) {
+        for (int c = 0; c < n; ++c) out[c] = natural[c] * available / total;
+        return out;
+    }
+    QList<int> open(n);
+    std::iota(open.begin(), open.end(), 0);
+    double remaining = available;
+    while (!open.isEmpty()) {
+        const double share = remaining / open.size();
+        QList<int> wide;
+        for (int c : open) {
+            if (natural[c] <= share) {
+                out[c] = natural[c];
+                remaining -= natural[c];
+            } else {
+                wide.append(c);
+            }
+        }
+        if (wide.size() == open.size()) {
+            double wideTotal = 0;
+            for (int c : wide) wideTotal += natural[c];
+            for (int c : wide) out[c] = natural[c] * remaining / wideTotal;
+            break;
+        }
+        open = wide;
+    }
+    return out;
+}
+
+// Places items top-down, starting a new page when the next piece does not fit below.
+class Flow {
+public:
+    Flow(QSizeF page, const QMarginsF& margins)
+        : content_(margins.left(), margins.top(), page.width() - margins.left() - margins.right(),
+                   page.height() - margins.top() - margins.bottom()) {
+        layout_.pageSize = page;
+        layout_.pages.append(PdfExportPageLayout{});
+        y_ = content_.top();
+    }
+
+    const QRectF& content() const { return content_; }
+    double y() const { return y_; }
+    bool atPageTop() const { return y_ <= content_.top(); }
+
+    // Moves to a new page unless `height` fits below or the page is still empty (a piece
+    // taller than a page is drawn cut rather than pushing pages for ever).
+    void reserve(double height) {
+        if (y_ + height > content_.bottom() && !atPageTop()) {
+            layout_.pages.append(PdfExportPageLayout{});
+            y_ = content_.top();
+        }
+    }
+    void gap(double height) {
+        if (!atPageTop()) y_ = std::min(y_ + height, content_.bottom());
+    }
+    void advance(double height) { y_ += height; }
+    void add(PdfExportItem item) { layout_.pages.last().items.append(std::move(item)); }
+    PdfExportLayout take() { return std::move(layout_); }
+
+private:
+    QRectF content_;
+    PdfExportLayout layout_;
+    double y_ = 0;
+};
+
+void placeText(Flow& flow, PdfExportItem::Role role, const QString& text,
+               const PdfTextStyle& style) {
+    const double width = flow.content().width();
+    const double height = measureText(text, style, width).height();
+    flow.reserve(height);
+    PdfExportItem item;
+    item.role = role;
+    item.rect = QRectF(flow.content().left(), flow.y(), width, height);
+    item.text = text;
+    item.textRect = item.rect;
+    item.style = style;
+    flow.add(std::move(item));
+    flow.advance(height);
+}
+
+double rowHeight(const QStringList& cells, const QList<double>& widths, const PdfTextStyle& s) {
+    double h = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        const QString text = c < cells.size() ? cells[c] : QString();
+        h = std::max(h, measureText(text, s, widths[c] - 2 * kCellPadX).height());
+    }
+    return h + 2 * kCellPadY;
+}
+
+void placeRow(Flow& flow, const QStringList& cells, const QList<double>& widths, double height,
+              bool header) {
+    double x = flow.content().left();
+    for (int c = 0; c < widths.size(); ++c) {
+        PdfExportItem item;
+        item.role = header ? PdfExportItem::Role::headerCell : PdfExportItem::Role::bodyCell;
+        item.rect = QRectF(x, flow.y(), widths[c], height);
+        if (header) item.fill = kHeaderFill;
+        item.borderWidth = kCellBorderWidth;
+        item.borderColor = kCellBorder;
+        item.text = c < cells.size() ? cells[c] : QString();
+        item.textRect = item.rect.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY);
+        item.style = header ? kHeaderText : kBodyText;
+        flow.add(std::move(item));
+        x += widths[c];
+    }
+    flow.advance(height);
+}
+
+void placeTable(Flow& flow, const PdfExportTable& table) {
+    const QList<double> widths = columnWidths(table, flow.content().width());
+    const double headerHeight = rowHeight(table.headers, widths, kHeaderText);
+    // The header never stands alone at the foot of a page.
+    const double first =
+        table.rows.isEmpty() ? 0 : rowHeight(table.rows.first(), widths, kBodyText);
+    flow.reserve(headerHeight + first);
+    placeRow(flow, table.headers, widths, headerHeight, true);
+    for (const QStringList& row : table.rows) {
+        const double h = rowHeight(row, widths, kBodyText);
+        flow.reserve(h);
+        if (flow.atPageTop()) {
+            placeRow(flow, table.headers, widths, headerHeight, true);
+            flow.reserve(h);
+        }
+        placeRow(flow, row, widths, h, false);
+    }
+}
+
+void placeSummary(Flow& flow, const QList<PdfSummaryRow>& rows) {
+    const double inner = kSummaryWidth - 2 * kSummaryPad;
+    struct Line {
+        double height, valueWidth;
+    };
+    QList<Line> lines;
+    double height = 2 * kSummaryPad + kSummaryRowGap * (rows.size() - 1);
+    for (const PdfSummaryRow& r : rows) {
+        const double valueWidth = measureText(r.value, kSummaryValue, inner).width();
+        const double labelHeight =
+            measureText(r.label, kSummaryLabel, std::max(inner - valueWidth - 8, 1.0)).height();
+        const double h = std::max(labelHeight, measureText(r.value, kSummaryValue, inner).height());
+        lines.append({h, valueWidth});
+        height += h;
+    }
+    flow.reserve(height);
+    const double left = flow.content().right() - kSummaryWidth;
+    PdfExportItem box;
+    box.role = PdfExportItem::Role::summaryBox;
+    box.rect = QRectF(left, flow.y(), kSummaryWidth, height);
+    box.borderWidth = kSummaryBorderWidth;
+    box.borderColor = kSummaryBorder;
+    box.radius = kSummaryRadius;
+    flow.add(box);
+    double y = flow.y() + kSummaryPad;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Line& line = lines[i];
+        PdfExportItem label;
+        label.role = PdfExportItem::Role::summaryText;
+        label.text = rows[i].label;
+        label.style = kSummaryLabel;
+        label.textRect = QRectF(left + kSummaryPad, y, inner - line.valueWidth - 8, line.height);
+        label.rect = label.textRect;
+        flow.add(label);
+        PdfExportItem value;
+        value.role = PdfExportItem::Role::summaryText;
+        value.text = rows[i].value;
+        value.style = kSummaryValue;
+        value.align = PdfAlign::right;
+        value.textRect = QRectF(left + kSummaryPad, y, inner, line.height);
+        value.rect = value.textRect;
+        flow.add(value);
+        y += line.height + kSummaryRowGap;
+    }
+    flow.advance(height);
+}
+
+}  // namespace
+
+PdfExportLayout layoutPdfExport(const PdfExportDocument& document) {
+    Flow flow(document.page.size(), document.page.margins);
+    placeText(flow, PdfExportItem::Role::title, document.title, kTitle);
+    flow.gap(kTitleGap);
+    placeText(flow, PdfExportItem::Role::generatedLine, document.generatedLine, kGenerated);
+    if (!document.table.headers.isEmpty()) {
+        flow.gap(kBlockGap);
+        placeTable(flow, document.table);
+    }
+    if (!document.summary.isEmpty()) {
+        flow.gap(kBlockGap);
+        placeSummary(flow, document.summary);
+    }
+    return flow.take();
+}
+
+void paintPdfExportPage(QPainter& painter, const PdfExportPageLayout& page) {
+    for (const PdfExportItem& item : page.items) {
+        if (item.fill || item.borderWidth > 0) {
+            QPainterPath shape;
+            const double inset = item.borderWidth / 2;
+            const QRectF edge = item.rect.adjusted(inset, inset, -inset, -inset);
+            if (item.radius > 0)
+                shape.addRoundedRect(edge, item.radius, item.radius);
+            else
+                shape.addRect(edge);
+            if (item.fill) painter.fillPath(shape, *item.fill);
+            if (item.borderWidth > 0)
+                painter.strokePath(shape, QPen(item.borderColor, item.borderWidth));
+        }
+        if (!item.text.isEmpty()) {
+            painter.save();
+            painter.setClipRect(item.rect);
+            PdfText(item.text, item.style, item.align).paint(painter, item.textRect);
+            painter.restore();
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+
+// What the rest of the app may ask of the cloud sync engine; screens and their tests take
+// this interface, so a fake can stand in for the engine (SyncService is the real one, made
+// by syncServiceProvider).
+//
+//   auto engine = container.read(syncServiceProvider);
+//   whenFinished(engine->runOnce(), this, [](QFuture<void>) { /* never fails */ });
+//   whenFinished(engine->pushRemoteSyncPolicy(id, false, code), this, [](QFuture<void> f) {
+//       try { f.waitForFinished(); } catch (const std::exception& e) { /* saved locally */ }
+//   });
+class SyncEngine : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~SyncEngine() override = default;
+
+    virtual void start() = 0;
+    // Timers, the change subscription and sockets are gone afterwards; a running pass
+    // ends on its own without scheduling anything. Idempotent.
+    virtual void stop() = 0;
+    virtual void dispose() = 0;
+    // One pass over every business. Completes at once, without a pass, while another pass
+    // runs (one rerun follows it) or while the retry backoff holds; never fails.
+    virtual QFuture<void> runOnce(bool isStartupRun = false) = 0;
+    virtual void clearRetryBackoff() = 0;
+    // Publishes the business's online-sync switch to the server. Fails with the reason when
+    // the server could not be told; a switch-off that could not be published is retried by
+    // every pass, and until it is published the server's policy cannot switch the business
+    // back on.
+    virtual QFuture<void> pushRemoteSyncPolicy(QString businessId, bool enabled,
+                                               QString syncCode) = 0;
+    // Stores a fresh pairing code and marks the business's rows for upload; the new code.
+    // StateError "Business not found" or "Turn on online sync before regenerating the
+    // pairing code.".
+    virtual QFuture<QString> regeneratePairingCode(QString businessId) = 0;
+    // True while an import, a recovery or a start-up profile refresh runs.
+    virtual bool busy() const = 0;
+    virtual QString expectedAppType() const = 0;
+
+signals:
+    void busyChanged(bool busy);
+};

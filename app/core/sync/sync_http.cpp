@@ -1,0 +1,159 @@
+#include "core/sync/sync_http.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include "core/errors/app_exception.h"
+
+namespace {
+
+// Errors before any answer (connection, proxy) and broken exchanges (protocol) mean that no
+// usable answer came; the content and server ranges only echo an HTTP status, which the
+// caller reads itself.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    const int code = int(error);
+    return (code >= 1 && code <= 199) || (code >= 301 && code <= 399);
+}
+
+// One exchange: its own client, its reply and the time limits of its phases. Deletes
+// itself (and with it the client and its connections) once the exchange has ended.
+class Exchange : public QObject {
+public:
+    Exchange(SyncHttpRequest request, SyncTimeouts timeouts)
+        : request_(std::move(request)),
+          timeouts_(timeouts),
+          manager_(new QNetworkAccessManager(this)) {
+        for (QTimer* timer : {&connectTimer_, &headTimer_, &readTimer_}) {
+            timer->setSingleShot(true);
+        }
+        connectTimer_.setInterval(timeouts_.connectMs);
+        headTimer_.setInterval(timeouts_.sendMs);
+        readTimer_.setInterval(timeouts_.readMs);
+        connect(&connectTimer_, &QTimer::timeout, this, [this] {
+            abortFor(QStringLiteral("Connection timed out after %1 ms").arg(timeouts_.connectMs));
+        });
+        connect(&headTimer_, &QTimer::timeout, this, [this] {
+            abortFor(QStringLiteral("No answer within %1 ms").arg(timeouts_.sendMs));
+        });
+        connect(&readTimer_, &QTimer::timeout, this, [this] {
+            abortFor(QStringLiteral("Answer not read within %1 ms").arg(timeouts_.readMs));
+        });
+    }
+
+    QFuture<SyncHttpResponse> start() {
+        promise_.start();
+        QFuture<SyncHttpResponse> future = promise_.future();
+        QNetworkRequest http(request_.url);
+        http.setTransferTimeout(timeouts_.idleMs);
+        http.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                          QNetworkRequest::AlwaysNetwork);
+        if (request_.syncCode) {
+            http.setRawHeader(kSyncCodeHeaderName, request_.syncCode->toUtf8());
+        }
+        if (request_.method == SyncHttpRequest::Method::post) {
+            http.setHeader(QNetworkRequest::ContentTypeHeader, request_.contentType);
+            reply_ = manager_->post(http, request_.body);
+        } else {
+            reply_ = manager_->get(http);
+        }
+        connect(reply_, &QNetworkReply::requestSent, this, &Exchange::onConnected);
+        connect(reply_, &QNetworkReply::metaDataChanged, this, &Exchange::onHead);
+        connect(reply_, &QNetworkReply::finished, this, &Exchange::onFinished);
+        connectTimer_.start();
+        return future;
+    }
+
+private:
+    void onConnected() {
+        if (!connectTimer_.isActive()) return;
+        connectTimer_.stop();
+        headTimer_.start();
+    }
+
+    void onHead() {
+        if (headSeen_) return;
+        headSeen_ = true;
+        connectTimer_.stop();
+        headTimer_.stop();
+        readTimer_.start();
+    }
+
+    void abortFor(const QString& reason) {
+        if (!timeoutReason_.isEmpty() || !reply_) return;
+        timeoutReason_ = reason;
+        reply_->abort();
+    }
+
+    void onFinished() {
+        connectTimer_.stop();
+        headTimer_.stop();
+        readTimer_.stop();
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!timeoutReason_.isEmpty()) {
+            fail(timeoutReason_);
+        } else if (isTransportFailure(reply_->error()) || !status.isValid() ||
+                   status.toInt() <= 0) {
+            fail(reply_->errorString());
+        } else {
+            promise_.addResult(SyncHttpResponse{status.toInt(), reply_->readAll()});
+            promise_.finish();
+        }
+        reply_->deleteLater();
+        reply_ = nullptr;
+        deleteLater();
+    }
+
+    void fail(const QString& message) {
+        promise_.setException(std::make_exception_ptr(PlainException(message)));
+        promise_.finish();
+    }
+
+    SyncHttpRequest request_;
+    SyncTimeouts timeouts_;
+    QNetworkAccessManager* manager_;
+    QNetworkReply* reply_ = nullptr;
+    QPromise<SyncHttpResponse> promise_;
+    QTimer connectTimer_;
+    QTimer headTimer_;
+    QTimer readTimer_;
+    QString timeoutReason_;
+    bool headSeen_ = false;
+};
+
+}  // namespace
+
+SyncHttpRequest SyncHttpRequest::get(QUrl url, std::optional<QString> syncCode) {
+    SyncHttpRequest request;
+    request.url = std::move(url);
+    request.syncCode = std::move(syncCode);
+    return request;
+}
+
+SyncHttpRequest SyncHttpRequest::postJson(QUrl url, QByteArray json,
+                                          std::optional<QString> syncCode) {
+    SyncHttpRequest request;
+    request.method = Method::post;
+    request.url = std::move(url);
+    request.body = std::move(json);
+    request.contentType = QByteArrayLiteral("application/json; charset=utf-8");
+    request.syncCode = std::move(syncCode);
+    return request;
+}
+
+QString SyncHttpResponse::text() const {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder.decode(body);
+    if (decoder.hasError()) {
+        throw PlainException(QStringLiteral("FormatException: Invalid UTF-8 in the answer"));
+    }
+    return decoded;
+}
+
+QFuture<SyncHttpResponse> sendSyncRequest(const SyncHttpRequest& request,
+                                          const SyncTimeouts& timeouts) {
+    return (new Exchange(request, timeouts))->start();
+}

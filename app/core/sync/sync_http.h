@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+// The time limits of one sync request, in milliseconds. Tests shorten them.
+struct SyncTimeouts {
+    // From the start until the request is on its way.
+    int connectMs = 12000;
+    // No byte moving in either direction for this long.
+    int idleMs = 30000;
+    // From a connection until the answer's head has arrived.
+    int sendMs = 30000;
+    // From the answer's head until its whole body has arrived.
+    int readMs = 30000;
+};
+
+// One request to the sync server. The sync code, when given, travels in the header
+// X-Tallymar-Sync-Code exactly as given; nothing here ever logs it.
+struct SyncHttpRequest {
+    enum class Method { get, post };
+    Method method = Method::get;
+    QUrl url;
+    QByteArray body;
+    QByteArray contentType;
+    std::optional<QString> syncCode;
+
+    static SyncHttpRequest get(QUrl url, std::optional<QString> syncCode = std::nullopt);
+    // A UTF-8 JSON body sent as "application/json; charset=utf-8".
+    static SyncHttpRequest postJson(QUrl url, QByteArray json,
+                                    std::optional<QString> syncCode = std::nullopt);
+};
+
+// The answer of the server: any status, with the whole body.
+struct SyncHttpResponse {
+    int status = 0;
+    QByteArray body;
+
+    bool isSuccess() const { return status >= 200 && status <= 299; }
+    // The body decoded as UTF-8; PlainException for malformed input.
+    QString text() const;
+};
+
+inline constexpr char kSyncCodeHeaderName[] = "X-Tallymar-Sync-Code";
+
+// Sends the request on a client of its own, which is closed with its connections once the
+// exchange ends. The future holds the answer whatever its status; it fails (PlainException)
+// when no answer came: a connection error, a time-out, or an aborted exchange.
+QFuture<SyncHttpResponse> sendSyncRequest(const SyncHttpRequest& request,
+                                          const SyncTimeouts& timeouts);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "core/database/sqlite/sqlite_value.h"
+
+// Request bodies keep the key order the protocol gives them; QJsonObject would sort them.
+using SyncJson = nlohmann::ordered_json;
+
+SyncJson syncJsonValue(const SqliteValue& value);
+SyncJson syncJsonText(const QString& text);
+// Compact UTF-8.
+QByteArray syncJsonBytes(const SyncJson& value);
+
+bool isSyncJson(const QString& text);
+// The answer parsed as a JSON object; none for anything else.
+std::optional<QJsonObject> parseSyncJsonObject(const QString& text);
+// True only for the JSON value true under "ok".
+bool syncAnswerOk(const QJsonObject& answer);

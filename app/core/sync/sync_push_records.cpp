@@ -1,0 +1,113 @@
+#include "core/sync/sync_push_records.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+const QString kAssetMarker = QStringLiteral("sync_asset:");
+
+}  // namespace
+
+void SyncIdGroups::add(const QString& table, const QString& id) {
+    for (auto& [name, ids] : entries_) {
+        if (name == table) {
+            if (!ids.contains(id)) ids << id;
+            return;
+        }
+    }
+    entries_.emplace_back(table, QStringList{id});
+}
+
+bool SyncIdGroups::contains(const QString& table, const QString& id) const {
+    for (const auto& [name, ids] : entries_) {
+        if (name == table) return ids.contains(id);
+    }
+    return false;
+}
+
+SyncIdGroups SyncIdGroups::without(const SyncIdGroups& other) const {
+    SyncIdGroups out;
+    for (const auto& [table, ids] : entries_) {
+        for (const QString& id : ids) {
+            if (!other.contains(table, id)) out.add(table, id);
+        }
+    }
+    return out;
+}
+
+QString SyncIdGroups::countsText() const {
+    QStringList parts;
+    for (const auto& [table, ids] : entries_) {
+        parts << QStringLiteral("%1: %2").arg(table).arg(ids.size());
+    }
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+std::vector<PendingSyncRow> collapsePendingRows(const std::vector<PendingSyncRow>& rows) {
+    if (rows.size() < 2) return rows;
+    std::vector<PendingSyncRow> out;
+    QHash<QString, size_t> placeOf;
+    for (const PendingSyncRow& row : rows) {
+        const QString key = row.table + QChar(0) + row.id;
+        const auto it = placeOf.constFind(key);
+        if (it == placeOf.constEnd()) {
+            placeOf.insert(key, out.size());
+            out.push_back(row);
+        } else {
+            out[*it] = row;
+        }
+    }
+    return out;
+}
+
+std::vector<PendingSyncRow> sortedForPush(std::vector<PendingSyncRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const PendingSyncRow& a, const PendingSyncRow& b) {
+                         return QString::compare(a.table, b.table, Qt::CaseSensitive) < 0;
+                     });
+    return rows;
+}
+
+SyncJson pendingRowPayload(const PendingSyncRow& row) {
+    SyncJson payload = SyncJson::object();
+    for (const auto& [column, value] : row.values) {
+        payload[column.toStdString()] = syncJsonValue(value);
+    }
+    return payload;
+}
+
+QString deriveSyncOperation(const QString& table, const SyncJson& payload) {
+    if (table == QLatin1String("sync_tombstones")) return QStringLiteral("delete");
+    if (table == QLatin1String("payment_methods") || table == QLatin1String("expenses")) {
+        const auto it = payload.find("deleted_at");
+        if (it != payload.end() && !it->is_null()) return QStringLiteral("delete");
+    }
+    return QStringLiteral("upsert");
+}
+
+SyncJson seedBusinessPayload(const PendingSyncRow& business, const QString& syncCode,
+                             const QString& appType) {
+    SyncJson payload = pendingRowPayload(business);
+    payload.erase("sync_status");
+    payload["sync_code"] = syncJsonText(syncCode);
+    payload["app_type"] = syncJsonText(appType);
+    const auto logo = payload.find("logo");
+    if (logo != payload.end()) {
+        const bool marker =
+            logo->is_string() &&
+            QString::fromStdString(logo->get<std::string>()).startsWith(kAssetMarker);
+        if (!marker) payload.erase("logo");
+    }
+    return payload;
+}
+
+SyncJson changeRecord(const QString& table, const QString& rowId, const QString& op,
+                      SyncJson payload) {
+    SyncJson record = SyncJson::object();
+    record["table"] = syncJsonText(table);
+    record["row_id"] = syncJsonText(rowId);
+    record["op"] = syncJsonText(op);
+    record["payload"] = std::move(payload);
+    return record;
+}

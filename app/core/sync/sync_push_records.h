@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+#include "core/database/pending_sync_row.h"
+#include "core/sync/sync_json.h"
+
+// Row ids by table, tables and ids in first-seen order.
+class SyncIdGroups {
+public:
+    void add(const QString& table, const QString& id);
+    bool contains(const QString& table, const QString& id) const;
+    bool isEmpty() const { return entries_.empty(); }
+    const std::vector<std::pair<QString, QStringList>>& entries() const { return entries_; }
+    // These groups without the ids of `other`; tables left empty are dropped.
+    SyncIdGroups without(const SyncIdGroups& other) const;
+    // "{products: 2, sales: 1}".
+    QString countsText() const;
+
+private:
+    std::vector<std::pair<QString, QStringList>> entries_;
+};
+
+// Per (table, id) the last row given, at the place of the first.
+std::vector<PendingSyncRow> collapsePendingRows(const std::vector<PendingSyncRow>& rows);
+// Sorted by table name, code unit by code unit; rows of one table keep their order.
+std::vector<PendingSyncRow> sortedForPush(std::vector<PendingSyncRow> rows);
+// The row's columns as a JSON object, in their order.
+SyncJson pendingRowPayload(const PendingSyncRow& row);
+// "delete" for a tombstone and for a soft-deleted payment method or expense.
+QString deriveSyncOperation(const QString& table, const SyncJson& payload);
+// The business row as the seed push sends it: no sync status, the pairing code in the
+// form the pass uses, the app type, and the logo only when it is a server asset marker.
+SyncJson seedBusinessPayload(const PendingSyncRow& business, const QString& syncCode,
+                             const QString& appType);
+SyncJson changeRecord(const QString& table, const QString& rowId, const QString& op,
+                      SyncJson payload);

@@ -1,0 +1,334 @@
+#include "core/sync/sync_pusher.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSet>
+#include <QStandardPaths>
+
+#include "core/errors/app_exception.h"
+
+namespace {
+
+const QString kAssetMarker = QStringLiteral("sync_asset:");
+const QString kTombstones = QStringLiteral("sync_tombstones");
+
+QString textOf(const SqliteValue* value) {
+    if (!value) return {};
+    if (const auto* text = std::get_if<QString>(value)) return *text;
+    return {};
+}
+
+QString sentAt(const QDateTime& now) {
+    return now.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString pairKey(const QString& table, const QString& id) { return table + QChar(0) + id; }
+
+// The (table, id) pairs an "applied" object lists, text ids only.
+QSet<QString> appliedPairs(const QJsonObject& applied) {
+    QSet<QString> pairs;
+    for (auto it = applied.begin(); it != applied.end(); ++it) {
+        if (!it.value().isArray()) continue;
+        for (const QJsonValue& id : it.value().toArray()) {
+            if (id.isString()) pairs.insert(pairKey(it.key(), id.toString()));
+        }
+    }
+    return pairs;
+}
+
+}  // namespace
+
+SyncJson SyncPusher::requestBody(const QString& deviceId,
+                                 const std::optional<BusinessDevice>& device, bool withAppType,
+                                 SyncJson records) const {
+    SyncJson body = SyncJson::object();
+    body["sync_code"] = nullptr;  // filled by the caller; keeps the key first
+    body["device_id"] = syncJsonText(deviceId);
+    if (withAppType) body["app_type"] = syncJsonText(context_->options.appType);
+    body["sent_at"] = syncJsonText(sentAt(context_->now()));
+    if (device) {
+        SyncJson numbering = SyncJson::object();
+        numbering["local_device_row_id"] = syncJsonText(device->id());
+        numbering["device_code"] = syncJsonText(device->deviceCode());
+        body["numbering_device"] = std::move(numbering);
+    }
+    body["records"] = std::move(records);
+    return body;
+}
+
+QString SyncPusher::resolveLocalAssetPath(const QString& stored) const {
+    if (stored.startsWith(QLatin1String("file://"))) return QUrl(stored).toLocalFile();
+    if (QDir::isAbsolutePath(stored)) return stored;
+    const QString root = context_->options.assetDirectory.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                             : context_->options.assetDirectory;
+    return QDir(root).filePath(stored);
+}
+
+SyncTask<std::optional<SyncJson>> SyncPusher::preparePayloadForPush(PendingSyncRow row,
+                                                                    QString pushUrl,
+                                                                    QString syncCode) {
+    SyncJson payload = pendingRowPayload(row);
+    QString column;
+    if (row.table == QLatin1String("products")) {
+        payload.erase("stock_qty");
+        column = QStringLiteral("image");
+    } else if (row.table == QLatin1String("businesses")) {
+        payload.erase("recovery_code_acknowledged_at");
+        column = QStringLiteral("logo");
+    }
+    if (column.isEmpty()) co_return payload;
+    const auto it = payload.find(column.toStdString());
+    if (it == payload.end() || !it->is_string()) co_return payload;
+    const QString stored = QString::fromStdString(it->get<std::string>());
+    if (stored.trimmed().isEmpty() || stored.startsWith(kAssetMarker)) co_return payload;
+
+    const QString path = resolveLocalAssetPath(stored.trimmed());
+    if (!QFileInfo(path).isFile()) {
+        context_->log(
+            QStringLiteral("Asset file missing for %1/%2 %3: %4 -> %5. Omitting %3 field.")
+                .arg(row.table, row.id, column, stored, path));
+        payload.erase(column.toStdString());
+        co_return payload;
+    }
+    const std::optional<QString> marker = co_await awaitFuture(
+        uploader_->uploadAssetAndBuildMarker(column, path, row.id, pushUrl, syncCode, row.table));
+    if (!marker) {
+        context_->log(QStringLiteral("Asset upload skipped for %1/%2 %3. Deferring row and "
+                                     "skipping push for this record.")
+                          .arg(row.table, row.id, column));
+        co_return std::nullopt;
+    }
+    payload[column.toStdString()] = syncJsonText(*marker);
+    co_return payload;
+}
+
+SyncTask<void> SyncPusher::markGrouped(SyncIdGroups groups, SyncStatus status) {
+    for (const auto& [table, ids] : groups.entries()) {
+        if (ids.isEmpty()) continue;
+        co_await awaitFuture(context_->db->markRowsSyncStatus(ids, status, table));
+    }
+}
+
+SyncTask<void> SyncPusher::applyPushAuthResponse(QString businessId, QJsonObject answer) {
+    const QJsonValue epoch = answer.value(QStringLiteral("auth_epoch"));
+    const QJsonValue changed = answer.value(QStringLiteral("pairing_code_changed"));
+    const bool rotated =
+        (changed.isBool() && changed.toBool()) || (changed.isDouble() && changed.toDouble() == 1.0);
+    if (!epoch.isDouble() || !rotated) co_return;
+    const int64_t value = int64_t(epoch.toDouble());
+    co_await awaitFuture(context_->db->setLastKnownAuthEpochForBusiness(businessId, value));
+    context_->log(
+        QStringLiteral("Recorded auth_epoch=%1 after pairing rotation push for business %2")
+            .arg(value)
+            .arg(businessId));
+}
+
+SyncTask<bool> SyncPusher::pushBusinessSeedFirst(QString businessId, PendingSyncRow business,
+                                                 QString deviceId,
+                                                 std::optional<BusinessDevice> numberingDevice,
+                                                 QString pushUrl, QString syncCode) {
+    try {
+        SyncJson records = SyncJson::array();
+        records.push_back(
+            changeRecord(QStringLiteral("businesses"), businessId, QStringLiteral("upsert"),
+                         seedBusinessPayload(business, syncCode, context_->options.appType)));
+        SyncJson body = requestBody(deviceId, numberingDevice, false, std::move(records));
+        body["sync_code"] = syncJsonText(syncCode);
+        context_->log(QStringLiteral("POST %1 (seed only, 1 record)").arg(pushUrl));
+        const SyncHttpResponse response = co_await requests_.send(
+            SyncHttpRequest::postJson(QUrl(pushUrl), syncJsonBytes(body), syncCode));
+        const QString text = response.text();
+        requests_.logHttpResponse(QStringLiteral("seed_push"), text, response.status, syncCode);
+        if (!response.isSuccess()) {
+            co_await requests_.handleConflictResponse(text, businessId, response.status);
+            co_return false;
+        }
+        const auto answer = parseSyncJsonObject(text);
+        if (!answer || !syncAnswerOk(*answer)) co_return false;
+        co_await applyPushAuthResponse(businessId, *answer);
+        co_return true;
+    } catch (const std::exception& e) {
+        context_->log(QStringLiteral("Seed push error: ") + errorDisplayText(e));
+    }
+    co_return false;
+}
+
+SyncTask<bool> SyncPusher::pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows,
+                                           QString deviceId,
+                                           std::optional<BusinessDevice> numberingDevice,
+                                           QString pushUrl, QString syncCode) {
+    const std::vector<PendingSyncRow> sorted = sortedForPush(std::move(rows));
+    const size_t total = sorted.size();
+    for (int k = 0; k < kMaxBatchesPerPass && size_t(k) * kBatchSize < total; ++k) {
+        const size_t begin = size_t(k) * kBatchSize;
+        const size_t end = std::min(total, begin + kBatchSize);
+        std::vector<PendingSyncRow> slice(sorted.begin() + begin, sorted.begin() + end);
+        context_->log(QStringLiteral("Business %1: push batch %2 size=%3/%4")
+                          .arg(businessId)
+                          .arg(k + 1)
+                          .arg(slice.size())
+                          .arg(total));
+        const bool ok = co_await pushBusinessBatch(businessId, deviceId, numberingDevice,
+                                                   std::move(slice), pushUrl, syncCode);
+        if (!ok) co_return false;
+    }
+    co_return true;
+}
+
+SyncTask<bool> SyncPusher::pushBusinessBatch(QString businessId, QString deviceId,
+                                             std::optional<BusinessDevice> numberingDevice,
+                                             std::vector<PendingSyncRow> rows, QString pushUrl,
+                                             QString syncCode) {
+    const std::vector<PendingSyncRow> collapsed = collapsePendingRows(rows);
+    if (collapsed.size() < rows.size()) {
+        context_->log(QStringLiteral("Collapsed pending rows from %1 to %2 (latest per "
+                                     "table+row_id)")
+                          .arg(rows.size())
+                          .arg(collapsed.size()));
+    }
+    SyncIdGroups included;
+    SyncIdGroups deferred;
+    std::vector<PendingSyncRow> includedTombstones;
+    SyncJson records = SyncJson::array();
+    for (const PendingSyncRow& row : collapsed) {
+        std::optional<SyncJson> payload = co_await preparePayloadForPush(row, pushUrl, syncCode);
+        if (!payload) {
+            deferred.add(row.table, row.id);
+            continue;
+        }
+        included.add(row.table, row.id);
+        const QString op = deriveSyncOperation(row.table, *payload);
+        if (row.table == QLatin1String("businesses")) {
+            (*payload)["app_type"] = syncJsonText(context_->options.appType);
+        }
+        if (row.table == kTombstones) {
+            const QString targetTable = textOf(row.value(QStringLiteral("target_table")));
+            const QString targetRowId = textOf(row.value(QStringLiteral("target_row_id")));
+            if (targetTable.isEmpty() || targetRowId.isEmpty()) {
+                context_->log(
+                    QStringLiteral("Invalid tombstone payload for row=%1; skipping").arg(row.id));
+                continue;
+            }
+            SyncJson target = SyncJson::object();
+            target["business_id"] = (*payload)["business_id"];
+            target["deleted_at"] = (*payload)["deleted_at"];
+            records.push_back(changeRecord(targetTable, targetRowId, op, std::move(target)));
+            includedTombstones.push_back(row);
+            continue;
+        }
+        records.push_back(changeRecord(row.table, row.id, op, std::move(*payload)));
+    }
+
+    if (records.empty()) {
+        co_await markGrouped(deferred, SyncStatus::pending);
+        co_await awaitFuture(context_->db->markPushAtForBusiness(businessId, std::nullopt));
+        context_->log(QStringLiteral("Skipped push: all rows deferred for asset retry ") +
+                      deferred.countsText());
+        co_return true;
+    }
+
+    context_->log(QStringLiteral("POST %1 (records=%2/%3)")
+                      .arg(pushUrl)
+                      .arg(collapsed.size())
+                      .arg(rows.size()));
+    SyncJson body = requestBody(deviceId, numberingDevice, true, std::move(records));
+    body["sync_code"] = syncJsonText(syncCode);
+    co_return co_await sendBatch(businessId, std::move(body), included, deferred,
+                                 includedTombstones, pushUrl, syncCode);
+}
+
+SyncTask<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
+                                     SyncIdGroups deferred,
+                                     std::vector<PendingSyncRow> includedTombstones,
+                                     QString pushUrl, QString syncCode) {
+    QString failure;
+    try {
+        const SyncHttpResponse response = co_await requests_.send(
+            SyncHttpRequest::postJson(QUrl(pushUrl), syncJsonBytes(body), syncCode));
+        const QString text = response.text();
+        requests_.logHttpResponse(QStringLiteral("sync_push"), text, response.status, syncCode);
+
+        if (!response.isSuccess()) {
+            const bool conflict =
+                co_await requests_.handleConflictResponse(text, businessId, response.status);
+            co_await markGrouped(included, SyncStatus::failed);
+            co_await markGrouped(deferred, SyncStatus::pending);
+            co_await awaitFuture(context_->db->markPushAtForBusiness(
+                businessId, QStringLiteral("push_http_%1").arg(response.status)));
+            if (!conflict) context_->log(QStringLiteral("Marked failed: non-2xx response"));
+            co_return false;
+        }
+
+        if (!isSyncJson(text)) {
+            throw PlainException(QStringLiteral("FormatException: the answer is not JSON"));
+        }
+        const auto answer = parseSyncJsonObject(text);
+        if (!answer || !syncAnswerOk(*answer)) {
+            co_await markGrouped(included, SyncStatus::failed);
+            co_await markGrouped(deferred, SyncStatus::pending);
+            co_await awaitFuture(context_->db->markPushAtForBusiness(
+                businessId, QStringLiteral("push_invalid_payload")));
+            context_->log(QStringLiteral("Marked failed: invalid response payload"));
+            co_return false;
+        }
+
+        const QJsonValue appliedValue = answer->value(QStringLiteral("applied"));
+        if (appliedValue.isObject()) {
+            // Only rows of this batch count: what the answer names is looked up among them,
+            // and every table name and id that reaches a statement is this device's own.
+            const QSet<QString> listed = appliedPairs(appliedValue.toObject());
+            QSet<QString> matched;
+            SyncIdGroups applied;
+            for (const auto& [table, ids] : included.entries()) {
+                for (const QString& id : ids) {
+                    if (listed.contains(pairKey(table, id))) {
+                        applied.add(table, id);
+                        matched.insert(pairKey(table, id));
+                    }
+                }
+            }
+            SyncIdGroups appliedTombstones;
+            for (const PendingSyncRow& tombstone : includedTombstones) {
+                const QString key =
+                    pairKey(textOf(tombstone.value(QStringLiteral("target_table"))),
+                            textOf(tombstone.value(QStringLiteral("target_row_id"))));
+                if (listed.contains(key)) {
+                    appliedTombstones.add(kTombstones, tombstone.id);
+                    matched.insert(key);
+                }
+            }
+            const qsizetype ignored = listed.size() - matched.size();
+            if (ignored > 0) {
+                context_->log(
+                    QStringLiteral("Ignored %1 applied ids that were not sent in this batch")
+                        .arg(ignored));
+            }
+            co_await markGrouped(appliedTombstones, SyncStatus::synced);
+            co_await markGrouped(applied, SyncStatus::synced);
+            const SyncIdGroups failed = included.without(applied).without(appliedTombstones);
+            co_await markGrouped(failed, SyncStatus::failed);
+            co_await markGrouped(deferred, SyncStatus::pending);
+            context_->log(
+                QStringLiteral("Applied/synced groups: %1, failed groups: %2, deferred "
+                               "asset groups: %3")
+                    .arg(applied.countsText(), failed.countsText(), deferred.countsText()));
+        } else {
+            co_await markGrouped(included, SyncStatus::synced);
+            co_await markGrouped(deferred, SyncStatus::pending);
+            context_->log(QStringLiteral("Marked all rows synced (no applied map provided)"));
+        }
+        co_await applyPushAuthResponse(businessId, *answer);
+        co_await awaitFuture(context_->db->markPushAtForBusiness(businessId, std::nullopt));
+        co_return true;
+    } catch (const std::exception& e) {
+        failure = errorDisplayText(e);
+    }
+    co_await markGrouped(included, SyncStatus::failed);
+    co_await markGrouped(deferred, SyncStatus::pending);
+    co_await awaitFuture(
+        context_->db->markPushAtForBusiness(businessId, QStringLiteral("push_exception")));
+    context_->log(QStringLiteral("Push failed: ") + failure);
+    co_return false;
+}

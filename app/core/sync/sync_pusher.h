@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/database/pending_sync_row.h"
+#include "core/database/schema/rows/business_device.h"
+#include "core/sync/sync_asset_uploader.h"
+#include "core/sync/sync_push_records.h"
+#include "core/sync/sync_requests.h"
+
+// Sends a business's waiting rows to "sync_push.php" and marks each from the answer.
+class SyncPusher {
+public:
+    static constexpr int kBatchSize = 150;
+    static constexpr int kMaxBatchesPerPass = 4;
+
+    SyncPusher(std::shared_ptr<const SyncContext> context, const SyncRequests& requests,
+               std::shared_ptr<SyncAssetUploader> uploader)
+        : context_(std::move(context)), requests_(requests), uploader_(std::move(uploader)) {}
+
+    // The business row alone, so that the server knows the business and its code before
+    // anything else arrives; true when the server accepted it. Marks nothing.
+    SyncTask<bool> pushBusinessSeedFirst(QString businessId, PendingSyncRow business,
+                                         QString deviceId,
+                                         std::optional<BusinessDevice> numberingDevice,
+                                         QString pushUrl, QString syncCode);
+    // Every row in slices of kBatchSize, sorted by table, at most kMaxBatchesPerPass;
+    // false at the first slice that failed.
+    SyncTask<bool> pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows,
+                                   QString deviceId, std::optional<BusinessDevice> numberingDevice,
+                                   QString pushUrl, QString syncCode);
+    SyncTask<bool> pushBusinessBatch(QString businessId, QString deviceId,
+                                     std::optional<BusinessDevice> numberingDevice,
+                                     std::vector<PendingSyncRow> rows, QString pushUrl,
+                                     QString syncCode);
+
+private:
+    // The row's payload as pushed, or none when it must wait for its image upload.
+    SyncTask<std::optional<SyncJson>> preparePayloadForPush(PendingSyncRow row, QString pushUrl,
+                                                            QString syncCode);
+    SyncTask<bool> sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
+                             SyncIdGroups deferred, std::vector<PendingSyncRow> includedTombstones,
+                             QString pushUrl, QString syncCode);
+    SyncTask<void> markGrouped(SyncIdGroups groups, SyncStatus status);
+    SyncTask<void> applyPushAuthResponse(QString businessId, QJsonObject answer);
+    SyncJson requestBody(const QString& deviceId, const std::optional<BusinessDevice>& device,
+                         bool withAppType, SyncJson records) const;
+    QString resolveLocalAssetPath(const QString& stored) const;
+
+    std::shared_ptr<const SyncContext> context_;
+    const SyncRequests& requests_;
+    std::shared_ptr<SyncAssetUploader> uploader_;
+};

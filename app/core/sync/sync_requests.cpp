@@ -1,0 +1,94 @@
+#include "core/sync/sync_requests.h"
+
+#include "core/database/daos/business_dao.h"
+#include "core/errors/app_exception.h"
+#include "core/sync/sync_endpoint.h"
+#include "core/sync/sync_json.h"
+#include "core/sync/sync_server_config.h"
+
+namespace {
+
+BusinessesCompanion switchedOff(const QString& businessId) {
+    return BusinessesCompanion({.id = businessId, .syncEnabled = false});
+}
+
+}  // namespace
+
+SyncTask<SyncHttpResponse> SyncRequests::send(SyncHttpRequest request) const {
+    co_return co_await awaitFuture(sendSyncRequest(request, context_->options.timeouts));
+}
+
+void SyncRequests::logHttpResponse(const QString& label, const QString& body, int status,
+                                   const QString& syncCode) const {
+    context_->log(syncHttpResponseLogLine(label, body, status, {syncCode}));
+}
+
+QString SyncRequests::serverErrorMessage(const QString& body, const QString& fallback) {
+    const auto answer = parseSyncJsonObject(body);
+    if (!answer) return fallback;
+    const QJsonValue error = answer->value(QStringLiteral("error"));
+    if (error.isString() && !error.toString().trimmed().isEmpty()) return error.toString();
+    return fallback;
+}
+
+bool SyncRequests::isUnknownSyncCodeResponse(const QString& body, int status) {
+    if (status != 404) return false;
+    static const QString marker = QStringLiteral("unknown sync code");
+    if (const auto answer = parseSyncJsonObject(body)) {
+        const QJsonValue error = answer->value(QStringLiteral("error"));
+        if (error.isString() && error.toString().toLower().contains(marker)) return true;
+    }
+    return body.toLower().contains(marker);
+}
+
+SyncTask<bool> SyncRequests::handleConflictResponse(QString body, QString businessId,
+                                                    int status) const {
+    if (status != 409) co_return false;
+    if (!body.toLower().contains(QStringLiteral("sync code already linked"))) co_return false;
+    context_->log(QStringLiteral("Sync code conflict for business %1: server claims code "
+                                 "linked elsewhere")
+                      .arg(businessId));
+    try {
+        // Built outside the co_await expression: GCC 12 destroys brace-initialised
+        // temporaries of such an expression twice.
+        const BusinessesCompanion change = switchedOff(businessId);
+        co_await awaitFuture(context_->db->businessDao().updateBusiness(change));
+    } catch (const std::exception& e) {
+        context_->log(QStringLiteral("Failed to disable sync after code conflict: ") +
+                      errorDisplayText(e));
+    }
+    co_return true;
+}
+
+SyncTask<void> SyncRequests::reportSyncHealth(QString businessId, QString deviceId,
+                                              std::optional<QString> lastError, QString baseUrl,
+                                              QString syncCode) const {
+    try {
+        const auto rows =
+            co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(businessId));
+        int64_t failed = 0;
+        for (const PendingSyncRow& row : rows) {
+            const SqliteValue* status = row.value(QStringLiteral("sync_status"));
+            if (status && std::get_if<QString>(status) &&
+                *std::get_if<QString>(status) == QLatin1String("failed")) {
+                ++failed;
+            }
+        }
+        const int64_t cursor =
+            co_await awaitFuture(context_->db->lastPulledCursorForBusiness(businessId));
+        SyncJson body = SyncJson::object();
+        body["sync_code"] = syncJsonText(syncCode);
+        body["device_id"] = syncJsonText(deviceId);
+        body["pending_rows"] = int64_t(rows.size()) - failed;
+        body["failed_rows"] = failed;
+        body["local_cursor"] = cursor;
+        body["last_error"] = lastError ? syncJsonText(*lastError) : SyncJson(nullptr);
+        body["app_version"] = kSyncReportedAppVersion;
+        body["app_type"] = syncJsonText(context_->options.appType);
+        co_await send(SyncHttpRequest::postJson(
+            QUrl(buildSyncEndpoint(baseUrl, QStringLiteral("sync_health_report.php"))),
+            syncJsonBytes(body), syncCode));
+    } catch (const std::exception& e) {
+        context_->log(QStringLiteral("Sync health report deferred: ") + errorDisplayText(e));
+    }
+}

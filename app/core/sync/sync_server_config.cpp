@@ -1,0 +1,7 @@
+#include "core/sync/sync_server_config.h"
+
+#include <QFuture>
+
+QFuture<QString> readSyncServerUrl() {
+    return QtFuture::makeReadyFuture(QString::fromLatin1(kSyncServerBaseUrl));
+}

@@ -1,0 +1,373 @@
+#include "core/sync/sync_service.h"
+
+#include <QFuture>
+#include <algorithm>
+
+#include "core/database/daos/business_dao.h"
+#include "core/database/sync_bookkeeping.h"
+#include "core/errors/app_exception.h"
+#include "core/sync/sync_endpoint.h"
+
+namespace {
+
+constexpr int64_t kTombstoneRetentionSeconds = 2592000;  // 30 days
+
+QString timeText(const QDateTime& time) { return time.toString(Qt::ISODateWithMs); }
+
+std::shared_ptr<SyncAssetUploader> uploaderOrDefault(std::shared_ptr<SyncAssetUploader> given) {
+    return given ? std::move(given) : std::make_shared<NoSyncAssetUploader>();
+}
+
+}  // namespace
+
+std::shared_ptr<SyncService> SyncService::create(std::shared_ptr<AppDatabase> db,
+                                                 SyncServiceOptions options,
+                                                 SyncServiceHooks hooks) {
+    return std::shared_ptr<SyncService>(
+        new SyncService(std::move(db), std::move(options), std::move(hooks)));
+}
+
+SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions options,
+                         SyncServiceHooks hooks)
+    : context_(std::make_shared<SyncContext>(SyncContext{std::move(db), std::move(options)})),
+      hooks_(std::move(hooks)),
+      requests_(context_),
+      policy_(context_, requests_, [this] { clearRetryBackoff(); }),
+      identity_(context_, requests_),
+      pusher_(context_, requests_, uploaderOrDefault(hooks_.assetUploader)) {}
+
+SyncService::~SyncService() = default;
+
+void SyncService::start() {
+    context_->log(QStringLiteral("Sync service started"));
+    stopped_ = false;
+    if (!periodicTimer_) {
+        periodicTimer_ = std::make_unique<QTimer>();
+        periodicTimer_->setInterval(context_->options.intervals.periodicMs);
+        connect(periodicTimer_.get(), &QTimer::timeout, this, [this] { requestSync(); });
+        periodicTimer_->start();
+    }
+    runOnce(true);
+    refreshRealtime();
+    if (!tableUpdatesSubscription_) {
+        tableUpdatesSubscription_ = context_->db->tableUpdates().listen(
+            [this](const TableUpdates&) { schedulePendingLocalChangeSync(); });
+    }
+}
+
+void SyncService::stop() {
+    context_->log(QStringLiteral("Sync service stopped"));
+    stopped_ = true;
+    rerunRequested_ = false;
+    periodicTimer_.reset();
+    pendingLocalChangeTimer_.reset();
+    tableUpdatesSubscription_.reset();
+    closeRealtime();
+}
+
+void SyncService::dispose() {
+    stop();
+    disposed_ = true;
+}
+
+void SyncService::setBusy(bool busy) {
+    if (busy_ == busy) return;
+    busy_ = busy;
+    emit busyChanged(busy);
+}
+
+void SyncService::clearRetryBackoff() {
+    nextRetryAt_.reset();
+    consecutiveFailures_ = 0;
+}
+
+void SyncService::requestSync() {
+    if (running_) {
+        rerunRequested_ = true;
+        return;
+    }
+    runOnce(false);
+}
+
+void SyncService::schedulePendingLocalChangeSync() {
+    if (stopped_) return;
+    if (!pendingLocalChangeTimer_) {
+        pendingLocalChangeTimer_ = std::make_unique<QTimer>();
+        pendingLocalChangeTimer_->setSingleShot(true);
+        pendingLocalChangeTimer_->setInterval(context_->options.intervals.localChangeDebounceMs);
+        connect(pendingLocalChangeTimer_.get(), &QTimer::timeout, this,
+                [this] { checkPendingLocalChanges(); });
+    }
+    pendingLocalChangeTimer_->start();  // restarts a running one
+}
+
+SyncTask<void> SyncService::checkPendingLocalChanges() {
+    auto self = shared_from_this();
+    try {
+        const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
+        for (const BusinessesData& business : businesses) {
+            if (!business.syncEnabled()) continue;
+            const auto rows =
+                co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(business.id()));
+            if (!rows.empty()) {
+                requestSync();
+                co_return;
+            }
+        }
+    } catch (const std::exception& e) {
+        context_->log(QStringLiteral("Immediate local-change sync deferred: ") +
+                      errorDisplayText(e));
+    }
+}
+
+QFuture<void> SyncService::runOnce(bool isStartupRun) {
+    if (running_) {
+        rerunRequested_ = true;
+        return QtFuture::makeReadyFuture();
+    }
+    const QDateTime now = context_->now();
+    if (nextRetryAt_ && now < *nextRetryAt_) {
+        context_->log(QStringLiteral("Sync postponed until %1 due to retry backoff")
+                          .arg(timeText(*nextRetryAt_)));
+        return QtFuture::makeReadyFuture();
+    }
+    // Set before the first wait, so that no second pass can start meanwhile.
+    running_ = true;
+    context_->log(QStringLiteral("Sync run started"));
+    return runPass(isStartupRun).future();
+}
+
+int64_t SyncService::countFailure() {
+    const int64_t n = consecutiveFailures_;
+    ++consecutiveFailures_;
+    const SyncIntervals& intervals = context_->options.intervals;
+    // 2^n, computed only while it can still be below the cap.
+    const int64_t raw = n < 30 ? (int64_t(1) << n) : intervals.backoffMaxSeconds;
+    const int64_t delay =
+        std::clamp<int64_t>(raw, intervals.backoffMinSeconds, intervals.backoffMaxSeconds);
+    nextRetryAt_ = context_->now().addSecs(delay);
+    return delay;
+}
+
+SyncTask<void> SyncService::runPass(bool isStartupRun) {
+    auto self = shared_from_this();
+    QString crash;
+    PassOutcome outcome = PassOutcome::skipped;
+    try {
+        outcome = co_await passBody(isStartupRun);
+    } catch (const std::exception& e) {
+        crash = errorDisplayText(e);
+    } catch (...) {
+        crash = QStringLiteral("unknown error");
+    }
+    if (!crash.isEmpty()) {
+        const int64_t delay = countFailure();
+        context_->log(QStringLiteral("Sync run crashed: ") + crash);
+        context_->log(QStringLiteral("Sync run failed. retry_in=%1s next_retry_at=%2")
+                          .arg(delay)
+                          .arg(timeText(*nextRetryAt_)));
+    } else if (outcome == PassOutcome::failed) {
+        const int64_t delay = countFailure();
+        context_->log(QStringLiteral("Sync run finished with failures. retry_in=%1s "
+                                     "next_retry_at=%2")
+                          .arg(delay)
+                          .arg(timeText(*nextRetryAt_)));
+    } else if (outcome == PassOutcome::clean) {
+        consecutiveFailures_ = 0;
+        nextRetryAt_.reset();
+        context_->log(QStringLiteral("Sync run completed successfully"));
+    }
+    running_ = false;
+    if (stopped_) co_return;
+    refreshRealtime();
+    if (rerunRequested_) {
+        rerunRequested_ = false;
+        runOnce(false);
+    }
+}
+
+SyncTask<SyncService::PassOutcome> SyncService::passBody(bool isStartupRun) {
+    const QString baseUrl = context_->options.baseUrl.trimmed();
+    if (baseUrl.isEmpty()) {
+        context_->log(QStringLiteral("Skipped: server URL is empty"));
+        co_return PassOutcome::skipped;
+    }
+    context_->log(QStringLiteral("Using server base URL: ") + baseUrl);
+    const QString deviceId = identity_.ensureDeviceId();
+    const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
+    context_->log(QStringLiteral("Found %1 businesses").arg(businesses.size()));
+
+    const bool anyEnabled = std::any_of(businesses.begin(), businesses.end(),
+                                        [](const BusinessesData& b) { return b.syncEnabled(); });
+    if (!anyEnabled && !isStartupRun && nextPolicyProbeAt_ &&
+        context_->now() < *nextPolicyProbeAt_) {
+        context_->log(QStringLiteral("Skip sync run: all businesses have sync disabled. "
+                                     "next_policy_probe_at=%1")
+                          .arg(timeText(*nextPolicyProbeAt_)));
+        co_return PassOutcome::skipped;
+    }
+
+    bool someEnabled = false;
+    bool failureSeen = false;
+    for (const BusinessesData& business : businesses) {
+        bool enabled = false;
+        const bool ok = co_await syncBusiness(business, deviceId, isStartupRun, baseUrl, &enabled);
+        someEnabled = someEnabled || enabled;
+        failureSeen = failureSeen || !ok;
+    }
+
+    if (someEnabled) {
+        nextPolicyProbeAt_.reset();
+    } else if (!businesses.empty()) {
+        nextPolicyProbeAt_ =
+            context_->now().addSecs(context_->options.intervals.allOffPolicyProbeSeconds);
+    } else {
+        nextPolicyProbeAt_.reset();
+    }
+    co_return failureSeen ? PassOutcome::failed : PassOutcome::clean;
+}
+
+SyncTask<bool> SyncService::isEnabledNow(QString businessId) {
+    const auto business = co_await awaitFuture(context_->db->businessDao().getById(businessId));
+    co_return business && business->syncEnabled();
+}
+
+SyncTask<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId,
+                                         bool isStartupRun, QString baseUrl, bool* enabled) {
+    const QString id = business.id();
+    const std::optional<bool> remote = co_await policy_.applyRemoteSyncPolicy(business, baseUrl);
+    *enabled = remote ? *remote : business.syncEnabled();
+    if (!*enabled) {
+        context_->log(QStringLiteral("Skip business %1: sync disabled").arg(id));
+        co_return true;
+    }
+
+    const std::optional<QString> code =
+        co_await policy_.ensureValidSyncCodeForEnabledBusiness(business);
+    if (!code) {
+        context_->log(QStringLiteral("Skip business %1: failed to ensure valid sync code").arg(id));
+        co_return false;
+    }
+    if (isStartupRun) co_await refreshStartupProfile(business, baseUrl, *code);
+
+    bool failureSeen = false;
+    auto rows = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(id));
+    if (rows.empty()) {
+        context_->log(QStringLiteral("Business %1: no pending rows").arg(id));
+    } else {
+        if (!co_await isEnabledNow(id)) {
+            context_->log(QStringLiteral("Skip push for business %1: sync disabled").arg(id));
+            co_return true;
+        }
+        const std::optional<BusinessDevice> device =
+            co_await awaitFuture(context_->db->preferredBusinessDeviceForSync(id));
+        const QString pushUrl = buildSyncEndpoint(baseUrl, QStringLiteral("sync_push.php"));
+        const auto businessRow = std::find_if(
+            rows.begin(), rows.end(),
+            [](const PendingSyncRow& row) { return row.table == QLatin1String("businesses"); });
+        if (businessRow != rows.end()) {
+            context_->log(
+                QStringLiteral("Business %1: seed push (business row, no logo) before full batch")
+                    .arg(id));
+            const bool seeded = co_await pusher_.pushBusinessSeedFirst(id, *businessRow, deviceId,
+                                                                       device, pushUrl, *code);
+            if (!seeded) {
+                context_->log(QStringLiteral("Business %1: seed push failed; skip full push and "
+                                             "pull this run")
+                                  .arg(id));
+                co_return false;
+            }
+        }
+        context_->log(
+            QStringLiteral("Business %1: pushing %2 pending rows").arg(id).arg(rows.size()));
+        if (!co_await pusher_.pushPendingRows(id, std::move(rows), deviceId, device, pushUrl,
+                                              *code)) {
+            failureSeen = true;
+        }
+    }
+
+    const auto left = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(id));
+    if (left.empty() && !co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
+
+    if (!co_await isEnabledNow(id)) {
+        context_->log(QStringLiteral("Skip pull for business %1: sync disabled").arg(id));
+        co_return !failureSeen;
+    }
+    const bool pulled = co_await pullBusiness(business, deviceId, isStartupRun, baseUrl, *code);
+    if (!pulled) failureSeen = true;
+    std::optional<QString> pullError;
+    if (!pulled) pullError = QStringLiteral("pull_failed");
+    co_await requests_.reportSyncHealth(id, deviceId, pullError, baseUrl, *code);
+    co_await awaitFuture(context_->db->purgeSyncedTombstones(
+        id, context_->now().addSecs(-kTombstoneRetentionSeconds)));
+    co_return !failureSeen;
+}
+
+SyncTask<void> SyncService::refreshStartupProfile(BusinessesData, QString, QString) { co_return; }
+
+SyncTask<bool> SyncService::reconcileSnapshot(BusinessesData, QString, QString) { co_return true; }
+
+SyncTask<bool> SyncService::pullBusiness(BusinessesData, QString, bool, QString, QString) {
+    co_return true;
+}
+
+QFuture<void> SyncService::pushRemoteSyncPolicy(QString businessId, bool enabled,
+                                                QString syncCode) {
+    return policy_.pushRemoteSyncPolicy(std::move(businessId), enabled, std::move(syncCode))
+        .future();
+}
+
+QFuture<QString> SyncService::regeneratePairingCode(QString businessId) {
+    return policy_.regeneratePairingCode(std::move(businessId)).future();
+}
+
+QFuture<std::optional<QString>> SyncService::claimServerDeviceCode(QString baseUrl,
+                                                                   QString syncCode) {
+    return identity_.claimServerDeviceCode(std::move(baseUrl), std::move(syncCode)).future();
+}
+
+QFuture<void> SyncService::maybeLogoutAfterServerAuthEpochBump(QString businessId,
+                                                               int64_t serverEpoch) {
+    return epochBumpCheck(std::move(businessId), serverEpoch).future();
+}
+
+SyncTask<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpoch) {
+    auto self = shared_from_this();
+    const int64_t local =
+        co_await awaitFuture(context_->db->lastKnownAuthEpochForBusiness(businessId));
+    if (serverEpoch <= local) co_return;
+    const auto rows = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(businessId));
+    if (!rows.empty()) {
+        context_->log(QStringLiteral("Server auth_epoch=%1 > local=%2 for business %3; deferring "
+                                     "device wipe until pending uploads complete (%4 rows).")
+                          .arg(serverEpoch)
+                          .arg(local)
+                          .arg(businessId)
+                          .arg(rows.size()));
+        co_return;
+    }
+    const std::optional<QString> signedIn =
+        hooks_.signedInBusinessId ? hooks_.signedInBusinessId() : std::nullopt;
+    if (!signedIn || *signedIn != businessId) {
+        co_await awaitFuture(
+            context_->db->setLastKnownAuthEpochForBusiness(businessId, serverEpoch));
+        co_return;
+    }
+    context_->log(QStringLiteral("Pairing code was regenerated on another device "
+                                 "(auth_epoch=%1, business %2); wiping this device")
+                      .arg(serverEpoch)
+                      .arg(businessId));
+    stop();
+    if (hooks_.wipeDevice) co_await awaitFuture(hooks_.wipeDevice());
+}
+
+void SyncService::notifyTablesUpdated(const QStringList& tables) {
+    std::vector<TableUpdate> updates;
+    for (const QString& table : tables) {
+        if (table == QLatin1String("sync_tombstones")) continue;
+        if (SyncBookkeeping::markableTables().contains(table)) {
+            updates.push_back(TableUpdate{table, std::nullopt});
+        }
+    }
+    if (!updates.empty()) context_->db->notifyUpdates(updates);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QDateTime>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/database/schema/rows/businesses_data.h"
+#include "core/state/stream.h"
+#include "core/sync/sync_device_identity.h"
+#include "core/sync/sync_engine.h"
+#include "core/sync/sync_policy.h"
+#include "core/sync/sync_pusher.h"
+#include "core/sync/sync_requests.h"
+
+// What the engine needs of the app around it, filled by syncServiceProvider.
+struct SyncServiceHooks {
+    // The business of the signed-in staff member; none when nobody is signed in.
+    std::function<std::optional<QString>()> signedInBusinessId;
+    // The device wipe after the pairing code was regenerated on another device.
+    std::function<QFuture<void>()> wipeDevice;
+    // Uploads the images of pushed rows; none given: NoSyncAssetUploader.
+    std::shared_ptr<SyncAssetUploader> assetUploader;
+};
+
+// The cloud sync engine of one database instance: runs passes over every business (the
+// server's switch, the pairing code, the push of waiting rows, then the pull and the
+// health report) from its own timers, local changes and callers, never two at once, and
+// backs off after a pass with failures. Made through create(), owned by a shared pointer:
+// a running pass keeps its engine alive until it ends.
+class SyncService : public SyncEngine, public std::enable_shared_from_this<SyncService> {
+    Q_OBJECT
+
+public:
+    static std::shared_ptr<SyncService> create(std::shared_ptr<AppDatabase> db,
+                                               SyncServiceOptions options = {},
+                                               SyncServiceHooks hooks = {});
+    ~SyncService() override;
+
+    void start() override;
+    void stop() override;
+    void dispose() override;
+    QFuture<void> runOnce(bool isStartupRun = false) override;
+    void clearRetryBackoff() override;
+    QFuture<void> pushRemoteSyncPolicy(QString businessId, bool enabled, QString syncCode) override;
+    QFuture<QString> regeneratePairingCode(QString businessId) override;
+    bool busy() const override { return busy_; }
+    QString expectedAppType() const override { return context_->options.appType; }
+
+    // The device code the server gives this device for the business, or none.
+    QFuture<std::optional<QString>> claimServerDeviceCode(QString baseUrl, QString syncCode);
+    // After a pull: a raised auth epoch means the pairing code was regenerated elsewhere.
+    // With rows still waiting nothing happens yet; with a member of this business signed
+    // in the engine stops and the device is wiped; otherwise the epoch is recorded.
+    QFuture<void> maybeLogoutAfterServerAuthEpochBump(QString businessId, int64_t serverEpoch);
+    // Tells the watched queries of the synchronised tables among these that they changed.
+    void notifyTablesUpdated(const QStringList& tables);
+
+    bool isRunning() const { return running_; }
+    int64_t consecutiveFailures() const { return consecutiveFailures_; }
+    std::optional<QDateTime> nextRetryAt() const { return nextRetryAt_; }
+    std::optional<QDateTime> nextPolicyProbeAt() const { return nextPolicyProbeAt_; }
+    QString deviceId() { return identity_.ensureDeviceId(); }
+
+protected:
+    SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions options,
+                SyncServiceHooks hooks);
+
+    void setBusy(bool busy);
+    // The steps other parts of the engine fill in; each reports failure by its result.
+    // Start-up pass only: the business's profile from the server.
+    virtual SyncTask<void> refreshStartupProfile(BusinessesData business, QString baseUrl,
+                                                 QString syncCode);
+    // Once nothing waits for push: the one-time reconciliation with the server's snapshot.
+    virtual SyncTask<bool> reconcileSnapshot(BusinessesData business, QString baseUrl,
+                                             QString syncCode);
+    virtual SyncTask<bool> pullBusiness(BusinessesData business, QString deviceId,
+                                        bool isStartupRun, QString baseUrl, QString syncCode);
+    // Opens and closes the realtime sockets of the enabled businesses.
+    virtual void refreshRealtime() {}
+    virtual void closeRealtime() {}
+
+private:
+    enum class PassOutcome { skipped, clean, failed };
+
+    void requestSync();
+    void schedulePendingLocalChangeSync();
+    SyncTask<void> checkPendingLocalChanges();
+    SyncTask<void> runPass(bool isStartupRun);
+    SyncTask<PassOutcome> passBody(bool isStartupRun);
+    // One business of a pass; false when it saw a failure.
+    SyncTask<bool> syncBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
+                                QString baseUrl, bool* enabled);
+    SyncTask<bool> isEnabledNow(QString businessId);
+    SyncTask<void> epochBumpCheck(QString businessId, int64_t serverEpoch);
+    // Counts a failure; the delay in seconds.
+    int64_t countFailure();
+
+    std::shared_ptr<SyncContext> context_;
+    SyncServiceHooks hooks_;
+    SyncRequests requests_;
+    SyncPolicy policy_;
+    SyncDeviceIdentity identity_;
+    SyncPusher pusher_;
+
+    bool busy_ = false;
+    bool running_ = false;
+    bool rerunRequested_ = false;
+    bool stopped_ = true;
+    bool disposed_ = false;
+    std::unique_ptr<QTimer> periodicTimer_;
+    std::unique_ptr<QTimer> pendingLocalChangeTimer_;
+    std::optional<StreamSubscription> tableUpdatesSubscription_;
+    int64_t consecutiveFailures_ = 0;
+    std::optional<QDateTime> nextRetryAt_;
+    std::optional<QDateTime> nextPolicyProbeAt_;
+};

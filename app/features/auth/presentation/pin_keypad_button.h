@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+
+namespace pin_login {
+
+// One key of the keypad: rounded, with a light splash in the primary colour.
+class KeypadButton : public QPushButton {
+public:
+    KeypadButton(const QString& label, QWidget* parent) : QPushButton(label, parent) {
+        setFocusPolicy(Qt::NoFocus);
+        setFixedHeight(56);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFont(fontOf(activeAppTheme().textTheme.titleLarge, true));
+        setButtonVariant(this, AppButtonVariant::tonal);
+    }
+};
+
+}  // namespace pin_login

@@ -1,0 +1,83 @@
+#include "features/business/presentation/onboarding/onboarding_details_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_label.h"
+
+namespace onboarding {
+
+DetailsPage::DetailsPage(bool restaurant, Translations& tr, bool blockSale,
+                         std::function<void(bool)> onBlockSale, QWidget* parent)
+    : QScrollArea(parent) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(PageHeader(
+        AppIcon::contactPhone, tertiaryOrSecondary,
+        [restaurant](const AppLocalizations& t) {
+            return restaurant ? t.restaurantDetails() : t.contactInventory();
+        },
+        [restaurant](const AppLocalizations& t) {
+            return restaurant ? t.restaurantDetailsDescription()
+                              : t.optionalTheseAppearOnReceiptsEditAnytime();
+        },
+        tr, content));
+    phone_ = new QLineEdit;
+    phone_->setObjectName(QStringLiteral("onboardingPhone"));
+    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    // The same example in every language.
+    phone_->setPlaceholderText(QStringLiteral("+1 555 000 1234"));
+    column->addWidget(fieldBox(
+        phone_, AppIcon::phone, [](const AppLocalizations& t) { return t.phone(); }, tr, content));
+    address_ = new QPlainTextEdit;
+    address_->setObjectName(QStringLiteral("onboardingAddress"));
+    address_->setTabChangesFocus(true);
+    address_->setFixedHeight(QFontMetrics(address_->font()).lineSpacing() * 2 + 24);
+    column->addWidget(fieldBox(
+        address_, AppIcon::locationOn, [](const AppLocalizations& t) { return t.address(); }, tr,
+        content));
+    tr.add([this](const AppLocalizations& t) { address_->setPlaceholderText(t.addressExample()); });
+
+    auto* stockBox = new QFrame(content);
+    stockBox->setObjectName(QStringLiteral("onboardingStockBox"));
+    markAsCard(stockBox);
+    auto* stockRow = new QHBoxLayout(stockBox);
+    stockRow->setContentsMargins(16, 12, 16, 12);
+    auto* stockTexts = new QVBoxLayout;
+    auto* stockTitle = makeLabel(QString(), textTheme().titleSmall, stockBox);
+    stockTitle->setFont(fontOf(textTheme().titleSmall, true));
+    stockTitle->setWordWrap(true);
+    auto* stockSubtitle = makeLabel(QString(), textTheme().bodySmall, stockBox, Tone::muted);
+    stockSubtitle->setWordWrap(true);
+    stockTexts->addWidget(stockTitle);
+    stockTexts->addWidget(stockSubtitle);
+    stockRow->addLayout(stockTexts, 1);
+    stockSwitch_ = new QCheckBox(stockBox);
+    stockSwitch_->setObjectName(QStringLiteral("onboardingStockSwitch"));
+    stockSwitch_->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    stockSwitch_->setChecked(blockSale);
+    connect(stockSwitch_, &QCheckBox::toggled, this, [onBlockSale](bool on) { onBlockSale(on); });
+    stockRow->addWidget(stockSwitch_);
+    tr.add([=, this](const AppLocalizations& t) {
+        stockTitle->setText(restaurant ? t.blockTrackedItemsWhenOutOfStock()
+                                       : t.blockSaleWhenOutOfStock());
+        stockSubtitle->setText(restaurant ? t.blockTrackedItemsWhenOutOfStockDescription()
+                                          : t.checkoutStopsIfALineItemExceedsAvailableStock());
+        stockSwitch_->setAccessibleName(stockTitle->text());
+    });
+    column->addWidget(stockBox);
+    column->addStretch();
+    makeScrollingPage(this, content, QStringLiteral("onboardingDetailsPage"));
+}
+
+}  // namespace onboarding

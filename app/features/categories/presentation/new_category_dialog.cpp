@@ -1,0 +1,137 @@
+#include "features/categories/presentation/new_category_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/errors/app_exception.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
+#include "features/categories/presentation/category_icon_picker.h"
+#include "features/categories/providers/category_repository_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_snack_bar.h"
+#include "shared/button_label.h"
+#include "shared/ui_support.h"
+
+NewCategoryDialog::NewCategoryDialog(ProviderContainer& container, QString businessId,
+                                     QWidget* parent)
+    : QDialog(parent), container_(container), businessId_(std::move(businessId)) {
+    setObjectName(QStringLiteral("newCategoryDialog"));
+    const AppLocalizations& t = textsFor(parent);
+    const AppTextTheme& text = activeAppTheme().textTheme;
+    setWindowTitle(t.newCategory());
+    auto* column = new QVBoxLayout(this);
+    QLabel* title = makeLabel(t.newCategory(), text.titleLarge, this);
+    title->setFont(fontOf(text.titleLarge, true));
+    column->addWidget(title);
+    auto* body = new QWidget(this);
+    body->setFixedWidth(400);
+    auto* fields = new QVBoxLayout(body);
+    fields->setContentsMargins(0, 8, 0, 0);
+    fields->addWidget(makeLabel(t.categoryName(), text.labelLarge, body, Tone::muted));
+    name_ = new QLineEdit(body);
+    name_->setObjectName(QStringLiteral("categoryNameField"));
+    name_->setAccessibleName(t.categoryName());
+    name_->setMinimumHeight(40);
+    fields->addWidget(name_);
+    error_ = makeLabel(QString(), text.bodySmall, body, Tone::error);
+    error_->setObjectName(QStringLiteral("categoryNameError"));
+    error_->hide();
+    fields->addWidget(error_);
+    fields->addSpacing(20);
+    picker_ = new CategoryIconPicker(
+        icon_,
+        [this](const QString& key) {
+            icon_ = key;
+            picker_->setSelectedKey(key);
+        },
+        t.categoryIcon(), body);
+    fields->addWidget(picker_);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    scroll->setMinimumWidth(420);
+    scroll->setMinimumHeight(std::min(360, body->sizeHint().height() + 8));
+    column->addWidget(scroll, 1);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    cancel_ = new QPushButton(buttonLabel(t.cancel()), this);
+    cancel_->setObjectName(QStringLiteral("categoryCancel"));
+    setButtonVariant(cancel_, AppButtonVariant::text);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel_);
+    create_ = new QPushButton(buttonLabel(t.create()), this);
+    create_->setObjectName(QStringLiteral("categoryCreate"));
+    setButtonVariant(create_, AppButtonVariant::filled);
+    create_->setAutoDefault(false);
+    connect(create_, &QPushButton::clicked, this, &NewCategoryDialog::submit);
+    actions->addWidget(create_);
+    column->addLayout(actions);
+    connect(name_, &QLineEdit::returnPressed, this, &NewCategoryDialog::submit);
+    name_->setFocus();
+}
+
+QString NewCategoryDialog::nameError() const {
+    return error_->isHidden() ? QString() : error_->text();
+}
+
+void NewCategoryDialog::submit() {
+    if (creating_) return;
+    const AppLocalizations& t = textsFor(this);
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty()) {
+        error_->setText(t.enterAName());
+        error_->show();
+        setInputError(name_, true);
+        return;
+    }
+    error_->hide();
+    setInputError(name_, false);
+    CategoryEntity category;
+    category.businessId = businessId_;
+    category.name = name;
+    category.iconName = icon_;
+    category.createdAt = QDateTime::currentDateTime();
+    creating_ = true;
+    create_->setEnabled(false);
+    QFuture<QString> write;
+    try {
+        write = container_.read(categoryRepositoryProvider)->create(category);
+    } catch (...) {
+        write = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
+    }
+    QPointer<NewCategoryDialog> guard(this);
+    whenFinished(write, this, [guard](QFuture<QString> done) {
+        if (!guard) return;
+        guard->creating_ = false;
+        guard->create_->setEnabled(true);
+        try {
+            guard->createdId_ = done.result();
+        } catch (...) {
+            AppSnackBar::error(
+                guard->parentWidget() ? guard->parentWidget() : guard.data(),
+                textsFor(guard).couldNotCreate(errorDisplayText(std::current_exception())));
+            return;
+        }
+        guard->accept();
+    });
+}
+
+NewCategoryDialog* showNewCategoryDialog(ProviderContainer& container, const QString& businessId,
+                                         QWidget* parent,
+                                         std::function<void(const std::optional<QString>&)> done) {
+    auto* dialog = new NewCategoryDialog(container, businessId, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
+        if (done) done(result == QDialog::Accepted ? dialog->createdId() : std::nullopt);
+    });
+    dialog->open();
+    return dialog;
+}

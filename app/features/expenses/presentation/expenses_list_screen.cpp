@@ -1,0 +1,597 @@
+#include "features/expenses/presentation/expenses_list_screen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/money_format.h"
+#include "core/utils/when_finished.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/expenses/presentation/add_edit_expense_dialog.h"
+#include "features/expenses/presentation/expense_category_localization.h"
+#include "features/expenses/providers/expense_repository_provider.h"
+#include "features/expenses/providers/expenses_stream_provider.h"
+#include "features/payments/domain/payment_method_name.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
+#include "shared/app_snack_bar.h"
+#include "shared/button_label.h"
+#include "shared/centred_box.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/confirm_dialog.h"
+#include "shared/flow_layout.h"
+#include "shared/layout_breakpoints.h"
+#include "shared/management_page.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+enum class Icon { add, refresh, remove, receipt };
+
+QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
+    switch (icon) {
+        case Icon::receipt:
+            return appIcon(AppIcon::receiptLong, color, size);
+        case Icon::add:
+            return appIcon(AppIcon::add, color, size);
+        case Icon::refresh:
+            return appIcon(AppIcon::refresh, color, size);
+        case Icon::remove:
+            return appIcon(AppIcon::deleteOutline, color, size);
+    }
+    return QIcon();
+}
+
+QString formatCardDate(const QDateTime& date) {
+    return QLocale(QLocale::English)
+        .toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
+}
+
+QPushButton* makeChip(const QString& objectName, QWidget* parent) {
+    auto* chip = new QPushButton(parent);
+    chip->setObjectName(objectName);
+    chip->setCheckable(true);
+    setButtonVariant(chip, AppButtonVariant::chip);
+    // A pill: filled with the primary colour and bold while selected.
+    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    chip->setStyleSheet(
+        QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
+                       "border: 1px solid %1; background: %2; color: %3; font-weight: 500; }"
+                       "QPushButton:checked { background: %4; color: %5; border-color: %4; "
+                       "font-weight: 700; }")
+            .arg(scheme.outlineVariant.name(), scheme.surfaceContainerLow.name(),
+                 scheme.onSurfaceVariant.name(), scheme.primary.name(), scheme.onPrimary.name()));
+    return chip;
+}
+
+void markChip(QPushButton* chip, bool selected) {
+    chip->setChecked(selected);
+    // Wide enough for the bold label, so selecting a chip never cuts its text.
+    QFont bold = chip->font();
+    bold.setWeight(QFont::Bold);
+    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 32);
+}
+
+QScrollArea* makeStrip(QWidget* host, QWidget* parent) {
+    auto* strip = new QScrollArea(parent);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    strip->setWidget(host);
+    strip->viewport()->setAutoFillBackground(false);
+    host->setAutoFillBackground(false);
+    return strip;
+}
+
+}  // namespace
+
+ExpenseCard::ExpenseCard(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("expenseCard"));
+    markAsCard(this);
+    setCursor(Qt::PointingHandCursor);
+    const AppTheme& theme = activeAppTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 10, 6, 12);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    categoryLabel_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    categoryLabel_->setObjectName(QStringLiteral("expenseCategory"));
+    categoryLabel_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    categoryLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(categoryLabel_, 1);
+    delete_ = new QToolButton(this);
+    delete_->setObjectName(QStringLiteral("expenseDeleteButton"));
+    delete_->setAutoRaise(true);
+    delete_->setIcon(iconOf(Icon::remove, theme.colorScheme.error));
+    connect(delete_, &QToolButton::clicked, this, [this] { emit deleteRequested(expense_); });
+    top->addWidget(delete_);
+    column->addLayout(top);
+    amount_ = makeLabel(QString(), theme.textTheme.titleLarge, this, Tone::primary);
+    amount_->setObjectName(QStringLiteral("expenseAmount"));
+    amount_->setFont(fontOf(theme.textTheme.titleLarge, true));
+    column->addWidget(amount_);
+    detail_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+    detail_->setObjectName(QStringLiteral("expenseDetail"));
+    detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(detail_);
+}
+
+void ExpenseCard::show(const ExpenseEntity& expense, const QString& currency) {
+    expense_ = expense;
+    const AppLocalizations& texts = textsFor(this);
+    category_ = localizedExpenseCategory(texts, expense.category);
+    delete_->setToolTip(texts.delete_());
+    amount_->setText(formatMoney(currency, expense.amount));
+    QStringList parts{formatCardDate(expense.expenseDate)};
+    if (expense.paymentMethod) parts << localizedPaymentMethodName(texts, *expense.paymentMethod);
+    if (expense.note && !expense.note->isEmpty()) parts << *expense.note;
+    detail_->setText(parts.join(QStringLiteral(" · ")));
+    detail_->setToolTip(detail_->text());
+    categoryLabel_->setText(categoryLabel_->fontMetrics().elidedText(
+        category_, Qt::ElideRight, qMax(40, categoryLabel_->width())));
+}
+
+QString ExpenseCard::categoryText() const { return category_; }
+QString ExpenseCard::amountText() const { return amount_->text(); }
+QString ExpenseCard::detailText() const { return detail_->text(); }
+
+void ExpenseCard::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    categoryLabel_->setText(categoryLabel_->fontMetrics().elidedText(
+        category_, Qt::ElideRight, qMax(40, categoryLabel_->width())));
+}
+
+void ExpenseCard::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
+        emit editRequested(expense_);
+    }
+}
+
+ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("expensesListScreen"));
+    const AppTheme& theme = activeAppTheme();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    modes_ = new QStackedWidget(this);
+    root->addWidget(modes_);
+    noBusiness_ = makeCentredMessage(QString(), modes_, QStringLiteral("expensesNoBusinessText"));
+    modes_->addWidget(noBusiness_);
+    page_ = new ManagementPage(modes_);
+    connect(page_->floatingButton(), &QPushButton::clicked, this, [this] { addExpense(); });
+    body_ = new QStackedWidget(page_);
+    refused_ = makeCentredMessage(QString(), body_, QStringLiteral("expensesRefusedText"));
+    body_->addWidget(refused_);
+    loading_ = new QWidget(body_);
+    (new QVBoxLayout(loading_))
+        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    body_->addWidget(loading_);
+    errorHost_ = new QWidget(body_);
+    new QVBoxLayout(errorHost_);
+    body_->addWidget(errorHost_);
+
+    auto* centred = new CentredBox(1440, body_);
+    content_ = new QWidget(centred);
+    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    centred->row()->addWidget(content_);
+    panes_ = new QHBoxLayout(content_);
+    panes_->setSpacing(16);
+    auto makeScroll = [this](QVBoxLayout*& column) {
+        auto* scroll = new QScrollArea(content_);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* inner = new QWidget(scroll);
+        column = new QVBoxLayout(inner);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(10);
+        column->addStretch(1);
+        scroll->setWidget(inner);
+        return scroll;
+    };
+    sideScroll_ = makeScroll(sideColumn_);
+    sideScroll_->setObjectName(QStringLiteral("expensesSideColumn"));
+    panes_->addWidget(sideScroll_);
+    mainScroll_ = makeScroll(mainColumn_);
+    mainScroll_->setObjectName(QStringLiteral("expensesMainColumn"));
+    panes_->addWidget(mainScroll_, 1);
+
+    filterCard_ = new QFrame(content_);
+    filterCard_->setObjectName(QStringLiteral("expensesFilterCard"));
+    markAsCard(filterCard_);
+    auto* filter = filterColumn_ = new QVBoxLayout(filterCard_);
+    filter->setContentsMargins(14, 10, 10, 14);
+    filter->setSpacing(10);
+    auto* filterHeader = new QHBoxLayout;
+    filterTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, filterCard_);
+    filterTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    filterHeader->addWidget(filterTitle_, 1);
+    refresh_ = new QToolButton(filterCard_);
+    refresh_->setObjectName(QStringLiteral("expensesRefreshButton"));
+    refresh_->setAutoRaise(true);
+    refresh_->setIcon(iconOf(Icon::refresh, theme.colorScheme.onSurfaceVariant));
+    connect(refresh_, &QToolButton::clicked, this, [this] { refreshList(); });
+    filterHeader->addWidget(refresh_);
+    filter->addLayout(filterHeader);
+    auto* periodHost = periodHost_ = new QWidget;
+    periodFlow_ = new FlowLayout(periodHost);
+    const ExpensePeriod periods[] = {ExpensePeriod::today, ExpensePeriod::week,
+                                     ExpensePeriod::month, ExpensePeriod::all};
+    for (ExpensePeriod period : periods) {
+        QPushButton* chip = makeChip(QStringLiteral("expensePeriodChip"), periodHost);
+        connect(chip, &QPushButton::clicked, this, [this, period] { setPeriod(period); });
+        periodFlow_->addWidget(chip);
+        periodChips_ << chip;
+    }
+    periodStrip_ = makeStrip(periodHost, filterCard_);
+    filter->addWidget(periodStrip_);
+    categoryHost_ = new QWidget;
+    categoryFlow_ = new FlowLayout(categoryHost_);
+    categoryStrip_ = makeStrip(categoryHost_, filterCard_);
+    filter->addWidget(categoryStrip_);
+
+    totalCard_ = new QFrame(content_);
+    totalCard_->setObjectName(QStringLiteral("expensesTotalCard"));
+    markAsCard(totalCard_);
+    auto* totalRow = new QHBoxLayout(totalCard_);
+    totalRow->setContentsMargins(16, 14, 16, 14);
+    auto* totals = new QVBoxLayout;
+    totalCaption_ = makeLabel(QString(), theme.textTheme.labelMedium, totalCard_, Tone::muted);
+    totals->addWidget(totalCaption_);
+    total_ = makeLabel(QString(), theme.textTheme.headlineSmall, totalCard_);
+    total_->setObjectName(QStringLiteral("expensesTotal"));
+    total_->setFont(fontOf(theme.textTheme.headlineSmall, true));
+    totals->addWidget(total_);
+    totalRow->addLayout(totals, 1);
+    count_ = makeLabel(QString(), theme.textTheme.bodyMedium, totalCard_, Tone::muted);
+    count_->setObjectName(QStringLiteral("expensesCount"));
+    totalRow->addWidget(count_);
+
+    listHost_ = new QWidget(content_);
+    listGrid_ = new QGridLayout(listHost_);
+    listGrid_->setContentsMargins(0, 0, 0, 80);
+    listGrid_->setSpacing(10);
+    cards_ = std::make_unique<KeyedWidgetList<ExpenseCard>>(listGrid_);
+    empty_ = new QWidget(content_);
+    empty_->setObjectName(QStringLiteral("expensesEmptyState"));
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->setContentsMargins(24, 40, 24, 80);
+    auto* emptyIcon = new QLabel(empty_);
+    emptyIcon->setPixmap(iconOf(Icon::receipt, theme.colorScheme.outline, 48).pixmap(48, 48));
+    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, empty_);
+    emptyTitle_->setObjectName(QStringLiteral("expensesEmptyTitle"));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle_);
+    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyText_->setWordWrap(true);
+    emptyColumn->addWidget(emptyText_);
+
+    body_->addWidget(centred);
+    page_->setBody(body_);
+    modes_->addWidget(page_);
+
+    authSubscription_ = container_.listen(authSessionProvider,
+                                          [this](const std::optional<StaffEntity>*,
+                                                 const std::optional<StaffEntity>&) { refresh(); });
+    businessIdSubscription_ = container_.listen(
+        effectiveBusinessIdProvider,
+        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
+    businessSubscription_ = container_.listen(
+        effectiveBusinessProvider, [this](const std::optional<BusinessEntity>*,
+                                          const std::optional<BusinessEntity>&) { refresh(); });
+    onLanguageChanged(this, [this] { refresh(); });
+    relayout();
+    refresh();
+}
+
+QString ExpensesListScreen::currency() const {
+    return business_ ? business_->currency : QStringLiteral("USD");
+}
+
+void ExpensesListScreen::refresh() {
+    const AppLocalizations& texts = textsFor(this);
+    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+    business_ = container_.read(effectiveBusinessProvider);
+    page_->setTitle(texts.expenses2());
+    noBusiness_->setText(texts.noBusinessSelected());
+    refused_->setText(texts.onlyManagersAndAdministratorsCanManageExpenses());
+    if (!me || (me->role != StaffRole::admin && me->role != StaffRole::manager)) {
+        subscribeBusiness(std::nullopt);
+        page_->setSubtitle(QString());
+        page_->setFloatingVisible(false);
+        body_->setCurrentWidget(refused_);
+        modes_->setCurrentWidget(page_);
+        return;
+    }
+    if (!businessId || !business_) {
+        subscribeBusiness(std::nullopt);
+        modes_->setCurrentWidget(noBusiness_);
+        return;
+    }
+    page_->setSubtitle(width() >= 600 ? texts.trackRentUtilitiesAndOtherOutgoings() : QString());
+    QPushButton* add = page_->floatingButton();
+    add->setText(buttonLabel(texts.addExpense()));
+    add->setIcon(iconOf(Icon::add, activeAppTheme().colorScheme.onPrimary, 22));
+    page_->setFloatingVisible(true);
+    filterTitle_->setText(texts.filters());
+    refresh_->setToolTip(texts.refresh());
+    const QString periodLabels[] = {texts.today(), texts.sevenDays(), texts.thirtyDays(),
+                                    texts.allTime()};
+    for (int i = 0; i < periodChips_.size(); ++i) periodChips_[i]->setText(periodLabels[i]);
+    totalCaption_->setText(texts.totalExpenses());
+    emptyTitle_->setText(texts.noExpensesFound());
+    emptyText_->setText(texts.tryADifferentDateRangeOrCategory());
+    modes_->setCurrentWidget(page_);
+    subscribeBusiness(businessId);
+    refreshBody();
+}
+
+void ExpensesListScreen::subscribeBusiness(const std::optional<QString>& businessId) {
+    if (businessId == businessId_) return;
+    businessId_ = businessId;
+    expensesSubscription_ = {};
+    expenses_ = AsyncValue<std::vector<ExpenseEntity>>::loading();
+    if (!businessId) return;
+    const auto& provider = expensesForBusinessProvider(*businessId);
+    expensesSubscription_ =
+        container_.listen(provider, [this](const AsyncValue<std::vector<ExpenseEntity>>*,
+                                           const AsyncValue<std::vector<ExpenseEntity>>& next) {
+            expenses_ = next;
+            refreshBody();
+        });
+    expenses_ = container_.read(provider);
+}
+
+void ExpensesListScreen::refreshBody() {
+    if (!businessId_) return;
+    const AppLocalizations& texts = textsFor(this);
+    if (!expenses_.hasValue()) {
+        if (!expenses_.hasError()) {
+            body_->setCurrentWidget(loading_);
+            return;
+        }
+        QLayout* layout = errorHost_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const QString businessId = *businessId_;
+        auto* panel = new AppErrorPanel(
+            texts.couldNotLoadExpenses(errorDisplayText(expenses_.error())),
+            [this, businessId] { container_.invalidate(expensesForBusinessProvider(businessId)); },
+            QStringLiteral("Retry"), errorHost_);
+        panel->setObjectName(QStringLiteral("expensesErrorPanel"));
+        layout->addWidget(panel);
+        body_->setCurrentWidget(errorHost_);
+        return;
+    }
+    body_->setCurrentIndex(3);
+    const std::vector<ExpenseEntity>& all = expenses_.value();
+    const ExpenseListView view =
+        buildExpenseListView(all, period_, category_, QDateTime::currentDateTime());
+    const ExpensePeriod periods[] = {ExpensePeriod::today, ExpensePeriod::week,
+                                     ExpensePeriod::month, ExpensePeriod::all};
+    for (int i = 0; i < periodChips_.size(); ++i) markChip(periodChips_[i], periods[i] == period_);
+
+    // The category chips: "All categories", then each stored category.
+    // Later: the tapped chip may be the one telling us of its click.
+    for (QPushButton* chip : categoryButtons_) {
+        categoryFlow_->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater();
+    }
+    categoryButtons_.clear();
+    hasCategories_ = !all.empty();
+    if (!all.empty()) {
+        QPushButton* allChip = makeChip(QStringLiteral("expenseCategoryChip"), categoryHost_);
+        allChip->setText(texts.allCategories());
+        markChip(allChip, !category_);
+        connect(allChip, &QPushButton::clicked, this, [this] { setCategoryFilter(std::nullopt); });
+        categoryFlow_->addWidget(allChip);
+        categoryButtons_ << allChip;
+        for (const QString& name : view.categories) {
+            QPushButton* chip = makeChip(QStringLiteral("expenseCategoryChip"), categoryHost_);
+            chip->setText(buttonLabel(localizedExpenseCategory(texts, name)));
+            chip->setProperty("category", name);
+            markChip(chip, category_ && *category_ == name);
+            connect(chip, &QPushButton::clicked, this, [this, name] { setCategoryFilter(name); });
+            categoryFlow_->addWidget(chip);
+            categoryButtons_ << chip;
+        }
+    }
+
+    total_->setText(formatMoney(currency(), view.total));
+    count_->setText(texts.entriesCount(view.count));
+    std::vector<QString> keys;
+    for (const ExpenseEntity& expense : view.shown) keys.push_back(expense.id);
+    const QString code = currency();
+    cards_->sync(
+        keys, columns_,
+        [this](QWidget* parent) {
+            auto* card = new ExpenseCard(parent);
+            connect(card, &ExpenseCard::editRequested, this, &ExpensesListScreen::editExpense);
+            connect(card, &ExpenseCard::deleteRequested, this, &ExpensesListScreen::confirmDelete);
+            return card;
+        },
+        [&](ExpenseCard* card, int index) {
+            card->show(view.shown[index], code);
+            // The desktop has no text scale factor of its own: the cell is 112 high.
+            if (columns_ == 2) {
+                card->setFixedHeight(112);
+            } else {
+                card->setMinimumHeight(0);
+                card->setMaximumHeight(QWIDGETSIZE_MAX);
+            }
+        });
+    listHost_->setVisible(!view.shown.empty());
+    empty_->setVisible(view.shown.empty());
+    placeChipRows();
+}
+
+void ExpensesListScreen::setPeriod(ExpensePeriod period) {
+    period_ = period;
+    refreshBody();
+}
+
+void ExpensesListScreen::setCategoryFilter(std::optional<QString> category) {
+    category_ = std::move(category);
+    refreshBody();
+}
+
+void ExpensesListScreen::refreshList() {
+    if (businessId_) container_.invalidate(expensesForBusinessProvider(*businessId_));
+}
+
+void ExpensesListScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void ExpensesListScreen::relayout() {
+    const int w = width();
+    const bool twoPanes = w >= kTwoPanes;
+    const int sideWidth = w >= kWideSide ? 360 : 320;
+    const int listWidth = twoPanes ? w - sideWidth - 16 - screenPadding(w).left() * 2 : w;
+    const int columns = twoPanes && listWidth >= kGridList ? 2 : 1;
+    const bool changed = !laidOut_ || twoPanes != twoPanes_ || columns != columns_;
+    laidOut_ = true;
+    twoPanes_ = twoPanes;
+    columns_ = columns;
+    const QMargins padding = screenPadding(w);
+    panes_->setContentsMargins(padding.left(), padding.top(), padding.right(), 0);
+    sideScroll_->setFixedWidth(sideWidth);
+    if (changed) {
+        for (QWidget* widget : {static_cast<QWidget*>(filterCard_),
+                                static_cast<QWidget*>(totalCard_), listHost_, empty_}) {
+            sideColumn_->removeWidget(widget);
+            mainColumn_->removeWidget(widget);
+        }
+        if (twoPanes) {
+            sideColumn_->insertWidget(0, filterCard_);
+            mainColumn_->insertWidget(0, totalCard_);
+            mainColumn_->insertWidget(1, listHost_);
+            mainColumn_->insertWidget(2, empty_);
+        } else {
+            mainColumn_->insertWidget(0, filterCard_);
+            mainColumn_->insertWidget(1, totalCard_);
+            mainColumn_->insertWidget(2, listHost_);
+            mainColumn_->insertWidget(3, empty_);
+        }
+        sideScroll_->setVisible(twoPanes);
+        periodFlow_->setWrapping(twoPanes);
+        categoryFlow_->setWrapping(twoPanes);
+        // Wrapping rows sit in the card; a single row scrolls sideways in its strip.
+        for (auto [host, strip] :
+             {std::pair{periodHost_, periodStrip_}, std::pair{categoryHost_, categoryStrip_}}) {
+            if (twoPanes) {
+                if (strip->widget() == host) strip->takeWidget();
+                filterColumn_->insertWidget(filterColumn_->indexOf(strip), host);
+            } else {
+                filterColumn_->removeWidget(host);
+                strip->setWidget(host);
+            }
+        }
+        placeChipRows();
+        listGrid_->setHorizontalSpacing(12);
+        listGrid_->setVerticalSpacing(columns == 2 ? 12 : 10);
+    }
+    if (modes_->currentWidget() == page_ && businessId_) {
+        page_->setSubtitle(w >= 600 ? textsFor(this).trackRentUtilitiesAndOtherOutgoings()
+                                    : QString());
+        refreshBody();
+    }
+}
+
+QList<ExpenseCard*> ExpensesListScreen::cards() const {
+    QList<ExpenseCard*> out;
+    if (!listHost_->isVisibleTo(this)) return out;
+    for (int i = 0; i < listGrid_->count(); ++i) {
+        if (auto* card = qobject_cast<ExpenseCard*>(listGrid_->itemAt(i)->widget())) out << card;
+    }
+    return out;
+}
+
+QList<QPushButton*> ExpensesListScreen::categoryChips() const {
+    return categoryHost_->isVisibleTo(this) ? categoryButtons_ : QList<QPushButton*>();
+}
+
+void ExpensesListScreen::placeChipRows() {
+    periodStrip_->setVisible(!twoPanes_);
+    categoryStrip_->setVisible(!twoPanes_ && hasCategories_);
+    periodHost_->show();
+    categoryHost_->setVisible(hasCategories_);
+    for (auto [host, strip] :
+         {std::pair{periodHost_, periodStrip_}, std::pair{categoryHost_, categoryStrip_}}) {
+        if (twoPanes_) continue;
+        host->adjustSize();
+        strip->setFixedHeight(host->sizeHint().height() + 14);
+    }
+}
+
+QString ExpensesListScreen::totalText() const { return total_->text(); }
+QString ExpensesListScreen::countText() const { return count_->text(); }
+
+void ExpensesListScreen::addExpense() {
+    if (!businessId_) return;
+    showAddEditExpenseDialog(this, container_, *businessId_, currency());
+}
+
+void ExpensesListScreen::editExpense(const ExpenseEntity& expense) {
+    if (!businessId_) return;
+    showAddEditExpenseDialog(this, container_, *businessId_, currency(), expense);
+}
+
+void ExpensesListScreen::confirmDelete(const ExpenseEntity& expense) {
+    const AppLocalizations& texts = textsFor(this);
+    const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
+    const QString amount =
+        formatMoney(business ? business->currency : QStringLiteral("USD"), expense.amount);
+    ConfirmRequest request;
+    request.title = texts.deleteExpense();
+    request.text = texts.removeExpenseConfirmation(expense.category, amount);
+    request.cancelLabel = texts.cancel();
+    request.confirmLabel = texts.delete_();
+    QPointer<ExpensesListScreen> self(this);
+    askToConfirm(this, request, [self, expense](bool yes) {
+        if (!yes || !self || !isMounted(self)) return;
+        QFuture<void> write;
+        try {
+            write = self->container_.read(expenseRepositoryProvider)
+                        ->softDelete(expense.businessId, expense.id);
+        } catch (...) {
+            AppSnackBar::error(self, textsFor(self).couldNotDeleteExpense(
+                                         errorDisplayText(std::current_exception())));
+            return;
+        }
+        whenFinished(write, self.data(), [self](QFuture<void> done) {
+            if (!self || !isMounted(self)) return;
+            try {
+                done.waitForFinished();
+                AppSnackBar::success(self, textsFor(self).expenseRemoved());
+            } catch (...) {
+                AppSnackBar::error(self, textsFor(self).couldNotDeleteExpense(
+                                             errorDisplayText(std::current_exception())));
+            }
+        });
+    });
+}
+
+QWidget* createExpensesListScreen(ProviderContainer& container, QWidget* parent) {
+    return new ExpensesListScreen(container, parent);
+}

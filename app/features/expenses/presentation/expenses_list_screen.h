@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QFrame>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+#include "features/business/domain/entities/business_entity.h"
+#include "features/expenses/domain/entities/expense_entity.h"
+#include "features/expenses/domain/expense_list_filter.h"
+#include "shared/keyed_widget_list.h"
+
+class FlowLayout;
+class ManagementPage;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// One expense: its category, amount, and date · method · note; a tap edits it.
+class ExpenseCard : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit ExpenseCard(QWidget* parent = nullptr);
+    void show(const ExpenseEntity& expense, const QString& currency);
+    using QFrame::show;
+
+    const ExpenseEntity& expense() const { return expense_; }
+    QString categoryText() const;
+    QString amountText() const;
+    QString detailText() const;
+    QToolButton* deleteButton() const { return delete_; }
+
+signals:
+    void editRequested(const ExpenseEntity& expense);
+    void deleteRequested(const ExpenseEntity& expense);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ExpenseEntity expense_;
+    QString category_;
+    QLabel* categoryLabel_;
+    QLabel* amount_;
+    QLabel* detail_;
+    QToolButton* delete_;
+};
+
+// The page on which admins and managers keep the current business's expenses: filtered by
+// period and category, with their total, added and edited in the expense dialog, removed
+// after a confirmation.
+class ExpensesListScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kTwoPanes = 900;
+    static constexpr int kWideSide = 1200;
+    static constexpr int kGridList = 820;
+
+    explicit ExpensesListScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    void setPeriod(ExpensePeriod period);
+    void setCategoryFilter(std::optional<QString> category);
+    ExpensePeriod period() const { return period_; }
+    const std::optional<QString>& categoryFilter() const { return category_; }
+    void refreshList();
+    void addExpense();
+    void editExpense(const ExpenseEntity& expense);
+    void confirmDelete(const ExpenseEntity& expense);
+
+    ManagementPage* page() const { return page_; }
+    QList<ExpenseCard*> cards() const;
+    QList<QPushButton*> periodChips() const { return periodChips_; }
+    QList<QPushButton*> categoryChips() const;
+    QString totalText() const;
+    QString countText() const;
+    bool isTwoPanes() const { return twoPanes_; }
+    int listColumns() const { return columns_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void subscribeBusiness(const std::optional<QString>& businessId);
+    void refreshBody();
+    void relayout();
+    QString currency() const;
+    void placeChipRows();
+
+    ProviderContainer& container_;
+    ExpensePeriod period_ = ExpensePeriod::month;
+    std::optional<QString> category_;
+    std::optional<QString> businessId_;
+    std::optional<BusinessEntity> business_;
+    AsyncValue<std::vector<ExpenseEntity>> expenses_ =
+        AsyncValue<std::vector<ExpenseEntity>>::loading();
+    bool twoPanes_ = false;
+    int columns_ = 1;
+    bool laidOut_ = false;
+
+    QStackedWidget* modes_;
+    QLabel* noBusiness_;
+    ManagementPage* page_;
+    QStackedWidget* body_;
+    QLabel* refused_;
+    QWidget* loading_;
+    QWidget* errorHost_;
+    QWidget* content_;
+    QHBoxLayout* panes_;
+    QScrollArea* sideScroll_;
+    QVBoxLayout* sideColumn_;
+    QScrollArea* mainScroll_;
+    QVBoxLayout* mainColumn_;
+    QFrame* filterCard_;
+    QLabel* filterTitle_;
+    QToolButton* refresh_;
+    QVBoxLayout* filterColumn_;
+    QWidget* periodHost_;
+    bool hasCategories_ = false;
+    QScrollArea* periodStrip_;
+    FlowLayout* periodFlow_;
+    QScrollArea* categoryStrip_;
+    QWidget* categoryHost_;
+    FlowLayout* categoryFlow_;
+    QList<QPushButton*> periodChips_;
+    QList<QPushButton*> categoryButtons_;
+    QFrame* totalCard_;
+    QLabel* totalCaption_;
+    QLabel* total_;
+    QLabel* count_;
+    QWidget* listHost_;
+    QGridLayout* listGrid_;
+    QWidget* empty_;
+    QLabel* emptyTitle_;
+    QLabel* emptyText_;
+    std::unique_ptr<KeyedWidgetList<ExpenseCard>> cards_;
+
+    ProviderSubscription authSubscription_;
+    ProviderSubscription businessIdSubscription_;
+    ProviderSubscription businessSubscription_;
+    ProviderSubscription expensesSubscription_;
+};
+
+QWidget* createExpensesListScreen(ProviderContainer& container, QWidget* parent);

@@ -1,0 +1,405 @@
+#include "features/payments/presentation/payment_methods_screen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/payments/domain/payment_method_name.h"
+#include "features/payments/presentation/payment_method_name_dialog.h"
+#include "features/payments/providers/payment_method_repository_provider.h"
+#include "features/payments/providers/payment_methods_stream_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
+#include "shared/app_snack_bar.h"
+#include "shared/avatar.h"
+#include "shared/centred_box.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/confirm_dialog.h"
+#include "shared/management_page.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+enum class Icon { add, rename, remove, wallet, payments };
+
+QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
+    switch (icon) {
+        case Icon::wallet:
+            return appIcon(AppIcon::accountBalanceWallet, color, size);
+        case Icon::payments:
+            return appIcon(AppIcon::payments, color, size);
+        case Icon::add:
+            return appIcon(AppIcon::add, color, size);
+        case Icon::rename:
+            return appIcon(AppIcon::edit, color, size);
+        case Icon::remove:
+            return appIcon(AppIcon::deleteOutline, color, size);
+    }
+    return QIcon();
+}
+
+// Runs a write and reports it on `context` while that still exists.
+template <class T>
+void reportWrite(QWidget* context, std::function<QFuture<T>()> write, QString success) {
+    QPointer<QWidget> guard(context);
+    QFuture<T> future;
+    try {
+        future = write();
+    } catch (...) {
+        AppSnackBar::error(
+            context, textsFor(context).unexpectedError(errorDisplayText(std::current_exception())));
+        return;
+    }
+    whenFinished(future, context, [guard, success](QFuture<T> done) {
+        if (!guard || !isMounted(guard)) return;
+        try {
+            done.waitForFinished();
+            AppSnackBar::success(guard, success);
+        } catch (...) {
+            AppSnackBar::error(
+                guard, textsFor(guard).unexpectedError(errorDisplayText(std::current_exception())));
+        }
+    });
+}
+
+}  // namespace
+
+PaymentMethodTile::PaymentMethodTile(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("paymentMethodTile"));
+    setCursor(Qt::PointingHandCursor);
+    const AppTheme& theme = activeAppTheme();
+    setStyleSheet(QStringLiteral("#paymentMethodTile { border-bottom: 1px solid %1; }")
+                      .arg(theme.colorScheme.outlineVariant.name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 8, 10);
+    row->setSpacing(14);
+    position_ = new Avatar(QString(), 36, this);
+    position_->setObjectName(QStringLiteral("paymentMethodPosition"));
+    row->addWidget(position_);
+    name_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    name_->setObjectName(QStringLiteral("paymentMethodName"));
+    row->addWidget(name_, 1);
+    auto makeButton = [&](const char* name, Icon icon) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoRaise(true);
+        button->setIcon(iconOf(icon, theme.colorScheme.onSurfaceVariant));
+        row->addWidget(button);
+        return button;
+    };
+    rename_ = makeButton("paymentMethodRename", Icon::rename);
+    remove_ = makeButton("paymentMethodRemove", Icon::remove);
+    connect(rename_, &QToolButton::clicked, this, [this] { emit renameRequested(method_); });
+    connect(remove_, &QToolButton::clicked, this, [this] { emit removeRequested(method_); });
+}
+
+void PaymentMethodTile::show(const PaymentMethodEntity& method, int position) {
+    method_ = method;
+    const AppLocalizations& texts = textsFor(this);
+    position_->setInitials(QString::number(position));
+    name_->setText(localizedPaymentMethodName(texts, method.name));
+    rename_->setToolTip(texts.rename());
+    remove_->setToolTip(texts.remove());
+}
+
+QString PaymentMethodTile::positionText() const { return position_->initials(); }
+QString PaymentMethodTile::nameText() const { return name_->text(); }
+
+void PaymentMethodTile::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
+        emit renameRequested(method_);
+    }
+}
+
+PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("paymentMethodsScreen"));
+    const AppTheme& theme = activeAppTheme();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    modes_ = new QStackedWidget(this);
+    root->addWidget(modes_);
+    noBusiness_ = makeCentredMessage(QString(), modes_, QStringLiteral("paymentsNoBusinessText"));
+    modes_->addWidget(noBusiness_);
+
+    page_ = new ManagementPage(modes_);
+    connect(page_->floatingButton(), &QPushButton::clicked, this, [this] { addMethod(); });
+    body_ = new QStackedWidget(page_);
+    refusedText_ = makeCentredMessage(QString(), body_, QStringLiteral("paymentsRefusedText"));
+    refused_ = refusedText_;
+    body_->addWidget(refused_);
+    loading_ = new QWidget(body_);
+    (new QVBoxLayout(loading_))
+        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    body_->addWidget(loading_);
+    errorHost_ = new QWidget(body_);
+    new QVBoxLayout(errorHost_);
+    body_->addWidget(errorHost_);
+
+    auto* centred = new CentredBox(1040, body_);
+    content_ = new QWidget(centred);
+    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    centred->row()->addWidget(content_);
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(16, 12, 16, 0);
+    row->setSpacing(16);
+    sideCard_ = new QFrame(content_);
+    sideCard_->setObjectName(QStringLiteral("paymentsSideCard"));
+    markAsCard(sideCard_);
+    sideCard_->setFixedWidth(320);
+    auto* side = new QVBoxLayout(sideCard_);
+    side->setContentsMargins(16, 16, 16, 16);
+    side->setSpacing(8);
+    auto* wallet = new QLabel(sideCard_);
+    wallet->setPixmap(iconOf(Icon::wallet, theme.colorScheme.primary, 32).pixmap(32, 32));
+    side->addWidget(wallet);
+    sideTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, sideCard_);
+    sideTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    side->addWidget(sideTitle_);
+    sideText_ = makeLabel(QString(), theme.textTheme.bodyMedium, sideCard_, Tone::muted);
+    sideText_->setWordWrap(true);
+    side->addWidget(sideText_);
+    row->addWidget(sideCard_, 0, Qt::AlignTop);
+
+    listScroll_ = new QScrollArea(content_);
+    listScroll_->setObjectName(QStringLiteral("paymentsListPanel"));
+    listScroll_->setWidgetResizable(true);
+    listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget(listScroll_);
+    auto* innerColumn = new QVBoxLayout(inner);
+    innerColumn->setContentsMargins(0, 0, 0, 72);
+    tilesHost_ = new QWidget(inner);
+    tilesGrid_ = new QGridLayout(tilesHost_);
+    tilesGrid_->setContentsMargins(0, 0, 0, 0);
+    tilesGrid_->setSpacing(0);
+    innerColumn->addWidget(tilesHost_);
+    empty_ = new QWidget(inner);
+    empty_->setObjectName(QStringLiteral("paymentsEmptyState"));
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->setContentsMargins(24, 48, 24, 24);
+    auto* emptyIcon = new QLabel(empty_);
+    emptyIcon->setPixmap(iconOf(Icon::payments, theme.colorScheme.outline, 48).pixmap(48, 48));
+    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, empty_);
+    emptyTitle_->setObjectName(QStringLiteral("paymentsEmptyTitle"));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle_);
+    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyText_->setWordWrap(true);
+    emptyColumn->addWidget(emptyText_);
+    innerColumn->addWidget(empty_);
+    innerColumn->addStretch(1);
+    listScroll_->setWidget(inner);
+    row->addWidget(listScroll_, 1);
+    body_->addWidget(centred);
+    page_->setBody(body_);
+    modes_->addWidget(page_);
+    tiles_ = std::make_unique<KeyedWidgetList<PaymentMethodTile>>(tilesGrid_);
+
+    authSubscription_ = container_.listen(authSessionProvider,
+                                          [this](const std::optional<StaffEntity>*,
+                                                 const std::optional<StaffEntity>&) { refresh(); });
+    businessSubscription_ = container_.listen(
+        effectiveBusinessIdProvider,
+        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
+    onLanguageChanged(this, [this] { refresh(); });
+    relayout();
+    refresh();
+}
+
+void PaymentMethodsScreen::refresh() {
+    const AppLocalizations& texts = textsFor(this);
+    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+    page_->setTitle(texts.paymentMethods());
+    noBusiness_->setText(texts.noBusinessSelected());
+    refusedText_->setText(texts.onlyAdministratorsCanManageStoreSettings());
+    if (!me || me->role != StaffRole::admin) {
+        subscribeBusiness(std::nullopt);
+        page_->setFloatingVisible(false);
+        body_->setCurrentWidget(refused_);
+        modes_->setCurrentWidget(page_);
+        return;
+    }
+    if (!businessId) {
+        subscribeBusiness(std::nullopt);
+        modes_->setCurrentWidget(noBusiness_);
+        return;
+    }
+    QPushButton* add = page_->floatingButton();
+    add->setToolTip(texts.addPaymentMethod());
+    add->setIcon(iconOf(Icon::add, activeAppTheme().colorScheme.onPrimary, 24));
+    page_->setFloatingVisible(true);
+    sideTitle_->setText(texts.paymentMethods());
+    sideText_->setText(texts.addAtLeastOneMethodForCheckout());
+    emptyTitle_->setText(texts.noPaymentMethods());
+    emptyText_->setText(texts.addAtLeastOneMethodForCheckout());
+    modes_->setCurrentWidget(page_);
+    subscribeBusiness(businessId);
+    refreshBody();
+}
+
+void PaymentMethodsScreen::subscribeBusiness(const std::optional<QString>& businessId) {
+    if (businessId == businessId_) return;
+    businessId_ = businessId;
+    methodsSubscription_ = {};
+    methods_ = AsyncValue<std::vector<PaymentMethodEntity>>::loading();
+    if (!businessId) return;
+    const auto& provider = activePaymentMethodsForBusinessProvider(*businessId);
+    methodsSubscription_ = container_.listen(
+        provider, [this](const AsyncValue<std::vector<PaymentMethodEntity>>*,
+                         const AsyncValue<std::vector<PaymentMethodEntity>>& next) {
+            methods_ = next;
+            refreshBody();
+        });
+    methods_ = container_.read(provider);
+}
+
+void PaymentMethodsScreen::refreshBody() {
+    if (!businessId_) return;
+    const AppLocalizations& texts = textsFor(this);
+    if (!methods_.hasValue()) {
+        if (!methods_.hasError()) {
+            body_->setCurrentWidget(loading_);
+            return;
+        }
+        QLayout* layout = errorHost_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const QString businessId = *businessId_;
+        auto* panel = new AppErrorPanel(
+            texts.couldNotLoadPaymentMethods(errorDisplayText(methods_.error())),
+            [this, businessId] {
+                container_.invalidate(activePaymentMethodsForBusinessProvider(businessId));
+            },
+            QStringLiteral("Retry"), errorHost_);
+        panel->setObjectName(QStringLiteral("paymentsErrorPanel"));
+        layout->addWidget(panel);
+        body_->setCurrentWidget(errorHost_);
+        return;
+    }
+    body_->setCurrentIndex(3);
+    const std::vector<PaymentMethodEntity>& methods = methods_.value();
+    std::vector<QString> keys;
+    for (const PaymentMethodEntity& method : methods) keys.push_back(method.id);
+    tiles_->sync(
+        keys, 1,
+        [this](QWidget* parent) {
+            auto* tile = new PaymentMethodTile(parent);
+            connect(tile, &PaymentMethodTile::renameRequested, this,
+                    &PaymentMethodsScreen::editMethod);
+            connect(tile, &PaymentMethodTile::removeRequested, this,
+                    &PaymentMethodsScreen::confirmDelete);
+            return tile;
+        },
+        [&](PaymentMethodTile* tile, int index) { tile->show(methods[index], index + 1); });
+    tilesHost_->setVisible(!methods.empty());
+    empty_->setVisible(methods.empty());
+}
+
+void PaymentMethodsScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void PaymentMethodsScreen::relayout() {
+    const bool wide = width() >= kWideLayout;
+    if (laidOut_ && wide == wide_) return;
+    laidOut_ = true;
+    wide_ = wide;
+    sideCard_->setVisible(wide);
+    listScroll_->setFrameShape(wide ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+QList<PaymentMethodTile*> PaymentMethodsScreen::tiles() const {
+    QList<PaymentMethodTile*> out;
+    if (!tilesHost_->isVisibleTo(this)) return out;
+    for (int i = 0; i < tilesGrid_->count(); ++i) {
+        if (auto* tile = qobject_cast<PaymentMethodTile*>(tilesGrid_->itemAt(i)->widget())) {
+            out << tile;
+        }
+    }
+    return out;
+}
+
+void PaymentMethodsScreen::addMethod() {
+    if (!businessId_) return;
+    const QString businessId = *businessId_;
+    const AppLocalizations& texts = textsFor(this);
+    QPointer<PaymentMethodsScreen> self(this);
+    askPaymentMethodName(this, texts.addPaymentMethod(), QString(),
+                         [self, businessId](std::optional<QString> name) {
+                             if (!name || !self || !isMounted(self)) return;
+                             ProviderContainer& container = self->container_;
+                             reportWrite<int64_t>(
+                                 self,
+                                 [&container, businessId, name] {
+                                     return container.read(paymentMethodRepositoryProvider)
+                                         ->create(businessId, *name);
+                                 },
+                                 textsFor(self).paymentMethodAdded());
+                         });
+}
+
+void PaymentMethodsScreen::editMethod(const PaymentMethodEntity& method) {
+    const AppLocalizations& texts = textsFor(this);
+    QPointer<PaymentMethodsScreen> self(this);
+    // The stored name, not its translation: a seeded "Cash" reads "Cash" in every language.
+    askPaymentMethodName(
+        this, texts.renamePaymentMethod(), method.name,
+        [self, method](std::optional<QString> name) {
+            if (!name || !self || !isMounted(self)) return;
+            PaymentMethodEntity renamed = method;
+            renamed.name = *name;
+            ProviderContainer& container = self->container_;
+            reportWrite<void>(
+                self,
+                [&container, renamed] {
+                    return container.read(paymentMethodRepositoryProvider)->update(renamed);
+                },
+                textsFor(self).saved());
+        });
+}
+
+void PaymentMethodsScreen::confirmDelete(const PaymentMethodEntity& method) {
+    const AppLocalizations& texts = textsFor(this);
+    ConfirmRequest request;
+    request.title = texts.removePaymentMethodQuestion();
+    request.text = texts.removePaymentMethodDescription(method.name);
+    request.cancelLabel = texts.cancel();
+    request.confirmLabel = texts.remove();
+    QPointer<PaymentMethodsScreen> self(this);
+    askToConfirm(this, request, [self, method](bool yes) {
+        if (!yes || !self || !isMounted(self)) return;
+        ProviderContainer& container = self->container_;
+        reportWrite<void>(
+            self,
+            [&container, method] {
+                return container.read(paymentMethodRepositoryProvider)
+                    ->softDelete(method.businessId, method.id);
+            },
+            textsFor(self).paymentMethodRemoved());
+    });
+}
+
+QWidget* createPaymentMethodsScreen(ProviderContainer& container, QWidget* parent) {
+    return new PaymentMethodsScreen(container, parent);
+}

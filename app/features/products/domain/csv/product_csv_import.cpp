@@ -1,0 +1,224 @@
+#include "features/products/domain/csv/product_csv_import.h"
+
+#include <QHash>
+#include <QPromise>
+
+#include "core/errors/app_exception.h"
+#include "core/export/csv/csv_reader.h"
+#include "core/utils/when_finished.h"
+#include "features/products/domain/csv/product_csv_reading.h"
+
+ProductCsvImportActivity& ProductCsvImportActivity::instance() {
+    static ProductCsvImportActivity activity;
+    return activity;
+}
+
+void ProductCsvImportActivity::setRunning(bool running) {
+    if (running_ == running) return;
+    running_ = running;
+    emit runningChanged(running);
+}
+
+// One import in flight: walks the rows, issuing one write at a time and going on when it
+// has finished. Deletes itself at the end.
+class ProductCsvImportRun : public QObject {
+public:
+    ProductCsvImportRun(QList<QStringList> rows, ProductCsvColumns columns, QString businessId,
+                        std::vector<ProductEntity> existing, ProductCsvImportServices services)
+        : rows_(std::move(rows)),
+          columns_(columns),
+          businessId_(std::move(businessId)),
+          services_(std::move(services)) {
+        for (ProductEntity& p : existing) {
+            const QString id = p.id;
+            existing_.insert(id, std::move(p));
+        }
+        if (!services_.clock) services_.clock = [] { return QDateTime::currentDateTime(); };
+        promise_.start();
+        ProductCsvImportActivity::instance().setRunning(true);
+    }
+
+    QFuture<ProductCsvImportResult> future() { return promise_.future(); }
+
+    void begin() {
+        step(services_.categories->listByBusiness(businessId_),
+             [this](const std::vector<CategoryEntity>& categories) { withCategories(categories); });
+    }
+
+private:
+    // Goes on with `next` once `future` has its result; ends the import when it failed.
+    template <class T, class F>
+    void step(QFuture<T> future, F next) {
+        whenFinished(future, this, [this, next = std::move(next)](QFuture<T> done) mutable {
+            try {
+                if constexpr (std::is_void_v<T>) {
+                    done.waitForFinished();
+                    next();
+                } else {
+                    next(done.result());
+                }
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        });
+    }
+
+    void withCategories(const std::vector<CategoryEntity>& categories) {
+        for (const CategoryEntity& c : categories) {
+            if (normalizeCategoryName(c.name) == QLatin1String("general")) {
+                withGeneral(categories, c.id);
+                return;
+            }
+        }
+        CategoryEntity general;
+        general.businessId = businessId_;
+        general.name = QStringLiteral("General");
+        general.iconName = QStringLiteral("restaurant");
+        general.createdAt = services_.clock();
+        step(services_.categories->create(general),
+             [this, categories](const QString& id) { withGeneral(categories, id); });
+    }
+
+    void withGeneral(const std::vector<CategoryEntity>& categories, const QString& generalId) {
+        generalId_ = generalId;
+        for (const CategoryEntity& c : categories)
+            lookup_.insert(normalizeCategoryName(c.name), c.id);
+        lookup_.insert(QStringLiteral("general"), generalId);
+        now_ = services_.clock();
+        next_ = 1;  // the header is row 0
+        nextRow();
+    }
+
+    void nextRow() {
+        while (next_ < rows_.size()) {
+            const ProductCsvRow row = readProductCsvRow(rows_.at(next_++), columns_);
+            if (row.blank) continue;
+            if (!row.readable()) {
+                ++counts_.skipped;
+                continue;
+            }
+            const QString categoryId =
+                row.category.isEmpty()
+                    ? generalId_
+                    : lookup_.value(normalizeCategoryName(row.category), generalId_);
+            if (!row.id.isEmpty() && existing_.contains(row.id))
+                update(row, categoryId);
+            else
+                create(row, categoryId);
+            return;
+        }
+        finish();
+    }
+
+    void update(const ProductCsvRow& row, const QString& categoryId) {
+        step(services_.products->getById(row.id),
+             [this, row, categoryId](const std::optional<ProductEntity>& current) {
+                 ProductEntity p = current && current->businessId == businessId_
+                                       ? *current
+                                       : existing_.value(row.id);
+                 p.name = row.name;
+                 p.description =
+                     row.description.isEmpty() ? std::nullopt : std::optional(row.description);
+                 p.price = *row.price;
+                 if (row.cost) p.costPrice = *row.cost;
+                 if (!row.barcode.isEmpty()) p.barcode = row.barcode;
+                 p.categoryId = categoryId;
+                 // Without a service column the file says nothing about it: both stay.
+                 if (row.service) {
+                     p.isService = *row.service;
+                     if (p.tracksStock) p.tracksStock = !p.isService;
+                 }
+                 p.updatedAt = now_;
+                 step(services_.products->update(p), [this] {
+                     ++counts_.updated;
+                     nextRow();
+                 });
+             });
+    }
+
+    void create(const ProductCsvRow& row, const QString& categoryId) {
+        ProductEntity p;
+        p.businessId = businessId_;
+        p.name = row.name;
+        if (!row.description.isEmpty()) p.description = row.description;
+        p.price = *row.price;
+        p.costPrice = row.cost.value_or(*row.price);
+        p.stockQty = 0;
+        if (!row.barcode.isEmpty()) p.barcode = row.barcode;
+        p.categoryId = categoryId;
+        p.isAvailable = true;
+        p.isService = row.service.value_or(false);
+        p.tracksStock = true;
+        p.createdAt = now_;
+        p.updatedAt = now_;
+        const qint64 opening = p.isService ? 0 : row.stock;
+        step(services_.products->create(p), [this, opening](const QString& id) {
+            if (opening <= 0) {
+                ++counts_.created;
+                nextRow();
+                return;
+            }
+            step(services_.stockAdjustments->apply(businessId_, QStringLiteral("CSV import"), id,
+                                                   opening, QStringLiteral("initial_stock"),
+                                                   std::nullopt),
+                 [this] {
+                     ++counts_.created;
+                     nextRow();
+                 });
+        });
+    }
+
+    void finish() {
+        promise_.addResult(ProductCsvImportResult{ProductCsvImportOutcome::imported, counts_});
+        end();
+    }
+
+    void fail(std::exception_ptr error) {
+        promise_.setException(error);
+        end();
+    }
+
+    void end() {
+        promise_.finish();
+        ProductCsvImportActivity::instance().setRunning(false);
+        deleteLater();
+    }
+
+    QList<QStringList> rows_;
+    ProductCsvColumns columns_;
+    QString businessId_;
+    QHash<QString, ProductEntity> existing_;
+    ProductCsvImportServices services_;
+    QPromise<ProductCsvImportResult> promise_;
+    QString generalId_;
+    QHash<QString, QString> lookup_;
+    QDateTime now_;
+    qsizetype next_ = 1;
+    ProductCsvImportSummary counts_;
+};
+
+QFuture<ProductCsvImportResult> ProductCsvImport::start(QByteArray fileBytes, QString businessId,
+                                                        std::vector<ProductEntity> existingProducts,
+                                                        ProductCsvImportServices services) {
+    if (ProductCsvImportActivity::instance().running())
+        return QtFuture::makeExceptionalFuture<ProductCsvImportResult>(std::make_exception_ptr(
+            StateError(QStringLiteral("A product import is already running"))));
+    QList<QStringList> rows;
+    try {
+        rows = parseCsv(decodeCsvFile(fileBytes));
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<ProductCsvImportResult>(std::current_exception());
+    }
+    if (rows.isEmpty())
+        return QtFuture::makeReadyFuture(
+            ProductCsvImportResult{ProductCsvImportOutcome::emptyFile, {}});
+    const ProductCsvColumns columns = ProductCsvColumns::find(rows.first());
+    if (!columns.hasNameAndPrice())
+        return QtFuture::makeReadyFuture(
+            ProductCsvImportResult{ProductCsvImportOutcome::missingNameOrPrice, {}});
+    auto* run = new ProductCsvImportRun(std::move(rows), columns, std::move(businessId),
+                                        std::move(existingProducts), std::move(services));
+    QFuture<ProductCsvImportResult> future = run->future();
+    run->begin();
+    return future;
+}

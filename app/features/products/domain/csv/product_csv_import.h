@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "features/categories/domain/repositories/category_repository.h"
+#include "features/inventory/domain/repositories/stock_adjustment_repository.h"
+#include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/repositories/product_repository.h"
+
+// Imports products from a CSV file (the layout of productCsvTemplate() and productStockCsv()):
+// rows with the id of an existing product update it, other rows create products, and each
+// new stock-tracked product with a stock above 0 gets its opening stock as an "initial_stock"
+// adjustment noted "CSV import". Products go into the category named in their row, else into
+// "General", which is created when the business has none. Rows are written one by one; what
+// was written before a failure stays.
+//
+// Only one import runs at a time in the app: start() refuses a second one while the first
+// runs, and ProductCsvImportActivity tells menus when to offer the import again.
+
+struct ProductCsvImportSummary {
+    qint64 created = 0;
+    qint64 updated = 0;
+    qint64 skipped = 0;  // rows without a name or with a price (or cost) that cannot be stored
+
+    bool operator==(const ProductCsvImportSummary&) const = default;
+};
+
+enum class ProductCsvImportOutcome {
+    imported,            // the counts say what happened
+    emptyFile,           // no rows at all; nothing written
+    missingNameOrPrice,  // the header lacks the name or the price column; nothing written
+};
+
+struct ProductCsvImportResult {
+    ProductCsvImportOutcome outcome = ProductCsvImportOutcome::imported;
+    ProductCsvImportSummary counts;
+};
+
+struct ProductCsvImportServices {
+    std::shared_ptr<ProductRepository> products;
+    std::shared_ptr<CategoryRepository> categories;
+    std::shared_ptr<StockAdjustmentRepository> stockAdjustments;
+    // "Now" for the products' times and a created "General"; the system clock when empty.
+    std::function<QDateTime()> clock;
+};
+
+class ProductCsvImport {
+public:
+    // Runs one import of `fileBytes` for the business, on the main thread between database
+    // jobs. `existingProducts` are the products the screen holds (empty while its list is
+    // loading, so every row is then new); a matched product is read again before it is
+    // updated, so changes made since the list was read are not undone.
+    //
+    // The future fails with the error that stopped the import: a file that is not UTF-8
+    // (PlainException), a failed write, or StateError when another import is running.
+    static QFuture<ProductCsvImportResult> start(QByteArray fileBytes, QString businessId,
+                                                 std::vector<ProductEntity> existingProducts,
+                                                 ProductCsvImportServices services);
+};
+
+// Whether an import runs, for the menu entry that starts one. Main thread only.
+class ProductCsvImportActivity : public QObject {
+    Q_OBJECT
+
+public:
+    static ProductCsvImportActivity& instance();
+    bool running() const { return running_; }
+
+signals:
+    void runningChanged(bool running);
+
+private:
+    friend class ProductCsvImportRun;
+    void setRunning(bool running);
+    bool running_ = false;
+};

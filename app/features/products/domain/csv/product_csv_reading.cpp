@@ -1,0 +1,129 @@
+#include "features/products/domain/csv/product_csv_reading.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "core/export/csv/csv_cell.h"
+#include "core/utils/money_minor_units.h"
+
+QString normalizeCsvHeader(const QString& header) {
+    return header.trimmed().toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QString normalizeCategoryName(const QString& name) { return name.simplified().toLower(); }
+
+std::optional<bool> parseCsvBool(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("1") ||
+        t == QLatin1String("y"))
+        return true;
+    if (t == QLatin1String("false") || t == QLatin1String("no") || t == QLatin1String("0") ||
+        t == QLatin1String("n"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<double> parseCsvDecimal(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression nonFinite(QStringLiteral("^([+-]?)(nan|inf|infinity)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString t = text.trimmed();
+    if (number.match(t).hasMatch()) {
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        // toDouble refuses an overflow; it is still a number, just not a storable one.
+        if (!ok) return t.startsWith(QLatin1Char('-')) ? -INFINITY : INFINITY;
+        return v;
+    }
+    const QRegularExpressionMatch m = nonFinite.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    if (m.captured(2).compare(QLatin1String("nan"), Qt::CaseInsensitive) == 0) return NAN;
+    return m.captured(1) == QLatin1String("-") ? -INFINITY : INFINITY;
+}
+
+std::optional<qint64> parseCsvWholeNumber(const QString& text) {
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+namespace {
+
+std::optional<int> indexOfAny(const QStringList& header, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const qsizetype at = header.indexOf(QLatin1String(name));
+        if (at >= 0) return int(at);
+    }
+    return std::nullopt;
+}
+
+QString readCell(const QStringList& cells, const std::optional<int>& column) {
+    if (!column || *column >= cells.size()) return {};
+    return cells.at(*column).trimmed();
+}
+
+QString readText(const QStringList& cells, const std::optional<int>& column) {
+    return withoutFormulaGuard(readCell(cells, column));
+}
+
+// An amount the money columns can hold: finite, and within the range of minor units.
+bool storable(double amount) {
+    if (!std::isfinite(amount)) return false;
+    try {
+        toMinorUnits(amount);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+ProductCsvColumns ProductCsvColumns::find(const QStringList& header) {
+    QStringList normalized;
+    normalized.reserve(header.size());
+    for (const QString& h : header) normalized.append(normalizeCsvHeader(h));
+    ProductCsvColumns c;
+    c.id = indexOfAny(normalized, {"id"});
+    c.name = indexOfAny(normalized, {"name"});
+    c.description = indexOfAny(normalized, {"description"});
+    c.price = indexOfAny(normalized, {"price"});
+    c.cost = indexOfAny(normalized, {"cost_price", "costprice"});
+    c.stock = indexOfAny(normalized, {"stock_qty", "stock"});
+    c.service = indexOfAny(normalized, {"is_service", "service", "isservice"});
+    c.barcode = indexOfAny(normalized, {"barcode"});
+    c.category = indexOfAny(normalized, {"category"});
+    return c;
+}
+
+bool ProductCsvRow::readable() const {
+    return !name.isEmpty() && price && storable(*price) && !costNotStorable;
+}
+
+ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumns& columns) {
+    ProductCsvRow row;
+    row.blank = std::all_of(cells.begin(), cells.end(),
+                            [](const QString& cell) { return cell.trimmed().isEmpty(); });
+    if (row.blank) return row;
+    row.id = readCell(cells, columns.id);
+    row.name = readText(cells, columns.name);
+    row.description = readText(cells, columns.description);
+    row.price = parseCsvDecimal(readCell(cells, columns.price));
+    if (const auto cost = parseCsvDecimal(readCell(cells, columns.cost))) {
+        if (storable(*cost))
+            row.cost = cost;
+        else
+            row.costNotStorable = true;
+    }
+    row.stock = parseCsvWholeNumber(readCell(cells, columns.stock)).value_or(0);
+    if (columns.service)
+        row.service = parseCsvBool(readCell(cells, columns.service)).value_or(false);
+    row.barcode = readText(cells, columns.barcode);
+    row.category = readText(cells, columns.category);
+    return row;
+}

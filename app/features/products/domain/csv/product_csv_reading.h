@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// How the product import reads a file: header names, cells and values.
+
+// Surrounding white space removed, lower-cased, each space replaced by "_" ("Cost Price" →
+// "cost_price").
+QString normalizeCsvHeader(const QString& header);
+// Surrounding white space removed, lower-cased, each run of white space made one space.
+QString normalizeCategoryName(const QString& name);
+// "true", "yes", "1", "y" → yes; "false", "no", "0", "n" → no (trimmed, any case); else none.
+std::optional<bool> parseCsvBool(const QString& text);
+
+// A decimal number: a point as decimal separator, an optional sign and exponent. Also the
+// spellings of not-a-number and infinity, so that callers can refuse them. None for anything
+// else (grouping separators, currency signs, the empty text).
+std::optional<double> parseCsvDecimal(const QString& text);
+// A whole number with an optional sign ("25.0" is none).
+std::optional<qint64> parseCsvWholeNumber(const QString& text);
+
+// The column of each field of the import file, found by the accepted header names.
+struct ProductCsvColumns {
+    std::optional<int> id, name, description, price, cost, stock, service, barcode, category;
+
+    // From the header row as read; the first accepted name found wins, at its leftmost place.
+    static ProductCsvColumns find(const QStringList& header);
+    bool hasNameAndPrice() const { return name && price; }
+};
+
+// One data row as the import reads it.
+struct ProductCsvRow {
+    bool blank = false;  // every cell empty after trimming
+    QString id;
+    QString name;
+    QString description;
+    std::optional<double> price;  // none when missing or unreadable
+    // Cost: none when empty or unreadable; costNotStorable when it spells a number no amount column
+    // can hold (not finite, too large).
+    std::optional<double> cost;
+    bool costNotStorable = false;
+    qint64 stock = 0;             // 0 unless a whole number
+    std::optional<bool> service;  // none only when the file has no service column
+    QString barcode;
+    QString category;
+
+    // Readable as a product: a name, and a price (and, when given, a cost) that can be
+    // stored as an amount.
+    bool readable() const;
+};
+
+// The row's cells through the columns: trimmed, and the formula guard that the exports put
+// before text cells removed again.
+ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumns& columns);

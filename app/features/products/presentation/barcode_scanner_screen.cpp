@@ -1,0 +1,150 @@
+#include "features/products/presentation/barcode_scanner_screen.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/apply_app_theme.h"
+#include "l10n/app_localizations.h"
+#include "shared/catalogue_icons.h"
+#include "shared/pushed_page.h"
+#include "shared/ui_support.h"
+
+BarcodeScannerScreen::BarcodeScannerScreen(std::unique_ptr<CameraBarcodeScanner> scanner,
+                                           std::function<void(const std::optional<QString>&)> done,
+                                           QWidget* parent)
+    : QWidget(parent), scanner_(std::move(scanner)), done_(std::move(done)) {
+    setObjectName(QStringLiteral("barcodeScannerScreen"));
+    setStyleSheet(QStringLiteral("#barcodeScannerScreen { background: black; }"));
+    setAttribute(Qt::WA_StyledBackground);
+    const AppLocalizations& t = textsFor(parent);
+    const AppTextTheme& text = activeAppTheme().textTheme;
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("scannerAppBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#scannerAppBar { background: rgba(0, 0, 0, 222); }"));
+    bar->setMinimumHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 4, 16, 4);
+    close_ = new QToolButton(bar);
+    close_->setObjectName(QStringLiteral("scannerClose"));
+    close_->setAutoRaise(true);
+    close_->setIcon(catalogueIcon(CatalogueIcon::close, Qt::white, 24));
+    close_->setIconSize(QSize(24, 24));
+    close_->setToolTip(t.close());
+    close_->setAccessibleName(t.close());
+    connect(close_, &QToolButton::clicked, this, [this] { finish(std::nullopt); });
+    row->addWidget(close_);
+    QLabel* title = makeLabel(t.scanBarcode(), text.titleLarge, bar);
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    row->addWidget(title, 1);
+    root->addWidget(bar);
+
+    auto* body = new QWidget(this);
+    auto* stack = new QVBoxLayout(body);
+    stack->setContentsMargins(24, 24, 24, 24);
+    if (QWidget* view = scanner_->cameraView()) {
+        view->setParent(body);
+        stack->addWidget(view, 1);
+    } else {
+        stack->addStretch(1);
+    }
+    error_ = makeLabel(QString(), text.bodyLarge, body);
+    error_->setObjectName(QStringLiteral("scannerError"));
+    error_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
+    error_->setAlignment(Qt::AlignCenter);
+    error_->setWordWrap(true);
+    error_->hide();
+    stack->addWidget(error_);
+    stack->addStretch(1);
+    QLabel* hint = makeLabel(t.pointCameraAtBarcodeOrQr(), text.bodyLarge, body);
+    hint->setObjectName(QStringLiteral("scannerHint"));
+    hint->setStyleSheet(QStringLiteral("color: white;"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    auto* shadow = new QGraphicsDropShadowEffect(hint);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0, 0, 0, 200));
+    hint->setGraphicsEffect(shadow);
+    stack->addWidget(hint);
+    root->addWidget(body, 1);
+
+    connect(scanner_.get(), &CameraBarcodeScanner::detected, this, &BarcodeScannerScreen::onDetect);
+    connect(scanner_.get(), &CameraBarcodeScanner::failed, this,
+            [this](const std::optional<QString>& message, const QString& text) {
+                error_->setText(message && !message->isEmpty() ? *message : text);
+                error_->show();
+            });
+    scanner_->start();
+}
+
+BarcodeScannerScreen::~BarcodeScannerScreen() {
+    if (!reported_ && done_) {
+        reported_ = true;
+        done_(std::nullopt);
+    }
+}
+
+QString BarcodeScannerScreen::errorText() const {
+    return error_->isHidden() ? QString() : error_->text();
+}
+
+std::optional<QString> BarcodeScannerScreen::firstCode(const QList<ScannedBarcode>& barcodes) {
+    for (const ScannedBarcode& barcode : barcodes) {
+        const std::optional<QString>& value =
+            barcode.rawValue ? barcode.rawValue : barcode.displayValue;
+        if (!value) continue;
+        const QString trimmed = value->trimmed();
+        if (!trimmed.isEmpty()) return trimmed;
+    }
+    return std::nullopt;
+}
+
+void BarcodeScannerScreen::onDetect(const QList<ScannedBarcode>& barcodes) {
+    if (handled_) return;
+    const std::optional<QString> code = firstCode(barcodes);
+    if (!code) return;
+    handled_ = true;
+    finish(code);
+}
+
+void BarcodeScannerScreen::finish(const std::optional<QString>& code) {
+    if (!reported_) {
+        reported_ = true;
+        if (done_) done_(code);
+    }
+    close();
+}
+
+void BarcodeScannerScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        finish(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void BarcodeScannerScreen::closeEvent(QCloseEvent* event) {
+    if (!reported_) {
+        reported_ = true;
+        if (done_) done_(std::nullopt);
+    }
+    QWidget::closeEvent(event);
+}
+
+void openBarcodeScanner(QWidget* from,
+                        const std::function<std::unique_ptr<CameraBarcodeScanner>()>& factory,
+                        std::function<void(const std::optional<QString>&)> done) {
+    std::unique_ptr<CameraBarcodeScanner> scanner =
+        factory ? factory() : desktopCameraBarcodeScanner();
+    auto* page = new BarcodeScannerScreen(std::move(scanner), std::move(done), from->window());
+    pushPage(from, page);
+}

@@ -1,0 +1,165 @@
+#include "features/products/presentation/product_csv_menu.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QPromise>
+#include <QWidget>
+#include <memory>
+
+#include "core/printing/printer_errors.h"
+#include "core/services/file_chooser.h"
+#include "core/state/provider_container.h"
+#include "core/utils/when_finished.h"
+#include "features/categories/providers/category_repository_provider.h"
+#include "features/inventory/providers/stock_adjustment_repository_provider.h"
+#include "features/products/presentation/product_stock_pdf.h"
+#include "features/products/providers/product_repository_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_snack_bar.h"
+#include "shared/export_share.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+bool shown(const QPointer<QWidget>& screen) { return screen && isMounted(screen); }
+
+bool warnWhenEmpty(QWidget* screen, const std::vector<ProductEntity>& exportList) {
+    if (!exportList.empty()) return false;
+    AppSnackBar::warning(screen, textsFor(screen).noProductsToExport());
+    return true;
+}
+
+QByteArray readChosenFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlainException(QStringLiteral("Could not read the file: ") + file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PlainException(QStringLiteral("Could not read the file: ") + file.errorString());
+    return bytes;
+}
+
+void notifyImported(QWidget* screen, const ProductCsvImportResult& result) {
+    const AppLocalizations& t = textsFor(screen);
+    switch (result.outcome) {
+        case ProductCsvImportOutcome::emptyFile:
+            AppSnackBar::warning(screen, t.csvFileEmpty());
+            return;
+        case ProductCsvImportOutcome::missingNameOrPrice:
+            AppSnackBar::error(screen, t.csvRequiresNameAndPrice());
+            return;
+        case ProductCsvImportOutcome::imported:
+            break;
+    }
+    const ProductCsvImportSummary& c = result.counts;
+    AppSnackBar::success(screen, t.importCompleted(c.created, c.skipped, c.updated));
+}
+
+}  // namespace
+
+QFuture<void> exportProductStockCsv(QWidget* screen, const std::vector<ProductEntity>& exportList,
+                                    const CategoryNames& categoryNames) {
+    if (warnWhenEmpty(screen, exportList)) return QtFuture::makeReadyFuture();
+    const AppLocalizations& t = textsFor(screen);
+    return exportCsvFile(screen, {[&] { return productStockCsv(exportList, categoryNames); },
+                                  QStringLiteral("products_export_"),
+                                  t.products() + QStringLiteral(" · ") + t.export_(),
+                                  {}});
+}
+
+QFuture<void> exportProductStockPdf(QWidget* screen, const std::vector<ProductEntity>& exportList,
+                                    const CategoryNames& categoryNames,
+                                    const QString& currencyCode) {
+    if (warnWhenEmpty(screen, exportList)) return QtFuture::makeReadyFuture();
+    return exportPdfFile(screen, {[&, screen](const QDateTime& generatedAt) {
+                                      return productStockPdf(exportList, categoryNames,
+                                                             currencyCode, generatedAt,
+                                                             textsFor(screen));
+                                  },
+                                  QStringLiteral("product_stock_"),
+                                  {}});
+}
+
+QFuture<void> downloadProductCsvTemplate(QWidget* screen) {
+    const AppLocalizations& t = textsFor(screen);
+    return exportCsvFile(
+        screen,
+        {&productCsvTemplate, QStringLiteral("product_import_template_"),
+         t.products() + QStringLiteral(" · CSV"), [](const AppLocalizations& t) {
+             return ExportFailureNotices{
+                 QStringLiteral("File sharing is not ready. Fully stop the app and run again."),
+                 [](const QString& m) {
+                     return QStringLiteral("Could not download template: ") + m;
+                 },
+                 [&t](const QString& m) { return t.couldNotDownloadTemplate(m); }};
+         }});
+}
+
+QFuture<void> importProductsFromCsv(QWidget* screen, const QString& businessId,
+                                    std::vector<ProductEntity> existingProducts,
+                                    ProductCsvImportServices services,
+                                    std::function<void()> onImported) {
+    if (ProductCsvImportActivity::instance().running()) return QtFuture::makeReadyFuture();
+    QPointer<QWidget> view(screen);
+    std::optional<QString> path;
+    try {
+        path = FileChooser::current().chooseFile(screen, {QStringLiteral("csv"), {"csv"}});
+    } catch (const PlatformServiceError& e) {
+        if (shown(view))
+            AppSnackBar::error(
+                view, textsFor(view).couldNotPickCsv(e.platformMessage().value_or(e.code())));
+        return QtFuture::makeReadyFuture();
+    } catch (...) {
+        if (shown(view))
+            AppSnackBar::error(
+                view, textsFor(view).couldNotImportCsv(errorDisplayText(std::current_exception())));
+        return QtFuture::makeReadyFuture();
+    }
+    if (!path) return QtFuture::makeReadyFuture();
+
+    QFuture<ProductCsvImportResult> importing;
+    try {
+        importing = ProductCsvImport::start(readChosenFile(*path), businessId,
+                                            std::move(existingProducts), std::move(services));
+    } catch (...) {
+        importing =
+            QtFuture::makeExceptionalFuture<ProductCsvImportResult>(std::current_exception());
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    // The application waits, not the screen: the rows go on being written after it closes.
+    whenFinished(
+        importing, QCoreApplication::instance(),
+        [view, promise, onImported = std::move(onImported)](QFuture<ProductCsvImportResult> done) {
+            try {
+                const ProductCsvImportResult result = done.result();
+                if (shown(view)) {
+                    notifyImported(view, result);
+                    if (result.outcome == ProductCsvImportOutcome::imported && onImported)
+                        onImported();
+                }
+            } catch (...) {
+                if (shown(view))
+                    AppSnackBar::error(view, textsFor(view).couldNotImportCsv(
+                                                 errorDisplayText(std::current_exception())));
+            }
+            promise->finish();
+        });
+    return promise->future();
+}
+
+void disableWhileProductImportRuns(QAction* entry) {
+    ProductCsvImportActivity& activity = ProductCsvImportActivity::instance();
+    entry->setEnabled(!activity.running());
+    QObject::connect(&activity, &ProductCsvImportActivity::runningChanged, entry,
+                     [entry](bool running) { entry->setEnabled(!running); });
+}
+
+ProductCsvImportServices productCsvImportServices(ProviderContainer& container) {
+    return {container.read(productRepositoryProvider),
+            container.read(categoryRepositoryProvider),
+            container.read(stockAdjustmentRepositoryProvider),
+            {}};
+}

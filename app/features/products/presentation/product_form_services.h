@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ProviderContainer;
+class QWidget;
+
+// Where a product image is picked from.
+enum class ImagePickSource { gallery, camera };
+
+// Picks one image file; none when the user cancels. The desktop one is a file dialog for
+// both sources (a desktop has no camera roll).
+class ProductImagePicker {
+public:
+    virtual ~ProductImagePicker() = default;
+    virtual std::optional<QString> pick(QWidget* parent, ImagePickSource source) = 0;
+};
+std::shared_ptr<ProductImagePicker> desktopProductImagePicker();
+
+// One barcode of a camera detection.
+struct ScannedBarcode {
+    std::optional<QString> rawValue;
+    std::optional<QString> displayValue;
+};
+
+// A live camera that reads barcodes. It reports detections, or one failure when the camera
+// cannot run (no device, no permission, no support), with an optional message and the
+// failure's own text.
+class CameraBarcodeScanner : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // The view the page shows over its whole body (none: the page shows its own ground).
+    virtual QWidget* cameraView() { return nullptr; }
+    virtual void start() = 0;
+
+signals:
+    void detected(const QList<ScannedBarcode>& barcodes);
+    void failed(const std::optional<QString>& message, const QString& text);
+};
+// This machine has no camera: the scanner fails at once.
+std::unique_ptr<CameraBarcodeScanner> desktopCameraBarcodeScanner();
+
+// The platform pieces the product form uses; empty members take the desktop ones.
+struct ProductFormServices {
+    std::shared_ptr<ProductImagePicker> imagePicker;
+    std::function<std::unique_ptr<CameraBarcodeScanner>()> scannerFactory;
+    // Asks for a new category of the business over `parent`; `done` hears its id, or none.
+    // The categories feature's dialog, handed in from above (the shell fills it), since the
+    // form does not reach into another feature's screens. Left empty, the form offers no
+    // "new category" button.
+    std::function<void(ProviderContainer& container, const QString& businessId, QWidget* parent,
+                       std::function<void(const std::optional<QString>&)> done)>
+        newCategory;
+
+    ProductFormServices withDefaults() const;
+};

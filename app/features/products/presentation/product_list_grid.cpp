@@ -1,0 +1,355 @@
+#include "features/products/presentation/product_list_grid.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyle>
+
+#include "core/assets/product_image_pixmap.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/money_format.h"
+#include "features/products/domain/product_catalog_filter.h"
+#include "l10n/app_localizations.h"
+#include "shared/catalogue_icons.h"
+#include "shared/category_icon.h"
+#include "shared/ui_support.h"
+
+ProductListModel::ProductListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void ProductListModel::setRows(std::shared_ptr<const std::vector<ProductEntity>> all,
+                               std::vector<int> rows) {
+    beginResetModel();
+    all_ = std::move(all);
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void ProductListModel::setCategories(const std::vector<CategoryEntity>& categories) {
+    categories_.clear();
+    for (const CategoryEntity& category : categories) categories_.emplace(category.id, category);
+    if (!rows_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+void ProductListModel::setCurrency(const QString& currency) {
+    if (currency == currency_) return;
+    currency_ = currency;
+    if (!rows_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+void ProductListModel::setRestaurant(bool restaurant) {
+    if (restaurant == restaurant_) return;
+    restaurant_ = restaurant;
+    if (!rows_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+void ProductListModel::setUpdating(const QSet<QString>& ids) {
+    updating_ = ids;
+    if (!rows_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
+}
+
+const CategoryEntity* ProductListModel::categoryOf(const ProductEntity& product) const {
+    if (!product.categoryId) return nullptr;
+    const auto it = categories_.find(*product.categoryId);
+    return it == categories_.end() ? nullptr : &it->second;
+}
+
+QString ProductListModel::badgeText(const ProductEntity& product, const AppLocalizations& texts) {
+    if (product.isService) return texts.service();
+    if (!product.tracksStock) return texts.stockNotTracked();
+    if (product_catalog::isOutOfStock(product)) return texts.outOfStock();
+    return texts.quantityUnits(product.stockQty);
+}
+
+QString ProductListModel::accessibleLabel(const ProductEntity& product,
+                                          const AppLocalizations& texts) const {
+    QStringList parts{product.name, formatMoney(currency_, product.price)};
+    if (!restaurant_) {
+        if (product.isService) {
+            parts << texts.service();
+        } else if (product.tracksStock) {
+            parts << (product.stockQty < 1 ? texts.outOfStock()
+                                           : texts.stockCount(product.stockQty));
+        } else {
+            parts << texts.stockNotTracked();
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+bool ProductListModel::hasStockHistory(const ProductEntity& product) {
+    return product.tracksStock && !product.isService;
+}
+
+int ProductListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+QVariant ProductListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const ProductEntity& product = productAt(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+            return product.name;
+        case ProductIdRole:
+            return product.id;
+        case UpdatingRole:
+            return isUpdating(product.id);
+        case Qt::AccessibleTextRole:
+            return accessibleLabel(product, textsFor(nullptr));
+        default:
+            return {};
+    }
+}
+
+ProductCardGeometry ProductCardGeometry::of(const QRect& cell) {
+    ProductCardGeometry g;
+    const qreal half = ProductListGridView::kSpacing / 2.0;
+    g.card = QRectF(cell).adjusted(half, half, -half, -half);
+    const QRectF inner = g.card.adjusted(10, 10, -10, -10);
+    g.image = QRectF(inner.left(), inner.top(), 96, inner.height());
+    const qreal x = g.image.right() + 12;
+    const qreal width = std::max<qreal>(40, inner.right() - x);
+    g.menu = QRectF(inner.right() - 32, inner.top() - 4, 36, 36);
+    g.name = QRectF(x, inner.top(), std::max<qreal>(20, width - 36), 40);
+    // The badge takes what its words need from the right of this row, the category the rest.
+    g.categoryRow = QRectF(x, g.name.bottom() + 4, width, 24);
+    g.badge = g.categoryRow;
+    g.pill = QRectF(inner.right() - 64, inner.bottom() - 28, 64, 28);
+    g.pillTarget = QRectF(inner.right() - 72, inner.bottom() - 48, 76, 52);
+    g.price = QRectF(x, inner.bottom() - 28, std::max<qreal>(20, g.pill.left() - x - 8), 28);
+    return g;
+}
+
+namespace {
+
+void drawElided(QPainter& p, const QRectF& rect, const QString& text, int flags) {
+    p.drawText(rect, flags, QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+// Two lines at most, the second cut with an ellipsis.
+QString twoLines(const QString& text, const QFontMetricsF& metrics, const QRectF& rect) {
+    if (metrics.boundingRect(rect, Qt::TextWordWrap, text).height() <= rect.height() + 0.5) {
+        return text;
+    }
+    int lo = 0, hi = int(text.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        const QString candidate = text.left(mid) + QStringLiteral("…");
+        if (metrics.boundingRect(rect, Qt::TextWordWrap, candidate).height() <=
+            rect.height() + 0.5) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return text.left(lo) + QStringLiteral("…");
+}
+
+}  // namespace
+
+void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const auto* model = static_cast<const ProductListModel*>(index.model());
+    const ProductEntity& product = model->productAt(index.row());
+    const AppTheme& theme = activeAppTheme();
+    const AppColorScheme& c = theme.colorScheme;
+    const AppTextTheme& text = theme.textTheme;
+    const AppLocalizations& texts = textsFor(option.widget);
+    const ProductCardGeometry g = ProductCardGeometry::of(option.rect);
+    const bool available = product.isAvailable;
+    const CategoryEntity* category = model->categoryOf(product);
+    const std::optional<QString> iconKey =
+        category ? std::optional<QString>(category->iconName) : std::nullopt;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    painter->setPen(QPen(hovered ? c.primary : c.outlineVariant, 1));
+    painter->setBrush(available ? theme.cardColor : c.surfaceContainerHigh);
+    painter->drawRoundedRect(g.card, 16, 16);
+
+    // Image tile, or the category's icon.
+    QPainterPath clip;
+    clip.addRoundedRect(g.image, 12, 12);
+    painter->fillPath(clip, c.surfaceContainer);
+    const ProductImageSource source = productImageSource(product.image);
+    const QPixmap picture = source.kind == ProductImageSource::Kind::file
+                                ? productImagePixmap(source.absolutePath)
+                                : QPixmap();
+    if (!picture.isNull()) {
+        painter->save();
+        painter->setClipPath(clip);
+        drawPixmapCovering(*painter, g.image, picture);
+        painter->restore();
+    } else {
+        const QRectF icon(g.image.center().x() - 20, g.image.center().y() - 20, 40, 40);
+        paintAppIcon(*painter, icon, categoryAppIcon(iconKey), withOpacity(c.primary, 0.75));
+    }
+    if (!available) painter->fillPath(clip, withOpacity(c.surface, 0.55));
+
+    // Name and the menu button.
+    QFont nameFont = text.titleSmall.font(option.font);
+    nameFont.setWeight(QFont::Bold);
+    painter->setFont(nameFont);
+    painter->setPen(available ? c.onSurface : c.onSurfaceVariant);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter->drawText(g.name, twoLines(product.name, QFontMetricsF(nameFont), g.name), wrap);
+    paintCatalogueIcon(*painter, g.menu.adjusted(8, 8, -8, -8), CatalogueIcon::more,
+                       c.onSurfaceVariant);
+
+    // Stock badge at the right of the row, then the category in the room left of it.
+    QFont small = text.bodySmall.font(option.font);
+    painter->setFont(small);
+    qreal badgeLeft = g.badge.right();
+    if (!model->restaurant() || product.tracksStock || product.isService) {
+        const bool out = product_catalog::isOutOfStock(product) && !product.isService;
+        CatalogueIcon icon = CatalogueIcon::inventory;
+        QColor fg = c.onSurfaceVariant, bg = c.surfaceContainerHigh;
+        if (product.isService) {
+            icon = CatalogueIcon::services;
+            fg = c.onSecondaryContainer;
+            bg = c.secondaryContainer;
+        } else if (product.tracksStock) {
+            icon = CatalogueIcon::layers;
+            if (out) {
+                fg = c.onErrorContainer;
+                bg = c.errorContainer;
+            }
+        }
+        const QString label = ProductListModel::badgeText(product, texts);
+        const QFontMetricsF metrics(small);
+        const qreal width =
+            std::min(g.badge.width() * 0.7, metrics.horizontalAdvance(label) + 24 + 8);
+        const QRectF badge(g.badge.right() - width, g.badge.top() + 2, width, 20);
+        badgeLeft = badge.left();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(bg);
+        painter->drawRoundedRect(badge, 10, 10);
+        paintCatalogueIcon(*painter, QRectF(badge.left() + 6, badge.top() + 3, 14, 14), icon, fg);
+        painter->setPen(fg);
+        drawElided(*painter, badge.adjusted(24, 0, -6, 0), label, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (category) {
+        const QRectF icon(g.categoryRow.left(), g.categoryRow.center().y() - 8, 16, 16);
+        paintAppIcon(*painter, icon, categoryAppIcon(iconKey), c.onSurfaceVariant);
+        painter->setPen(c.onSurfaceVariant);
+        const QRectF room(g.categoryRow.left() + 20, g.categoryRow.top(),
+                          std::max<qreal>(0, badgeLeft - 8 - g.categoryRow.left() - 20),
+                          g.categoryRow.height());
+        drawElided(*painter, room, category->name, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    // Price, and the pill or its progress mark.
+    QFont priceFont = text.titleMedium.font(option.font);
+    priceFont.setWeight(QFont::Bold);
+    painter->setFont(priceFont);
+    painter->setPen(c.primary);
+    drawElided(*painter, g.price, formatMoney(model->currency(), product.price),
+               Qt::AlignLeft | Qt::AlignVCenter);
+    if (model->isUpdating(product.id)) {
+        const QRectF ring(g.pill.center().x() - 9, g.pill.center().y() - 9, 18, 18);
+        painter->setPen(QPen(c.primary, 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawArc(ring, 90 * 16, 270 * 16);
+    } else {
+        const QColor bg =
+            available ? QColor(0xD1, 0xFA, 0xE5) : withOpacity(c.errorContainer, 0.65);
+        const QColor fg = available ? QColor(0x06, 0x4E, 0x3B) : c.onErrorContainer;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(bg);
+        painter->drawRoundedRect(g.pill, 14, 14);
+        paintCatalogueIcon(*painter, QRectF(g.pill.left() + 8, g.pill.top() + 6, 16, 16),
+                           available ? CatalogueIcon::check : CatalogueIcon::hidden, fg);
+        QFont pillFont = text.labelLarge.font(option.font);
+        pillFont.setWeight(QFont::DemiBold);
+        painter->setFont(pillFont);
+        painter->setPen(fg);
+        painter->drawText(g.pill.adjusted(26, 0, -6, 0), Qt::AlignCenter,
+                          available ? texts.on() : texts.off());
+    }
+    painter->restore();
+}
+
+QSize ProductListCardDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                        const QModelIndex&) const {
+    if (const auto* view = qobject_cast<const QListView*>(option.widget)) return view->gridSize();
+    return QSize(320, ProductListGridView::kCardHeight + ProductListGridView::kSpacing);
+}
+
+int ProductListGridView::columnsForWidth(int width) {
+    if (width >= 1500) return 4;
+    if (width >= 1100) return 3;
+    if (width >= 720) return 2;
+    return 1;
+}
+
+ProductListGridView::ProductListGridView(ProductListModel* model, Callbacks callbacks,
+                                         QWidget* parent)
+    : QListView(parent), model_(model), callbacks_(std::move(callbacks)) {
+    setObjectName(QStringLiteral("productsGrid"));
+    setModel(model);
+    setItemDelegate(new ProductListCardDelegate(this));
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setWrapping(true);
+    setFlow(QListView::LeftToRight);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
+void ProductListGridView::setPageMargins(int left, int right) {
+    setViewportMargins(left - kSpacing / 2, 12 - kSpacing / 2, right - kSpacing / 2, 96);
+    updateGridForWidth();
+}
+
+void ProductListGridView::updateGridForWidth() {
+    columns_ = columnsForWidth(width());
+    // The list lays its cells out against the width beside a scroll bar whether one shows
+    // or not, and wraps a cell that would reach that edge exactly.
+    const int scrollBar =
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int available = maximumViewportSize().width() - scrollBar - 1;
+    const int cell = std::max(120, available / std::max(1, columns_));
+    const QSize grid(cell, kCardHeight + kSpacing);
+    if (gridSize() != grid) setGridSize(grid);
+}
+
+QRect ProductListGridView::cardRect(int row) const { return visualRect(model_->index(row)); }
+
+void ProductListGridView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    updateGridForWidth();
+}
+
+void ProductListGridView::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid()) return;
+    const ProductEntity product = model_->productAt(index.row());
+    const ProductCardGeometry g = ProductCardGeometry::of(visualRect(index));
+    const QPointF at = event->position();
+    if (!g.card.contains(at)) return;
+    if (g.pillTarget.contains(at)) {
+        if (!model_->isUpdating(product.id) && callbacks_.availability) {
+            callbacks_.availability(product, !product.isAvailable);
+        }
+        return;
+    }
+    if (g.menu.contains(at)) {
+        if (callbacks_.menu) {
+            callbacks_.menu(product, viewport()->mapToGlobal(g.menu.bottomLeft().toPoint()));
+        }
+        return;
+    }
+    if (callbacks_.tap) callbacks_.tap(product);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "features/categories/domain/entities/category_entity.h"
+#include "features/products/domain/entities/product_entity.h"
+
+class AppLocalizations;
+
+// The catalogue's product cards as one list view over a model: tens of thousands of
+// products cost one paint per visible card, not one widget each.
+class ProductListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { ProductIdRole = Qt::UserRole + 1, UpdatingRole };
+
+    explicit ProductListModel(QObject* parent = nullptr);
+
+    // The shown products: positions in `all`, in order.
+    void setRows(std::shared_ptr<const std::vector<ProductEntity>> all, std::vector<int> rows);
+    void setCategories(const std::vector<CategoryEntity>& categories);
+    void setCurrency(const QString& currency);
+    void setRestaurant(bool restaurant);
+    // Ids whose availability write is in flight: their pill gives way to a progress mark.
+    void setUpdating(const QSet<QString>& ids);
+
+    const ProductEntity& productAt(int row) const { return (*all_)[size_t(rows_[size_t(row)])]; }
+    bool isUpdating(const QString& id) const { return updating_.contains(id); }
+    // The loaded category of the product, or none.
+    const CategoryEntity* categoryOf(const ProductEntity& product) const;
+    const QString& currency() const { return currency_; }
+    bool restaurant() const { return restaurant_; }
+
+    // The stock badge's words, and the card's spoken label.
+    static QString badgeText(const ProductEntity& product, const AppLocalizations& texts);
+    QString accessibleLabel(const ProductEntity& product, const AppLocalizations& texts) const;
+    // The card menu holds "Stock history" only for tracked products that are not services.
+    static bool hasStockHistory(const ProductEntity& product);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::shared_ptr<const std::vector<ProductEntity>> all_ =
+        std::make_shared<const std::vector<ProductEntity>>();
+    std::vector<int> rows_;
+    std::map<QString, CategoryEntity> categories_;
+    QSet<QString> updating_;
+    QString currency_;
+    bool restaurant_ = false;
+};
+
+// Where the parts of a card sit inside its cell.
+struct ProductCardGeometry {
+    QRectF card, image, name, menu, categoryRow, badge, price, pill, pillTarget;
+    static ProductCardGeometry of(const QRect& cell);
+};
+
+// Paints one card: image or category icon, name, menu button, category and stock badge,
+// price and the availability pill; an unavailable product dimmed.
+class ProductListCardDelegate : public QStyledItemDelegate {
+public:
+    explicit ProductListCardDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The grid: 4 columns from 1500 px wide, 3 from 1100, 2 from 720, else 1; cards 148 px high
+// with 14 between them. A press on the pill, on the menu button or elsewhere on a card goes
+// to its own callback.
+class ProductListGridView : public QListView {
+    Q_OBJECT
+public:
+    static constexpr int kCardHeight = 148;
+    static constexpr int kSpacing = 14;
+    static int columnsForWidth(int width);
+
+    struct Callbacks {
+        std::function<void(const ProductEntity&)> tap;
+        std::function<void(const ProductEntity&, bool)> availability;
+        std::function<void(const ProductEntity&, const QPoint& globalPos)> menu;
+    };
+
+    ProductListGridView(ProductListModel* model, Callbacks callbacks, QWidget* parent = nullptr);
+    int columnCount() const { return columns_; }
+    // Page margins left and right, 12 on top and 96 below, so the floating button hides no
+    // card.
+    void setPageMargins(int left, int right);
+    void updateGridForWidth();
+    // The card's rectangle in viewport coordinates (for tests and the menu's position).
+    QRect cardRect(int row) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ProductListModel* model_;
+    Callbacks callbacks_;
+    int columns_ = 1;
+};

@@ -1,0 +1,573 @@
+#include "features/products/presentation/products_list_screen.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/diagnostics/crash_logger.h"
+#include "core/errors/app_exception.h"
+#include "core/providers/app_config_provider.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/domain/csv/product_stock_export.h"
+#include "features/products/presentation/product_csv_actions.h"
+#include "features/products/presentation/product_csv_menu.h"
+#include "features/products/presentation/product_form_screen.h"
+#include "features/products/presentation/product_list_grid.h"
+#include "features/products/presentation/stock_pages.h"
+#include "features/products/providers/product_repository_provider.h"
+#include "features/products/providers/products_stream_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_snack_bar.h"
+#include "shared/button_label.h"
+#include "shared/catalogue_icons.h"
+#include "shared/category_icon.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/layout_breakpoints.h"
+#include "shared/ui_support.h"
+
+using namespace product_catalog;
+
+namespace {
+
+QWidget* centredMessage(QWidget* parent, const QString& name, CatalogueIcon icon, bool tinted,
+                        QLabel** title, QLabel** line) {
+    const AppTheme& theme = activeAppTheme();
+    auto* page = new QWidget(parent);
+    page->setObjectName(name);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    auto* mark = new QLabel(page);
+    mark->setAlignment(Qt::AlignCenter);
+    const int size = tinted ? 40 : 56;
+    mark->setPixmap(catalogueIcon(icon, theme.colorScheme.primary, size).pixmap(size, size));
+    if (tinted) {
+        mark->setFixedSize(88, 88);
+        mark->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 44px;")
+                .arg(withOpacity(theme.colorScheme.primary, 0.12).name(QColor::HexArgb)));
+    }
+    layout->addWidget(mark, 0, Qt::AlignHCenter);
+    *title = makeLabel(QString(), theme.textTheme.titleLarge, page);
+    (*title)->setFont(fontOf(theme.textTheme.titleLarge, true));
+    (*title)->setAlignment(Qt::AlignCenter);
+    layout->addWidget(*title);
+    if (line) {
+        *line = makeLabel(QString(), theme.textTheme.bodyMedium, page, Tone::muted);
+        (*line)->setAlignment(Qt::AlignCenter);
+        (*line)->setWordWrap(true);
+        layout->addWidget(*line);
+    }
+    layout->addStretch();
+    return page;
+}
+
+}  // namespace
+
+ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* parent,
+                                       std::shared_ptr<ProductCsvActions> csvActions,
+                                       ProductFormServices formServices)
+    : QWidget(parent),
+      container_(container),
+      csvActions_(csvActions ? std::move(csvActions) : defaultProductCsvActions(container)),
+      formServices_(formServices.withDefaults()) {
+    setObjectName(QStringLiteral("productsListScreen"));
+    const AppLocalizations& t = textsFor(parent);
+    const AppTheme& theme = activeAppTheme();
+    const AppColorScheme& c = theme.colorScheme;
+    restaurant_ = container_.read(appConfigProvider).isRestaurant();
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    root->addWidget(pages_);
+
+    QLabel* title = nullptr;
+    QLabel* line = nullptr;
+    noBusinessPage_ = centredMessage(pages_, QStringLiteral("productsNoBusiness"),
+                                     CatalogueIcon::store, false, &title, &line);
+    title->setText(t.noBusinessSelected());
+    line->setText(t.selectABusinessFromTheDashboardToManageProducts());
+    pages_->addWidget(noBusinessPage_);
+
+    mainPage_ = new QWidget(pages_);
+    auto* main = new QVBoxLayout(mainPage_);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+
+    // App bar: "Products" over "Your products"; import/export, account, Restock.
+    auto* bar = new QWidget(mainPage_);
+    bar->setObjectName(QStringLiteral("productsAppBar"));
+    bar->setMinimumHeight(56);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 6, 8, 6);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    QLabel* heading = makeLabel(t.products(), theme.textTheme.titleLarge, bar);
+    heading->setFont(fontOf(theme.textTheme.titleLarge, true));
+    titles->addWidget(heading);
+    titles->addWidget(
+        makeLabel(t.catalogAvailability(), theme.textTheme.bodySmall, bar, Tone::muted));
+    barLayout->addLayout(titles, 1);
+
+    importExport_ = new QToolButton(bar);
+    importExport_->setObjectName(QStringLiteral("productsImportExport"));
+    importExport_->setAutoRaise(true);
+    importExport_->setIcon(catalogueIcon(CatalogueIcon::share, c.onSurface, 22));
+    importExport_->setIconSize(QSize(22, 22));
+    importExport_->setToolTip(t.importExport());
+    importExport_->setAccessibleName(t.importExport());
+    importExport_->setPopupMode(QToolButton::InstantPopup);
+    csvMenu_ = new QMenu(importExport_);
+    csvMenu_->setObjectName(QStringLiteral("productsImportExportMenu"));
+    struct Entry {
+        CsvAction action;
+        QString label;
+        CatalogueIcon icon;
+        const char* name;
+    };
+    const Entry entries[] = {
+        {CsvAction::exportPdf, t.exportStockPdf(), CatalogueIcon::pdf, "csvExportPdf"},
+        {CsvAction::exportCsv, t.exportCsv(), CatalogueIcon::table, "csvExportCsv"},
+        {CsvAction::downloadTemplate, t.downloadTemplate(), CatalogueIcon::download,
+         "csvDownloadTemplate"},
+        {CsvAction::importCsv, t.importCsv(), CatalogueIcon::upload, "csvImportCsv"},
+    };
+    for (const Entry& entry : entries) {
+        if (entry.action == CsvAction::downloadTemplate) csvMenu_->addSeparator();
+        QAction* action = csvMenu_->addAction(catalogueIcon(entry.icon, c.onSurface, 20),
+                                              buttonLabel(entry.label));
+        action->setObjectName(QString::fromLatin1(entry.name));
+        if (entry.action == CsvAction::importCsv) disableWhileProductImportRuns(action);
+        const CsvAction which = entry.action;
+        connect(action, &QAction::triggered, this, [this, which] { runCsvAction(which); });
+    }
+    importExport_->setMenu(csvMenu_);
+    barLayout->addWidget(importExport_);
+    barLayout->addWidget(new AppBarAccountSlot(bar));
+    restock_ = new QPushButton(buttonLabel(t.restock()), bar);
+    restock_->setObjectName(QStringLiteral("productsRestock"));
+    setButtonVariant(restock_, AppButtonVariant::tonal);
+    connect(restock_, &QPushButton::clicked, this,
+            [this] { openStockAdjustmentScreen(this, container_); });
+    barLayout->addWidget(restock_);
+    main->addWidget(bar);
+
+    body_ = new QStackedWidget(mainPage_);
+    loadingPage_ = new QWidget(body_);
+    loadingPage_->setObjectName(QStringLiteral("productsLoading"));
+    {
+        auto* layout = new QVBoxLayout(loadingPage_);
+        layout->addWidget(new CircularProgressIndicator(36, loadingPage_), 0, Qt::AlignCenter);
+    }
+    body_->addWidget(loadingPage_);
+    errorHolder_ = new QWidget(body_);
+    new QVBoxLayout(errorHolder_);
+    body_->addWidget(errorHolder_);
+    emptyPage_ = centredMessage(body_, QStringLiteral("productsEmpty"), CatalogueIcon::inventory,
+                                true, &title, &line);
+    title->setText(t.noProductsYet());
+    line->setText(t.addYourFirstProductToStartSellingOnThe());
+    body_->addWidget(emptyPage_);
+
+    catalogue_ = new QWidget(body_);
+    auto* catalogue = new QVBoxLayout(catalogue_);
+    catalogue->setContentsMargins(0, 0, 0, 0);
+    catalogue->setSpacing(0);
+
+    // Toolbar: the search field and the count pill (beside it from 600 px, else below).
+    toolbar_ = new QWidget(catalogue_);
+    toolbar_->setObjectName(QStringLiteral("productsToolbar"));
+    toolbarLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, toolbar_);
+    toolbarLayout_->setSpacing(10);
+    search_ = new QLineEdit(toolbar_);
+    search_->setObjectName(QStringLiteral("productsSearchField"));
+    const QString hint = restaurant_ ? t.search() + QLatin1Char(' ') + t.restaurantItems().toLower()
+                                     : t.searchNameSkuBarcode();
+    search_->setPlaceholderText(hint);
+    search_->setAccessibleName(hint);
+    search_->setMinimumHeight(44);
+    search_->addAction(catalogueIcon(CatalogueIcon::search, c.onSurfaceVariant, 20),
+                       QLineEdit::LeadingPosition);
+    clearAction_ = search_->addAction(catalogueIcon(CatalogueIcon::close, c.onSurfaceVariant, 20),
+                                      QLineEdit::TrailingPosition);
+    clearAction_->setObjectName(QStringLiteral("productsSearchClear"));
+    clearAction_->setToolTip(t.clear());
+    clearAction_->setVisible(false);
+    connect(clearAction_, &QAction::triggered, this, [this] { search_->clear(); });
+    connect(search_, &QLineEdit::textChanged, this, [this] { refreshGrid(); });
+    toolbarLayout_->addWidget(search_, 1);
+    countPill_ = makeLabel(QString(), theme.textTheme.labelLarge, toolbar_, Tone::primary);
+    countPill_->setObjectName(QStringLiteral("productsCount"));
+    countPill_->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 14px; padding: 4px 12px; }")
+            .arg(c.primaryContainer.name()));
+    toolbarLayout_->addWidget(countPill_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    catalogue->addWidget(toolbar_);
+
+    chipScroll_ = new QScrollArea(catalogue_);
+    chipScroll_->setObjectName(QStringLiteral("productsChipScroll"));
+    chipScroll_->setFrameShape(QFrame::NoFrame);
+    chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll_->setWidgetResizable(true);
+    chipScroll_->setFixedHeight(48);
+    chipRow_ = new QWidget(chipScroll_);
+    chipRow_->setObjectName(QStringLiteral("productsChipRow"));
+    auto* chips = new QHBoxLayout(chipRow_);
+    chips->setContentsMargins(0, 6, 0, 6);
+    chips->setSpacing(8);
+    chipScroll_->setWidget(chipRow_);
+    catalogue->addWidget(chipScroll_);
+
+    gridStack_ = new QStackedWidget(catalogue_);
+    model_ = new ProductListModel(this);
+    ProductListGridView::Callbacks callbacks;
+    callbacks.tap = [this](const ProductEntity& p) { openProductForm(p.id); };
+    callbacks.availability = [this](const ProductEntity& p, bool value) {
+        setAvailability(p, value);
+    };
+    callbacks.menu = [this](const ProductEntity& p, const QPoint& at) { showCardMenu(p, at); };
+    grid_ = new ProductListGridView(model_, std::move(callbacks), gridStack_);
+    gridStack_->addWidget(grid_);
+    QWidget* noMatch = centredMessage(gridStack_, QStringLiteral("productsNoMatch"),
+                                      CatalogueIcon::filterOff, false, &noMatchText_, nullptr);
+    noMatchText_->setFont(fontOf(theme.textTheme.bodyLarge));
+    setTone(noMatchText_, Tone::muted);
+    gridStack_->addWidget(noMatch);
+    catalogue->addWidget(gridStack_, 1);
+    body_->addWidget(catalogue_);
+    main->addWidget(body_, 1);
+    pages_->addWidget(mainPage_);
+
+    addButton_ = new QPushButton(catalogueIcon(CatalogueIcon::add, c.onPrimary, 22),
+                                 buttonLabel(t.addProduct()), mainPage_);
+    addButton_->setObjectName(QStringLiteral("productsAddButton"));
+    setButtonVariant(addButton_, AppButtonVariant::filled);
+    addButton_->setMinimumHeight(52);
+    connect(addButton_, &QPushButton::clicked, this, [this] { openProductForm(std::nullopt); });
+
+    businessIdSubscription_ =
+        container_.listen(effectiveBusinessIdProvider,
+                          [this](const std::optional<QString>*, const std::optional<QString>&) {
+                              subscribeBusiness();
+                          });
+    businessSubscription_ =
+        container_.listen(effectiveBusinessProvider,
+                          [this](const std::optional<BusinessEntity>*,
+                                 const std::optional<BusinessEntity>&) { subscribeBusiness(); });
+    subscribeBusiness();
+}
+
+ProductsListScreen::~ProductsListScreen() = default;
+
+void ProductsListScreen::subscribeBusiness() {
+    business_ = container_.read(effectiveBusinessProvider);
+    const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
+    const std::optional<QString> keyed = business_ && id ? id : std::nullopt;
+    if (keyed != businessId_) {
+        businessId_ = keyed;
+        productsSubscription_ = {};
+        categoriesSubscription_ = {};
+        products_ = AsyncValue<std::vector<ProductEntity>>::loading();
+        categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
+        selectedCategoryId_.reset();
+        if (keyed) {
+            const auto& products = productsForBusinessProvider(*keyed);
+            productsSubscription_ = container_.listen(
+                products, [this](const AsyncValue<std::vector<ProductEntity>>*,
+                                 const AsyncValue<std::vector<ProductEntity>>& next) {
+                    products_ = next;
+                    rebuildIndex();
+                    refresh();
+                });
+            products_ = container_.read(products);
+            const auto& categories = categoriesForBusinessProvider(*keyed);
+            categoriesSubscription_ = container_.listen(
+                categories, [this](const AsyncValue<std::vector<CategoryEntity>>*,
+                                   const AsyncValue<std::vector<CategoryEntity>>& next) {
+                    categories_ = next;
+                    rebuildIndex();
+                    refresh();
+                });
+            categories_ = container_.read(categories);
+        }
+        rebuildIndex();
+    }
+    refresh();
+}
+
+void ProductsListScreen::rebuildIndex() {
+    const bool haveCategories = categories_.hasValue() && !categories_.hasError();
+    index_ = CatalogIndex(products_.hasValue() ? products_.value() : std::vector<ProductEntity>(),
+                          haveCategories ? categories_.value() : std::vector<CategoryEntity>());
+}
+
+void ProductsListScreen::refresh() {
+    if (!businessId_ || !business_) {
+        pages_->setCurrentWidget(noBusinessPage_);
+        return;
+    }
+    pages_->setCurrentWidget(mainPage_);
+    refreshBody();
+    relayout();
+}
+
+void ProductsListScreen::showError(const QString& message, std::function<void()> retry,
+                                   const QString& name) {
+    QLayout* layout = errorHolder_->layout();
+    auto* current = errorHolder_->findChild<AppErrorPanel*>();
+    if (current && current->message() == message && current->objectName() == name) {
+        body_->setCurrentWidget(errorHolder_);
+        return;
+    }
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+    auto* panel =
+        new AppErrorPanel(message, std::move(retry), QStringLiteral("Retry"), errorHolder_);
+    panel->setObjectName(name);
+    layout->addWidget(panel);
+    body_->setCurrentWidget(errorHolder_);
+}
+
+void ProductsListScreen::refreshBody() {
+    const AppLocalizations& t = textsFor(this);
+    const QString id = *businessId_;
+    if (products_.hasError() && !products_.isLoading()) {
+        showError(
+            t.couldNotLoadProducts(errorDisplayText(products_.error())),
+            [this, id] { container_.invalidate(productsForBusinessProvider(id)); },
+            QStringLiteral("productsLoadError"));
+        return;
+    }
+    if (!products_.hasValue()) {
+        body_->setCurrentWidget(loadingPage_);
+        return;
+    }
+    if (categories_.hasError() && !categories_.isLoading()) {
+        showError(
+            t.couldNotLoadCategories(errorDisplayText(categories_.error())),
+            [this, id] { container_.invalidate(categoriesForBusinessProvider(id)); },
+            QStringLiteral("categoriesLoadError"));
+        return;
+    }
+    if (!categories_.hasValue()) {
+        body_->setCurrentWidget(loadingPage_);
+        return;
+    }
+    if (products_.value().empty()) {
+        body_->setCurrentWidget(emptyPage_);
+        return;
+    }
+    body_->setCurrentWidget(catalogue_);
+    refreshChips();
+    refreshGrid();
+}
+
+void ProductsListScreen::refreshChips() {
+    const std::vector<CategoryEntity>& categories = categories_.value();
+    const std::optional<QString> effective = effectiveSelection(selectedCategoryId_, categories);
+    QLayout* layout = chipRow_->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->widget()) {
+            item->widget()->hide();
+            item->widget()->deleteLater();
+        }
+        delete item;
+    }
+    chipScroll_->setVisible(!categories.empty());
+    if (categories.empty()) return;
+    const AppColorScheme& c = activeAppTheme().colorScheme;
+    auto addChip = [&](const QString& label, bool selected, std::optional<QString> id,
+                       const QIcon* icon) {
+        auto* chip = new QPushButton(buttonLabel(label), chipRow_);
+        chip->setObjectName(QStringLiteral("productsChip"));
+        chip->setProperty("categoryId", id ? *id : QString());
+        chip->setCheckable(true);
+        chip->setChecked(selected);
+        chip->setFixedHeight(34);
+        chip->setAccessibleName(label);
+        if (icon) chip->setIcon(*icon);
+        setButtonVariant(chip, AppButtonVariant::chip);
+        if (selected) {
+            chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
+                                    .arg(c.primary.name(), c.onPrimary.name()));
+        }
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            selectedCategoryId_ = id;
+            refreshChips();
+            refreshGrid();
+        });
+        static_cast<QHBoxLayout*>(layout)->addWidget(chip);
+        chip->show();
+    };
+    addChip(textsFor(this).all(), !effective, std::nullopt, nullptr);
+    for (const CategoryEntity& category : categories) {
+        addChip(category.name, effective == category.id, category.id,
+                &categoryIcon(category.iconName));
+    }
+    static_cast<QHBoxLayout*>(layout)->addStretch();
+}
+
+void ProductsListScreen::refreshGrid() {
+    if (!businessId_ || !products_.hasValue() || !categories_.hasValue()) return;
+    const AppLocalizations& t = textsFor(this);
+    const std::optional<QString> effective =
+        effectiveSelection(selectedCategoryId_, categories_.value());
+    std::vector<int> rows = index_.visible(search_->text(), effective);
+    model_->setCurrency(business_ ? business_->currency : QString());
+    model_->setRestaurant(restaurant_);
+    model_->setCategories(categories_.value());
+    model_->setUpdating(updating_);
+    const int count = int(rows.size());
+    model_->setRows(index_.shared(), std::move(rows));
+    clearAction_->setVisible(!search_->text().isEmpty());
+    countPill_->setText(t.itemCountLabel(count));
+    if (count > 0) {
+        gridStack_->setCurrentWidget(grid_);
+        grid_->updateGridForWidth();
+        return;
+    }
+    gridStack_->setCurrentIndex(1);
+    noMatchText_->setText(search_->text().trimmed().isEmpty() ? t.noProductsInThisCategory()
+                                                              : t.noProductsMatchSearch());
+}
+
+void ProductsListScreen::relayout() {
+    const AppLocalizations& t = textsFor(this);
+    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const int w = width();
+    const QMargins pad = screenPadding(w);
+    toolbarLayout_->setDirection(w >= 600 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    toolbarLayout_->setContentsMargins(pad.left(), pad.top(), pad.right(), 8);
+    chipRow_->layout()->setContentsMargins(pad.left(), 6, pad.right(), 6);
+    grid_->setPageMargins(pad.left(), pad.right());
+    if (w >= 600) {
+        restock_->setIcon(catalogueIcon(CatalogueIcon::inventory, c.onSecondaryContainer, 20));
+    } else {
+        restock_->setIcon(QIcon());
+    }
+    restock_->setText(buttonLabel(t.restock()));
+    placeFab();
+}
+
+void ProductsListScreen::placeFab() {
+    addButton_->adjustSize();
+    const QSize size(std::max(160, addButton_->sizeHint().width() + 24), 52);
+    addButton_->setGeometry(mainPage_->width() - size.width() - 16,
+                            mainPage_->height() - size.height() - 16, size.width(), size.height());
+    addButton_->raise();
+}
+
+void ProductsListScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void ProductsListScreen::runCsvAction(CsvAction action) {
+    const std::vector<ProductEntity> products =
+        products_.hasValue() ? products_.value() : std::vector<ProductEntity>();
+    QHash<QString, QString> names;
+    if (categories_.hasValue()) {
+        for (const CategoryEntity& category : categories_.value()) {
+            names.insert(category.id, category.name);
+        }
+    }
+    try {
+        switch (action) {
+            case CsvAction::exportPdf:
+            case CsvAction::exportCsv: {
+                // The grid's category (all when it is gone); the search text does not narrow
+                // an export.
+                const std::vector<ProductEntity> list =
+                    productsForExport(products, names, selectedCategoryId_);
+                if (list.empty()) {
+                    AppSnackBar::warning(this, textsFor(this).noProductsToExport());
+                    return;
+                }
+                if (action == CsvAction::exportPdf) {
+                    csvActions_->exportStockPdf(this, list, names,
+                                                business_ ? business_->currency : QString());
+                } else {
+                    csvActions_->exportStockCsv(this, list, names);
+                }
+                return;
+            }
+            case CsvAction::importCsv:
+                if (businessId_) csvActions_->importCsv(this, *businessId_, products);
+                return;
+            case CsvAction::downloadTemplate:
+                csvActions_->shareTemplate(this);
+                return;
+        }
+    } catch (...) {
+        CrashLogger::recordError(std::current_exception(), QString(),
+                                 QStringLiteral("products list"));
+    }
+}
+
+void ProductsListScreen::setAvailability(const ProductEntity& product, bool value) {
+    if (updating_.contains(product.id)) return;
+    updating_.insert(product.id);
+    model_->setUpdating(updating_);
+    ProductEntity next = product;
+    next.isAvailable = value;
+    next.updatedAt = QDateTime::currentDateTime();
+    const QString id = product.id;
+    QFuture<void> write;
+    try {
+        write = container_.read(productRepositoryProvider)->update(next);
+    } catch (...) {
+        write = QtFuture::makeExceptionalFuture<void>(std::current_exception());
+    }
+    QPointer<ProductsListScreen> guard(this);
+    whenFinished(write, this, [guard, id](QFuture<void> done) {
+        if (!guard) return;
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            AppSnackBar::error(
+                guard, textsFor(guard).updateFailed(errorDisplayText(std::current_exception())));
+        }
+        guard->updating_.remove(id);
+        guard->model_->setUpdating(guard->updating_);
+    });
+}
+
+void ProductsListScreen::openProductForm(const std::optional<QString>& productId) {
+    if (!businessId_) return;
+    openProductFormScreen(this, container_, *businessId_, productId, formServices_);
+}
+
+void ProductsListScreen::showCardMenu(const ProductEntity& product, const QPoint& globalPos) {
+    const AppLocalizations& t = textsFor(this);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("productCardMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* edit = menu->addAction(buttonLabel(t.edit()));
+    edit->setObjectName(QStringLiteral("productCardEdit"));
+    const QString id = product.id;
+    connect(edit, &QAction::triggered, this, [this, id] { openProductForm(id); });
+    if (ProductListModel::hasStockHistory(product)) {
+        QAction* history = menu->addAction(buttonLabel(t.stockHistory()));
+        history->setObjectName(QStringLiteral("productCardHistory"));
+        connect(history, &QAction::triggered, this,
+                [this, product] { openProductStockHistoryScreen(this, container_, product); });
+    }
+    menu->popup(globalPos);
+}

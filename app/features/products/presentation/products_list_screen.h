@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QSet>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+#include "features/business/domain/entities/business_entity.h"
+#include "features/categories/domain/entities/category_entity.h"
+#include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/product_catalog_filter.h"
+#include "features/products/presentation/product_form_services.h"
+
+class ProductCsvActions;
+class ProductListGridView;
+class ProductListModel;
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+// The catalogue of the current business: a searchable grid of product cards with a
+// category chip bar, a per-card availability switch, a card menu (edit, stock history),
+// "Add product", "Restock" and the import/export menu. The lists are live: any change of
+// products or categories, wherever it comes from, shows at once.
+class ProductsListScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class CsvAction { exportPdf, exportCsv, importCsv, downloadTemplate };
+
+    explicit ProductsListScreen(ProviderContainer& container, QWidget* parent = nullptr,
+                                std::shared_ptr<ProductCsvActions> csvActions = {},
+                                ProductFormServices formServices = {});
+    ~ProductsListScreen() override;
+
+    // For tests and the shell.
+    QLineEdit* searchField() const { return search_; }
+    ProductListGridView* grid() const { return grid_; }
+    ProductListModel* model() const { return model_; }
+    QToolButton* importExportButton() const { return importExport_; }
+    QMenu* importExportMenu() const { return csvMenu_; }
+    QPushButton* addButton() const { return addButton_; }
+    QPushButton* restockButton() const { return restock_; }
+    const QSet<QString>& updatingIds() const { return updating_; }
+
+    void runCsvAction(CsvAction action);
+    void setAvailability(const ProductEntity& product, bool value);
+    void openProductForm(const std::optional<QString>& productId);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void subscribeBusiness();
+    void rebuildIndex();
+    void refresh();
+    void refreshBody();
+    void refreshChips();
+    void refreshGrid();
+    void relayout();
+    void placeFab();
+    void showCardMenu(const ProductEntity& product, const QPoint& globalPos);
+    void showError(const QString& message, std::function<void()> retry, const QString& name);
+
+    ProviderContainer& container_;
+    std::shared_ptr<ProductCsvActions> csvActions_;
+    ProductFormServices formServices_;
+
+    std::optional<QString> businessId_;
+    std::optional<BusinessEntity> business_;
+    AsyncValue<std::vector<ProductEntity>> products_ =
+        AsyncValue<std::vector<ProductEntity>>::loading();
+    AsyncValue<std::vector<CategoryEntity>> categories_ =
+        AsyncValue<std::vector<CategoryEntity>>::loading();
+    product_catalog::CatalogIndex index_;
+    std::optional<QString> selectedCategoryId_;
+    QSet<QString> updating_;
+    bool restaurant_ = false;
+
+    QStackedWidget* pages_;
+    QWidget* noBusinessPage_;
+    QWidget* mainPage_;
+    QToolButton* importExport_;
+    QMenu* csvMenu_;
+    QPushButton* restock_;
+    QStackedWidget* body_;
+    QWidget* loadingPage_;
+    QWidget* errorHolder_;
+    QWidget* emptyPage_;
+    QWidget* catalogue_;
+    QWidget* toolbar_;
+    QBoxLayout* toolbarLayout_;
+    QLineEdit* search_;
+    QAction* clearAction_;
+    QLabel* countPill_;
+    QScrollArea* chipScroll_;
+    QWidget* chipRow_;
+    QStackedWidget* gridStack_;
+    ProductListModel* model_;
+    ProductListGridView* grid_;
+    QLabel* noMatchText_;
+    QPushButton* addButton_;
+
+    ProviderSubscription businessIdSubscription_;
+    ProviderSubscription businessSubscription_;
+    ProviderSubscription productsSubscription_;
+    ProviderSubscription categoriesSubscription_;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFrame>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "features/customers/domain/entities/customer_entity.h"
+
+class QComboBox;
+class QLabel;
+class QWidget;
+
+// The checkout's credit sale: whose credit, how much is paid now and by which method, and
+// what stays owed. Built once; rows that do not apply are hidden.
+class CheckoutCreditSection : public QFrame {
+public:
+    CheckoutCreditSection(QString currency, QStringList methods, std::function<void()> editPaid,
+                          std::function<void(const QString&)> setPayMethod, QWidget* parent);
+
+    void showState(double total, double paidAmount, const QString& payMethod,
+                   const std::optional<CustomerEntity>& customer);
+
+private:
+    QLabel* valueRow(const QString& caption, const QString& valueName, QWidget* button,
+                     QWidget** rowOut = nullptr);
+
+    QString currency_;
+    QStringList methods_;
+    QLabel* customer_;
+    QLabel* chip_;
+    QLabel* total_;
+    QLabel* paid_;
+    QWidget* divider_;
+    QWidget* balanceRow_;
+    QLabel* balance_;
+    QWidget* payViaRow_;
+    QComboBox* payVia_;
+};

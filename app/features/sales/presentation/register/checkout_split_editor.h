@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "features/sales/domain/cart/checkout_payment.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The checkout's split editor: whether the lines match the total, one line per payment
+// (method and amount), and the actions to balance, add and remove lines. Lines are kept
+// across updates; only a line that goes away is removed, so a control in use stays put.
+class CheckoutSplitEditor : public QWidget {
+public:
+    struct Actions {
+        std::function<void(size_t, const QString&)> setMethod;
+        std::function<void(size_t)> editAmount;
+        std::function<void(size_t)> remove;
+        std::function<void()> balance;
+        std::function<void()> add;
+    };
+
+    CheckoutSplitEditor(QString currency, QStringList methods, Actions actions, QWidget* parent);
+
+    void showState(const std::vector<CartPaymentSplit>& splits, double total);
+
+private:
+    struct Line {
+        QWidget* card;
+        QComboBox* method;
+        QPushButton* amount;
+        QToolButton* remove;
+    };
+    Line makeLine(size_t index);
+
+    QString currency_;
+    QStringList methods_;
+    Actions actions_;
+    QLabel* status_;
+    QVBoxLayout* lines_;
+    std::vector<Line> shown_;
+};

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QFrame>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+#include "features/staff/domain/entities/staff_entity.h"
+#include "shared/keyed_widget_list.h"
+
+class Avatar;
+class ManagementPage;
+class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+// One member of the staff list: avatar, name, role, status and the two actions.
+class StaffCard : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit StaffCard(QWidget* parent = nullptr);
+    void show(const StaffEntity& member, bool isSelf);
+    using QFrame::show;
+
+    const StaffEntity& member() const { return member_; }
+    QPushButton* editButton() const { return edit_; }
+    QPushButton* toggleButton() const { return toggle_; }
+    Avatar* avatar() const { return avatar_; }
+
+signals:
+    void editRequested(const StaffEntity& member);
+    void toggleRequested(const StaffEntity& member);
+
+private:
+    StaffEntity member_;
+    Avatar* avatar_;
+    QLabel* name_;
+    QLabel* role_;
+    QLabel* status_;
+    QPushButton* edit_;
+    QPushButton* toggle_;
+};
+
+// The administrator's page for the current business's staff accounts: counts, search and
+// the "show disabled" switch, adding and editing through the staff member dialog, enabling
+// and disabling after a confirmation. Accounts are never deleted.
+class StaffManagementScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWideLayout = 980;
+
+    explicit StaffManagementScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    void showAddDialog(const QString& businessId);
+    void showEditDialog(const StaffEntity& member);
+    void toggleActive(const StaffEntity& member);
+
+    // What the page shows, for its tests.
+    QStringList listedNames() const;
+    StaffCard* cardFor(const QString& staffId) const;
+    QLineEdit* searchField() const { return search_; }
+    QCheckBox* showDisabledSwitch() const { return showDisabled_; }
+    ManagementPage* adminPage() const { return adminPage_; }
+    bool isWideLayout() const { return wide_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void subscribeBusiness(const std::optional<QString>& businessId);
+    void refreshBody();
+    void relayout();
+
+    ProviderContainer& container_;
+    std::optional<QString> businessId_;
+    AsyncValue<std::vector<StaffEntity>> staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
+    QString searchText_;
+    bool showDisabledFlag_ = true;
+    bool wide_ = false;
+    bool laidOut_ = false;
+
+    QStackedWidget* modes_;
+    QLabel* noBusiness_;
+    ManagementPage* refusedPage_;
+    QLabel* refusedText_;
+    ManagementPage* adminPage_;
+    QStackedWidget* body_;
+    QWidget* loading_;
+    QWidget* errorHost_;
+    QWidget* content_;
+    QHBoxLayout* contentRow_;
+    QScrollArea* sideScroll_;
+    QVBoxLayout* sideColumn_;
+    QScrollArea* mainScroll_;
+    QVBoxLayout* mainColumn_;
+    QFrame* headerPanel_;
+    QLabel* headerTitle_;
+    QLabel* headerText_;
+    QLabel* totalPill_;
+    QLabel* activePill_;
+    QLabel* disabledPill_;
+    QFrame* filterCard_;
+    QLineEdit* search_;
+    QCheckBox* showDisabled_;
+    QFrame* listPanel_;
+    QWidget* cardsHost_;
+    QGridLayout* cardsGrid_;
+    QFrame* empty_;
+    QLabel* emptyText_;
+    std::unique_ptr<KeyedWidgetList<StaffCard>> cards_;
+
+    ProviderSubscription authSubscription_;
+    ProviderSubscription businessSubscription_;
+    ProviderSubscription staffSubscription_;
+};
+
+QWidget* createStaffManagementScreen(ProviderContainer& container, QWidget* parent);

@@ -1,0 +1,328 @@
+#include "features/staff/presentation/upsert_staff_dialog.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/config/app_config.h"
+#include "core/providers/app_config_provider.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
+#include "features/staff/presentation/pin_field.h"
+#include "features/staff/presentation/staff_role_label.h"
+#include "features/staff/providers/staff_repository_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
+#include "shared/app_snack_bar.h"
+#include "shared/busy_button.h"
+#include "shared/button_label.h"
+#include "shared/management_page.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+enum class Icon { personAdd, manageAccounts, person, role };
+
+QIcon iconOf(Icon icon, const QColor& color, StaffRole role = StaffRole::cashier) {
+    switch (icon) {
+        case Icon::personAdd:
+            return appIcon(AppIcon::personAdd, color);
+        case Icon::person:
+            return appIcon(AppIcon::person, color, 20);
+        case Icon::manageAccounts:
+            return appIcon(AppIcon::manageAccounts, color);
+        case Icon::role:
+            switch (role) {
+                case StaffRole::cashier:
+                    return appIcon(AppIcon::pointOfSale, color);
+                case StaffRole::manager:
+                    return appIcon(AppIcon::supervisorAccount, color);
+                case StaffRole::admin:
+                    return appIcon(AppIcon::adminPanelSettings, color);
+                case StaffRole::waiter:
+                    return appIcon(AppIcon::restaurant, color);
+                case StaffRole::kitchen:
+                    return appIcon(AppIcon::soupKitchen, color);
+            }
+    }
+    return QIcon();
+}
+
+// A short accent bar and a bold caption above a group of fields.
+QWidget* sectionLabel(const QString& text, QWidget* parent, const QString& trailing = {}) {
+    const AppTheme& theme = activeAppTheme();
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 2);
+    layout->setSpacing(8);
+    auto* bar = new QFrame(row);
+    bar->setFixedSize(3, 16);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;")
+                           .arg(theme.colorScheme.primary.name()));
+    layout->addWidget(bar);
+    auto* caption = makeLabel(text, theme.textTheme.titleSmall, row);
+    caption->setFont(fontOf(theme.textTheme.titleSmall, true));
+    layout->addWidget(caption, 1);
+    if (!trailing.isEmpty()) {
+        layout->addWidget(makeLabel(trailing, theme.textTheme.bodySmall, row, Tone::muted));
+    }
+    return row;
+}
+
+}  // namespace
+
+RolePicker::RolePicker(bool restaurant, StaffRole selected, QWidget* parent)
+    : QWidget(parent), selected_(selected) {
+    setObjectName(QStringLiteral("rolePicker"));
+    choices_ = {StaffRole::cashier, StaffRole::manager, StaffRole::admin};
+    if (restaurant) {
+        choices_.push_back(StaffRole::waiter);
+        choices_.push_back(StaffRole::kitchen);
+    }
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    const AppLocalizations& texts = textsFor(parent);
+    for (size_t i = 0; i < choices_.size(); ++i) {
+        const StaffRole role = choices_[i];
+        auto* tile = new QToolButton(this);
+        tile->setObjectName(QStringLiteral("roleTile_") + staffRoleName(role));
+        tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        tile->setFixedSize(116, 72);
+        tile->setIconSize(QSize(24, 24));
+        tile->setText(staffRoleLabel(texts, role));
+        tile->setCheckable(true);
+        connect(tile, &QToolButton::clicked, this, [this, role] {
+            refresh();
+            emit roleTapped(role);
+        });
+        grid->addWidget(tile, int(i) / 3, int(i) % 3);
+        tiles_.push_back(tile);
+    }
+    refresh();
+}
+
+void RolePicker::setSelected(StaffRole role) {
+    selected_ = role;
+    refresh();
+}
+
+QToolButton* RolePicker::tileFor(StaffRole role) const {
+    for (size_t i = 0; i < choices_.size(); ++i) {
+        if (choices_[i] == role) return tiles_[i];
+    }
+    return nullptr;
+}
+
+void RolePicker::refresh() {
+    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    for (size_t i = 0; i < choices_.size(); ++i) {
+        const bool on = choices_[i] == selected_;
+        QToolButton* tile = tiles_[i];
+        tile->setChecked(on);
+        const QColor fg = on ? scheme.primary : scheme.onSurfaceVariant;
+        tile->setIcon(iconOf(Icon::role, fg, choices_[i]));
+        QFont font = tile->font();
+        font.setBold(on);
+        tile->setFont(font);
+        tile->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; color: %2; border: %3px solid %4; "
+                           "border-radius: 12px; }")
+                .arg(on ? scheme.primaryContainer.name() : scheme.surfaceContainerLow.name(),
+                     on ? scheme.onPrimaryContainer.name() : scheme.onSurfaceVariant.name(),
+                     on ? QStringLiteral("2") : QStringLiteral("1"),
+                     on ? scheme.primary.name() : scheme.outlineVariant.name()));
+    }
+}
+
+UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString businessId,
+                                     std::optional<StaffEntity> member, QWidget* parent)
+    : QDialog(parent),
+      container_(container),
+      businessId_(std::move(businessId)),
+      member_(std::move(member)),
+      role_(member_ ? member_->role : StaffRole::cashier) {
+    setObjectName(QStringLiteral("upsertStaffDialog"));
+    const AppLocalizations& texts = textsFor(parent);
+    const AppTheme& theme = activeAppTheme();
+    const bool edit = member_.has_value();
+    setWindowTitle(edit ? texts.editStaffMember() : texts.addStaffMember());
+    setMaximumWidth(440);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        setMaximumHeight(int(screen->availableGeometry().height() * 0.88));
+    }
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* badge = new QLabel(this);
+    badge->setObjectName(QStringLiteral("staffDialogBadge"));
+    badge->setFixedSize(44, 44);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(
+        iconOf(edit ? Icon::manageAccounts : Icon::personAdd, theme.colorScheme.primary)
+            .pixmap(24, 24));
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
+                             .arg(theme.colorScheme.primaryContainer.name()));
+    header->addWidget(badge);
+    auto* titles = new QVBoxLayout;
+    auto* title = makeLabel(edit ? texts.editStaffMember() : texts.addStaffMember(),
+                            theme.textTheme.titleLarge, this);
+    title->setObjectName(QStringLiteral("staffDialogTitle"));
+    title->setFont(fontOf(theme.textTheme.titleLarge, true));
+    titles->addWidget(title);
+    titles->addWidget(makeLabel(edit ? texts.updateStaffDetails() : texts.createTeamMemberAccount(),
+                                theme.textTheme.bodyMedium, this, Tone::muted));
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* fields = new QVBoxLayout(body);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(8);
+    fields->addWidget(sectionLabel(texts.displayName(), body));
+    name_ = new QLineEdit(edit ? member_->displayName : QString(), body);
+    name_->setObjectName(QStringLiteral("staffNameField"));
+    name_->setPlaceholderText(texts.eGJaneSmith());
+    name_->addAction(iconOf(Icon::person, theme.colorScheme.onSurfaceVariant),
+                     QLineEdit::LeadingPosition);
+    fields->addWidget(name_);
+    fields->addWidget(sectionLabel(texts.role(), body));
+    const bool restaurant = container_.read(appConfigProvider).isRestaurant();
+    roles_ = new RolePicker(restaurant, role_, body);
+    connect(roles_, &RolePicker::roleTapped, this, [this](StaffRole role) {
+        role_ = role;
+        roles_->setSelected(role);
+    });
+    fields->addWidget(roles_);
+    fields->addWidget(sectionLabel(edit ? texts.newPinOptional() : texts.pin4To8Digits(), body,
+                                   texts.pinLengthHint()));
+    pin_ = new PinField(body);
+    pin_->setObjectName(QStringLiteral("staffPinField"));
+    pin_->setPlaceholderText(edit ? texts.leaveBlankToKeepCurrent() : QStringLiteral("••••"));
+    fields->addWidget(pin_);
+    auto* confirmCaption = makeLabel(edit ? texts.confirmNewPin() : texts.confirmPin(),
+                                     theme.textTheme.bodySmall, body, Tone::muted);
+    fields->addWidget(confirmCaption);
+    confirm_ = new PinField(body);
+    confirm_->setObjectName(QStringLiteral("staffConfirmPinField"));
+    confirm_->setPlaceholderText(edit ? texts.confirmNewPin() : texts.reEnterPin());
+    fields->addWidget(confirm_);
+    fields->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    cancel_ = new QPushButton(buttonLabel(texts.cancel()), this);
+    cancel_->setObjectName(QStringLiteral("staffDialogCancel"));
+    setButtonVariant(cancel_, AppButtonVariant::outlined);
+    buttons->addWidget(cancel_, 1);
+    save_ = new BusyButton(this);
+    save_->setIdle(edit ? texts.saveChanges() : texts.addStaff());
+    save_->setObjectName(QStringLiteral("staffDialogSave"));
+    setButtonVariant(save_, AppButtonVariant::filled);
+    buttons->addWidget(save_, 1);
+    column->addLayout(buttons);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (!saving_) reject();
+    });
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    resize(440, sizeHint().height());
+}
+
+QWidget* UpsertStaffDialog::notices() const {
+    return parentWidget() != nullptr ? parentWidget() : const_cast<UpsertStaffDialog*>(this);
+}
+
+void UpsertStaffDialog::setSaving(bool saving) {
+    saving_ = saving;
+    cancel_->setEnabled(!saving);
+    save_->setEnabled(!saving);
+    save_->setBusy(saving);
+}
+
+void UpsertStaffDialog::save() {
+    if (saving_) return;
+    const AppLocalizations& texts = textsFor(notices());
+    const QString name = name_->text().trimmed();
+    const QString pin = pin_->text().trimmed();
+    const QString confirmation = confirm_->text().trimmed();
+    const bool newPin = !pin.isEmpty() || !confirmation.isEmpty();
+    if (name.isEmpty()) {
+        AppSnackBar::warning(notices(), texts.enterDisplayName());
+        return;
+    }
+    if (newPin) {
+        if (pin.size() < 4 || pin.size() > 8) {
+            AppSnackBar::warning(notices(), texts.pinMustBe4To8Digits());
+            return;
+        }
+        if (pin != confirmation) {
+            AppSnackBar::warning(notices(), texts.pinsDoNotMatch());
+            return;
+        }
+    }
+    if (!member_ && !newPin) {
+        AppSnackBar::warning(notices(), texts.pinRequiredForNewStaff());
+        return;
+    }
+    setSaving(true);
+    QFuture<void> write;
+    try {
+        auto repository = container_.read(staffRepositoryProvider);
+        if (member_) {
+            write = repository
+                        ->updateProfile(businessId_, name,
+                                        newPin ? std::optional<QString>(pin) : std::nullopt, role_,
+                                        member_->id)
+                        .then([](const std::optional<StaffEntity>&) {});
+        } else {
+            write =
+                repository->create(businessId_, name, pin, role_).then([](const StaffEntity&) {});
+        }
+    } catch (...) {
+        AppSnackBar::error(notices(),
+                           texts.unexpectedError(errorDisplayText(std::current_exception())));
+        setSaving(false);
+        return;
+    }
+    whenFinished(write, this, [this](QFuture<void> done) {
+        const bool shown = isVisible();
+        try {
+            done.waitForFinished();
+            if (shown) {
+                setSaving(false);
+                accept();
+            }
+        } catch (...) {
+            if (!shown) return;
+            AppSnackBar::error(notices(), textsFor(notices()).unexpectedError(
+                                              errorDisplayText(std::current_exception())));
+            setSaving(false);
+        }
+    });
+}
+
+UpsertStaffDialog* openUpsertStaffDialog(ProviderContainer& container, const QString& businessId,
+                                         std::optional<StaffEntity> member, QWidget* parent) {
+    auto* dialog = new UpsertStaffDialog(container, businessId, std::move(member), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    return dialog;
+}

@@ -1,0 +1,64 @@
+#include "shared/confirm_dialog.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/diagnostics/crash_logger.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "shared/button_label.h"
+#include "shared/ui_support.h"
+
+QDialog* askToConfirm(QWidget* parent, const ConfirmRequest& request,
+                      std::function<void(bool)> answer) {
+    const AppTheme& theme = activeAppTheme();
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("confirmDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(request.title);
+    dialog->setMaximumWidth(460);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+    auto* title = makeLabel(request.title, theme.textTheme.titleLarge, dialog);
+    title->setObjectName(QStringLiteral("confirmTitle"));
+    title->setFont(fontOf(theme.textTheme.titleLarge, true));
+    title->setWordWrap(true);
+    column->addWidget(title);
+    auto* text = makeLabel(request.text, theme.textTheme.bodyMedium, dialog, Tone::muted);
+    text->setObjectName(QStringLiteral("confirmText"));
+    text->setWordWrap(true);
+    column->addWidget(text);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(buttonLabel(request.cancelLabel), dialog);
+    cancel->setObjectName(QStringLiteral("confirmCancelButton"));
+    setButtonVariant(cancel, AppButtonVariant::text);
+    row->addWidget(cancel);
+    auto* confirm = new QPushButton(buttonLabel(request.confirmLabel), dialog);
+    confirm->setObjectName(QStringLiteral("confirmAcceptButton"));
+    setButtonVariant(confirm, AppButtonVariant::filled);
+    if (request.destructive) {
+        confirm->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; }")
+                .arg(theme.colorScheme.error.name(), theme.colorScheme.onError.name()));
+    }
+    row->addWidget(confirm);
+    column->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(dialog, &QDialog::finished, dialog, [answer = std::move(answer)](int code) {
+        try {
+            answer(code == QDialog::Accepted);
+        } catch (...) {
+            CrashLogger::recordError(std::current_exception(), QString(),
+                                     QStringLiteral("Confirmation"));
+        }
+    });
+    dialog->open();
+    return dialog;
+}

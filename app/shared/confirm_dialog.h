@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+struct ConfirmRequest {
+    QString title;
+    QString text;
+    QString cancelLabel;
+    QString confirmLabel;
+    // The confirm button in the error colour (removals).
+    bool destructive = false;
+};
+
+// Asks a yes-or-no question in a window-modal dialog and returns at once. `answer` runs
+// once: with true only for the confirm button; Cancel, Escape and closing answer false.
+// The dialog ("confirmDialog", buttons "confirmCancelButton" and "confirmAcceptButton")
+// deletes itself when it closes.
+QDialog* askToConfirm(QWidget* parent, const ConfirmRequest& request,
+                      std::function<void(bool)> answer);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+// A fixed-height preview of a stored product image or logo: nothing for no image, a cloud
+// for an image still on the sync server, the picture covering the full width with rounded
+// corners, or a broken-image mark when the file cannot be read.
+class ProductImagePreview : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shown { nothing, remote, picture, broken };
+
+    ProductImagePreview(const std::optional<QString>& storedValue, int height,
+                        QWidget* parent = nullptr);
+    void setStoredValue(const std::optional<QString>& storedValue);
+    Shown shown() const { return shown_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int height_;
+    Shown shown_ = Shown::nothing;
+    QPixmap pixmap_;
+};

@@ -1,0 +1,157 @@
+#include <QDialog>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "catalogue_fixture.h"
+#include "features/categories/presentation/category_icon_picker.h"
+#include "features/categories/providers/categories_stream_provider.h"
+#include "shared/category_icon.h"
+
+namespace {
+
+class CategoriesTest : public CatalogueFixture {
+protected:
+    CategoriesListScreen* mountCategories(int width = 1280, int height = 800) {
+        categoriesScreen = std::make_unique<CategoriesListScreen>(*container);
+        categoriesScreen->resize(width, height);
+        categoriesScreen->show();
+        EXPECT_TRUE(pumpUntil([this] {
+            return container->read(categoriesForBusinessProvider(business)).hasValue();
+        }));
+        QCoreApplication::processEvents();
+        return categoriesScreen.get();
+    }
+    CategoryEntity only() {
+        auto list = container->read(categoriesForBusinessProvider(business));
+        return list.value().front();
+    }
+    void answer(const char* button) {
+        QDialog* dialog = categoriesScreen->openDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>(QLatin1String(button))->click();
+    }
+    int64_t count() { return scalar("SELECT COUNT(*) FROM categories"); }
+};
+
+}  // namespace
+
+TEST_F(CategoriesTest, ListsByCodeUnitNameWithTheirCreationDates) {
+    addBusiness();
+    addCategory(QStringLiteral("cherry"));
+    addCategory(QStringLiteral("apple"));
+    addCategory(QStringLiteral("Banana"));
+    mountCategories();
+    EXPECT_EQ(categoriesScreen->cardNames(), (QStringList{"Banana", "apple", "cherry"}));
+    EXPECT_EQ(CategoriesListScreen::formatDate(QDateTime(QDate(2025, 3, 5), QTime(10, 0))),
+              "2025-03-05");
+}
+
+TEST_F(CategoriesTest, SidePanelAndGridFollowTheWidth) {
+    addBusiness();
+    addCategory(QStringLiteral("Tea"));
+    mountCategories(899);
+    EXPECT_FALSE(categoriesScreen->showsSidePanel());
+    struct Case {
+        int width, panel, columns;
+    };
+    // Two columns once the room right of the panel reaches 760.
+    for (const Case& c :
+         {Case{900, 300, 1}, Case{1100, 300, 1}, Case{1199, 300, 2}, Case{1200, 360, 2}}) {
+        categoriesScreen->resize(c.width, 800);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(categoriesScreen->showsSidePanel()) << c.width;
+        EXPECT_EQ(categoriesScreen->sidePanelWidth(), c.panel) << c.width;
+        EXPECT_EQ(categoriesScreen->gridColumns(), c.columns) << c.width;
+    }
+}
+
+TEST_F(CategoriesTest, TheNewCategoryDialogChecksTheNameAndCreatesOncePerPress) {
+    addBusiness();
+    mountCategories();
+    categoriesScreen->addButton()->click();
+    NewCategoryDialog* dialog = categoriesScreen->findChild<NewCategoryDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameField()->setText(QStringLiteral("   "));
+    dialog->submit();
+    EXPECT_EQ(dialog->nameError(), "Enter a name");
+    EXPECT_FALSE(dialog->isCreating());
+    dialog->nameField()->setText(QStringLiteral(" Drinks "));
+    dialog->picker()->tile(QStringLiteral("coffee"))->click();
+    dialog->submit();
+    dialog->submit();
+    ASSERT_TRUE(pumpUntil([&] { return count() == 1 && !dialog->isVisible(); }));
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(text("SELECT name || '/' || icon_name FROM categories"), "Drinks/coffee");
+
+    // The same name again makes a second category of that name.
+    categoriesScreen->addButton()->click();
+    ASSERT_TRUE(pumpUntil([&] {
+        dialog = categoriesScreen->findChild<NewCategoryDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    dialog->nameField()->setText(QStringLiteral("Drinks"));
+    dialog->submit();
+    ASSERT_TRUE(pumpUntil([&] { return count() == 2; }));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM categories WHERE icon_name = 'restaurant'"), 1);
+}
+
+TEST_F(CategoriesTest, RenameChangesOnlyWhatDiffersAndDeleteLeavesTheEmptyState) {
+    addBusiness();
+    addCategory(QStringLiteral("Drinks"), QStringLiteral("drinks"));
+    mountCategories();
+    ASSERT_TRUE(pumpUntil([this] { return !categoriesScreen->cardNames().isEmpty(); }));
+
+    categoriesScreen->editCategory(only());
+    categoriesScreen->openDialog()
+        ->findChild<QLineEdit*>(QStringLiteral("renameField"))
+        ->setText(QStringLiteral("  Drinks  "));
+    answer("renameSave");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noticeIn(categoriesScreen.get()), "") << "nothing changed, nothing said";
+
+    categoriesScreen->editCategory(only());
+    categoriesScreen->openDialog()->findChild<CategoryIconPicker*>()->tile("cake")->click();
+    answer("renameSave");
+    ASSERT_TRUE(
+        pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category updated"; }));
+    EXPECT_EQ(text("SELECT name || '/' || icon_name FROM categories"), "Drinks/cake");
+
+    categoriesScreen->editCategory(only());
+    categoriesScreen->openDialog()
+        ->findChild<QLineEdit*>(QStringLiteral("renameField"))
+        ->setText(QStringLiteral("   "));
+    answer("renameSave");
+    EXPECT_EQ(text("SELECT name FROM categories"), "Drinks") << "a blank name changes nothing";
+
+    categoriesScreen->confirmDelete(only());
+    answer("dialogCancel");
+    EXPECT_EQ(count(), 1);
+    categoriesScreen->confirmDelete(only());
+    answer("deleteConfirm");
+    ASSERT_TRUE(
+        pumpUntil([this] { return noticeIn(categoriesScreen.get()) == "Category deleted"; }));
+    EXPECT_EQ(count(), 0);
+    ASSERT_TRUE(pumpUntil([this] { return categoriesScreen->cardNames().isEmpty(); }));
+    EXPECT_TRUE(
+        categoriesScreen->findChild<QWidget*>(QStringLiteral("categoriesEmpty"))->isVisible());
+}
+
+TEST_F(CategoriesTest, IconsComeFromTheExactKeyAndThePickerHoldsNoSelection) {
+    EXPECT_EQ(categoryAppIcon(QString("coffee")), AppIcon::coffee);
+    for (const std::optional<QString>& key :
+         {std::optional<QString>(QString("Coffee")), std::optional<QString>(QString()),
+          std::optional<QString>()}) {
+        EXPECT_EQ(categoryAppIcon(key), AppIcon::restaurant);
+    }
+    EXPECT_EQ(categoryIconKeys().size(), 12);
+    QString reported;
+    CategoryIconPicker picker(
+        QStringLiteral("unknown"), [&](const QString& k) { reported = k; },
+        QStringLiteral("Category icon"));
+    for (const QString& key : categoryIconKeys()) EXPECT_FALSE(picker.tile(key)->isChecked());
+    picker.tile(QStringLiteral("fast_food"))->click();
+    EXPECT_EQ(reported, "fast_food");
+    EXPECT_FALSE(picker.tile(QStringLiteral("fast_food"))->isChecked())
+        << "the owner passes the selection back";
+    EXPECT_EQ(picker.tile(QStringLiteral("fast_food"))->accessibleName(), "fast food");
+}

@@ -1,0 +1,260 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "catalogue_fixture.h"
+#include "features/categories/providers/category_repository_provider.h"
+#include "features/inventory/data/repositories/stock_adjustment_repository_impl.h"
+#include "features/inventory/providers/stock_adjustment_repository_provider.h"
+#include "features/products/presentation/barcode_scanner_screen.h"
+
+namespace {
+
+// Lets the first `failures` adjustments fail, then forwards them.
+class FlakyAdjustments : public StockAdjustmentRepository {
+public:
+    FlakyAdjustments(std::shared_ptr<StockAdjustmentRepository> inner, int failures)
+        : inner_(std::move(inner)), failures_(failures) {}
+    Stream<std::vector<StockAdjustmentEntity>> watchForBusiness(QString b) override {
+        return inner_->watchForBusiness(std::move(b));
+    }
+    Stream<std::vector<StockAdjustmentEntity>> watchForProduct(QString b, QString p) override {
+        return inner_->watchForProduct(std::move(b), std::move(p));
+    }
+    QFuture<void> apply(QString business, std::optional<QString> note, QString product,
+                        int64_t delta, QString reason, std::optional<QString> user) override {
+        if (failures_-- > 0) {
+            return QtFuture::makeExceptionalFuture<void>(
+                std::make_exception_ptr(StateError(QStringLiteral("disk full"))));
+        }
+        return inner_->apply(business, note, product, delta, reason, user);
+    }
+
+private:
+    std::shared_ptr<StockAdjustmentRepository> inner_;
+    int failures_;
+};
+
+class ProductFormTest : public CatalogueFixture {
+protected:
+    void fillNew(const QString& name, const QString& price, const QString& stock) {
+        form->nameField()->setText(name);
+        form->priceField()->setText(price);
+        form->stockField()->setText(stock);
+    }
+    void pressSave() {
+        form->bottomButton()->click();
+        EXPECT_TRUE(pumpUntil([this] { return !form->isSaving(); }));
+    }
+    int64_t count(const QString& table) { return scalar("SELECT COUNT(*) FROM " + table); }
+};
+
+}  // namespace
+
+TEST_F(ProductFormTest, ANewProductGetsItsOpeningStockAsOneAdjustment) {
+    addBusiness();
+    signIn(QStringLiteral("staff-7"));
+    mountForm();
+    EXPECT_EQ(form->stockField()->text(), "0");
+    fillNew(QStringLiteral("  Espresso "), QStringLiteral("2.5"), QStringLiteral("25"));
+    form->skuField()->setText(QStringLiteral("  "));
+    pressSave();
+    ASSERT_TRUE(waitForClose(form.get()));
+    EXPECT_EQ(text("SELECT name || '/' || price || '/' || stock_qty || '/' || "
+                   "COALESCE(sku, 'none') FROM products"),
+              "Espresso/250/25/none");
+    EXPECT_EQ(count("stock_adjustments"), 1);
+    EXPECT_EQ(text("SELECT reason_code || '/' || quantity_delta || '/' || note || '/' || user_id "
+                   "FROM stock_adjustments"),
+              "initial_stock/25/Opening stock when product was created/staff-7");
+}
+
+TEST_F(ProductFormTest, NoAdjustmentForZeroStockOrAService) {
+    addBusiness();
+    mountForm();
+    fillNew("Cup", "0", "0");
+    pressSave();
+    ASSERT_TRUE(waitForClose(form.get()));
+    mountForm();
+    fillNew("Delivery", "5", "12");
+    form->serviceSwitch()->setChecked(true);
+    EXPECT_FALSE(form->stockField()->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->trackSwitch()->isVisibleTo(form.get()));
+    EXPECT_EQ(form->stockField()->text(), "0");
+    pressSave();
+    ASSERT_TRUE(waitForClose(form.get()));
+    EXPECT_EQ(count("products"), 2);
+    EXPECT_EQ(count("stock_adjustments"), 0);
+    EXPECT_EQ(text("SELECT is_service || tracks_stock FROM products WHERE name = 'Delivery'"),
+              "10");
+}
+
+TEST_F(ProductFormTest, FieldChecksStopTheSaveWithTheirMessages) {
+    addBusiness();
+    mountForm();
+    struct Case {
+        QString name, price, stock, nameError, priceError, stockError;
+    };
+    const Case cases[] = {
+        {"", "", "0", "Required", "Required", ""},
+        {"Tea", ".", "0", "", "Invalid", ""},
+        {"Tea", "1", "", "", "", "Required"},
+    };
+    for (const Case& c : cases) {
+        fillNew(c.name, c.price, c.stock);
+        form->appBarSave()->click();
+        EXPECT_FALSE(form->isSaving());
+        EXPECT_EQ(form->fieldError(form->nameField()), c.nameError) << c.name.toStdString();
+        EXPECT_EQ(form->fieldError(form->priceField()), c.priceError) << c.price.toStdString();
+        EXPECT_EQ(form->fieldError(form->stockField()), c.stockError) << c.stock.toStdString();
+    }
+    // The number filters keep only what a number can be.
+    form->priceField()->setText(QStringLiteral("12.5.3"));
+    EXPECT_EQ(form->priceField()->text(), "12.5");
+    form->costField()->setText(QStringLiteral("-4"));
+    EXPECT_EQ(form->costField()->text(), "");
+    form->stockField()->setText(QStringLiteral("12345678901234567890"));
+    form->nameField()->setText(QStringLiteral("Tea"));
+    form->bottomButton()->click();
+    EXPECT_EQ(form->fieldError(form->stockField()), "Whole number");
+    EXPECT_EQ(count("products"), 0);
+}
+
+TEST_F(ProductFormTest, AnEditKeepsTheStoredStockAndDropsADeletedCategory) {
+    addBusiness();
+    const QString gone = addCategory(QStringLiteral("Old"));
+    const QString tea =
+        addProduct({.name = "Tea", .priceMinor = 1250, .stock = 10, .categoryId = gone});
+    mountForm(tea);
+    ASSERT_EQ(form->page(), ProductFormScreen::Page::form);
+    EXPECT_EQ(form->priceField()->text(), "12.50");
+    EXPECT_FALSE(form->stockField()->isEnabled());
+    EXPECT_EQ(form->selectedCategoryId(), gone);
+    // Meanwhile a sale moves the stock and another screen deletes the category.
+    exec(QStringLiteral("UPDATE products SET stock_qty = 3"));
+    exec(QStringLiteral("DELETE FROM categories"));
+    form->nameField()->setText(QStringLiteral("Green tea"));
+    form->trackSwitch()->setChecked(false);
+    pressSave();
+    ASSERT_TRUE(waitForClose(form.get()));
+    EXPECT_EQ(text("SELECT name || '/' || stock_qty || '/' || tracks_stock || '/' || "
+                   "COALESCE(category_id, 'none') FROM products"),
+              "Green tea/3/0/none");
+    EXPECT_EQ(count("stock_adjustments"), 0);
+}
+
+TEST_F(ProductFormTest, AnUnknownProductShowsNotFound) {
+    addBusiness();
+    mountForm(QStringLiteral("no-such-id"));
+    EXPECT_EQ(form->page(), ProductFormScreen::Page::notFound);
+}
+
+TEST_F(ProductFormTest, AfterTheOpeningStockFailsSavingAgainOnlyRetriesTheStock) {
+    addBusiness();
+    auto inner = container->read(stockAdjustmentRepositoryProvider);
+    auto flaky = std::make_shared<FlakyAdjustments>(inner, 1);
+    auto db2 = db;
+    auto prefs = store;
+    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        databaseProvider.overrideWith([db2](Ref&) { return db2; }),
+        stockAdjustmentRepositoryProvider.overrideWith(
+            [flaky](Ref&) { return std::shared_ptr<StockAdjustmentRepository>(flaky); }),
+    });
+    mountForm();
+    fillNew("Beans", "9", "5");
+    pressSave();
+    EXPECT_EQ(noticeIn(form.get()), "Save failed: Bad state: disk full");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(count("products"), 1);
+    EXPECT_EQ(scalar("SELECT stock_qty FROM products"), 0);
+    form->nameField()->setText(QStringLiteral("Coffee beans"));
+    pressSave();
+    ASSERT_TRUE(waitForClose(form.get()));
+    EXPECT_EQ(count("products"), 1) << "no second product";
+    EXPECT_EQ(text("SELECT name || '/' || stock_qty FROM products"), "Coffee beans/5");
+    EXPECT_EQ(count("stock_adjustments"), 1);
+}
+
+TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefused) {
+    addBusiness();
+    mountForm();
+    picker->next = picture(3000, 2000);
+    form->pickImage(ImagePickSource::gallery);
+    ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
+    ASSERT_TRUE(form->imagePath().has_value());
+    const QString stored = *form->imagePath();
+    EXPECT_TRUE(stored.startsWith("product_images/")) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(".jpg"));
+    const QString file = QDir(supportFolder()).filePath(stored);
+    EXPECT_EQ(QImageReader(file).size(), QSize(1200, 800));
+    EXPECT_EQ(QImageReader(file).format(), "jpeg");
+
+    // Not an image: refused, nothing stored, the earlier image kept.
+    QFile junk(dir.file("notes.png"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("definitely not a picture");
+    junk.close();
+    picker->next = junk.fileName();
+    form->pickImage(ImagePickSource::camera);
+    ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
+    EXPECT_EQ(noticeIn(form.get()), "Could not save image");
+    EXPECT_EQ(form->imagePath(), stored);
+    EXPECT_EQ(QDir(supportFolder() + "/product_images").entryList(QDir::Files).size(), 1);
+
+    picker->next.reset();
+    form->pickImage(ImagePickSource::gallery);
+    EXPECT_FALSE(form->isImageBusy()) << "a cancelled pick ends at once";
+    fillNew("Photo", "1", "0");
+    pressSave();
+    ASSERT_TRUE(waitForClose(form.get()));
+    EXPECT_EQ(text("SELECT image FROM products"), stored);
+}
+
+TEST_F(ProductFormTest, TheLayoutSwitchesAtSevenHundredTwenty) {
+    addBusiness();
+    mountForm(std::nullopt, 719);
+    EXPECT_FALSE(form->isTwoColumns());
+    EXPECT_GT(form->bottomButton()->width(), 600);
+    form->resize(720, 900);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isTwoColumns());
+    EXPECT_EQ(form->bottomButton()->width(), 260);
+}
+
+TEST_F(ProductFormTest, AScanReplacesTheBarcodeAndAClosedScannerLeavesIt) {
+    addBusiness();
+    mountForm();
+    form->barcodeField()->setText(QStringLiteral("old"));
+    form->scanButton()->click();
+    auto* page = form->findChild<BarcodeScannerScreen*>();
+    ASSERT_NE(page, nullptr);
+    page->closeButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->barcodeField()->text(), "old");
+
+    form->scanButton()->click();
+    ASSERT_TRUE(lastScanner && lastScanner->started);
+    emit lastScanner->detected({ScannedBarcode{QStringLiteral("  "), std::nullopt},
+                                ScannedBarcode{std::nullopt, QStringLiteral(" 4006381 ")}});
+    emit lastScanner->detected({ScannedBarcode{QStringLiteral("second"), std::nullopt}});
+    EXPECT_EQ(form->barcodeField()->text(), "4006381");
+}
+
+TEST_F(ProductFormTest, TheNewCategoryButtonSelectsTheCreatedCategory) {
+    addBusiness();
+    mountForm();
+    form->newCategoryButton()->click();
+    NewCategoryDialog* dialog = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (dialog = form->findChild<NewCategoryDialog*>()) != nullptr; }));
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameField()->setText(QStringLiteral("Beans"));
+    dialog->createButton()->click();
+    dialog->createButton()->click();
+    ASSERT_TRUE(pumpUntil([this] { return form->selectedCategoryId().has_value(); }));
+    EXPECT_EQ(count("categories"), 1) << "one category per press";
+    ASSERT_TRUE(pumpUntil([this] { return form->categoryBox()->currentText() == "Beans"; }));
+    EXPECT_EQ(form->categoryBox()->currentText(), "Beans");
+}

@@ -1,0 +1,300 @@
+#include <QFile>
+
+#include "core/sync/sync_push_records.h"
+#include "sync_engine_fixture.h"
+
+namespace sync_engine_test {
+namespace {
+
+using backoffice_test::seedBusinessTree;
+using backoffice_test::seededId;
+
+class PushTest : public SyncEngineTest {
+protected:
+    // The business of seedBusinessTree, switched on under kCode; every row pending.
+    void seedTree() {
+        seedBusinessTree(t, kBusiness);
+        t.exec(QStringLiteral("UPDATE businesses SET sync_enabled = 1, sync_code = ? WHERE id = ?"),
+               {QString(kCode), QString(kBusiness)});
+    }
+    // Pushes the tree once, then clears the counters.
+    void seedTreeAndPush() {
+        seedTree();
+        runPass();
+        ASSERT_TRUE(logged("Sync run completed successfully")) << logs.join('\n').toStdString();
+        server.faults().resetCounts();
+        logs.clear();
+    }
+};
+
+TEST_F(PushTest, FirstPushOfANewBusinessSeedsItThenSendsEveryRow) {
+    seedTree();
+    runPass();
+
+    EXPECT_TRUE(logged("Sync run completed successfully")) << logs.join('\n').toStdString();
+    EXPECT_EQ(requests("sync_push.php"), 2);  // the seed, then one batch
+    EXPECT_TRUE(logged("Business b1: seed push (business row, no logo) before full batch"));
+    EXPECT_TRUE(logged("(records=14/14)"));
+    ASSERT_NE(serverBusiness(), nullptr);
+    EXPECT_EQ(serverBusiness()->syncCode, kCode);
+
+    const Json* product = serverRow("products", seededId(kBusiness, "products"));
+    ASSERT_NE(product, nullptr);
+    EXPECT_DOUBLE_EQ(product->at("price").get<double>(), 12.5);
+    EXPECT_DOUBLE_EQ(product->at("cost_price").get<double>(), 3.33);
+    EXPECT_FALSE(product->contains("stock_qty"));
+    const Json* business = serverRow("businesses", kBusiness);
+    ASSERT_NE(business, nullptr);
+    EXPECT_DOUBLE_EQ(business->at("discount_value").get<double>(), 10.0);
+    const Json* split =
+        serverRow("sale_payment_splits", seededId(kBusiness, "sale_payment_splits"));
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->at("business_id"), kBusiness);
+    EXPECT_DOUBLE_EQ(split->at("amount").get<double>(), 19.99);
+
+    for (const QString& table : SyncBookkeeping::markableTables()) {
+        EXPECT_EQ(countWhere(table, QStringLiteral("pending")), 0) << table.toStdString();
+        EXPECT_EQ(countWhere(table, QStringLiteral("failed")), 0) << table.toStdString();
+    }
+    EXPECT_EQ(lastError(), "<null>");
+    // The pass reports its health after the pull.
+    ASSERT_EQ(serverBusiness()->healthReports.size(), 1u);
+    EXPECT_EQ(serverBusiness()->healthReports.begin()->first, engine->deviceId());
+    EXPECT_EQ(serverBusiness()->healthReports.begin()->second.pendingRows, 0);
+}
+
+TEST_F(PushTest, LaterEditsSendOnlyTheChangedRows) {
+    seedTreeAndPush();
+    const QString product = seededId(kBusiness, "products");
+    t.exec(QStringLiteral("UPDATE products SET price = 1500 WHERE id = ?"), {product});
+    ASSERT_EQ(status("products", product), "pending");
+
+    runPass();
+
+    EXPECT_EQ(requests("sync_push.php"), 1);  // no seed: the business row is synced
+    EXPECT_TRUE(logged("(records=1/1)"));
+    EXPECT_DOUBLE_EQ(serverRow("products", product)->at("price").get<double>(), 15.0);
+    EXPECT_EQ(status("products", product), "synced");
+}
+
+TEST_F(PushTest, TombstonesAndSoftDeletesTravelAsDeletes) {
+    seedTreeAndPush();
+    const QString product = seededId(kBusiness, "products");
+    const QString method = seededId(kBusiness, "payment_methods");
+    ASSERT_NE(serverRow("products", product), nullptr);
+    await(t.db->queueSyncDeleteTombstone(kBusiness, product, QStringLiteral("products")));
+    t.exec(QStringLiteral("DELETE FROM products WHERE id = ?"), {product});
+    t.exec(QStringLiteral("UPDATE payment_methods SET deleted_at = 200 WHERE id = ?"), {method});
+
+    runPass();
+
+    EXPECT_EQ(serverRow("products", product), nullptr);
+    const Json* stored = serverRow("payment_methods", method);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->at("deleted_at"), 200);
+    const auto& log = serverBusiness()->log;
+    const auto deletion = std::find_if(log.rbegin(), log.rend(), [&](const ChangeEntry& c) {
+        return c.table == "products" && c.rowId == product;
+    });
+    ASSERT_NE(deletion, log.rend());
+    EXPECT_EQ(deletion->op, "delete");
+    EXPECT_EQ(json_io::dump(deletion->payload).toStdString(),
+              QStringLiteral("{\"business_id\":\"b1\",\"deleted_at\":%1}")
+                  .arg(t.count("SELECT deleted_at FROM sync_tombstones WHERE target_row_id = ?",
+                               {product}))
+                  .toStdString());
+    EXPECT_EQ(countWhere("sync_tombstones", "pending"), 0);
+    EXPECT_EQ(status("payment_methods", method), "synced");
+}
+
+// What each answer to a batch of the products a and b leaves behind.
+struct OutcomeCase {
+    const char* name;
+    std::optional<int> status;
+    const char* body;
+    const char* statusOfA;
+    const char* statusOfB;
+    const char* lastError;
+    bool stillEnabled;
+    int failures;
+};
+
+class PushOutcomeTest : public PushTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(PushOutcomeTest, MarksRowsAndRecordsTheOutcome) {
+    const OutcomeCase& c = GetParam();
+    seedTreeAndPush();
+    addProduct("a");
+    addProduct("b");
+    ScriptFault fault;
+    fault.status = c.status;
+    if (c.body) fault.body = QByteArray(c.body);
+    fault.times = 1;
+    server.faults().set("sync_push.php", fault);
+
+    runPass();
+
+    EXPECT_EQ(status("products", "a"), c.statusOfA) << logs.join('\n').toStdString();
+    EXPECT_EQ(status("products", "b"), c.statusOfB);
+    EXPECT_EQ(lastError(), c.lastError);
+    EXPECT_EQ(t.count("SELECT sync_enabled FROM businesses WHERE id = ?", {QString(kBusiness)}),
+              c.stillEnabled ? 1 : 0);
+    EXPECT_EQ(engine->consecutiveFailures(), c.failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PushOutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"applied_names_only_a", std::nullopt,
+                    R"({"ok": true, "applied": {"products": ["a"]}})", "synced", "failed", "<null>",
+                    true, 0},
+        OutcomeCase{"no_applied_map", std::nullopt, R"({"ok": true})", "synced", "synced", "<null>",
+                    true, 0},
+        OutcomeCase{"not_ok", std::nullopt, R"({"ok": false})", "failed", "failed",
+                    "push_invalid_payload", true, 1},
+        OutcomeCase{"not_json", std::nullopt, "<html>busy</html>", "failed", "failed",
+                    "push_exception", true, 1},
+        OutcomeCase{"server_error", 500, nullptr, "failed", "failed", "push_http_500", true, 1},
+        OutcomeCase{"code_linked_elsewhere", 409,
+                    R"({"error": "Sync code already linked to a different business"})", "failed",
+                    "failed", "push_http_409", false, 1},
+        OutcomeCase{"other_conflict", 409, R"({"error": "busy"})", "failed", "failed",
+                    "push_http_409", true, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PushTest, AnAppliedMapCannotMarkRowsOutsideTheBatchOrNameOtherTables) {
+    seedTreeAndPush();
+    addProduct("a");
+    // A row of another business that waits for its own push.
+    addBusiness("b2", "QQQQQQQQQQ", false);
+    addProduct("other", "b2");
+    server.faults().set(
+        "sync_push.php",
+        {.body = QByteArray(R"({"ok": true, "applied": {"products": ["a", "other", 7],
+            "businesses": ["b2"], "products; DROP TABLE sales; --": ["a"],
+            "sqlite_master": ["x"], "sales": "a"}})"),
+         .times = 1});
+
+    runPass();
+
+    EXPECT_EQ(status("products", "a"), "synced");
+    EXPECT_EQ(status("products", "other"), "pending");
+    EXPECT_EQ(status("businesses", "b2"), "pending");
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM sales"), 1);
+    EXPECT_TRUE(logged("Ignored 4 applied ids that were not sent in this batch"))
+        << logs.join('\n').toStdString();
+}
+
+TEST_F(PushTest, ARotationAnswerRecordsTheAuthEpochOnlyWithPairingCodeChanged) {
+    seedTreeAndPush();
+    const QString product = seededId(kBusiness, "products");
+    t.exec(QStringLiteral("UPDATE products SET price = 1 WHERE id = ?"), {product});
+    server.faults().set("sync_push.php",
+                        {.body = QByteArray(R"({"ok": true, "auth_epoch": 7})"), .times = 1});
+    runPass();
+    EXPECT_EQ(await(t.db->lastKnownAuthEpochForBusiness(kBusiness)), 0);
+
+    t.exec(QStringLiteral("UPDATE products SET price = 2 WHERE id = ?"), {product});
+    server.faults().set("sync_push.php", {.body = QByteArray(R"({"ok": true, "auth_epoch": 7,
+                                               "pairing_code_changed": 1})"),
+                                          .times = 1});
+    runPass();
+    EXPECT_EQ(await(t.db->lastKnownAuthEpochForBusiness(kBusiness)), 7);
+}
+
+TEST_F(PushTest, AFailedSeedPushSkipsPushAndPullOfTheBusiness) {
+    seedTree();
+    server.faults().set("sync_push.php", {.status = 503});
+
+    runPass();
+
+    EXPECT_EQ(requests("sync_push.php"), 1);
+    EXPECT_TRUE(logged("Business b1: seed push failed; skip full push and pull this run"));
+    EXPECT_EQ(requests("sync_health_report.php"), 0);
+    EXPECT_EQ(status("businesses", kBusiness), "pending");  // the seed marks nothing
+    EXPECT_EQ(engine->consecutiveFailures(), 1);
+}
+
+TEST_F(PushTest, SevenHundredRowsGoOutInFourBatchesAndTheRestInTheNextPass) {
+    addBusiness();
+    t.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+        "INSERT INTO products (id, business_id, name, price, created_at, updated_at) "
+        "SELECT printf('p%04d', i), 'b1', 'Item', 100, 100, 100 FROM n"));
+
+    runPass();
+    EXPECT_EQ(requests("sync_push.php"), 5);  // the seed and four batches
+    EXPECT_TRUE(logged("Business b1: push batch 4 size=150/701"));
+    EXPECT_EQ(countWhere("products", "synced") + countWhere("businesses", "synced"), 600);
+
+    runPass();
+    EXPECT_EQ(countWhere("products", "pending"), 0);
+    EXPECT_EQ(requests("sync_push.php"), 6);
+}
+
+TEST_F(PushTest, AMissingImageIsLeftOutAndAnImageThatCannotBeUploadedWaits) {
+    seedTreeAndPush();
+    QFile file(t.dir.file("here.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("jpeg");
+    file.close();
+    addProduct("gone", kBusiness, QStringLiteral("product_images/gone.jpg"));
+    addProduct("here", kBusiness, QStringLiteral("here.jpg"));
+
+    runPass();
+
+    const Json* gone = serverRow("products", "gone");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_FALSE(gone->contains("image"));
+    EXPECT_EQ(status("products", "gone"), "synced");
+    EXPECT_EQ(serverRow("products", "here"), nullptr);
+    EXPECT_EQ(status("products", "here"), "pending");
+    EXPECT_TRUE(logged("Asset upload skipped for products/here image."));
+
+    // A slice whose every row waits sends nothing and counts as a success.
+    server.faults().resetCounts();
+    runPass();
+    EXPECT_EQ(requests("sync_push.php"), 0);
+    EXPECT_TRUE(logged("Skipped push: all rows deferred for asset retry {products: 1}"));
+    EXPECT_EQ(engine->consecutiveFailures(), 0);
+}
+
+PendingSyncRow row(const char* table, const char* id, int price = 0) {
+    return PendingSyncRow{table, id, {{QStringLiteral("price"), int64_t(price)}}};
+}
+
+TEST(PushRecords, SortingPutsTheBusinessRowAfterItsDevicesAndBeforeEverythingElse) {
+    const auto sorted =
+        sortedForPush({row("products", "p"), row("businesses", "b"), row("sync_tombstones", "t"),
+                       row("business_devices", "d"), row("categories", "c")});
+    QStringList tables;
+    for (const auto& r : sorted) tables << r.table;
+    EXPECT_EQ(tables.join(','), "business_devices,businesses,categories,products,sync_tombstones");
+}
+
+TEST(PushRecords, CollapseKeepsTheLatestValuesAtTheFirstPlace) {
+    const auto collapsed = collapsePendingRows({row("products", "a", 1), row("products", "b"),
+                                                row("products", "a", 2), row("sales", "a")});
+    ASSERT_EQ(collapsed.size(), 3u);
+    EXPECT_EQ(collapsed[0].id, "a");
+    EXPECT_EQ(std::get<int64_t>(*collapsed[0].value("price")), 2);
+    EXPECT_EQ(collapsed[2].table, "sales");
+}
+
+TEST(PushRecords, SeedPayloadKeepsOnlyAnAssetMarkerLogoAndUsesThePassCode) {
+    PendingSyncRow business{"businesses",
+                            "b",
+                            {{"id", QString("b")},
+                             {"logo", QString("business_logos/x.png")},
+                             {"sync_code", QString(" k7qx2mzp9a ")},
+                             {"recovery_code_acknowledged_at", int64_t(5)},
+                             {"sync_status", QString("pending")}}};
+    EXPECT_EQ(syncJsonBytes(seedBusinessPayload(business, kCode, "")).toStdString(),
+              R"({"id":"b","sync_code":"K7QX2MZP9A","recovery_code_acknowledged_at":5,)"
+              R"("app_type":""})");
+    business.values[1].second = QString("sync_asset:abc");
+    EXPECT_TRUE(seedBusinessPayload(business, kCode, "").contains("logo"));
+}
+
+}  // namespace
+}  // namespace sync_engine_test

@@ -1,0 +1,164 @@
+#include "sync_engine_fixture.h"
+
+namespace sync_engine_test {
+namespace {
+
+using RunLoopTest = SyncEngineTest;
+
+// The delay the engine set after its last failed pass.
+int64_t delayAfter(const SyncService& engine, const QDateTime& now) {
+    return now.secsTo(*engine.nextRetryAt());
+}
+
+TEST_F(RunLoopTest, RequestsDuringAPassBecomeExactlyOneRerun) {
+    addBusiness();
+    SyncServiceOptions o = options();
+    o.intervals.periodicMs = 3600000;
+    engine = SyncService::create(t.db, o);
+    server.faults().set("sync_policy_status.php", {.delayMs = 200, .times = 1});
+    engine->start();  // the start-up pass, held up by the server
+    ASSERT_TRUE(engine->isRunning());
+    for (int i = 0; i < 3; ++i) {
+        const QFuture<void> during = engine->runOnce();
+        EXPECT_TRUE(during.isFinished());
+    }
+    ASSERT_TRUE(waitUntil([&] { return logCount("Sync run completed successfully") == 2; }))
+        << logs.join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !engine->isRunning(); }));
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(logCount("Sync run started"), 2);
+}
+
+TEST_F(RunLoopTest, FailuresBackOffTwoTwoFourUpToAHundredAndTwentySeconds) {
+    addBusiness();
+    server.faults().set("sync_push.php", {.status = 500});
+    std::vector<int64_t> delays;
+    for (int i = 0; i < 10; ++i) {
+        runPass();
+        delays.push_back(delayAfter(*engine, clock->now()));
+        clock->set(*engine->nextRetryAt());
+    }
+    EXPECT_EQ(delays, (std::vector<int64_t>{2, 2, 4, 8, 16, 32, 64, 120, 120, 120}));
+    EXPECT_TRUE(logged("Sync run finished with failures. retry_in=120s"));
+}
+
+TEST_F(RunLoopTest, PassesAskedForDuringTheBackoffAreSkipped) {
+    addBusiness();
+    server.faults().set("sync_push.php", {.status = 500, .times = 1});
+    runPass();
+    ASSERT_EQ(engine->consecutiveFailures(), 1);
+    const int pushes = requests("sync_push.php");
+
+    clock->set(clock->now().addSecs(1));
+    runPass();
+    EXPECT_TRUE(logged("due to retry backoff"));
+    EXPECT_EQ(requests("sync_push.php"), pushes);
+
+    clock->set(clock->now().addSecs(2));
+    runPass();
+    EXPECT_GT(requests("sync_push.php"), pushes);
+    EXPECT_EQ(engine->consecutiveFailures(), 0);
+    EXPECT_FALSE(engine->nextRetryAt().has_value());
+    EXPECT_EQ(status("businesses", kBusiness), "synced");
+}
+
+TEST_F(RunLoopTest, APassThatThrowsStillEndsAndCountsAFailure) {
+    addBusiness();
+    makeEngine();
+    t.db->close();  // every database job fails from here on
+    runPass();
+    EXPECT_TRUE(logged("Sync run crashed: "));
+    EXPECT_TRUE(logged("Sync run failed. retry_in=2s"));
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_EQ(engine->consecutiveFailures(), 1);
+}
+
+TEST_F(RunLoopTest, WhileEveryBusinessIsOffOnlyOnePassPerProbeIntervalRuns) {
+    addBusiness(kBusiness, kCode, false);
+    runPass(true);  // the start-up pass always runs
+    ASSERT_EQ(engine->nextPolicyProbeAt(), clock->now().addSecs(180));
+    const int probes = requests("sync_policy_status.php");
+    EXPECT_EQ(probes, 1);
+
+    clock->set(clock->now().addSecs(60));
+    runPass();
+    EXPECT_TRUE(logged("Skip sync run: all businesses have sync disabled"));
+    EXPECT_EQ(requests("sync_policy_status.php"), probes);
+
+    clock->set(clock->now().addSecs(120));
+    runPass();
+    EXPECT_EQ(requests("sync_policy_status.php"), probes + 1);
+    EXPECT_EQ(requests("sync_push.php"), 0);
+}
+
+TEST_F(RunLoopTest, WithoutBusinessesEveryPassRuns) {
+    runPass();
+    runPass();
+    EXPECT_EQ(logCount("Found 0 businesses"), 2);
+    EXPECT_FALSE(engine->nextPolicyProbeAt().has_value());
+}
+
+TEST_F(RunLoopTest, AnEmptyServerUrlSkipsThePassWithoutAFailure) {
+    SyncServiceOptions o = options();
+    o.baseUrl = QStringLiteral("  ");
+    engine = SyncService::create(t.db, o);
+    runPass();
+    EXPECT_TRUE(logged("Skipped: server URL is empty"));
+    EXPECT_EQ(engine->consecutiveFailures(), 0);
+}
+
+TEST_F(RunLoopTest, LocalChangesOfAnEnabledBusinessStartAPassAndThoseOfADisabledOneDoNot) {
+    addBusiness(kBusiness, kCode, false);
+    SyncServiceOptions o = options();
+    o.intervals.localChangeDebounceMs = 10;
+    o.intervals.periodicMs = 3600000;
+    engine = SyncService::create(t.db, o);
+    engine->start();
+    ASSERT_TRUE(waitUntil([&] { return !engine->isRunning() && logged("Sync run completed"); }));
+    logs.clear();
+
+    addProduct("p1");
+    t.db->notifyUpdates({TableUpdate{QStringLiteral("products"), UpdateKind::insert}});
+    for (int i = 0; i < 40; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(logged("Sync run started"));
+
+    t.exec(QStringLiteral("UPDATE businesses SET sync_enabled = 1"));
+    t.db->notifyUpdates({TableUpdate{QStringLiteral("products"), UpdateKind::update}});
+    ASSERT_TRUE(waitUntil([&] { return logged("Sync run completed"); }));
+    EXPECT_EQ(status("products", "p1"), "synced");
+}
+
+TEST_F(RunLoopTest, StopDuringAPassLeavesNoRerunAndNoTimer) {
+    addBusiness();
+    SyncServiceOptions o = options();
+    o.intervals.periodicMs = 20;
+    engine = SyncService::create(t.db, o);
+    server.faults().set("sync_policy_status.php", {.delayMs = 200, .times = 1});
+    engine->start();
+    ASSERT_TRUE(engine->isRunning());
+    engine->runOnce();  // remembered as a rerun
+    engine->stop();
+    ASSERT_TRUE(waitUntil([&] { return !engine->isRunning(); }));
+    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(logCount("Sync run started"), 1);
+}
+
+TEST_F(RunLoopTest, TheHealthReportFollowsThePullAndCarriesTheCounts) {
+    addBusiness();
+    runPass();
+    ASSERT_EQ(requests("sync_health_report.php"), 1);
+    addProduct("p1");
+    addProduct("p2");
+    server.faults().set(
+        "sync_push.php",
+        {.body = QByteArray(R"({"ok": true, "applied": {"products": ["p1"]}})"), .times = 1});
+    runPass();
+    ASSERT_EQ(requests("sync_health_report.php"), 2);
+    const HealthReport& report = serverBusiness()->healthReports.at(engine->deviceId());
+    EXPECT_EQ(report.failedRows, 1);
+    EXPECT_EQ(report.pendingRows, 0);
+    EXPECT_TRUE(report.lastError.is_null());
+}
+
+}  // namespace
+}  // namespace sync_engine_test

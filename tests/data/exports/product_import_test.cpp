@@ -1,0 +1,236 @@
+#include "features/products/domain/csv/product_stock_export.h"
+#include "import_fixture.h"
+
+void PrintTo(const ProductCsvImportSummary& s, std::ostream* os) {
+    *os << s.created << " created, " << s.updated << " updated, " << s.skipped << " skipped";
+}
+
+namespace {
+
+ProductCsvImportSummary counts(qint64 created, qint64 updated, qint64 skipped) {
+    ProductCsvImportSummary s;
+    s.created = created;
+    s.updated = updated;
+    s.skipped = skipped;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ImportFixture, TheUnchangedTemplateCreatesItsTwoProductsInGeneral) {
+    addCategory("Drinks");
+    EXPECT_EQ(import(productCsvTemplate().toUtf8()), counts(2, 0, 0));
+
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories WHERE name = 'General' AND "
+                      "icon_name = 'restaurant'"),
+              1);
+    const ProductEntity sample = named("Sample Product");
+    EXPECT_EQ(categoryName(sample.categoryId), "General");
+    EXPECT_EQ(sample.stockQty, 25);
+    EXPECT_EQ(sample.price, 100);
+    EXPECT_EQ(sample.costPrice, 60);
+    EXPECT_EQ(sample.description, "Simple product description");
+    EXPECT_FALSE(sample.sku) << "the template's SKU is not read";
+    EXPECT_TRUE(sample.isAvailable && sample.tracksStock && !sample.isService);
+    EXPECT_EQ(sample.createdAt, now);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM stock_adjustments WHERE product_id = ? AND "
+                      "quantity_delta = 25 AND reason_code = 'initial_stock' AND note = 'CSV "
+                      "import' AND user_id IS NULL",
+                      {sample.id}),
+              1);
+
+    const ProductEntity service = named("Service Item");
+    EXPECT_EQ(categoryName(service.categoryId), "General") << "no category named Services";
+    EXPECT_TRUE(service.isService);
+    EXPECT_EQ(service.stockQty, 0);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM stock_adjustments"), 1);
+}
+
+TEST_F(ImportFixture, FindsHeadersByTheirAliasesAfterAByteOrderMark) {
+    const QString hot = addCategory("Hot  Drinks");
+    EXPECT_EQ(import("\xEF\xBB\xBF Name ,PRICE,Cost Price,Stock,isservice,Category\n"
+                     "Tea,2.5,1.25,4,no,  hot drinks\n"
+                     "Cake,3,,x,,\n"),
+              counts(2, 0, 0));
+    const ProductEntity tea = named("Tea");
+    EXPECT_EQ(tea.costPrice, 1.25);
+    EXPECT_EQ(tea.stockQty, 4);
+    EXPECT_EQ(tea.categoryId, hot) << "category names compare normalised";
+    const ProductEntity cake = named("Cake");
+    EXPECT_EQ(cake.costPrice, 3) << "no cost: the price";
+    EXPECT_EQ(cake.stockQty, 0);
+    EXPECT_EQ(categoryName(cake.categoryId), "General");
+}
+
+TEST_F(ImportFixture, ANameAndPriceFileCreatesPlainProducts) {
+    EXPECT_EQ(import("name,price\nA,1\nB,2.75\n"), counts(2, 0, 0));
+    for (const ProductEntity& p : list()) {
+        EXPECT_EQ(p.costPrice, p.price);
+        EXPECT_FALSE(p.description);
+        EXPECT_FALSE(p.barcode);
+        EXPECT_FALSE(p.isService);
+        EXPECT_EQ(p.stockQty, 0);
+        EXPECT_EQ(categoryName(p.categoryId), "General");
+    }
+}
+
+TEST_F(ImportFixture, AnUpdateRewritesTheFileFieldsAndKeepsTheRest) {
+    const QString drinks = addCategory("Drinks");
+    ProductEntity p;
+    p.name = "Old";
+    p.description = "Old text";
+    p.price = 9;
+    p.costPrice = 4;
+    p.stockQty = 7;
+    p.sku = "SKU-9";
+    p.barcode = "B-1";
+    p.image = "images/old.jpg";
+    p.categoryId = drinks;
+    p.isAvailable = false;
+    p.createdAt = now.addDays(-10);
+    p.updatedAt = now.addDays(-10);
+    p = addProduct(p);
+    ProductEntity stale = p;
+    stale.stockQty = 1;  // the screen's list was read before a sale took stock
+
+    EXPECT_EQ(
+        import(("id,name,description,price,cost_price,is_service,barcode,category,stock_qty\n" +
+                p.id + ",New,,3.5,,true,,,99\n")
+                   .toUtf8(),
+               {stale}),
+        counts(0, 1, 0));
+    const ProductEntity after = named("New");
+    EXPECT_EQ(after.id, p.id);
+    EXPECT_FALSE(after.description) << "an empty cell clears it";
+    EXPECT_EQ(after.price, 3.5);
+    EXPECT_EQ(after.costPrice, 4) << "an empty cost keeps it";
+    EXPECT_EQ(after.barcode, "B-1") << "an empty barcode keeps it";
+    EXPECT_EQ(categoryName(after.categoryId), "General") << "an empty category moves it";
+    EXPECT_TRUE(after.isService);
+    EXPECT_FALSE(after.tracksStock) << "a tracked product that became a service";
+    EXPECT_EQ(after.stockQty, 7) << "the stock as stored, not the screen's older copy";
+    EXPECT_EQ(after.sku, "SKU-9");
+    EXPECT_EQ(after.image, "images/old.jpg");
+    EXPECT_FALSE(after.isAvailable);
+    EXPECT_EQ(after.createdAt, now.addDays(-10));
+    EXPECT_EQ(after.updatedAt, now);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM stock_adjustments"), 0);
+}
+
+TEST_F(ImportFixture, AFileWithoutAServiceColumnKeepsServiceAndTrackingSettings) {
+    ProductEntity service;
+    service.name = "Haircut";
+    service.isService = true;
+    service.tracksStock = false;
+    service = addProduct(service);
+    ProductEntity tracked;
+    tracked.name = "Shampoo";
+    tracked = addProduct(tracked);
+
+    EXPECT_EQ(
+        import(("id,name,price\n" + service.id + ",Haircut,20\n" + tracked.id + ",Shampoo,5\n")
+                   .toUtf8(),
+               list()),
+        counts(0, 2, 0));
+    EXPECT_TRUE(named("Haircut").isService);
+    EXPECT_FALSE(named("Haircut").tracksStock);
+    EXPECT_FALSE(named("Shampoo").isService);
+    EXPECT_TRUE(named("Shampoo").tracksStock);
+
+    EXPECT_EQ(
+        import(("id,name,price,is_service\n" + service.id + ",Haircut,20,\n").toUtf8(), list()),
+        counts(0, 1, 0));
+    EXPECT_FALSE(named("Haircut").isService) << "an empty cell in the column reads as no";
+    EXPECT_FALSE(named("Haircut").tracksStock) << "untracked stays untracked";
+}
+
+TEST_F(ImportFixture, CountsSkippedRowsAndPassesOverBlankAndCommentRows) {
+    EXPECT_EQ(import("name,price,cost_price,stock_qty\n"
+                     "# a comment\n"
+                     ",1\n"
+                     "Free,,\n"
+                     "Bad,abc\n"
+                     "Quoted,\"1,200\"\n"
+                     "Split,1,200\n"
+                     "\n"
+                     " , ,\n"
+                     "NoNumber,NaN\n"
+                     "Endless,Infinity\n"
+                     "Huge,1e300\n"
+                     "NaNCost,2,nan\n"
+                     "OddCost,2,abc,25.0\n"
+                     "Negative,1,,-3\n"
+                     "Letters,1,,many\n"
+                     "\"#Quoted comment\",1\n"),
+              counts(4, 0, 8));
+    const ProductEntity split = named("Split");
+    EXPECT_EQ(split.price, 1);
+    EXPECT_EQ(split.costPrice, 200) << "an unquoted 1,200 is two cells";
+    EXPECT_EQ(named("OddCost").costPrice, 2);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM stock_adjustments"), 0)
+        << "25.0, a negative stock and letters give no opening stock";
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE price IS NULL OR cost_price IS NULL"),
+              0);
+}
+
+TEST_F(ImportFixture, MatchesByIdAloneAndTheLaterOfTwoRowsWins) {
+    ProductEntity p;
+    p.name = "Tea";
+    p.sku = "T";
+    p = addProduct(p);
+    EXPECT_EQ(import(("id,name,price,barcode\n" + p.id + ",First,1,111\n" + p.id +
+                      ",Second,2,\n,Tea,3,\nunknown-id,Other,4,\n")
+                         .toUtf8(),
+                     list()),
+              counts(2, 2, 0));
+    const ProductEntity after = named("Second");
+    EXPECT_EQ(after.id, p.id);
+    EXPECT_EQ(after.price, 2);
+    EXPECT_EQ(after.barcode, "111") << "the later row's empty barcode keeps the first's";
+    EXPECT_NE(named("Other").id, "unknown-id") << "an id the business lacks gets a new one";
+    EXPECT_EQ(list().size(), 3u) << "a row without an id creates, even with a taken name";
+
+    EXPECT_EQ(import(("id,name,price\n" + p.id + ",Again,1\n").toUtf8(), {}), counts(1, 0, 0))
+        << "while the screen's list loads every row is new";
+}
+
+TEST_F(ImportFixture, EmptyFilesHeadersWithoutNameOrPriceAndBadBytesWriteNothing) {
+    EXPECT_EQ(settled(start("")).result().outcome, ProductCsvImportOutcome::emptyFile);
+    EXPECT_EQ(settled(start("# only a comment\n")).result().outcome,
+              ProductCsvImportOutcome::emptyFile);
+    EXPECT_EQ(settled(start("name,cost\nTea,1\n")).result().outcome,
+              ProductCsvImportOutcome::missingNameOrPrice);
+    EXPECT_EQ(failureOf(settled(start("name,price\nT\xE9,1\n"))),
+              "Exception: The file is not valid UTF-8 text");
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories"), 0);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products"), 0);
+}
+
+TEST_F(ImportFixture, AFailedWriteStopsTheImportAndKeepsWhatWasWritten) {
+    ProductEntity foreign;
+    foreign.id = "foreign";
+    foreign.businessId = "b2";
+    foreign.name = "Not ours";
+    const QFuture<ProductCsvImportResult> f = settled(
+        start("id,name,price,stock_qty\n,Before,1,3\nforeign,Not ours,1,\n,After,1,\n", {foreign}));
+    EXPECT_EQ(failureOf(f), "Bad state: Product not found");
+    EXPECT_EQ(named("Before").stockQty, 3);
+    EXPECT_EQ(list().size(), 1u) << "the rows after the failure are not imported";
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories WHERE name = 'General'"), 1);
+    EXPECT_FALSE(ProductCsvImportActivity::instance().running());
+}
+
+TEST_F(ImportFixture, OnlyOneImportRunsAtATime) {
+    QList<bool> changes;
+    QObject watcher;
+    QObject::connect(&ProductCsvImportActivity::instance(),
+                     &ProductCsvImportActivity::runningChanged, &watcher,
+                     [&](bool running) { changes.append(running); });
+    const QFuture<ProductCsvImportResult> first = start("name,price\nA,1\nB,2\n");
+    EXPECT_TRUE(ProductCsvImportActivity::instance().running());
+    const QFuture<ProductCsvImportResult> second = start("name,price\nC,1\n");
+    EXPECT_EQ(failureOf(settled(second)), "Bad state: A product import is already running");
+    EXPECT_EQ(settled(first).result().counts, counts(2, 0, 0));
+    EXPECT_EQ(changes, QList<bool>({true, false}));
+    EXPECT_EQ(import("name,price\nC,1\n"), counts(1, 0, 0)) << "free again afterwards";
+}

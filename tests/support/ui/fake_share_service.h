@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "core/services/share_service.h"
+
+// Records every file handed to it; `fail`, when set, throws instead.
+struct FakeShareService : ShareService {
+    struct Shared {
+        QByteArray bytes;
+        QString name, type, subject;
+    };
+    QList<Shared> shared;
+    std::function<void()> fail;
+    void shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
+                   const QString& subject, const QRect&) override {
+        if (fail) fail();
+        shared.append({bytes, name, type, subject});
+    }
+};

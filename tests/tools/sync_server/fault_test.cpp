@@ -1,0 +1,121 @@
+#include "sync_server_fixture.h"
+
+namespace sync_server_test {
+namespace {
+
+class FaultTest : public SyncServerTest {
+protected:
+    // Sends one request on a raw connection and reads until the server closes it: what a
+    // dropped connection looks like without an HTTP client retrying behind the test's back.
+    QByteArray rawExchange(const QByteArray& request) {
+        QTcpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), server.port());
+        EXPECT_TRUE(socket.waitForConnected(kWaitMs));
+        socket.write(request);
+        QByteArray received;
+        QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+        QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+        EXPECT_TRUE(closed.wait(kWaitMs));
+        return received + socket.readAll();
+    }
+
+    QByteArray rawSeedPush() {
+        const QByteArray body = json_io::dump(
+            pushBody(QStringLiteral("d1"),
+                     {record("businesses", kBusiness, businessRow(kBusiness, kCode))}));
+        return "POST /api/sync_push.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+               "Content-Type: application/json\r\nX-Tallymar-Sync-Code: " +
+               QByteArray(kCode) + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
+    }
+};
+
+ScriptFault forcedAnswer(std::optional<int> status, std::optional<QByteArray> body) {
+    ScriptFault fault;
+    fault.status = status;
+    fault.body = std::move(body);
+    return fault;
+}
+
+TEST_F(FaultTest, ForcedAnswersReplaceTheScript) {
+    struct Case {
+        std::optional<int> forcedStatus;
+        std::optional<QByteArray> forcedBody;
+        int status;
+        QByteArray body;
+    };
+    const std::vector<Case> cases = {
+        {503, std::nullopt, 503, R"({"ok":false,"error":"injected fault"})"},
+        {404, "Unknown Sync Code", 404, "Unknown Sync Code"},
+        {std::nullopt, "<html>not json</html>", 200, "<html>not json</html>"},
+    };
+    for (const Case& c : cases) {
+        server.faults().set(QStringLiteral("sync_push.php"),
+                            forcedAnswer(c.forcedStatus, c.forcedBody));
+        const Reply reply = push(QStringLiteral("d1"),
+                                 {record("businesses", kBusiness, businessRow(kBusiness, kCode))});
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+        EXPECT_EQ(server.state().businessById(kBusiness), nullptr);
+    }
+    server.faults().clear(QStringLiteral("sync_push.php"));
+    seedBusiness();
+    EXPECT_EQ(server.faults().requestCount(QStringLiteral("sync_push.php")), 4);
+}
+
+TEST_F(FaultTest, FaultsCanApplyToTheNextRequestsOnly) {
+    seedBusiness();
+    server.faults().set(QStringLiteral("sync_pull.php"), {.status = 500, .times = 2});
+    EXPECT_EQ(pull(QStringLiteral("d2")).status, 500);
+    EXPECT_EQ(pull(QStringLiteral("d2")).status, 500);
+    EXPECT_EQ(pull(QStringLiteral("d2")).status, 200);
+    EXPECT_EQ(server.faults().requestCount(QStringLiteral("sync_pull.php")), 3);
+    // Other scripts are not touched by a fault and counted on their own.
+    EXPECT_EQ(server.faults().requestCount(QStringLiteral("sync_push.php")), 1);
+    EXPECT_EQ(server.faults().requestCount(QStringLiteral("export_business.php")), 0);
+}
+
+TEST_F(FaultTest, DelayedAnswersStillArriveAndTheConnectionGoesOn) {
+    server.faults().set(QStringLiteral("sync_push.php"), {.delayMs = 50});
+    seedBusiness();
+    // The next request reuses the kept-alive connection the delayed answer went out on.
+    const Reply pulled = pull(QStringLiteral("d2"));
+    EXPECT_EQ(pulled.status, 200);
+    EXPECT_EQ(changeIds(pulled), (std::vector<std::string>{"businesses/b-1"}));
+}
+
+TEST_F(FaultTest, DroppedBeforeHandlingChangesNothing) {
+    server.faults().set(QStringLiteral("sync_push.php"),
+                        {.drop = ScriptFault::Drop::beforeHandling});
+    EXPECT_EQ(rawExchange(rawSeedPush()), QByteArray());
+    EXPECT_EQ(server.state().businessById(kBusiness), nullptr);
+    EXPECT_EQ(server.faults().requestCount(QStringLiteral("sync_push.php")), 1);
+}
+
+TEST_F(FaultTest, DroppedAfterHandlingKeepsWhatWasApplied) {
+    server.faults().set(QStringLiteral("sync_push.php"),
+                        {.drop = ScriptFault::Drop::afterHandling, .times = 1});
+    EXPECT_EQ(rawExchange(rawSeedPush()), QByteArray());
+    ASSERT_NE(server.state().businessById(kBusiness), nullptr);
+    // The device sends the seed again; the server takes it as it did the first time.
+    seedBusiness();
+    EXPECT_EQ(business().lastCursor, 2);
+}
+
+TEST_F(FaultTest, SocketUpgradesCanBeDropped) {
+    seedBusiness();
+    server.faults().set(QStringLiteral("sync/socket"), {.drop = ScriptFault::Drop::beforeHandling});
+    QWebSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    QSignalSpy disconnected(&socket, &QWebSocket::disconnected);
+    QUrl target = url(QStringLiteral("sync/socket"));
+    target.setScheme(QStringLiteral("ws"));
+    socket.open(target);
+    EXPECT_TRUE(disconnected.wait(kWaitMs));
+    EXPECT_EQ(server.faults().requestCount(QStringLiteral("sync/socket")), 1);
+    EXPECT_EQ(server.sockets().openCount(), 0);
+}
+
+}  // namespace
+}  // namespace sync_server_test

@@ -1,0 +1,75 @@
+#include "handler_support.h"
+#include "script_handlers.h"
+
+namespace {
+
+using namespace handler_support;
+
+constexpr int64_t kDefaultPullLimit = 400;
+constexpr int64_t kMaxPullLimit = 1000;
+
+std::optional<int64_t> nonNegativeQueryInt(const HttpRequest& request, const QString& key,
+                                           int64_t fallback) {
+    if (!request.query.hasQueryItem(key)) return fallback;
+    bool ok = false;
+    const int64_t value = request.queryValue(key).trimmed().toLongLong(&ok);
+    if (!ok || value < 0) return std::nullopt;
+    return value;
+}
+
+Json changeRecord(const ChangeEntry& change) {
+    Json record = Json::object();
+    record["table"] = change.table.toStdString();
+    record["row_id"] = change.rowId.toStdString();
+    record["op"] = change.op.toStdString();
+    record["payload"] = change.payload;
+    return record;
+}
+
+}  // namespace
+
+namespace script_handlers {
+
+// The changes after the cursor, oldest first, at most `limit` of them; with
+// exclude_device_id=1 the asking device's own changes are left out. A cursor from before
+// the retained history gets reset_required instead of changes.
+HttpReply syncPull(SyncServerState& state, const HttpRequest& request) {
+    const auto found =
+        businessFromHeader(state, request, SyncServerState::CodeMatch::currentOrRetired);
+    if (found.error) return *found.error;
+    const BusinessRecord& business = *found.business;
+
+    const auto afterCursor = nonNegativeQueryInt(request, QStringLiteral("after_cursor"), 0);
+    if (!afterCursor) return HttpReply::error(400, QStringLiteral("invalid after_cursor"));
+    const auto limit = nonNegativeQueryInt(request, QStringLiteral("limit"), kDefaultPullLimit);
+    if (!limit || *limit == 0) return HttpReply::error(400, QStringLiteral("invalid limit"));
+    const QString deviceId = request.queryValue(QStringLiteral("device_id"));
+    const bool excludeOwn =
+        request.queryValue(QStringLiteral("exclude_device_id")) == QLatin1String("1") &&
+        !deviceId.isEmpty();
+
+    Json reply = Json::object();
+    reply["ok"] = true;
+    const bool resetRequired = *afterCursor < business.retainedThrough;
+    reply["reset_required"] = resetRequired;
+    Json changes = Json::array();
+    int64_t serverCursor = business.lastCursor;
+    if (!resetRequired) {
+        const int64_t pageSize = std::min(*limit, kMaxPullLimit);
+        for (const ChangeEntry& change : business.log) {
+            if (change.cursor <= *afterCursor) continue;
+            if (excludeOwn && change.deviceId == deviceId) continue;
+            changes.push_back(changeRecord(change));
+            if (static_cast<int64_t>(changes.size()) == pageSize) {
+                serverCursor = change.cursor;
+                break;
+            }
+        }
+    }
+    reply["changes"] = std::move(changes);
+    reply["server_cursor"] = serverCursor;
+    reply["auth_epoch"] = business.authEpoch;
+    return HttpReply::json(reply);
+}
+
+}  // namespace script_handlers

@@ -1,0 +1,174 @@
+#include "sync_test_server.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <memory>
+
+#include "script_routes.h"
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+        case QHttpServerRequest::Method::Get:
+            return "GET";
+        case QHttpServerRequest::Method::Post:
+            return "POST";
+        case QHttpServerRequest::Method::Put:
+            return "PUT";
+        case QHttpServerRequest::Method::Delete:
+            return "DELETE";
+        case QHttpServerRequest::Method::Head:
+            return "HEAD";
+        case QHttpServerRequest::Method::Options:
+            return "OPTIONS";
+        case QHttpServerRequest::Method::Patch:
+            return "PATCH";
+        default:
+            return "UNKNOWN";
+    }
+}
+
+HttpRequest toHttpRequest(const QHttpServerRequest& request) {
+    HttpRequest out;
+    out.method = methodName(request.method());
+    out.path = request.url().path();
+    out.query = request.query();
+    out.headers = request.headers();
+    out.body = request.body();
+    return out;
+}
+
+HttpReply forcedReply(const ScriptFault& fault) {
+    const int status = fault.status.value_or(200);
+    if (fault.body) {
+        HttpReply reply;
+        reply.status = status;
+        reply.body = *fault.body;
+        return reply;
+    }
+    return HttpReply::error(status, QStringLiteral("injected fault"));
+}
+
+// Closing on the next turn of the event loop lets the server finish with the request it is
+// reading before the socket goes away under it.
+void dropLater(QTcpSocket* socket) {
+    QTimer::singleShot(0, socket, [socket] { socket->disconnectFromHost(); });
+}
+
+}  // namespace
+
+SyncTestServer::SyncTestServer(QObject* parent) : QAbstractHttpServer(parent), sockets_(state_) {
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this,
+            &SyncTestServer::onNewWebSocket);
+}
+
+SyncTestServer::~SyncTestServer() = default;
+
+quint16 SyncTestServer::listenOnLoopback(quint16 port) {
+    port_ = listen(QHostAddress(QHostAddress::LocalHost), port);
+    return port_;
+}
+
+QUrl SyncTestServer::baseUrl(const QString& prefix) const {
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(port_);
+    url.setPath(prefix);
+    return url;
+}
+
+bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // The base class upgrades such a request itself once this returns (and offers it in
+    // onNewWebSocket); an answer written here would reach the client before the handshake.
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
+    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+    const HttpRequest exchange = toHttpRequest(request);
+    const ScriptRoute* route = routeForPath(exchange.path);
+    if (!route) {
+        send(*responder, exchange, HttpReply::error(404, QStringLiteral("unknown script")));
+        return true;
+    }
+    const std::optional<ScriptFault> fault = faults_.takeFor(QString::fromLatin1(route->script));
+    if (exchange.method != route->method) {
+        send(*responder, exchange, HttpReply::error(405, QStringLiteral("method not allowed")));
+        return true;
+    }
+    const QPointer<QTcpSocket> guarded(socket);
+    auto answer = [this, route, exchange, responder, fault, guarded] {
+        if (!guarded) return;
+        const ScriptFault::Drop drop = fault ? fault->drop : ScriptFault::Drop::none;
+        if (drop == ScriptFault::Drop::beforeHandling) {
+            emit requestFinished(exchange.method, exchange.path, 0);
+            dropLater(guarded);
+            return;
+        }
+        const HttpReply reply =
+            fault && fault->forcesReply() ? forcedReply(*fault) : route->handler(state_, exchange);
+        if (drop == ScriptFault::Drop::afterHandling) {
+            emit requestFinished(exchange.method, exchange.path, 0);
+            dropLater(guarded);
+            return;
+        }
+        send(*responder, exchange, reply);
+    };
+    if (fault && fault->delayMs > 0) {
+        QTimer::singleShot(fault->delayMs, socket, answer);
+    } else {
+        answer();
+    }
+    return true;
+}
+
+void SyncTestServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    QHttpServerResponder responder = makeResponder(request, socket);
+    send(responder, toHttpRequest(request),
+         HttpReply::error(404, QStringLiteral("unknown script")));
+}
+
+void SyncTestServer::send(QHttpServerResponder& responder, const HttpRequest& request,
+                          const HttpReply& reply) {
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    responder.writeHeader("Content-Type", reply.contentType);
+    for (const auto& [name, value] : reply.headers) responder.writeHeader(name, value);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+    emit requestFinished(request.method, request.path, reply.status);
+}
+
+// Sockets are closed on the next turn of the event loop: the base class still reads from a
+// socket it has just handed over.
+void SyncTestServer::onNewWebSocket() {
+    while (hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
+        if (!socket) continue;
+        const QString path = socket->requestUrl().path();
+        if (!isSocketPath(path)) {
+            QWebSocket* refused = socket.release();
+            connect(refused, &QWebSocket::disconnected, refused, &QObject::deleteLater);
+            QTimer::singleShot(0, refused, [refused] {
+                refused->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                               QStringLiteral("unknown path"));
+            });
+            emit requestFinished("GET", path, 404);
+            continue;
+        }
+        const auto fault = faults_.takeFor(QString::fromLatin1(kSocketScript));
+        if (fault && fault->drop != ScriptFault::Drop::none) {
+            QWebSocket* dropped = socket.release();
+            QTimer::singleShot(0, dropped, [dropped] {
+                dropped->abort();
+                dropped->deleteLater();
+            });
+            emit requestFinished("GET", path, 0);
+            continue;
+        }
+        emit requestFinished("GET", path, 101);
+        sockets_.accept(std::move(socket));
+    }
+}

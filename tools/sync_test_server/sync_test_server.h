@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QString>
+#include <QUrl>
+
+#include "fault_injection.h"
+#include "http_exchange.h"
+#include "server_state.h"
+#include "socket_hub.h"
+
+class QHttpServerResponder;
+
+// A loopback stand-in for the cloud sync server. Every script answers under any path
+// prefix ("/api/sync_push.php" and "/sync_push.php" alike), and the realtime socket is
+// upgraded on the same port under ".../sync/socket".
+//
+//   SyncTestServer server;
+//   const quint16 port = server.listenOnLoopback();            // 0 lets the system choose
+//   const QUrl base = server.baseUrl();                          // http://127.0.0.1:<port>/api
+//   server.faults().set("sync_pull.php", {.status = 503});
+//   server.state().businessById(id)->dropHistoryThrough(10);    // pulls from before 10 reset
+class SyncTestServer : public QAbstractHttpServer {
+    Q_OBJECT
+
+public:
+    explicit SyncTestServer(QObject* parent = nullptr);
+    ~SyncTestServer() override;
+
+    // Listens on 127.0.0.1 only; returns the port, 0 when it could not listen.
+    quint16 listenOnLoopback(quint16 port = 0);
+    quint16 port() const { return port_; }
+    // The base URL a device would be given, e.g. http://127.0.0.1:<port>/api.
+    QUrl baseUrl(const QString& prefix = QStringLiteral("/api")) const;
+
+    SyncServerState& state() { return state_; }
+    FaultInjection& faults() { return faults_; }
+    SocketHub& sockets() { return sockets_; }
+
+signals:
+    // One line per answered (or dropped, status 0) request, for the program's log. Carries
+    // the method, the path and the status only: never headers, query or body.
+    void requestFinished(const QByteArray& method, const QString& path, int status);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    void onNewWebSocket();
+    void send(QHttpServerResponder& responder, const HttpRequest& request, const HttpReply& reply);
+
+    SyncServerState state_;
+    FaultInjection faults_;
+    SocketHub sockets_;
+    quint16 port_ = 0;
+};
