@@ -890,6 +890,9 @@ constexpr TextEntry kEntries[] = {
     {"stockAdjustments", "إعادة التخزين"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "تم حفظ البيع. يمكن طباعة الإيصال من سجل المبيعات."},
+    // The stock history's default view, and an adjustment stopped part-way.
+    {"showingDefaultHistoryViewToday", "يتم عرض السجل الافتراضي (اليوم)."},
+    {"stockUpdatedOnlyFor", "تم تحديث المخزون فقط لـ {products}. {error}"},
 };
 // clang-format on
 

@@ -890,6 +890,9 @@ constexpr TextEntry kEntries[] = {
     {"stockAdjustments", "Nachfüllen"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Verkauf gespeichert. Der Beleg kann im Verkaufsverlauf gedruckt werden."},
+    // The stock history's default view, and an adjustment stopped part-way.
+    {"showingDefaultHistoryViewToday", "Standardansicht des Verlaufs (heute)."},
+    {"stockUpdatedOnlyFor", "Bestand nur für {products} aktualisiert. {error}"},
 };
 // clang-format on
 

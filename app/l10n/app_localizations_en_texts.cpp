@@ -891,6 +891,9 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Restock"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Sale saved. The receipt can be printed from the sales history."},
+    // The stock history's default view, and an adjustment stopped part-way.
+    {"showingDefaultHistoryViewToday", "Showing default history view (today)."},
+    {"stockUpdatedOnlyFor", "Stock updated only for {products}. {error}"},
 };
 // clang-format on
 

@@ -881,6 +881,9 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Reponer"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Venta guardada. El recibo se puede imprimir desde el historial de ventas."},
+    // The stock history's default view, and an adjustment stopped part-way.
+    {"showingDefaultHistoryViewToday", "Se muestra la vista predeterminada del historial (hoy)."},
+    {"stockUpdatedOnlyFor", "Existencias actualizadas solo para {products}. {error}"},
 };
 // clang-format on
 

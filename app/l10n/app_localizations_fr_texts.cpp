@@ -881,6 +881,9 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Réapprovisionner"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Vente enregistrée. Le reçu peut être imprimé depuis l'historique des ventes."},
+    // The stock history's default view, and an adjustment stopped part-way.
+    {"showingDefaultHistoryViewToday", "Affichage de l'historique par défaut (aujourd'hui)."},
+    {"stockUpdatedOnlyFor", "Stock mis à jour uniquement pour {products}. {error}"},
 };
 // clang-format on
 

@@ -776,7 +776,8 @@
     X(businessName) \
     X(currency) \
     X(stockAdjustments) \
-    X(saleSavedPrintReceiptFromHistory)
+    X(saleSavedPrintReceiptFromHistory) \
+    X(showingDefaultHistoryViewToday)
 
 #define APP_LOCALIZATIONS_PARAM_KEYS(X) \
     X(couldNotExportCsv, (const QString& error), (error)) \
@@ -886,5 +887,6 @@
     X(couldNotCreateAdminAccount, (const QString& error), (error)) \
     X(restoreComplete, (qint64 count), (count)) \
     X(restoreFailed, (const QString& error), (error)) \
-    X(stepOf, (qint64 step, qint64 total), (step, total))
+    X(stepOf, (qint64 step, qint64 total), (step, total)) \
+    X(stockUpdatedOnlyFor, (const QString& products, const QString& error), (products, error))
 // clang-format on

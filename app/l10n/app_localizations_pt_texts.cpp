@@ -881,6 +881,9 @@ const TextEntry kEntries[] = {
     {"stockAdjustments", "Repor"},
     // The register: a sale stored whose receipt could not be built.
     {"saleSavedPrintReceiptFromHistory", "Venda salva. O recibo pode ser impresso a partir do histórico de vendas."},
+    // The stock history's default view, and an adjustment stopped part-way.
+    {"showingDefaultHistoryViewToday", "Exibindo o histórico padrão (hoje)."},
+    {"stockUpdatedOnlyFor", "Estoque atualizado apenas para {products}. {error}"},
 };
 // clang-format on
 

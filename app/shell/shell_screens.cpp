@@ -1,14 +1,23 @@
 #include "shell/shell_screens.h"
 
+#include "features/business/providers/business_selection_provider.h"
 #include "features/categories/presentation/new_category_dialog.h"
-#include "features/dashboard/presentation/dashboard_placeholder_page.h"
+#include "features/customers/presentation/customers_list_screen.h"
+#include "features/dashboard/presentation/business_reports_screen.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/expenses/presentation/expenses_list_screen.h"
 #include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
+#include "features/payments/presentation/payment_methods_screen.h"
 #include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/sales_list_placeholder_page.h"
+#include "features/settings/presentation/printer_settings_screen.h"
+#include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
+#include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/barcode_feedback_sounds.h"
+#include "shared/placeholder_page.h"
 #include "shell/staff_account_menu_button.h"
 
 namespace {
@@ -43,7 +52,32 @@ QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
-    return withAccountMenu(container, new DashboardPlaceholderPage(container, parent));
+    // Screens not built yet have no factory here: their tiles open a page naming them.
+    DashboardDestinations to;
+    using D = DashboardDestination;
+    to.screens[D::businessReports] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
+        return new BusinessReportsScreen(
+            c, [&c](QWidget* bar) -> QWidget* { return new StaffAccountMenuButton(c, bar); }, {},
+            p);
+    };
+    to.screens[D::expenses] = createExpensesListScreen;
+    to.screens[D::paymentMethods] = createPaymentMethodsScreen;
+    to.screens[D::customers] = createCustomersListScreen;
+    to.screens[D::staff] = [](ProviderContainer& c, QWidget* p) {
+        return withAccountMenu(c, createStaffManagementScreen(c, p));
+    };
+    to.screens[D::printerSettings] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
+        return new PrinterSettingsScreen(
+            c, [&c] { return c.read(effectiveBusinessProvider); }, p);
+    };
+    to.salesList = [](ProviderContainer& c, std::optional<QString>, QWidget* p) {
+        return new PlaceholderPage(
+            c, [](const AppLocalizations& t) { return t.sales(); }, true, p);
+    };
+    to.accountMenu = [](ProviderContainer& c, QWidget* p) -> QWidget* {
+        return new StaffAccountMenuButton(c, p);
+    };
+    return new DashboardScreen(container, std::move(to), parent);
 }
 
 QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent) {

@@ -63,6 +63,7 @@ struct PdfExportDocument {
     PdfExportTable table;          // no table without headers
     QList<PdfSummaryRow> summary;  // no box when empty
     PdfExportPage page;
+    double summaryTextSize = 9;  // of both the labels and the values
 };
 
 // "₦" → "NGN ", "€" → "EUR ", "£" → "GBP ", "¥" → "JPY ", in this order; nothing else changes.

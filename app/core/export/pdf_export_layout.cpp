@@ -175,7 +175,10 @@ void placeTable(Flow& flow, const PdfExportTable& table) {
     }
 }
 
-void placeSummary(Flow& flow, const QList<PdfSummaryRow>& rows) {
+void placeSummary(Flow& flow, const QList<PdfSummaryRow>& rows, double textSize) {
+    PdfTextStyle labelStyle = kSummaryLabel;
+    PdfTextStyle valueStyle = kSummaryValue;
+    labelStyle.size = valueStyle.size = textSize;
     const double inner = kSummaryWidth - 2 * kSummaryPad;
     struct Line {
         double height, valueWidth;
@@ -183,10 +186,10 @@ void placeSummary(Flow& flow, const QList<PdfSummaryRow>& rows) {
     QList<Line> lines;
     double height = 2 * kSummaryPad + kSummaryRowGap * (rows.size() - 1);
     for (const PdfSummaryRow& r : rows) {
-        const double valueWidth = measureText(r.value, kSummaryValue, inner).width();
+        const double valueWidth = measureText(r.value, valueStyle, inner).width();
         const double labelHeight =
-            measureText(r.label, kSummaryLabel, std::max(inner - valueWidth - 8, 1.0)).height();
-        const double h = std::max(labelHeight, measureText(r.value, kSummaryValue, inner).height());
+            measureText(r.label, labelStyle, std::max(inner - valueWidth - 8, 1.0)).height();
+        const double h = std::max(labelHeight, measureText(r.value, valueStyle, inner).height());
         lines.append({h, valueWidth});
         height += h;
     }
@@ -205,14 +208,14 @@ void placeSummary(Flow& flow, const QList<PdfSummaryRow>& rows) {
         PdfExportItem label;
         label.role = PdfExportItem::Role::summaryText;
         label.text = rows[i].label;
-        label.style = kSummaryLabel;
+        label.style = labelStyle;
         label.textRect = QRectF(left + kSummaryPad, y, inner - line.valueWidth - 8, line.height);
         label.rect = label.textRect;
         flow.add(label);
         PdfExportItem value;
         value.role = PdfExportItem::Role::summaryText;
         value.text = rows[i].value;
-        value.style = kSummaryValue;
+        value.style = valueStyle;
         value.align = PdfAlign::right;
         value.textRect = QRectF(left + kSummaryPad, y, inner, line.height);
         value.rect = value.textRect;
@@ -235,7 +238,7 @@ PdfExportLayout layoutPdfExport(const PdfExportDocument& document) {
     }
     if (!document.summary.isEmpty()) {
         flow.gap(kBlockGap);
-        placeSummary(flow, document.summary);
+        placeSummary(flow, document.summary, document.summaryTextSize);
     }
     return flow.take();
 }

@@ -26,10 +26,10 @@
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/categories/providers/category_repository_provider.h"
-#include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/domain/product_form_input.h"
 #include "features/products/presentation/barcode_scanner_screen.h"
 #include "features/products/providers/product_repository_provider.h"
+#include "features/products/providers/product_stock_journal_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_inline_error_text.h"
 #include "shared/app_snack_bar.h"
@@ -852,7 +852,7 @@ void ProductFormScreen::writeProduct(std::optional<QString> categoryId) {
 void ProductFormScreen::writeOpeningStock(const QString& productId, int64_t quantity) {
     const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
     const std::optional<QString> userId = staff ? std::optional<QString>(staff->id) : std::nullopt;
-    auto adjustments = container_.read(stockAdjustmentRepositoryProvider);
+    auto adjustments = container_.read(productStockJournalProvider);
     const QString business = businessId_;
     QPointer<ProductFormScreen> guard(this);
     whenFinished(guarded<void>([&] {

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
+#include "features/dashboard/data/repositories/report_inputs_query.h"
 
 DashboardRepositoryImpl::DashboardRepositoryImpl(std::shared_ptr<AppDatabase> db)
     : db_(std::move(db)) {}
@@ -11,4 +12,10 @@ Stream<DashboardStats> DashboardRepositoryImpl::watchStats(QString businessId) {
     return db_->watch(
         {QStringLiteral("products"), QStringLiteral("sales")},
         [businessId](DbSession& s) { return queryDashboardStats(s, businessId, s.clock().now()); });
+}
+
+QFuture<ReportInputs> DashboardRepositoryImpl::loadReportInputs(QString businessId,
+                                                                ReportPeriod period) {
+    return db_->transaction(
+        [businessId, period](DbSession& s) { return queryReportInputs(s, businessId, period); });
 }

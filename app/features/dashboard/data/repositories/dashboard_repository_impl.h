@@ -14,6 +14,7 @@ public:
     explicit DashboardRepositoryImpl(std::shared_ptr<AppDatabase> db);
 
     Stream<DashboardStats> watchStats(QString businessId) override;
+    QFuture<ReportInputs> loadReportInputs(QString businessId, ReportPeriod period) override;
 
 private:
     std::shared_ptr<AppDatabase> db_;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 
 #include "core/state/stream.h"
 #include "features/dashboard/domain/entities/dashboard_stats.h"
+#include "features/dashboard/domain/reports/report_bundle.h"
+#include "features/dashboard/domain/reports/report_period.h"
 
 class DashboardRepository {
 public:
@@ -12,4 +15,8 @@ public:
     // Recomputed whenever the business's products or closed sales change; silent until
     // both have been read once.
     virtual Stream<DashboardStats> watchStats(QString businessId) = 0;
+
+    // What the business reports read of the period, in one job inside one read
+    // transaction, so the figures agree with each other.
+    virtual QFuture<ReportInputs> loadReportInputs(QString businessId, ReportPeriod period) = 0;
 };

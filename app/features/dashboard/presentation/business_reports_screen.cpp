@@ -1,0 +1,466 @@
+#include "features/dashboard/presentation/business_reports_screen.h"
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/errors/app_exception.h"
+#include "core/export/exports.h"
+#include "core/printing/printer_errors.h"
+#include "core/services/share_service.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/dashboard/domain/reports/report_csv.h"
+#include "features/dashboard/presentation/business_report_cards.h"
+#include "features/dashboard/presentation/business_report_pdf.h"
+#include "features/dashboard/providers/dashboard_repository_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
+#include "shared/app_snack_bar.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/export_share.h"
+#include "shared/management_page.h"
+#include "shared/print_orchestration.h"
+#include "shared/share_position_origin.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+}
+
+QWidget* column(const std::vector<QWidget*>& widgets, QWidget* parent) {
+    auto* host = new QWidget(parent);
+    auto* box = new QVBoxLayout(host);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(12);
+    for (QWidget* w : widgets) {
+        w->setParent(host);
+        box->addWidget(w);
+    }
+    box->addStretch(1);
+    return host;
+}
+
+}  // namespace
+
+BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, AccountMenu accountMenu,
+                                             Clock clock, QWidget* parent)
+    : QWidget(parent), container_(container), clock_(std::move(clock)) {
+    setObjectName(QStringLiteral("businessReportsScreen"));
+    if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
+    const AppTheme& theme = activeAppTheme();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    page_ = new ManagementPage(this);
+    root->addWidget(page_);
+
+    export_ = new QToolButton(page_);
+    export_->setObjectName(QStringLiteral("reportsExportButton"));
+    export_->setAutoRaise(true);
+    export_->setIcon(appIcon(AppIcon::share, theme.colorScheme.onSurfaceVariant, 22));
+    export_->setPopupMode(QToolButton::InstantPopup);
+    exportMenu_ = new QMenu(export_);
+    export_->setMenu(exportMenu_);
+    QAction* pdf = exportMenu_->addAction(QString());
+    pdf->setObjectName(QStringLiteral("reportsExportPdf"));
+    QAction* csv = exportMenu_->addAction(QString());
+    csv->setObjectName(QStringLiteral("reportsExportCsv"));
+    connect(pdf, &QAction::triggered, this, [this] { exportReport(ExportFormat::pdf); });
+    connect(csv, &QAction::triggered, this, [this] { exportReport(ExportFormat::csv); });
+    page_->addTrailing(export_);
+    if (accountMenu) page_->addTrailing(accountMenu(page_));
+
+    body_ = new QStackedWidget(page_);
+    noBusiness_ = new QWidget(body_);
+    new QVBoxLayout(noBusiness_);
+    body_->addWidget(noBusiness_);
+    loadingView_ = new QWidget(body_);
+    (new QVBoxLayout(loadingView_))
+        ->addWidget(new CircularProgressIndicator(36, loadingView_), 0, Qt::AlignCenter);
+    body_->addWidget(loadingView_);
+    errorHost_ = new QWidget(body_);
+    new QVBoxLayout(errorHost_);
+    body_->addWidget(errorHost_);
+    auto* scroll = new QScrollArea(body_);
+    scroll->setObjectName(QStringLiteral("reportsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    reportHost_ = new QWidget(scroll);
+    new QVBoxLayout(reportHost_);
+    scroll->setWidget(reportHost_);
+    body_->addWidget(scroll);
+    page_->setBody(body_);
+
+    // The filter panel, built once and placed into each layout of the report.
+    filters_ = new QFrame(this);
+    filters_->setObjectName(QStringLiteral("reportsFilters"));
+    markAsCard(filters_);
+    auto* filterColumn = new QVBoxLayout(filters_);
+    filterColumn->setContentsMargins(12, 12, 12, 12);
+    filterColumn->setSpacing(10);
+    auto* chipScroll = new QScrollArea(filters_);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* chipRow = new QWidget(chipScroll);
+    auto* chipBox = new QHBoxLayout(chipRow);
+    chipBox->setContentsMargins(0, 0, 0, 0);
+    chipBox->setSpacing(8);
+    const ReportPeriodChoice choices[] = {ReportPeriodChoice::all, ReportPeriodChoice::today,
+                                          ReportPeriodChoice::week, ReportPeriodChoice::month,
+                                          ReportPeriodChoice::custom};
+    for (ReportPeriodChoice choice : choices) {
+        auto* chip = new QPushButton(chipRow);
+        chip->setObjectName(QStringLiteral("reportsPeriodChip"));
+        chip->setCheckable(true);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setButtonVariant(chip, AppButtonVariant::chip);
+        chipBox->addWidget(chip);
+        chips_ << chip;
+        connect(chip, &QPushButton::clicked, this, [this, choice] {
+            if (choice == ReportPeriodChoice::custom) {
+                pickCustomDateRange();
+            } else {
+                choosePeriod(choice);
+            }
+        });
+    }
+    chipBox->addStretch(1);
+    chipScroll->setWidget(chipRow);
+    chipScroll->setFixedHeight(chipRow->sizeHint().height() + 14);
+    filterColumn->addWidget(chipScroll);
+    auto* segmentRow = new QHBoxLayout();
+    segmentRow->setSpacing(0);
+    const std::optional<bool> values[] = {std::nullopt, false, true};
+    for (const std::optional<bool>& value : values) {
+        auto* segment = new QPushButton(filters_);
+        segment->setObjectName(QStringLiteral("reportsRefundSegment"));
+        segment->setCheckable(true);
+        setButtonVariant(segment, AppButtonVariant::outlined);
+        segmentRow->addWidget(segment, 1);
+        segments_ << segment;
+        connect(segment, &QPushButton::clicked, this, [this, value] { chooseRefunded(value); });
+    }
+    filterColumn->addLayout(segmentRow);
+
+    businessSubscription_ = container_.listen(
+        effectiveBusinessProvider,
+        [this](const std::optional<BusinessEntity>*, const std::optional<BusinessEntity>& next) {
+            refreshTexts();
+            if (next && loadWaiting_) {
+                load();
+            } else if (!next) {
+                showState();
+            }
+        });
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    connect(refresh, &QShortcut::activated, this, [this] { load(); });
+    onLanguageChanged(this, [this] {
+        refreshTexts();
+        if (bundle_ && !loading_) rebuildReport();
+    });
+    refreshTexts();
+    showState();
+    // The first load once the page is up, as the page opens.
+    QMetaObject::invokeMethod(
+        this, [this] { load(); }, Qt::QueuedConnection);
+}
+
+void BusinessReportsScreen::refreshTexts() {
+    const AppLocalizations& t = textsFor(this);
+    const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
+    page_->setTitle(t.businessReports());
+    page_->setSubtitle(business ? business->name : QString());
+    export_->setVisible(business.has_value());
+    export_->setToolTip(t.export_());
+    exportMenu_->actions()[0]->setText(t.exportPdf());
+    exportMenu_->actions()[1]->setText(t.exportCsv());
+    const QString chipTexts[] = {t.allDates(), t.today(), t.sevenDays(), t.thirtyDays(),
+                                 customChipLabel()};
+    for (int i = 0; i < chips_.size(); ++i) {
+        chips_[i]->setText(chipTexts[i]);
+        chips_[i]->setChecked(int(period_) == i);
+    }
+    const QString segmentTexts[] = {t.all(), t.active(), t.refunded()};
+    const std::optional<bool> values[] = {std::nullopt, false, true};
+    for (int i = 0; i < segments_.size(); ++i) {
+        segments_[i]->setText(segmentTexts[i]);
+        segments_[i]->setChecked(refunded_ == values[i]);
+    }
+}
+
+QString BusinessReportsScreen::customChipLabel() const {
+    if (!custom_) return QStringLiteral("Custom");
+    const QLocale english(QLocale::English);
+    return english.toString(custom_->first, QStringLiteral("MMM d")) + QStringLiteral(" - ") +
+           english.toString(custom_->second, QStringLiteral("MMM d"));
+}
+
+ReportPeriod BusinessReportsScreen::currentPeriod() const {
+    return reportPeriodFor(period_, custom_, refunded_, clock_());
+}
+
+void BusinessReportsScreen::choosePeriod(ReportPeriodChoice period) {
+    period_ = period;
+    refreshTexts();
+    load();
+}
+
+void BusinessReportsScreen::chooseRefunded(std::optional<bool> refunded) {
+    refunded_ = refunded;
+    refreshTexts();
+    load();
+}
+
+void BusinessReportsScreen::applyCustomRange(const ReportDateRange& range) {
+    custom_ = range;
+    period_ = ReportPeriodChoice::custom;
+    refreshTexts();
+    load();
+}
+
+void BusinessReportsScreen::pickCustomDateRange() {
+    refreshTexts();  // the chip stays as it was until a range is applied
+    const AppLocalizations& t = textsFor(this);
+    const QDate today = clock_().date();
+    const ReportDateRange initial = custom_.value_or(ReportDateRange{today.addDays(-6), today});
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("reportsDateRangeDialog"));
+    dialog->setWindowTitle(t.selectCustomDateRange());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* form = new QFormLayout(dialog);
+    form->addRow(new QLabel(t.selectCustomDateRange(), dialog));
+    auto makeEdit = [&](const QDate& date) {
+        auto* edit = new QDateEdit(date, dialog);
+        edit->setCalendarPopup(true);
+        edit->setMinimumDate(QDate(2020, 1, 1));
+        edit->setMaximumDate(QDate(today.year() + 2, 1, 1));
+        return edit;
+    };
+    QDateEdit* start = makeEdit(initial.first);
+    start->setObjectName(QStringLiteral("reportsRangeStart"));
+    QDateEdit* end = makeEdit(initial.second);
+    end->setObjectName(QStringLiteral("reportsRangeEnd"));
+    form->addRow(start);
+    form->addRow(end);
+    connect(start, &QDateEdit::dateChanged, end, [end](const QDate& d) {
+        if (end->date() < d) end->setDate(d);
+    });
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(t.cancel(), QDialogButtonBox::RejectRole);
+    buttons->addButton(t.apply(), QDialogButtonBox::AcceptRole);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QPointer<BusinessReportsScreen> self(this);
+    connect(dialog, &QDialog::accepted, this, [self, start, end] {
+        if (!self || !isMounted(self)) return;
+        self->applyCustomRange({start->date(), std::max(start->date(), end->date())});
+    });
+    dialog->open();
+}
+
+void BusinessReportsScreen::load() {
+    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+    refreshTexts();
+    if (!businessId) {
+        loadWaiting_ = true;
+        showState();
+        return;
+    }
+    loadWaiting_ = false;
+    loading_ = true;
+    error_.reset();
+    showState();
+    const quint64 generation = ++generation_;
+    const ReportPeriod period = currentPeriod();
+    QFuture<ReportInputs> future;
+    try {
+        future =
+            container_.read(dashboardRepositoryProvider)->loadReportInputs(*businessId, period);
+    } catch (...) {
+        future = QtFuture::makeExceptionalFuture<ReportInputs>(std::current_exception());
+    }
+    QPointer<BusinessReportsScreen> self(this);
+    whenFinished(future, this, [self, generation](QFuture<ReportInputs> done) {
+        if (!self || !isMounted(self) || generation != self->generation_) return;
+        try {
+            ReportInputs inputs = done.result();
+            const std::optional<BusinessEntity> business =
+                self->container_.read(effectiveBusinessProvider);
+            inputs.lowStockThreshold = business ? business->minStockQuantityAlert : 10;
+            self->bundle_ = buildReportBundle(inputs, textsFor(self));
+            self->bundleCurrency_ = business ? business->currency : QStringLiteral("USD");
+        } catch (...) {
+            self->error_ = errorDisplayText(std::current_exception());
+        }
+        self->loading_ = false;
+        if (!self->error_) self->rebuildReport();
+        self->showState();
+        emit self->loaded();
+    });
+}
+
+void BusinessReportsScreen::showState() {
+    const AppLocalizations& t = textsFor(this);
+    if (!container_.read(effectiveBusinessProvider)) {
+        clearLayout(noBusiness_->layout());
+        noBusiness_->layout()->addWidget(
+            new AppErrorPanel(t.noBusinessSelected(), {}, QStringLiteral("Retry"), noBusiness_));
+        body_->setCurrentWidget(noBusiness_);
+        return;
+    }
+    if (loading_) {
+        body_->setCurrentWidget(loadingView_);
+        return;
+    }
+    if (error_) {
+        clearLayout(errorHost_->layout());
+        auto* panel = new AppErrorPanel(
+            *error_, [this] { load(); }, QStringLiteral("Retry"), errorHost_);
+        panel->setObjectName(QStringLiteral("reportsErrorPanel"));
+        errorHost_->layout()->addWidget(panel);
+        body_->setCurrentWidget(errorHost_);
+        return;
+    }
+    body_->setCurrentIndex(3);
+}
+
+void BusinessReportsScreen::rebuildReport() {
+    if (!bundle_) return;
+    filters_->setParent(this);
+    filters_->hide();
+    clearLayout(reportHost_->layout());
+    const int windowWidth = window()->width();
+    twoColumns_ = windowWidth >= kTwoColumnWidth;
+    laidOut_ = true;
+    const int side = windowWidth >= 1200 ? 24 : windowWidth >= 600 ? 16 : 12;
+    reportHost_->layout()->setContentsMargins(side, 12, side, 24);
+    const ReportBundle& b = *bundle_;
+    const QString& c = bundleCurrency_;
+    auto* report = new QWidget(reportHost_);
+    report->setObjectName(QStringLiteral("reportsContent"));
+    using namespace report_cards;
+    if (twoColumns_) {
+        auto* row = new QHBoxLayout(report);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(14);
+        QWidget* left = column({heroSummary(b, c, report), filters_, profit(b, c, report)}, report);
+        left->setFixedWidth(360);
+        row->addWidget(left, 0, Qt::AlignTop);
+        auto* right = new QWidget(report);
+        auto* rows = new QVBoxLayout(right);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(12);
+        const std::pair<QWidget*, QWidget*> pairs[] = {
+            {topProducts(b, c, right), worstProducts(b, c, right)},
+            {monthlyTrends(b, c, right), peakHours(b, c, right)},
+            {categoryPerformance(b, c, right), staffPerformance(b, c, right)},
+            {productProfitability(b, c, right), paymentMethods(b, c, right)},
+            {inventoryMovement(b, right), lowStock(b, right)},
+        };
+        for (const auto& [a, z] : pairs) {
+            auto* line = new QHBoxLayout();
+            line->setSpacing(12);
+            line->addWidget(a, 1, Qt::AlignTop);
+            line->addWidget(z, 1, Qt::AlignTop);
+            rows->addLayout(line);
+        }
+        rows->addStretch(1);
+        row->addWidget(right, 1);
+    } else {
+        auto* list = new QVBoxLayout(report);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(12);
+        for (QWidget* w :
+             {heroSummary(b, c, report), filters_, profit(b, c, report), topProducts(b, c, report),
+              worstProducts(b, c, report), monthlyTrends(b, c, report), peakHours(b, c, report),
+              categoryPerformance(b, c, report), staffPerformance(b, c, report),
+              productProfitability(b, c, report), inventoryMovement(b, report), lowStock(b, report),
+              paymentMethods(b, c, report)}) {
+            w->setParent(report);
+            list->addWidget(w);
+        }
+        list->addStretch(1);
+    }
+    filters_->show();
+    reportHost_->layout()->addWidget(report);
+    report_ = report;
+}
+
+void BusinessReportsScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!laidOut_ || !bundle_ || loading_) return;
+    if ((window()->width() >= kTwoColumnWidth) != twoColumns_) rebuildReport();
+}
+
+void BusinessReportsScreen::exportReport(ExportFormat format) {
+    const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
+    if (!business || !bundle_ || bundle_->sales.empty()) {
+        AppSnackBar::warning(this, textsFor(this).noReportDataToExport());
+        return;
+    }
+    if (format == ExportFormat::pdf) {
+        exportPdf(business->name, business->currency);
+    } else {
+        exportCsv(business->name, business->currency);
+    }
+}
+
+void BusinessReportsScreen::exportCsv(const QString&, const QString& currency) {
+    const AppLocalizations& t = textsFor(this);
+    const ReportBundle bundle = *bundle_;
+    const AppLocalizations* texts = &t;
+    exportCsvFile(
+        this, {[bundle, currency, texts] { return businessReportCsv(bundle, currency, *texts); },
+               QStringLiteral("business_reports_"),
+               t.businessReports() + QStringLiteral(" · ") + t.export_(),
+               {}});
+}
+
+void BusinessReportsScreen::exportPdf(const QString& businessName, const QString& currency) {
+    const AppLocalizations& t = textsFor(this);
+    try {
+        const QByteArray bytes =
+            businessReportPdf(*bundle_, businessName, currency, t, exportNow());
+        if (!isMounted(this)) return;
+        PrintEnvironment::current().share->shareFile(
+            this, bytes, exportFileName(QStringLiteral("business_reports_"), exportNow(), "pdf"),
+            QStringLiteral("application/pdf"),
+            t.businessReports() + QStringLiteral(" · ") + t.export_(), sharePositionOrigin(this));
+    } catch (const ServiceMissingError&) {
+        if (isMounted(this)) AppSnackBar::warning(this, t.pdfSharingNotReadyStopAndRunAgain());
+    } catch (...) {
+        if (isMounted(this)) {
+            AppSnackBar::error(this,
+                               t.couldNotExportPdf(errorDisplayText(std::current_exception())));
+        }
+    }
+}
+
+QWidget* createBusinessReportsScreen(ProviderContainer& container, QWidget* parent) {
+    return new BusinessReportsScreen(container, {}, {}, parent);
+}

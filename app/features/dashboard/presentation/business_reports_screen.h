@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/state/provider_container.h"
+#include "features/dashboard/domain/reports/report_bundle.h"
+#include "features/dashboard/domain/reports/report_period_choice.h"
+
+class ManagementPage;
+class QAbstractButton;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// The business reports of the current business for a period: ranked products, categories,
+// staff, payment methods, hours and months, stock movement and low stock, with PDF and CSV
+// exports. Read on opening and on every filter change; not live.
+class BusinessReportsScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+    using AccountMenu = std::function<QWidget*(QWidget* parent)>;
+    enum class ExportFormat { pdf, csv };
+    static constexpr int kTwoColumnWidth = 1100;
+
+    BusinessReportsScreen(ProviderContainer& container, AccountMenu accountMenu = {},
+                          Clock clock = {}, QWidget* parent = nullptr);
+
+    // Reads the period again; a later load replaces a running one.
+    void load();
+    void choosePeriod(ReportPeriodChoice period);
+    void chooseRefunded(std::optional<bool> refunded);
+    void applyCustomRange(const ReportDateRange& range);
+    void pickCustomDateRange();
+    void exportReport(ExportFormat format);
+
+    ReportPeriod currentPeriod() const;
+    ReportPeriodChoice period() const { return period_; }
+    std::optional<bool> refundedFilter() const { return refunded_; }
+    const std::optional<ReportBundle>& bundle() const { return bundle_; }
+    bool isLoading() const { return loading_; }
+    bool isTwoColumns() const { return twoColumns_; }
+    QString customChipLabel() const;
+    QToolButton* exportButton() const { return export_; }
+    QList<QAbstractButton*> periodChips() const { return chips_; }
+    QList<QAbstractButton*> refundSegments() const { return segments_; }
+
+signals:
+    // A load has ended (with a bundle or an error), for tests and screenshots.
+    void loaded();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refreshTexts();
+    void showState();
+    void rebuildReport();
+    void exportCsv(const QString& businessName, const QString& currency);
+    void exportPdf(const QString& businessName, const QString& currency);
+
+    ProviderContainer& container_;
+    Clock clock_;
+    ReportPeriodChoice period_ = ReportPeriodChoice::month;
+    std::optional<ReportDateRange> custom_;
+    std::optional<bool> refunded_;
+    bool loading_ = true;
+    std::optional<QString> error_;
+    std::optional<ReportBundle> bundle_;
+    QString bundleCurrency_;
+    // Each load takes the next number; a result that is not the newest load's is dropped,
+    // so the bundle shown always matches the filters shown.
+    quint64 generation_ = 0;
+    bool twoColumns_ = false;
+    bool laidOut_ = false;
+
+    ManagementPage* page_;
+    QToolButton* export_;
+    QMenu* exportMenu_;
+    QStackedWidget* body_;
+    QWidget* noBusiness_;
+    QWidget* loadingView_;
+    QWidget* errorHost_;
+    QWidget* reportHost_;
+    QWidget* report_ = nullptr;
+    QWidget* filters_;
+    QList<QAbstractButton*> chips_;
+    QList<QAbstractButton*> segments_;
+    // Keeps the current business read while the page is open; a load asked for before the
+    // businesses were read runs once they are.
+    ProviderSubscription businessSubscription_;
+    bool loadWaiting_ = false;
+};
+
+QWidget* createBusinessReportsScreen(ProviderContainer& container, QWidget* parent);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "core/state/provider_container.h"
+
+// The screens a dashboard tile opens. They belong to other features and to the shell, so
+// the shell hands the dashboard a factory per screen; a screen without one (not built yet)
+// opens as a page naming it.
+enum class DashboardDestination {
+    sales,
+    transactions,
+    taxServiceReport,
+    businessReports,
+    expenses,
+    products,
+    categories,
+    restaurantTables,
+    stockAdjustment,
+    stockHistory,
+    businessSettings,
+    paymentMethods,
+    customers,
+    staff,
+    printerSettings,
+    appSettings,
+    privacyPolicy,
+    deleteAccount,
+    addBusiness,
+};
+
+struct DashboardDestinations {
+    using Factory = std::function<QWidget*(ProviderContainer&, QWidget*)>;
+    std::map<DashboardDestination, Factory> screens;
+    // The sales history narrowed to a payment-status filter ("outstanding"), or unfiltered.
+    std::function<QWidget*(ProviderContainer&, std::optional<QString>, QWidget*)> salesList;
+    std::function<QWidget*(ProviderContainer&, QWidget*)> accountMenu;
+    std::function<void(QWidget*)> feedbackDialog;
+};

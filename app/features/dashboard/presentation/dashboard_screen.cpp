@@ -1,0 +1,667 @@
+#include "features/dashboard/presentation/dashboard_screen.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/config/app_config.h"
+#include "core/errors/app_exception.h"
+#include "core/providers/app_config_provider.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/money_format.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/dashboard/providers/dashboard_stats_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_inline_error_text.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/placeholder_page.h"
+#include "shared/pushed_page.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+constexpr int kStatGap = 12;
+
+QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(appIcon(icon, color, size).pixmap(size, size));
+    return label;
+}
+
+QString rgba(const QColor& color, double alpha) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha);
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QLayout* inner = item->layout()) clearLayout(inner);
+        delete item;
+    }
+}
+
+QString currencyOf(const std::optional<BusinessEntity>& business) {
+    return business ? business->currency : QStringLiteral("USD");
+}
+
+}  // namespace
+
+DashboardStatCard::DashboardStatCard(AppIcon icon, QWidget* parent) : QFrame(parent), icon_(icon) {
+    setObjectName(QStringLiteral("dashboardStatCard"));
+    const AppTheme& theme = activeAppTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(6);
+    auto* top = new QHBoxLayout();
+    title_ = makeLabel(QString(), theme.textTheme.labelLarge, this, Tone::muted);
+    top->addWidget(title_, 1);
+    iconLabel_ = new QLabel(this);
+    iconLabel_->setFixedSize(34, 34);
+    iconLabel_->setAlignment(Qt::AlignCenter);
+    top->addWidget(iconLabel_);
+    column->addLayout(top);
+    value_ = makeLabel(QString(), theme.textTheme.headlineMedium, this);
+    QFont valueFont = fontOf(theme.textTheme.headlineMedium, true);
+    // Figures of one width, so the value does not jump as it changes.
+    valueFont.setStyleHint(QFont::Monospace);
+    value_->setFont(valueFont);
+    value_->setObjectName(QStringLiteral("dashboardStatValue"));
+    column->addWidget(value_);
+    caption_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+    column->addWidget(caption_);
+    column->addStretch(1);
+}
+
+void DashboardStatCard::show(const QString& title, const QString& value, const QString& caption,
+                             Accent accent) {
+    const AppColorScheme& c = activeAppTheme().colorScheme;
+    title_->setText(title);
+    value_->setText(value);
+    caption_->setText(caption);
+    if (accent_ == accent && !iconLabel_->pixmap().isNull()) return;
+    accent_ = accent;
+    QColor border = c.outlineVariant, tint = c.surfaceContainerHigh, icon = c.onSurfaceVariant;
+    if (accent == Accent::primary) {
+        border = c.primary;
+        tint = c.primaryContainer;
+        icon = c.primary;
+    } else if (accent == Accent::warning) {
+        border = c.error;
+        tint = c.errorContainer;
+        icon = c.error;
+    }
+    setStyleSheet(QStringLiteral("#dashboardStatCard { background: %1; border: 1px solid %2; "
+                                 "border-radius: 20px; }")
+                      .arg(c.surfaceContainerLowest.name(), rgba(border, 0.45)));
+    iconLabel_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(rgba(tint, 0.8)));
+    iconLabel_->setPixmap(appIcon(icon_, icon, 20).pixmap(20, 20));
+}
+
+QString DashboardStatCard::valueText() const { return value_->text(); }
+
+DashboardStatGrid::DashboardStatGrid(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dashboardStatGrid"));
+    for (AppIcon icon :
+         {AppIcon::receipt, AppIcon::payments, AppIcon::inventory, AppIcon::warning}) {
+        cards_.push_back(new DashboardStatCard(icon, this));
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void DashboardStatGrid::resizeEvent(QResizeEvent*) { relayout(); }
+
+void DashboardStatGrid::relayout() {
+    const int width = this->width();
+    if (width < 600) {
+        columns_ = 1;
+        int y = 0;
+        for (DashboardStatCard* card : cards_) {
+            const int h = std::max(card->sizeHint().height(), 112);
+            card->setGeometry(0, y, width, h);
+            y += h + kStatGap;
+        }
+        gridRect_ = QRect(0, 0, width, y - kStatGap);
+    } else {
+        columns_ = width < 900 ? 2 : 4;
+        const double ratio = columns_ == 2 ? 1.52 : 1.55;
+        const int gridWidth = std::min(width, columns_ == 2 ? 520 : 1040);
+        const int left = (width - gridWidth) / 2;
+        const int cardWidth = (gridWidth - kStatGap * (columns_ - 1)) / columns_;
+        const int cardHeight = int(std::lround(cardWidth / ratio));
+        const int rows = 4 / columns_;
+        for (int i = 0; i < 4; ++i) {
+            const int row = i / columns_, col = i % columns_;
+            cards_[size_t(i)]->setGeometry(left + col * (cardWidth + kStatGap),
+                                           row * (cardHeight + kStatGap), cardWidth, cardHeight);
+        }
+        gridRect_ = QRect(left, 0, gridWidth, rows * cardHeight + (rows - 1) * kStatGap);
+    }
+    if (height() != gridRect_.height()) setFixedHeight(gridRect_.height());
+}
+
+DashboardTile::DashboardTile(const DashboardTileData& data, QWidget* parent)
+    : QFrame(parent), data_(data) {
+    setObjectName(QStringLiteral("dashboardTile"));
+    setCursor(Qt::PointingHandCursor);
+    const AppTheme& theme = activeAppTheme();
+    const AppColorScheme& c = theme.colorScheme;
+    setStyleSheet(QStringLiteral("#dashboardTile { background: %1; border: 1px solid %2; "
+                                 "border-radius: 16px; } #dashboardTile:hover { background: %3; }")
+                      .arg(c.surfaceContainerLowest.name(), c.outlineVariant.name(),
+                           c.surfaceContainerLow.name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 12, 12, 12);
+    row->setSpacing(14);
+    QLabel* icon = iconLabel(data.icon, c.onPrimaryContainer, 24, this);
+    icon->setFixedSize(46, 46);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;").arg(c.primaryContainer.name()));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    QLabel* title = makeLabel(data.title, theme.textTheme.titleSmall, this);
+    title->setFont(fontOf(theme.textTheme.titleSmall, true));
+    title->setObjectName(QStringLiteral("dashboardTileTitle"));
+    texts->addWidget(title);
+    QLabel* subtitle = makeLabel(data.subtitle, theme.textTheme.bodySmall, this, Tone::muted);
+    subtitle->setWordWrap(true);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    row->addWidget(iconLabel(AppIcon::chevronRight, c.onSurfaceVariant, 20, this), 0,
+                   Qt::AlignVCenter);
+}
+
+void DashboardTile::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) emit tapped();
+}
+
+DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinations destinations,
+                                 QWidget* parent)
+    : QWidget(parent), container_(container), destinations_(std::move(destinations)) {
+    setObjectName(QStringLiteral("dashboardScreen"));
+    const AppTheme& theme = activeAppTheme();
+    const AppColorScheme& c = theme.colorScheme;
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    modes_ = new QStackedWidget(this);
+    root->addWidget(modes_);
+
+    placeholder_ = new QWidget(modes_);
+    placeholder_->setObjectName(QStringLiteral("dashboardNoBusiness"));
+    auto* pc = new QVBoxLayout(placeholder_);
+    pc->addStretch(1);
+    QLabel* store = iconLabel(AppIcon::store, c.primary, 48, placeholder_);
+    store->setFixedSize(88, 88);
+    store->setAlignment(Qt::AlignCenter);
+    store->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 24px;").arg(c.primaryContainer.name()));
+    pc->addWidget(store, 0, Qt::AlignHCenter);
+    placeholderTitle_ = makeLabel(QString(), theme.textTheme.titleLarge, placeholder_);
+    placeholderTitle_->setFont(fontOf(theme.textTheme.titleLarge, true));
+    placeholderTitle_->setAlignment(Qt::AlignCenter);
+    pc->addWidget(placeholderTitle_);
+    placeholderText_ = makeLabel(QString(), theme.textTheme.bodyMedium, placeholder_, Tone::muted);
+    placeholderText_->setAlignment(Qt::AlignCenter);
+    placeholderText_->setWordWrap(true);
+    pc->addWidget(placeholderText_);
+    pc->addStretch(1);
+    modes_->addWidget(placeholder_);
+
+    page_ = new QWidget(modes_);
+    auto* column = new QVBoxLayout(page_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* appBar = new QWidget(page_);
+    appBar->setObjectName(QStringLiteral("dashboardAppBar"));
+    auto* barRow = new QHBoxLayout(appBar);
+    barRow->setContentsMargins(16, 10, 12, 10);
+    barRow->setSpacing(12);
+    QLabel* mark = iconLabel(AppIcon::dashboard, c.onPrimaryContainer, 20, appBar);
+    mark->setFixedSize(36, 36);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(c.primaryContainer.name()));
+    barRow->addWidget(mark);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(0);
+    title_ = makeLabel(QString(), theme.textTheme.titleMedium, appBar);
+    title_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    titles->addWidget(title_);
+    subtitle_ = makeLabel(QString(), theme.textTheme.labelSmall, appBar, Tone::muted);
+    QFont spaced = subtitle_->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+    subtitle_->setFont(spaced);
+    titles->addWidget(subtitle_);
+    barRow->addLayout(titles, 1);
+    if (destinations_.accountMenu) barRow->addWidget(destinations_.accountMenu(container_, appBar));
+    column->addWidget(appBar);
+
+    // The business bar.
+    bar_ = new QStackedWidget(page_);
+    bar_->setObjectName(QStringLiteral("dashboardBusinessBar"));
+    barLoading_ = new QWidget(bar_);
+    auto* loadingRow = new QVBoxLayout(barLoading_);
+    auto* progress = new QProgressBar(barLoading_);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(4);
+    loadingRow->addWidget(progress);
+    bar_->addWidget(barLoading_);
+    barError_ = new QWidget(bar_);
+    new QVBoxLayout(barError_);
+    bar_->addWidget(barError_);
+    barEmpty_ = new QWidget(bar_);
+    bar_->addWidget(barEmpty_);
+    barSelector_ = new QWidget(bar_);
+    auto* selectorBox = new QBoxLayout(QBoxLayout::LeftToRight, barSelector_);
+    selectorBox->setContentsMargins(0, 0, 0, 0);
+    selectorBox->setSpacing(12);
+    auto* field = new QFrame(barSelector_);
+    field->setObjectName(QStringLiteral("dashboardBusinessField"));
+    field->setStyleSheet(QStringLiteral("#dashboardBusinessField { background: %1; border: 1px "
+                                        "solid %2; border-radius: 16px; }")
+                             .arg(c.surfaceContainerLow.name(), c.outlineVariant.name()));
+    auto* fieldColumn = new QVBoxLayout(field);
+    fieldColumn->setContentsMargins(14, 6, 10, 6);
+    fieldColumn->setSpacing(2);
+    selectorLabel_ = makeLabel(QString(), theme.textTheme.labelSmall, field, Tone::muted);
+    fieldColumn->addWidget(selectorLabel_);
+    selector_ = new QComboBox(field);
+    selector_->setObjectName(QStringLiteral("dashboardBusinessSelector"));
+    selector_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    selector_->setMinimumContentsLength(8);
+    fieldColumn->addWidget(selector_);
+    selectorBox->addWidget(field, 1, Qt::AlignBottom);
+    addBusiness_ = new QPushButton(barSelector_);
+    addBusiness_->setObjectName(QStringLiteral("dashboardAddBusiness"));
+    setButtonVariant(addBusiness_, AppButtonVariant::tonal);
+    addBusiness_->setIcon(appIcon(AppIcon::addBusiness, c.onSecondaryContainer, 20));
+    selectorBox->addWidget(addBusiness_, 0, Qt::AlignBottom);
+    bar_->addWidget(barSelector_);
+    auto* barHost = new QWidget(page_);
+    auto* barHostRow = new QVBoxLayout(barHost);
+    barHostRow->setContentsMargins(16, 8, 16, 10);
+    barHostRow->addWidget(bar_);
+    column->addWidget(barHost);
+    connect(selector_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+        if (!me || me->role != StaffRole::admin || index < 0) return;
+        const QString id = selector_->itemData(index).toString();
+        if (container_.read(effectiveBusinessIdProvider) == id) return;
+        notifierOf(container_, selectedBusinessIdProvider).set(id);
+    });
+    connect(addBusiness_, &QPushButton::clicked, this, [this] {
+        const int listed = selector_->count();
+        if (listed > 0) {
+            const std::optional<QString> current = container_.read(effectiveBusinessIdProvider);
+            if (!current || current->isEmpty() || !isMounted(this)) return;
+        }
+        DashboardTileData tile{AppIcon::addBusiness, textsFor(this).addBusiness(), QString(),
+                               DashboardDestination::addBusiness};
+        open(tile);
+    });
+
+    // The body by the state of the figures.
+    body_ = new QStackedWidget(page_);
+    loading_ = new QWidget(body_);
+    (new QVBoxLayout(loading_))
+        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    body_->addWidget(loading_);
+    errorHost_ = new QWidget(body_);
+    new QVBoxLayout(errorHost_);
+    body_->addWidget(errorHost_);
+    auto* scroll = new QScrollArea(body_);
+    scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_ = new QWidget(scroll);
+    auto* contentColumn = new QVBoxLayout(content_);
+    contentColumn->setSpacing(0);
+    stats_ = new DashboardStatGrid(content_);
+    contentColumn->addWidget(stats_);
+    banner_ = new QFrame(content_);
+    banner_->setObjectName(QStringLiteral("dashboardDebtBanner"));
+    banner_->setCursor(Qt::PointingHandCursor);
+    banner_->setStyleSheet(
+        QStringLiteral("#dashboardDebtBanner { background: %1; border-radius: 16px; }")
+            .arg(rgba(c.errorContainer, 0.55)));
+    auto* bannerRow = new QHBoxLayout(banner_);
+    bannerRow->setContentsMargins(16, 14, 14, 14);
+    bannerRow->setSpacing(14);
+    QLabel* bank = iconLabel(AppIcon::accountBalance, c.error, 24, banner_);
+    bank->setFixedSize(44, 44);
+    bank->setAlignment(Qt::AlignCenter);
+    bank->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;").arg(rgba(c.errorContainer, 0.9)));
+    bannerRow->addWidget(bank);
+    auto* bannerTexts = new QVBoxLayout();
+    bannerTexts->setSpacing(2);
+    bannerTitle_ = makeLabel(QString(), theme.textTheme.labelLarge, banner_);
+    bannerTexts->addWidget(bannerTitle_);
+    bannerAmount_ = makeLabel(QString(), theme.textTheme.headlineSmall, banner_, Tone::error);
+    bannerAmount_->setFont(fontOf(theme.textTheme.headlineSmall, true));
+    bannerAmount_->setObjectName(QStringLiteral("dashboardDebtAmount"));
+    bannerTexts->addWidget(bannerAmount_);
+    bannerCaption_ = makeLabel(QString(), theme.textTheme.bodySmall, banner_, Tone::muted);
+    bannerCaption_->setWordWrap(true);
+    bannerTexts->addWidget(bannerCaption_);
+    bannerRow->addLayout(bannerTexts, 1);
+    bannerRow->addWidget(iconLabel(AppIcon::chevronRight, c.error, 22, banner_));
+    banner_->installEventFilter(this);
+    contentColumn->addSpacing(16);
+    contentColumn->addWidget(banner_);
+    sectionsHost_ = new QWidget(content_);
+    sectionsColumn_ = new QVBoxLayout(sectionsHost_);
+    sectionsColumn_->setContentsMargins(0, 0, 0, 0);
+    sectionsColumn_->setSpacing(0);
+    contentColumn->addWidget(sectionsHost_);
+    contentColumn->addStretch(1);
+    scroll->setWidget(content_);
+    body_->addWidget(scroll);
+    column->addWidget(body_, 1);
+    modes_->addWidget(page_);
+
+    authSubscription_ = container_.listen(authSessionProvider,
+                                          [this](const std::optional<StaffEntity>*,
+                                                 const std::optional<StaffEntity>&) { refresh(); });
+    businessSubscription_ = container_.listen(
+        effectiveBusinessProvider, [this](const std::optional<BusinessEntity>*,
+                                          const std::optional<BusinessEntity>&) { refresh(); });
+    businessesSubscription_ = container_.listen(
+        businessesStreamProvider,
+        [this](const AsyncValue<std::vector<BusinessEntity>>*,
+               const AsyncValue<std::vector<BusinessEntity>>&) { refreshBusinessBar(); });
+    onLanguageChanged(this, [this] {
+        sectionsSignature_.clear();
+        refresh();
+    });
+    refresh();
+}
+
+bool DashboardScreen::isShowingPlaceholder() const {
+    return modes_->currentWidget() == placeholder_;
+}
+
+void DashboardScreen::refresh() {
+    const AppLocalizations& texts = textsFor(this);
+    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+    placeholderTitle_->setText(texts.noBusinessSelected());
+    placeholderText_->setText(texts.chooseBusinessFromMenuToOpenDashboard());
+    if (!businessId) {
+        subscribeStats(std::nullopt);
+        modes_->setCurrentWidget(placeholder_);
+        return;
+    }
+    modes_->setCurrentWidget(page_);
+    title_->setText(texts.dashboard());
+    subtitle_->setText(container_.read(appConfigProvider).displayName);
+    selectorLabel_->setText(texts.activeBusiness());
+    selector_->setPlaceholderText(texts.select());
+    addBusiness_->setText(texts.addBusiness());
+    bannerTitle_->setText(texts.outstandingDebt());
+    bannerCaption_->setText(texts.totalUnpaidPartialCreditBalancesTapToView());
+    subscribeStats(businessId);
+    refreshBusinessBar();
+    refreshBody();
+}
+
+void DashboardScreen::subscribeStats(const std::optional<QString>& businessId) {
+    if (businessId == businessId_) return;
+    businessId_ = businessId;
+    statsSubscription_ = {};
+    stats_value_ = AsyncValue<DashboardStats>::loading();
+    if (!businessId) return;
+    const auto& provider = dashboardStatsProvider(*businessId);
+    statsSubscription_ = container_.listen(
+        provider,
+        [this](const AsyncValue<DashboardStats>*, const AsyncValue<DashboardStats>& next) {
+            stats_value_ = next;
+            refreshBody();
+        });
+    stats_value_ = container_.read(provider);
+}
+
+void DashboardScreen::refreshBody() {
+    if (!businessId_) return;
+    const AppLocalizations& texts = textsFor(this);
+    if (!stats_value_.hasValue()) {
+        if (!stats_value_.hasError()) {
+            body_->setCurrentWidget(loading_);
+            return;
+        }
+        clearLayout(errorHost_->layout());
+        const QString businessId = *businessId_;
+        auto* panel = new AppErrorPanel(
+            texts.couldNotLoadDashboard(errorDisplayText(stats_value_.error())),
+            [this, businessId] { container_.invalidate(dashboardStatsProvider(businessId)); },
+            QStringLiteral("Retry"), errorHost_);
+        panel->setObjectName(QStringLiteral("dashboardErrorPanel"));
+        errorHost_->layout()->addWidget(panel);
+        body_->setCurrentWidget(errorHost_);
+        return;
+    }
+    const DashboardStats& s = stats_value_.value();
+    const QString currency = currencyOf(container_.read(effectiveBusinessProvider));
+    using Accent = DashboardStatCard::Accent;
+    stats_->card(0)->show(texts.salesToday(), QString::number(s.todaySalesCount),
+                          texts.transactionsCompleted(), Accent::primary);
+    stats_->card(1)->show(texts.revenueToday(), formatMoney(currency, s.todaySalesTotal),
+                          texts.grossFinalAmount(), Accent::primary);
+    stats_->card(2)->show(texts.products(), QString::number(s.productCount), texts.inCatalog(),
+                          Accent::neutral);
+    stats_->card(3)->show(texts.lowStock(), QString::number(s.lowStockCount),
+                          texts.atOrBelowThreshold(),
+                          s.lowStockCount >= 1 ? Accent::warning : Accent::neutral);
+    // A value that is not a number compares false and shows no banner.
+    const bool owes = s.outstandingBalance > 0.005;
+    banner_->setVisible(owes);
+    if (owes) bannerAmount_->setText(formatMoney(currency, s.outstandingBalance));
+    rebuildSections();
+    body_->setCurrentIndex(2);
+    stats_->relayout();
+}
+
+void DashboardScreen::refreshBusinessBar() {
+    const AppLocalizations& texts = textsFor(this);
+    const auto businesses = container_.read(businessesStreamProvider);
+    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+    const bool admin = me && me->role == StaffRole::admin;
+    if (!businesses.hasValue()) {
+        if (businesses.hasError()) {
+            clearLayout(barError_->layout());
+            barError_->layout()->addWidget(new AppInlineErrorText(
+                texts.couldNotLoadBusinesses(errorDisplayText(businesses.error())), barError_));
+            bar_->setCurrentWidget(barError_);
+        } else {
+            bar_->setCurrentWidget(barLoading_);
+        }
+        bar_->setVisible(true);
+        return;
+    }
+    const std::vector<BusinessEntity>& list = businesses.value();
+    bar_->setVisible(!list.empty());
+    bar_->setCurrentWidget(list.empty() ? barEmpty_ : barSelector_);
+    const std::optional<QString> current = container_.read(effectiveBusinessIdProvider);
+    const QSignalBlocker block(selector_);
+    selector_->clear();
+    for (const BusinessEntity& business : list) selector_->addItem(business.name, business.id);
+    selector_->setCurrentIndex(current ? selector_->findData(*current) : -1);
+    selector_->setEnabled(admin);
+    addBusiness_->setVisible(admin);
+    relayoutByWindow();
+}
+
+void DashboardScreen::rebuildSections() {
+    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+    const std::optional<StaffRole> role = me ? std::optional<StaffRole>(me->role) : std::nullopt;
+    const bool restaurant = container_.read(appConfigProvider).isRestaurant();
+    std::vector<DashboardSectionData> sections = dashboardSections(
+        textsFor(this), role, restaurant, container_.read(effectiveBusinessProvider));
+    QString signature;
+    for (const DashboardSectionData& section : sections) {
+        signature += section.title + QLatin1Char('|');
+        for (const DashboardTileData& tile : section.tiles) {
+            signature += tile.title + QLatin1Char('/') + tile.subtitle + QLatin1Char(';');
+        }
+    }
+    if (signature == sectionsSignature_) return;
+    sectionsSignature_ = signature;
+    sections_ = std::move(sections);
+    clearLayout(sectionsColumn_);
+    grids_.clear();
+    const AppTheme& theme = activeAppTheme();
+    for (const DashboardSectionData& section : sections_) {
+        sectionsColumn_->addSpacing(28);
+        auto* heading = new QWidget(sectionsHost_);
+        heading->setObjectName(QStringLiteral("dashboardSectionHeading"));
+        auto* headingRow = new QHBoxLayout(heading);
+        headingRow->setContentsMargins(0, 0, 0, 0);
+        headingRow->setSpacing(10);
+        auto* accent = new QFrame(heading);
+        accent->setFixedSize(4, 22);
+        accent->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
+                                  .arg(theme.colorScheme.primary.name()));
+        headingRow->addWidget(accent, 0, Qt::AlignTop);
+        auto* headingTexts = new QVBoxLayout();
+        headingTexts->setSpacing(0);
+        QLabel* title = makeLabel(section.title, theme.textTheme.titleMedium, heading);
+        title->setFont(fontOf(theme.textTheme.titleMedium, true));
+        title->setObjectName(QStringLiteral("dashboardSectionTitle"));
+        headingTexts->addWidget(title);
+        headingTexts->addWidget(
+            makeLabel(section.subtitle, theme.textTheme.bodySmall, heading, Tone::muted));
+        headingRow->addLayout(headingTexts, 1);
+        sectionsColumn_->addWidget(heading);
+        sectionsColumn_->addSpacing(12);
+        auto* gridHost = new QWidget(sectionsHost_);
+        auto* grid = new QGridLayout(gridHost);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(10);
+        for (const DashboardTileData& data : section.tiles) {
+            auto* tile = new DashboardTile(data, gridHost);
+            connect(tile, &DashboardTile::tapped, this, [this, tile] { open(tile->data()); });
+        }
+        grids_.push_back(grid);
+        sectionsColumn_->addWidget(gridHost);
+    }
+    tileColumns_ = 0;
+    relayoutByWindow();
+}
+
+void DashboardScreen::relayoutByWindow() {
+    const int windowWidth = window()->width();
+    const bool sideBySide = windowWidth >= 520;
+    auto* box = static_cast<QBoxLayout*>(barSelector_->layout());
+    if (sideBySide != barSideBySide_ || box->direction() == QBoxLayout::LeftToRight) {
+        barSideBySide_ = sideBySide;
+        box->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    }
+    // The page insets by the view's width, with the top and bottom of the content's own.
+    const int side = windowWidth >= 1200 ? 24 : windowWidth >= 600 ? 16 : 12;
+    content_->layout()->setContentsMargins(side, 4, side, 28);
+    bar_->parentWidget()->layout()->setContentsMargins(side, 8, side, 10);
+    const int columns = windowWidth >= 640 ? 2 : 1;
+    if (columns == tileColumns_) return;
+    tileColumns_ = columns;
+    for (QGridLayout* grid : grids_) {
+        QList<DashboardTile*> tiles =
+            grid->parentWidget()->findChildren<DashboardTile*>(Qt::FindDirectChildrenOnly);
+        for (DashboardTile* tile : tiles) grid->removeWidget(tile);
+        const int count = int(tiles.size());
+        const int perRow = count > 1 ? columns : 1;
+        for (int i = 0; i < count; ++i) {
+            const bool lastAlone = perRow == 2 && i == count - 1 && count % 2 == 1;
+            grid->addWidget(tiles[i], i / perRow, i % perRow, 1, lastAlone ? 2 : 1);
+        }
+        for (int col = 0; col < 2; ++col) grid->setColumnStretch(col, perRow == 2 ? 1 : 0);
+    }
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayoutByWindow();
+}
+
+bool DashboardScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == banner_ && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && banner_->rect().contains(mouse->pos())) {
+            openOutstandingSales();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<DashboardTile*> DashboardScreen::tiles() const {
+    QList<DashboardTile*> out;
+    for (QGridLayout* grid : grids_) {
+        for (int i = 0; i < grid->count(); ++i) {
+            if (auto* tile = qobject_cast<DashboardTile*>(grid->itemAt(i)->widget())) out << tile;
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](DashboardTile* a, DashboardTile* b) {
+        if (a->parentWidget() != b->parentWidget()) return false;
+        return a->y() < b->y() || (a->y() == b->y() && a->x() < b->x());
+    });
+    return out;
+}
+
+QStringList DashboardScreen::sectionTitles() const {
+    QStringList out;
+    for (const DashboardSectionData& section : sections_) out << section.title;
+    return out;
+}
+
+QWidget* DashboardScreen::placeholderFor(const QString& title) {
+    return new PlaceholderPage(
+        container_, [title](const AppLocalizations&) { return title; }, true, window());
+}
+
+void DashboardScreen::pushScreen(QWidget* screen) {
+    if (screen) pushPage(this, screen);
+}
+
+void DashboardScreen::open(const DashboardTileData& tile) {
+    if (!tile.destination) {
+        if (destinations_.feedbackDialog) destinations_.feedbackDialog(this);
+        return;
+    }
+    if (*tile.destination == DashboardDestination::sales && destinations_.salesList) {
+        pushScreen(destinations_.salesList(container_, std::nullopt, window()));
+        return;
+    }
+    auto it = destinations_.screens.find(*tile.destination);
+    if (it == destinations_.screens.end() || !it->second) {
+        pushScreen(placeholderFor(tile.title));
+        return;
+    }
+    pushScreen(it->second(container_, window()));
+}
+
+void DashboardScreen::openOutstandingSales() {
+    if (destinations_.salesList) {
+        pushScreen(destinations_.salesList(container_, QStringLiteral("outstanding"), window()));
+    } else {
+        pushScreen(placeholderFor(textsFor(this).sales()));
+    }
+}

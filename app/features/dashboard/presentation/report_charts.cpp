@@ -1,0 +1,242 @@
+#include "features/dashboard/presentation/report_charts.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "core/theme/apply_app_theme.h"
+#include "features/dashboard/domain/reports/report_chart_model.h"
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QColor accentEnd(const AppColorScheme& c) {
+    return c.tertiary.isValid() ? c.tertiary : c.secondary;
+}
+
+void drawGrid(QPainter& p, const QRectF& plot, const ChartScale& scale, const QColor& outline) {
+    p.setPen(QPen(withAlpha(outline, 0.12), 1));
+    for (double v = 0; v <= scale.top + 1e-9; v += scale.gridStep) {
+        const double y = plot.bottom() - v / scale.top * plot.height();
+        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+}
+
+}  // namespace
+
+ReportDonutChart::ReportDonutChart(std::vector<double> values, std::vector<QColor> colors,
+                                   QString centre, QWidget* parent)
+    : QWidget(parent),
+      values_(std::move(values)),
+      colors_(std::move(colors)),
+      centre_(std::move(centre)) {
+    setObjectName(QStringLiteral("reportDonutChart"));
+    setFixedSize(114, 114);
+}
+
+void ReportDonutChart::paintEvent(QPaintEvent*) {
+    const AppTheme& theme = activeAppTheme();
+    const DonutModel model = donutModel(values_);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    double sum = 0;
+    for (double v : model.values) sum += v;
+    const QPointF centre = rect().center() + QPointF(0.5, 0.5);
+    const double inner = 34, outer = 34 + 18;
+    const QRectF ring(centre.x() - (inner + outer) / 2, centre.y() - (inner + outer) / 2,
+                      inner + outer, inner + outer);
+    const double gapDegrees =
+        model.values.size() > 1 ? 3.0 / (M_PI * (inner + outer) / 2) * 180 : 0;
+    double angle = 90;  // the top, counter-clockwise positive in Qt
+    for (size_t i = 0; i < model.values.size(); ++i) {
+        const double span = model.values[i] / sum * 360;
+        QPen pen(colors_.empty() ? theme.colorScheme.primary : colors_[i % colors_.size()], 18);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        const double drawn = std::max(0.1, span - gapDegrees);
+        p.drawArc(ring, int(std::lround(angle * 16)), int(std::lround(-drawn * 16)));
+        angle -= span;
+    }
+    p.setPen(theme.colorScheme.onSurface);
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    const QRectF top(0, height() / 2.0 - 18, width(), 18);
+    p.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, centre_);
+    QFont small = font();
+    small.setPixelSize(std::max(9, QFontInfo(font()).pixelSize() * 4 / 5));
+    p.setFont(small);
+    p.setPen(theme.colorScheme.onSurfaceVariant);
+    p.drawText(QRectF(0, height() / 2.0, width(), 16), Qt::AlignHCenter | Qt::AlignTop,
+               QString::number(std::llround(model.total)));
+}
+
+ReportLineChart::ReportLineChart(std::vector<double> values, std::vector<QString> labels,
+                                 QWidget* parent)
+    : QWidget(parent), values_(std::move(values)), labels_(std::move(labels)) {
+    setObjectName(QStringLiteral("reportLineChart"));
+    setFixedHeight(180);
+    setMinimumWidth(120);
+}
+
+void ReportLineChart::paintEvent(QPaintEvent*) {
+    const AppColorScheme& c = activeAppTheme().colorScheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF plot(8, 8, width() - 16, height() - 8 - 22);
+    const ChartScale scale = lineChartScale(values_);
+    drawGrid(p, plot, scale, c.outline);
+    const size_t n = values_.size();
+    if (n == 0) return;
+    // A single month sits in the middle: its range is 0 to 0.
+    auto xOf = [&](size_t i) {
+        return n == 1 ? plot.center().x() : plot.left() + double(i) / double(n - 1) * plot.width();
+    };
+    auto yOf = [&](double v) {
+        return plot.bottom() - std::max(0.0, v) / scale.top * plot.height();
+    };
+    QPainterPath line;
+    line.moveTo(xOf(0), yOf(values_[0]));
+    for (size_t i = 1; i < n; ++i) {
+        const QPointF a(xOf(i - 1), yOf(values_[i - 1])), b(xOf(i), yOf(values_[i]));
+        const double dx = (b.x() - a.x()) * 0.35;
+        line.cubicTo(QPointF(a.x() + dx, a.y()), QPointF(b.x() - dx, b.y()), b);
+    }
+    QPainterPath area = line;
+    area.lineTo(xOf(n - 1), plot.bottom());
+    area.lineTo(xOf(0), plot.bottom());
+    area.closeSubpath();
+    QLinearGradient fill(0, plot.top(), 0, plot.bottom());
+    fill.setColorAt(0, withAlpha(c.primary, 0.28));
+    fill.setColorAt(1, withAlpha(c.primary, 0.02));
+    p.fillPath(area, fill);
+    p.setPen(QPen(c.primary, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(line);
+    p.setPen(Qt::NoPen);
+    p.setBrush(c.primary);
+    for (size_t i = 0; i < n; ++i) p.drawEllipse(QPointF(xOf(i), yOf(values_[i])), 2.8, 2.8);
+    QFont small = font();
+    small.setPixelSize(std::max(9, QFontInfo(font()).pixelSize() * 17 / 20));
+    p.setFont(small);
+    p.setPen(c.onSurfaceVariant);
+    for (size_t i = 0; i < n; ++i) {
+        const QString label = lineChartLabelAt(double(i), labels_);
+        if (label.isEmpty()) continue;
+        p.drawText(QRectF(xOf(i) - 30, plot.bottom() + 6, 60, 16), Qt::AlignCenter, label);
+    }
+}
+
+ReportColumnChart::ReportColumnChart(std::vector<double> counts, std::vector<QString> labels,
+                                     std::vector<QString> tips, QWidget* parent)
+    : QWidget(parent),
+      counts_(std::move(counts)),
+      labels_(std::move(labels)),
+      tips_(std::move(tips)) {
+    setObjectName(QStringLiteral("reportColumnChart"));
+    setFixedHeight(220);
+    setMinimumWidth(160);
+    setMouseTracking(true);
+}
+
+QRectF ReportColumnChart::plotRect() const {
+    return QRectF(28, 8, width() - 28 - 8, height() - 8 - 28);
+}
+
+QRectF ReportColumnChart::columnRect(size_t index) const {
+    const QRectF plot = plotRect();
+    const ChartScale scale = columnChartScale(counts_);
+    const double slot = plot.width() / double(std::max<size_t>(1, counts_.size()));
+    const double x = plot.left() + slot * (double(index) + 0.5);
+    const double h = std::max(0.0, counts_[index]) / scale.top * plot.height();
+    return QRectF(x - 8, plot.bottom() - h, 16, h);
+}
+
+void ReportColumnChart::paintEvent(QPaintEvent*) {
+    const AppColorScheme& c = activeAppTheme().colorScheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF plot = plotRect();
+    const ChartScale scale = columnChartScale(counts_);
+    drawGrid(p, plot, scale, c.outline);
+    QFont small = font();
+    small.setPixelSize(std::max(9, QFontInfo(font()).pixelSize() * 4 / 5));
+    p.setFont(small);
+    p.setPen(c.onSurfaceVariant);
+    const double step = columnChartLabelStep(counts_);
+    for (double v = 0; v <= scale.top + 1e-9; v += step) {
+        const double y = plot.bottom() - v / scale.top * plot.height();
+        p.drawText(QRectF(0, y - 8, 24, 16), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(std::llround(v)));
+    }
+    for (size_t i = 0; i < counts_.size(); ++i) {
+        const QRectF column = columnRect(i);
+        if (column.height() > 0) {
+            QLinearGradient fill(0, column.bottom(), 0, column.top());
+            fill.setColorAt(0, c.primary);
+            fill.setColorAt(1, accentEnd(c));
+            QPainterPath path;
+            const double r = std::min(4.0, column.height());
+            path.moveTo(column.bottomLeft());
+            path.lineTo(column.left(), column.top() + r);
+            path.quadTo(column.topLeft(), QPointF(column.left() + r, column.top()));
+            path.lineTo(column.right() - r, column.top());
+            path.quadTo(column.topRight(), QPointF(column.right(), column.top() + r));
+            path.lineTo(column.bottomRight());
+            path.closeSubpath();
+            p.fillPath(path, fill);
+        }
+        if (i < labels_.size()) {
+            p.setPen(c.onSurfaceVariant);
+            p.drawText(QRectF(column.center().x() - 40, plot.bottom() + 6, 80, 16), Qt::AlignCenter,
+                       labels_[i]);
+        }
+    }
+}
+
+bool ReportColumnChart::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        for (size_t i = 0; i < counts_.size() && i < tips_.size(); ++i) {
+            QRectF hit = columnRect(i);
+            hit.setTop(plotRect().top());
+            if (hit.adjusted(-4, 0, 4, 0).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), tips_[i], this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+ReportBarTrack::ReportBarTrack(double fraction, int height, QWidget* parent)
+    : QWidget(parent), fraction_(std::clamp(fraction, 0.0, 1.0)) {
+    setFixedHeight(height);
+    setMinimumWidth(40);
+}
+
+void ReportBarTrack::paintEvent(QPaintEvent*) {
+    const AppColorScheme& c = activeAppTheme().colorScheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const double r = height() / 2.0;
+    p.setBrush(c.surfaceContainerHighest);
+    p.drawRoundedRect(QRectF(rect()), r, r);
+    if (fraction_ <= 0) return;
+    const QRectF bar(0, 0, width() * fraction_, height());
+    QLinearGradient fill(bar.topLeft(), bar.topRight());
+    fill.setColorAt(0, c.primary);
+    fill.setColorAt(1, accentEnd(c));
+    p.setBrush(fill);
+    p.drawRoundedRect(bar, r, r);
+}

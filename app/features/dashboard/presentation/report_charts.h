@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+// The charts of the business reports, painted from the chart model's scales.
+
+class ReportDonutChart : public QWidget {
+public:
+    ReportDonutChart(std::vector<double> values, std::vector<QColor> colors, QString centre,
+                     QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<double> values_;
+    std::vector<QColor> colors_;
+    QString centre_;
+};
+
+class ReportLineChart : public QWidget {
+public:
+    ReportLineChart(std::vector<double> values, std::vector<QString> labels,
+                    QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<double> values_;
+    std::vector<QString> labels_;
+};
+
+class ReportColumnChart : public QWidget {
+public:
+    // counts in ranking order; labels under each column; tips shown on hover.
+    ReportColumnChart(std::vector<double> counts, std::vector<QString> labels,
+                      std::vector<QString> tips, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QRectF plotRect() const;
+    QRectF columnRect(size_t index) const;
+
+    std::vector<double> counts_;
+    std::vector<QString> labels_;
+    std::vector<QString> tips_;
+};
+
+// A rounded track with a gradient bar filled to a fraction.
+class ReportBarTrack : public QWidget {
+public:
+    explicit ReportBarTrack(double fraction, int height = 10, QWidget* parent = nullptr);
+    double fraction() const { return fraction_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double fraction_;
+};

@@ -1,0 +1,368 @@
+#include "features/inventory/presentation/product_stock_history_screen.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <algorithm>
+
+#include "core/errors/user_facing_error_text.h"
+#include "core/export/csv/export_stamp.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "features/inventory/presentation/document_print_dialog.h"
+#include "features/inventory/presentation/stock_adjustment_reason_localization.h"
+#include "features/inventory/presentation/stock_history_exports.h"
+#include "features/inventory/providers/stock_adjustments_stream_provider.h"
+#include "features/staff/providers/staff_stream_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_snack_bar.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/export_share.h"
+#include "shared/layout_breakpoints.h"
+#include "shared/management_page.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+const StockHistoryRange kRanges[] = {StockHistoryRange::today, StockHistoryRange::last7Days,
+                                     StockHistoryRange::last30Days, StockHistoryRange::last90Days,
+                                     StockHistoryRange::custom};
+const StockHistoryDirection kDirections[] = {
+    StockHistoryDirection::all, StockHistoryDirection::stockIn, StockHistoryDirection::stockOut};
+
+QWidget* makeNoMatchBox(QLabel** title, QLabel** text, QWidget* parent) {
+    QWidget* box = makeStockNoticePanel(AppIcon::inventory, activeAppTheme().colorScheme.outline,
+                                        title, text, QStringLiteral("stockHistoryNoMatch"), parent);
+    markAsCard(box);
+    return box;
+}
+
+}  // namespace
+
+ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& container,
+                                                     ProductEntity product, QWidget* parent)
+    : QWidget(parent), container_(container), product_(std::move(product)) {
+    setObjectName(QStringLiteral("productStockHistoryScreen"));
+    const AppTheme& theme = activeAppTheme();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    page_ = new ManagementPage(this);
+    root->addWidget(page_);
+    exportMenu_ = makeStockExportMenu(page_, [this](StockHistoryExportFormat f) { exportAs(f); });
+    page_->addTrailing(exportMenu_);
+
+    body_ = new QStackedWidget(page_);
+    loading_ = new QWidget(body_);
+    (new QVBoxLayout(loading_))
+        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    body_->addWidget(loading_);
+    errorHost_ = new QWidget(body_);
+    new QVBoxLayout(errorHost_);
+    body_->addWidget(errorHost_);
+    empty_ = makeStockNoticePanel(AppIcon::inventory, theme.colorScheme.outline, &emptyTitle_,
+                                  &emptyText_, QStringLiteral("productStockHistoryEmpty"), body_);
+    body_->addWidget(empty_);
+
+    scroll_ = new QScrollArea(body_);
+    scroll_->setObjectName(QStringLiteral("productStockHistoryContent"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget(scroll_);
+    columns_ = new QBoxLayout(QBoxLayout::TopToBottom, inner);
+    columns_->setSpacing(16);
+    side_ = new QVBoxLayout;
+    side_->setSpacing(12);
+    main_ = new QVBoxLayout;
+    main_->setSpacing(12);
+    columns_->addLayout(side_);
+    columns_->addLayout(main_, 1);
+
+    auto* filtersCard = new QFrame(inner);
+    filtersCard_ = filtersCard;
+    filtersCard->setObjectName(QStringLiteral("stockHistoryFilters"));
+    markAsCard(filtersCard);
+    auto* filters = new QVBoxLayout(filtersCard);
+    filters->setContentsMargins(14, 10, 10, 14);
+    filters->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    auto* tune = new QLabel(filtersCard);
+    tune->setPixmap(appIcon(AppIcon::tune, theme.colorScheme.primary, 20).pixmap(20, 20));
+    header->addWidget(tune);
+    filtersTitle_ = makeLabel(QString(), theme.textTheme.titleSmall, filtersCard);
+    filtersTitle_->setFont(fontOf(theme.textTheme.titleSmall, true));
+    header->addWidget(filtersTitle_, 1);
+    reset_ = new QPushButton(filtersCard);
+    reset_->setObjectName(QStringLiteral("stockHistoryReset"));
+    setButtonVariant(reset_, AppButtonVariant::text);
+    reset_->setIcon(appIcon(AppIcon::refresh, theme.colorScheme.primary, 18));
+    connect(reset_, &QPushButton::clicked, this, [this] { resetFilters(); });
+    header->addWidget(reset_);
+    filters->addLayout(header);
+    rangeCaption_ = new StockSectionLabel(filtersCard);
+    filters->addWidget(rangeCaption_);
+    auto* rangeHost = new QWidget;
+    auto* rangeRow = new QHBoxLayout(rangeHost);
+    rangeRow->setContentsMargins(0, 0, 0, 0);
+    rangeRow->setSpacing(8);
+    for (StockHistoryRange range : kRanges) {
+        QPushButton* pill = makeStockPill(QStringLiteral("stockHistoryRangePill"), rangeHost);
+        connect(pill, &QPushButton::clicked, this, [this, range] { setRange(range); });
+        rangeRow->addWidget(pill);
+        rangePills_ << pill;
+    }
+    rangeRow->addStretch(1);
+    auto* rangeStrip = new QScrollArea(filtersCard);
+    rangeStrip->setFrameShape(QFrame::NoFrame);
+    rangeStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rangeStrip->setWidgetResizable(true);
+    rangeStrip->setWidget(rangeHost);
+    rangeStrip->setFixedHeight(52);
+    filters->addWidget(rangeStrip);
+    directionCaption_ = new StockSectionLabel(filtersCard);
+    filters->addWidget(directionCaption_);
+    auto* directionRow = new QHBoxLayout;
+    directionRow->setSpacing(8);
+    for (StockHistoryDirection direction : kDirections) {
+        QPushButton* pill = makeStockPill(QStringLiteral("stockHistoryDirectionPill"), filtersCard);
+        connect(pill, &QPushButton::clicked, this, [this, direction] { setDirection(direction); });
+        directionRow->addWidget(pill);
+        directionPills_ << pill;
+    }
+    directionRow->addStretch(1);
+    filters->addLayout(directionRow);
+
+    summary_ = new StockSummaryTiles(inner);
+    noMatch_ = makeNoMatchBox(&noMatchTitle_, &noMatchText_, inner);
+    list_ = new StockHistoryCardList(inner);
+    side_->addWidget(filtersCard_);
+    side_->addWidget(summary_);
+    main_->addWidget(noMatch_);
+    main_->addWidget(list_);
+    main_->addStretch(1);
+    side_->addStretch(1);
+    scroll_->setWidget(inner);
+    body_->addWidget(scroll_);
+    page_->setBody(body_);
+
+    clock_ = [] { return QDateTime::currentDateTime(); };
+    const auto& rowsProvider = stockAdjustmentsForProductProvider(product_.id);
+    rowsSubscription_ = container_.listen(
+        rowsProvider, [this](const AsyncValue<std::vector<StockAdjustmentEntity>>*,
+                             const AsyncValue<std::vector<StockAdjustmentEntity>>& next) {
+            rows_ = next;
+            refresh();
+        });
+    rows_ = container_.read(rowsProvider);
+    const auto& staffProvider = staffForBusinessProvider(product_.businessId);
+    staffSubscription_ =
+        container_.listen(staffProvider, [this](const AsyncValue<std::vector<StaffEntity>>*,
+                                                const AsyncValue<std::vector<StaffEntity>>& next) {
+            staff_ = next;
+            refresh();
+        });
+    staff_ = container_.read(staffProvider);
+    onLanguageChanged(this, [this] {
+        retranslate();
+        refresh();
+    });
+    retranslate();
+    relayout();
+    refresh();
+}
+
+void ProductStockHistoryScreen::setClock(std::function<QDateTime()> clock) {
+    clock_ = std::move(clock);
+    refresh();
+}
+
+void ProductStockHistoryScreen::retranslate() {
+    const AppLocalizations& t = textsFor(this);
+    page_->setTitle(t.stockHistory());
+    page_->setSubtitle(product_.name);
+    retranslateStockExportMenu(exportMenu_, t);
+    emptyTitle_->setText(t.noManualStockAdjustmentsForProductYet());
+    emptyText_->setText(t.manualStockCorrectionsWillAppearHere());
+    filtersTitle_->setText(t.filterHistory());
+    reset_->setText(t.reset());
+    rangeCaption_->setText(t.dateRange());
+    directionCaption_->setText(t.direction());
+    const QString directions[] = {t.all(), t.stockIn(), t.stockOut()};
+    for (int i = 0; i < 3; ++i) directionPills_[i]->setText(directions[i]);
+    noMatchTitle_->setText(t.noAdjustmentsMatchFilters());
+    noMatchText_->setText(t.tryExpandingDateRangeOrClearingFilter());
+}
+
+QHash<QString, QString> ProductStockHistoryScreen::staffNames() const {
+    QHash<QString, QString> names;
+    if (staff_.hasValue())
+        for (const StaffEntity& member : staff_.value())
+            names.insert(member.id, member.displayName);
+    return names;
+}
+
+std::vector<StockAdjustmentEntity> ProductStockHistoryScreen::filteredRows() const {
+    if (!rows_.hasValue()) return {};
+    return applyStockHistoryFilter(rows_.value(), filter_, clock_());
+}
+
+QString ProductStockHistoryScreen::mode() const {
+    if (body_->currentWidget() == loading_) return QStringLiteral("loading");
+    if (body_->currentWidget() == errorHost_) return QStringLiteral("error");
+    if (body_->currentWidget() == empty_) return QStringLiteral("empty");
+    return QStringLiteral("content");
+}
+
+void ProductStockHistoryScreen::refresh() {
+    const AppLocalizations& t = textsFor(this);
+    if (!rows_.hasValue()) {
+        if (!rows_.hasError()) {
+            body_->setCurrentWidget(loading_);
+            return;
+        }
+        QLayout* layout = errorHost_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const QString productId = product_.id;
+        auto* panel = new AppErrorPanel(
+            t.couldNotLoadStockHistory(userFacingErrorText(rows_.error())),
+            [this, productId] {
+                container_.invalidate(stockAdjustmentsForProductProvider(productId));
+            },
+            QStringLiteral("Retry"), errorHost_);
+        panel->setObjectName(QStringLiteral("productStockHistoryError"));
+        layout->addWidget(panel);
+        body_->setCurrentWidget(errorHost_);
+        return;
+    }
+    if (rows_.value().empty()) {
+        body_->setCurrentWidget(empty_);
+        return;
+    }
+    body_->setCurrentWidget(scroll_);
+    for (int i = 0; i < 5; ++i) {
+        rangePills_[i]->setText(i == 0   ? t.today()
+                                : i == 1 ? t.last7Days()
+                                : i == 2 ? t.last30Days()
+                                : i == 3 ? t.last90Days()
+                                         : customRangeLabel(filter_.customDays));
+        markStockPill(rangePills_[i], kRanges[i] == filter_.range);
+    }
+    for (int i = 0; i < 3; ++i)
+        markStockPill(directionPills_[i], kDirections[i] == filter_.direction);
+
+    const std::vector<StockAdjustmentEntity> rows = filteredRows();
+    summary_->show(summarizeStockHistory(rows), t);
+    noMatch_->setVisible(rows.empty());
+    list_->setVisible(!rows.empty());
+    const QHash<QString, QString> staff = staffNames();
+    std::vector<QString> keys;
+    for (const StockAdjustmentEntity& row : rows) keys.push_back(row.id);
+    const int margin = twoColumns_ ? 20 : std::clamp(screenPadding(this).left(), 14, 20);
+    const int listWidth = width() - 2 * margin - (twoColumns_ ? 280 + 16 : 0);
+    const int columns = listWidth >= kGridList ? 2 : 1;
+    list_->show(keys, columns, 132, [&](int i) {
+        const StockAdjustmentEntity& row = rows[i];
+        StockHistoryCardContent c;
+        c.addition = row.quantityDelta > 0;
+        c.title = localizedStockAdjustmentReason(t, row.reasonCode);
+        c.quantity = signedUnits(row.quantityDelta);
+        c.date = stockHistoryRowDate(row.createdAt);
+        if (row.userId)
+            c.details.append({AppIcon::person, staff.contains(*row.userId)
+                                                   ? staff.value(*row.userId)
+                                                   : t.byStaffId(*row.userId)});
+        c.note = row.note ? row.note->trimmed() : QString();
+        return c;
+    });
+}
+
+void ProductStockHistoryScreen::setRange(StockHistoryRange range) {
+    if (range == StockHistoryRange::custom) {
+        pickCustomRange();
+        return;
+    }
+    filter_.range = range;
+    refresh();
+}
+
+void ProductStockHistoryScreen::pickCustomRange() {
+    QPointer<ProductStockHistoryScreen> self(this);
+    const StockHistoryDays initial =
+        filter_.customDays.value_or(defaultCustomDays(clock_().toLocalTime().date()));
+    const std::optional<StockHistoryDays> picked =
+        pickStockHistoryDays(this, initial, textsFor(this));
+    if (!self || !isMounted(self) || !picked) return;
+    filter_.customDays = picked;
+    filter_.range = StockHistoryRange::custom;
+    refresh();
+}
+
+void ProductStockHistoryScreen::setDirection(StockHistoryDirection direction) {
+    filter_.direction = direction;
+    refresh();
+}
+
+void ProductStockHistoryScreen::resetFilters() {
+    filter_ = StockHistoryFilter();
+    refresh();
+}
+
+void ProductStockHistoryScreen::exportAs(StockHistoryExportFormat format) {
+    if (!rows_.hasValue()) return;
+    const AppLocalizations& t = textsFor(this);
+    const std::vector<StockAdjustmentEntity> rows = filteredRows();
+    if (rows.empty()) {
+        AppSnackBar::warning(this, t.noRowsToExportForSelectedFilters());
+        return;
+    }
+    const QHash<QString, QString> staff = staffNames();
+    if (format == StockHistoryExportFormat::csv) {
+        const ProductEntity product = product_;
+        exportCsvFile(this, {[product, rows, staff, &t] {
+                                 return productStockHistoryCsv(product.name, rows, staff, t);
+                             },
+                             productStockHistoryFilePrefix(product.id),
+                             t.stockHistory() + QStringLiteral(" · ") + t.export_(),
+                             {}});
+        return;
+    }
+    try {
+        DocumentPrintDialog::current().print(
+            this, productStockHistoryPdf(product_.name, rows, staff, t, exportNow()));
+    } catch (...) {
+        AppSnackBar::error(this,
+                           t.couldNotExportPdf(userFacingErrorText(std::current_exception())));
+    }
+}
+
+void ProductStockHistoryScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void ProductStockHistoryScreen::relayout() {
+    const int w = width();
+    twoColumns_ = w >= kTwoColumns;
+    const int margin = twoColumns_ ? 20 : std::clamp(screenPadding(this).left(), 14, 20);
+    columns_->setContentsMargins(margin, 16, margin, 28);
+    columns_->setDirection(twoColumns_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    for (QWidget* w2 : {filtersCard_, static_cast<QWidget*>(summary_)}) {
+        w2->setMinimumWidth(twoColumns_ ? 280 : 0);
+        w2->setMaximumWidth(twoColumns_ ? 280 : QWIDGETSIZE_MAX);
+    }
+    if (body_->currentWidget() == scroll_) refresh();
+}
+
+QWidget* createProductStockHistoryScreen(ProviderContainer& container, QWidget* parent,
+                                         const ProductEntity& product) {
+    return new ProductStockHistoryScreen(container, product, parent);
+}

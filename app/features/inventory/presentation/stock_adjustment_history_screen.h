@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+#include "features/business/domain/entities/business_entity.h"
+#include "features/inventory/domain/entities/stock_adjustment_entity.h"
+#include "features/inventory/domain/stock_history_filter.h"
+#include "features/inventory/presentation/stock_history_exports.h"
+#include "features/inventory/presentation/stock_history_widgets.h"
+#include "features/products/domain/entities/product_entity.h"
+#include "features/staff/domain/entities/staff_entity.h"
+
+class FlowLayout;
+class ManagementPage;
+class QBoxLayout;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class StockHistoryCardList;
+class StockSectionLabel;
+class StockSummaryTiles;
+
+// The journal of stock movements of the current business for admins and managers: the newest
+// 200, filtered by product, reason, direction and period, summed up, listed as cards and
+// exported as CSV or PDF.
+class StockAdjustmentHistoryScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kTwoColumns = 1080;
+    static constexpr int kTwoCardColumns = 920;
+    static constexpr int kThreeCardColumns = 1300;
+
+    explicit StockAdjustmentHistoryScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    void setClock(std::function<QDateTime()> clock);
+
+    void setProductFilter(std::optional<QString> productId);
+    void setReasonFilter(std::optional<QString> reasonCode);
+    void setDirection(StockHistoryDirection direction);
+    void setRange(StockHistoryRange range);  // custom opens the picker
+    void resetFilters();
+    void exportAs(StockHistoryExportFormat format);
+
+    const StockHistoryFilter& filter() const { return filter_; }
+    std::vector<StockAdjustmentEntity> filteredRows() const;
+    ManagementPage* page() const { return page_; }
+    QComboBox* productBox() const { return productBox_; }
+    QComboBox* reasonBox() const { return reasonBox_; }
+    QList<QPushButton*> rangePills() const { return rangePills_; }
+    QList<QPushButton*> directionPills() const { return directionPills_; }
+    // The active filter chips' labels, or the default line when there is none.
+    QStringList activeFilterTexts() const;
+    QList<QToolButton*> activeFilterCloseButtons() const { return chipCloses_; }
+    StockSummaryTiles* summary() const { return summary_; }
+    StockHistoryCardList* list() const { return list_; }
+    QString listHeading() const;
+    bool isTwoColumns() const { return twoColumns_; }
+    // "noBusiness", "restricted", "loading", "error" or "content".
+    QString mode() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void retranslate();
+    void refresh();
+    void subscribeBusiness(const std::optional<QString>& businessId);
+    void refreshContent();
+    void relayout();
+    void pickCustomRange();
+    void rebuildChips(const AppLocalizations& t);
+    std::vector<ProductEntity> productChoices() const;
+    StockHistoryNames names() const;
+
+    ProviderContainer& container_;
+    std::function<QDateTime()> clock_;
+    StockHistoryFilter filter_;
+    std::optional<QString> businessId_;
+    AsyncValue<std::vector<StockAdjustmentEntity>> rows_ =
+        AsyncValue<std::vector<StockAdjustmentEntity>>::loading();
+    AsyncValue<std::vector<ProductEntity>> products_ =
+        AsyncValue<std::vector<ProductEntity>>::loading();
+    AsyncValue<std::vector<StaffEntity>> staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
+    bool twoColumns_ = false;
+    bool filling_ = false;
+
+    ManagementPage* page_;
+    QToolButton* exportMenu_;
+    QStackedWidget* body_;
+    QWidget* noBusiness_;
+    QLabel* noBusinessTitle_;
+    QLabel* noBusinessText_;
+    QWidget* restricted_;
+    QLabel* restrictedTitle_;
+    QLabel* restrictedText_;
+    QWidget* loading_;
+    QWidget* errorHost_;
+    QScrollArea* scroll_;
+    QBoxLayout* columns_;
+    QVBoxLayout* side_;
+    QVBoxLayout* main_;
+    QWidget* sideHost_;
+    QFrame* banner_;
+    QLabel* bannerTitle_;
+    QLabel* bannerText_;
+    StockSummaryTiles* summary_;
+    QFrame* filterPanel_;
+    QLabel* filterTitle_;
+    QPushButton* reset_;
+    QLabel* productLabel_;
+    QComboBox* productBox_;
+    QLabel* reasonLabel_;
+    QComboBox* reasonBox_;
+    StockSectionLabel* directionCaption_;
+    StockSectionLabel* rangeCaption_;
+    QList<QPushButton*> rangePills_;
+    QList<QPushButton*> directionPills_;
+    QFrame* chipsBar_;
+    QWidget* chipsHost_;
+    FlowLayout* chipsFlow_;
+    QList<QWidget*> chips_;
+    QList<QToolButton*> chipCloses_;
+    QWidget* defaultLine_;
+    QLabel* defaultLineText_;
+    QLabel* heading_;
+    QWidget* noMatch_;
+    QLabel* noMatchTitle_;
+    QLabel* noMatchText_;
+    StockHistoryCardList* list_;
+
+    ProviderSubscription authSubscription_;
+    ProviderSubscription businessIdSubscription_;
+    ProviderSubscription businessSubscription_;
+    ProviderSubscription rowsSubscription_;
+    ProviderSubscription productsSubscription_;
+    ProviderSubscription staffSubscription_;
+};
+
+QWidget* createStockAdjustmentHistoryScreen(ProviderContainer& container, QWidget* parent);

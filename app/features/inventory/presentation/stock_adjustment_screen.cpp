@@ -1,0 +1,720 @@
+#include "features/inventory/presentation/stock_adjustment_screen.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/errors/user_facing_error_text.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/inventory/domain/stock_adjustment_reasons.h"
+#include "features/inventory/presentation/product_picker_sheet.h"
+#include "features/inventory/presentation/stock_adjustment_history_screen.h"
+#include "features/inventory/presentation/stock_adjustment_reason_localization.h"
+#include "features/inventory/presentation/stock_history_widgets.h"
+#include "features/inventory/providers/stock_adjustment_repository_provider.h"
+#include "features/products/providers/products_stream_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_snack_bar.h"
+#include "shared/busy_button.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/layout_breakpoints.h"
+#include "shared/management_page.h"
+#include "shared/pushed_page.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+// The codes a person may choose; "initial_stock" and "pos_sale" are the system's own.
+QStringList manualCodes(bool adding) {
+    QStringList codes =
+        adding ? StockAdjustmentReasons::stockInCodes() : StockAdjustmentReasons::stockOutCodes();
+    codes.removeAll(QStringLiteral("initial_stock"));
+    codes.removeAll(QStringLiteral("pos_sale"));
+    return codes;
+}
+
+QFrame* makeCard(const QString& objectName, QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(objectName);
+    markAsCard(card);
+    return card;
+}
+
+QPushButton* makeDirectionOption(const QString& objectName, QWidget* parent) {
+    auto* option = new QPushButton(parent);
+    option->setObjectName(objectName);
+    option->setCheckable(true);
+    option->setMinimumHeight(48);
+    return option;
+}
+
+}  // namespace
+
+SelectedProductRow::SelectedProductRow(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("selectedProductRow"));
+    markAsCard(this);
+    const AppTheme& theme = activeAppTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 6, 0);
+    row->setSpacing(10);
+    stripe_ = new QFrame(this);
+    stripe_->setFixedWidth(4);
+    row->addWidget(stripe_);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(
+        appIcon(AppIcon::inventory, theme.colorScheme.onSurfaceVariant, 20).pixmap(20, 20));
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 8, 0, 8);
+    name_ = makeLabel(QString(), theme.textTheme.titleSmall, this);
+    name_->setObjectName(QStringLiteral("selectedProductName"));
+    name_->setFont(fontOf(theme.textTheme.titleSmall, true));
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(name_);
+    stock_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+    stock_->setObjectName(QStringLiteral("selectedProductStock"));
+    texts->addWidget(stock_);
+    row->addLayout(texts, 1);
+    quantity_ = new QLineEdit(this);
+    quantity_->setObjectName(QStringLiteral("selectedProductQuantity"));
+    quantity_->setFixedWidth(110);
+    quantity_->setAlignment(Qt::AlignCenter);
+    quantity_->setInputMethodHints(Qt::ImhDigitsOnly);
+    quantity_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), quantity_));
+    row->addWidget(quantity_);
+    auto* remove = new QToolButton(this);
+    remove->setObjectName(QStringLiteral("selectedProductRemove"));
+    remove->setAutoRaise(true);
+    remove->setIcon(appIcon(AppIcon::close, theme.colorScheme.onSurfaceVariant, 18));
+    connect(remove, &QToolButton::clicked, this, [this] { emit removeRequested(); });
+    row->addWidget(remove);
+}
+
+void SelectedProductRow::show(const ProductEntity& product, bool adding) {
+    const AppLocalizations& t = textsFor(this);
+    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    stripe_->setStyleSheet(
+        QStringLiteral("background: %1;").arg((adding ? scheme.primary : scheme.error).name()));
+    name_->setText(product.name);
+    name_->setToolTip(product.name);
+    stock_->setText(t.currentStock(product.stockQty));
+    quantity_->setPlaceholderText(t.quantityUnitsLabel());
+    quantity_->setToolTip(t.quantityUnitsLabel());
+    findChild<QToolButton*>(QStringLiteral("selectedProductRemove"))->setToolTip(t.remove());
+}
+
+QString SelectedProductRow::productName() const { return name_->text(); }
+QString SelectedProductRow::stockText() const { return stock_->text(); }
+
+NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QString businessId,
+                                               std::optional<QString> preselected, QWidget* parent)
+    : QWidget(parent), container_(container), businessId_(std::move(businessId)) {
+    setObjectName(QStringLiteral("newStockAdjustmentPage"));
+    const AppTheme& theme = activeAppTheme();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    modes_ = new QStackedWidget(this);
+    root->addWidget(modes_);
+    loading_ = new QWidget(modes_);
+    (new QVBoxLayout(loading_))
+        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    modes_->addWidget(loading_);
+    errorHost_ = new QWidget(modes_);
+    new QVBoxLayout(errorHost_);
+    modes_->addWidget(errorHost_);
+    form_ = new QWidget(modes_);
+    panes_ = new QHBoxLayout(form_);
+    panes_->setSpacing(16);
+    modes_->addWidget(form_);
+
+    // The selection card of the wide layout.
+    selectionCard_ = makeCard(QStringLiteral("stockSelectionCard"), form_);
+    auto* selection = new QVBoxLayout(selectionCard_);
+    selection->setContentsMargins(12, 12, 12, 12);
+    auto* selectionHeader = new QHBoxLayout;
+    auto* checklist = new QLabel(selectionCard_);
+    checklist->setPixmap(appIcon(AppIcon::checklist, theme.colorScheme.primary, 22).pixmap(22, 22));
+    selectionHeader->addWidget(checklist);
+    auto* selectionTexts = new QVBoxLayout;
+    selectionTitle_ = makeLabel(QString(), theme.textTheme.titleSmall, selectionCard_);
+    selectionTitle_->setFont(fontOf(theme.textTheme.titleSmall, true));
+    selectionTexts->addWidget(selectionTitle_);
+    selectionCount_ = makeLabel(QString(), theme.textTheme.bodySmall, selectionCard_, Tone::muted);
+    selectionCount_->setObjectName(QStringLiteral("stockSelectionCount"));
+    selectionTexts->addWidget(selectionCount_);
+    selectionHeader->addLayout(selectionTexts, 1);
+    selectionBadge_ = makeLabel(QString(), theme.textTheme.labelMedium, selectionCard_);
+    selectionBadge_->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: "
+                       "10px; padding: 2px 8px;")
+            .arg(theme.colorScheme.primary.name(), theme.colorScheme.onPrimary.name()));
+    selectionHeader->addWidget(selectionBadge_);
+    selection->addLayout(selectionHeader);
+    search_ = new QLineEdit(selectionCard_);
+    search_->setObjectName(QStringLiteral("stockSelectionSearch"));
+    search_->addAction(appIcon(AppIcon::search, theme.colorScheme.onSurfaceVariant, 18),
+                       QLineEdit::LeadingPosition);
+    connect(search_, &QLineEdit::textChanged, this, [this] { refreshSelectionCard(); });
+    selection->addWidget(search_);
+    selectionList_ = new QListWidget(selectionCard_);
+    selectionList_->setObjectName(QStringLiteral("stockSelectionList"));
+    connect(selectionList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (filling_) return;
+        const QString id = item->data(Qt::UserRole).toString();
+        const bool ticked = item->checkState() == Qt::Checked;
+        // The list is refilled by the change; let the view finish with this item first.
+        QMetaObject::invokeMethod(
+            this, [this, id, ticked] { selectProduct(id, ticked); }, Qt::QueuedConnection);
+    });
+    selection->addWidget(selectionList_, 1);
+    noMatch_ = makeLabel(QString(), theme.textTheme.bodyMedium, selectionCard_, Tone::muted);
+    noMatch_->setAlignment(Qt::AlignCenter);
+    selection->addWidget(noMatch_, 1);
+    panes_->addWidget(selectionCard_, 11);
+
+    // The form card.
+    formScroll_ = new QScrollArea(form_);
+    formScroll_->setWidgetResizable(true);
+    formScroll_->setFrameShape(QFrame::NoFrame);
+    formScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFrame* card = makeCard(QStringLiteral("stockAdjustmentFormCard"), formScroll_);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    auto* headerTexts = new QVBoxLayout;
+    heading_ = makeLabel(QString(), theme.textTheme.titleMedium, card);
+    heading_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    headerTexts->addWidget(heading_);
+    description_ = makeLabel(QString(), theme.textTheme.bodySmall, card, Tone::muted);
+    description_->setWordWrap(true);
+    headerTexts->addWidget(description_);
+    header->addLayout(headerTexts, 1);
+    historyButton_ = new QPushButton(card);
+    historyButton_->setObjectName(QStringLiteral("stockViewHistoryButton"));
+    setButtonVariant(historyButton_, AppButtonVariant::text);
+    historyButton_->setIcon(appIcon(AppIcon::history, theme.colorScheme.primary, 18));
+    connect(historyButton_, &QPushButton::clicked, this,
+            [this] { pushPage(this, createStockAdjustmentHistoryScreen(container_, nullptr)); });
+    header->addWidget(historyButton_, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    directionCaption_ = new StockSectionLabel(card);
+    column->addWidget(directionCaption_);
+    auto* directionRow = new QHBoxLayout;
+    addOption_ = makeDirectionOption(QStringLiteral("stockAddOption"), card);
+    removeOption_ = makeDirectionOption(QStringLiteral("stockRemoveOption"), card);
+    connect(addOption_, &QPushButton::clicked, this, [this] { setAdding(true); });
+    connect(removeOption_, &QPushButton::clicked, this, [this] { setAdding(false); });
+    directionRow->addWidget(addOption_, 1);
+    directionRow->addWidget(removeOption_, 1);
+    column->addLayout(directionRow);
+
+    productCaption_ = new StockSectionLabel(card);
+    column->addWidget(productCaption_);
+    auto* productRow = new QHBoxLayout;
+    productButton_ = new QPushButton(card);
+    productButton_->setObjectName(QStringLiteral("stockProductButton"));
+    setButtonVariant(productButton_, AppButtonVariant::tonal);
+    productButton_->setIcon(appIcon(AppIcon::checklist, theme.colorScheme.onSecondaryContainer));
+    connect(productButton_, &QPushButton::clicked, this, [this] { openProductPicker(); });
+    productRow->addWidget(productButton_, 1);
+    clear_ = new QPushButton(card);
+    clear_->setObjectName(QStringLiteral("stockClearSelection"));
+    setButtonVariant(clear_, AppButtonVariant::outlined);
+    connect(clear_, &QPushButton::clicked, this, [this] { clearSelectedProducts(); });
+    productRow->addWidget(clear_);
+    column->addLayout(productRow);
+    placeholder_ = makeCard(QStringLiteral("stockSelectionPlaceholder"), card);
+    auto* placeholderRow = new QHBoxLayout(placeholder_);
+    auto* addBox = new QLabel(placeholder_);
+    addBox->setPixmap(appIcon(AppIcon::addBox, theme.colorScheme.outline, 22).pixmap(22, 22));
+    placeholderRow->addWidget(addBox);
+    placeholderText_ = makeLabel(QString(), theme.textTheme.bodyMedium, placeholder_, Tone::muted);
+    placeholderRow->addWidget(placeholderText_, 1);
+    column->addWidget(placeholder_);
+    rowsColumn_ = new QVBoxLayout;
+    rowsColumn_->setSpacing(8);
+    column->addLayout(rowsColumn_);
+
+    reasonCaption_ = new StockSectionLabel(card);
+    column->addWidget(reasonCaption_);
+    reasonBox_ = new QComboBox(card);
+    reasonBox_->setObjectName(QStringLiteral("stockReasonBox"));
+    connect(reasonBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (filling_ || index < 0) return;
+        reason_ = reasonBox_->itemData(index).toString();
+    });
+    column->addWidget(reasonBox_);
+    noteCaption_ = new StockSectionLabel(card);
+    column->addWidget(noteCaption_);
+    note_ = new QPlainTextEdit(card);
+    note_->setObjectName(QStringLiteral("stockNoteField"));
+    note_->setFixedHeight(72);  // two lines
+    column->addWidget(note_);
+    submit_ = new BusyButton(card, 20);
+    submit_->setObjectName(QStringLiteral("stockSubmitButton"));
+    submit_->setMinimumHeight(48);
+    connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
+    column->addWidget(submit_);
+    column->addStretch(1);
+    formScroll_->setWidget(card);
+    panes_->addWidget(formScroll_, 13);
+
+    if (preselected) selected_ << *preselected;
+    const auto& provider = productsForBusinessProvider(businessId_);
+    productsSubscription_ =
+        container_.listen(provider, [this](const AsyncValue<std::vector<ProductEntity>>*,
+                                           const AsyncValue<std::vector<ProductEntity>>& next) {
+            products_ = next;
+            refresh();
+        });
+    products_ = container_.read(provider);
+    onLanguageChanged(this, [this] {
+        retranslate();
+        refresh();
+    });
+    retranslate();
+    relayout();
+    refresh();
+}
+
+void NewStockAdjustmentPage::retranslate() {
+    const AppLocalizations& t = textsFor(this);
+    selectionTitle_->setText(t.product());
+    search_->setPlaceholderText(t.product() + QStringLiteral("..."));
+    noMatch_->setText(t.noProductsMatchSearch());
+    heading_->setText(t.adjustInventory());
+    description_->setText(t.adjustInventoryDescription());
+    historyButton_->setText(t.viewAdjustmentHistory());
+    directionCaption_->setText(t.direction());
+    addOption_->setText(t.addStock());
+    removeOption_->setText(t.removeStock());
+    productCaption_->setText(t.selectProduct());
+    clear_->setText(t.clear());
+    placeholderText_->setText(t.selectProduct());
+    reasonCaption_->setText(t.reason());
+    reasonBox_->setPlaceholderText(t.select());
+    noteCaption_->setText(t.noteOptional());
+    note_->setPlaceholderText(t.optionalNoteAboutThisAdjustment());
+}
+
+QString NewStockAdjustmentPage::mode() const {
+    if (modes_->currentWidget() == loading_) return QStringLiteral("loading");
+    if (modes_->currentWidget() == errorHost_) return QStringLiteral("error");
+    return QStringLiteral("form");
+}
+
+std::vector<ProductEntity> NewStockAdjustmentPage::offered() const {
+    std::vector<ProductEntity> out;
+    if (!products_.hasValue()) return out;
+    for (const ProductEntity& p : products_.value())
+        if (p.tracksStock && !p.isService) out.push_back(p);
+    std::stable_sort(out.begin(), out.end(), [](const ProductEntity& a, const ProductEntity& b) {
+        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+    });
+    return out;
+}
+
+QString NewStockAdjustmentPage::productName(const QString& id) const {
+    if (products_.hasValue())
+        for (const ProductEntity& p : products_.value())
+            if (p.id == id) return p.name;
+    return id;
+}
+
+QStringList NewStockAdjustmentPage::reasonOptions() const { return manualCodes(adding_); }
+
+void NewStockAdjustmentPage::setAdding(bool adding) {
+    adding_ = adding;
+    if (reason_ && !reasonOptions().contains(*reason_)) reason_.reset();
+    refreshForm();
+}
+
+void NewStockAdjustmentPage::setReason(std::optional<QString> code) {
+    reason_ = std::move(code);
+    refreshForm();
+}
+
+void NewStockAdjustmentPage::selectProduct(const QString& productId, bool selected) {
+    if (selected && !selected_.contains(productId)) selected_.append(productId);
+    if (!selected) {
+        removeSelectedProduct(productId);
+        return;
+    }
+    refreshForm();
+}
+
+void NewStockAdjustmentPage::removeSelectedProduct(const QString& productId) {
+    selected_.removeAll(productId);
+    if (SelectedProductRow* row = rows_.take(productId)) {
+        rowsColumn_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    refreshForm();
+}
+
+void NewStockAdjustmentPage::clearSelectedProducts() {
+    for (SelectedProductRow* row : std::as_const(rows_)) {
+        rowsColumn_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    rows_.clear();
+    selected_.clear();
+    refreshForm();
+}
+
+QLineEdit* NewStockAdjustmentPage::quantityField(const QString& productId) {
+    if (!selected_.contains(productId)) return nullptr;
+    SelectedProductRow*& row = rows_[productId];
+    if (row == nullptr) {
+        row = new SelectedProductRow(this);
+        row->hide();
+        connect(row, &SelectedProductRow::removeRequested, this, [this, productId] {
+            QMetaObject::invokeMethod(
+                this, [this, productId] { removeSelectedProduct(productId); },
+                Qt::QueuedConnection);
+        });
+    }
+    return row->quantityField();
+}
+
+QList<SelectedProductRow*> NewStockAdjustmentPage::shownRows() const {
+    QList<SelectedProductRow*> out;
+    for (int i = 0; i < rowsColumn_->count(); ++i)
+        if (auto* row = qobject_cast<SelectedProductRow*>(rowsColumn_->itemAt(i)->widget()))
+            if (!row->isHidden()) out << row;
+    return out;
+}
+
+ProductPickerSheet* NewStockAdjustmentPage::openProductPicker() {
+    if (picker_) return picker_;
+    auto* sheet = new ProductPickerSheet(offered(), selected_, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    picker_ = sheet;
+    // However the sheet closes, its ticks become the selection.
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        const QStringList pending = sheet->pendingSelection();
+        for (const QString& id : QStringList(selected_))
+            if (!pending.contains(id)) removeSelectedProduct(id);
+        selected_ = pending;
+        refreshForm();
+    });
+    sheet->open();
+    return sheet;
+}
+
+void NewStockAdjustmentPage::refresh() {
+    const AppLocalizations& t = textsFor(this);
+    if (!products_.hasValue()) {
+        if (!products_.hasError()) {
+            modes_->setCurrentWidget(loading_);
+            return;
+        }
+        QLayout* layout = errorHost_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const QString businessId = businessId_;
+        auto* panel = new AppErrorPanel(
+            t.couldNotLoadProducts(userFacingErrorText(products_.error())),
+            [this, businessId] { container_.invalidate(productsForBusinessProvider(businessId)); },
+            QStringLiteral("Retry"), errorHost_);
+        panel->setObjectName(QStringLiteral("stockProductsError"));
+        layout->addWidget(panel);
+        modes_->setCurrentWidget(errorHost_);
+        return;
+    }
+    modes_->setCurrentWidget(form_);
+    refreshForm();
+}
+
+void NewStockAdjustmentPage::refreshForm() {
+    if (!products_.hasValue()) return;
+    const AppLocalizations& t = textsFor(this);
+    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const std::vector<ProductEntity> products = offered();
+    const bool any = !products.empty();
+
+    for (auto [option, adding] : {std::pair{addOption_, true}, std::pair{removeOption_, false}}) {
+        const bool chosen = adding_ == adding;
+        const QColor color = adding ? scheme.primary : scheme.error;
+        option->setChecked(chosen);
+        option->setIcon(appIcon(
+            chosen ? AppIcon::checkCircle : (adding ? AppIcon::addCircle : AppIcon::removeCircle),
+            color, 20));
+        option->setStyleSheet(
+            chosen ? QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 12px; "
+                                    "background: %2; color: %1; font-weight: 700; }")
+                         .arg(color.name(),
+                              (adding ? scheme.primaryContainer : scheme.errorContainer).name())
+                   : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; "
+                                    "background: transparent; color: %2; }")
+                         .arg(scheme.outlineVariant.name(), scheme.onSurface.name()));
+    }
+
+    productButton_->setText(selected_.isEmpty() ? t.selectProduct()
+                                                : t.productsSelected(selected_.size()));
+    productButton_->setEnabled(any);
+    clear_->setVisible(!selected_.isEmpty());
+
+    // Rows of the selected products still offered, in name order.
+    for (SelectedProductRow* row : std::as_const(rows_)) rowsColumn_->removeWidget(row);
+    for (const QString& id : std::as_const(selected_)) quantityField(id);
+    int shown = 0;
+    for (const ProductEntity& p : products) {
+        if (!selected_.contains(p.id)) continue;
+        SelectedProductRow* row = rows_.value(p.id);
+        row->show(p, adding_);
+        rowsColumn_->addWidget(row);
+        row->setVisible(true);
+        ++shown;
+    }
+    for (auto it = rows_.cbegin(); it != rows_.cend(); ++it)
+        if (rowsColumn_->indexOf(it.value()) < 0) it.value()->hide();
+    placeholder_->setVisible(shown == 0);
+
+    filling_ = true;
+    reasonBox_->clear();
+    for (const QString& code : reasonOptions())
+        reasonBox_->addItem(localizedStockAdjustmentReason(t, code), code);
+    reasonBox_->setCurrentIndex(reason_ ? reasonBox_->findData(*reason_) : -1);
+    filling_ = false;
+
+    submit_->setIdle(t.applyAdjustment(),
+                     appIcon(adding_ ? AppIcon::addCircle : AppIcon::removeCircle,
+                             adding_ ? scheme.onPrimary : scheme.onError, 20));
+    submit_->setStyleSheet(adding_ ? QString()
+                                   : QStringLiteral("QPushButton { background: %1; color: %2; }")
+                                         .arg(scheme.error.name(), scheme.onError.name()));
+    submit_->setEnabled(!busy_ && any);
+    refreshSelectionCard();
+}
+
+void NewStockAdjustmentPage::refreshSelectionCard() {
+    if (!wide_ || !products_.hasValue()) return;
+    const AppLocalizations& t = textsFor(this);
+    selectionCount_->setText(selected_.isEmpty() ? t.select().toLower()
+                                                 : t.itemsSelected(selected_.size()));
+    selectionBadge_->setText(QString::number(selected_.size()));
+    selectionBadge_->setVisible(!selected_.isEmpty());
+    const QString query = search_->text().trimmed().toLower();
+    filling_ = true;
+    selectionList_->clear();
+    for (const ProductEntity& p : offered()) {
+        if (!p.name.toLower().contains(query)) continue;
+        auto* item = new QListWidgetItem(
+            p.name + QStringLiteral("   ") + t.stockWithCount(p.stockQty), selectionList_);
+        item->setData(Qt::UserRole, p.id);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(selected_.contains(p.id) ? Qt::Checked : Qt::Unchecked);
+    }
+    filling_ = false;
+    selectionList_->setVisible(selectionList_->count() > 0);
+    noMatch_->setVisible(selectionList_->count() == 0);
+}
+
+void NewStockAdjustmentPage::setBusy(bool busy) {
+    busy_ = busy;
+    submit_->setBusy(busy);
+    submit_->setEnabled(!busy && !offered().empty());
+}
+
+void NewStockAdjustmentPage::submit() {
+    if (busy_) return;
+    const AppLocalizations& t = textsFor(this);
+    const QStringList ids = selected_;
+    if (ids.isEmpty()) {
+        AppSnackBar::warning(this, t.selectProduct());
+        return;
+    }
+    if (!reason_ || !reasonOptions().contains(*reason_)) {
+        AppSnackBar::warning(this, t.selectReason());
+        return;
+    }
+    // Every quantity is checked before anything is written, so a bad field never leaves the
+    // products before it adjusted.
+    QList<std::pair<QString, int64_t>> lines;
+    for (const QString& id : ids) {
+        bool ok = false;
+        const qlonglong quantity = quantityField(id)->text().trimmed().toLongLong(&ok);
+        if (!ok || quantity < 1) {
+            AppSnackBar::warning(this, t.enterValidQuantity());
+            return;
+        }
+        lines.append({id, adding_ ? quantity : -quantity});
+    }
+    setBusy(true);
+    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+    const QString noteText = note_->toPlainText().trimmed();
+    applyNext(lines, 0, {}, *reason_,
+              noteText.isEmpty() ? std::nullopt : std::optional<QString>(noteText),
+              me ? std::optional<QString>(me->id) : std::nullopt);
+}
+
+void NewStockAdjustmentPage::applyNext(QList<std::pair<QString, int64_t>> lines, int index,
+                                       QStringList written, QString reason,
+                                       std::optional<QString> note, std::optional<QString> userId) {
+    if (index == lines.size()) {
+        finishSubmission();
+        return;
+    }
+    QPointer<NewStockAdjustmentPage> self(this);
+    const auto fail = [self](const QStringList& written, std::exception_ptr error) {
+        if (!self || !isMounted(self)) return;
+        const AppLocalizations& t = textsFor(self);
+        const QString text = userFacingErrorText(error);
+        // What was written stays written: those products leave the selection, so pressing
+        // the button again never applies their change twice.
+        QStringList names;
+        for (const QString& id : written) {
+            names << self->productName(id);
+            self->removeSelectedProduct(id);
+        }
+        AppSnackBar::error(self, written.isEmpty() ? t.unexpectedError(text)
+                                                   : t.stockUpdatedOnlyFor(
+                                                         names.join(QStringLiteral(", ")), text));
+        self->setBusy(false);
+    };
+    QFuture<void> step;
+    try {
+        step =
+            container_.read(stockAdjustmentRepositoryProvider)
+                ->apply(businessId_, note, lines[index].first, lines[index].second, reason, userId);
+    } catch (...) {
+        fail(written, std::current_exception());
+        return;
+    }
+    whenFinished(step, this,
+                 [self, fail, lines, index, written, reason, note, userId](QFuture<void> done) {
+                     if (!self) return;
+                     try {
+                         done.waitForFinished();
+                     } catch (...) {
+                         fail(written, std::current_exception());
+                         return;
+                     }
+                     QStringList next = written;
+                     next << lines[index].first;
+                     self->applyNext(lines, index + 1, next, reason, note, userId);
+                 });
+}
+
+void NewStockAdjustmentPage::finishSubmission() {
+    if (!isMounted(this)) return;
+    note_->clear();
+    clearSelectedProducts();
+    AppSnackBar::success(this, textsFor(this).stockUpdated());
+    setBusy(false);
+}
+
+void NewStockAdjustmentPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void NewStockAdjustmentPage::relayout() {
+    const int windowWidth = window() ? window()->width() : width();
+    const bool wide = windowWidth >= kWide;
+    const QMargins padding = screenPadding(windowWidth);
+    panes_->setContentsMargins(padding.left(), padding.top(), padding.right(), 24);
+    const bool changed = wide != wide_;
+    wide_ = wide;
+    selectionCard_->setVisible(wide);
+    if (changed) refreshSelectionCard();
+}
+
+StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& container,
+                                             std::optional<QString> productId, QWidget* parent)
+    : QWidget(parent), container_(container), preselected_(std::move(productId)) {
+    setObjectName(QStringLiteral("stockAdjustmentScreen"));
+    const AppTheme& theme = activeAppTheme();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    page_ = new ManagementPage(this);
+    root->addWidget(page_);
+    page_->addTrailing(new AppBarAccountSlot(page_));
+    body_ = new QStackedWidget(page_);
+    noBusiness_ =
+        makeStockNoticePanel(AppIcon::store, theme.colorScheme.outline, &noBusinessTitle_,
+                             &noBusinessText_, QStringLiteral("stockAdjustmentNoBusiness"), body_);
+    body_->addWidget(noBusiness_);
+    restricted_ =
+        makeStockNoticePanel(AppIcon::lock, theme.colorScheme.error, &restrictedTitle_,
+                             &restrictedText_, QStringLiteral("stockAdjustmentRestricted"), body_);
+    body_->addWidget(restricted_);
+    page_->setBody(body_);
+    authSubscription_ = container_.listen(authSessionProvider,
+                                          [this](const std::optional<StaffEntity>*,
+                                                 const std::optional<StaffEntity>&) { refresh(); });
+    businessIdSubscription_ = container_.listen(
+        effectiveBusinessIdProvider,
+        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
+    onLanguageChanged(this, [this] { refresh(); });
+    refresh();
+}
+
+QString StockAdjustmentScreen::mode() const {
+    if (body_->currentWidget() == noBusiness_) return QStringLiteral("noBusiness");
+    if (body_->currentWidget() == restricted_) return QStringLiteral("restricted");
+    return QStringLiteral("form");
+}
+
+void StockAdjustmentScreen::refresh() {
+    const AppLocalizations& t = textsFor(this);
+    page_->setTitle(t.stockAdjustmentTitle());
+    page_->setSubtitle(t.adjustProductInventory());
+    noBusinessTitle_->setText(t.noBusinessSelected());
+    noBusinessText_->setText(t.selectABusinessToAdjustStock());
+    restrictedTitle_->setText(t.accessRestricted());
+    restrictedText_->setText(t.noPermissionAdjustStock());
+    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+    // Only admins and managers adjust stock; nobody signed in may not either.
+    const bool allowed = me && (me->role == StaffRole::admin || me->role == StaffRole::manager);
+    const std::optional<QString> shown = businessId && allowed ? businessId : std::nullopt;
+    if (shown != businessId_ || (shown && !form_)) {
+        if (form_) {
+            body_->removeWidget(form_);
+            form_->deleteLater();
+            form_ = nullptr;
+        }
+        businessId_ = shown;
+        if (shown) {
+            form_ = new NewStockAdjustmentPage(container_, *shown, preselected_, body_);
+            body_->addWidget(form_);
+        }
+    }
+    if (!businessId)
+        body_->setCurrentWidget(noBusiness_);
+    else if (!allowed)
+        body_->setCurrentWidget(restricted_);
+    else
+        body_->setCurrentWidget(form_);
+}
+
+QWidget* createStockAdjustmentScreen(ProviderContainer& container, QWidget* parent,
+                                     std::optional<QString> productId) {
+    return new StockAdjustmentScreen(container, std::move(productId), parent);
+}

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <QFrame>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+#include "features/products/domain/entities/product_entity.h"
+
+class BusyButton;
+class ManagementPage;
+class ProductPickerSheet;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class StockSectionLabel;
+
+// One selected product: its name, current stock, the quantity field and a remove button.
+class SelectedProductRow : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit SelectedProductRow(QWidget* parent = nullptr);
+    void show(const ProductEntity& product, bool adding);
+    using QFrame::show;
+    QLineEdit* quantityField() const { return quantity_; }
+    QString productName() const;
+    QString stockText() const;
+
+signals:
+    void removeRequested();
+
+private:
+    QFrame* stripe_;
+    QLabel* name_;
+    QLabel* stock_;
+    QLineEdit* quantity_;
+};
+
+// The form that adds stock to, or removes it from, several products of one business with one
+// reason and note.
+class NewStockAdjustmentPage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWide = 900;
+
+    NewStockAdjustmentPage(ProviderContainer& container, QString businessId,
+                           std::optional<QString> preselected, QWidget* parent = nullptr);
+
+    bool isAdding() const { return adding_; }
+    void setAdding(bool adding);
+    QStringList reasonOptions() const;
+    const std::optional<QString>& reason() const { return reason_; }
+    void setReason(std::optional<QString> code);
+    // In selection order.
+    const QStringList& selectedIds() const { return selected_; }
+    void selectProduct(const QString& productId, bool selected);
+    void removeSelectedProduct(const QString& productId);
+    void clearSelectedProducts();
+    // The quantity field of a selected product (created on first use); null when not selected.
+    QLineEdit* quantityField(const QString& productId);
+    // The rows shown, in name order.
+    QList<SelectedProductRow*> shownRows() const;
+    ProductPickerSheet* openProductPicker();
+    void submit();
+    bool isBusy() const { return busy_; }
+    bool isWide() const { return wide_; }
+
+    QPushButton* productButton() const { return productButton_; }
+    QPushButton* clearButton() const { return clear_; }
+    BusyButton* submitButton() const { return submit_; }
+    QComboBox* reasonBox() const { return reasonBox_; }
+    QPlainTextEdit* noteField() const { return note_; }
+    QLineEdit* searchField() const { return search_; }
+    QListWidget* selectionList() const { return selectionList_; }
+    QPushButton* directionButton(bool adding) const { return adding ? addOption_ : removeOption_; }
+    // "loading", "error" or "form".
+    QString mode() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void retranslate();
+    void refresh();
+    void refreshForm();
+    void refreshSelectionCard();
+    void relayout();
+    void applyNext(QList<std::pair<QString, int64_t>> lines, int index, QStringList written,
+                   QString reason, std::optional<QString> note, std::optional<QString> userId);
+    void finishSubmission();
+    std::vector<ProductEntity> offered() const;
+    QString productName(const QString& id) const;
+    void setBusy(bool busy);
+
+    ProviderContainer& container_;
+    QString businessId_;
+    AsyncValue<std::vector<ProductEntity>> products_ =
+        AsyncValue<std::vector<ProductEntity>>::loading();
+    QStringList selected_;
+    QHash<QString, SelectedProductRow*> rows_;
+    bool adding_ = true;
+    std::optional<QString> reason_;
+    bool busy_ = false;
+    bool wide_ = false;
+    bool filling_ = false;
+    QPointer<ProductPickerSheet> picker_;
+
+    QStackedWidget* modes_;
+    QWidget* loading_;
+    QWidget* errorHost_;
+    QWidget* form_;
+    QHBoxLayout* panes_;
+    QFrame* selectionCard_;
+    QLabel* selectionTitle_;
+    QLabel* selectionCount_;
+    QLabel* selectionBadge_;
+    QLineEdit* search_;
+    QListWidget* selectionList_;
+    QLabel* noMatch_;
+    QScrollArea* formScroll_;
+    QLabel* heading_;
+    QLabel* description_;
+    QPushButton* historyButton_;
+    StockSectionLabel* directionCaption_;
+    QPushButton* addOption_;
+    QPushButton* removeOption_;
+    StockSectionLabel* productCaption_;
+    QPushButton* productButton_;
+    QPushButton* clear_;
+    QWidget* placeholder_;
+    QLabel* placeholderText_;
+    QVBoxLayout* rowsColumn_;
+    StockSectionLabel* reasonCaption_;
+    QComboBox* reasonBox_;
+    StockSectionLabel* noteCaption_;
+    QPlainTextEdit* note_;
+    BusyButton* submit_;
+
+    ProviderSubscription productsSubscription_;
+};
+
+// The stock adjustment screen: its app bar, and the form for admins and managers of the
+// current business.
+class StockAdjustmentScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    StockAdjustmentScreen(ProviderContainer& container, std::optional<QString> productId,
+                          QWidget* parent = nullptr);
+
+    ManagementPage* page() const { return page_; }
+    // Null while the form is not shown.
+    NewStockAdjustmentPage* adjustmentPage() const { return form_; }
+    // "noBusiness", "restricted" or "form".
+    QString mode() const;
+
+private:
+    void refresh();
+
+    ProviderContainer& container_;
+    std::optional<QString> preselected_;
+    std::optional<QString> businessId_;
+    ManagementPage* page_;
+    QStackedWidget* body_;
+    QWidget* noBusiness_;
+    QLabel* noBusinessTitle_;
+    QLabel* noBusinessText_;
+    QWidget* restricted_;
+    QLabel* restrictedTitle_;
+    QLabel* restrictedText_;
+    NewStockAdjustmentPage* form_ = nullptr;
+
+    ProviderSubscription authSubscription_;
+    ProviderSubscription businessIdSubscription_;
+};
+
+// `productId`, when given, starts the selection with that product (the products list's
+// "Restock").
+QWidget* createStockAdjustmentScreen(ProviderContainer& container, QWidget* parent,
+                                     std::optional<QString> productId = std::nullopt);

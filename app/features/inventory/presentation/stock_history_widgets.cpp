@@ -1,0 +1,326 @@
+#include "features/inventory/presentation/stock_history_widgets.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_label.h"
+
+namespace {
+
+const QColor kAdded(0x10, 0xB9, 0x81);
+const QColor kAddedTint(0xD1, 0xFA, 0xE5);
+
+StockDateRangePicker& pickerSlot() {
+    static StockDateRangePicker picker;
+    return picker;
+}
+
+QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(appIcon(icon, color, size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+}  // namespace
+
+QPushButton* makeStockPill(const QString& objectName, QWidget* parent) {
+    auto* pill = new QPushButton(parent);
+    pill->setObjectName(objectName);
+    pill->setCheckable(true);
+    pill->setAutoExclusive(false);
+    setButtonVariant(pill, AppButtonVariant::chip);
+    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    pill->setStyleSheet(
+        QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
+                       "border: 1px solid %1; background: %2; color: %3; font-weight: 500; }"
+                       "QPushButton:checked { background: %4; color: %5; border-color: %4; "
+                       "font-weight: 700; }")
+            .arg(scheme.outlineVariant.name(), scheme.surfaceContainerLow.name(),
+                 scheme.onSurfaceVariant.name(), scheme.primary.name(), scheme.onPrimary.name()));
+    return pill;
+}
+
+void markStockPill(QPushButton* pill, bool selected) {
+    pill->setChecked(selected);
+    QFont bold = pill->font();
+    bold.setWeight(QFont::Bold);
+    pill->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(pill->text()) + 32);
+}
+
+StockSectionLabel::StockSectionLabel(QWidget* parent) : QWidget(parent) {
+    const AppTheme& theme = activeAppTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* bar = new QFrame(this);
+    bar->setFixedSize(3, 14);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;")
+                           .arg(theme.colorScheme.primary.name()));
+    row->addWidget(bar);
+    label_ = makeLabel(QString(), theme.textTheme.labelLarge, this, Tone::muted);
+    label_->setFont(fontOf(theme.textTheme.labelLarge, true));
+    row->addWidget(label_, 1);
+}
+
+void StockSectionLabel::setText(const QString& text) { label_->setText(text); }
+QString StockSectionLabel::text() const { return label_->text(); }
+
+StockSummaryTiles::StockSummaryTiles(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("stockSummaryTiles"));
+    markAsCard(this);
+    const AppTheme& theme = activeAppTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 12, 8, 12);
+    const std::optional<AppIcon> icons[] = {std::nullopt, AppIcon::northEast, AppIcon::southEast,
+                                            std::nullopt};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            auto* divider = new QFrame(this);
+            divider->setFixedSize(1, 40);
+            markAsDivider(divider);
+            row->addWidget(divider, 0, Qt::AlignVCenter);
+        }
+        auto* tile = new QVBoxLayout;
+        tile->setSpacing(2);
+        if (icons[i]) {
+            const QColor color = i == 1 ? kAdded : theme.colorScheme.error;
+            tile->addWidget(iconLabel(*icons[i], color, 16, this), 0, Qt::AlignHCenter);
+        }
+        QLabel* value = makeLabel(QString(), theme.textTheme.titleLarge, this);
+        value->setObjectName(QStringLiteral("stockSummaryValue"));
+        value->setFont(fontOf(theme.textTheme.titleLarge, true));
+        value->setAlignment(Qt::AlignCenter);
+        tile->addWidget(value);
+        QLabel* label = makeLabel(QString(), theme.textTheme.labelSmall, this, Tone::muted);
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        tile->addWidget(label);
+        row->addLayout(tile, 1);
+        values_ << value;
+        labels_ << label;
+    }
+}
+
+void StockSummaryTiles::show(const StockHistorySummary& summary, const AppLocalizations& t) {
+    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const QString values[] = {QString::number(summary.changes), QString::number(summary.added),
+                              QString::number(summary.removed), signedUnits(summary.net)};
+    const QString labels[] = {t.records(), t.stockIn(), t.stockOut(), t.netUnits()};
+    const QColor colors[] = {scheme.onPrimaryContainer, kAdded, scheme.error,
+                             summary.net >= 0 ? kAdded : scheme.error};
+    for (int i = 0; i < 4; ++i) {
+        values_[i]->setText(values[i]);
+        labels_[i]->setText(labels[i]);
+        values_[i]->setStyleSheet(QStringLiteral("color: %1;").arg(colors[i].name()));
+    }
+}
+
+QStringList StockSummaryTiles::values() const {
+    QStringList out;
+    for (QLabel* value : values_) out << value->text();
+    return out;
+}
+
+StockHistoryCard::StockHistoryCard(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("stockHistoryCard"));
+    const AppTheme& theme = activeAppTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 12, 0);
+    row->setSpacing(10);
+    stripe_ = new QFrame(this);
+    stripe_->setFixedWidth(4);
+    row->addWidget(stripe_);
+    badge_ = new QLabel(this);
+    badge_->setFixedSize(36, 36);
+    badge_->setAlignment(Qt::AlignCenter);
+    row->addWidget(badge_, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 10, 0, 10);
+    column->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    title_ = makeLabel(QString(), theme.textTheme.titleSmall, this);
+    title_->setObjectName(QStringLiteral("stockHistoryCardTitle"));
+    title_->setFont(fontOf(theme.textTheme.titleSmall, true));
+    title_->setWordWrap(true);
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    top->addWidget(title_, 1);
+    quantity_ = makeLabel(QString(), theme.textTheme.labelLarge, this);
+    quantity_->setObjectName(QStringLiteral("stockHistoryCardQuantity"));
+    quantity_->setFont(fontOf(theme.textTheme.labelLarge, true));
+    top->addWidget(quantity_, 0, Qt::AlignTop);
+    column->addLayout(top);
+    date_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+    date_->setObjectName(QStringLiteral("stockHistoryCardDate"));
+    column->addWidget(date_);
+    detailsColumn_ = new QVBoxLayout;
+    detailsColumn_->setSpacing(2);
+    column->addLayout(detailsColumn_);
+    note_ = makeLabel(QString(), theme.textTheme.bodySmall, this);
+    note_->setObjectName(QStringLiteral("stockHistoryCardNote"));
+    note_->setWordWrap(true);
+    note_->setStyleSheet(
+        QStringLiteral("background: rgba(255,255,255,0.6); border-radius: 6px; padding: 6px;"));
+    column->addWidget(note_);
+    column->addStretch(1);
+    row->addLayout(column, 1);
+}
+
+void StockHistoryCard::show(const StockHistoryCardContent& content) {
+    content_ = content;
+    const AppTheme& theme = activeAppTheme();
+    const QColor color = content.addition ? kAdded : theme.colorScheme.error;
+    const QColor tint = content.addition ? kAddedTint : theme.colorScheme.errorContainer;
+    setStyleSheet(QStringLiteral("#stockHistoryCard { background: %1; border-radius: 12px; }")
+                      .arg(tint.name()));
+    stripe_->setStyleSheet(QStringLiteral("background: %1;").arg(color.name()));
+    badge_->setPixmap(
+        appIcon(content.addition ? AppIcon::trendingUp : AppIcon::trendingDown, color, 20)
+            .pixmap(20, 20));
+    title_->setText(content.title);
+    quantity_->setText(content.quantity);
+    quantity_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    date_->setText(content.date);
+    while (details_.size() < content.details.size()) {
+        QLabel* line = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+        line->setObjectName(QStringLiteral("stockHistoryCardDetail"));
+        detailsColumn_->addWidget(line);
+        details_ << line;
+    }
+    for (int i = 0; i < details_.size(); ++i) {
+        const bool used = i < content.details.size();
+        details_[i]->setVisible(used);
+        if (used) details_[i]->setText(content.details[i].second);
+    }
+    note_->setText(content.note);
+    note_->setVisible(!content.note.isEmpty());
+}
+
+StockHistoryCardList::StockHistoryCardList(QWidget* parent) : QWidget(parent) {
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(10);
+    cards_ = std::make_unique<KeyedWidgetList<StockHistoryCard>>(grid_);
+}
+
+void StockHistoryCardList::show(const std::vector<QString>& keys, int columns, int gridHeight,
+                                const std::function<StockHistoryCardContent(int)>& content) {
+    columns_ = columns;
+    cards_->sync(
+        keys, columns, [](QWidget* parent) { return new StockHistoryCard(parent); },
+        [&](StockHistoryCard* card, int index) {
+            card->show(content(index));
+            if (columns > 1) {
+                card->setFixedHeight(gridHeight);
+            } else {
+                card->setMinimumHeight(0);
+                card->setMaximumHeight(QWIDGETSIZE_MAX);
+            }
+        });
+    for (int c = 0; c < 3; ++c) grid_->setColumnStretch(c, c < columns ? 1 : 0);
+    keys_ = keys;
+}
+
+QList<StockHistoryCard*> StockHistoryCardList::cards() const {
+    QList<StockHistoryCard*> out;
+    for (const QString& key : keys_) out << cards_->widgetFor(key);
+    return out;
+}
+
+QToolButton* makeStockExportMenu(QWidget* parent,
+                                 std::function<void(StockHistoryExportFormat)> onChosen) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("stockExportMenuButton"));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    const QColor color = activeAppTheme().colorScheme.onSurfaceVariant;
+    button->setIcon(appIcon(AppIcon::share, color, 22));
+    auto* menu = new QMenu(button);
+    QAction* pdf = menu->addAction(appIcon(AppIcon::pictureAsPdf, color, 20), QString());
+    pdf->setObjectName(QStringLiteral("stockExportPdf"));
+    QAction* csv = menu->addAction(appIcon(AppIcon::tableChart, color, 20), QString());
+    csv->setObjectName(QStringLiteral("stockExportCsv"));
+    QObject::connect(pdf, &QAction::triggered, button,
+                     [onChosen] { onChosen(StockHistoryExportFormat::pdf); });
+    QObject::connect(csv, &QAction::triggered, button,
+                     [onChosen] { onChosen(StockHistoryExportFormat::csv); });
+    button->setMenu(menu);
+    return button;
+}
+
+void retranslateStockExportMenu(QToolButton* button, const AppLocalizations& t) {
+    button->setToolTip(t.export_());
+    const QList<QAction*> actions = button->menu()->actions();
+    actions[0]->setText(t.exportPdf());
+    actions[1]->setText(t.exportCsv());
+}
+
+QDate firstPickableDay() { return QDate(2020, 1, 1); }
+QDate lastPickableDay(const QDate& today) { return QDate(today.year() + 2, 1, 1); }
+
+std::optional<StockHistoryDays> pickStockHistoryDays(QWidget* parent,
+                                                     const StockHistoryDays& initial,
+                                                     const AppLocalizations& t) {
+    if (pickerSlot()) return pickerSlot()(parent, initial, t);
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("stockDateRangePicker"));
+    dialog.setWindowTitle(t.selectCustomDateRange());
+    auto* column = new QVBoxLayout(&dialog);
+    column->addWidget(new QLabel(t.selectCustomDateRange(), &dialog));
+    auto* row = new QHBoxLayout;
+    QCalendarWidget* calendars[2];
+    const QDate days[] = {initial.first, initial.last};
+    for (int i = 0; i < 2; ++i) {
+        calendars[i] = new QCalendarWidget(&dialog);
+        calendars[i]->setDateRange(firstPickableDay(), lastPickableDay(QDate::currentDate()));
+        calendars[i]->setSelectedDate(days[i]);
+        row->addWidget(calendars[i]);
+    }
+    column->addLayout(row);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(t.cancel(), QDialogButtonBox::RejectRole);
+    buttons->addButton(t.apply(), QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    QDate first = calendars[0]->selectedDate();
+    QDate last = calendars[1]->selectedDate();
+    if (last < first) std::swap(first, last);
+    return StockHistoryDays{first, last};
+}
+
+void setStockDateRangePicker(StockDateRangePicker picker) { pickerSlot() = std::move(picker); }
+
+QWidget* makeStockNoticePanel(AppIcon icon, const QColor& iconColor, QLabel** title, QLabel** text,
+                              const QString& objectName, QWidget* parent) {
+    const AppTheme& theme = activeAppTheme();
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(objectName);
+    auto* column = new QVBoxLayout(panel);
+    column->addStretch(1);
+    column->addWidget(iconLabel(icon, iconColor, 48, panel), 0, Qt::AlignHCenter);
+    *title = makeLabel(QString(), theme.textTheme.titleMedium, panel);
+    (*title)->setObjectName(objectName + QStringLiteral("Title"));
+    (*title)->setFont(fontOf(theme.textTheme.titleMedium, true));
+    (*title)->setAlignment(Qt::AlignCenter);
+    column->addWidget(*title);
+    *text = makeLabel(QString(), theme.textTheme.bodyMedium, panel, Tone::muted);
+    (*text)->setObjectName(objectName + QStringLiteral("Text"));
+    (*text)->setAlignment(Qt::AlignCenter);
+    (*text)->setWordWrap(true);
+    column->addWidget(*text);
+    column->addStretch(1);
+    return panel;
+}

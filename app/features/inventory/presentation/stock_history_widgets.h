@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QDate>
+#include <QFrame>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "features/inventory/domain/stock_history_filter.h"
+#include "shared/app_icon.h"
+#include "shared/keyed_widget_list.h"
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class AppLocalizations;
+
+// The pieces the stock screens share: pills, captions, the four figures, movement cards and
+// their list, the export menu and the date-range picker.
+
+// A pill: outlined, or filled with the primary colour and bold while selected.
+QPushButton* makeStockPill(const QString& objectName, QWidget* parent);
+void markStockPill(QPushButton* pill, bool selected);
+
+// A caption with a small accent bar in the primary colour.
+class StockSectionLabel : public QWidget {
+public:
+    explicit StockSectionLabel(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const;
+
+private:
+    QLabel* label_;
+};
+
+// Changes, added, removed and the net change, side by side.
+class StockSummaryTiles : public QFrame {
+public:
+    explicit StockSummaryTiles(QWidget* parent = nullptr);
+    void show(const StockHistorySummary& summary, const AppLocalizations& t);
+    using QFrame::show;
+    // The four values as shown, in order.
+    QStringList values() const;
+
+private:
+    QList<QLabel*> values_;
+    QList<QLabel*> labels_;
+};
+
+// What one movement card shows.
+struct StockHistoryCardContent {
+    bool addition = false;  // quantityDelta > 0; anything else is drawn as a removal
+    QString title;
+    QString quantity;  // "+5", "-3", "0"
+    QString date;
+    QList<std::pair<AppIcon, QString>> details;  // a line or tag each
+    QString note;                                // trimmed; empty hides the box
+};
+
+class StockHistoryCard : public QFrame {
+public:
+    explicit StockHistoryCard(QWidget* parent = nullptr);
+    void show(const StockHistoryCardContent& content);
+    using QFrame::show;
+    const StockHistoryCardContent& content() const { return content_; }
+
+private:
+    StockHistoryCardContent content_;
+    QFrame* stripe_;
+    QLabel* badge_;
+    QLabel* title_;
+    QLabel* quantity_;
+    QLabel* date_;
+    QVBoxLayout* detailsColumn_;
+    QList<QLabel*> details_;
+    QLabel* note_;
+};
+
+// The cards of a filtered list, in `columns` columns; in a grid every card has `gridHeight`.
+class StockHistoryCardList : public QWidget {
+public:
+    explicit StockHistoryCardList(QWidget* parent = nullptr);
+    void show(const std::vector<QString>& keys, int columns, int gridHeight,
+              const std::function<StockHistoryCardContent(int)>& content);
+    using QWidget::show;
+    QList<StockHistoryCard*> cards() const;
+    int columns() const { return columns_; }
+
+private:
+    QGridLayout* grid_;
+    std::unique_ptr<KeyedWidgetList<StockHistoryCard>> cards_;
+    std::vector<QString> keys_;
+    int columns_ = 1;
+};
+
+enum class StockHistoryExportFormat { pdf, csv };
+
+// The share button of the app bar with its two entries, "Export PDF" and "Download
+// spreadsheet"; texts are set by retranslateStockExportMenu.
+QToolButton* makeStockExportMenu(QWidget* parent,
+                                 std::function<void(StockHistoryExportFormat)> onChosen);
+void retranslateStockExportMenu(QToolButton* button, const AppLocalizations& t);
+
+// The date-range picker: returns the picked days, or none when cancelled. Days can be picked
+// from 1 January 2020 to 1 January of the year after next.
+using StockDateRangePicker = std::function<std::optional<StockHistoryDays>(
+    QWidget* parent, const StockHistoryDays& initial, const AppLocalizations& t)>;
+std::optional<StockHistoryDays> pickStockHistoryDays(QWidget* parent,
+                                                     const StockHistoryDays& initial,
+                                                     const AppLocalizations& t);
+// Tests answer the picker themselves; an empty picker restores the dialog.
+void setStockDateRangePicker(StockDateRangePicker picker);
+QDate firstPickableDay();
+QDate lastPickableDay(const QDate& today);
+
+// A centred icon, title and line: the "no business" and "access restricted" panels.
+QWidget* makeStockNoticePanel(AppIcon icon, const QColor& iconColor, QLabel** title, QLabel** text,
+                              const QString& objectName, QWidget* parent);

@@ -1,0 +1,225 @@
+#include "features/dashboard/presentation/business_reports_screen.h"
+
+#include <QAbstractButton>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "core/services/share_service.h"
+#include "dashboard_fixture.h"
+#include "shared/print_orchestration.h"
+
+namespace {
+
+struct RecordingShare : ShareService {
+    struct Shared {
+        QByteArray bytes;
+        QString name, type, subject;
+    };
+    QList<Shared> shared;
+    void shareFile(QWidget*, const QByteArray& bytes, const QString& name, const QString& type,
+                   const QString& subject, const QRect&) override {
+        shared.append({bytes, name, type, subject});
+    }
+};
+
+QString runTool(const QString& program, const QStringList& args) {
+    QProcess process;
+    process.start(program, args);
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class BusinessReportsScreenTest : public DashboardFixture {
+protected:
+    void SetUp() override {
+        DashboardFixture::SetUp();
+        savedPrintEnvironment = PrintEnvironment::current();
+        PrintEnvironment::current().share = &share;
+        addBusiness(QStringLiteral("Harbour Shop"));
+        admin = addStaff("Amina", StaffRole::admin);
+        signIn(admin);
+    }
+    void TearDown() override {
+        PrintEnvironment::current() = savedPrintEnvironment;
+        DashboardFixture::TearDown();
+    }
+    BusinessReportsScreen* open(int width = 1280) {
+        auto* screen = mount(new BusinessReportsScreen(*container), width);
+        waitForLoad(screen);
+        return screen;
+    }
+    void waitForLoad(BusinessReportsScreen* screen) {
+        pumpUntil([screen] { return !screen->isLoading(); });
+        pump();
+    }
+    // Two products, a sale today, one ten days ago (refunded) and one forty days ago.
+    void fillShop() {
+        const QString cat = addCategory(QStringLiteral("Grains"));
+        rice = addProduct(QStringLiteral("Rice, long grain \"A\""), 500, 300, 4, cat);
+        addProduct(QStringLiteral("=HYPERLINK(1)"), 100, 0, 1);
+        tea = addProduct(QStringLiteral("Tea"), 250, 100, 30);
+        const QDateTime now = QDateTime::currentDateTime();
+        addSale(now.addSecs(-60), {{rice, 2, 1000}, {tea, 1, 250}}, {{"Cash", 750}, {"Card", 500}},
+                admin.id);
+        addSale(now.addDays(-10), {{tea, 4, 1000}}, {{"Cash", 1000}}, admin.id,
+                QStringLiteral("paid"), 0, /*refunded=*/true);
+        addSale(now.addDays(-40), {{tea, 9, 2250}}, {{"Cash", 2250}});
+        addExpense(QStringLiteral("Rent"), 400, now.addDays(-2));
+        addAdjustment(rice, 5, QStringLiteral("purchase"), now.addDays(-3));
+        addAdjustment(rice, -2, QStringLiteral("pos_sale"), now.addSecs(-60));
+    }
+    RecordingShare share;
+    PrintEnvironment savedPrintEnvironment;
+    StaffEntity admin;
+    QString rice, tea;
+};
+
+TEST_F(BusinessReportsScreenTest, OpensOnThirtyDaysOfEverySale) {
+    fillShop();
+    BusinessReportsScreen* screen = open();
+    EXPECT_EQ(screen->period(), ReportPeriodChoice::month);
+    EXPECT_EQ(screen->refundedFilter(), std::nullopt);
+    EXPECT_TRUE(screen->periodChips()[3]->isChecked());
+    EXPECT_TRUE(screen->refundSegments()[0]->isChecked());
+    ASSERT_TRUE(screen->bundle());
+    const ReportBundle& b = *screen->bundle();
+    EXPECT_EQ(b.salesCount, 2);
+    EXPECT_DOUBLE_EQ(b.revenue, 22.5);
+    EXPECT_DOUBLE_EQ(b.estimatedCost, 2 * 3 + 5 * 1);
+    EXPECT_DOUBLE_EQ(b.expensesTotal, 4);
+    ASSERT_EQ(b.paymentMethods.size(), 2u);
+    EXPECT_EQ(b.paymentMethods[0].method, "Cash");
+    EXPECT_EQ(b.paymentMethods[0].salesCount, 2);
+    ASSERT_EQ(b.inventoryMovement.size(), 1u);
+    EXPECT_EQ(b.inventoryMovement[0].closingStock, 4);
+    ASSERT_EQ(b.lowStock.size(), 2u);  // below the threshold of a new business
+}
+
+TEST_F(BusinessReportsScreenTest, FiltersNarrowTheSales) {
+    fillShop();
+    BusinessReportsScreen* screen = open();
+    screen->refundSegments()[2]->click();
+    waitForLoad(screen);
+    EXPECT_EQ(screen->bundle()->salesCount, 1);
+    EXPECT_TRUE(screen->bundle()->sales[0].refundedAt.has_value());
+    screen->refundSegments()[1]->click();
+    waitForLoad(screen);
+    EXPECT_EQ(screen->bundle()->salesCount, 1);
+    EXPECT_FALSE(screen->bundle()->sales[0].refundedAt.has_value());
+
+    screen->refundSegments()[0]->click();
+    screen->periodChips()[0]->click();
+    waitForLoad(screen);
+    EXPECT_EQ(screen->bundle()->salesCount, 3);
+
+    const QDate today = QDate::currentDate();
+    screen->applyCustomRange({today, today});
+    waitForLoad(screen);
+    EXPECT_EQ(screen->bundle()->salesCount, 1);
+    EXPECT_EQ(screen->customChipLabel(), QLocale(QLocale::English).toString(today, "MMM d") +
+                                             " - " +
+                                             QLocale(QLocale::English).toString(today, "MMM d"));
+}
+
+TEST_F(BusinessReportsScreenTest, OverlappingLoadsShowTheNewestFilters) {
+    fillShop();
+    BusinessReportsScreen* screen = open();
+    screen->choosePeriod(ReportPeriodChoice::today);
+    screen->choosePeriod(ReportPeriodChoice::all);
+    waitForLoad(screen);
+    settle();
+    EXPECT_EQ(screen->bundle()->salesCount, 3);
+}
+
+TEST_F(BusinessReportsScreenTest, NothingToExportWithoutSales) {
+    addExpense(QStringLiteral("Rent"), 400, QDateTime::currentDateTime());
+    BusinessReportsScreen* screen = open();
+    screen->exportReport(BusinessReportsScreen::ExportFormat::csv);
+    EXPECT_EQ(notice(), "No report data to export.");
+    EXPECT_TRUE(share.shared.isEmpty());
+}
+
+TEST_F(BusinessReportsScreenTest, CsvExportWritesEverySection) {
+    fillShop();
+    BusinessReportsScreen* screen = open();
+    screen->exportReport(BusinessReportsScreen::ExportFormat::csv);
+    ASSERT_EQ(share.shared.size(), 1) << notice().toStdString();
+    const auto& file = share.shared[0];
+    EXPECT_TRUE(
+        QRegularExpression("^business_reports_\\d{8}_\\d{6}\\.csv$").match(file.name).hasMatch())
+        << file.name.toStdString();
+    EXPECT_EQ(file.type, "text/csv");
+    EXPECT_EQ(file.subject, QString::fromUtf8("Business reports · Export"));
+    EXPECT_FALSE(file.bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_FALSE(file.bytes.contains('\r'));
+    const QString csv = QString::fromUtf8(file.bytes);
+    EXPECT_TRUE(csv.startsWith("Section,Metric,Value\nProfit,Revenue,22.50\n"));
+    EXPECT_TRUE(csv.contains("Profit,Expenses,-4.00\n"));
+    EXPECT_TRUE(csv.contains("Best sellers,Product,Quantity,Revenue (USD)\n"));
+    EXPECT_TRUE(csv.contains("Best sellers,\"Rice, long grain \"\"A\"\"\",2,10.00\n"));
+    EXPECT_TRUE(csv.contains("Payment methods,Cash,2,17.50\n"));
+    EXPECT_TRUE(csv.contains("Inventory movement,Product,Purchase / delivery,"));
+    EXPECT_TRUE(csv.contains(",5,0,0,0,0,0,-2,0,0,0,0,0,0,4\n"));
+    EXPECT_TRUE(csv.endsWith("Low stock,\"Rice, long grain \"\"A\"\"\",4,10\n"));
+    // A name that a spreadsheet would run as a formula is written as text.
+    EXPECT_TRUE(csv.contains("Low stock,'=HYPERLINK(1),1,10\n"));
+}
+
+TEST_F(BusinessReportsScreenTest, PdfExportIsA4PortraitWithTheReport) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "no poppler";
+    fillShop();
+    exec("UPDATE businesses SET currency = 'EUR'");
+    settle();
+    BusinessReportsScreen* screen = open();
+    screen->exportReport(BusinessReportsScreen::ExportFormat::pdf);
+    ASSERT_EQ(share.shared.size(), 1);
+    EXPECT_TRUE(share.shared[0].name.endsWith(".pdf"));
+    const QString path = dir.file("report.pdf");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(share.shared[0].bytes);
+    out.close();
+    const QString info = runTool("pdfinfo", {path});
+    EXPECT_TRUE(info.contains(
+        QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")))
+        << info.toStdString();
+    const QString text = runTool("pdftotext", {"-layout", path, "-"});
+    EXPECT_TRUE(text.contains("Harbour Shop - Business Reports"));
+    EXPECT_TRUE(text.contains("| 2 sales"));
+    EXPECT_TRUE(text.contains("Revenue: EUR "));
+    EXPECT_TRUE(text.contains("Expenses: -EUR "));
+    EXPECT_TRUE(text.contains("Best selling products"));
+    EXPECT_TRUE(text.contains("Low stock (below 10)"));
+    EXPECT_FALSE(text.contains("Payment Method Report"));
+}
+
+TEST_F(BusinessReportsScreenTest, TwoColumnsFromAWindowOf1100) {
+    fillShop();
+    BusinessReportsScreen* screen = open(1099);
+    EXPECT_FALSE(screen->isTwoColumns());
+    resize(screen, 1100);
+    EXPECT_TRUE(screen->isTwoColumns());
+    EXPECT_NE(screen->findChild<QWidget*>("reportInventoryCard"), nullptr);
+}
+
+TEST_F(BusinessReportsScreenTest, PeriodsEndAtTheComingMidnight) {
+    const QDateTime tenAm(QDate(2026, 3, 10), QTime(10, 0));
+    const QDateTime midnight(QDate(2026, 3, 10), QTime(0, 0));
+    const QDateTime coming = midnight.addSecs(86400);
+    ReportPeriod today = reportPeriodFor(ReportPeriodChoice::today, {}, {}, tenAm);
+    EXPECT_EQ(today.from, midnight);
+    EXPECT_EQ(today.to, coming);
+    ReportPeriod week = reportPeriodFor(ReportPeriodChoice::week, {}, false, tenAm);
+    EXPECT_EQ(week.from, coming.addSecs(-7 * 86400));
+    EXPECT_EQ(week.refunded, false);
+    ReportPeriod day =
+        reportPeriodFor(ReportPeriodChoice::custom,
+                        ReportDateRange{QDate(2026, 2, 1), QDate(2026, 2, 1)}, {}, tenAm);
+    EXPECT_EQ(day.from, QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
+    EXPECT_EQ(day.to, QDateTime(QDate(2026, 2, 2), QTime(0, 0)));
+    EXPECT_FALSE(reportPeriodFor(ReportPeriodChoice::custom, {}, {}, tenAm).from);
+    EXPECT_FALSE(reportPeriodFor(ReportPeriodChoice::all, {}, {}, tenAm).to);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "features/dashboard/presentation/dashboard_screen.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "dashboard_fixture.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "shared/placeholder_page.h"
+
+namespace {
+
+class DashboardScreenTest : public DashboardFixture {
+protected:
+    DashboardScreen* open(int width = 1280) {
+        DashboardDestinations to;
+        to.screens[DashboardDestination::printerSettings] = [this](ProviderContainer&,
+                                                                   QWidget* parent) {
+            opened << QStringLiteral("printer");
+            return new QWidget(parent);
+        };
+        to.salesList = [this](ProviderContainer&, std::optional<QString> filter, QWidget* parent) {
+            opened << QStringLiteral("sales:") + filter.value_or(QStringLiteral("-"));
+            return new QWidget(parent);
+        };
+        return mount(new DashboardScreen(*container, std::move(to)), width);
+    }
+    QStringList tileTitles(DashboardScreen* screen) {
+        QStringList out;
+        for (DashboardTile* tile : screen->tiles()) out << tile->data().title;
+        return out;
+    }
+    QStringList opened;
+};
+
+TEST_F(DashboardScreenTest, NoBusinessShowsOnlyThePlaceholder) {
+    DashboardScreen* screen = open();
+    EXPECT_TRUE(screen->isShowingPlaceholder());
+    EXPECT_FALSE(screen->statGrid()->isVisibleTo(screen));
+}
+
+TEST_F(DashboardScreenTest, ManagerSeesTheirSectionsAndADisabledSelector) {
+    addBusiness();
+    signIn(addStaff("Ben", StaffRole::manager));
+    DashboardScreen* screen = open();
+    ASSERT_FALSE(screen->isShowingPlaceholder());
+    EXPECT_EQ(screen->sectionTitles(),
+              (QStringList{"Sales & payments", "Catalog & Inventory", "App"}));
+    EXPECT_EQ(tileTitles(screen),
+              (QStringList{"Sales", "Transactions", "Tax & service report", "Business reports",
+                           "Expenses", "Products", "Categories", "Restock", "Stock history",
+                           "Printer settings", "App settings", "Send feedback", "Privacy Policy"}));
+    EXPECT_FALSE(screen->businessSelector()->isEnabled());
+    EXPECT_FALSE(screen->addBusinessButton()->isVisibleTo(screen));
+}
+
+TEST_F(DashboardScreenTest, AdminSeesEveryTileAndThePairingCodeOnlyWhenReal) {
+    addBusiness();
+    signIn(addStaff("Amina", StaffRole::admin));
+    exec("UPDATE businesses SET sync_enabled = 1, sync_code = '000000'");
+    DashboardScreen* screen = open();
+    EXPECT_EQ(screen->sectionTitles(), (QStringList{"Sales & payments", "Catalog & Inventory",
+                                                    "Store setup", "Team", "App"}));
+    EXPECT_FALSE(tileTitles(screen).contains("Pairing code"));
+    EXPECT_TRUE(tileTitles(screen).contains("Delete Account"));
+    EXPECT_TRUE(screen->businessSelector()->isEnabled());
+    EXPECT_TRUE(screen->addBusinessButton()->isVisibleTo(screen));
+
+    exec("UPDATE businesses SET sync_code = ' 482913 '");
+    announce();
+    const QList<DashboardTile*> tiles = screen->tiles();
+    auto pairing = std::find_if(tiles.begin(), tiles.end(), [](DashboardTile* t) {
+        return t->data().title == QLatin1String("Pairing code");
+    });
+    ASSERT_NE(pairing, tiles.end());
+    EXPECT_EQ((*pairing)->data().subtitle, "482913");
+    EXPECT_EQ((*pairing)->data().destination, DashboardDestination::businessSettings);
+}
+
+TEST_F(DashboardScreenTest, NobodySignedInGetsOnlyTheRoleFreeTiles) {
+    addBusiness();
+    DashboardScreen* screen = open();
+    EXPECT_EQ(screen->sectionTitles(), (QStringList{"Sales & payments", "App"}));
+    EXPECT_EQ(screen->tiles().size(), 8);
+}
+
+TEST_F(DashboardScreenTest, CardsShowTodayAndTheDebtBannerOpensOutstandingSales) {
+    addBusiness();
+    signIn(addStaff("Amina", StaffRole::admin));
+    const QString tea = addProduct("Tea", 250, 100, 3);
+    addProduct("Rice", 250, 100, 40);
+    DashboardScreen* screen = open();
+    EXPECT_EQ(screen->statGrid()->card(0)->valueText(), "0");
+    EXPECT_EQ(screen->statGrid()->card(2)->valueText(), "2");
+    EXPECT_EQ(screen->statGrid()->card(3)->valueText(), "1");
+    EXPECT_EQ(screen->statGrid()->card(3)->accent(), DashboardStatCard::Accent::warning);
+    EXPECT_FALSE(screen->debtBanner()->isVisibleTo(screen));
+
+    // A completed sale reaches the cards without any action; one cent owed shows the banner.
+    addSale(QDateTime::currentDateTime(), {{tea, 2, 500}}, {{"Cash", 499}}, {},
+            QStringLiteral("partial"), 1);
+    announce();
+    EXPECT_EQ(screen->statGrid()->card(0)->valueText(), "1");
+    EXPECT_EQ(screen->statGrid()->card(1)->valueText(), "$5.00");
+    ASSERT_TRUE(screen->debtBanner()->isVisibleTo(screen));
+    QTest::mouseClick(screen->debtBanner(), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"sales:outstanding"});
+
+    exec("UPDATE products SET stock_qty = 50");
+    announce();
+    EXPECT_EQ(screen->statGrid()->card(3)->accent(), DashboardStatCard::Accent::neutral);
+}
+
+TEST_F(DashboardScreenTest, StatGridColumnsFollowTheCardAreaWidth) {
+    addBusiness();
+    DashboardScreen* screen = open();
+    DashboardStatGrid* grid = screen->statGrid();
+    const struct {
+        int width;
+        int columns;
+        int gridWidth;
+    } cases[] = {{599, 1, 599}, {600, 2, 520}, {899, 2, 520}, {900, 4, 900}, {2000, 4, 1040}};
+    for (const auto& c : cases) {
+        grid->resize(c.width, grid->height());
+        grid->relayout();
+        EXPECT_EQ(grid->columns(), c.columns) << c.width;
+        EXPECT_EQ(grid->gridRect().width(), c.gridWidth) << c.width;
+        EXPECT_NEAR(grid->gridRect().center().x(), c.width / 2, 1) << c.width;
+    }
+}
+
+TEST_F(DashboardScreenTest, TilesPairFromAWindowOf640) {
+    addBusiness();
+    signIn(addStaff("Ben", StaffRole::manager));
+    DashboardScreen* screen = open(639);
+    EXPECT_EQ(screen->tileColumns(), 1);
+    resize(screen, 640);
+    EXPECT_EQ(screen->tileColumns(), 2);
+    // Five tiles in the first section: two pairs, the last on a row of its own.
+    const QList<DashboardTile*> tiles = screen->tiles();
+    EXPECT_EQ(tiles[0]->y(), tiles[1]->y());
+    EXPECT_EQ(tiles[0]->width(), tiles[1]->width());
+    EXPECT_GT(tiles[4]->width(), tiles[3]->width());
+}
+
+TEST_F(DashboardScreenTest, TilesOpenTheirScreensOrAPageNamingThem) {
+    addBusiness();
+    signIn(addStaff("Amina", StaffRole::admin));
+    DashboardScreen* screen = open();
+    for (DashboardTile* tile : screen->tiles()) {
+        if (tile->data().title == QLatin1String("Printer settings")) {
+            QTest::mouseClick(tile, Qt::LeftButton);
+        }
+    }
+    EXPECT_EQ(opened, QStringList{"printer"});
+    const int before = int(window->findChildren<PlaceholderPage*>().size());
+    for (DashboardTile* tile : screen->tiles()) {
+        if (tile->data().title == QLatin1String("Business settings")) {
+            QTest::mouseClick(tile, Qt::LeftButton);
+        }
+    }
+    pump();
+    EXPECT_EQ(int(window->findChildren<PlaceholderPage*>().size()), before + 1);
+}
+
+TEST_F(DashboardScreenTest, OnlyAnAdminSwitchesTheBusiness) {
+    const QString first = addBusiness(QStringLiteral("First"));
+    const StaffEntity admin = addStaff("Amina", StaffRole::admin);
+    const QString second = addBusiness(QStringLiteral("Second"));
+    business = first;
+    signIn(admin);
+    DashboardScreen* screen = open();
+    QComboBox* selector = screen->businessSelector();
+    ASSERT_EQ(selector->count(), 2);
+    EXPECT_EQ(selector->currentText(), "First");
+    selector->setCurrentIndex(1);
+    emit selector->activated(1);
+    settle();
+    EXPECT_EQ(container->read(effectiveBusinessIdProvider), second);
+    EXPECT_EQ(screen->businessSelector()->currentText(), "Second");
+}
+
+}  // namespace
