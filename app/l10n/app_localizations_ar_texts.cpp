@@ -893,6 +893,8 @@ constexpr TextEntry kEntries[] = {
     // The stock history's default view, and an adjustment stopped part-way.
     {"showingDefaultHistoryViewToday", "يتم عرض السجل الافتراضي (اليوم)."},
     {"stockUpdatedOnlyFor", "تم تحديث المخزون فقط لـ {products}. {error}"},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "أعد تشغيل التطبيق لاستئناف المزامنة."},
 };
 // clang-format on
 

@@ -893,6 +893,8 @@ constexpr TextEntry kEntries[] = {
     // The stock history's default view, and an adjustment stopped part-way.
     {"showingDefaultHistoryViewToday", "Standardansicht des Verlaufs (heute)."},
     {"stockUpdatedOnlyFor", "Bestand nur für {products} aktualisiert. {error}"},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "Starten Sie die App neu, um wieder zu synchronisieren."},
 };
 // clang-format on
 

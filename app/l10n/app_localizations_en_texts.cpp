@@ -894,6 +894,8 @@ const TextEntry kEntries[] = {
     // The stock history's default view, and an adjustment stopped part-way.
     {"showingDefaultHistoryViewToday", "Showing default history view (today)."},
     {"stockUpdatedOnlyFor", "Stock updated only for {products}. {error}"},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "Restart the app to sync again."},
 };
 // clang-format on
 

@@ -884,6 +884,8 @@ const TextEntry kEntries[] = {
     // The stock history's default view, and an adjustment stopped part-way.
     {"showingDefaultHistoryViewToday", "Se muestra la vista predeterminada del historial (hoy)."},
     {"stockUpdatedOnlyFor", "Existencias actualizadas solo para {products}. {error}"},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "Reinicie la aplicación para volver a sincronizar."},
 };
 // clang-format on
 

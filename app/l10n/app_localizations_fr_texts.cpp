@@ -884,6 +884,8 @@ const TextEntry kEntries[] = {
     // The stock history's default view, and an adjustment stopped part-way.
     {"showingDefaultHistoryViewToday", "Affichage de l'historique par défaut (aujourd'hui)."},
     {"stockUpdatedOnlyFor", "Stock mis à jour uniquement pour {products}. {error}"},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "Redémarrez l'application pour synchroniser à nouveau."},
 };
 // clang-format on
 

@@ -777,7 +777,8 @@
     X(currency) \
     X(stockAdjustments) \
     X(saleSavedPrintReceiptFromHistory) \
-    X(showingDefaultHistoryViewToday)
+    X(showingDefaultHistoryViewToday) \
+    X(restartAppToSyncAgain)
 
 #define APP_LOCALIZATIONS_PARAM_KEYS(X) \
     X(couldNotExportCsv, (const QString& error), (error)) \

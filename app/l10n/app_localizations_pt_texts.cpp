@@ -884,6 +884,8 @@ const TextEntry kEntries[] = {
     // The stock history's default view, and an adjustment stopped part-way.
     {"showingDefaultHistoryViewToday", "Exibindo o histórico padrão (hoje)."},
     {"stockUpdatedOnlyFor", "Estoque atualizado apenas para {products}. {error}"},
+    // The device wipe that failed after the sync engine had stopped.
+    {"restartAppToSyncAgain", "Reinicie o aplicativo para sincronizar novamente."},
 };
 // clang-format on
 

@@ -35,6 +35,7 @@
     X(creditCard, "credit_card")                       \
     X(creditScore, "credit_score")                     \
     X(dashboard, "dashboard")                          \
+    X(dateRange, "date_range")                         \
     X(deleteForever, "delete_forever")                 \
     X(deleteOutline, "delete_outline")                 \
     X(deleteSweep, "delete_sweep")                     \
@@ -51,6 +52,7 @@
     X(filterList, "filter_list")                       \
     X(folder, "folder")                                \
     X(freeBreakfast, "free_breakfast")                 \
+    X(gridView, "grid_view")                           \
     X(group, "group")                                  \
     X(groupOff, "group_off")                           \
     X(history, "history")                              \
@@ -62,6 +64,7 @@
     X(key, "key")                                      \
     X(keyboard, "keyboard")                            \
     X(keyboardHide, "keyboard_hide")                   \
+    X(kitchen, "kitchen")                              \
     X(label, "label")                                  \
     X(layers, "layers")                                \
     X(link, "link")                                    \
@@ -75,11 +78,14 @@
     X(miscellaneousServices, "miscellaneous_services") \
     X(moreHoriz, "more_horiz")                         \
     X(moreVert, "more_vert")                           \
+    X(newReleases, "new_releases")                     \
+    X(notificationsActive, "notifications_active")     \
     X(northEast, "north_east")                         \
     X(password, "password")                            \
     X(payment, "payment")                              \
     X(payments, "payments")                            \
     X(people, "people")                                \
+    X(percent, "percent")                              \
     X(person, "person")                                \
     X(personAdd, "person_add")                         \
     X(phone, "phone")                                  \
@@ -98,6 +104,7 @@
     X(removeCircle, "remove_circle")                   \
     X(requestQuote, "request_quote")                   \
     X(restaurant, "restaurant")                        \
+    X(roomService, "room_service")                     \
     X(savings, "savings")                              \
     X(schedule, "schedule")                            \
     X(search, "search")                                \
@@ -121,9 +128,12 @@
     X(trendingDown, "trending_down")                   \
     X(trendingUp, "trending_up")                       \
     X(tune, "tune")                                    \
+    X(undo, "undo")                                    \
     X(upload, "upload")                                \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \
     X(warning, "warning")                              \
     X(wavingHand, "waving_hand")                       \
+    X(money, "money")                                  \
+    X(notes, "notes")                                  \
     X(wifiOff, "wifi_off")

@@ -1,17 +1,26 @@
 #include "shell/shell_screens.h"
 
 #include "features/business/providers/business_selection_provider.h"
+#include "features/categories/presentation/categories_list_screen.h"
 #include "features/categories/presentation/new_category_dialog.h"
 #include "features/customers/presentation/customers_list_screen.h"
 #include "features/dashboard/presentation/business_reports_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/expenses/presentation/add_edit_expense_dialog.h"
 #include "features/expenses/presentation/expenses_list_screen.h"
-#include "features/kitchen/presentation/kitchen_display_placeholder_page.h"
+#include "features/inventory/presentation/product_stock_history_screen.h"
+#include "features/inventory/presentation/stock_adjustment_history_screen.h"
+#include "features/inventory/presentation/stock_adjustment_screen.h"
+#include "features/kitchen/presentation/kitchen_display_screen.h"
 #include "features/payments/presentation/payment_methods_screen.h"
 #include "features/products/presentation/products_list_screen.h"
+#include "features/tables/presentation/restaurant_tables_screen.h"
+#include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
-#include "features/sales/presentation/sales_list_placeholder_page.h"
+#include "features/settings/presentation/app_settings_screen.h"
 #include "features/settings/presentation/printer_settings_screen.h"
+#include "features/settings/presentation/privacy_policy_screen.h"
+#include "features/settings/presentation/support_feedback_dialog.h"
 #include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
 #include "l10n/app_localizations.h"
@@ -43,12 +52,25 @@ QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent)
                               std::function<void(const std::optional<QString>&)> done) {
         showNewCategoryDialog(c, businessId, over, std::move(done));
     };
-    return withAccountMenu(container,
-                           new ProductsListScreen(container, parent, nullptr, std::move(services)));
+    ProductStockScreens stock;
+    stock.adjustment = [](ProviderContainer& c, QWidget* p) {
+        return createStockAdjustmentScreen(c, p);
+    };
+    stock.history = createProductStockHistoryScreen;
+    return withAccountMenu(container, new ProductsListScreen(container, parent, nullptr,
+                                                             std::move(services), std::move(stock)));
+}
+
+static SalesListExpenseScreens salesListExpenseScreens() {
+    SalesListExpenseScreens screens;
+    screens.list = [](ProviderContainer& c) { return createExpensesListScreen(c, nullptr); };
+    screens.edit = showAddEditExpenseDialog;
+    return screens;
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
-    return withAccountMenu(container, new SalesListPlaceholderPage(container, parent));
+    return withAccountMenu(container, new SalesListScreen(container, std::nullopt, false, parent,
+                                                          salesListExpenseScreens()));
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
@@ -61,6 +83,15 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
             p);
     };
     to.screens[D::expenses] = createExpensesListScreen;
+    to.screens[D::products] = createProductsListScreen;
+    to.screens[D::categories] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
+        return new CategoriesListScreen(c, p);
+    };
+    to.screens[D::stockAdjustment] = [](ProviderContainer& c, QWidget* p) {
+        return createStockAdjustmentScreen(c, p);
+    };
+    to.screens[D::stockHistory] = createStockAdjustmentHistoryScreen;
+    to.screens[D::restaurantTables] = createRestaurantTablesScreen;
     to.screens[D::paymentMethods] = createPaymentMethodsScreen;
     to.screens[D::customers] = createCustomersListScreen;
     to.screens[D::staff] = [](ProviderContainer& c, QWidget* p) {
@@ -70,9 +101,15 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
         return new PrinterSettingsScreen(
             c, [&c] { return c.read(effectiveBusinessProvider); }, p);
     };
-    to.salesList = [](ProviderContainer& c, std::optional<QString>, QWidget* p) {
-        return new PlaceholderPage(
-            c, [](const AppLocalizations& t) { return t.sales(); }, true, p);
+    to.screens[D::appSettings] = [](ProviderContainer& c, QWidget* p) {
+        return createAppSettingsScreen(c, p);
+    };
+    to.screens[D::privacyPolicy] = createPrivacyPolicyScreen;
+    ProviderContainer* app = &container;
+    to.feedbackDialog = [app](QWidget* from) { showSupportFeedbackDialog(from, *app); };
+    to.salesList = [](ProviderContainer& c, std::optional<QString> status, QWidget* p) -> QWidget* {
+        return new SalesListScreen(c, std::move(status), /*closable=*/true, p,
+                                   salesListExpenseScreens());
     };
     to.accountMenu = [](ProviderContainer& c, QWidget* p) -> QWidget* {
         return new StaffAccountMenuButton(c, p);
@@ -81,7 +118,7 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent) {
-    return withAccountMenu(container, new KitchenDisplayPlaceholderPage(container, parent));
+    return withAccountMenu(container, new KitchenDisplayScreen(container, parent));
 }
 
 QWidget* createStaffProfileScreen(ProviderContainer& container, QWidget* parent) {

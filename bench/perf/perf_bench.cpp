@@ -20,6 +20,7 @@
 #include "core/database/secondary_indexes.h"
 #include "features/dashboard/data/repositories/dashboard_repository_impl.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
+#include "features/restaurant/data/kitchen_repository_impl.h"
 #include "shop_file.h"
 #include "support/temp_dir.h"
 #include "support/test_clock.h"
@@ -362,6 +363,66 @@ void BM_CompleteSaleRawSqlBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_CompleteSaleRawSqlBaseline)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
+// The kitchen queue of a restaurant with 200,000 past sales, all served: 20 tables' open
+// orders of three items each. One press on the kitchen display moves one item a step on,
+// and the queue is read again and delivered; it must not read the past sales to do so.
+void BM_KitchenQueueAfterOneStatusChange(benchmark::State& state) {
+    Shop& s = shop();
+    const QString business = s.file.businessId;
+    std::vector<QString> itemIds;
+    for (int order = 0; order < 20; ++order) {
+        const QString saleId = await(s.dao->completeSale({.businessId = business,
+                                                          .lines = cart(s, 3, 5000 + order),
+                                                          .itemStatus = "new",
+                                                          .orderStatus = QStringLiteral("open"),
+                                                          .tableNumber = order + 1}));
+        for (const SaleItem& item : await(s.dao->itemsForSale(saleId))) {
+            itemIds.push_back(item.id());
+        }
+    }
+    KitchenRepositoryImpl kitchen(*s.db);
+    int64_t emissions = 0;
+    size_t queued = 0;
+    QEventLoop* waiting = nullptr;
+    StreamSubscription sub =
+        kitchen.watchItems(business, false).listen([&](const std::vector<KitchenOrderItem>& q) {
+            queued = q.size();
+            ++emissions;
+            if (waiting) waiting->quit();
+        });
+    auto queueCameAfter = [&](int64_t before) {
+        if (emissions > before) return true;
+        QEventLoop loop;
+        waiting = &loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        waiting = nullptr;
+        return emissions > before;
+    };
+    if (!queueCameAfter(0)) {
+        state.SkipWithError("the queue never came");
+        return;
+    }
+    const QStringList steps = {"preparing", "ready", "completed"};
+    size_t press = 0;
+    for (auto _ : state) {
+        const size_t item = press % itemIds.size();
+        const QString status = steps[int((press / itemIds.size()) % 3)];
+        ++press;
+        const int64_t before = emissions;
+        await(kitchen.updateItemStatus(business, itemIds[item], status));
+        if (!queueCameAfter(before)) {
+            state.SkipWithError("the queue did not come again");
+            break;
+        }
+    }
+    state.counters["queued"] = double(queued);
+}
+// 60 items, three steps each: every press is a real move forward.
+BENCHMARK(BM_KitchenQueueAfterOneStatusChange)
+    ->Iterations(150)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -57,6 +57,11 @@ const std::vector<SecondaryIndex>& secondaryIndexes() {
         {QStringLiteral("sale_items"), {kSyncStatus}, kNotSynced},
         {QStringLiteral("stock_adjustments"), {kBusiness, kSyncStatus}, kNotSynced},
         {QStringLiteral("expenses"), {kBusiness, kSyncStatus}, kNotSynced},
+        // The kitchen queue: the few items not yet completed, without reading the items of
+        // every past sale. The queue's query repeats the condition.
+        {QStringLiteral("sale_items"),
+         {QStringLiteral("item_status"), QStringLiteral("sale_id")},
+         QStringLiteral("item_status <> 'completed'")},
     };
     return indexes;
 }

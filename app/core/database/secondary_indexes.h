@@ -20,8 +20,8 @@ struct SecondaryIndex {
 
 // The fixed set, chosen from what the hot queries filter and order by: the lines and
 // payments of a sale, a business's sales and stock journal by time, a product's stock
-// journal, the expenses by date, the sales that still owe money, the products' stock, and
-// the rows the sync has yet to push.
+// journal, the expenses by date, the sales that still owe money, the products' stock, the
+// rows the sync has yet to push, and the kitchen's items not yet completed.
 const std::vector<SecondaryIndex>& secondaryIndexes();
 
 // Indexes of earlier versions that a wider one of the set has replaced.

@@ -45,6 +45,12 @@ PdfSummaryRow pdfSummaryRow(const QString& label, const QString& value) {
     return {safePdfText(label), safePdfText(value)};
 }
 
+PdfSummaryRow pdfSummaryRow(const QString& label, const QString& value, const PdfTextStyle& style) {
+    PdfSummaryRow row = pdfSummaryRow(label, value);
+    row.style = style;
+    return row;
+}
+
 QByteArray renderPdfExport(const PdfExportDocument& document) {
     const PdfExportLayout layout = layoutPdfExport(document);
     QByteArray bytes;

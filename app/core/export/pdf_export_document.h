@@ -7,6 +7,9 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "core/utils/receipt_templates/pdf_layout.h"
 
 // What an export PDF shows, before any layout. Every export PDF has the same blocks, top to
 // bottom, flowing over as many pages as they need:
@@ -55,12 +58,25 @@ struct PdfExportTable {
 struct PdfSummaryRow {
     QString label;
     QString value;
+    // Both texts in this style instead of the standard label and value styles.
+    std::optional<PdfTextStyle> style{};
+    // A grey (#9E9E9E) divider 14 high stands between this row and the one before it, in
+    // place of the usual gap.
+    bool dividerBefore = false;
+};
+
+// A further table below the main one, under a bold heading: 14 below the table before it,
+// the heading, then 6 below it the table in the same style.
+struct PdfExportSection {
+    QString heading;
+    PdfExportTable table;
 };
 
 struct PdfExportDocument {
     QString title;
     QString generatedLine;
-    PdfExportTable table;          // no table without headers
+    PdfExportTable table;  // no table without headers
+    QList<PdfExportSection> sections;
     QList<PdfSummaryRow> summary;  // no box when empty
     PdfExportPage page;
     double summaryTextSize = 9;  // of both the labels and the values
@@ -71,6 +87,8 @@ QString safePdfText(QString text);
 
 // One summary row; both texts go through safePdfText().
 PdfSummaryRow pdfSummaryRow(const QString& label, const QString& value);
+// The same in one style for label and value alike.
+PdfSummaryRow pdfSummaryRow(const QString& label, const QString& value, const PdfTextStyle& style);
 
 // The document as PDF bytes (title in the file's metadata). Safe to call off the main thread.
 QByteArray renderPdfExport(const PdfExportDocument& document);

@@ -10,6 +10,7 @@ const QColor kGrey(0x61, 0x61, 0x61);
 const QColor kHeaderFill(0x45, 0x5A, 0x64);
 const QColor kSummaryBorder(0xBD, 0xBD, 0xBD);
 const QColor kCellBorder(Qt::black);
+const QColor kDivider(0x9E, 0x9E, 0x9E);
 
 const PdfTextStyle kTitle{18, true, Qt::black};
 const PdfTextStyle kGenerated{10, false, kGrey};
@@ -17,6 +18,7 @@ const PdfTextStyle kHeaderText{9, true, Qt::white};
 const PdfTextStyle kBodyText{8, false, Qt::black};
 const PdfTextStyle kSummaryLabel{9, false, Qt::black};
 const PdfTextStyle kSummaryValue{9, true, Qt::black};
+const PdfTextStyle kSectionHeading{11, true, Qt::black};
 
 constexpr double kTitleGap = 4;
 constexpr double kBlockGap = 10;
@@ -28,6 +30,9 @@ constexpr double kSummaryPad = 10;
 constexpr double kSummaryRowGap = 4;
 constexpr double kSummaryBorderWidth = 1;
 constexpr double kSummaryRadius = 4;
+constexpr double kSummaryDividerHeight = 14;
+constexpr double kSectionGap = 14;
+constexpr double kSectionHeadingGap = 6;
 constexpr double kUnbounded = 100000;
 
 QSizeF measureText(const QString& text, const PdfTextStyle& style, double width) {
@@ -175,23 +180,31 @@ void placeTable(Flow& flow, const PdfExportTable& table) {
     }
 }
 
+double gapBefore(const PdfSummaryRow& row) {
+    return row.dividerBefore ? kSummaryDividerHeight : kSummaryRowGap;
+}
+
 void placeSummary(Flow& flow, const QList<PdfSummaryRow>& rows, double textSize) {
-    PdfTextStyle labelStyle = kSummaryLabel;
-    PdfTextStyle valueStyle = kSummaryValue;
-    labelStyle.size = valueStyle.size = textSize;
+    PdfTextStyle standardLabel = kSummaryLabel;
+    PdfTextStyle standardValue = kSummaryValue;
+    standardLabel.size = standardValue.size = textSize;
     const double inner = kSummaryWidth - 2 * kSummaryPad;
     struct Line {
         double height, valueWidth;
+        PdfTextStyle labelStyle, valueStyle;
     };
     QList<Line> lines;
-    double height = 2 * kSummaryPad + kSummaryRowGap * (rows.size() - 1);
-    for (const PdfSummaryRow& r : rows) {
+    double height = 2 * kSummaryPad;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const PdfSummaryRow& r = rows[i];
+        const PdfTextStyle labelStyle = r.style.value_or(standardLabel);
+        const PdfTextStyle valueStyle = r.style.value_or(standardValue);
         const double valueWidth = measureText(r.value, valueStyle, inner).width();
         const double labelHeight =
             measureText(r.label, labelStyle, std::max(inner - valueWidth - 8, 1.0)).height();
         const double h = std::max(labelHeight, measureText(r.value, valueStyle, inner).height());
-        lines.append({h, valueWidth});
-        height += h;
+        lines.append({h, valueWidth, labelStyle, valueStyle});
+        height += h + (i > 0 ? gapBefore(r) : 0);
     }
     flow.reserve(height);
     const double left = flow.content().right() - kSummaryWidth;
@@ -205,22 +218,33 @@ void placeSummary(Flow& flow, const QList<PdfSummaryRow>& rows, double textSize)
     double y = flow.y() + kSummaryPad;
     for (int i = 0; i < rows.size(); ++i) {
         const Line& line = lines[i];
+        if (i > 0) {
+            if (rows[i].dividerBefore) {
+                PdfExportItem divider;
+                divider.role = PdfExportItem::Role::summaryDivider;
+                divider.rect =
+                    QRectF(left + kSummaryPad, y + kSummaryDividerHeight / 2 - 0.5, inner, 1);
+                divider.fill = kDivider;
+                flow.add(divider);
+            }
+            y += gapBefore(rows[i]);
+        }
         PdfExportItem label;
         label.role = PdfExportItem::Role::summaryText;
         label.text = rows[i].label;
-        label.style = labelStyle;
+        label.style = line.labelStyle;
         label.textRect = QRectF(left + kSummaryPad, y, inner - line.valueWidth - 8, line.height);
         label.rect = label.textRect;
         flow.add(label);
         PdfExportItem value;
         value.role = PdfExportItem::Role::summaryText;
         value.text = rows[i].value;
-        value.style = valueStyle;
+        value.style = line.valueStyle;
         value.align = PdfAlign::right;
         value.textRect = QRectF(left + kSummaryPad, y, inner, line.height);
         value.rect = value.textRect;
         flow.add(value);
-        y += line.height + kSummaryRowGap;
+        y += line.height;
     }
     flow.advance(height);
 }
@@ -235,6 +259,12 @@ PdfExportLayout layoutPdfExport(const PdfExportDocument& document) {
     if (!document.table.headers.isEmpty()) {
         flow.gap(kBlockGap);
         placeTable(flow, document.table);
+    }
+    for (const PdfExportSection& section : document.sections) {
+        flow.gap(kSectionGap);
+        placeText(flow, PdfExportItem::Role::sectionHeading, section.heading, kSectionHeading);
+        flow.gap(kSectionHeadingGap);
+        placeTable(flow, section.table);
     }
     if (!document.summary.isEmpty()) {
         flow.gap(kBlockGap);

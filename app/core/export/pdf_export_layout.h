@@ -15,7 +15,16 @@
 
 // One thing drawn on a page: a framed or filled rectangle, a text, or both (a table cell).
 struct PdfExportItem {
-    enum class Role { title, generatedLine, headerCell, bodyCell, summaryBox, summaryText };
+    enum class Role {
+        title,
+        generatedLine,
+        headerCell,
+        bodyCell,
+        summaryBox,
+        summaryText,
+        summaryDivider,
+        sectionHeading
+    };
     Role role = Role::title;
     QRectF rect;
     std::optional<QColor> fill;

@@ -93,10 +93,14 @@ private:
         headTimer_.stop();
         readTimer_.stop();
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool answered = status.isValid() && status.toInt() > 0;
+        // Qt files a 400 answer under ProtocolInvalidOperationError; it is an answer all the
+        // same, whose status and body (the server's error text) the caller reads.
+        const bool refusal =
+            answered && reply_->error() == QNetworkReply::ProtocolInvalidOperationError;
         if (!timeoutReason_.isEmpty()) {
             fail(timeoutReason_);
-        } else if (isTransportFailure(reply_->error()) || !status.isValid() ||
-                   status.toInt() <= 0) {
+        } else if (!answered || (isTransportFailure(reply_->error()) && !refusal)) {
             fail(reply_->errorString());
         } else {
             promise_.addResult(SyncHttpResponse{status.toInt(), reply_->readAll()});

@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
+#include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
 #include "shared/app_error_panel.h"
@@ -15,6 +17,7 @@
 #include "shared/placeholder_page.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
+#include "shell/shell_screens.h"
 #include "shell/staff_account_menu_button.h"
 #include "signin_fixture.h"
 
@@ -296,3 +299,18 @@ TEST_F(ShellTest, TheAccountMenuNamesTheMemberAndTakesNoSpaceWithoutOne) {
 }
 
 }  // namespace
+
+// The catalogue's Restock opens the inventory feature's own screen, handed in by the shell.
+TEST_F(ShellTest, TheProductsDestinationsRestockOpensTheStockAdjustmentScreen) {
+    await(session().login(member(StaffRole::admin)));
+    auto* list = qobject_cast<ProductsListScreen*>(
+        mount(createProductsListScreen(container(), window_.get())));
+    ASSERT_NE(list, nullptr);
+    list->restockButton()->click();
+    QWidget* page = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        page = list->window()->findChild<QWidget*>(QStringLiteral("stockAdjustmentScreen"));
+        return page != nullptr;
+    }));
+    EXPECT_EQ(qobject_cast<PlaceholderPage*>(page), nullptr);
+}

@@ -1,5 +1,5 @@
 #include "core/providers/database_provider.h"
-#include "startup/sync_service_provider.h"
+#include "core/sync/sync_service_provider.h"
 #include "sync_engine_fixture.h"
 
 namespace sync_engine_test {

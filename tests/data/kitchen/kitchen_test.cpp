@@ -1,6 +1,6 @@
 #include "data/sales/sales_fixture.h"
 #include "features/restaurant/data/kitchen_repository_impl.h"
-#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/utils/asset_path_migration.h"
-#include "core/utils/user_data_wipe.h"
+#include "features/settings/data/device_wipe_preferences.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "provider_test_support.h"
 
@@ -152,6 +153,18 @@ TEST(UserDataWipe, EmptiesTheStoresAndStartsAFreshDatabase) {
     BootstrapFixture f;
     f.addBusiness("A");
     f.preferences->setString("tallymar_language", "de");
+    f.preferences->setString("tallymar_sync_device_id", "device-1");
+    f.preferences->setString("tallymar_numbering_device_A", "T1");
+    f.preferences->setString("sync_server_url", "https://old.example");
+    f.preferences->setString("other_app_key", "stays");
+    for (const QString& key : keptPreferenceKeysOnWipe()) f.preferences->setString(key, "kept");
+    PreferencesStore::setInstance(f.preferences);
+    StaffEntity member;
+    member.id = "s-1";
+    member.businessId = "A";
+    member.displayName = "Ada";
+    await(notifierOf(f.container, authSessionProvider).login(member));
+    ASSERT_TRUE(f.preferences->containsKey(AuthSessionNotifier::kSessionStaffIdKey));
     notifierOf(f.container, selectedBusinessIdProvider).set("A");
     const QString support = f.home.file("support");
     QDir().mkpath(support + "/product_images");
@@ -169,7 +182,14 @@ TEST(UserDataWipe, EmptiesTheStoresAndStartsAFreshDatabase) {
                   [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM businesses"); })),
               0);
     EXPECT_FALSE(f.container.read(selectedBusinessIdProvider).has_value());
-    EXPECT_TRUE(f.preferences->keys().isEmpty());
+    EXPECT_FALSE(f.container.read(authSessionProvider).has_value()) << "signed out";
+    QStringList expected = keptPreferenceKeysOnWipe();
+    expected << "other_app_key";
+    QStringList left = f.preferences->keys();
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected) << "session, device id, per-business and old server keys go";
+    PreferencesStore::setInstance(nullptr);
     EXPECT_FALSE(QFile::exists(support + "/product_images/a.png"));
     EXPECT_EQ(f.bootstrap(), "") << "the bootstrap runs again on the new database";
 }

@@ -9,7 +9,9 @@
 #include "core/database/daos/product_dao.h"
 #include "core/database/daos/stock_adjustment_dao.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
+#include "features/restaurant/data/kitchen_repository_impl.h"
 #include "statement_recorder.h"
+#include "support/stream_recorder.h"
 
 namespace {
 
@@ -106,6 +108,13 @@ TEST_F(QueryPlans, HotPathsReadNoLargeTableWhole) {
              std::vector<SaleLineDraft> lines;
              for (const QString& p : t.products) lines.push_back({p, 1, 2.5});
              t.sell(lines, 12.5);
+         }},
+        {"kitchen queue",
+         [](QueryPlans& t) {
+             KitchenRepositoryImpl kitchen(*t.db);
+             Recorder<std::vector<KitchenOrderItem>> queue;
+             queue.follow(kitchen.watchItems(t.business, false));
+             EXPECT_TRUE(queue.waitForCount(1));
          }},
         {"refunding a sale",
          [](QueryPlans& t) { await(t.dao->refundSale(t.business, t.saleId, std::nullopt)); }},

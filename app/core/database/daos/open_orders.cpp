@@ -149,7 +149,23 @@ void SaleEngine::closeOpenOrder(const QString& businessId,
         if (sale.orderStatus() != QLatin1String("open")) {
             throw StateError(QStringLiteral("Order is already closed"));
         }
-        validatePaymentSplits(payments, sale.finalAmount());
+        // Whatever was paid before (an order that arrived by sync part paid) is not owed
+        // again: the payments settle what is still due.
+        const int64_t paidMinor = toMinorUnits(sale.paidAmount());
+        if (paidMinor <= 0) {
+            validatePaymentSplits(payments, sale.finalAmount());
+        } else {
+            if (payments.empty()) {
+                throw ArgumentError(QStringLiteral("At least one payment split is required"));
+            }
+            const int64_t owed = std::max<int64_t>(toMinorUnits(sale.finalAmount()) - paidMinor, 0);
+            const int64_t sum = paymentMinorUnits(payments);
+            if (sum != owed) {
+                throw ArgumentError(QStringLiteral("Payment total (%1) must equal balance (%2)")
+                                        .arg(QString::number(double(sum) / 100.0, 'f', 2),
+                                             QString::number(double(owed) / 100.0, 'f', 2)));
+            }
+        }
         for (const PaymentSplitDraft& payment : payments) {
             session_.insert(
                 SalePaymentSplitsCompanion::insert({.saleId = saleId,

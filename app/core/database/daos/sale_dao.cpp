@@ -77,6 +77,17 @@ QFuture<std::vector<Sale>> SaleDao::listSalesFiltered(QString businessId, SaleFi
     });
 }
 
+QFuture<std::optional<SaleDetailRecord>> SaleDao::saleDetail(QString saleId) {
+    return db_.run([saleId](DbSession& s) { return SaleQueries(s).saleDetail(saleId); });
+}
+
+QFuture<std::vector<SaleListRow>> SaleDao::listSaleRowsFiltered(QString businessId,
+                                                                SaleFilterArgs filter) {
+    return db_.run([businessId, filter](DbSession& s) {
+        return SaleQueries(s).listSaleRowsFiltered(businessId, filter);
+    });
+}
+
 QFuture<std::vector<SaleSplitRecord>> SaleDao::listPaymentTransactionLines(
     QString businessId, PaymentLineFilterArgs filter) {
     return db_.run([businessId, filter](DbSession& s) {

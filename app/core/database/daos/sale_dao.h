@@ -42,10 +42,14 @@ public:
 
     QFuture<std::optional<Sale>> getById(QString saleId);
     QFuture<std::vector<SaleItem>> itemsForSale(QString saleId);
+    // The sale, its items and its payment splits in one job.
+    QFuture<std::optional<SaleDetailRecord>> saleDetail(QString saleId);
     QFuture<std::vector<SalePaymentSplit>> paymentSplitsForSale(QString saleId);
     // The business's closed sales, again whenever `sales` changes.
     Stream<std::vector<Sale>> watchByBusiness(QString businessId);
     QFuture<std::vector<Sale>> listSalesFiltered(QString businessId, SaleFilterArgs filter = {});
+    QFuture<std::vector<SaleListRow>> listSaleRowsFiltered(QString businessId,
+                                                           SaleFilterArgs filter = {});
     QFuture<std::vector<SaleSplitRecord>> listPaymentTransactionLines(
         QString businessId, PaymentLineFilterArgs filter = {});
 

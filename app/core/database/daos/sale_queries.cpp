@@ -1,6 +1,7 @@
 #include "core/database/daos/sale_queries.h"
 
 #include "core/database/schema/column_conversions.h"
+#include "core/database/schema/local_date_times.h"
 #include "core/database/schema/table_info.h"
 
 namespace {
@@ -68,8 +69,9 @@ std::vector<Sale> SaleQueries::closedSalesForBusiness(const QString& businessId)
         {businessId});
 }
 
-std::vector<Sale> SaleQueries::listSalesFiltered(const QString& businessId,
-                                                 const SaleFilterArgs& filter) {
+namespace {
+
+Where closedSalesWhere(const QString& businessId, const SaleFilterArgs& filter) {
     Where where;
     where.add(QStringLiteral("business_id = ?"), {businessId});
     where.add(QStringLiteral("order_status = 'closed'"));
@@ -85,10 +87,79 @@ std::vector<Sale> SaleQueries::listSalesFiltered(const QString& businessId,
                   std::move(values));
     }
     if (filter.customerId) where.add(QStringLiteral("customer_id = ?"), {*filter.customerId});
+    return where;
+}
+
+const QString& textAt(const std::vector<SqliteValue>& v, size_t i) {
+    static const QString empty;
+    const QString* text = std::get_if<QString>(&v[i]);
+    return text ? *text : empty;
+}
+
+std::optional<QString> optionalTextAt(const std::vector<SqliteValue>& v, size_t i) {
+    if (isNull(v[i])) return std::nullopt;
+    return textAt(v, i);
+}
+
+double moneyAt(const std::vector<SqliteValue>& v, size_t i) {
+    return readMoneyValue(v[i], QStringLiteral("sales"), QString());
+}
+
+}  // namespace
+
+std::vector<Sale> SaleQueries::listSalesFiltered(const QString& businessId,
+                                                 const SaleFilterArgs& filter) {
+    const Where where = closedSalesWhere(businessId, filter);
     return session_.selectRows<Sale>(
         QStringLiteral("SELECT * FROM sales WHERE %1 ORDER BY created_at DESC, rowid ASC")
             .arg(where.text()),
         where.args);
+}
+
+std::vector<SaleListRow> SaleQueries::listSaleRowsFiltered(const QString& businessId,
+                                                           const SaleFilterArgs& filter) {
+    const Where where = closedSalesWhere(businessId, filter);
+    // The columns in the order the reader below takes them.
+    const QString sql =
+        QStringLiteral(
+            "SELECT id, sale_number, business_id, total_amount, discount_amount, "
+            "service_charge_amount, tax_amount, final_amount, payment_method, created_at, user_id, "
+            "refunded_at, sale_type, paid_amount, balance_amount, payment_status, order_status, "
+            "table_name FROM sales WHERE %1 ORDER BY created_at DESC, rowid ASC")
+            .arg(where.text());
+    local_date_times::checkZoneBeforeNextUse();
+    std::vector<SaleListRow> rows;
+    session_.forEachRow(sql, where.args, [&rows](const ResultRow& row) {
+        const std::vector<SqliteValue>& v = row.values();
+        SaleListRow& r = rows.emplace_back();
+        r.id = textAt(v, 0);
+        r.saleNumber = textAt(v, 1);
+        r.businessId = textAt(v, 2);
+        r.totalAmount = moneyAt(v, 3);
+        r.discountAmount = moneyAt(v, 4);
+        r.serviceChargeAmount = moneyAt(v, 5);
+        r.taxAmount = moneyAt(v, 6);
+        r.finalAmount = moneyAt(v, 7);
+        r.paymentMethod = textAt(v, 8);
+        r.createdAt = local_date_times::fromSeconds(std::get<int64_t>(v[9]));
+        r.userId = optionalTextAt(v, 10);
+        if (const int64_t* refunded = std::get_if<int64_t>(&v[11])) {
+            r.refundedAt = local_date_times::fromSeconds(*refunded);
+        }
+        r.saleType = textAt(v, 12);
+        r.paidAmount = moneyAt(v, 13);
+        r.balanceAmount = moneyAt(v, 14);
+        r.paymentStatus = textAt(v, 15);
+        r.orderStatus = textAt(v, 16);
+        r.tableName = optionalTextAt(v, 17);
+    });
+    return rows;
+}
+
+std::optional<SaleDetailRecord> SaleQueries::saleDetail(const QString& saleId) {
+    std::optional<Sale> sale = getById(saleId);
+    if (!sale) return std::nullopt;
+    return SaleDetailRecord{*std::move(sale), itemsForSale(saleId), paymentSplitsForSale(saleId)};
 }
 
 std::vector<SaleSplitRecord> SaleQueries::listPaymentTransactionLines(

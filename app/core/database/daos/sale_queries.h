@@ -39,6 +39,35 @@ struct SaleSplitRecord {
     SalePaymentSplit split;
 };
 
+// One sale of a history list, read from its statement by column position.
+struct SaleListRow {
+    QString id;
+    QString saleNumber;
+    QString businessId;
+    double totalAmount = 0;
+    double discountAmount = 0;
+    double serviceChargeAmount = 0;
+    double taxAmount = 0;
+    double finalAmount = 0;
+    QString paymentMethod;
+    QDateTime createdAt;
+    std::optional<QString> userId;
+    std::optional<QDateTime> refundedAt;
+    QString saleType;
+    double paidAmount = 0;
+    double balanceAmount = 0;
+    QString paymentStatus;
+    QString orderStatus;
+    std::optional<QString> tableName;
+};
+
+// A sale with its items and payment splits, read together.
+struct SaleDetailRecord {
+    Sale sale;
+    std::vector<SaleItem> items;
+    std::vector<SalePaymentSplit> payments;
+};
+
 // The read side of the sale engine as synchronous calls inside a job.
 class SaleQueries {
 public:
@@ -54,6 +83,11 @@ public:
     std::vector<Sale> closedSalesForBusiness(const QString& businessId);
     // Closed sales only, newest first.
     std::vector<Sale> listSalesFiltered(const QString& businessId, const SaleFilterArgs& filter);
+    // listSalesFiltered's sales, as list rows.
+    std::vector<SaleListRow> listSaleRowsFiltered(const QString& businessId,
+                                                  const SaleFilterArgs& filter);
+    // None when no sale has that id; any business, any order status.
+    std::optional<SaleDetailRecord> saleDetail(const QString& saleId);
     // Newest sale first, then split id ascending; any order status.
     std::vector<SaleSplitRecord> listPaymentTransactionLines(const QString& businessId,
                                                              const PaymentLineFilterArgs& filter);

@@ -79,11 +79,13 @@ QWidget* centredMessage(QWidget* parent, const QString& name, CatalogueIcon icon
 
 ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* parent,
                                        std::shared_ptr<ProductCsvActions> csvActions,
-                                       ProductFormServices formServices)
+                                       ProductFormServices formServices,
+                                       ProductStockScreens stockScreens)
     : QWidget(parent),
       container_(container),
       csvActions_(csvActions ? std::move(csvActions) : defaultProductCsvActions(container)),
-      formServices_(formServices.withDefaults()) {
+      formServices_(formServices.withDefaults()),
+      stockScreens_(std::move(stockScreens)) {
     setObjectName(QStringLiteral("productsListScreen"));
     const AppLocalizations& t = textsFor(parent);
     const AppTheme& theme = activeAppTheme();
@@ -162,7 +164,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     restock_->setObjectName(QStringLiteral("productsRestock"));
     setButtonVariant(restock_, AppButtonVariant::tonal);
     connect(restock_, &QPushButton::clicked, this,
-            [this] { openStockAdjustmentScreen(this, container_); });
+            [this] { openStockAdjustmentScreen(this, container_, stockScreens_); });
     barLayout->addWidget(restock_);
     main->addWidget(bar);
 
@@ -566,8 +568,9 @@ void ProductsListScreen::showCardMenu(const ProductEntity& product, const QPoint
     if (ProductListModel::hasStockHistory(product)) {
         QAction* history = menu->addAction(buttonLabel(t.stockHistory()));
         history->setObjectName(QStringLiteral("productCardHistory"));
-        connect(history, &QAction::triggered, this,
-                [this, product] { openProductStockHistoryScreen(this, container_, product); });
+        connect(history, &QAction::triggered, this, [this, product] {
+            openProductStockHistoryScreen(this, container_, stockScreens_, product);
+        });
     }
     menu->popup(globalPos);
 }

@@ -13,6 +13,7 @@
 #include "features/products/domain/entities/product_entity.h"
 #include "features/products/domain/product_catalog_filter.h"
 #include "features/products/presentation/product_form_services.h"
+#include "features/products/presentation/stock_pages.h"
 
 class ProductCsvActions;
 class ProductListGridView;
@@ -37,7 +38,8 @@ public:
 
     explicit ProductsListScreen(ProviderContainer& container, QWidget* parent = nullptr,
                                 std::shared_ptr<ProductCsvActions> csvActions = {},
-                                ProductFormServices formServices = {});
+                                ProductFormServices formServices = {},
+                                ProductStockScreens stockScreens = {});
     ~ProductsListScreen() override;
 
     // For tests and the shell.
@@ -72,6 +74,7 @@ private:
     ProviderContainer& container_;
     std::shared_ptr<ProductCsvActions> csvActions_;
     ProductFormServices formServices_;
+    ProductStockScreens stockScreens_;
 
     std::optional<QString> businessId_;
     std::optional<BusinessEntity> business_;

@@ -4,7 +4,12 @@
 #include "shared/placeholder_page.h"
 #include "shared/pushed_page.h"
 
-void openStockAdjustmentScreen(QWidget* from, ProviderContainer& container) {
+void openStockAdjustmentScreen(QWidget* from, ProviderContainer& container,
+                               const ProductStockScreens& screens) {
+    if (screens.adjustment) {
+        pushPage(from, screens.adjustment(container, nullptr));
+        return;
+    }
     auto* page = new PlaceholderPage(
         container, [](const AppLocalizations& t) { return t.stockAdjustmentTitle(); }, true);
     page->setObjectName(QStringLiteral("stockAdjustmentScreen"));
@@ -12,7 +17,12 @@ void openStockAdjustmentScreen(QWidget* from, ProviderContainer& container) {
 }
 
 void openProductStockHistoryScreen(QWidget* from, ProviderContainer& container,
+                                   const ProductStockScreens& screens,
                                    const ProductEntity& product) {
+    if (screens.history) {
+        pushPage(from, screens.history(container, nullptr, product));
+        return;
+    }
     const QString name = product.name;
     auto* page = new PlaceholderPage(
         container,

@@ -62,7 +62,9 @@ KitchenOrderItem toKitchenOrderItem(const ResultRow& row) {
 Stream<std::vector<KitchenOrderItem>> KitchenRepositoryImpl::watchItems(QString businessId,
                                                                         bool history) {
     // Any stored value but "completed" waits in the queue, even one that reads as
-    // completed, so it can still be finished.
+    // completed, so it can still be finished. The queue starts from the partial index of
+    // the items not yet completed (CROSS JOIN keeps SQLite from walking every sale of the
+    // business instead), so a shop with years of sales reads only its few open items.
     const QString sql =
         QStringLiteral(
             "SELECT i.id AS item_id, i.sale_id AS sale_id, s.sale_number AS sale_number, "
@@ -70,14 +72,15 @@ Stream<std::vector<KitchenOrderItem>> KitchenRepositoryImpl::watchItems(QString 
             "p.name AS product_name, i.quantity AS quantity, i.item_status AS item_status, "
             "s.created_at AS created_at, s.user_id AS user_id, u.display_name AS staff_name "
             "FROM sale_items i "
-            "INNER JOIN sales s ON s.id = i.sale_id "
+            "%3 sales s ON s.id = i.sale_id "
             "INNER JOIN products p ON p.id = i.product_id "
             "LEFT OUTER JOIN staff_users u ON u.id = s.user_id "
             "WHERE s.business_id = ? AND %1 "
             "ORDER BY s.created_at %2, i.id ASC")
             .arg(history ? QStringLiteral("i.item_status = 'completed'")
                          : QStringLiteral("i.item_status <> 'completed'"),
-                 history ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+                 history ? QStringLiteral("DESC") : QStringLiteral("ASC"),
+                 history ? QStringLiteral("INNER JOIN") : QStringLiteral("CROSS JOIN"));
     return db_.watch({QStringLiteral("sale_items"), QStringLiteral("sales"),
                       QStringLiteral("products"), QStringLiteral("staff_users")},
                      [sql, businessId](DbSession& s) {

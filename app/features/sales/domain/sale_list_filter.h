@@ -19,4 +19,6 @@ struct SaleListFilter {
     QStringList paymentStatuses{};
     // Sales only.
     std::optional<QString> customerId{};
+
+    static inline const QString noUserMarker = QStringLiteral("__null__");
 };

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 #include "features/sales/data/mappers/sale_drafts.h"
 #include "features/sales/data/mappers/sale_item_mapper.h"
 #include "features/sales/data/mappers/sale_mapper.h"
@@ -62,8 +62,18 @@ QFuture<std::vector<SaleEntity>> SalesRepositoryImpl::listSalesFiltered(QString 
     args.refunded = filter.refunded;
     args.paymentStatuses = filter.paymentStatuses;
     args.customerId = filter.customerId;
-    return dao_.listSalesFiltered(businessId, args).then([](const std::vector<Sale>& rows) {
-        return mapAll<SaleEntity>(rows, SaleMapper::toEntity);
+    return dao_.listSaleRowsFiltered(businessId, args).then([](std::vector<SaleListRow> rows) {
+        std::vector<SaleEntity> sales;
+        sales.reserve(rows.size());
+        for (SaleListRow& r : rows) {
+            sales.push_back({std::move(r.id), std::move(r.saleNumber), std::move(r.businessId),
+                             r.totalAmount, r.discountAmount, r.serviceChargeAmount, r.taxAmount,
+                             r.finalAmount, std::move(r.paymentMethod), std::move(r.createdAt),
+                             std::move(r.userId), std::move(r.refundedAt), std::move(r.saleType),
+                             r.paidAmount, r.balanceAmount, std::move(r.paymentStatus),
+                             std::move(r.orderStatus), std::move(r.tableName)});
+        }
+        return sales;
     });
 }
 
@@ -76,6 +86,16 @@ QFuture<std::optional<SaleEntity>> SalesRepositoryImpl::getSaleById(QString sale
 QFuture<std::vector<SaleItemEntity>> SalesRepositoryImpl::getItemsForSale(QString saleId) {
     return dao_.itemsForSale(saleId).then([](const std::vector<SaleItem>& rows) {
         return mapAll<SaleItemEntity>(rows, SaleItemDataMapper::toEntity);
+    });
+}
+
+QFuture<std::optional<SaleDetailEntity>> SalesRepositoryImpl::getSaleDetail(QString saleId) {
+    return dao_.saleDetail(saleId).then([](const std::optional<SaleDetailRecord>& record) {
+        if (!record) return std::optional<SaleDetailEntity>();
+        return std::optional<SaleDetailEntity>(SaleDetailEntity{
+            SaleMapper::toEntity(record->sale),
+            mapAll<SaleItemEntity>(record->items, SaleItemDataMapper::toEntity),
+            mapAll<SalePaymentSplitEntity>(record->payments, SalePaymentSplitMapper::toEntity)});
     });
 }
 

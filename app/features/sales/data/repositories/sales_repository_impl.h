@@ -16,6 +16,7 @@ public:
                                                        SaleListFilter filter) override;
     QFuture<std::optional<SaleEntity>> getSaleById(QString saleId) override;
     QFuture<std::vector<SaleItemEntity>> getItemsForSale(QString saleId) override;
+    QFuture<std::optional<SaleDetailEntity>> getSaleDetail(QString saleId) override;
     QFuture<std::vector<SalePaymentSplitEntity>> getPaymentSplitsForSale(QString saleId) override;
     QFuture<std::vector<PaymentTransactionLineEntity>> listPaymentTransactionLines(
         QString businessId, SaleListFilter filter) override;

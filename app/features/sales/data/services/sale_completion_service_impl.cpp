@@ -2,7 +2,7 @@
 
 #include "core/database/daos/product_dao.h"
 #include "core/database/daos/sale_engine.h"
-#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 #include "features/sales/data/mappers/sale_drafts.h"
 #include "features/sales/data/services/stored_sale_loader_impl.h"
 #include "features/sales/domain/cart/pos_cart.h"
@@ -54,5 +54,35 @@ QFuture<CompletedSale> SaleCompletionServiceImpl::completeSale(SaleCompletionReq
             completed.readBackError = std::current_exception();
         }
         return completed;
+    });
+}
+
+QFuture<SubmittedOrder> SaleCompletionServiceImpl::createOpenOrder(OpenOrderRequest request) {
+    PreferencesStore* preferences = &db_.preferences();
+    return db_.run([preferences, request](DbSession& s) {
+        SubmittedOrder submitted;
+        submitted.orderId = SaleEngine(s, *preferences)
+                                .completeSale({
+                                    .businessId = request.businessId,
+                                    .lines = toDrafts(request.lines),
+                                    .itemStatus = KitchenItemStatus::newStatus,
+                                    .enforceStock = request.enforceStock,
+                                    .discountAmount = request.discount,
+                                    .serviceChargeAmount = request.serviceCharge,
+                                    .taxAmount = request.tax,
+                                    .userId = request.userId,
+                                    .orderStatus = QStringLiteral("open"),
+                                    .tableName = request.tableName,
+                                    .tableNumber = request.tableNumber,
+                                });
+        try {
+            if (const auto stored =
+                    StoredSaleLoaderImpl::read(s, request.businessId, submitted.orderId)) {
+                submitted.saleNumber = stored->sale.saleNumber;
+            }
+        } catch (...) {
+            // The order is in the books; the notice names it by its id instead.
+        }
+        return submitted;
     });
 }

@@ -13,6 +13,7 @@ public:
 
     QFuture<std::optional<StockShortage>> checkStock(std::vector<CartLine> lines) override;
     QFuture<CompletedSale> completeSale(SaleCompletionRequest request) override;
+    QFuture<SubmittedOrder> createOpenOrder(OpenOrderRequest request) override;
 
 private:
     AppDatabase& db_;

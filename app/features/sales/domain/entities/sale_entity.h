@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // The immutable records screens receive for stored sales; amounts in major units.
 // Entities are told apart by identity, not compared by value.
@@ -42,6 +43,13 @@ struct SalePaymentSplitEntity {
     QString id;
     QString methodName;
     double amount = 0;
+};
+
+// A sale with its items and payment splits, as the sale detail shows it.
+struct SaleDetailEntity {
+    SaleEntity sale;
+    std::vector<SaleItemEntity> items;
+    std::vector<SalePaymentSplitEntity> payments;
 };
 
 // One payment split with the sale it belongs to.

@@ -25,6 +25,8 @@ public:
                                                                SaleListFilter filter) = 0;
     virtual QFuture<std::optional<SaleEntity>> getSaleById(QString saleId) = 0;
     virtual QFuture<std::vector<SaleItemEntity>> getItemsForSale(QString saleId) = 0;
+    // The sale, its items and its payment splits read together; none when it is missing.
+    virtual QFuture<std::optional<SaleDetailEntity>> getSaleDetail(QString saleId) = 0;
     virtual QFuture<std::vector<SalePaymentSplitEntity>> getPaymentSplitsForSale(
         QString saleId) = 0;
     // Uses the filter's from, to, paymentMethodName, userId and refunded.

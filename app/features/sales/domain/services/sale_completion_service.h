@@ -34,6 +34,26 @@ struct SaleCompletionRequest {
     std::optional<QString> userId;
 };
 
+// What the restaurant register sends to the kitchen: the cart as a new open order for a
+// table, without payment.
+struct OpenOrderRequest {
+    bool enforceStock = false;
+    QString businessId;
+    std::vector<CartLine> lines;
+    std::optional<QString> tableName;
+    std::optional<int64_t> tableNumber;
+    double discount = 0;
+    double serviceCharge = 0;
+    double tax = 0;
+    std::optional<QString> userId;
+};
+
+// A stored open order and its sale number, when reading it back found it.
+struct SubmittedOrder {
+    QString orderId;
+    std::optional<QString> saleNumber;
+};
+
 // A stored sale and, when reading it back worked, the sale as stored. The sale stays
 // stored whatever the read-back did.
 struct CompletedSale {
@@ -52,4 +72,8 @@ public:
     virtual QFuture<std::optional<StockShortage>> checkStock(std::vector<CartLine> lines) = 0;
     // Stores the sale (one transaction), then reads it back in the same job.
     virtual QFuture<CompletedSale> completeSale(SaleCompletionRequest request) = 0;
+    // Stores the open order, its items "new" for the kitchen and its stock taken off (one
+    // transaction), then reads its sale number back in the same job; a failed read-back
+    // leaves the order stored and the number none.
+    virtual QFuture<SubmittedOrder> createOpenOrder(OpenOrderRequest request) = 0;
 };

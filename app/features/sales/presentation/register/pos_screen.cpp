@@ -14,6 +14,7 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_bootstrap_provider.h"
+#include "core/providers/app_config_provider.h"
 #include "core/providers/preferences_providers.h"
 #include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
@@ -29,6 +30,7 @@
 #include "features/sales/presentation/register/complete_pos_sale.h"
 #include "features/sales/presentation/register/product_grid.h"
 #include "features/sales/presentation/register/register_ui.h"
+#include "features/sales/presentation/register/submit_open_restaurant_order.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_error_panel.h"
@@ -430,6 +432,7 @@ void PosScreen::refreshGrid() {
     std::vector<int> rows = index_.visible(search_->text(), effective);
     model_->setCurrency(business_->currency);
     model_->setEnforceStock(business_->blockSaleWhenOutOfStock);
+    model_->setHideUntrackedStock(container_.read(appConfigProvider).isRestaurant());
     model_->setCategories(categories_.hasValue() && !categories_.hasError()
                               ? categories_.value()
                               : std::vector<CategoryEntity>());
@@ -526,7 +529,11 @@ void PosScreen::startCheckout() {
     if (!business_ || checkoutRunning_) return;
     checkoutRunning_ = true;
     QPointer<PosScreen> guard(this);
-    whenFinished(completePosSale(this, container_, *business_), this, [guard](QFuture<void>) {
+    // The restaurant flavour sends the cart to the kitchen as an open order instead.
+    QFuture<void> road = container_.read(appConfigProvider).isRestaurant()
+                             ? submitOpenRestaurantOrder(this, container_, *business_)
+                             : completePosSale(this, container_, *business_);
+    whenFinished(road, this, [guard](QFuture<void>) {
         if (guard) guard->checkoutRunning_ = false;
     });
 }

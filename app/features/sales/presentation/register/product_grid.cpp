@@ -59,6 +59,13 @@ void ProductGridModel::setCurrency(const QString& currency) {
     if (!rows_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
 }
 
+void ProductGridModel::setHideUntrackedStock(bool hide) {
+    if (hide == hideUntrackedStock_) return;
+    beginResetModel();
+    hideUntrackedStock_ = hide;
+    endResetModel();
+}
+
 void ProductGridModel::setEnforceStock(bool enforce) {
     if (enforce == enforceStock_) return;
     beginResetModel();
@@ -72,6 +79,7 @@ bool ProductGridModel::isEnabled(const ProductEntity& product) const {
 
 QString ProductGridModel::stockText(const ProductEntity& product,
                                     const AppLocalizations& texts) const {
+    if (hideUntrackedStock_ && !product.tracksStock) return QString();
     if (product.isService) return texts.service();
     if (!product.tracksStock) return texts.stockNotTracked();
     if (product.stockQty < 1) return texts.outOfStock();
@@ -207,6 +215,11 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const bool limited = isStockLimited(product);
     const bool out = limited && product.stockQty < 1;
+    const QString stock = model->stockText(product, texts);
+    if (stock.isEmpty()) {
+        painter->restore();
+        return;
+    }
     QFont stockFont = text.bodySmall.font(option.font);
     if (out) stockFont.setWeight(QFont::DemiBold);
     painter->setFont(stockFont);
@@ -217,8 +230,7 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QFontMetricsF stockMetrics(stockFont);
     painter->drawText(QRectF(inner.left() + 18, y, inner.width() - 18, 16),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      stockMetrics.elidedText(model->stockText(product, texts), Qt::ElideRight,
-                                              inner.width() - 18));
+                      stockMetrics.elidedText(stock, Qt::ElideRight, inner.width() - 18));
     painter->restore();
 }
 

@@ -29,11 +29,13 @@ public:
     void setCategories(const std::vector<CategoryEntity>& categories);
     void setCurrency(const QString& currency);
     void setEnforceStock(bool enforce);
+    // The restaurant flavour: products that do not track stock get no stock line.
+    void setHideUntrackedStock(bool hide);
 
     const ProductEntity& productAt(int row) const { return (*all_)[size_t(rows_[size_t(row)])]; }
     // The card is tappable: not a stock-limited product out of stock while stock is enforced.
     bool isEnabled(const ProductEntity& product) const;
-    // "Service", "Not tracked", "Out of stock" or "Stock n".
+    // "Service", "Not tracked", "Out of stock" or "Stock n"; empty when the line is hidden.
     QString stockText(const ProductEntity& product, const AppLocalizations& texts) const;
     std::optional<QString> iconKeyFor(const ProductEntity& product) const;
     const QString& currency() const { return currency_; }
@@ -49,6 +51,7 @@ private:
     std::map<QString, QString> categoryIcons_;
     QString currency_;
     bool enforceStock_ = false;
+    bool hideUntrackedStock_ = false;
 };
 
 // Paints one product card: image or category icon, name in two lines, price, stock line;

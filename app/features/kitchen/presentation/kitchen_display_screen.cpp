@@ -1,0 +1,159 @@
+#include "features/kitchen/presentation/kitchen_display_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "core/errors/app_exception.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/kitchen/presentation/kitchen_items_view.h"
+#include "features/restaurant/providers/kitchen_providers.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
+#include "shared/app_icon.h"
+#include "shared/app_label.h"
+#include "shared/app_snack_bar.h"
+#include "shared/management_page.h"
+#include "shared/ui_support.h"
+
+KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("kitchenDisplayScreen"));
+    const AppTheme& theme = activeAppTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("kitchenAppBar"));
+    bar->setFixedHeight(56);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 0, 8, 0);
+    title_ = makeLabel(QString(), theme.textTheme.titleLarge, bar);
+    title_->setObjectName(QStringLiteral("kitchenTitle"));
+    title_->setFont(fontOf(theme.textTheme.titleLarge, true));
+    row->addWidget(title_, 1);
+    row->addWidget(new AppBarAccountSlot(bar));
+    column->addWidget(bar);
+
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName(QStringLiteral("kitchenTabs"));
+    tabs_->setExpanding(true);
+    tabs_->setDrawBase(true);
+    tabs_->addTab(appIcon(AppIcon::kitchen, theme.colorScheme.onSurfaceVariant, 20), QString());
+    tabs_->addTab(appIcon(AppIcon::history, theme.colorScheme.onSurfaceVariant, 20), QString());
+    column->addWidget(tabs_);
+
+    body_ = new QStackedWidget(this);
+    noBusiness_ = makeCentredMessage(QString(), body_, QStringLiteral("kitchenNoBusinessText"));
+    body_->addWidget(noBusiness_);
+    tabPages_ = new QStackedWidget(body_);
+    queue_ = new KitchenItemsView(
+        QString(),
+        [this] {
+            if (businessId_) container_.invalidate(kitchenQueueProvider(*businessId_));
+        },
+        tabPages_);
+    queue_->setObjectName(QStringLiteral("kitchenQueueView"));
+    history_ = new KitchenItemsView(
+        QString(),
+        [this] {
+            if (businessId_) container_.invalidate(kitchenHistoryProvider(*businessId_));
+        },
+        tabPages_);
+    history_->setObjectName(QStringLiteral("kitchenHistoryView"));
+    tabPages_->addWidget(queue_);
+    tabPages_->addWidget(history_);
+    body_->addWidget(tabPages_);
+    column->addWidget(body_, 1);
+    connect(tabs_, &QTabBar::currentChanged, tabPages_, &QStackedWidget::setCurrentIndex);
+
+    businessSubscription_ = container_.listen(
+        effectiveBusinessIdProvider,
+        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
+    onLanguageChanged(this, [this] { refresh(); });
+    refresh();
+}
+
+void KitchenDisplayScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    tabs_->setFixedHeight(window()->width() < 600 ? 42 : 48);
+}
+
+void KitchenDisplayScreen::refresh() {
+    const AppLocalizations& t = textsFor(this);
+    title_->setText(t.kitchenRole());
+    tabs_->setTabText(0, t.kitchenQueue());
+    tabs_->setTabText(1, t.kitchenHistory());
+    noBusiness_->setText(t.noBusinessSelected());
+    queue_->setEmptyText(t.noKitchenOrders());
+    history_->setEmptyText(t.noKitchenHistory());
+    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+    subscribeBusiness(businessId);
+    body_->setCurrentWidget(businessId ? static_cast<QWidget*>(tabPages_) : noBusiness_);
+    if (businessId) showItems();
+}
+
+void KitchenDisplayScreen::subscribeBusiness(const std::optional<QString>& businessId) {
+    if (businessId == businessId_) return;
+    businessId_ = businessId;
+    queueSubscription_ = {};
+    historySubscription_ = {};
+    queueItems_ = AsyncValue<std::vector<KitchenOrderItem>>::loading();
+    historyItems_ = AsyncValue<std::vector<KitchenOrderItem>>::loading();
+    if (!businessId) return;
+    using Items = AsyncValue<std::vector<KitchenOrderItem>>;
+    queueSubscription_ = container_.listen(kitchenQueueProvider(*businessId),
+                                           [this](const Items*, const Items& next) {
+                                               queueItems_ = next;
+                                               showItems();
+                                           });
+    historySubscription_ = container_.listen(kitchenHistoryProvider(*businessId),
+                                             [this](const Items*, const Items& next) {
+                                                 historyItems_ = next;
+                                                 showItems();
+                                             });
+    queueItems_ = container_.read(kitchenQueueProvider(*businessId));
+    historyItems_ = container_.read(kitchenHistoryProvider(*businessId));
+}
+
+void KitchenDisplayScreen::showItems() {
+    if (!businessId_) return;
+    const QString businessId = *businessId_;
+    queue_->setItems(queueItems_, busyItemIds_, [this, businessId](const KitchenOrderItem& item) {
+        _advanceItem(businessId, item);
+    });
+    history_->setItems(historyItems_, {}, {});
+}
+
+void KitchenDisplayScreen::_advanceItem(const QString& businessId, const KitchenOrderItem& item) {
+    const std::optional<QString> next = item.nextStatus();
+    if (!next || busyItemIds_.contains(item.itemId)) return;
+    busyItemIds_.insert(item.itemId);
+    showItems();
+    QPointer<KitchenDisplayScreen> self(this);
+    const QString itemId = item.itemId;
+    QFuture<void> change;
+    try {
+        change =
+            container_.read(kitchenRepositoryProvider)->updateItemStatus(businessId, itemId, *next);
+    } catch (...) {
+        change = QtFuture::makeExceptionalFuture(std::current_exception());
+    }
+    whenFinished(change, this, [self, itemId](QFuture<void> done) {
+        if (!self) return;
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            AppSnackBar::info(self, textsFor(self).kitchenUpdateFailed(
+                                        errorDisplayText(std::current_exception())));
+        }
+        self->busyItemIds_.remove(itemId);
+        self->showItems();
+    });
+}

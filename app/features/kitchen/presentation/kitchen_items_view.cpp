@@ -1,0 +1,155 @@
+#include "features/kitchen/presentation/kitchen_items_view.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/errors/app_exception.h"
+#include "core/theme/apply_app_theme.h"
+#include "features/kitchen/presentation/kitchen_display_layout.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
+#include "shared/app_label.h"
+#include "shared/circular_progress_indicator.h"
+
+KitchenItemsView::KitchenItemsView(QString emptyText, std::function<void()> retry, QWidget* parent)
+    : QWidget(parent), retry_(std::move(retry)) {
+    const AppTheme& theme = activeAppTheme();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    root->addWidget(pages_);
+    loading_ = new QWidget(pages_);
+    (new QVBoxLayout(loading_))
+        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    pages_->addWidget(loading_);
+    errorHost_ = new QWidget(pages_);
+    new QVBoxLayout(errorHost_);
+    pages_->addWidget(errorHost_);
+    empty_ = new QWidget(pages_);
+    empty_->setObjectName(QStringLiteral("kitchenEmptyState"));
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->addStretch(1);
+    auto* icon = new AppIconWidget(AppIcon::soupKitchen, 64, empty_);
+    icon->setColor(theme.colorScheme.outline);
+    emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
+    emptyText_ = makeLabel(emptyText, theme.textTheme.titleMedium, empty_, Tone::muted);
+    emptyText_->setObjectName(QStringLiteral("kitchenEmptyText"));
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText_);
+    emptyColumn->addStretch(1);
+    pages_->addWidget(empty_);
+    scroll_ = new QScrollArea(pages_);
+    scroll_->setObjectName(QStringLiteral("kitchenCardsScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(false);
+    grid_ = new QWidget(scroll_);
+    scroll_->setWidget(grid_);
+    pages_->addWidget(scroll_);
+}
+
+void KitchenItemsView::setEmptyText(const QString& text) { emptyText_->setText(text); }
+
+QWidget* KitchenItemsView::currentPage() const { return pages_->currentWidget(); }
+
+void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>& items,
+                                const QSet<QString>& busy, const KitchenOrderCard::Action& action) {
+    if (!items.hasValue()) {
+        if (!items.hasError()) {
+            pages_->setCurrentWidget(loading_);
+            return;
+        }
+        QLayout* layout = errorHost_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        auto* panel = new AppErrorPanel(errorDisplayText(items.error()), retry_,
+                                        QStringLiteral("Retry"), errorHost_);
+        panel->setObjectName(QStringLiteral("kitchenErrorPanel"));
+        layout->addWidget(panel);
+        pages_->setCurrentWidget(errorHost_);
+        return;
+    }
+    const auto groups = groupKitchenItemsBySale(items.value());
+    if (groups.empty()) {
+        for (auto& [key, card] : cards_) delete card;
+        cards_.clear();
+        order_.clear();
+        pages_->setCurrentWidget(empty_);
+        return;
+    }
+    std::map<QString, KitchenOrderCard*> next;
+    order_.clear();
+    for (const auto& group : groups) {
+        const QString& saleId = group.front().saleId;
+        KitchenOrderCard* card = nullptr;
+        if (auto found = cards_.find(saleId); found != cards_.end()) {
+            card = found->second;
+            cards_.erase(found);
+        } else {
+            card = new KitchenOrderCard(grid_);
+        }
+        next.emplace(saleId, card);
+        order_.push_back(saleId);
+    }
+    for (auto& [key, card] : cards_) delete card;
+    cards_ = std::move(next);
+    pages_->setCurrentWidget(scroll_);
+    place();
+    for (const auto& group : groups) {
+        KitchenOrderCard* card = cards_.at(group.front().saleId);
+        card->show(group, busy, action);
+    }
+    place();
+}
+
+QList<KitchenOrderCard*> KitchenItemsView::cards() const {
+    QList<KitchenOrderCard*> out;
+    for (const QString& key : order_) out << cards_.at(key);
+    return out;
+}
+
+void KitchenItemsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+// Rows of equal-width cards, 16 apart both ways inside a 16 margin; a row is as tall as
+// its tallest card.
+void KitchenItemsView::place() {
+    const int width =
+        scroll_->viewport()->width() > 0 ? scroll_->viewport()->width() : this->width();
+    columns_ = kitchenCardColumns(width);
+    const int cardWidth = kitchenCardWidth(width);
+    int y = 16;
+    for (size_t start = 0; start < order_.size(); start += size_t(columns_)) {
+        int rowHeight = 0;
+        const size_t end = std::min(order_.size(), start + size_t(columns_));
+        for (size_t i = start; i < end; ++i) {
+            KitchenOrderCard* card = cards_.at(order_[i]);
+            card->resize(cardWidth, card->height());
+            card->layout()->activate();
+            const int h = card->layout()->hasHeightForWidth()
+                              ? card->layout()->heightForWidth(cardWidth)
+                              : card->sizeHint().height();
+            rowHeight = std::max(rowHeight, h);
+        }
+        for (size_t i = start; i < end; ++i) {
+            KitchenOrderCard* card = cards_.at(order_[i]);
+            const int h = card->layout()->hasHeightForWidth()
+                              ? card->layout()->heightForWidth(cardWidth)
+                              : card->sizeHint().height();
+            card->setGeometry(16 + int(i - start) * (cardWidth + 16), y, cardWidth, h);
+            card->show();
+        }
+        y += rowHeight + 16;
+    }
+    grid_->resize(width, y);
+}

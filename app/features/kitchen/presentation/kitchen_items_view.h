@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QSet>
+#include <QWidget>
+#include <map>
+#include <vector>
+
+#include "core/state/async_value.h"
+#include "features/kitchen/presentation/kitchen_order_card.h"
+
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+
+// One tab of the kitchen display: a progress ring while loading, the error panel with
+// Retry, the empty state, or the orders as cards in columns by the view's width. Cards are
+// kept per sale across updates, so the scroll position survives a refresh.
+class KitchenItemsView : public QWidget {
+    Q_OBJECT
+
+public:
+    KitchenItemsView(QString emptyText, std::function<void()> retry, QWidget* parent = nullptr);
+
+    void setItems(const AsyncValue<std::vector<KitchenOrderItem>>& items, const QSet<QString>& busy,
+                  const KitchenOrderCard::Action& action);
+    void setEmptyText(const QString& text);
+
+    // The cards in their order on screen.
+    QList<KitchenOrderCard*> cards() const;
+    int columnCount() const { return columns_; }
+    QWidget* currentPage() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+
+    std::function<void()> retry_;
+    QStackedWidget* pages_;
+    QWidget* loading_;
+    QWidget* errorHost_;
+    QWidget* empty_;
+    QLabel* emptyText_;
+    QScrollArea* scroll_;
+    QWidget* grid_;
+    std::vector<QString> order_;
+    std::map<QString, KitchenOrderCard*> cards_;
+    int columns_ = 1;
+};

@@ -1,0 +1,210 @@
+#include "features/kitchen/presentation/kitchen_order_card.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "features/kitchen/presentation/kitchen_status_badge.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
+#include "shared/app_label.h"
+#include "shared/busy_button.h"
+#include "shared/flow_layout.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+constexpr int kCompactCard = 480;
+constexpr int kCompactWindow = 600;
+
+QWidget* headerChip(AppIcon icon, const QString& text, bool compact, QWidget* parent,
+                    QList<QLabel*>& chips) {
+    const AppTheme& theme = activeAppTheme();
+    auto* chip = new QFrame(parent);
+    chip->setObjectName(QStringLiteral("kitchenHeaderChip"));
+    chip->setStyleSheet(
+        QStringLiteral("#kitchenHeaderChip { background: %1; border-radius: 12px; }")
+            .arg(theme.colorScheme.surfaceContainerHigh.name()));
+    chip->setMaximumWidth(compact ? 210 : 260);
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 3, 10, 3);
+    row->setSpacing(4);
+    auto* glyph = new AppIconWidget(icon, 14, chip);
+    glyph->setColor(theme.colorScheme.onSurfaceVariant);
+    row->addWidget(glyph);
+    auto* label = makeLabel(QString(), theme.textTheme.labelMedium, chip, Tone::muted);
+    label->setObjectName(QStringLiteral("kitchenHeaderChipText"));
+    const int room = (compact ? 210 : 260) - 40;
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    label->setToolTip(text);
+    row->addWidget(label);
+    chips << label;
+    return chip;
+}
+
+QString actionLabel(const AppLocalizations& t, const QString& next) {
+    if (next == KitchenItemStatus::preparing) return t.kitchenMarkPreparing();
+    if (next == KitchenItemStatus::ready) return t.kitchenMarkReady();
+    if (next == KitchenItemStatus::completed) return t.kitchenMarkCompleted();
+    return t.kitchenStatusNew();
+}
+
+}  // namespace
+
+KitchenOrderCard::KitchenOrderCard(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("kitchenOrderCard"));
+    markAsCard(this);
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+}
+
+void KitchenOrderCard::show(const std::vector<KitchenOrderItem>& group, const QSet<QString>& busy,
+                            const Action& action) {
+    group_ = group;
+    busy_ = busy;
+    action_ = action;
+    compact_ = width() < kCompactCard;
+    rebuild();
+}
+
+QString KitchenOrderCard::titleText() const { return title_ ? title_->text() : QString(); }
+
+QStringList KitchenOrderCard::chipTexts() const {
+    QStringList out;
+    for (QLabel* chip : chips_) out << chip->toolTip();
+    return out;
+}
+
+void KitchenOrderCard::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    const bool compact = width() < kCompactCard;
+    if (compact != compact_ && !group_.empty()) {
+        compact_ = compact;
+        rebuild();
+    }
+}
+
+void KitchenOrderCard::rebuild() {
+    if (group_.empty()) return;
+    // Later: the rebuild may come from a press of one of its own buttons.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    chips_.clear();
+    const AppLocalizations& t = textsFor(this);
+    const AppTheme& theme = activeAppTheme();
+    const KitchenOrderItem& first = group_.front();
+    content_ = new QWidget(this);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QWidget(content_);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(16, 12, 16, 12);
+    headerColumn->setSpacing(8);
+    title_ = makeLabel(QStringLiteral("#") + first.saleNumber, theme.textTheme.titleMedium, header);
+    title_->setObjectName(QStringLiteral("kitchenOrderTitle"));
+    title_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    const QLocale locale(t.localeName());
+    const QDateTime local = first.createdAt.toLocalTime();
+    auto* time =
+        makeLabel(locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(" · ") +
+                      locale.toString(local.time(), QLocale::ShortFormat),
+                  theme.textTheme.bodySmall, header, Tone::muted);
+    time->setObjectName(QStringLiteral("kitchenOrderTime"));
+    auto* chips = new QWidget(header);
+    auto* flow = new FlowLayout(chips, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    if (first.tableLabel) {
+        flow->addWidget(
+            headerChip(AppIcon::tableRestaurant, *first.tableLabel, compact_, chips, chips_));
+    }
+    if (first.staffName) {
+        flow->addWidget(
+            headerChip(AppIcon::person, t.orderSentBy(*first.staffName), compact_, chips, chips_));
+    }
+    chips->setVisible(!chips_.isEmpty());
+    if (compact_) {
+        auto* top = new QHBoxLayout;
+        top->addWidget(title_, 1);
+        top->addWidget(time);
+        headerColumn->addLayout(top);
+        headerColumn->addWidget(chips);
+    } else {
+        auto* top = new QHBoxLayout;
+        top->setSpacing(10);
+        top->addWidget(title_);
+        top->addWidget(chips, 1);
+        top->addWidget(time, 0, Qt::AlignTop);
+        headerColumn->addLayout(top);
+    }
+    column->addWidget(header);
+    auto* divider = new QFrame(content_);
+    markAsDivider(divider);
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+
+    const bool compactRow = window()->width() < kCompactWindow;
+    for (size_t i = 0; i < group_.size(); ++i) {
+        const KitchenOrderItem& item = group_[i];
+        if (i > 0) {
+            auto* holder = new QWidget(content_);
+            auto* indent = new QHBoxLayout(holder);
+            indent->setContentsMargins(16, 0, 0, 0);
+            auto* line = new QFrame(holder);
+            markAsDivider(line);
+            line->setFixedHeight(1);
+            indent->addWidget(line);
+            column->addWidget(holder);
+        }
+        auto* row = new QWidget(content_);
+        row->setObjectName(QStringLiteral("kitchenItemRow"));
+        row->setProperty("itemId", item.itemId);
+        auto* rowColumn = new QVBoxLayout(row);
+        rowColumn->setContentsMargins(16, 10, 16, 10);
+        rowColumn->setSpacing(8);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(10);
+        const int square = compactRow ? 30 : 34;
+        auto* quantity = makeLabel(QString::number(item.quantity) + QStringLiteral("×"),
+                                   theme.textTheme.labelLarge, row);
+        quantity->setObjectName(QStringLiteral("kitchenItemQuantity"));
+        quantity->setFont(fontOf(theme.textTheme.labelLarge, true));
+        quantity->setAlignment(Qt::AlignCenter);
+        quantity->setMinimumSize(square, square);
+        quantity->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 8px; padding: 0 4px;")
+                .arg(theme.colorScheme.primaryContainer.name()));
+        line->addWidget(quantity);
+        auto* name = makeLabel(item.productName, theme.textTheme.bodyLarge, row);
+        name->setObjectName(QStringLiteral("kitchenItemName"));
+        name->setWordWrap(true);
+        line->addWidget(name, 1);
+        line->addWidget(new KitchenStatusBadge(item.status, compactRow, row));
+        rowColumn->addLayout(line);
+        const std::optional<QString> next = item.nextStatus();
+        if (action_ && next) {
+            auto* button = new BusyButton(row, 16);
+            button->setObjectName(QStringLiteral("kitchenAdvanceButton"));
+            setButtonVariant(button, AppButtonVariant::filled);
+            button->setIdle(actionLabel(t, *next));
+            button->setTrailingIcon(
+                appIcon(AppIcon::arrowForward, theme.colorScheme.onPrimary, 18));
+            const bool busy = busy_.contains(item.itemId);
+            button->setBusy(busy);
+            button->setEnabled(!busy);
+            const Action action = action_;
+            connect(button, &QPushButton::clicked, button, [action, item] { action(item); });
+            rowColumn->addWidget(button, 0, Qt::AlignRight);
+        }
+        column->addWidget(row);
+    }
+    column_->addWidget(content_);
+}

@@ -1,0 +1,91 @@
+#include "features/kitchen/presentation/kitchen_status_badge.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "core/theme/apply_app_theme.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_label.h"
+#include "shared/ui_support.h"
+
+namespace {
+const QColor kOrange(0xF5, 0x7C, 0x00);
+const QColor kGreen(0x2E, 0x7D, 0x32);
+
+QString rgba(QColor color, qreal opacity) {
+    color.setAlphaF(opacity);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF(), 0, 'f', 2);
+}
+}  // namespace
+
+KitchenStatusLook kitchenStatusLook(const std::optional<QString>& status,
+                                    const QObject* textContext) {
+    const AppLocalizations& t = textsFor(textContext);
+    const AppColorScheme& colors = activeAppTheme().colorScheme;
+    const QString normalized = KitchenItemStatus::normalize(status);
+    if (normalized == KitchenItemStatus::newStatus) {
+        return {normalized, t.kitchenStatusNew(), colors.primary, AppIcon::newReleases};
+    }
+    if (normalized == KitchenItemStatus::preparing) {
+        return {normalized, t.kitchenStatusPreparing(), kOrange, AppIcon::soupKitchen};
+    }
+    if (normalized == KitchenItemStatus::ready) {
+        return {normalized, t.kitchenStatusReady(), kGreen, AppIcon::notificationsActive};
+    }
+    return {normalized, t.kitchenStatusCompleted(), colors.outline, AppIcon::checkCircle};
+}
+
+KitchenStatusBadge::KitchenStatusBadge(const std::optional<QString>& status, bool compact,
+                                       QWidget* parent)
+    : QFrame(parent), status_(status), compact_(compact) {
+    setObjectName(QStringLiteral("kitchenStatusBadge"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setSpacing(5);
+    icon_ = new AppIconWidget(AppIcon::checkCircle, 14, this);
+    row->addWidget(icon_);
+    label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("kitchenStatusBadgeLabel"));
+    row->addWidget(label_);
+    onLanguageChanged(this, [this] { refresh(); });
+    refresh();
+}
+
+void KitchenStatusBadge::setStatus(const std::optional<QString>& status) {
+    status_ = status;
+    refresh();
+}
+
+void KitchenStatusBadge::setCompact(bool compact) {
+    if (compact_ == compact) return;
+    compact_ = compact;
+    refresh();
+}
+
+QString KitchenStatusBadge::labelText() const { return label_->text(); }
+
+void KitchenStatusBadge::refresh() {
+    look_ = kitchenStatusLook(status_, this);
+    label_->setText(look_.label);
+    label_->setFont(fontOf(activeAppTheme().textTheme.labelSmall, true));
+    label_->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(look_.color.name()));
+    icon_->setIcon(look_.icon);
+    icon_->setColor(look_.color);
+    icon_->setVisible(!compact_);
+    if (compact_) {
+        layout()->setContentsMargins(7, 3, 7, 3);
+    } else {
+        layout()->setContentsMargins(9, 5, 9, 5);
+    }
+    const int radius = (sizeHint().height() + 1) / 2;
+    setStyleSheet(QStringLiteral("#kitchenStatusBadge { background: %1; border: 1px solid %2; "
+                                 "border-radius: %3px; }")
+                      .arg(rgba(look_.color, 0.12), rgba(look_.color, 0.35))
+                      .arg(radius));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+#include <optional>
+
+#include "shared/app_icon.h"
+
+class AppIconWidget;
+class QLabel;
+
+// How a kitchen status shows: the catalogue label, the colour and the icon of the
+// normalized status (anything but the four statuses shows as "completed").
+struct KitchenStatusLook {
+    QString status;  // normalized
+    QString label;
+    QColor color;
+    AppIcon icon;
+};
+KitchenStatusLook kitchenStatusLook(const std::optional<QString>& status,
+                                    const QObject* textContext);
+
+// The coloured status chip of a kitchen item: a pill filled with the status colour at 12 %
+// and bordered with it at 35 %, the label in small bold type; the full form puts the icon
+// before the label, the compact one shows the label alone.
+class KitchenStatusBadge : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit KitchenStatusBadge(const std::optional<QString>& status, bool compact = false,
+                                QWidget* parent = nullptr);
+
+    void setStatus(const std::optional<QString>& status);
+    void setCompact(bool compact);
+    const KitchenStatusLook& look() const { return look_; }
+    QString labelText() const;
+    bool isCompact() const { return compact_; }
+
+private:
+    void refresh();
+
+    std::optional<QString> status_;
+    bool compact_;
+    KitchenStatusLook look_;
+    AppIconWidget* icon_;
+    QLabel* label_;
+};

@@ -1,0 +1,639 @@
+#include "features/restaurant/presentation/add_order_items_screen.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "core/errors/app_exception.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/money_format.h"
+#include "core/utils/when_finished.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "shared/category_icon.h"
+#include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/providers/products_stream_provider.h"
+#include "features/sales/providers/sales_repository_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
+#include "shared/app_label.h"
+#include "shared/app_snack_bar.h"
+#include "shared/busy_button.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/flow_layout.h"
+#include "shared/management_page.h"
+#include "shared/pushed_page.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+constexpr int kWideWindow = 900;
+
+QToolButton* stepButton(const QString& text, const char* name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setFixedSize(30, 30);
+    return button;
+}
+
+QFrame* dividerLine(QWidget* parent, bool vertical) {
+    auto* line = new QFrame(parent);
+    markAsDivider(line);
+    if (vertical) {
+        line->setFixedWidth(1);
+    } else {
+        line->setFixedHeight(1);
+    }
+    return line;
+}
+
+}  // namespace
+
+OrderMenuItemCard::OrderMenuItemCard(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("orderMenuItemCard"));
+    setCursor(Qt::PointingHandCursor);
+    const AppTheme& theme = activeAppTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(6);
+    auto* imageBox = new QWidget(this);
+    auto* imageGrid = new QGridLayout(imageBox);
+    imageGrid->setContentsMargins(0, 0, 0, 0);
+    icon_ = new QLabel(imageBox);
+    icon_->setAlignment(Qt::AlignCenter);
+    icon_->setMinimumHeight(40);
+    icon_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    icon_->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                             .arg(theme.colorScheme.surfaceContainerHigh.name()));
+    imageGrid->addWidget(icon_, 0, 0);
+    badge_ = new QLabel(imageBox);
+    badge_->setObjectName(QStringLiteral("orderMenuItemBadge"));
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setMinimumSize(24, 24);
+    badge_->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 12px; "
+                       "font-weight: bold; padding: 0 6px;")
+            .arg(theme.colorScheme.primary.name(), theme.colorScheme.onPrimary.name()));
+    imageGrid->addWidget(badge_, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    column->addWidget(imageBox, 1);
+    name_ = makeLabel(QString(), theme.textTheme.titleSmall, this);
+    name_->setObjectName(QStringLiteral("orderMenuItemName"));
+    name_->setWordWrap(true);
+    name_->setMaximumHeight(name_->fontMetrics().lineSpacing() * 2 + 2);
+    column->addWidget(name_);
+    price_ = makeLabel(QString(), theme.textTheme.bodyMedium, this, Tone::primary);
+    price_->setObjectName(QStringLiteral("orderMenuItemPrice"));
+    column->addWidget(price_);
+    auto* steps = new QHBoxLayout;
+    minus_ = stepButton(QStringLiteral("-"), "orderMenuItemMinus", this);
+    plus_ = stepButton(QStringLiteral("+"), "orderMenuItemPlus", this);
+    quantity_ = makeLabel(QString(), theme.textTheme.titleSmall, this);
+    quantity_->setObjectName(QStringLiteral("orderMenuItemQuantity"));
+    quantity_->setAlignment(Qt::AlignCenter);
+    steps->addWidget(minus_);
+    steps->addWidget(quantity_, 1);
+    steps->addWidget(plus_);
+    column->addLayout(steps);
+    connect(minus_, &QToolButton::clicked, this, [this] { emit changeRequested(product_, -1); });
+    connect(plus_, &QToolButton::clicked, this, [this] { emit changeRequested(product_, +1); });
+}
+
+void OrderMenuItemCard::show(const ProductEntity& product, const QString& iconName,
+                             const QString& currency, int64_t quantity, bool canAdd) {
+    const AppTheme& theme = activeAppTheme();
+    product_ = product;
+    canAdd_ = canAdd;
+    icon_->setPixmap(
+        appIcon(categoryAppIcon(iconName), theme.colorScheme.onSurfaceVariant, 36).pixmap(36, 36));
+    badge_->setText(QString::number(quantity));
+    badge_->setVisible(quantity > 0);
+    name_->setText(product.name);
+    price_->setText(formatMoney(currency, product.price));
+    quantity_->setText(QString::number(quantity));
+    minus_->setEnabled(quantity != 0);
+    plus_->setEnabled(canAdd);
+    const bool picked = quantity > 0;
+    setStyleSheet(QStringLiteral("#orderMenuItemCard { background: %1; border: %2px solid %3; "
+                                 "border-radius: 14px; }")
+                      .arg(picked ? theme.colorScheme.primaryContainer.name()
+                                  : theme.colorScheme.surfaceContainerLow.name())
+                      .arg(picked ? 2 : 1)
+                      .arg(picked ? theme.colorScheme.primary.name()
+                                  : theme.colorScheme.outlineVariant.name()));
+}
+
+QString OrderMenuItemCard::badgeText() const {
+    return badge_->isVisibleTo(this) ? badge_->text() : QString();
+}
+
+void OrderMenuItemCard::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos()) && canAdd_) {
+        emit changeRequested(product_, +1);
+    }
+}
+
+AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessEntity business,
+                                         SaleEntity sale, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      business_(std::move(business)),
+      sale_(std::move(sale)),
+      selection_(business_.blockSaleWhenOutOfStock) {
+    setObjectName(QStringLiteral("addOrderItemsScreen"));
+    const AppTheme& theme = activeAppTheme();
+    const AppColorScheme& c = theme.colorScheme;
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    page_ = new ManagementPage(this);
+    root->addWidget(page_);
+    body_ = new QStackedWidget(page_);
+    loading_ = new QWidget(body_);
+    (new QVBoxLayout(loading_))
+        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    body_->addWidget(loading_);
+    errorHost_ = new QWidget(body_);
+    new QVBoxLayout(errorHost_);
+    body_->addWidget(errorHost_);
+
+    content_ = new QWidget(body_);
+    auto* row = new QHBoxLayout(content_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* left = new QWidget(content_);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(8);
+    auto* top = new QWidget(left);
+    auto* topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(16, 12, 16, 0);
+    topColumn->setSpacing(8);
+    auto* searchRow = new QHBoxLayout;
+    search_ = new QLineEdit(top);
+    search_->setObjectName(QStringLiteral("addItemsSearch"));
+    search_->setClearButtonEnabled(true);
+    search_->addAction(appIcon(AppIcon::search, c.onSurfaceVariant, 20),
+                       QLineEdit::LeadingPosition);
+    searchRow->addWidget(search_, 1);
+    scan_ = new QToolButton(top);
+    scan_->setObjectName(QStringLiteral("addItemsScan"));
+    scan_->setIcon(appIcon(AppIcon::qrCodeScanner, c.onSecondaryContainer, 22));
+    scan_->setFixedSize(44, 44);
+    scan_->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; }")
+                             .arg(c.secondaryContainer.name()));
+    searchRow->addWidget(scan_);
+    topColumn->addLayout(searchRow);
+    chipScroll_ = new QScrollArea(top);
+    chipScroll_->setObjectName(QStringLiteral("addItemsChips"));
+    chipScroll_->setFixedHeight(36);
+    chipScroll_->setFrameShape(QFrame::NoFrame);
+    chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll_->setWidgetResizable(true);
+    chipHost_ = new QWidget(chipScroll_);
+    chipFlow_ = new FlowLayout(chipHost_, 8);
+    chipFlow_->setWrapping(false);
+    chipFlow_->setContentsMargins(0, 0, 0, 0);
+    chipScroll_->setWidget(chipHost_);
+    topColumn->addWidget(chipScroll_);
+    leftColumn->addWidget(top);
+
+    gridStack_ = new QStackedWidget(left);
+    gridScroll_ = new QScrollArea(gridStack_);
+    gridScroll_->setObjectName(QStringLiteral("addItemsGrid"));
+    gridScroll_->setFrameShape(QFrame::NoFrame);
+    gridScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gridScroll_->setWidgetResizable(false);
+    gridHost_ = new QWidget(gridScroll_);
+    gridScroll_->setWidget(gridHost_);
+    gridStack_->addWidget(gridScroll_);
+    noMatch_ = makeLabel(QString(), theme.textTheme.bodyLarge, gridStack_, Tone::muted);
+    noMatch_->setObjectName(QStringLiteral("addItemsNoMatch"));
+    noMatch_->setAlignment(Qt::AlignCenter);
+    gridStack_->addWidget(noMatch_);
+    leftColumn->addWidget(gridStack_, 1);
+
+    bottomBar_ = new QWidget(left);
+    bottomBar_->setObjectName(QStringLiteral("addItemsBottomBar"));
+    auto* barRow = new QHBoxLayout(bottomBar_);
+    barRow->setContentsMargins(16, 16, 16, 16);
+    barSubmit_ = new BusyButton(bottomBar_);
+    barSubmit_->setObjectName(QStringLiteral("addItemsSubmit"));
+    setButtonVariant(barSubmit_, AppButtonVariant::filled);
+    barRow->addWidget(barSubmit_);
+    leftColumn->addWidget(bottomBar_);
+    row->addWidget(left, 1);
+
+    divider_ = dividerLine(content_, true);
+    row->addWidget(divider_);
+    panel_ = new QWidget(content_);
+    panel_->setObjectName(QStringLiteral("selectedOrderItemsPanel"));
+    auto* panelColumn = new QVBoxLayout(panel_);
+    panelColumn->setContentsMargins(16, 16, 16, 16);
+    panelColumn->setSpacing(10);
+    auto* head = new QHBoxLayout;
+    auto* bag = new QLabel(panel_);
+    bag->setPixmap(appIcon(AppIcon::shoppingBag, c.primary, 26).pixmap(26, 26));
+    head->addWidget(bag, 0, Qt::AlignTop);
+    auto* headTexts = new QVBoxLayout;
+    auto* panelTitle = makeLabel(QString(), theme.textTheme.titleMedium, panel_);
+    panelTitle->setObjectName(QStringLiteral("selectedOrderItemsTitle"));
+    panelTitle->setFont(fontOf(theme.textTheme.titleMedium, true));
+    headTexts->addWidget(panelTitle);
+    panelCount_ = makeLabel(QString(), theme.textTheme.bodySmall, panel_, Tone::muted);
+    panelCount_->setObjectName(QStringLiteral("selectedOrderItemsCount"));
+    headTexts->addWidget(panelCount_);
+    head->addLayout(headTexts, 1);
+    panelColumn->addLayout(head);
+    auto* listScroll = new QScrollArea(panel_);
+    listScroll->setFrameShape(QFrame::NoFrame);
+    listScroll->setWidgetResizable(true);
+    listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* listHost = new QWidget(listScroll);
+    auto* listColumn = new QVBoxLayout(listHost);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    selectedList_ = new QVBoxLayout;
+    selectedList_->setSpacing(8);
+    listColumn->addLayout(selectedList_);
+    selectedEmpty_ = new QWidget(listHost);
+    auto* emptyColumn = new QVBoxLayout(selectedEmpty_);
+    auto* touch = new QLabel(selectedEmpty_);
+    touch->setPixmap(appIcon(AppIcon::touchApp, c.outline, 40).pixmap(40, 40));
+    emptyColumn->addWidget(touch, 0, Qt::AlignHCenter);
+    auto* emptyText = makeLabel(QString(), theme.textTheme.bodyMedium, selectedEmpty_, Tone::muted);
+    emptyText->setObjectName(QStringLiteral("selectedOrderItemsEmpty"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    listColumn->addWidget(selectedEmpty_);
+    listColumn->addStretch(1);
+    listScroll->setWidget(listHost);
+    panelColumn->addWidget(listScroll, 1);
+    panelColumn->addWidget(dividerLine(panel_, false));
+    auto* totalRow = new QHBoxLayout;
+    auto* subtotalLabel = makeLabel(QString(), theme.textTheme.bodyLarge, panel_, Tone::muted);
+    subtotalLabel->setObjectName(QStringLiteral("selectedOrderItemsSubtotalLabel"));
+    totalRow->addWidget(subtotalLabel, 1);
+    subtotal_ = makeLabel(QString(), theme.textTheme.titleMedium, panel_);
+    subtotal_->setObjectName(QStringLiteral("selectedOrderItemsSubtotal"));
+    subtotal_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    totalRow->addWidget(subtotal_);
+    panelColumn->addLayout(totalRow);
+    panelSubmit_ = new BusyButton(panel_);
+    panelSubmit_->setObjectName(QStringLiteral("addItemsSubmit"));
+    setButtonVariant(panelSubmit_, AppButtonVariant::filled);
+    panelColumn->addWidget(panelSubmit_);
+    row->addWidget(panel_);
+    body_->addWidget(content_);
+    page_->setBody(body_);
+
+    connect(search_, &QLineEdit::textChanged, this, &AddOrderItemsScreen::onSearchChanged);
+    connect(scan_, &QToolButton::clicked, this, &AddOrderItemsScreen::openScanScreen);
+    connect(panelSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
+    connect(barSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
+    onLanguageChanged(this, [this, panelTitle, emptyText, subtotalLabel] {
+        const AppLocalizations& t = textsFor(this);
+        page_->setTitle(t.addItemsToOrder(sale_.saleNumber));
+        search_->setPlaceholderText(t.searchNameSkuBarcode());
+        scan_->setToolTip(t.scanBarcode());
+        noMatch_->setText(t.noProductsMatchSearch());
+        panelTitle->setText(t.currentOrder());
+        emptyText->setText(t.tapProductToAdd());
+        subtotalLabel->setText(t.subtotal());
+        refresh();
+    });
+    subscribe();
+    relayout();
+    refresh();
+}
+
+void AddOrderItemsScreen::subscribe() {
+    using Products = AsyncValue<std::vector<ProductEntity>>;
+    using Categories = AsyncValue<std::vector<CategoryEntity>>;
+    const auto& products = productsForBusinessProvider(business_.id);
+    productsSubscription_ =
+        container_.listen(products, [this](const Products*, const Products& next) {
+            products_ = next;
+            refresh();
+        });
+    products_ = container_.read(products);
+    const auto& categories = categoriesForBusinessProvider(business_.id);
+    auto take = [this](const Categories& value) {
+        categories_ =
+            value.hasValue() && !value.hasError() ? value.value() : std::vector<CategoryEntity>{};
+    };
+    categoriesSubscription_ =
+        container_.listen(categories, [this, take](const Categories*, const Categories& next) {
+            take(next);
+            refresh();
+        });
+    take(container_.read(categories));
+}
+
+QWidget* AddOrderItemsScreen::currentBodyPage() const { return body_->currentWidget(); }
+
+BusyButton* AddOrderItemsScreen::submitButton() const { return wide_ ? panelSubmit_ : barSubmit_; }
+
+QList<OrderMenuItemCard*> AddOrderItemsScreen::cards() const {
+    QList<OrderMenuItemCard*> out;
+    for (const QString& id : cardOrder_) out << cards_.at(id);
+    return out;
+}
+
+void AddOrderItemsScreen::refresh() {
+    if (!products_.hasValue()) {
+        bottomBar_->setVisible(false);
+        if (!products_.hasError()) {
+            body_->setCurrentWidget(loading_);
+            return;
+        }
+        QLayout* layout = errorHost_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const QString businessId = business_.id;
+        auto* panel = new AppErrorPanel(
+            errorDisplayText(products_.error()),
+            [this, businessId] { container_.invalidate(productsForBusinessProvider(businessId)); },
+            QStringLiteral("Retry"), errorHost_);
+        panel->setObjectName(QStringLiteral("addItemsErrorPanel"));
+        layout->addWidget(panel);
+        body_->setCurrentWidget(errorHost_);
+        return;
+    }
+    available_ = availableOrderProducts(products_.value());
+    body_->setCurrentWidget(content_);
+    bottomBar_->setVisible(!wide_);
+    refreshChips();
+    refreshGrid();
+    refreshPanel();
+    refreshSubmit();
+}
+
+void AddOrderItemsScreen::refreshChips() {
+    const std::vector<CategoryEntity> listed = listedOrderCategories(categories_, available_);
+    const bool inForce = selectedCategoryId_ &&
+                         std::any_of(listed.begin(), listed.end(), [&](const CategoryEntity& c) {
+                             return c.id == *selectedCategoryId_;
+                         });
+    qDeleteAll(chipButtons_);
+    chipButtons_.clear();
+    chipScroll_->setVisible(!listed.empty());
+    if (listed.empty()) return;
+    auto addChip = [this](const QString& text, bool selected, std::optional<QString> id) {
+        auto* chip = new QPushButton(text, chipHost_);
+        chip->setObjectName(QStringLiteral("addItemsChip"));
+        chip->setCheckable(true);
+        chip->setChecked(selected);
+        setButtonVariant(chip, selected ? AppButtonVariant::filled : AppButtonVariant::outlined);
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            selectedCategoryId_ = id;
+            refresh();
+        });
+        chipFlow_->addWidget(chip);
+        chipButtons_ << chip;
+    };
+    addChip(textsFor(this).all(), !inForce, std::nullopt);
+    for (const CategoryEntity& category : listed) {
+        addChip(category.name, inForce && category.id == *selectedCategoryId_, category.id);
+    }
+}
+
+void AddOrderItemsScreen::refreshGrid() {
+    const std::vector<CategoryEntity> listed = listedOrderCategories(categories_, available_);
+    std::optional<QString> category;
+    for (const CategoryEntity& c : listed) {
+        if (selectedCategoryId_ && c.id == *selectedCategoryId_) category = c.id;
+    }
+    shown_ = filterOrderProducts(available_, search_->text(), category);
+    gridStack_->setCurrentWidget(shown_.empty() ? static_cast<QWidget*>(noMatch_) : gridScroll_);
+    std::map<QString, QString> iconOf;
+    for (const CategoryEntity& c : categories_) iconOf[c.id] = c.iconName;
+    std::map<QString, OrderMenuItemCard*> next;
+    cardOrder_.clear();
+    for (const ProductEntity& product : shown_) {
+        OrderMenuItemCard* card = nullptr;
+        if (auto found = cards_.find(product.id); found != cards_.end()) {
+            card = found->second;
+            cards_.erase(found);
+        } else {
+            card = new OrderMenuItemCard(gridHost_);
+            connect(card, &OrderMenuItemCard::changeRequested, this,
+                    &AddOrderItemsScreen::_changeQuantity);
+        }
+        const auto icon = product.categoryId ? iconOf.find(*product.categoryId) : iconOf.end();
+        card->show(product, icon == iconOf.end() ? QString() : icon->second, business_.currency,
+                   selection_.quantityOf(product.id), selection_.canTakeOneMore(product));
+        next.emplace(product.id, card);
+        cardOrder_.push_back(product.id);
+    }
+    for (auto& [id, card] : cards_) delete card;
+    cards_ = std::move(next);
+    placeCards();
+}
+
+void AddOrderItemsScreen::placeCards() {
+    const int width = gridScroll_->viewport()->width();
+    columns_ = orderProductGridColumns(width);
+    const int side = wide_ ? 20 : 16;
+    const qreal ratio = wide_ ? 0.8 : 0.72;
+    const int cardWidth = std::max(40, (width - 2 * side - (columns_ - 1) * 14) / columns_);
+    const int cardHeight = int(cardWidth / ratio);
+    for (size_t i = 0; i < cardOrder_.size(); ++i) {
+        OrderMenuItemCard* card = cards_.at(cardOrder_[i]);
+        const int r = int(i) / columns_;
+        const int col = int(i) % columns_;
+        card->setGeometry(side + col * (cardWidth + 14), 4 + r * (cardHeight + 14), cardWidth,
+                          cardHeight);
+        card->show();
+    }
+    const int rows = (int(cardOrder_.size()) + columns_ - 1) / columns_;
+    gridHost_->resize(width, 4 + rows * (cardHeight + 14) - (rows > 0 ? 14 : 0) + 20);
+}
+
+void AddOrderItemsScreen::refreshPanel() {
+    const AppLocalizations& t = textsFor(this);
+    for (QWidget* tile : selectedTiles_) delete tile;
+    selectedTiles_.clear();
+    const AppTheme& theme = activeAppTheme();
+    int64_t units = 0;
+    int64_t subtotalMinor = 0;
+    QWidget* host = selectedEmpty_->parentWidget();
+    for (const ProductEntity& product : available_) {
+        const int64_t quantity = selection_.quantityOf(product.id);
+        if (quantity <= 0) continue;
+        units += quantity;
+        const CartLine line{product.id, product.name, product.price, quantity};
+        subtotalMinor += line.lineTotalMinor();
+        auto* tile = new QFrame(host);
+        tile->setObjectName(QStringLiteral("selectedOrderItemTile"));
+        markAsCard(tile);
+        auto* tileRow = new QHBoxLayout(tile);
+        tileRow->setContentsMargins(12, 8, 8, 8);
+        auto* texts = new QVBoxLayout;
+        auto* name = makeLabel(product.name, theme.textTheme.titleSmall, tile);
+        name->setObjectName(QStringLiteral("selectedOrderItemName"));
+        name->setWordWrap(true);
+        texts->addWidget(name);
+        auto* total = makeLabel(formatMoney(business_.currency, line.lineTotal()),
+                                theme.textTheme.bodySmall, tile, Tone::muted);
+        total->setObjectName(QStringLiteral("selectedOrderItemTotal"));
+        texts->addWidget(total);
+        tileRow->addLayout(texts, 1);
+        auto* minus = stepButton(QStringLiteral("-"), "selectedOrderItemMinus", tile);
+        auto* count = makeLabel(QString::number(quantity), theme.textTheme.titleSmall, tile);
+        count->setObjectName(QStringLiteral("selectedOrderItemQuantity"));
+        auto* plus = stepButton(QStringLiteral("+"), "selectedOrderItemPlus", tile);
+        plus->setEnabled(selection_.canTakeOneMore(product));
+        tileRow->addWidget(minus);
+        tileRow->addWidget(count);
+        tileRow->addWidget(plus);
+        connect(minus, &QToolButton::clicked, this,
+                [this, product] { _changeQuantity(product, -1); });
+        connect(plus, &QToolButton::clicked, this,
+                [this, product] { _changeQuantity(product, +1); });
+        selectedList_->addWidget(tile);
+        selectedTiles_ << tile;
+    }
+    selectedEmpty_->setVisible(selectedTiles_.isEmpty());
+    panelCount_->setText(selectedTiles_.isEmpty() ? t.noItemsYet() : t.itemsSelected(int(units)));
+    subtotal_->setText(formatMoney(business_.currency, double(subtotalMinor) / 100.0));
+    panelSubmit_->setIdle(
+        t.addSelectedItems(int(units)),
+        appIcon(AppIcon::soupKitchen, activeAppTheme().colorScheme.onPrimary, 18));
+    barSubmit_->setIdle(t.addSelectedItems(int(selection_.units())),
+                        appIcon(AppIcon::soupKitchen, activeAppTheme().colorScheme.onPrimary, 18));
+}
+
+void AddOrderItemsScreen::refreshSubmit() {
+    const bool enabled = selection_.units() > 0 && !submitting_;
+    for (BusyButton* button : {panelSubmit_, barSubmit_}) {
+        button->setBusy(submitting_);
+        button->setEnabled(enabled);
+    }
+}
+
+void AddOrderItemsScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void AddOrderItemsScreen::relayout() {
+    const int windowWidth = window()->width();
+    wide_ = windowWidth >= kWideWindow;
+    panel_->setVisible(wide_);
+    divider_->setVisible(wide_);
+    panel_->setFixedWidth(windowWidth >= 1200 ? 360 : 320);
+    bottomBar_->setVisible(!wide_ && products_.hasValue() && !products_.hasError());
+    placeCards();
+}
+
+void AddOrderItemsScreen::onSearchChanged(const QString& text) {
+    if (const auto product = productWithBarcode(available_, text)) {
+        _changeQuantity(*product, +1);
+        // Cleared once this change has finished: clearing inside it loses the next scan.
+        QTimer::singleShot(0, search_, [field = search_] { field->clear(); });
+        return;
+    }
+    refreshGrid();
+}
+
+void AddOrderItemsScreen::_changeQuantity(const ProductEntity& product, int delta) {
+    switch (selection_.change(product, delta)) {
+        case OrderItemsSelection::Change::unchanged:
+            return;
+        case OrderItemsSelection::Change::refusedByStock:
+            AppSnackBar::warning(this,
+                                 textsFor(this).maximumQuantityAvailableStock(product.stockQty));
+            return;
+        case OrderItemsSelection::Change::changed:
+            refreshGrid();
+            refreshPanel();
+            refreshSubmit();
+            return;
+    }
+}
+
+void AddOrderItemsScreen::_submit() {
+    if (selection_.isEmpty() || submitting_ || !products_.hasValue()) return;
+    std::vector<CartLine> lines = selection_.lines(products_.value());
+    if (lines.empty()) return;
+    submitting_ = true;
+    refreshSubmit();
+    std::optional<QString> userId;
+    if (const auto staff = container_.read(authSessionProvider)) userId = staff->id;
+    QFuture<void> write;
+    try {
+        write = container_.read(salesRepositoryProvider)
+                    ->addItemsToOpenOrder(business_.blockSaleWhenOutOfStock, business_.id,
+                                          std::move(lines), sale_.id, userId);
+    } catch (...) {
+        write = QtFuture::makeExceptionalFuture(std::current_exception());
+    }
+    QPointer<AddOrderItemsScreen> self(this);
+    whenFinished(write, this, [self](QFuture<void> done) {
+        if (!self) return;
+        try {
+            done.waitForFinished();
+            AppSnackBar::success(self, textsFor(self).itemsAddedToOrder());
+            self->succeeded_ = true;
+            self->submitting_ = false;
+            emit self->finished(true);
+            self->close();
+            return;
+        } catch (...) {
+            AppSnackBar::error(
+                self, textsFor(self).unexpectedError(errorDisplayText(std::current_exception())));
+        }
+        self->submitting_ = false;
+        self->refreshSubmit();
+    });
+}
+
+void AddOrderItemsScreen::openScanScreen() {
+    // The camera page returns counts to merge on a device with a camera; this one has none,
+    // and its page closes without a result.
+    pushPage(this, new OrderItemsBarcodeScanScreen);
+}
+
+OrderItemsBarcodeScanScreen::OrderItemsBarcodeScanScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("orderItemsBarcodeScanScreen"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto* page = new ManagementPage(this);
+    root->addWidget(page);
+    auto* message = makeCentredMessage(QString(), page, QStringLiteral("orderItemsScanMessage"));
+    message->setContentsMargins(24, 24, 24, 24);
+    page->setBody(message);
+    onLanguageChanged(this, [page, message, this] {
+        const AppLocalizations& t = textsFor(this);
+        page->setTitle(t.scanBarcode());
+        message->setText(t.barcodeNeedsCameraDevice());
+    });
+}
+
+void openAddOrderItemsScreen(QWidget* from, ProviderContainer& container,
+                             const BusinessEntity& business, const SaleEntity& sale,
+                             std::function<void(bool)> onClosed) {
+    auto* screen = new AddOrderItemsScreen(container, business, sale);
+    auto result = std::make_shared<bool>(false);
+    QObject::connect(screen, &AddOrderItemsScreen::finished, screen,
+                     [result](bool ok) { *result = ok; });
+    pushPage(from, screen, [result, onClosed] {
+        if (onClosed) onClosed(*result);
+    });
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <QFrame>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+#include "features/business/domain/entities/business_entity.h"
+#include "features/categories/domain/entities/category_entity.h"
+#include "features/products/domain/entities/product_entity.h"
+#include "features/restaurant/presentation/order_items_selection.h"
+#include "features/sales/domain/entities/sale_entity.h"
+
+class BusyButton;
+class FlowLayout;
+class ManagementPage;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// One product of the add-items grid: its category icon with the picked units as a badge,
+// name, price, and "-", the units and "+". A tap adds one unit.
+class OrderMenuItemCard : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit OrderMenuItemCard(QWidget* parent = nullptr);
+    void show(const ProductEntity& product, const QString& iconName, const QString& currency,
+              int64_t quantity, bool canAdd);
+    using QFrame::show;
+
+    const ProductEntity& product() const { return product_; }
+    QToolButton* minusButton() const { return minus_; }
+    QToolButton* plusButton() const { return plus_; }
+    QString badgeText() const;
+
+signals:
+    void changeRequested(const ProductEntity& product, int delta);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ProductEntity product_;
+    bool canAdd_ = false;
+    QLabel* icon_;
+    QLabel* badge_;
+    QLabel* name_;
+    QLabel* price_;
+    QLabel* quantity_;
+    QToolButton* minus_;
+    QToolButton* plus_;
+};
+
+// Adds products to an open order: a grid of the business's available products with search,
+// barcode entry and category chips, the picked units in a side panel (from 900 wide) or a
+// bottom bar, and one submit that sends them to the order, in the order they were picked.
+class AddOrderItemsScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    AddOrderItemsScreen(ProviderContainer& container, BusinessEntity business, SaleEntity sale,
+                        QWidget* parent = nullptr);
+
+    // True once a submit has stored the items; the page then closes.
+    bool succeeded() const { return succeeded_; }
+    const OrderItemsSelection& selection() const { return selection_; }
+    bool isSubmitting() const { return submitting_; }
+
+    void _changeQuantity(const ProductEntity& product, int delta);
+    void _submit();
+
+    QLineEdit* searchField() const { return search_; }
+    QToolButton* scanButton() const { return scan_; }
+    QScrollArea* chipRow() const { return chipScroll_; }
+    QList<QPushButton*> chips() const { return chipButtons_; }
+    QList<OrderMenuItemCard*> cards() const;
+    int gridColumns() const { return columns_; }
+    QWidget* selectionPanel() const { return panel_; }
+    QWidget* bottomBar() const { return bottomBar_; }
+    BusyButton* submitButton() const;
+    QLabel* panelCountText() const { return panelCount_; }
+    QLabel* subtotalText() const { return subtotal_; }
+    QLabel* noMatchText() const { return noMatch_; }
+    QList<QWidget*> selectedTiles() const { return selectedTiles_; }
+    QWidget* currentBodyPage() const;
+
+signals:
+    void finished(bool succeeded);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void subscribe();
+    void refresh();
+    void refreshChips();
+    void refreshGrid();
+    void placeCards();
+    void refreshPanel();
+    void refreshSubmit();
+    void relayout();
+    void onSearchChanged(const QString& text);
+    void openScanScreen();
+
+    ProviderContainer& container_;
+    BusinessEntity business_;
+    SaleEntity sale_;
+    OrderItemsSelection selection_;
+    std::optional<QString> selectedCategoryId_;
+    bool submitting_ = false;
+    bool succeeded_ = false;
+    bool wide_ = false;
+    int columns_ = 2;
+    AsyncValue<std::vector<ProductEntity>> products_ =
+        AsyncValue<std::vector<ProductEntity>>::loading();
+    std::vector<CategoryEntity> categories_;
+    std::vector<ProductEntity> available_;
+    std::vector<ProductEntity> shown_;
+
+    ManagementPage* page_;
+    QStackedWidget* body_;
+    QWidget* loading_;
+    QWidget* errorHost_;
+    QWidget* content_;
+    QLineEdit* search_;
+    QAction* searchIcon_ = nullptr;
+    QToolButton* scan_;
+    QScrollArea* chipScroll_;
+    QWidget* chipHost_;
+    FlowLayout* chipFlow_;
+    QList<QPushButton*> chipButtons_;
+    QStackedWidget* gridStack_;
+    QScrollArea* gridScroll_;
+    QWidget* gridHost_;
+    QLabel* noMatch_;
+    std::map<QString, OrderMenuItemCard*> cards_;
+    std::vector<QString> cardOrder_;
+    QWidget* divider_;
+    QWidget* panel_;
+    QLabel* panelCount_;
+    QVBoxLayout* selectedList_;
+    QWidget* selectedEmpty_;
+    QList<QWidget*> selectedTiles_;
+    QLabel* subtotal_;
+    BusyButton* panelSubmit_;
+    QWidget* bottomBar_;
+    BusyButton* barSubmit_;
+
+    ProviderSubscription productsSubscription_;
+    ProviderSubscription categoriesSubscription_;
+};
+
+// The camera scan page of the add-items screen. This desktop has no camera: it shows only
+// its message and closes by its back button, with no result.
+class OrderItemsBarcodeScanScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit OrderItemsBarcodeScanScreen(QWidget* parent = nullptr);
+};
+
+// Opens the add-items screen over the window of `from` for the open order `sale`;
+// `onClosed` runs once it has closed, with true after a successful submit (the caller then
+// reloads the order) and false when it was left by its back button.
+void openAddOrderItemsScreen(QWidget* from, ProviderContainer& container,
+                             const BusinessEntity& business, const SaleEntity& sale,
+                             std::function<void(bool)> onClosed = {});

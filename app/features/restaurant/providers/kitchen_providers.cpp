@@ -1,0 +1,27 @@
+#include "features/restaurant/providers/kitchen_providers.h"
+
+#include "core/providers/database_provider.h"
+#include "features/restaurant/data/kitchen_repository_impl.h"
+
+const KitchenRepositoryProvider kitchenRepositoryProvider(
+    QStringLiteral("kitchenRepositoryProvider"), [](Ref& ref) {
+        auto db = ref.watch(databaseProvider);
+        // The implementation holds the database by reference: the repository keeps it.
+        return std::shared_ptr<KitchenRepository>(
+            new KitchenRepositoryImpl(*db),
+            [db](KitchenRepository* repository) { delete repository; });
+    });
+
+const KitchenItemsFamily kitchenQueueProvider(
+    QStringLiteral("kitchenQueueProvider"),
+    [](Ref& ref, const QString& businessId) {
+        return ref.watch(kitchenRepositoryProvider)->watchItems(businessId, false);
+    },
+    /*autoDispose=*/true);
+
+const KitchenItemsFamily kitchenHistoryProvider(
+    QStringLiteral("kitchenHistoryProvider"),
+    [](Ref& ref, const QString& businessId) {
+        return ref.watch(kitchenRepositoryProvider)->watchItems(businessId, true);
+    },
+    /*autoDispose=*/true);

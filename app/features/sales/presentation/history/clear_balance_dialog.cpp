@@ -1,0 +1,341 @@
+#include "features/sales/presentation/history/clear_balance_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/money_format.h"
+#include "features/payments/domain/payment_method_name.h"
+#include "features/sales/domain/history/balance_split.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
+#include "shared/app_label.h"
+#include "shared/button_label.h"
+#include "shared/flow_layout.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+AppIcon methodIcon(const QString& method) {
+    const QString name = method.toLower();
+    struct Row {
+        QStringList keywords;
+        AppIcon icon;
+    };
+    static const Row rows[] = {
+        {{QStringLiteral("cash")}, AppIcon::money},
+        {{QStringLiteral("card"), QStringLiteral("credit"), QStringLiteral("debit")},
+         AppIcon::creditCard},
+        {{QStringLiteral("transfer"), QStringLiteral("bank")}, AppIcon::accountBalance},
+        {{QStringLiteral("mobile"), QStringLiteral("momo"), QStringLiteral("phone")},
+         AppIcon::smartphone},
+        {{QStringLiteral("pos"), QStringLiteral("terminal")}, AppIcon::pointOfSale},
+    };
+    for (const Row& row : rows) {
+        for (const QString& keyword : row.keywords) {
+            if (name.contains(keyword)) return row.icon;
+        }
+    }
+    return AppIcon::payment;
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (item->layout()) clearLayout(item->layout());
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+    }
+}
+
+}  // namespace
+
+ClearBalanceDialog::ClearBalanceDialog(double balance, QString currencyCode, QStringList methods,
+                                       bool openOrder, QWidget* parent)
+    : QDialog(parent),
+      balance_(balance),
+      currency_(std::move(currencyCode)),
+      methods_(std::move(methods)),
+      openOrder_(openOrder) {
+    setObjectName(QStringLiteral("clearBalanceDialog"));
+    setMaximumWidth(480);
+    const AppTheme& theme = activeAppTheme();
+    const AppLocalizations& texts = textsFor(parent);
+    selected_ = methods_.value(0);
+    lines_ = balance_split::startingLines(balance_, methods_);
+    auto* column = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    auto* wallet = new QLabel(this);
+    wallet->setPixmap(
+        appIcon(AppIcon::accountBalanceWallet, theme.colorScheme.primary, 28).pixmap(28, 28));
+    header->addWidget(wallet);
+    auto* titles = new QVBoxLayout;
+    const QString title = openOrder_ ? texts.payAndCloseOrder() : texts.clearOutstandingBalance();
+    setWindowTitle(title);
+    auto* titleLabel = makeLabel(title, theme.textTheme.titleMedium, this);
+    titleLabel->setObjectName(QStringLiteral("clearBalanceTitle"));
+    titles->addWidget(titleLabel);
+    auto* amount = makeLabel(formatMoney(currency_, balance_), theme.textTheme.headlineSmall, this);
+    amount->setObjectName(QStringLiteral("clearBalanceAmount"));
+    amount->setFont(fontOf(theme.textTheme.headlineSmall, true));
+    titles->addWidget(amount);
+    header->addLayout(titles, 1);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("clearBalanceCloseButton"));
+    close->setAutoRaise(true);
+    close->setIcon(appIcon(AppIcon::close, theme.colorScheme.onSurfaceVariant, 20));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(close);
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* inner = new QWidget(scroll);
+    auto* innerColumn = new QVBoxLayout(inner);
+    prompt_ = makeLabel(QString(), theme.textTheme.bodyMedium, inner, Tone::muted);
+    prompt_->setWordWrap(true);
+    innerColumn->addWidget(prompt_);
+    body_ = new QWidget(inner);
+    bodyColumn_ = new QVBoxLayout(body_);
+    bodyColumn_->setContentsMargins(0, 0, 0, 0);
+    innerColumn->addWidget(body_);
+    auto* toggleRow = new QHBoxLayout;
+    auto* splitIcon = new QLabel(inner);
+    splitIcon->setPixmap(
+        appIcon(AppIcon::callSplit, theme.colorScheme.onSurfaceVariant, 20).pixmap(20, 20));
+    toggleRow->addWidget(splitIcon);
+    auto* toggleTexts = new QVBoxLayout;
+    toggleTexts->addWidget(makeLabel(texts.splitPayment(), theme.textTheme.titleSmall, inner));
+    splitHint_ = makeLabel(texts.addAtLeastTwoPaymentMethods(), theme.textTheme.bodySmall, inner,
+                           Tone::muted);
+    splitHint_->setObjectName(QStringLiteral("splitHint"));
+    splitHint_->setVisible(!canSplit());
+    toggleTexts->addWidget(splitHint_);
+    toggleRow->addLayout(toggleTexts, 1);
+    splitSwitch_ = new QCheckBox(inner);
+    splitSwitch_->setObjectName(QStringLiteral("splitSwitch"));
+    splitSwitch_->setEnabled(canSplit());
+    connect(splitSwitch_, &QCheckBox::toggled, this, [this](bool on) { setSplitMode(on); });
+    toggleRow->addWidget(splitSwitch_);
+    innerColumn->addLayout(toggleRow);
+    innerColumn->addStretch(1);
+    scroll->setWidget(inner);
+    column->addWidget(scroll, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = new QPushButton(buttonLabel(texts.cancel()), this);
+    cancel->setObjectName(QStringLiteral("clearBalanceCancelButton"));
+    setButtonVariant(cancel, AppButtonVariant::text);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    footer->addWidget(cancel);
+    submit_ = new QPushButton(
+        buttonLabel(openOrder_ ? texts.payAndCloseOrder() : texts.clearBalance()), this);
+    submit_->setObjectName(QStringLiteral("clearBalanceSubmitButton"));
+    setButtonVariant(submit_, AppButtonVariant::filled);
+    connect(submit_, &QPushButton::clicked, this, &ClearBalanceDialog::submit);
+    footer->addWidget(submit_);
+    column->addLayout(footer);
+    resize(460, 520);
+    rebuild();
+}
+
+void ClearBalanceDialog::selectMethod(const QString& method) {
+    selected_ = method;
+    rebuild();
+}
+
+void ClearBalanceDialog::setSplitMode(bool on) {
+    if (!canSplit() || on == split_) return;
+    split_ = on;
+    splitSwitch_->setChecked(on);
+    rebuild();
+}
+
+void ClearBalanceDialog::setLineAmount(int index, double amount) {
+    if (index < 0 || index >= int(lines_.size())) return;
+    lines_[size_t(index)].amount = roundToCents(amount);
+    rebuild();
+}
+
+void ClearBalanceDialog::setLineMethod(int index, const QString& method) {
+    if (index < 0 || index >= int(lines_.size())) return;
+    lines_[size_t(index)].methodName = method;
+    rebuild();
+}
+
+void ClearBalanceDialog::addLine() {
+    lines_.push_back({methods_.value(0), 0.0});
+    rebuild();
+}
+
+void ClearBalanceDialog::removeLine(int index) {
+    if (lines_.size() <= 2 || index < 0 || index >= int(lines_.size())) return;
+    lines_.erase(lines_.begin() + index);
+    rebuild();
+}
+
+void ClearBalanceDialog::balanceLastLine() {
+    balance_split::balanceLastLine(lines_, balance_);
+    rebuild();
+}
+
+bool ClearBalanceDialog::splitValid() const { return balance_split::isValid(lines_, balance_); }
+
+void ClearBalanceDialog::submit() {
+    if (!split_) {
+        answer_ = std::vector<SalePaymentSplitInput>{{selected_, balance_}};
+    } else {
+        if (!splitValid()) return;
+        answer_ = lines_;
+    }
+    accept();
+}
+
+void ClearBalanceDialog::rebuild() {
+    const AppTheme& theme = activeAppTheme();
+    const AppLocalizations& texts = textsFor(parentWidget());
+    prompt_->setText(split_ ? texts.allocateBalanceBetweenPaymentMethods()
+                            : texts.howWasBalancePaid());
+    clearLayout(bodyColumn_);
+    if (!split_) {
+        auto* host = new QWidget(body_);
+        auto* flow = new FlowLayout(host);
+        for (const QString& method : methods_) {
+            auto* tile = new QPushButton(host);
+            tile->setObjectName(QStringLiteral("balanceMethodTile"));
+            tile->setCheckable(true);
+            tile->setChecked(method == selected_);
+            tile->setText(buttonLabel(localizedPaymentMethodName(texts, method)));
+            tile->setIcon(appIcon(method == selected_ ? AppIcon::checkCircle : methodIcon(method),
+                                  theme.colorScheme.primary, 20));
+            tile->setProperty("method", method);
+            setButtonVariant(tile, AppButtonVariant::outlined);
+            connect(tile, &QPushButton::clicked, this, [this, method] { selectMethod(method); });
+            flow->addWidget(tile);
+        }
+        bodyColumn_->addWidget(host);
+        submit_->setEnabled(true);
+        return;
+    }
+    const bool valid = splitValid();
+    auto* status = new QHBoxLayout;
+    auto* statusText =
+        makeLabel(valid ? texts.splitAmountsMatchTotal()
+                        : texts.differenceAmount(
+                              formatMoney(currency_, balance_split::difference(lines_, balance_))),
+                  theme.textTheme.bodyMedium, body_, valid ? Tone::primary : Tone::error);
+    statusText->setObjectName(QStringLiteral("splitStatus"));
+    status->addWidget(statusText, 1);
+    auto* toTotal = new QPushButton(buttonLabel(texts.balanceLastLineToTotal()), body_);
+    toTotal->setObjectName(QStringLiteral("balanceLastLineButton"));
+    setButtonVariant(toTotal, AppButtonVariant::text);
+    connect(toTotal, &QPushButton::clicked, this, [this] { balanceLastLine(); });
+    status->addWidget(toTotal);
+    bodyColumn_->addLayout(status);
+    for (int i = 0; i < int(lines_.size()); ++i) {
+        auto* row = new QHBoxLayout;
+        auto* method = new QComboBox(body_);
+        method->setObjectName(QStringLiteral("splitLineMethod"));
+        method->addItems(methods_);
+        method->setCurrentText(lines_[size_t(i)].methodName);
+        connect(method, &QComboBox::textActivated, this,
+                [this, i](const QString& name) { setLineMethod(i, name); });
+        row->addWidget(method, 1);
+        auto* amount = new QPushButton(formatMoney(currency_, lines_[size_t(i)].amount), body_);
+        amount->setObjectName(QStringLiteral("splitLineAmount"));
+        setButtonVariant(amount, AppButtonVariant::tonal);
+        connect(amount, &QPushButton::clicked, this, [this, i] {
+            askBalanceAmount(this, lines_[size_t(i)].amount, [this, i](std::optional<double> v) {
+                if (v) setLineAmount(i, *v);
+            });
+        });
+        row->addWidget(amount);
+        if (lines_.size() >= 3) {
+            auto* remove = new QToolButton(body_);
+            remove->setObjectName(QStringLiteral("splitLineRemove"));
+            remove->setAutoRaise(true);
+            remove->setIcon(appIcon(AppIcon::close, theme.colorScheme.error, 18));
+            connect(remove, &QToolButton::clicked, this, [this, i] { removeLine(i); });
+            row->addWidget(remove);
+        }
+        bodyColumn_->addLayout(row);
+    }
+    auto* add = new QPushButton(buttonLabel(texts.addSplitLine()), body_);
+    add->setObjectName(QStringLiteral("addSplitLineButton"));
+    add->setIcon(appIcon(AppIcon::add, theme.colorScheme.primary, 18));
+    setButtonVariant(add, AppButtonVariant::text);
+    connect(add, &QPushButton::clicked, this, [this] { addLine(); });
+    bodyColumn_->addWidget(add, 0, Qt::AlignLeft);
+    submit_->setEnabled(valid);
+}
+
+void showClearBalanceDialog(
+    QWidget* parent, double balance, const QString& currencyCode, const QStringList& methods,
+    bool openOrder, std::function<void(std::optional<std::vector<SalePaymentSplitInput>>)> answer) {
+    auto* dialog = new ClearBalanceDialog(balance, currencyCode, methods, openOrder, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, answer = std::move(answer)](int) { answer(dialog->answer()); });
+    dialog->open();
+}
+
+void askBalanceAmount(QWidget* parent, double current,
+                      std::function<void(std::optional<double>)> answer) {
+    const AppLocalizations& texts = textsFor(parent);
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("balanceAmountDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(texts.amount());
+    auto* column = new QVBoxLayout(dialog);
+    auto* field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("balanceAmountField"));
+    field->setPlaceholderText(texts.amount());
+    field->addAction(appIcon(AppIcon::payments, activeAppTheme().colorScheme.onSurfaceVariant, 18),
+                     QLineEdit::LeadingPosition);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (current > 0) field->setText(QString::number(current, 'f', 2));
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+        const QString kept = balance_split::amountPrefix(text);
+        if (kept != text) field->setText(kept);
+    });
+    column->addWidget(field);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(buttonLabel(texts.cancel()), dialog);
+    setButtonVariant(cancel, AppButtonVariant::text);
+    buttons->addWidget(cancel);
+    auto* ok = new QPushButton(buttonLabel(texts.ok()), dialog);
+    ok->setObjectName(QStringLiteral("balanceAmountOkButton"));
+    setButtonVariant(ok, AppButtonVariant::filled);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+    auto result = std::make_shared<std::optional<double>>();
+    auto confirm = [dialog, field, result] {
+        bool read = false;
+        const double value = field->text().trimmed().toDouble(&read);
+        if (!read || !std::isfinite(value) || value < 0) return;
+        *result = value;
+        dialog->accept();
+    };
+    QObject::connect(ok, &QPushButton::clicked, dialog, confirm);
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, confirm);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [result, answer = std::move(answer)](int) { answer(*result); });
+    dialog->open();
+    field->setFocus();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <map>
+#include <vector>
+
+#include "features/sales/domain/history/sales_history_view.h"
+
+// The history timeline as a list model: one row per sale or expense, newest first. Rows
+// carry their display texts, made once when the rows are set, so painting reads no entity.
+class SalesTimelineModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        titleRole = Qt::UserRole + 1,
+        amountRole,
+        dateRole,
+        tagsRole,    // QStringList
+        kindRole,    // "sale", "refunded" or "expense"
+        statusRole,  // "partial", "unpaid" or empty
+        saleIdRole,
+    };
+
+    explicit SalesTimelineModel(QObject* parent = nullptr);
+
+    struct Row {
+        QString title;
+        QString amount;
+        QString date;
+        QStringList tags;
+        // False for an expense whose only tag is its note.
+        bool firstTagIsMethod = true;
+        QString kind;
+        QString status;
+        QString badge;  // the refunded or status chip text
+        QString saleId;
+        std::optional<ExpenseEntity> expense;
+    };
+    void setRows(std::vector<Row> rows);
+    const Row& row(int index) const { return rows_[size_t(index)]; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<Row> rows_;
+};
+
+// Paints one timeline row as a card: the coloured strip, the title and amount, the badge,
+// the date and the tags.
+class SalesTimelineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setGap(int gap) { gap_ = gap; }
+    // One cell per column of the view's width; two columns keep the gap between them.
+    void setCells(int width, int columns) {
+        cellWidth_ = width;
+        columns_ = columns;
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int gap_ = 10;
+    int cellWidth_ = 400;
+    int columns_ = 1;
+};

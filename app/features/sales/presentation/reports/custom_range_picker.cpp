@@ -1,0 +1,61 @@
+#include "features/sales/presentation/reports/custom_range_picker.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+
+#include "l10n/app_localizations.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+SalesDateRangePicker& override() {
+    static SalesDateRangePicker picker;
+    return picker;
+}
+
+std::optional<SalesDateRange> showDialog(QWidget* parent, SalesDateRange initial) {
+    const AppLocalizations& t = textsFor(parent);
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("reportRangeDialog"));
+    dialog.setWindowTitle(t.selectCustomDateRange());
+    auto* form = new QFormLayout(&dialog);
+    const QDate lowest(2020, 1, 1);
+    const QDate highest(QDate::currentDate().year() + 2, 1, 1);
+    auto makeEdit = [&](const QDate& date) {
+        auto* edit = new QDateEdit(date, &dialog);
+        edit->setCalendarPopup(true);
+        edit->setDateRange(lowest, highest);
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return edit;
+    };
+    QDateEdit* first = makeEdit(initial.first);
+    QDateEdit* last = makeEdit(initial.last);
+    form->addRow(first);
+    form->addRow(last);
+    QObject::connect(first, &QDateEdit::dateChanged, last, [last](const QDate& d) {
+        if (last->date() < d) last->setDate(d);
+    });
+    QObject::connect(last, &QDateEdit::dateChanged, first, [first](const QDate& d) {
+        if (first->date() > d) first->setDate(d);
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(t.apply());
+    buttons->button(QDialogButtonBox::Cancel)->setText(t.cancel());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return SalesDateRange{first->date(), last->date()};
+}
+
+}  // namespace
+
+std::optional<SalesDateRange> pickReportDateRange(QWidget* parent, SalesDateRange initial) {
+    if (override()) return override()(parent, initial);
+    return showDialog(parent, initial);
+}
+
+void setReportDateRangePicker(SalesDateRangePicker picker) { override() = std::move(picker); }

@@ -1,0 +1,144 @@
+#include "features/sales/presentation/reports/report_filter_panel.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+constexpr SalesReportPeriod kPeriods[] = {SalesReportPeriod::today, SalesReportPeriod::week,
+                                          SalesReportPeriod::month, SalesReportPeriod::custom};
+const std::optional<bool> kRefundStates[] = {std::nullopt, false, true};
+
+}  // namespace
+
+QList<QPushButton*> makeSegments(int count, QWidget* parent, const QString& objectName) {
+    auto* group = new QButtonGroup(parent);
+    group->setExclusive(true);
+    QList<QPushButton*> out;
+    for (int i = 0; i < count; ++i) {
+        auto* b = new QPushButton(parent);
+        b->setObjectName(objectName);
+        b->setCheckable(true);
+        setButtonVariant(b, AppButtonVariant::chip);
+        group->addButton(b);
+        out << b;
+    }
+    return out;
+}
+
+ReportFilterPanel::ReportFilterPanel(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("reportFilterPanel"));
+    markAsCard(this);
+    const AppTheme& theme = activeAppTheme();
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(14, 10, 10, 14);
+    column_->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    auto* tune = new QLabel(this);
+    tune->setPixmap(appIcon(AppIcon::tune, theme.colorScheme.primary, 20).pixmap(20, 20));
+    header->addWidget(tune);
+    title_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    title_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    header->addWidget(title_, 1);
+    refresh_ = new QToolButton(this);
+    refresh_->setObjectName(QStringLiteral("reportRefreshButton"));
+    refresh_->setAutoRaise(true);
+    refresh_->setIcon(appIcon(AppIcon::refresh, theme.colorScheme.onSurfaceVariant, 20));
+    connect(refresh_, &QToolButton::clicked, this, &ReportFilterPanel::refreshRequested);
+    header->addWidget(refresh_);
+    column_->addLayout(header);
+
+    auto* chipHost = new QWidget;
+    auto* chipRow = new QHBoxLayout(chipHost);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(8);
+    for (SalesReportPeriod period : kPeriods) {
+        auto* chip = new QPushButton(chipHost);
+        chip->setObjectName(QStringLiteral("reportPeriodChip"));
+        chip->setCheckable(true);
+        setButtonVariant(chip, AppButtonVariant::chip);
+        connect(chip, &QPushButton::clicked, this, [this, period] {
+            if (period == SalesReportPeriod::custom)
+                emit customRangeRequested();
+            else
+                emit periodChosen(period);
+        });
+        chipRow->addWidget(chip);
+        chips_ << chip;
+    }
+    chips_.last()->setIcon(appIcon(AppIcon::dateRange, theme.colorScheme.onSurfaceVariant, 18));
+    chipRow->addStretch(1);
+    auto* strip = new QScrollArea(this);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(true);
+    strip->setWidget(chipHost);
+    strip->setFixedHeight(chipHost->sizeHint().height() + 14);
+    column_->addWidget(strip);
+    controlsAt_ = column_->count();
+
+    auto* segmentRow = new QHBoxLayout;
+    segmentRow->setSpacing(6);
+    segments_ = makeSegments(3, this, QStringLiteral("reportRefundSegment"));
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<bool> state = kRefundStates[i];
+        connect(segments_[i], &QPushButton::clicked, this,
+                [this, state] { emit refundFilterChosen(state); });
+        segmentRow->addWidget(segments_[i], 1);
+    }
+    segments_[2]->setIcon(appIcon(AppIcon::undo, theme.colorScheme.error, 18));
+    column_->addLayout(segmentRow);
+    retranslate();
+}
+
+void ReportFilterPanel::retranslate() {
+    const AppLocalizations& t = textsFor(this);
+    title_->setText(t.filters());
+    refresh_->setToolTip(t.refresh());
+    chips_[0]->setText(t.today());
+    chips_[1]->setText(t.sevenDays());
+    chips_[2]->setText(t.thirtyDays());
+    segments_[0]->setText(t.all());
+    segments_[1]->setText(t.active());
+    segments_[2]->setText(t.refunded());
+    fitToText();
+}
+
+void ReportFilterPanel::showState(SalesReportPeriod period,
+                                  const std::optional<SalesDateRange>& range,
+                                  std::optional<bool> refunded) {
+    chips_[3]->setText(customPeriodLabel(range));
+    fitToText();
+    for (int i = 0; i < 4; ++i) chips_[i]->setChecked(kPeriods[i] == period);
+    for (int i = 0; i < 3; ++i) segments_[i]->setChecked(kRefundStates[i] == refunded);
+}
+
+void ReportFilterPanel::fitToText() {
+    // Chips keep their whole label and the row scrolls instead; segments share the width
+    // with narrow insets so that the longest word still fits.
+    for (QPushButton* chip : chips_) {
+        QFont bold = chip->font();
+        bold.setWeight(QFont::Bold);
+        chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 32 +
+                              (chip->icon().isNull() ? 0 : 22));
+    }
+    for (QPushButton* segment : segments_)
+        segment->setStyleSheet(QStringLiteral("padding: 0px 4px;"));
+}
+
+void ReportFilterPanel::addControl(QWidget* widget) {
+    column_->insertWidget(controlsAt_++, widget);
+}
+
+void ReportFilterPanel::addTrailingControl(QWidget* widget) { column_->addWidget(widget); }

@@ -1,0 +1,143 @@
+#include "features/sales/presentation/reports/report_rows_view.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+
+#include "core/theme/apply_app_theme.h"
+#include "shared/app_label.h"
+
+namespace {
+
+constexpr int kRowHeight = 96;
+constexpr int kGap = 10;
+
+class ReportRowDelegate : public QStyledItemDelegate {
+public:
+    ReportRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+    QIcon icon, refundedIcon;
+    QString badge;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), kRowHeight + kGap};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const AppTheme& theme = activeAppTheme();
+        const AppColorScheme& c = theme.colorScheme;
+        const bool refunded = index.data(ReportRowsView::refundedRole).toBool();
+        const QColor accent = refunded ? c.error : c.primary;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -kGap - 0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(card, 12, 12);
+        QColor fill = c.surfaceContainerLow;
+        if (refunded)
+            fill = QColor::fromRgbF(c.error.redF(), c.error.greenF(), c.error.blueF(), 0.08);
+        p->fillPath(shape, fill);
+        p->setPen(QPen(c.outlineVariant, 1));
+        p->drawPath(shape);
+        p->setClipPath(shape);
+        p->fillRect(QRectF(card.left(), card.top(), 4, card.height()), accent);
+        p->setClipping(false);
+        const QRectF tile(card.left() + 16, card.top() + (card.height() - 42) / 2, 42, 42);
+        QPainterPath tileShape;
+        tileShape.addRoundedRect(tile, 10, 10);
+        p->fillPath(tileShape,
+                    QColor::fromRgbF(accent.redF(), accent.greenF(), accent.blueF(), 0.12));
+        (refunded ? refundedIcon : icon)
+            .paint(p, tile.adjusted(10, 10, -10, -10).toRect(), Qt::AlignCenter);
+
+        const double left = tile.right() + 12;
+        const double right = card.right() - 14;
+        QFont titleFont = fontOf(theme.textTheme.titleSmall, true);
+        QFont amountFont = fontOf(theme.textTheme.titleMedium, true);
+        QFont small = fontOf(theme.textTheme.bodySmall);
+        const QString amount = index.data(ReportRowsView::amountRole).toString();
+        double amountLeft = right - QFontMetricsF(amountFont).horizontalAdvance(amount);
+        double y = card.top() + 12;
+        if (refunded) {
+            const double w = QFontMetricsF(small).horizontalAdvance(badge) + 12;
+            const QRectF pill(right - w, y + 2, w, 18);
+            p->setPen(QPen(c.error, 1));
+            p->drawRoundedRect(pill, 9, 9);
+            p->setFont(small);
+            p->drawText(pill, Qt::AlignCenter, badge);
+            amountLeft -= w + 8;
+        }
+        p->setFont(amountFont);
+        p->setPen(accent);
+        p->drawText(QRectF(amountLeft, y, right - amountLeft, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                    amount);
+        p->setFont(titleFont);
+        p->setPen(c.onSurface);
+        const QString title = QFontMetrics(titleFont).elidedText(
+            index.data(ReportRowsView::titleRole).toString(), Qt::ElideRight,
+            int(std::max(20.0, amountLeft - left - 8)));
+        p->drawText(QRectF(left, y, amountLeft - left, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                    title);
+        p->setFont(small);
+        p->setPen(c.onSurfaceVariant);
+        p->drawText(QRectF(left, y + 28, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                    index.data(ReportRowsView::detailRole).toString());
+        p->drawText(QRectF(left, y + 50, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                    index.data(ReportRowsView::tagsRole).toString());
+        p->restore();
+    }
+};
+
+}  // namespace
+
+ReportRowsView::ReportRowsView(QWidget* parent) : QListView(parent) {
+    setObjectName(QStringLiteral("reportRows"));
+    model_ = new QStandardItemModel(this);
+    setModel(model_);
+    setItemDelegate(new ReportRowDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->setAutoFillBackground(false);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (tappable_) emit rowTapped(index.data(keyRole).toString());
+    });
+}
+
+void ReportRowsView::setLook(const QIcon& icon, const QIcon& refundedIcon, const QString& badge) {
+    auto* d = static_cast<ReportRowDelegate*>(itemDelegate());
+    d->icon = icon;
+    d->refundedIcon = refundedIcon;
+    d->badge = badge;
+    viewport()->update();
+}
+
+void ReportRowsView::setRows(const std::vector<ReportRow>& rows) {
+    const int keep = verticalScrollBar()->value();
+    model_->setRowCount(int(rows.size()));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const ReportRow& r = rows[size_t(i)];
+        QStandardItem* item = model_->item(i);
+        if (!item) {
+            item = new QStandardItem;
+            model_->setItem(i, item);
+        }
+        item->setData(r.key, keyRole);
+        item->setData(r.title, titleRole);
+        item->setData(r.amount, amountRole);
+        item->setData(r.detail, detailRole);
+        item->setData(r.tags, tagsRole);
+        item->setData(r.refunded, refundedRole);
+    }
+    verticalScrollBar()->setValue(keep);
+}
+
+int ReportRowsView::rowCount() const { return model_->rowCount(); }
+
+QString ReportRowsView::rowText(int row, Role role) const {
+    return model_->index(row, 0).data(role).toString();
+}

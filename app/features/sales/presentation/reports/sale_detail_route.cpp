@@ -1,0 +1,7 @@
+#include "features/sales/presentation/reports/sale_detail_route.h"
+
+#include "features/sales/presentation/history/sale_detail_screen.h"
+
+void openSaleDetailPage(ProviderContainer& container, QWidget* from, const QString& saleId) {
+    openSaleDetail(from, container, saleId);
+}

@@ -1,0 +1,270 @@
+#include "features/sales/presentation/tax_report/tax_service_report_screen.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+
+#include "core/errors/app_exception.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/money_format.h"
+#include "core/utils/when_finished.h"
+#include "features/sales/presentation/exports/tax_service_export_pdf.h"
+#include "features/sales/presentation/exports/tax_service_exports.h"
+#include "features/sales/presentation/reports/custom_range_picker.h"
+#include "features/sales/presentation/reports/report_filter_panel.h"
+#include "features/sales/presentation/reports/report_rows_view.h"
+#include "features/sales/providers/sales_repository_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
+#include "shared/management_page.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+QString rowTime(const QDateTime& time) {
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(time.toLocalTime(), QStringLiteral("MMM d, yyyy · HH:mm"));
+}
+
+AppIcon metricIcon(TaxServiceMetric metric) {
+    return metric == TaxServiceMetric::tax ? AppIcon::percent : AppIcon::roomService;
+}
+
+QColor metricColor(TaxServiceMetric metric) {
+    const AppColorScheme& c = activeAppTheme().colorScheme;
+    return metric == TaxServiceMetric::tax ? c.primary : c.tertiary;
+}
+
+}  // namespace
+
+TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, Clock now,
+                                               QWidget* parent)
+    : ReportScreenFrame(container, std::move(now), parent) {
+    setObjectName(QStringLiteral("taxServiceReportScreen"));
+    const AppTheme& theme = activeAppTheme();
+    const AppColorScheme& c = theme.colorScheme;
+    auto* content = new QWidget;
+    panes_ = new QBoxLayout(QBoxLayout::LeftToRight, content);
+    panes_->setContentsMargins(16, 12, 16, 16);
+    panes_->setSpacing(16);
+
+    side_ = new QWidget(content);
+    auto* sideColumn = new QVBoxLayout(side_);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    filters_ = new ReportFilterPanel(side_);
+    auto* metricHost = new QWidget;
+    auto* metricRow = new QHBoxLayout(metricHost);
+    metricRow->setContentsMargins(0, 0, 0, 0);
+    metricRow->setSpacing(6);
+    metricSegments_ = makeSegments(2, metricHost, QStringLiteral("reportMetricSegment"));
+    const TaxServiceMetric metrics[] = {TaxServiceMetric::tax, TaxServiceMetric::serviceFee};
+    for (int i = 0; i < 2; ++i) {
+        const TaxServiceMetric m = metrics[i];
+        metricSegments_[i]->setIcon(appIcon(metricIcon(m), c.onSurfaceVariant, 18));
+        connect(metricSegments_[i], &QPushButton::clicked, this, [this, m] { setMetric(m); });
+        metricRow->addWidget(metricSegments_[i], 1);
+    }
+    filters_->addTrailingControl(metricHost);
+    connect(filters_, &ReportFilterPanel::periodChosen, this, &TaxServiceReportScreen::setPeriod);
+    connect(filters_, &ReportFilterPanel::customRangeRequested, this,
+            &TaxServiceReportScreen::pickCustomRange);
+    connect(filters_, &ReportFilterPanel::refundFilterChosen, this,
+            &TaxServiceReportScreen::setRefundFilter);
+    connect(filters_, &ReportFilterPanel::refreshRequested, this, [this] { reload(); });
+    sideColumn->addWidget(filters_);
+    sideColumn->addStretch(1);
+    panes_->addWidget(side_);
+
+    auto* main = new QWidget(content);
+    auto* mainColumn = new QVBoxLayout(main);
+    mainColumn->setContentsMargins(0, 0, 0, 0);
+    mainColumn->setSpacing(12);
+    totals_ = new QFrame(main);
+    totals_->setObjectName(QStringLiteral("taxServiceTotalsCard"));
+    markAsCard(totals_);
+    auto* totalsRow = new QHBoxLayout(totals_);
+    totalsRow->setContentsMargins(16, 14, 16, 14);
+    metricIcon_ = new QLabel(totals_);
+    totalsRow->addWidget(metricIcon_, 0, Qt::AlignTop);
+    auto* totalsColumn = new QVBoxLayout;
+    metricCaption_ = makeLabel(QString(), theme.textTheme.labelMedium, totals_, Tone::muted);
+    totalsColumn->addWidget(metricCaption_);
+    metricTotal_ = makeLabel(QString(), theme.textTheme.headlineMedium, totals_);
+    metricTotal_->setFont(fontOf(theme.textTheme.headlineMedium, true));
+    totalsColumn->addWidget(metricTotal_);
+    auto* grossRow = new QHBoxLayout;
+    grossCaption_ = makeLabel(QString(), theme.textTheme.labelMedium, totals_, Tone::muted);
+    grossRow->addWidget(grossCaption_);
+    grossTotal_ = makeLabel(QString(), theme.textTheme.titleSmall, totals_);
+    grossTotal_->setFont(fontOf(theme.textTheme.titleSmall, true));
+    grossRow->addWidget(grossTotal_);
+    grossRow->addStretch(1);
+    totalsColumn->addLayout(grossRow);
+    totalsRow->addLayout(totalsColumn, 1);
+    saleCount_ = makeLabel(QString(), theme.textTheme.labelLarge, totals_);
+    saleCount_->setObjectName(QStringLiteral("taxServiceSaleCount"));
+    totalsRow->addWidget(saleCount_, 0, Qt::AlignTop);
+    mainColumn->addWidget(totals_);
+
+    listHost_ = new QStackedWidget(main);
+    rows_ = new ReportRowsView(listHost_);
+    rows_->setObjectName(QStringLiteral("taxServiceRows"));
+    rows_->setTappable(false);
+    listHost_->addWidget(rows_);
+    empty_ = new QWidget(listHost_);
+    empty_->setObjectName(QStringLiteral("taxServiceEmptyState"));
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->addStretch(1);
+    auto* emptyIcon = new QLabel(empty_);
+    emptyIcon->setPixmap(appIcon(AppIcon::percent, c.outline, 48).pixmap(48, 48));
+    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, empty_);
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle_);
+    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyText_->setWordWrap(true);
+    emptyColumn->addWidget(emptyText_);
+    emptyColumn->addStretch(2);
+    listHost_->addWidget(empty_);
+    mainColumn->addWidget(listHost_, 1);
+    panes_->addWidget(main, 1);
+
+    setUp(content,
+          [](const AppLocalizations& t) { return t.selectABusinessToViewTaxServiceReports(); });
+    relayout();
+}
+
+SaleListFilter TaxServiceReportScreen::buildFilter() const {
+    SaleListFilter filter;
+    applyReportPeriod(filter, period_, range_, now_());
+    filter.refunded = refunded_;
+    return filter;
+}
+
+void TaxServiceReportScreen::startLoad(const QString& businessId, int generation) {
+    std::shared_ptr<SalesRepository> repository = container_.read(salesRepositoryProvider);
+    QFuture<std::vector<SaleEntity>> query;
+    try {
+        query = repository->listSalesFiltered(businessId, buildFilter());
+    } catch (...) {
+        finishLoad(generation, errorDisplayText(std::current_exception()));
+        return;
+    }
+    whenFinished(query, this, [this, generation](QFuture<std::vector<SaleEntity>> f) {
+        if (!isCurrent(generation)) return;
+        try {
+            sales_ = f.result();
+        } catch (...) {
+            finishLoad(generation, errorDisplayText(std::current_exception()));
+            return;
+        }
+        finishLoad(generation, std::nullopt);
+    });
+}
+
+void TaxServiceReportScreen::clearRows() { sales_.clear(); }
+
+void TaxServiceReportScreen::showContent() {
+    const AppLocalizations& t = textsFor(this);
+    const QString currency = business_ ? business_->currency : QStringLiteral("USD");
+    filters_->showState(period_, range_, refunded_);
+    metricSegments_[0]->setChecked(metric_ == TaxServiceMetric::tax);
+    metricSegments_[1]->setChecked(metric_ == TaxServiceMetric::serviceFee);
+    const QString label = taxServiceMetricLabel(metric_, t);
+    const TaxServiceTotals totals = TaxServiceTotals::of(sales_, metric_);
+    const QColor accent = metricColor(metric_);
+    metricIcon_->setPixmap(appIcon(metricIcon(metric_), accent, 28).pixmap(28, 28));
+    metricCaption_->setText(label.toUpper() + QStringLiteral(" TOTAL"));
+    metricTotal_->setText(formatMoney(currency, totals.metricTotal));
+    metricTotal_->setStyleSheet(QStringLiteral("color: %1;").arg(accent.name()));
+    grossCaption_->setText(t.grossTotal());
+    grossTotal_->setText(formatMoney(currency, totals.grossTotal));
+    saleCount_->setText(QString::number(totals.saleCount) + QStringLiteral(" sale") +
+                        (totals.saleCount == 1 ? QString() : QStringLiteral("s")));
+
+    const AppColorScheme& c = activeAppTheme().colorScheme;
+    rows_->setLook(appIcon(metricIcon(metric_), c.primary, 22),
+                   appIcon(metricIcon(metric_), c.error, 22), t.refunded());
+    std::vector<ReportRow> rows;
+    rows.reserve(sales_.size());
+    for (const SaleEntity& s : sales_)
+        rows.push_back(
+            {s.id, QStringLiteral("Sale #") + s.saleNumber,
+             formatMoney(currency, metricAmount(s, metric_)), rowTime(s.createdAt),
+             t.finalLabel() + QStringLiteral(": ") + formatMoney(currency, s.finalAmount),
+             s.refundedAt.has_value()});
+    rows_->setRows(rows);
+    listHost_->setCurrentWidget(sales_.empty() ? empty_ : static_cast<QWidget*>(rows_));
+}
+
+void TaxServiceReportScreen::retranslate() {
+    const AppLocalizations& t = textsFor(this);
+    page()->setTitle(t.taxService());
+    page()->setSubtitle(width() >= 600 ? t.totalsFromFilteredSales() : QString());
+    filters_->retranslate();
+    metricSegments_[0]->setText(t.tax());
+    metricSegments_[1]->setText(t.serviceFee());
+    emptyTitle_->setText(t.noSalesMatchYourFilters());
+    emptyText_->setText(t.tryADifferentDateRangeOrRefundStatus());
+}
+
+void TaxServiceReportScreen::setPeriod(SalesReportPeriod period) {
+    period_ = period;
+    reload();
+}
+
+void TaxServiceReportScreen::pickCustomRange() {
+    const std::optional<SalesDateRange> chosen =
+        pickReportDateRange(this, initialPickerRange(range_, now_()));
+    if (!chosen) return;
+    range_ = chosen;
+    period_ = SalesReportPeriod::custom;
+    reload();
+}
+
+void TaxServiceReportScreen::setRefundFilter(std::optional<bool> refunded) {
+    refunded_ = refunded;
+    reload();
+}
+
+void TaxServiceReportScreen::setMetric(TaxServiceMetric metric) {
+    metric_ = metric;
+    if (!isLoading() && !errorText()) showContent();
+}
+
+void TaxServiceReportScreen::exportRows(SalesExportFormat format) {
+    if (!business_) return;
+    exportTaxService(this, format, *business_, metric_, sales_);
+}
+
+QString TaxServiceReportScreen::metricCaptionText() const { return metricCaption_->text(); }
+QString TaxServiceReportScreen::metricTotalText() const { return metricTotal_->text(); }
+QString TaxServiceReportScreen::grossTotalText() const { return grossTotal_->text(); }
+QString TaxServiceReportScreen::saleCountText() const { return saleCount_->text(); }
+
+void TaxServiceReportScreen::resizeEvent(QResizeEvent* event) {
+    ReportScreenFrame::resizeEvent(event);
+    relayout();
+}
+
+void TaxServiceReportScreen::relayout() {
+    const int w = width();
+    const bool twoPanes = w >= 900;
+    panes_->setDirection(twoPanes ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (twoPanes)
+        side_->setFixedWidth(w >= 1200 ? 360 : 320);
+    else {
+        side_->setMinimumWidth(0);
+        side_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    retranslate();
+}
+
+QWidget* createTaxServiceReportScreen(ProviderContainer& container, QWidget* parent) {
+    return new TaxServiceReportScreen(container, {}, parent);
+}

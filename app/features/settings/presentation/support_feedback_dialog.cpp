@@ -1,0 +1,325 @@
+#include "features/settings/presentation/support_feedback_dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "core/database/app_database.h"
+#include "core/database/daos/business_dao.h"
+#include "core/errors/app_exception.h"
+#include "core/providers/database_provider.h"
+#include "core/support/support_feedback_client.h"
+#include "core/sync/sync_service_provider.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/sync_codes.h"
+#include "core/utils/when_finished.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
+#include "shared/app_snack_bar.h"
+#include "shared/busy_button.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+using Texts = AppLocalizations;
+
+const SupportFeedbackCategory kCategories[] = {
+    SupportFeedbackCategory::bug, SupportFeedbackCategory::feature,
+    SupportFeedbackCategory::question, SupportFeedbackCategory::dataDeletion,
+    SupportFeedbackCategory::other};
+
+QString _categoryLabel(const Texts& t, SupportFeedbackCategory category) {
+    switch (category) {
+        case SupportFeedbackCategory::bug:
+            return t.supportFeedbackCategoryBug();
+        case SupportFeedbackCategory::feature:
+            return t.supportFeedbackCategoryFeature();
+        case SupportFeedbackCategory::question:
+            return t.supportFeedbackCategoryQuestion();
+        case SupportFeedbackCategory::dataDeletion:
+            return t.supportFeedbackCategoryDataDeletion();
+        case SupportFeedbackCategory::other:
+            return t.supportFeedbackCategoryOther();
+    }
+    return t.supportFeedbackCategoryOther();
+}
+
+QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent, QLabel** label) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    *label = makeLabel(caption, activeAppTheme().textTheme.bodySmall, box, Tone::muted);
+    column->addWidget(*label);
+    field->setParent(box);
+    column->addWidget(field);
+    return box;
+}
+
+class SupportFeedbackDialog : public QDialog {
+public:
+    SupportFeedbackDialog(ProviderContainer& container, QWidget* parent)
+        : QDialog(parent), container_(container) {
+        setObjectName(QStringLiteral("supportFeedbackDialog"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowModality(Qt::WindowModal);
+        const Texts& t = textsFor(parent);
+        const AppTheme& theme = activeAppTheme();
+        setWindowTitle(t.supportFeedbackDialogTitle());
+        setMinimumWidth(420);
+        setMaximumWidth(560);
+
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 20, 24, 16);
+        column->setSpacing(12);
+        auto* title = makeLabel(t.supportFeedbackDialogTitle(), theme.textTheme.titleLarge, this);
+        title->setObjectName(QStringLiteral("supportFeedbackTitle"));
+        title->setFont(fontOf(theme.textTheme.titleLarge, true));
+        column->addWidget(title);
+
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* body = new QWidget(scroll);
+        auto* rows = new QVBoxLayout(body);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(12);
+
+        category_ = new QComboBox(body);
+        category_->setObjectName(QStringLiteral("supportCategoryField"));
+        for (SupportFeedbackCategory c : kCategories) category_->addItem(_categoryLabel(t, c));
+        connect(category_, &QComboBox::activated, this, [this](int index) {
+            _category = kCategories[index];
+            refresh();
+        });
+        QLabel* categoryCaption = nullptr;
+        rows->addWidget(labelled(t.category(), category_, body, &categoryCaption));
+
+        deletionInfo_ = new QFrame(body);
+        deletionInfo_->setObjectName(QStringLiteral("supportDeletionInfo"));
+        const AppColorScheme& scheme = theme.colorScheme;
+        deletionInfo_->setStyleSheet(
+            QStringLiteral("QFrame#supportDeletionInfo { background: %1; border: 1px solid %2; "
+                           "border-radius: 10px; }")
+                .arg(scheme.errorContainer.name(QColor::HexArgb), scheme.error.name()));
+        auto* info = new QVBoxLayout(deletionInfo_);
+        info->setContentsMargins(12, 12, 12, 12);
+        info->setSpacing(8);
+        auto* infoHead = new QHBoxLayout;
+        infoHead->setSpacing(8);
+        auto* icon = new AppIconWidget(AppIcon::deleteForever, 18, deletionInfo_);
+        icon->setColor(scheme.error);
+        infoHead->addWidget(icon);
+        auto* heading =
+            makeLabel(t.whatGetsDeleted(), theme.textTheme.bodyMedium, deletionInfo_, Tone::error);
+        heading->setFont(fontOf(theme.textTheme.bodyMedium, true));
+        infoHead->addWidget(heading, 1);
+        info->addLayout(infoHead);
+        for (const QString& text :
+             {t.supportDeletionItems(), t.localDataOnThisDeviceIsNotAffectedUse(),
+              t.requestsAreProcessedWithin30DaysYourEmailIs()}) {
+            auto* line = makeLabel(text, theme.textTheme.bodySmall, deletionInfo_);
+            line->setWordWrap(true);
+            info->addWidget(line);
+        }
+        QFont italic = info->itemAt(2)->widget()->font();
+        italic.setItalic(true);
+        info->itemAt(2)->widget()->setFont(italic);
+        rows->addWidget(deletionInfo_);
+
+        message_ = new QPlainTextEdit(body);
+        message_->setObjectName(QStringLiteral("supportMessageField"));
+        message_->setTabChangesFocus(true);
+        connect(message_, &QPlainTextEdit::textChanged, this, [this] { fitMessage(); });
+        rows->addWidget(labelled(QString(), message_, body, &messageLabel_));
+
+        contact_ = new QLineEdit(body);
+        contact_->setObjectName(QStringLiteral("supportContactField"));
+        contact_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+        rows->addWidget(labelled(QString(), contact_, body, &contactLabel_));
+        rows->addStretch(1);
+        scroll->setWidget(body);
+        column->addWidget(scroll, 1);
+
+        auto* actions = new QHBoxLayout;
+        actions->addStretch(1);
+        cancel_ = new QPushButton(t.cancel(), this);
+        cancel_->setObjectName(QStringLiteral("supportCancelButton"));
+        setButtonVariant(cancel_, AppButtonVariant::text);
+        connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+        actions->addWidget(cancel_);
+        submit_ = new BusyButton(this, 20);
+        submit_->setObjectName(QStringLiteral("supportSubmitButton"));
+        setButtonVariant(submit_, AppButtonVariant::filled);
+        connect(submit_, &QPushButton::clicked, this, [this] { _submit(); });
+        actions->addWidget(submit_);
+        column->addLayout(actions);
+        fitMessage();
+        refresh();
+    }
+
+private:
+    void refresh() {
+        const Texts& t = textsFor(this);
+        const bool deletion = _category == SupportFeedbackCategory::dataDeletion;
+        deletionInfo_->setVisible(deletion);
+        messageLabel_->setText(deletion ? t.additionalDetailsOptional()
+                                        : t.supportFeedbackMessageLabel());
+        message_->setPlaceholderText(deletion ? t.deletionRequestEmailHint()
+                                              : t.supportFeedbackMessageHint());
+        contactLabel_->setText(deletion ? t.contactEmailRequired()
+                                        : t.supportFeedbackContactOptional());
+        submit_->setIdle(deletion ? t.submitDeletionRequest() : t.supportFeedbackSubmit());
+        submit_->setBusy(_submitting);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{category_, message_, contact_, cancel_, submit_}) {
+            w->setEnabled(!_submitting);
+        }
+    }
+
+    // Three to five lines tall, growing with the text.
+    void fitMessage() {
+        const int lines =
+            qBound(3,
+                   message_->document()->blockCount() + message_->document()->lineCount() -
+                       message_->document()->blockCount(),
+                   5);
+        const int lineHeight = message_->fontMetrics().lineSpacing();
+        message_->setFixedHeight(lines * lineHeight + 18);
+    }
+
+    void _submit() {
+        if (_submitting || lookingUp_) return;
+        const Texts& t = textsFor(this);
+        const QString message = message_->toPlainText().trimmed();
+        const QString contact = contact_->text().trimmed();
+        const SupportFeedbackCategory category = _category;
+        if (category == SupportFeedbackCategory::dataDeletion && contact.isEmpty()) {
+            AppSnackBar::error(this, t.pleaseEnterYourContactEmailForDataDeletionRequests());
+            return;
+        }
+        if (category != SupportFeedbackCategory::dataDeletion && message.size() < 10) {
+            AppSnackBar::error(this, t.supportFeedbackMessageTooShort());
+            return;
+        }
+        // The notices speak the language of the moment the button was pressed.
+        const QString sent = t.supportFeedbackSent();
+        const QString setServerFirst = t.cloudSyncSetServerUrlFirst();
+        const QString unknown = t.supportFeedbackFailedUnknown();
+        const std::shared_ptr<const Texts> pressed(
+            lookupAppLocalizations(QLocale(t.localeName())).release());
+        auto showFailure = [this, pressed](const QString& detail) {
+            AppSnackBar::error(this, pressed->supportFeedbackFailed(detail));
+        };
+        auto send = [this, category, contact, message, sent, setServerFirst, unknown,
+                     showFailure](std::optional<QString> syncCode) {
+            _submitting = true;
+            refresh();
+            QFuture<SupportFeedbackResult> result;
+            try {
+                result = submitSupportFeedback(
+                    category, contact.isEmpty() ? std::nullopt : std::optional<QString>(contact),
+                    message, syncCode, container_.read(syncServiceOptionsProvider));
+            } catch (...) {
+                result = QtFuture::makeExceptionalFuture<SupportFeedbackResult>(
+                    std::current_exception());
+            }
+            whenFinished(result, this,
+                         [this, sent, setServerFirst, unknown,
+                          showFailure](QFuture<SupportFeedbackResult> done) {
+                             _submitting = false;
+                             refresh();
+                             SupportFeedbackResult outcome;
+                             try {
+                                 outcome = done.result();
+                             } catch (...) {
+                                 outcome = {false, errorDisplayText(std::current_exception())};
+                             }
+                             if (outcome.ok) {
+                                 QWidget* under = parentWidget();
+                                 accept();
+                                 if (under != nullptr) AppSnackBar::success(under, sent);
+                                 return;
+                             }
+                             showFailure(supportFeedbackFailureDetail(outcome.error, setServerFirst,
+                                                                      unknown));
+                         });
+        };
+
+        const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
+        if (!staff) {
+            send(std::nullopt);
+            return;
+        }
+        QFuture<std::optional<BusinessesData>> business;
+        try {
+            business = container_.read(databaseProvider)->businessDao().getById(staff->businessId);
+        } catch (...) {
+            business = QtFuture::makeExceptionalFuture<std::optional<BusinessesData>>(
+                std::current_exception());
+        }
+        lookingUp_ = true;
+        whenFinished(
+            business, this,
+            [this, send, showFailure, unknown](QFuture<std::optional<BusinessesData>> row) {
+                lookingUp_ = false;
+                std::optional<QString> code;
+                try {
+                    const std::optional<BusinessesData> found = row.result();
+                    if (found && !isPlaceholderOrMissingSyncCode(found->syncCode())) {
+                        code = found->syncCode();
+                    }
+                } catch (...) {
+                    // Nothing is sent without knowing whose business it is.
+                    showFailure(supportFeedbackFailureDetail(
+                        errorDisplayText(std::current_exception()), QString(), unknown));
+                    return;
+                }
+                send(code);
+            });
+    }
+
+    ProviderContainer& container_;
+    SupportFeedbackCategory _category = SupportFeedbackCategory::bug;
+    bool _submitting = false;
+    bool lookingUp_ = false;
+    QComboBox* category_;
+    QFrame* deletionInfo_;
+    QPlainTextEdit* message_;
+    QLabel* messageLabel_ = nullptr;
+    QLineEdit* contact_;
+    QLabel* contactLabel_ = nullptr;
+    QPushButton* cancel_;
+    BusyButton* submit_;
+};
+
+}  // namespace
+
+QString supportFeedbackFailureDetail(const std::optional<QString>& error,
+                                     const QString& setServerUrlFirst, const QString& unknown) {
+    if (error && *error == QLatin1String("no_server_url")) return setServerUrlFirst;
+    if (!error || error->isEmpty() || *error == QLatin1String("invalid_response") ||
+        error->startsWith(QLatin1String("http_")) || error->size() >= 240 ||
+        error->contains(QLatin1String("SocketException")) ||
+        error->contains(QLatin1String("Failed host lookup"))) {
+        return unknown;
+    }
+    return *error;
+}
+
+QDialog* showSupportFeedbackDialog(QWidget* context, ProviderContainer& container) {
+    auto* dialog = new SupportFeedbackDialog(container, context->window());
+    dialog->open();
+    return dialog;
+}

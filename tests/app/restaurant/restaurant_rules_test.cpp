@@ -1,0 +1,272 @@
+// The rules of the restaurant screens: the picker's height, the kitchen's columns, grouping
+// and badge, the add-items selection, and the register's refusals.
+#include "core/database/daos/sale_engine.h"
+#include "core/theme/apply_app_theme.h"
+#include "features/kitchen/presentation/kitchen_display_layout.h"
+#include "features/kitchen/presentation/kitchen_status_badge.h"
+#include "features/restaurant/presentation/add_order_items_screen.h"
+#include "features/restaurant/presentation/order_items_selection.h"
+#include "features/tables/presentation/restaurant_tables_screen.h"
+#include "features/tables/providers/restaurant_table_repository_provider.h"
+#include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
+#include "restaurant_fixture.h"
+#include "shared/busy_button.h"
+#include "shared/confirm_dialog.h"
+
+namespace {
+
+ProductEntity product(const QString& id, int64_t stock, bool tracks = true, bool service = false) {
+    ProductEntity p;
+    p.id = id;
+    p.name = id;
+    p.price = 2.5;
+    p.stockQty = stock;
+    p.tracksStock = tracks;
+    p.isService = service;
+    return p;
+}
+
+}  // namespace
+
+TEST(RestaurantTablePicker, HeightCountsTwoTilesPerRowWithinOrderedBounds) {
+    const std::vector<std::tuple<int, int, int>> cases = {
+        // tables, screen height, dialog height
+        {5, 1080, 620},  // 3 × 126 + 248 = 626, kept at 620
+        {5, 330, 300},   // a screen lower than 340: the upper bound falls to 300
+        {1, 1080, 374}, {2, 1080, 374}, {3, 1080, 500},
+        {0, 1080, 300}, {4, 600, 500},  {4, 520, 480},  // screen less 40
+    };
+    for (const auto& [tables, screen, height] : cases) {
+        EXPECT_EQ(restaurantTablePickerHeight(tables, screen), height) << tables << " " << screen;
+    }
+    EXPECT_EQ(restaurantTablePickerColumns(460), 3);
+    EXPECT_EQ(restaurantTablePickerColumns(459), 2);
+}
+
+TEST(KitchenDisplayLayout, ColumnsFollowTheViewWidthAndItemsGroupBySale) {
+    for (const auto& [width, columns] :
+         std::vector<std::pair<int, int>>{{1100, 3}, {1099, 2}, {700, 2}, {699, 1}}) {
+        EXPECT_EQ(kitchenCardColumns(width), columns) << width;
+    }
+    EXPECT_EQ(kitchenCardWidth(1100), (1100 - 32 - 32) / 3);
+    EXPECT_EQ(kitchenCardWidth(699), 699 - 32);
+    auto item = [](const QString& id, const QString& sale) {
+        KitchenOrderItem i;
+        i.itemId = id;
+        i.saleId = sale;
+        return i;
+    };
+    const auto groups =
+        groupKitchenItemsBySale({item("1", "a"), item("2", "b"), item("3", "a"), item("4", "c")});
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[0][0].itemId, "1");
+    EXPECT_EQ(groups[0][1].itemId, "3");
+    EXPECT_EQ(groups[1][0].saleId, "b");
+    EXPECT_EQ(groups[2][0].saleId, "c");
+}
+
+TEST(KitchenStatusBadgeLook, EachStatusHasItsLabelAndColourAndAnythingElseReadsCompleted) {
+    const std::vector<std::tuple<std::optional<QString>, QString, QColor>> cases = {
+        {"new", "New", activeAppTheme().colorScheme.primary},
+        {"preparing", "Preparing", QColor(0xF5, 0x7C, 0x00)},
+        {"ready", "Ready", QColor(0x2E, 0x7D, 0x32)},
+        {"completed", "Completed", activeAppTheme().colorScheme.outline},
+        {"Ready", "Completed", activeAppTheme().colorScheme.outline},
+        {std::nullopt, "Completed", activeAppTheme().colorScheme.outline},
+    };
+    for (const auto& [status, label, color] : cases) {
+        KitchenStatusBadge badge(status, false);
+        EXPECT_EQ(badge.labelText(), label);
+        EXPECT_EQ(badge.look().color, color);
+    }
+}
+
+TEST(OrderItemsSelectionRules, StockCapKeepsSelectionOrderAndLines) {
+    OrderItemsSelection capped(true);
+    const ProductEntity soup = product("soup", 3);
+    const ProductEntity tea = product("tea", 0, /*tracks=*/false);
+    const ProductEntity none = product("none", 0);
+    const ProductEntity service = product("service", 0, true, true);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(capped.change(soup, +1), OrderItemsSelection::Change::changed);
+    }
+    EXPECT_EQ(capped.change(soup, +1), OrderItemsSelection::Change::refusedByStock);
+    EXPECT_EQ(capped.quantityOf("soup"), 3);
+    EXPECT_FALSE(capped.canTakeOneMore(soup));
+    EXPECT_EQ(capped.change(none, +1), OrderItemsSelection::Change::refusedByStock);
+    EXPECT_EQ(capped.change(service, +1), OrderItemsSelection::Change::changed);
+    EXPECT_EQ(capped.change(tea, +1), OrderItemsSelection::Change::changed);
+    EXPECT_EQ(capped.change(tea, -1), OrderItemsSelection::Change::changed);
+    EXPECT_EQ(capped.change(tea, -1), OrderItemsSelection::Change::unchanged);
+    EXPECT_EQ(capped.change(tea, +1), OrderItemsSelection::Change::changed);
+    // Tea left and came back: it is now last. A product gone from the list is left out.
+    const auto lines = capped.lines({tea, soup});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].productId, "soup");
+    EXPECT_EQ(lines[0].quantity, 3);
+    EXPECT_EQ(lines[1].productId, "tea");
+    EXPECT_EQ(capped.units(), 5);
+
+    OrderItemsSelection open(false);
+    for (int i = 0; i < 5; ++i) open.change(soup, +1);
+    EXPECT_EQ(open.quantityOf("soup"), 5);
+}
+
+TEST(OrderItemsSelectionRules, SearchAndBarcodeMatching) {
+    ProductEntity a = product("a", 1);
+    a.name = "Fish Soup";
+    a.sku = "FS-1";
+    a.barcode = " 4006 ";
+    ProductEntity b = product("b", 1);
+    b.name = "Tea";
+    b.barcode = "777";
+    ProductEntity c = product("c", 1);
+    c.name = "Coffee";
+    c.barcode = "777";
+    const std::vector<ProductEntity> all = {a, b, c};
+    EXPECT_EQ(productWithBarcode(all, "4006")->id, "a");
+    EXPECT_FALSE(productWithBarcode(all, "400"));  // only a whole code
+    EXPECT_FALSE(productWithBarcode(all, "777"));  // shared by two
+    EXPECT_EQ(filterOrderProducts(all, " fs-", std::nullopt).size(), 1u);
+    EXPECT_TRUE(filterOrderProducts(all, "400", std::nullopt).empty());
+    for (const auto& [width, columns] :
+         std::vector<std::pair<int, int>>{{1050, 5}, {1049, 4}, {820, 4}, {560, 3}, {559, 2}}) {
+        EXPECT_EQ(orderProductGridColumns(width), columns) << width;
+    }
+}
+
+class RestaurantScreens : public RestaurantFixture {};
+
+TEST_F(RestaurantScreens, AStockRefusalLeavesTheCartAsItWasAndStoresNothing) {
+    addBusiness({.blockOutOfStock = true});
+    addProduct({.name = "Fish soup", .stock = 2});
+    mount();
+    tapCard("Fish soup");
+    tapCard("Fish soup");
+    // The stock drops while the soup waits in the cart.
+    exec("UPDATE products SET stock_qty = 1");
+    screen->startCheckout();
+    RestaurantTablePickerDialog* picker = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (picker = screen->findChild<RestaurantTablePickerDialog*>()); }));
+    picker->tiles()[1]->click();
+    ASSERT_TRUE(pumpUntil([&] { return noticeIn(screen.get()).startsWith("Not enough stock"); }));
+    EXPECT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(cart().lines()[0].quantity, 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+}
+
+TEST_F(RestaurantScreens, NoActiveTableWarnsAndOpensNoPicker) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    mount();
+    tapCard("Tea");
+    await(container->read(restaurantTableRepositoryProvider)->ensureDefaults(business));
+    exec("UPDATE restaurant_tables SET is_active = 0");
+    screen->startCheckout();
+    ASSERT_TRUE(pumpUntil([&] { return noticeIn(screen.get()).startsWith("Add a table"); }));
+    EXPECT_FALSE(screen->findChild<RestaurantTablePickerDialog*>());
+    EXPECT_EQ(cart().lines().size(), 1u);
+}
+
+TEST_F(RestaurantScreens, TablesGetDefaultsNumbersAreNeverReusedAndRenameAndRemoveWork) {
+    addBusiness();
+    auto* tables = show(new RestaurantTablesScreen(*container), 1280, 800);
+    auto names = [&] {
+        QStringList out;
+        for (RestaurantTableTile* tile : tables->tiles()) {
+            out << tile->nameText() + " " + tile->numberText();
+        }
+        return out;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
+    EXPECT_EQ(names(), (QStringList{"Takeaway #0", "Table 1 #1", "Table 2 #2"}));
+    EXPECT_EQ(tables->tileColumns(), 2);
+    EXPECT_EQ(tables->summaryCount()->text(), "3 Tables");
+    screenshot(tables, "restaurant_tables_1280x800.png");
+
+    // Removing Table 2 first does not free its number.
+    tables->_removeTable(tables->tiles()[2]->table());
+    QDialog* confirm = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (confirm = tables->findChild<QDialog*>("confirmDialog")); }));
+    confirm->findChild<QPushButton*>("confirmAcceptButton")->click();
+    ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 2; }));
+
+    tables->_addTable(business);
+    TableNameDialog* dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (dialog = tables->findChild<TableNameDialog*>()); }));
+    dialog->field()->setText("   ");
+    dialog->confirmButton()->click();
+    EXPECT_TRUE(dialog->isVisible());  // a blank name never leaves
+    dialog->field()->setText("  patio  ");
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
+    EXPECT_EQ(names().last(), "Patio #3");
+
+    tables->_renameTable(tables->tiles()[2]->table());
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (dialog = tables->findChild<TableNameDialog*>()) && dialog->isVisible(); }));
+    dialog->field()->setText("Terrace");
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return names().last() == "Terrace #3"; }));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables"), 4);
+}
+
+TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnRefusal) {
+    addBusiness({.blockOutOfStock = true});
+    // The order's first soup takes one off: three are left.
+    const QString soup = addProduct({.name = "Fish soup", .stock = 4, .barcode = "4006"});
+    const QString tea = addProduct({.name = "Mint tea", .tracksStock = false});
+    const QString orderId = run([this, soup](DbSession& s) {
+        return SaleEngine(s, db->preferences())
+            .completeSale({.businessId = business,
+                           .lines = {{soup, 1, 1.0}},
+                           .itemStatus = "new",
+                           .orderStatus = "open"});
+    });
+    mount();
+    const BusinessEntity entity = *container->read(effectiveBusinessProvider);
+    SaleEntity sale;
+    sale.id = orderId;
+    sale.saleNumber = "TM-T1-00001";
+    auto* add = show(new AddOrderItemsScreen(*container, entity, sale), 899, 800);
+    ASSERT_TRUE(pumpUntil([&] { return add->cards().size() == 2; }));
+    EXPECT_FALSE(add->selectionPanel()->isVisible());
+    EXPECT_TRUE(add->bottomBar()->isVisible());
+    EXPECT_FALSE(add->submitButton()->isEnabled());
+    add->cards()[1]->plusButton()->click();  // tea first
+    // The barcode reader types the soup's code: one unit each time, the field cleared.
+    auto scan = [&] {
+        add->searchField()->setText("4006");
+        EXPECT_TRUE(pumpUntil([&] { return add->searchField()->text().isEmpty(); }));
+    };
+    for (int i = 0; i < 3; ++i) scan();
+    EXPECT_EQ(add->selection().quantityOf(soup), 3);
+    scan();  // a fourth unit is more than the stock
+    ASSERT_TRUE(pumpUntil([&] {
+        return (noticeIn(add) + noticeIn(screen.get()))
+            .contains("Maximum quantity is available stock (3).");
+    }));
+    EXPECT_EQ(add->selection().quantityOf(soup), 3);
+    EXPECT_TRUE(add->searchField()->text().isEmpty());
+    // The stock falls under the selection: the engine refuses, the selection stays.
+    exec("UPDATE products SET stock_qty = 1 WHERE id = ?", {soup});
+    add->submitButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return !add->isSubmitting(); }));
+    EXPECT_FALSE(add->succeeded());
+    EXPECT_EQ(add->selection().units(), 4);
+    exec("UPDATE products SET stock_qty = 10 WHERE id = ?", {soup});
+    add->submitButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return add->succeeded(); }));
+    // Selection order: tea, then soup, after the order's first line.
+    const auto products = run([orderId](DbSession& s) {
+        QStringList out;
+        for (const ResultRow& row : s.select(
+                 "SELECT product_id FROM sale_items WHERE sale_id = ? ORDER BY rowid", {orderId})) {
+            out << std::get<QString>(*row.find("product_id"));
+        }
+        return out;
+    });
+    EXPECT_EQ(products, (QStringList{soup, tea, soup}));
+}

@@ -1,0 +1,213 @@
+#include <QLabel>
+#include <QToolButton>
+
+#include "sales_history_fixture.h"
+
+namespace {
+
+class SaleDetailActions : public SalesHistoryFixture {};
+
+TEST_F(SaleDetailActions, FindsASaleByNumberRefundsItAndRestoresStock) {
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    const QString target = sell({{tea, QStringLiteral("Green tea"), 2.5, 3},
+                                 {cake, QStringLiteral("Carrot cake"), 4.0, 2}});
+    sell({{cake, QStringLiteral("Carrot cake"), 4.0, 1}});
+    ASSERT_EQ(stockOf(tea), 16);
+    ASSERT_EQ(stockOf(cake), 7);
+    SalesListScreen* list = mountList();
+    ASSERT_EQ(list->timelineModel()->rowCount(), 3);
+
+    const QString number = saleNumberOf(target);
+    QTest::keyClicks(list->searchField(), number.right(5));
+    ASSERT_EQ(list->timelineModel()->rowCount(), 1);
+    EXPECT_EQ(list->timelineModel()->row(0).title, QStringLiteral("Sale #") + number);
+    list->openEntry(0);
+    SaleDetailScreen* detail = pushedDetail();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(detail->sale());
+    EXPECT_EQ(detail->page()->title(), QStringLiteral("Sale #") + number);
+
+    QPushButton* refund = button(detail, QStringLiteral("refundButton"));
+    ASSERT_NE(refund, nullptr);
+    refund->click();
+    EXPECT_EQ(answerConfirmation(true),
+              QStringLiteral("Inventory will be restocked for each line item. This cannot be "
+                             "undone."));
+    waitLoaded(detail);
+    EXPECT_EQ(notice(), QStringLiteral("Sale refunded"));
+    EXPECT_EQ(stockOf(tea), 19);
+    EXPECT_EQ(stockOf(cake), 9);
+    ASSERT_TRUE(detail->sale()->refundedAt);
+    EXPECT_EQ(button(detail, QStringLiteral("refundButton")), nullptr);
+    EXPECT_TRUE(detail->findChild<QLabel*>(QStringLiteral("saleRefundedLine")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM stock_adjustments WHERE reason_code = "
+                                    "'sale_refund' AND note = ?"),
+                     {QStringLiteral("Refund sale #") + number}),
+              2);
+}
+
+TEST_F(SaleDetailActions, CashiersAreOfferedNoRefundAndWaitersSeeOnlyTheirOwnSales) {
+    const QString mine = sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    const QString unowned =
+        sell({{tea, QStringLiteral("Green tea"), 2.5, 1}}, std::nullopt, std::nullopt);
+    exec(QStringLiteral("UPDATE sales SET user_id = NULL WHERE id = ?"), {unowned});
+    signIn(cashier);
+    SaleDetailScreen* detail = mountDetail(mine);
+    EXPECT_TRUE(detail->sale());
+    EXPECT_EQ(button(detail, QStringLiteral("refundButton")), nullptr);
+
+    const StaffEntity waiter = addStaff("Wale Ade", StaffRole::waiter);
+    signIn(waiter);
+    detail->load();
+    waitLoaded(detail);
+    EXPECT_EQ(detail->errorText(), QStringLiteral("Sale not found"));
+    auto* other = mountDetail(unowned);
+    EXPECT_EQ(other->errorText(), QStringLiteral("Sale not found"));
+}
+
+TEST_F(SaleDetailActions, PaysACreditBalanceInTwoPayments) {
+    addPaymentMethods({QStringLiteral("Cash"), QStringLiteral("Card")});
+    const QString credit =
+        sell({{cake, QStringLiteral("Carrot cake"), 4.0, 5}}, /*creditPaid=*/5.0);
+    SaleDetailScreen* detail = mountDetail(credit);
+    ASSERT_TRUE(detail->sale());
+    EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 15.0);
+    ASSERT_TRUE(detail->findChild<QWidget*>(QStringLiteral("saleBalancePanel")));
+
+    button<BusyButton>(detail, QStringLiteral("clearBalanceButton"))->click();
+    settle();
+    auto* dialog =
+        static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->canSplit());
+    dialog->setSplitMode(true);
+    ASSERT_EQ(dialog->lines().size(), 2u);
+    EXPECT_DOUBLE_EQ(dialog->lines()[0].amount, 7.5);
+    EXPECT_EQ(dialog->lines()[1].methodName, QStringLiteral("Card"));
+    dialog->setLineAmount(0, 10.0);
+    EXPECT_FALSE(dialog->submitButton()->isEnabled());
+    dialog->balanceLastLine();
+    EXPECT_DOUBLE_EQ(dialog->lines()[1].amount, 5.0);
+    ASSERT_TRUE(dialog->submitButton()->isEnabled());
+    dialog->submitButton()->click();
+    pumpUntil([this] { return !notice().isEmpty(); });
+    waitLoaded(detail);
+
+    EXPECT_EQ(notice(), QStringLiteral("Balance cleared successfully."));
+    EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 0.0);
+    EXPECT_EQ(detail->sale()->paymentStatus, QStringLiteral("paid"));
+    EXPECT_FALSE(detail->findChild<QWidget*>(QStringLiteral("saleBalancePanel")));
+    // The checkout's line and the two new ones.
+    ASSERT_EQ(detail->payments().size(), 3u);
+    EXPECT_TRUE(detail->findChild<QWidget*>(QStringLiteral("salePaymentSplits")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ? "
+                                    "AND method_name = 'Card' AND amount = 500"),
+                     {credit}),
+              1);
+}
+
+TEST_F(SaleDetailActions, EditsAnOpenOrderAndClosesItWithPayment) {
+    const QString order = openOrder({{tea, QStringLiteral("Green tea"), 2.5, 2},
+                                     {cake, QStringLiteral("Carrot cake"), 4.0, 1}});
+    ASSERT_EQ(stockOf(tea), 18);
+    SaleDetailScreen* detail = mountDetail(order);
+    ASSERT_TRUE(detail->sale());
+    bool subtitled = false;
+    for (auto* label : detail->page()->findChildren<QLabel*>()) {
+        subtitled = subtitled || label->text() == QStringLiteral("Table 4 · Open");
+    }
+    EXPECT_TRUE(subtitled);
+    EXPECT_EQ(button(detail, QStringLiteral("refundButton")), nullptr);
+    ASSERT_TRUE(button(detail, QStringLiteral("addItemsButton")));
+
+    // Three teas instead of two.
+    button<QToolButton>(detail, QStringLiteral("saleLineEditButton"))->click();
+    settle();
+    QDialog* quantity = topDialog(QStringLiteral("orderItemQuantityDialog"));
+    ASSERT_NE(quantity, nullptr);
+    auto* field = quantity->findChild<QLineEdit*>(QStringLiteral("orderItemQuantityField"));
+    field->setText(QStringLiteral("0"));
+    quantity->findChild<QPushButton*>(QStringLiteral("orderItemSaveButton"))->click();
+    EXPECT_TRUE(quantity->isVisible()) << "0 is not a quantity";
+    field->setText(QStringLiteral("3"));
+    quantity->findChild<QPushButton*>(QStringLiteral("orderItemSaveButton"))->click();
+    pumpUntil([this] { return !notice().isEmpty(); });
+    waitLoaded(detail);
+    EXPECT_EQ(notice(), QStringLiteral("Order item updated"));
+    EXPECT_EQ(stockOf(tea), 17);
+    EXPECT_DOUBLE_EQ(detail->sale()->finalAmount, 11.5);
+
+    // Remove the cake.
+    const auto edits = detail->findChildren<QToolButton*>(QStringLiteral("saleLineEditButton"));
+    ASSERT_EQ(edits.size(), 2);
+    edits[1]->click();
+    settle();
+    quantity = topDialog(QStringLiteral("orderItemQuantityDialog"));
+    ASSERT_NE(quantity, nullptr);
+    quantity->findChild<QPushButton*>(QStringLiteral("orderItemRemoveButton"))->click();
+    settle();
+    answerConfirmation(true);
+    waitLoaded(detail);
+    EXPECT_EQ(detail->items().size(), 1u);
+    EXPECT_EQ(stockOf(cake), 10);
+    EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 7.5);
+
+    // The last item cannot be removed.
+    button<QToolButton>(detail, QStringLiteral("saleLineEditButton"))->click();
+    settle();
+    quantity = topDialog(QStringLiteral("orderItemQuantityDialog"));
+    ASSERT_NE(quantity, nullptr);
+    EXPECT_FALSE(
+        quantity->findChild<QPushButton*>(QStringLiteral("orderItemRemoveButton"))->isEnabled());
+    EXPECT_TRUE(quantity->findChild<QLabel*>(QStringLiteral("orderItemLastNote")));
+    quantity->reject();
+    settle();
+
+    // Pay and close: no payment methods, so the app's "Cash".
+    button<BusyButton>(detail, QStringLiteral("clearBalanceButton"))->click();
+    settle();
+    auto* pay = static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
+    ASSERT_NE(pay, nullptr);
+    EXPECT_FALSE(pay->canSplit());
+    EXPECT_EQ(pay->selectedMethod(), QStringLiteral("Cash"));
+    pay->submitButton()->click();
+    pumpUntil([detail] {
+        return detail->sale() && !detail->isLoading() &&
+               detail->sale()->orderStatus == QLatin1String("closed");
+    });
+    settle();
+    EXPECT_EQ(detail->sale()->paymentStatus, QStringLiteral("paid"));
+    EXPECT_EQ(detail->sale()->paymentMethod, QStringLiteral("Cash"));
+    EXPECT_TRUE(button(detail, QStringLiteral("refundButton")));
+    EXPECT_EQ(button(detail, QStringLiteral("addItemsButton")), nullptr);
+    EXPECT_EQ(detail->findChildren<QToolButton*>(QStringLiteral("saleLineEditButton")).size(), 0);
+}
+
+TEST_F(SaleDetailActions, PayAndCloseSettlesWhatAnOrderStillOwes) {
+    // An order that arrived by sync with part of it paid already.
+    const QString order = openOrder({{cake, QStringLiteral("Carrot cake"), 4.0, 3}});
+    exec(QStringLiteral("UPDATE sales SET paid_amount = 500, balance_amount = 700, "
+                        "payment_status = 'partial' WHERE id = ?"),
+         {order});
+    EXPECT_EQ(
+        failureOf(sales()->closeOpenOrder(business, {{QStringLiteral("Cash"), 12.0}}, order)),
+        QStringLiteral("Invalid argument(s): Payment total (12.00) must equal balance (7.00)"));
+    SaleDetailScreen* detail = mountDetail(order);
+    button<BusyButton>(detail, QStringLiteral("clearBalanceButton"))->click();
+    settle();
+    auto* pay = static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
+    ASSERT_NE(pay, nullptr);
+    pay->submitButton()->click();
+    pumpUntil([detail] {
+        return detail->sale() && !detail->isLoading() &&
+               detail->sale()->orderStatus == QLatin1String("closed");
+    });
+    EXPECT_DOUBLE_EQ(detail->sale()->paidAmount, 12.0);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT SUM(amount) FROM sale_payment_splits WHERE sale_id = ?"),
+               {order}),
+        700);
+    EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include <QCalendarWidget>
+
+#include "features/sales/domain/history/balance_split.h"
+#include "features/sales/domain/history/history_period.h"
+#include "features/sales/presentation/history/date_range_dialog.h"
+#include "features/sales/presentation/history/period_chip.h"
+#include "features/sales/providers/sync_pass_requester_provider.h"
+#include "sales_history_fixture.h"
+
+namespace {
+
+class SalesList : public SalesHistoryFixture {
+protected:
+    void at(const QString& saleId, const QDateTime& when) {
+        exec(QStringLiteral("UPDATE sales SET created_at = ? WHERE id = ?"),
+             {when.toSecsSinceEpoch(), saleId});
+    }
+};
+
+TEST_F(SalesList, NarrowsByPeriodRefundStateAndCashierAndTotalsForAdmins) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString today = sell({{tea, QStringLiteral("Green tea"), 2.5, 2}});
+    const QString refunded = sell({{cake, QStringLiteral("Carrot cake"), 4.0, 1}});
+    await(sales()->refundSale(business, refunded, admin.id));
+    const QString byCashier =
+        sell({{tea, QStringLiteral("Green tea"), 2.5, 1}}, std::nullopt, cashier.id);
+    const QString lastWeek = sell({{cake, QStringLiteral("Carrot cake"), 4.0, 3}});
+    at(lastWeek, now.addDays(-5));
+    exec(QStringLiteral("INSERT INTO expenses (id, business_id, category, amount, expense_date, "
+                        "created_at, updated_at) VALUES (?, ?, 'Rent', 300, ?, 1, 1)"),
+         {generateUuid(), business, now.toSecsSinceEpoch()});
+
+    SalesListScreen* list = mountList();
+    EXPECT_EQ(list->view().shownSales.size(), 3u);
+    ASSERT_EQ(list->view().shownExpenses.size(), 1u);
+    EXPECT_EQ(list->totalsText(),
+              QStringLiteral("$7.50 | 3 receipts | $4.00 | 1 sale | -$3.00 | Net after: $4.50"));
+
+    list->setPeriod(HistoryPeriod::week);
+    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_EQ(list->view().shownSales.size(), 4u);
+    list->setRefundFilter(true);
+    pumpUntil([list] { return !list->isLoading(); });
+    ASSERT_EQ(list->view().shownSales.size(), 1u);
+    EXPECT_EQ(list->view().shownSales[0].id, refunded);
+    list->setRefundFilter(std::nullopt);
+    list->setCashierFilter(cashier.id);
+    pumpUntil([list] { return !list->isLoading(); });
+    ASSERT_EQ(list->view().shownSales.size(), 1u);
+    EXPECT_EQ(list->view().shownSales[0].id, byCashier);
+
+    // A search hides the expenses.
+    list->setCashierFilter(std::nullopt);
+    pumpUntil([list] { return !list->isLoading(); });
+    list->setSearchText(saleNumberOf(today));
+    EXPECT_TRUE(list->view().shownExpenses.empty());
+    EXPECT_EQ(list->view().shownSales.size(), 1u);
+}
+
+TEST_F(SalesList, CashiersSeeOnlyTheirOwnSalesWithoutTotals) {
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 2}});
+    const QString mine =
+        sell({{tea, QStringLiteral("Green tea"), 2.5, 1}}, std::nullopt, cashier.id);
+    signIn(cashier);
+    SalesListScreen* list = mountList();
+    EXPECT_EQ(list->errorText(), std::nullopt);
+    ASSERT_EQ(list->view().shownSales.size(), 1u);
+    EXPECT_EQ(list->view().shownSales[0].id, mine);
+    EXPECT_FALSE(list->totalsShown());
+    EXPECT_FALSE(list->cashierField()->isVisibleTo(list));
+}
+
+TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
+    std::vector<std::function<void()>> timers;
+    struct Manual : OneShotTimer {
+        bool* cancelled;
+        explicit Manual(bool* c) : cancelled(c) {}
+        void cancel() override { *cancelled = true; }
+    };
+    auto cancelled = std::make_shared<std::vector<std::unique_ptr<bool>>>();
+    SalesListScreen* list = mount(new SalesListScreen(*container), 1280, 800);
+    list->setTimerFactory(
+        [&timers, cancelled](std::chrono::milliseconds delay, std::function<void()> action) {
+            EXPECT_EQ(delay, SalesListScreen::kLiveReloadDelay);
+            cancelled->push_back(std::make_unique<bool>(false));
+            bool* flag = cancelled->back().get();
+            timers.push_back([flag, action] {
+                if (!*flag) action();
+            });
+            return std::make_unique<Manual>(flag);
+        });
+    pumpUntil([list] { return !list->isLoading(); });
+    settle();
+    EXPECT_TRUE(list->view().shownSales.empty());
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    settle();
+    ASSERT_FALSE(timers.empty());
+    for (auto& fire : timers) fire();
+    EXPECT_FALSE(list->isLoading()) << "a live reload keeps the rows on screen";
+    pumpUntil([list] { return list->view().shownSales.size() == 2; });
+    EXPECT_EQ(list->view().shownSales.size(), 2u);
+
+    // Another business becomes the current one: its rows, not the old ones.
+    const QString first = business;
+    addBusiness(QStringLiteral("Second Shop"));
+    run([](DbSession& s) { s.notifyUpdates({{QStringLiteral("businesses"), std::nullopt}}); });
+    notifierOf(*container, selectedBusinessIdProvider).set(business);
+    pumpUntil([this] { return container->read(effectiveBusinessIdProvider) == business; });
+    settle();
+    pumpUntil([list] { return !list->isLoading(); });
+    settle();
+    EXPECT_TRUE(list->view().shownSales.empty());
+    EXPECT_NE(first, business);
+}
+
+TEST_F(SalesList, RefreshAsksForASyncPassBeforeItReloads) {
+    struct CountingPass : SyncPassRequester {
+        int passes = 0;
+        QFuture<void> requestPass() override {
+            ++passes;
+            return QtFuture::makeReadyFuture();
+        }
+    };
+    auto pass = std::make_shared<CountingPass>();
+    auto db2 = db;
+    auto prefs = store;
+    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        databaseProvider.overrideWith([db2](Ref&) { return db2; }),
+        authSessionProvider.overrideWith([prefs] {
+            return std::make_unique<AuthSessionNotifier>(nullptr, prefs);
+        }),
+        syncPassRequesterProvider.overrideWith(
+            [pass](Ref&) { return std::shared_ptr<SyncPassRequester>(pass); }),
+    });
+    keepBusinessAlive();
+    signIn(admin);
+    SalesListScreen* list = mountList();
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    await(list->refresh());
+    EXPECT_EQ(pass->passes, 1);
+    EXPECT_EQ(list->view().shownSales.size(), 1u);
+    EXPECT_FALSE(list->isRefreshing());
+}
+
+TEST_F(SalesList, TheCustomRangeIsPickedInItsDialogAndCancellingKeepsThePeriod) {
+    SalesListScreen* list = mountList();
+    list->pickCustomDateRange();
+    settle();
+    auto* dialog = static_cast<DateRangeDialog*>(topDialog(QStringLiteral("dateRangeDialog")));
+    ASSERT_NE(dialog, nullptr);
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(dialog->range().first, today.addDays(-6));
+    EXPECT_EQ(dialog->range().last, today);
+    EXPECT_EQ(dialog->minimumDay(), QDate(2020, 1, 1));
+    EXPECT_EQ(dialog->maximumDay(), QDate(today.year() + 2, 1, 1));
+    dialog->reject();
+    settle();
+    EXPECT_EQ(list->period(), HistoryPeriod::today);
+    EXPECT_FALSE(list->customRange());
+
+    list->pickCustomDateRange();
+    settle();
+    dialog = static_cast<DateRangeDialog*>(topDialog(QStringLiteral("dateRangeDialog")));
+    dialog->pickDay(QDate(2024, 3, 9));
+    dialog->pickDay(QDate(2024, 3, 3));
+    dialog->applyButton()->click();
+    settle();
+    EXPECT_EQ(list->period(), HistoryPeriod::custom);
+    ASSERT_TRUE(list->customRange());
+    EXPECT_EQ(list->periodChips()[3]->text(), QStringLiteral("Mar 3 \u2013 Mar 9"));
+    const SaleListFilter filter = list->buildFilter();
+    EXPECT_EQ(filter.from, QDateTime(QDate(2024, 3, 3), QTime(0, 0)));
+    EXPECT_EQ(filter.to, QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
+}
+
+TEST(HistoryPeriodBounds, AreElapsedSecondsFromLocalMidnight) {
+    const QDateTime now(QDate(2025, 6, 18), QTime(15, 30));
+    const QDateTime midnight(QDate(2025, 6, 18), QTime(0, 0));
+    struct Case {
+        HistoryPeriod period;
+        std::optional<HistoryDateRange> range;
+        std::optional<QDateTime> from;
+        std::optional<QDateTime> to;
+    };
+    const QDateTime end = midnight.addSecs(86400);
+    const Case cases[] = {
+        {HistoryPeriod::today, std::nullopt, midnight, end},
+        {HistoryPeriod::week, std::nullopt, end.addSecs(-604800), end},
+        {HistoryPeriod::month, std::nullopt, end.addSecs(-2592000), end},
+        {HistoryPeriod::custom, HistoryDateRange{QDate(2025, 3, 3), QDate(2025, 3, 3)},
+         QDateTime(QDate(2025, 3, 3), QTime(0, 0)),
+         QDateTime(QDate(2025, 3, 3), QTime(0, 0)).addSecs(86400)},
+        {HistoryPeriod::custom, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const HistoryPeriodBounds bounds = historyPeriodBounds(c.period, c.range, now);
+        EXPECT_EQ(bounds.from, c.from) << int(c.period);
+        EXPECT_EQ(bounds.to, c.to) << int(c.period);
+    }
+    EXPECT_EQ(customPeriodChipLabel(std::nullopt), QStringLiteral("Custom"));
+    EXPECT_EQ(customPeriodChipLabel(HistoryDateRange{QDate(2025, 3, 3), QDate(2025, 3, 3)}),
+              QStringLiteral("Mar 3 \u2013 Mar 3"));
+}
+
+TEST(BalanceSplit, StartsHalvedAndKeepsTypedAmountsToTwoDecimals) {
+    const QStringList one{QStringLiteral("Cash")};
+    const auto cents = balance_split::startingLines(0.01, one);
+    EXPECT_DOUBLE_EQ(cents[0].amount, 0.01);
+    EXPECT_DOUBLE_EQ(cents[1].amount, 0.0);
+    EXPECT_EQ(cents[1].methodName, QStringLiteral("Cash"));
+    EXPECT_FALSE(balance_split::isValid(cents, 0.01));
+    const auto odd =
+        balance_split::startingLines(10.05, {QStringLiteral("Cash"), QStringLiteral("Card")});
+    EXPECT_DOUBLE_EQ(odd[0].amount, 5.03);
+    EXPECT_DOUBLE_EQ(odd[1].amount, 5.02);
+    EXPECT_TRUE(balance_split::isValid(odd, 10.05));
+    auto over = odd;
+    over[0].amount = 12;
+    balance_split::balanceLastLine(over, 10.05);
+    EXPECT_DOUBLE_EQ(over[1].amount, 0.0);
+    over[0].amount = 5.04;
+    over[1].amount = 5.02;
+    EXPECT_DOUBLE_EQ(balance_split::difference(over, 10.05), 0.01);
+    EXPECT_EQ(balance_split::amountPrefix(QStringLiteral("12.345")), QStringLiteral("12.34"));
+    EXPECT_EQ(balance_split::amountPrefix(QStringLiteral("1.2.3")), QStringLiteral("1.2"));
+}
+
+}  // namespace
