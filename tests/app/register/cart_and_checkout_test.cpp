@@ -1,5 +1,5 @@
 #include <QApplication>
-#include <QCheckBox>
+#include "shared/app_switch.h"
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -239,7 +239,7 @@ TEST_F(CheckoutDialogTest, EditingASplitKeepsTheFocusTheControlsAndTheScrollPosi
 TEST_F(CheckoutDialogTest, OneMethodCannotSplitAndCreditNeedsTheSwitchAndANamedCustomer) {
     addBusiness();
     open(1000, {"Mobile"});
-    auto* split = dialog->findChild<QCheckBox*>(QStringLiteral("splitToggleSwitch"));
+    auto* split = dialog->findChild<AppSwitch*>(QStringLiteral("splitToggleSwitch"));
     EXPECT_FALSE(split->isEnabled());
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("splitToggleHint"))->text(),
               "Add at least two payment methods in settings");

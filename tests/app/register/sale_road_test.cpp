@@ -1,4 +1,4 @@
-#include <QCheckBox>
+#include "shared/app_switch.h"
 #include <QLineEdit>
 
 #include "core/diagnostics/crash_logger.h"
@@ -75,7 +75,7 @@ TEST_F(SaleRoadTest, RingsUpAScannedAndATappedProductPaidSplitBetweenCashAndCard
     EXPECT_DOUBLE_EQ(dialog->total(), 4.25);
     EXPECT_EQ(dialog->selectedMethod(), "Cash")
         << "the first method: only exactly \"cash\" is preferred";
-    QTest::mouseClick(child<QCheckBox>(dialog, "splitToggleSwitch"), Qt::LeftButton);
+    QTest::mouseClick(child<AppSwitch>(dialog, "splitToggleSwitch"), Qt::LeftButton);
     ASSERT_TRUE(dialog->isSplitEnabled());
     EXPECT_EQ(dialog->splits()[0], (CartPaymentSplit{"Cash", 2.13}));
     EXPECT_EQ(dialog->splits()[1], (CartPaymentSplit{"Card", 2.12}));
@@ -125,7 +125,7 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(pumpUntil(
         [&] { return container->read(customersForBusinessProvider(business)).hasValue(); }));
-    QTest::mouseClick(child<QCheckBox>(dialog, "creditToggleSwitch"), Qt::LeftButton);
+    QTest::mouseClick(child<AppSwitch>(dialog, "creditToggleSwitch"), Qt::LeftButton);
     CustomerPickerSheet* picker = child<CustomerPickerSheet>(dialog->window(), "customerPicker");
     ASSERT_TRUE(picker);
     EXPECT_FALSE(dialog->isCreditSale()) << "not before a named customer is picked";

@@ -29,6 +29,8 @@ public:
     CheckoutSplitEditor(QString currency, QStringList methods, Actions actions, QWidget* parent);
 
     void showState(const std::vector<CartPaymentSplit>& splits, double total);
+    // The buttons' words and the methods' names in the language of the editor's window now.
+    void retranslate();
 
 private:
     struct Line {
@@ -43,6 +45,8 @@ private:
     QStringList methods_;
     Actions actions_;
     QLabel* status_;
+    QPushButton* balance_;
+    QPushButton* add_;
     QVBoxLayout* lines_;
     std::vector<Line> shown_;
 };
