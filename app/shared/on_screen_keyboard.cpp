@@ -1,6 +1,7 @@
 #include "shared/on_screen_keyboard.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -86,7 +87,9 @@ std::vector<KeyboardKey> KeyboardRow(const QString& characters,
 }  // namespace
 
 OnScreenKeyboardTexts onScreenKeyboardTexts(const AppLocalizations& l10n) {
-    return {l10n.clear(), l10n.space(), l10n.done(), OnScreenKeyboard::toolkitDeleteLabel()};
+    // The delete word stays the toolkit's: read when the keys are made and again whenever the
+    // toolkit's translations change.
+    return {l10n.clear(), l10n.space(), l10n.done(), QString()};
 }
 
 QString OnScreenKeyboard::toolkitDeleteLabel() {
@@ -106,10 +109,19 @@ void OnScreenKeyboard::setTexts(const OnScreenKeyboardTexts& texts) {
         done->setAccessibleName(texts.done);
     }
     if (QPushButton* space = key("key_space")) space->setAccessibleName(texts.space);
-    if (QPushButton* backspace = key("key_backspace")) {
-        backspace->setAccessibleName(texts.deleteLabel.isEmpty() ? toolkitDeleteLabel()
-                                                                 : texts.deleteLabel);
+    deleteLabel_ = texts.deleteLabel;
+    showDeleteLabel();
+}
+
+void OnScreenKeyboard::showDeleteLabel() {
+    if (auto* backspace = findChild<QPushButton*>(QStringLiteral("key_backspace"))) {
+        backspace->setAccessibleName(deleteLabel_.isEmpty() ? toolkitDeleteLabel() : deleteLabel_);
     }
+}
+
+void OnScreenKeyboard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) showDeleteLabel();
 }
 
 OnScreenKeyboard::OnScreenKeyboard(std::function<void(const QString&)> onKey,
@@ -120,7 +132,8 @@ OnScreenKeyboard::OnScreenKeyboard(std::function<void(const QString&)> onKey,
       onKey_(std::move(onKey)),
       onBackspace_(std::move(onBackspace)),
       onClear_(std::move(onClear)),
-      onDone_(std::move(onDone)) {
+      onDone_(std::move(onDone)),
+      deleteLabel_(texts.deleteLabel) {
     setAttribute(Qt::WA_StyledBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 

@@ -40,9 +40,15 @@ public:
     // The toolkit's localized word for delete, as on its own delete actions.
     static QString toolkitDeleteLabel();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showDeleteLabel();
+
     std::function<void(const QString&)> onKey_;
     std::function<void()> onBackspace_;
     std::function<void()> onClear_;
     std::function<void()> onDone_;
+    QString deleteLabel_;
 };

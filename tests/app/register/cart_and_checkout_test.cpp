@@ -1,5 +1,4 @@
 #include <QApplication>
-#include "shared/app_switch.h"
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +15,7 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations_scope.h"
 #include "register_fixture.h"
+#include "shared/app_switch.h"
 #include "support/ui/widget_pixels.h"
 
 namespace {

@@ -1,4 +1,3 @@
-#include "shared/app_switch.h"
 #include <QLineEdit>
 
 #include "core/diagnostics/crash_logger.h"
@@ -8,6 +7,7 @@
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "register_fixture.h"
+#include "shared/app_switch.h"
 #include "support/ui/receipt_sheet_rows.h"
 
 namespace {
