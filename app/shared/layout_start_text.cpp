@@ -44,6 +44,12 @@ int layoutAlignedTextFlags(Qt::LayoutDirection layout, const QString& text,
            (text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
 }
 
+QString isolateLeftToRight(Qt::LayoutDirection layout, const QString& text) {
+    if (layout != Qt::RightToLeft) return text;
+    // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 void alignByLayoutDirection(QLabel* label, Qt::Alignment alignment) {
     if (auto* existing =
             label->findChild<LayoutAlignment*>(QString(), Qt::FindDirectChildrenOnly)) {

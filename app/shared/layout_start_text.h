@@ -14,6 +14,11 @@
 int layoutAlignedTextFlags(Qt::LayoutDirection layout, const QString& text,
                            Qt::Alignment alignment);
 
+// `text` (an amount, a code) set off as a left-to-right run inside a right-to-left sentence,
+// so "$15.95" stays "$15.95" after Arabic words; unchanged in a left-to-right layout, where
+// no run can be turned around.
+QString isolateLeftToRight(Qt::LayoutDirection layout, const QString& text);
+
 // Keeps `label` aligned to the side `alignment` names in its layout direction (Qt::AlignLeading
 // for the start, Qt::AlignTrailing for the end), also after the direction changes.
 void alignByLayoutDirection(QLabel* label,

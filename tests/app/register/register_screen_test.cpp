@@ -14,8 +14,8 @@ class RegisterScreenTest : public RegisterFixture {
 protected:
     void chooseChip(const QString& label) {
         EXPECT_TRUE(pumpUntil([&] { return chipLabels().contains(label); }));
-        for (QPushButton* chip :
-             screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
+        for (QAbstractButton* chip :
+             screen->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("posChip"))) {
             if (chip->text() == label && chip->isVisible()) {
                 QTest::mouseClick(chip, Qt::LeftButton);
                 return;
@@ -25,8 +25,8 @@ protected:
     }
     QStringList chipLabels() const {
         QStringList labels;
-        for (QPushButton* chip :
-             screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
+        for (QAbstractButton* chip :
+             screen->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("posChip"))) {
             if (!chip->isHidden()) labels << chip->text();
         }
         return labels;

@@ -25,13 +25,11 @@ CheckoutSplitEditor::CheckoutSplitEditor(QString currency, QStringList methods, 
     const RegisterPalette p = registerPalette();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* statusRow = new QHBoxLayout;
+    statusRow_ = new QHBoxLayout;
+    QBoxLayout* statusRow = statusRow_;
     status_ = makeLabel(QString(), registerTextTheme().titleSmall, this, QColor());
     status_->setObjectName(QStringLiteral("splitStatus"));
-    // The status wraps before the balance button is squeezed.
     status_->setWordWrap(true);
-    status_->setMinimumWidth(0);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     alignByLayoutDirection(status_);
     statusRow->addWidget(status_, 1);
     balance_ =
@@ -40,7 +38,7 @@ CheckoutSplitEditor::CheckoutSplitEditor(QString currency, QStringList methods, 
     setButtonVariant(balance_, AppButtonVariant::text);
     balance_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(balance_, &QPushButton::clicked, this, [this] { actions_.balance(); });
-    statusRow->addWidget(balance_);
+    statusRow->addWidget(balance_, 0, Qt::AlignLeading);
     layout->addLayout(statusRow);
     lines_ = new QVBoxLayout;
     lines_->setContentsMargins(0, 0, 0, 0);
@@ -54,10 +52,24 @@ CheckoutSplitEditor::CheckoutSplitEditor(QString currency, QStringList methods, 
     retranslate();
 }
 
+void CheckoutSplitEditor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeStatusRow();
+}
+
+void CheckoutSplitEditor::arrangeStatusRow() {
+    const int needed = QFontMetrics(status_->font()).horizontalAdvance(status_->text()) +
+                       statusRow_->spacing() + balance_->sizeHint().width();
+    const bool sideBySide = needed <= contentsRect().width();
+    const auto direction = sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (statusRow_->direction() != direction) statusRow_->setDirection(direction);
+}
+
 void CheckoutSplitEditor::retranslate() {
     const AppLocalizations& t = registerTexts(this);
     balance_->setText(t.balanceLastLineToTotal());
     add_->setText(t.addSplitLine());
+    arrangeStatusRow();
     for (const Line& line : shown_) {
         for (int i = 0; i < line.method->count(); ++i) {
             line.method->setItemText(i, localizedPaymentMethodName(t, methods_[i]));
@@ -110,6 +122,7 @@ void CheckoutSplitEditor::showState(const std::vector<CartPaymentSplit>& splits,
                            : t.differenceAmount(
                                  formatMoney(currency_, checkout::splitDifference(splits, total))));
     applyTextStyle(status_, registerTextTheme().titleSmall, valid ? p.primary : p.error);
+    arrangeStatusRow();
 
     while (shown_.size() < splits.size()) shown_.push_back(makeLine(shown_.size()));
     while (shown_.size() > splits.size()) {

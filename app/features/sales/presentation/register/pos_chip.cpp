@@ -22,7 +22,7 @@ QColor blend(const QColor& from, const QColor& to, qreal t) {
 }  // namespace
 
 PosChip::PosChip(const QString& label, std::optional<AppIcon> icon, QWidget* parent)
-    : QPushButton(parent), glyph_(icon), fade_(new QVariantAnimation(this)) {
+    : QAbstractButton(parent), glyph_(icon), fade_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("posChip"));
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <optional>
 
 #include "shared/app_icon.h"
@@ -9,9 +9,10 @@ class QVariantAnimation;
 
 // One category chip of the register: its label after an optional icon, filled in the primary
 // colour while selected and outlined otherwise, the change of colour running over 180 ms. It
-// paints itself, so its width always holds the whole label, and it never takes the keyboard
-// focus from the search field. For assistive technology it is a checkable button.
-class PosChip : public QPushButton {
+// paints itself, so its width always holds the whole label and no style sheet for push
+// buttons resizes it, and it never takes the keyboard focus from the search field. For
+// assistive technology it is a checkable button.
+class PosChip : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int kHeight = 34;

@@ -1,6 +1,7 @@
 #include "features/sales/presentation/register/pos_screen.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -462,7 +463,7 @@ void PosScreen::rebuildChips() {
     if (shownCategories_.empty()) return;
     auto addChip = [&](PosChip* chip, std::optional<QString> id) {
         chip->setProperty("categoryId", id ? *id : QString());
-        connect(chip, &QPushButton::clicked, this, [this, id] {
+        connect(chip, &QAbstractButton::clicked, this, [this, id] {
             selectedCategoryId_ = id;
             refreshChips();
             refreshGrid();
@@ -521,7 +522,9 @@ void PosScreen::refreshCartButtons() {
     if (lines > 0) {
         label = t.cartWithCount(lines);
         if (cart_.subtotalMinor() > 0) {
-            label += QStringLiteral("  ·  ") + formatMoney(business_->currency, cart_.subtotal());
+            label += QStringLiteral("  ·  ") +
+                     isolateLeftToRight(layoutDirection(),
+                                        formatMoney(business_->currency, cart_.subtotal()));
         }
     }
     floatingCart_->setText(label);
@@ -568,6 +571,12 @@ void PosScreen::placeFloatingButton() {
 void PosScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayoutForWidth();
+}
+
+void PosScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The direction follows the language a moment later; the cart label's amount depends on it.
+    if (event->type() == QEvent::LayoutDirectionChange) refreshCartButtons();
 }
 
 void PosScreen::openCartSheet() {
