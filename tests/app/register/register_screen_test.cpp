@@ -5,8 +5,10 @@
 #include "features/sales/presentation/register/barcode_scan_screen.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/cart_sheet.h"
+#include "features/sales/presentation/register/register_ui.h"
 #include "register_fixture.h"
 #include "shared/on_screen_keyboard.h"
+#include "support/ui/widget_pixels.h"
 
 namespace {
 
@@ -261,4 +263,26 @@ TEST_F(RegisterScreenTest, NoBusinessShowsOnlyTheNotice) {
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(screen->floatingCartButton()->isVisible());
+}
+
+// A barcode reader types into whatever has the focus: a tap on a card or a chip leaves it in
+// the search field.
+TEST_F(RegisterScreenTest, TapsOnCardsAndChipsLeaveTheFocusInTheSearchField) {
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("Drinks"));
+    addProduct({.name = "Cola", .categoryId = drinks});
+    mount();
+    screen->sideCartPanel()->checkoutButton()->setFocus();
+    tapCard(QStringLiteral("Cola"));
+    EXPECT_TRUE(screen->searchField()->hasFocus()) << "after a card";
+    screen->keyboardToggle()->setFocus();
+    chooseChip(QStringLiteral("Drinks"));
+    EXPECT_TRUE(screen->searchField()->hasFocus()) << "after a chip";
+    // The chosen chip is filled in the primary colour, the others are not.
+    for (QAbstractButton* chip :
+         screen->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("posChip"))) {
+        const QColor inside = pixelAt(chip, QPoint(chip->width() - 6, chip->height() / 2));
+        EXPECT_EQ(inside == registerPalette().primary, chip->text() == "Drinks")
+            << chip->text().toStdString() << " " << hex(inside).toStdString();
+    }
 }

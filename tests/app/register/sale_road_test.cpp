@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "core/diagnostics/crash_logger.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
@@ -276,4 +278,56 @@ TEST_F(SaleRoadTest, ADatabaseFailureShowsASentenceAndTheFullErrorGoesToTheLog) 
     EXPECT_TRUE(logged.contains(QStringLiteral("INSERT INTO")));
     CrashLogger::resetForTesting();
     qunsetenv("TALLYMAR_LOG_DIR");
+}
+
+// A tap beside a dialog closes the topmost one with no result; the register is left as it
+// was and the next scan goes into its search field.
+TEST_F(SaleRoadTest, ATapBesideTheDialogsClosesThemOneAtATimeWithNoResult) {
+    addBusiness();
+    addPaymentMethods({"Cash", "Card"});
+    addProduct({.name = "Cola", .priceMinor = 250});
+    mount(1280, 720);
+    tapCard(QStringLiteral("Cola"));
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->geometry().size(), QSize(480, 640));
+    EXPECT_EQ(dialog->geometry().center(), screen->geometry().center())
+        << "centred, not at the top";
+    dialog->setSplitEnabled(true);
+    QTest::mouseClick(child<QPushButton>(dialog, "splitAmount"), Qt::LeftButton);
+    AmountInputDialog* amount = child<AmountInputDialog>(dialog, "amountInputDialog");
+    ASSERT_TRUE(amount);
+    QPointer<AmountInputDialog> amountGuard(amount);
+
+    QWidget* cover = screen->findChild<QWidget*>(QStringLiteral("dialogOutsideCover"));
+    ASSERT_TRUE(cover);
+    // A barcode reader typing now does not reach the search field.
+    EXPECT_NE(QApplication::focusWidget(), screen->searchField());
+
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(pumpUntil([&] { return amountGuard.isNull() || !amountGuard->isVisible(); }));
+    EXPECT_TRUE(dialog->isVisible()) << "only the amount dialog on top closes";
+    EXPECT_DOUBLE_EQ(dialog->splits()[0].amount, 1.25) << "no amount taken";
+
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
+    EXPECT_FALSE(screen->findChild<CheckoutPaymentDialog*>());
+    EXPECT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+    EXPECT_TRUE(pumpUntil([&] { return screen->searchField()->hasFocus(); }));
+}
+
+TEST_F(SaleRoadTest, AfterTheReceiptSheetClosesTheSearchFieldHasTheFocus) {
+    addBusiness();
+    addProduct({.name = "Cola", .priceMinor = 250});
+    mount(1280, 720);
+    tapCard(QStringLiteral("Cola"));
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
+    SaleReceiptSheet* receipt = waitForReceipt();
+    ASSERT_TRUE(receipt);
+    receipt->close();
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
+    EXPECT_TRUE(pumpUntil([&] { return screen->searchField()->hasFocus(); }));
 }

@@ -1,6 +1,7 @@
 #include "features/sales/presentation/register/pos_screen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -700,6 +701,9 @@ void PosScreen::setKeyboardVisible(bool visible) {
 void PosScreen::focusSearchField() {
     // While the on-screen keyboard is up, the field stays without focus (the keyboard types).
     if (keyboardVisible_ || !search_->isVisible()) return;
+    // Back from a dialog or sheet of its own that was the active window, the register's
+    // window takes the keys again; a window of another program keeps them.
+    if (QApplication::activeWindow() == nullptr) window()->activateWindow();
     search_->setFocus();
 }
 
