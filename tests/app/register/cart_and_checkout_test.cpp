@@ -357,3 +357,21 @@ TEST_F(CheckoutDialogTest, SpeaksTheAppsLanguageThroughout) {
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Kunde"))) << texts.join('|').toStdString();
 }
+
+// The dialog sits centred over the window, 40 px from its sides and 24 px from its top and
+// bottom at least, at most 480 wide.
+TEST(CheckoutPlacement, CentredWithinTheWindowsMargins) {
+    struct Case {
+        QRect window, expected;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 1280, 720), QRect(400, 40, 480, 640)},
+        {QRect(100, 50, 700, 900), QRect(210, 180, 480, 640)},
+        {QRect(0, 0, 700, 600), QRect(110, 24, 480, 552)},
+        {QRect(0, 0, 500, 400), QRect(40, 24, 420, 352)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckoutPaymentDialog::placementIn(c.window), c.expected)
+            << c.window.width() << "x" << c.window.height();
+    }
+}
