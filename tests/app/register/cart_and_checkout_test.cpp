@@ -16,6 +16,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "register_fixture.h"
 #include "shared/app_switch.h"
+#include "shared/layout_start_text.h"
 #include "support/ui/widget_pixels.h"
 
 namespace {
@@ -374,4 +375,25 @@ TEST(CheckoutPlacement, CentredWithinTheWindowsMargins) {
         EXPECT_EQ(CheckoutPaymentDialog::placementIn(c.window), c.expected)
             << c.window.width() << "x" << c.window.height();
     }
+}
+
+// A name longer than its line ends in an ellipsis; the line total beside it stays whole.
+TEST_F(CartPanelTest, ALongLineNameEndsInAnEllipsisAndTheTotalStaysWhole) {
+    addBusiness();
+    const QString name =
+        QStringLiteral("Extra large oat milk caramel macchiato with whipped cream");
+    addProduct({.name = name, .priceMinor = 123456});
+    mount(800, 720);
+    tapCard(name);
+    QCoreApplication::processEvents();
+    auto* label = static_cast<ElidedLabel*>(named<QLabel>(panel(), "cartLineName"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), name);
+    EXPECT_TRUE(label->shownText().endsWith(QStringLiteral("…")))
+        << label->shownText().toStdString();
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->shownText()),
+              label->contentsRect().width());
+    QLabel* total = named<QLabel>(panel(), "cartLineTotal");
+    EXPECT_EQ(total->text(), "$1,234.56");
+    EXPECT_GE(total->width(), QFontMetrics(total->font()).horizontalAdvance(total->text()));
 }

@@ -80,6 +80,13 @@ TEST_F(RegisterScreenshots, RegisterAndCheckout) {
     fillCart();
     save(screen.get(), QStringLiteral("register_1280x720.png"));
 
+    // The breakpoints between the two sizes the register is laid out for.
+    for (const QSize size : {QSize(800, 720), QSize(1100, 720), QSize(799, 720)}) {
+        screen->resize(size);
+        QCoreApplication::processEvents();
+        save(screen.get(),
+             QStringLiteral("register_%1x%2.png").arg(size.width()).arg(size.height()));
+    }
     screen->resize(700, 900);
     QCoreApplication::processEvents();
     save(screen.get(), QStringLiteral("register_700x900.png"));
