@@ -7,6 +7,7 @@
 #include "features/sales/presentation/register/cart_sheet.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "register_fixture.h"
+#include "shared/circular_progress_indicator.h"
 #include "shared/on_screen_keyboard.h"
 #include "support/ui/widget_pixels.h"
 
@@ -285,4 +286,36 @@ TEST_F(RegisterScreenTest, TapsOnCardsAndChipsLeaveTheFocusInTheSearchField) {
         EXPECT_EQ(inside == registerPalette().primary, chip->text() == "Drinks")
             << chip->text().toStdString() << " " << hex(inside).toStdString();
     }
+}
+
+namespace {
+// Counts the Show events of one widget.
+class ShowCounter : public QObject {
+public:
+    using QObject::QObject;
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shown;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(RegisterScreenTest, ASpinnerShowsWhileTheProductsLoad) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    screen = std::make_unique<PosScreen>(*container, nullptr,
+                                         std::make_unique<BarcodeFeedbackSounds>(nullptr));
+    auto* spinner = screen->findChild<CircularProgressIndicator*>(QStringLiteral("posLoading"));
+    ASSERT_TRUE(spinner);
+    ShowCounter counter;
+    spinner->installEventFilter(&counter);
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_TRUE(pumpUntil([&] { return gridNames() == QStringList({"Tea"}); }));
+    EXPECT_GE(counter.shown, 1) << "shown between the business and its products";
+    EXPECT_FALSE(spinner->isVisible());
+    spinner->removeEventFilter(&counter);
 }
