@@ -31,7 +31,8 @@ QDialog* topmostOpenDialog() {
 
 class DialogCover : public QWidget {
 public:
-    DialogCover(QWidget* window, QDialog* dialog) : QWidget(window), dialog_(dialog) {
+    DialogCover(QWidget* window, QDialog* dialog)
+        : QWidget(window), dialog_(dialog), previousFocus_(window->focusWidget()) {
         setObjectName(QStringLiteral("dialogOutsideCover"));
         setFocusPolicy(Qt::StrongFocus);
         setGeometry(window->rect());
@@ -78,10 +79,13 @@ private:
         removed_ = true;
         forget(dialog_);
         hide();
+        // The window's keys go back where they went before the dialog.
+        if (previousFocus_ && previousFocus_->isVisible()) previousFocus_->setFocus();
         deleteLater();
     }
 
     QPointer<QDialog> dialog_;
+    QPointer<QWidget> previousFocus_;
     bool removed_ = false;
 };
 

@@ -7,5 +7,5 @@ class QDialog;
 // without Qt's modality and a transparent cover over the window below takes its place: it
 // swallows every pointer and key event meant for that window, and a press on it rejects the
 // topmost dialog shown this way (a dialog opened from another one closes first). The cover
-// goes when the dialog is hidden or destroyed.
+// goes when the dialog is hidden or destroyed, and the window's focus returns where it was.
 void showDismissibleDialog(QDialog* dialog);

@@ -26,6 +26,7 @@ public:
         setObjectName(QStringLiteral("methodTile"));
         setProperty("methodName", method);
         setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
         setFixedHeight(kTileHeight);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }

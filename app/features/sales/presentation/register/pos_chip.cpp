@@ -27,6 +27,8 @@ PosChip::PosChip(const QString& label, std::optional<AppIcon> icon, QWidget* par
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    // Repainted as the pointer enters and leaves, for the hover fill.
+    setAttribute(Qt::WA_Hover);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fade_->setEasingCurve(QEasingCurve::InOutCubic);
