@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/app_exception.h"
+#include "core/providers/database_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -165,7 +166,13 @@ void AddBusinessScreen::_submit() {
     _submitting = true;
     refresh();
 
-    BusinessEntity business = newBusiness(name, QDateTime::currentDateTime());
+    BusinessEntity business;
+    try {
+        business = newBusiness(name, container_.read(databaseProvider)->clock().now());
+    } catch (...) {
+        finish(std::current_exception());
+        return;
+    }
     const QString phone = phone_->text().trimmed();
     const QString address = address_->toPlainText().trimmed();
     if (!phone.isEmpty()) business.phone = phone;

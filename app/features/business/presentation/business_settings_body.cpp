@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/assets/business_logo_storage.h"
-#include "core/assets/product_image_preview.h"
+#include "shared/product_image_preview.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/database_provider.h"
 #include "core/sync/sync_service_provider.h"
@@ -583,7 +583,9 @@ SyncTask<void> BusinessSettingsBody::runSave(bool previousSync) {
         const bool alreadyShown = newHash && _recoveryCodeShown;
         BusinessEntity entity =
             businessFromSettings(stored_, form(), code, alreadyShown ? newHash : std::nullopt);
-        if (alreadyShown) entity.recoveryCodeAcknowledgedAt = QDateTime::currentDateTime();
+        if (alreadyShown) {
+            entity.recoveryCodeAcknowledgedAt = container->read(databaseProvider)->clock().now();
+        }
         const std::shared_ptr<BusinessRepository> repo =
             container->read(businessRepositoryProvider);
         co_await awaitFuture(repo->update(entity));
@@ -609,7 +611,8 @@ SyncTask<void> BusinessSettingsBody::runSave(bool previousSync) {
                 if (now) {
                     BusinessEntity kept = *now;
                     kept.recoveryCodeHash = newHash;
-                    kept = withRecoveryAcknowledged(kept);
+                    kept = withRecoveryAcknowledged(
+                        kept, container->read(databaseProvider)->clock().now());
                     co_await awaitFuture(repo->update(kept));
                 }
             }
@@ -710,7 +713,7 @@ SyncTask<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
     entity.syncCode = code;
     if (_pendingRecoveryHash && _recoveryCodeShown) {
         entity.recoveryCodeHash = _pendingRecoveryHash;
-        entity.recoveryCodeAcknowledgedAt = QDateTime::currentDateTime();
+        entity.recoveryCodeAcknowledgedAt = container->read(databaseProvider)->clock().now();
     }
     co_await awaitFuture(container->read(businessRepositoryProvider)->update(entity));
     co_await awaitFuture(container->read(databaseProvider)->markBusinessTreePending(id));

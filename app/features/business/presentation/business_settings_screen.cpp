@@ -4,9 +4,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "features/auth/data/auth_session_provider.h"
 #include "features/business/presentation/business_settings_body.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/staff/providers/staff_session_providers.h"
 #include "l10n/app_localizations.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
@@ -36,7 +36,7 @@ BusinessSettingsScreen::BusinessSettingsScreen(ProviderContainer& container,
     modes_->addWidget(bodyHost_);
     page_->setBody(modes_);
 
-    authSubscription_ = container_.listen(authSessionProvider,
+    authSubscription_ = container_.listen(signedInStaffProvider,
                                           [this](const std::optional<StaffEntity>*,
                                                  const std::optional<StaffEntity>&) { refresh(); });
     businessSubscription_ = container_.listen(
@@ -51,7 +51,7 @@ void BusinessSettingsScreen::refresh() {
     page_->setTitle(t.businessSettings());
     refused_->setText(t.onlyAdministratorsCanManageStoreSettings());
     noBusiness_->setText(t.noBusinessSelected());
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+    const std::optional<StaffEntity> me = container_.read(signedInStaffProvider);
     if (!me || me->role != StaffRole::admin) {
         modes_->setCurrentIndex(0);
         return;
