@@ -151,14 +151,27 @@ QFuture<void> BusinessRepositoryImpl::update(BusinessEntity e) {
 
 QFuture<std::vector<BusinessEntity>> BusinessRepositoryImpl::listWithUnsyncedRows() {
     return db_->run([](DbSession& s) {
-        // The table names come from the schema's own list, never from input.
+        // The table names come from the schema's own list, never from input. Sale lines and
+        // payment splits belong to their business through their sale.
         QStringList owners;
         for (const QString& table : SyncBookkeeping::markableTables()) {
-            const QString key = table == QLatin1String("businesses")
-                                    ? QStringLiteral("id")
-                                    : QStringLiteral("business_id");
-            owners << QStringLiteral("SELECT %1 FROM \"%2\" WHERE sync_status IN (?1, ?2)")
-                          .arg(key, table);
+            const bool ownKey =
+                s.selectInt(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE "
+                                           "name = 'business_id'"),
+                            {table}) > 0;
+            if (table == QLatin1String("businesses")) {
+                owners << QStringLiteral("SELECT id FROM businesses WHERE sync_status IN (?1, ?2)");
+            } else if (ownKey) {
+                owners << QStringLiteral(
+                              "SELECT business_id FROM \"%1\" WHERE sync_status IN "
+                              "(?1, ?2)")
+                              .arg(table);
+            } else {
+                owners << QStringLiteral(
+                              "SELECT s.business_id FROM \"%1\" t JOIN sales s ON "
+                              "s.id = t.sale_id WHERE t.sync_status IN (?1, ?2)")
+                              .arg(table);
+            }
         }
         const QString sql =
             QStringLiteral("SELECT * FROM businesses WHERE id IN (%1) ORDER BY rowid")
