@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "core/assets/business_logo_storage.h"
-#include "shared/product_image_preview.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/database_provider.h"
 #include "core/sync/sync_service_provider.h"
@@ -33,6 +32,7 @@
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
 #include "shared/confirm_dialog.h"
+#include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 
@@ -254,12 +254,18 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     saveSpacer_ = new QWidget(column_);
     saveSpacer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     saveRow->addWidget(saveSpacer_);
-    save_ = new BusyButton(column_, 22);
+    // The button's width is held by a plain box: the style sheet owns a button's minimum.
+    saveBox_ = new QWidget(column_);
+    auto* saveBoxRow = new QHBoxLayout(saveBox_);
+    saveBoxRow->setContentsMargins(0, 0, 0, 0);
+    save_ = new BusyButton(saveBox_, 22);
     save_->setObjectName(QStringLiteral("businessSettingsSave"));
     setButtonVariant(save_, AppButtonVariant::filled);
     save_->setMinimumHeight(44);
+    save_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(save_, &QPushButton::clicked, this, [this] { _save(); });
-    saveRow->addWidget(save_);
+    saveBoxRow->addWidget(save_);
+    saveRow->addWidget(saveBox_);
     column->addLayout(saveRow);
     column->addStretch(1);
 
@@ -419,9 +425,9 @@ void BusinessSettingsBody::applyLayout() {
         pair->setSpacing(wide ? 14 : 12);
     }
     saveSpacer_->setVisible(wide);
-    save_->setMinimumWidth(wide ? 260 : 0);
-    save_->setSizePolicy(wide ? QSizePolicy::Preferred : QSizePolicy::Expanding,
-                         QSizePolicy::Fixed);
+    saveBox_->setMinimumWidth(wide ? 260 : 0);
+    saveBox_->setSizePolicy(wide ? QSizePolicy::Preferred : QSizePolicy::Expanding,
+                            QSizePolicy::Fixed);
 }
 
 QString BusinessSettingsBody::problemText(BusinessSettingsField field) const {

@@ -150,5 +150,6 @@ private:
     QLabel* discountSubtitle_;
     OnlineSyncCard* syncCard_;
     QWidget* saveSpacer_;
+    QWidget* saveBox_;
     BusyButton* save_;
 };
