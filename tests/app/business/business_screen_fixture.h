@@ -92,6 +92,11 @@ protected:
         });
     }
 
+    // A business with its administrator, signed in.
+    void adminFirst() {
+        addBusiness();
+        signIn(addStaff("Amina", StaffRole::admin));
+    }
     QString column(const QString& name, const QString& id = QString()) {
         return text(QStringLiteral("SELECT %1 FROM businesses WHERE id = ?").arg(name),
                     {id.isEmpty() ? business : id});
