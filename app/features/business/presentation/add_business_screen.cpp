@@ -89,7 +89,7 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     address_ = new QPlainTextEdit(content_);
     address_->setObjectName(QStringLiteral("addBusinessAddress"));
     address_->setTabChangesFocus(true);
-    address_->setFixedHeight(address_->fontMetrics().lineSpacing() * 2 + 18);
+    address_->setFixedHeight(address_->fontMetrics().lineSpacing() * 2 + 32);
     column->addWidget(address_);
     connect(name_, &QLineEdit::returnPressed, currencyField_,
             [this] { currencyField_->setFocus(); });

@@ -167,7 +167,7 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     address_ = new QPlainTextEdit(column_);
     address_->setObjectName(QStringLiteral("businessSettingsAddress"));
     address_->setTabChangesFocus(true);
-    address_->setFixedHeight(address_->fontMetrics().lineSpacing() * 2 + 18);
+    address_->setFixedHeight(address_->fontMetrics().lineSpacing() * 2 + 32);
     address_->setPlainText(start.address);
     addressBlock_ = addField(address_, column_);
     column->addWidget(addressBlock_.block);
@@ -426,8 +426,7 @@ void BusinessSettingsBody::applyLayout() {
     }
     saveSpacer_->setVisible(wide);
     saveBox_->setMinimumWidth(wide ? 260 : 0);
-    saveBox_->setSizePolicy(wide ? QSizePolicy::Preferred : QSizePolicy::Expanding,
-                            QSizePolicy::Fixed);
+    saveBox_->setMaximumWidth(wide ? 260 : QWIDGETSIZE_MAX);
 }
 
 QString BusinessSettingsBody::problemText(BusinessSettingsField field) const {

@@ -25,7 +25,8 @@ RecoveryCodeDialog::RecoveryCodeDialog(const QString& code, QWidget* parent)
     // No close button in the title bar where the window manager honours it.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
                    ~Qt::WindowCloseButtonHint);
-    setMaximumWidth(520);
+    setMinimumWidth(440);
+    setMaximumWidth(560);
     const AppTheme& theme = activeAppTheme();
     const AppLocalizations& t = textsFor(parent != nullptr ? parent : this);
     setWindowTitle(t.recoveryCodeDialogTitle());
@@ -42,6 +43,8 @@ RecoveryCodeDialog::RecoveryCodeDialog(const QString& code, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget(scroll);
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, 0, 0);
