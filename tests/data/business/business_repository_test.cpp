@@ -230,17 +230,25 @@ TEST(BusinessRepository, FurtherBusinessIsOneTransaction) {
 
 TEST(BusinessRepository, ListsTheBusinessesWithRowsNotYetSynced) {
     BusinessFixture f;
-    for (const char* id : {"a", "b", "c", "d"}) addBusiness(f, id, 100);
+    for (const char* id : {"a", "b", "c", "d", "e"}) addBusiness(f, id, 100);
     f.exec("UPDATE businesses SET sync_status = 'synced'");
-    // b: a failed sale line; c: a deletion still to send; d: everything synced.
+    // b: a failed category; c: a deletion still to send; d: everything synced; e: a sale
+    // line, which belongs to its business through its sale.
     f.exec(
         "INSERT INTO categories (id, business_id, name, created_at, sync_status) VALUES "
         "('cat-b', 'b', 'Tea', 100, 'failed'), ('cat-d', 'd', 'Tea', 100, 'synced')");
     f.exec(
         "INSERT INTO sync_tombstones (id, business_id, target_table, target_row_id, "
         "deleted_at) VALUES ('t1', 'c', 'products', 'p1', 1)");
+    f.exec(
+        "INSERT INTO sales (id, business_id, total_amount, final_amount, payment_method, "
+        "created_at, device_id, device_code, device_sequence, sale_number, sync_status) VALUES "
+        "('s-e', 'e', 1, 1, 'Cash', 100, 'dev', 'T1', 1, 'TM-T1-00001', 'synced')");
+    f.exec(
+        "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, "
+        "sync_status) VALUES ('si-e', 's-e', 'gone', 1, 1, 1, 'pending')");
     f.exec("UPDATE businesses SET sync_status = 'pending' WHERE id = 'a'");
     QStringList ids;
     for (const BusinessEntity& b : await(f.repo.listWithUnsyncedRows())) ids << b.id;
-    EXPECT_EQ(ids, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(ids, (QStringList{"a", "b", "c", "e"}));
 }
