@@ -224,10 +224,13 @@ TEST_F(BusinessSettingsScreenTest, ABusinessWithAStoredRecoveryDigestGetsNoNewCo
     exec(
         QStringLiteral("UPDATE businesses SET recovery_code_hash = 'kept', "
                        "recovery_code_acknowledged_at = 1700000000"));
+    engine->failPush = true;  // the server cannot be told: saved here all the same
     open();
     toggleSync();
     EXPECT_EQ(recoveryDialog(), nullptr);
     EXPECT_EQ(column("CAST(sync_enabled AS TEXT)"), "1");
+    EXPECT_EQ(engine->pushes.size(), 1u);
+    EXPECT_EQ(engine->runs, 1) << "the steps go on after a failed push";
     EXPECT_EQ(column("recovery_code_hash"), "kept");
     EXPECT_EQ(column("CAST(recovery_code_acknowledged_at AS TEXT)"), "1700000000");
 }
@@ -360,6 +363,14 @@ TEST_F(BusinessSettingsScreenTest, APickedLogoIsStoredAndSavedWithTheForm) {
     body()->saveButton()->click();
     settle();
     EXPECT_EQ(column("logo"), stored);
+
+    open();
+    EXPECT_EQ(body()->logoPath(), stored);
+    child<QPushButton>(body(), "businessLogoRemove")->click();
+    EXPECT_FALSE(body()->logoPath().has_value());
+    body()->saveButton()->click();
+    settle();
+    EXPECT_EQ(column("logo"), "<null>");
 }
 
 TEST_F(BusinessSettingsScreenTest, WideFormsPairTheirFieldsAndNarrowOnesStackThem) {
