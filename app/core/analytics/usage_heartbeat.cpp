@@ -82,7 +82,7 @@ SyncTask<void> AnonymousUsageHeartbeat::heartbeat(QString appType, bool force) {
             }
             co_return;
         }
-        const QString today = utcDay(options_.now());
+        const QString today = utcDay(options_.clock->now());
         if (!force && store().getString(kLastSentDayKey) == today) co_return;
         if (options_.baseUrl.trimmed().isEmpty()) co_return;
         SyncJson body = SyncJson::object();

@@ -2,16 +2,17 @@
 
 #include <QDateTime>
 #include <QString>
-#include <functional>
+#include <memory>
 
 #include "core/providers/anonymous_usage_service.h"
+#include "core/utils/clock.h"
 #include "core/sync/sync_task.h"
 
 // Where the heartbeat goes and when it is; tests point it at their loopback server and move
 // the clock.
 struct UsageHeartbeatOptions {
     QString baseUrl;
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    std::shared_ptr<Clock> clock = Clock::system();
     int connectMs = 8000;
     // Sending the request and draining the answer, each.
     int exchangeMs = 12000;

@@ -96,6 +96,10 @@ SyncTask<void> SyncRealtimeSockets::refreshConnections() {
     try {
         const std::vector<BusinessesData> businesses =
             co_await awaitFuture(context_->db->businessDao().all());
+        if (stopped()) {
+            refreshInProgress_ = false;
+            co_return;
+        }
         std::map<QString, QString> wanted;
         std::vector<QString> order;
         for (const BusinessesData& business : businesses) {
@@ -124,8 +128,9 @@ SyncTask<void> SyncRealtimeSockets::refreshConnections() {
             }
         }
     } catch (const std::exception& e) {
-        context_->log(QStringLiteral("Realtime connection refresh deferred: ") +
-                      errorDisplayText(e));
+        if (!stopped())
+            context_->log(QStringLiteral("Realtime connection refresh deferred: ") +
+                          errorDisplayText(e));
     }
     refreshInProgress_ = false;
 }
@@ -171,6 +176,11 @@ SyncTask<void> SyncRealtimeSockets::connectRealtime(ConnectionPtr connection) {
         socket = nullptr;
     } catch (const std::exception& e) {
         closeAndRelease(socket);
+        // A late failure of a stopped engine is nobody's business any more.
+        if (stopped()) {
+            connection->connecting = false;
+            co_return;
+        }
         context_->log(QStringLiteral("Realtime connection deferred for %1: %2")
                           .arg(connection->businessId, errorDisplayText(e)));
         connection->connecting = false;
