@@ -1,14 +1,9 @@
 #include "features/sales/presentation/register/product_grid.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStyle>
-#include <QUrl>
 
 #include "core/utils/money_format.h"
 #include "features/sales/domain/cart/pos_cart.h"
@@ -16,24 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/category_icon.h"
 #include "shared/layout_breakpoints.h"
-
-namespace {
-
-// The stored image as a file, when it is one: absolute, or relative to the app's data folder.
-// Values that name an image held by the sync server have no file here.
-QString imageFile(const std::optional<QString>& stored) {
-    if (!stored) return {};
-    QString path = stored->trimmed();
-    if (path.isEmpty() || path.startsWith(QLatin1String("sync_asset:"))) return {};
-    if (path.startsWith(QLatin1String("file://"))) path = QUrl(path).toLocalFile();
-    if (QDir::isRelativePath(path)) {
-        path =
-            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(path);
-    }
-    return QFileInfo(path).isFile() ? path : QString();
-}
-
-}  // namespace
+#include "shared/product_image_tile.h"
 
 ProductGridModel::ProductGridModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -151,27 +129,10 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QPainterPath clip;
     clip.addRoundedRect(imageBox, 12, 12);
     painter->fillPath(clip, p.surfaceContainer);
-    const QString file = imageFile(product.image);
-    QPixmap image;
-    if (!file.isEmpty() && !QPixmapCache::find(file, &image) && image.load(file)) {
-        QPixmapCache::insert(file, image);
-    }
-    if (!image.isNull()) {
-        painter->save();
-        painter->setClipPath(clip);
-        const QSize scaled =
-            image.size().scaled(imageBox.size().toSize(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(imageBox.center().x() - scaled.width() / 2.0,
-                            imageBox.center().y() - scaled.height() / 2.0, scaled.width(),
-                            scaled.height());
-        painter->drawPixmap(target, image, QRectF(image.rect()));
-        painter->restore();
-    } else {
-        const QRectF iconRect(imageBox.center().x() - 20, imageBox.center().y() - 20, 40, 40);
-        QColor iconColor = p.primary;
-        iconColor.setAlphaF(0.7);
-        paintAppIcon(*painter, iconRect, categoryAppIcon(model->iconKeyFor(product)), iconColor);
-    }
+    QColor iconColor = p.primary;
+    iconColor.setAlphaF(0.7);
+    paintProductImageTile(*painter, imageBox, product.image,
+                          categoryAppIcon(model->iconKeyFor(product)), iconColor);
 
     qreal y = imageBox.bottom() + 8;
     QFont nameFont = text.titleSmall.font(option.font);
