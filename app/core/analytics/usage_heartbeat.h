@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/providers/anonymous_usage_service.h"
-#include "core/utils/clock.h"
 #include "core/sync/sync_task.h"
+#include "core/utils/clock.h"
 
 // Where the heartbeat goes and when it is; tests point it at their loopback server and move
 // the clock.
