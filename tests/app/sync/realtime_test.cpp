@@ -80,6 +80,28 @@ TEST_F(RealtimeTest, ARefusedTokenIsRetriedWithTheDelayUntilAuthentication) {
     EXPECT_GE(requests("sync_socket_token.php"), 1);
 }
 
+TEST_F(RealtimeTest, AConnectionUnderWayWhenTheEngineStopsIsClosedAndNotRetried) {
+    addBusiness();
+    server.state().createBusiness(kBusiness, kCode);
+    server.faults().set("sync_socket_token.php", {.delayMs = 150, .times = 1});
+    QSignalSpy answered(&server, &SyncTestServer::requestFinished);
+    startEngine();
+    ASSERT_TRUE(waitUntil([&] { return requests("sync_socket_token.php") == 1; }));
+    engine->stop();
+    // The token arrives after the stop; the socket it opens is closed at once.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& call : answered) {
+            if (call.at(1).toString().endsWith("sync_socket_token.php")) return true;
+        }
+        return false;
+    }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(waitUntil([&] { return server.sockets().openCount() == 0; }));
+    EXPECT_EQ(authenticated(), 0);
+    EXPECT_EQ(requests("sync_socket_token.php"), 1);
+    EXPECT_FALSE(logged("Realtime connection deferred"));
+}
+
 TEST_F(RealtimeTest, TheSecondDeviceStartsAPassWhenTheFirstPushes) {
     // Device B listens; device A pushes a change of the same business.
     addBusiness();

@@ -8,6 +8,7 @@
 #include "core/providers/database_provider.h"
 #include "core/providers/ready_futures.h"
 #include "core/sync/sync_service_provider.h"
+#include "features/business/providers/business_selection_provider.h"
 #include "sync_engine_fixture.h"
 
 namespace sync_engine_test {
@@ -25,7 +26,12 @@ public:
     void clearRetryBackoff() override {}
     QFuture<void> pushRemoteSyncPolicy(QString, bool, QString) override { return readyFuture(); }
     QFuture<QString> regeneratePairingCode(QString) override { return readyFuture(QString()); }
-    bool busy() const override { return false; }
+    bool busy() const override { return busy_; }
+    void setBusy(bool busy) {
+        busy_ = busy;
+        emit busyChanged(busy);
+    }
+    bool busy_ = false;
     QString expectedAppType() const override { return {}; }
     int runs = 0;
 };
@@ -141,6 +147,26 @@ TEST_F(SyncBootstrapTest, OnlyA2xxCountsAsReachable) {
     EXPECT_TRUE(waitUntil([&] { return fake->runs == 1; }));
     EXPECT_FALSE(view->backendWarningShown());
     EXPECT_TRUE(probingEnds());
+}
+
+TEST_F(SyncBootstrapTest, TheBusinessesAreReadAgainWhenAnImportEnds) {
+    server.faults().set("store_config.php", {.status = 503});
+    mount(base());
+    int seen = -1;
+    ProviderSubscription businesses = container->listen(
+        businessesStreamProvider,
+        [&](const auto*, const AsyncValue<std::vector<BusinessEntity>>& next) {
+            if (next.hasValue()) seen = int(next.value().size());
+        },
+        true);
+    ASSERT_TRUE(waitUntil([&] { return seen == 0 && usage->heartbeats == 1; }));
+    // The import writes with raw statements, which tell no watcher.
+    addBusiness();
+    fake->setBusy(true);
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(seen, 0);
+    fake->setBusy(false);
+    EXPECT_TRUE(waitUntil([&] { return seen == 1; }));
 }
 
 }  // namespace
