@@ -34,7 +34,14 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions opt
       requests_(context_),
       policy_(context_, requests_, [this] { clearRetryBackoff(); }),
       identity_(context_, requests_),
-      pusher_(context_, requests_, uploaderOrDefault(hooks_.assetUploader)) {}
+      pusher_(context_, requests_, uploaderOrDefault(hooks_.assetUploader)),
+      puller_(context_, requests_,
+              SyncPuller::Hooks{
+                  [this](QString code) { return restoreBusinessFromSyncCode(code, true); },
+                  [this](QString businessId, int64_t epoch) {
+                      return maybeLogoutAfterServerAuthEpochBump(businessId, epoch);
+                  },
+                  [this](const QStringList& tables) { notifyTablesUpdated(tables); }}) {}
 
 SyncService::~SyncService() = default;
 
@@ -307,8 +314,19 @@ SyncTask<void> SyncService::refreshStartupProfile(BusinessesData, QString, QStri
 
 SyncTask<bool> SyncService::reconcileSnapshot(BusinessesData, QString, QString) { co_return true; }
 
-SyncTask<bool> SyncService::pullBusiness(BusinessesData, QString, bool, QString, QString) {
-    co_return true;
+SyncTask<bool> SyncService::pullBusiness(BusinessesData business, QString deviceId,
+                                         bool isStartupRun, QString baseUrl, QString syncCode) {
+    auto self = shared_from_this();
+    co_return co_await puller_.pullBusinessChanges(business.id(), deviceId, isStartupRun, baseUrl,
+                                                   syncCode);
+}
+
+QFuture<int> SyncService::restoreBusinessFromSyncCode(QString, bool) {
+    return QtFuture::makeReadyFuture(0);
+}
+
+QFuture<int> SyncService::restoreBusinessFromRecoveryCode(QString) {
+    return QtFuture::makeReadyFuture(0);
 }
 
 QFuture<void> SyncService::pushRemoteSyncPolicy(QString businessId, bool enabled,
@@ -336,14 +354,21 @@ SyncTask<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpo
     const int64_t local =
         co_await awaitFuture(context_->db->lastKnownAuthEpochForBusiness(businessId));
     if (serverEpoch <= local) co_return;
-    const auto rows = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(businessId));
-    if (!rows.empty()) {
+    // The wipe takes every business on the device, so rows of any of them that have not
+    // reached the server hold it back.
+    const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
+    for (const BusinessesData& waiting : businesses) {
+        const auto rows =
+            co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(waiting.id()));
+        if (rows.empty()) continue;
         context_->log(QStringLiteral("Server auth_epoch=%1 > local=%2 for business %3; deferring "
-                                     "device wipe until pending uploads complete (%4 rows).")
+                                     "device wipe until pending uploads complete (%4 rows) of "
+                                     "business %5.")
                           .arg(serverEpoch)
                           .arg(local)
                           .arg(businessId)
-                          .arg(rows.size()));
+                          .arg(rows.size())
+                          .arg(waiting.id()));
         co_return;
     }
     const std::optional<QString> signedIn =

@@ -11,6 +11,7 @@
 #include "core/sync/sync_device_identity.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_policy.h"
+#include "core/sync/sync_pull.h"
 #include "core/sync/sync_pusher.h"
 #include "core/sync/sync_requests.h"
 
@@ -45,6 +46,9 @@ public:
     void clearRetryBackoff() override;
     QFuture<void> pushRemoteSyncPolicy(QString businessId, bool enabled, QString syncCode) override;
     QFuture<QString> regeneratePairingCode(QString businessId) override;
+    QFuture<int> restoreBusinessFromSyncCode(QString syncCode,
+                                             bool reconcileMissingSyncedRows = false) override;
+    QFuture<int> restoreBusinessFromRecoveryCode(QString recoveryCode) override;
     bool busy() const override { return busy_; }
     QString expectedAppType() const override { return context_->options.appType; }
 
@@ -103,6 +107,7 @@ private:
     SyncPolicy policy_;
     SyncDeviceIdentity identity_;
     SyncPusher pusher_;
+    SyncPuller puller_;
 
     bool busy_ = false;
     bool running_ = false;
