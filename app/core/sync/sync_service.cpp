@@ -41,7 +41,14 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions opt
                   [this](QString businessId, int64_t epoch) {
                       return maybeLogoutAfterServerAuthEpochBump(businessId, epoch);
                   },
-                  [this](const QStringList& tables) { notifyTablesUpdated(tables); }}) {}
+                  [this](const QStringList& tables) { notifyTablesUpdated(tables); }}),
+      importer_(context_, requests_,
+                BusinessImporter::Hooks{
+                    [this](bool busy) { setBusy(busy); },
+                    [this](QString baseUrl, QString code) {
+                        return claimServerDeviceCode(baseUrl, code);
+                    },
+                    [this](const QStringList& tables) { notifyTablesUpdated(tables); }}) {}
 
 SyncService::~SyncService() = default;
 
@@ -312,7 +319,9 @@ SyncTask<bool> SyncService::syncBusiness(BusinessesData business, QString device
 
 SyncTask<void> SyncService::refreshStartupProfile(BusinessesData, QString, QString) { co_return; }
 
-SyncTask<bool> SyncService::reconcileSnapshot(BusinessesData, QString, QString) { co_return true; }
+SyncTask<bool> SyncService::reconcileSnapshot(BusinessesData business, QString, QString syncCode) {
+    co_return co_await importer_.maybeRunSnapshotReconciliation(business.id(), syncCode);
+}
 
 SyncTask<bool> SyncService::pullBusiness(BusinessesData business, QString deviceId,
                                          bool isStartupRun, QString baseUrl, QString syncCode) {
@@ -321,12 +330,22 @@ SyncTask<bool> SyncService::pullBusiness(BusinessesData business, QString device
                                                    syncCode);
 }
 
-QFuture<int> SyncService::restoreBusinessFromSyncCode(QString, bool) {
-    return QtFuture::makeReadyFuture(0);
+QFuture<int> SyncService::restoreBusinessFromSyncCode(QString syncCode,
+                                                      bool reconcileMissingSyncedRows) {
+    return restoreTask(
+               importer_.restoreFromSyncCode(std::move(syncCode), reconcileMissingSyncedRows))
+        .future();
 }
 
-QFuture<int> SyncService::restoreBusinessFromRecoveryCode(QString) {
-    return QtFuture::makeReadyFuture(0);
+QFuture<int> SyncService::restoreBusinessFromRecoveryCode(QString recoveryCode) {
+    return restoreTask(importer_.restoreFromRecoveryCode(std::move(recoveryCode))).future();
+}
+
+SyncTask<int> SyncService::restoreTask(SyncTask<int> restore) {
+    // The onboarding may let go of the engine while a restore runs; the engine lives on
+    // until the restore ends.
+    auto self = shared_from_this();
+    co_return co_await restore;
 }
 
 QFuture<void> SyncService::pushRemoteSyncPolicy(QString businessId, bool enabled,

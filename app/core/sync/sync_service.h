@@ -8,6 +8,7 @@
 
 #include "core/database/schema/rows/businesses_data.h"
 #include "core/state/stream.h"
+#include "core/sync/business_import.h"
 #include "core/sync/sync_device_identity.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_policy.h"
@@ -97,6 +98,7 @@ private:
     SyncTask<bool> syncBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
                                 QString baseUrl, bool* enabled);
     SyncTask<bool> isEnabledNow(QString businessId);
+    SyncTask<int> restoreTask(SyncTask<int> restore);
     SyncTask<void> epochBumpCheck(QString businessId, int64_t serverEpoch);
     // Counts a failure; the delay in seconds.
     int64_t countFailure();
@@ -108,6 +110,7 @@ private:
     SyncDeviceIdentity identity_;
     SyncPusher pusher_;
     SyncPuller puller_;
+    BusinessImporter importer_;
 
     bool busy_ = false;
     bool running_ = false;

@@ -17,9 +17,14 @@ protected:
                {QString(kCode), QString(kBusiness)});
         runOwnPass();
         ASSERT_TRUE(logged("Sync run completed successfully")) << logs.join('\n').toStdString();
-        addKnownBusinessOnOther();
+        addKnownBusinessOnOther(kBusiness, /*reconciled=*/false);
     }
-    void addKnownBusinessOnOther(const QString& id = kBusiness) {
+    // Unless `reconciled` is false, the one-time snapshot reconciliation counts as done, so
+    // that what reaches the device comes by pulling.
+    void addKnownBusinessOnOther(const QString& id = kBusiness, bool reconciled = true) {
+        if (reconciled) {
+            other.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(id), true);
+        }
         other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
                                   "sync_enabled, sync_code, sync_status) VALUES (?, 'Shop', 1000, "
                                   "100, 1, ?, 'synced')"),

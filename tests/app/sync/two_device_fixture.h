@@ -9,7 +9,10 @@ namespace sync_engine_test {
 class TwoDeviceTest : public SyncEngineTest {
 protected:
     void TearDown() override {
-        if (otherEngine) otherEngine->stop();
+        if (otherEngine) {
+            otherEngine->stop();
+            waitUntil([this] { return !otherEngine->isRunning(); });
+        }
         SyncEngineTest::TearDown();
     }
 
