@@ -48,7 +48,11 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions opt
                     [this](QString baseUrl, QString code) {
                         return claimServerDeviceCode(baseUrl, code);
                     },
-                    [this](const QStringList& tables) { notifyTablesUpdated(tables); }}) {}
+                    [this](const QStringList& tables) { notifyTablesUpdated(tables); }}),
+      refresher_(context_, requests_,
+                 ProfileRefresher::Hooks{
+                     [this](bool busy) { setBusy(busy); },
+                     [this](const QStringList& tables) { notifyTablesUpdated(tables); }}) {}
 
 SyncService::~SyncService() = default;
 
@@ -317,7 +321,10 @@ SyncTask<bool> SyncService::syncBusiness(BusinessesData business, QString device
     co_return !failureSeen;
 }
 
-SyncTask<void> SyncService::refreshStartupProfile(BusinessesData, QString, QString) { co_return; }
+SyncTask<void> SyncService::refreshStartupProfile(BusinessesData business, QString baseUrl,
+                                                  QString syncCode) {
+    co_await refresher_.refreshBusinessProfileFromServer(business.id(), baseUrl, syncCode);
+}
 
 SyncTask<bool> SyncService::reconcileSnapshot(BusinessesData business, QString, QString syncCode) {
     co_return co_await importer_.maybeRunSnapshotReconciliation(business.id(), syncCode);

@@ -9,6 +9,7 @@
 #include "core/database/schema/rows/businesses_data.h"
 #include "core/state/stream.h"
 #include "core/sync/business_import.h"
+#include "core/sync/profile_refresh.h"
 #include "core/sync/sync_device_identity.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_policy.h"
@@ -111,6 +112,7 @@ private:
     SyncPusher pusher_;
     SyncPuller puller_;
     BusinessImporter importer_;
+    ProfileRefresher refresher_;
 
     bool busy_ = false;
     bool running_ = false;
