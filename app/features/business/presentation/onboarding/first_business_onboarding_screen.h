@@ -60,6 +60,10 @@ private:
     void _submit();
     void _restoreFromSyncCode();
     void _restoreFromRecoveryCode();
+    // Waits for the import, then lists the businesses and signs everybody out, telling the
+    // outcome in a notice; `recovery` names the flag the path holds meanwhile.
+    void runRestore(QFuture<int> restore, bool recovery);
+    void endRestore(bool recovery);
 
     void buildPages();
     void buildChrome();
