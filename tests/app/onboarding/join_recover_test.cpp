@@ -74,8 +74,10 @@ protected:
     }
 
     FirstBusinessOnboardingScreen* mountWizard() {
-        return mount(new FirstBusinessOnboardingScreen(
-            container(), [this](const StaffEntity& a) { return session().login(a); }));
+        auto* wizard = new FirstBusinessOnboardingScreen(
+            container(), [this](const StaffEntity& a) { return session().login(a); });
+        wizard->setSignOut([this] { return session().logout(); });
+        return mount(wizard);
     }
     QDialog* dialog(const char* name) const { return find<QDialog>(QString::fromLatin1(name)); }
     QPushButton* button(const char* name) const {

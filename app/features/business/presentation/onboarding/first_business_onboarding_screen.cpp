@@ -24,7 +24,6 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/business/presentation/onboarding/onboarding_admin_page.h"
 #include "features/business/presentation/onboarding/onboarding_bottom_actions.h"
@@ -382,9 +381,9 @@ void FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recove
                 } catch (...) {
                     return failed(std::current_exception());
                 }
-                QFuture<void> signedOut;
+                QFuture<void> signedOut = QtFuture::makeReadyFuture();
                 try {
-                    signedOut = notifierOf(self->container_, authSessionProvider).logout();
+                    if (self->signOut_) signedOut = self->signOut_();
                 } catch (...) {
                     return failed(std::current_exception());
                 }
