@@ -95,6 +95,17 @@ TEST_F(PullTest, TwoDevicesConvergeThroughTheServerBothWays) {
     EXPECT_EQ(status("products", "p-new"), "synced");
     EXPECT_EQ(status("sales", sale), "synced");
     EXPECT_EQ(await(t.db->lastPulledCursorForBusiness(kBusiness)), serverBusiness()->lastCursor);
+
+    // A stock adjustment made here moves the other device's stock by its pull.
+    const int64_t before = otherInt("SELECT stock_qty FROM products WHERE id = ?", {product});
+    t.exec(QStringLiteral("INSERT INTO stock_adjustments (id, business_id, product_id, "
+                          "quantity_delta, reason_code, created_at) VALUES ('adj-2', ?, ?, 2, "
+                          "'purchase', 300)"),
+           {QString(kBusiness), product});
+    runOwnPass();
+    runOtherPass();
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = ?", {product}), before + 2);
+    EXPECT_EQ(otherInt("SELECT updated_at FROM products WHERE id = ?", {product}), 300);
 }
 
 TEST_F(PullTest, ARefundReachesASaleThatWaitsForUploadAndTheCursorWaitsForIt) {
