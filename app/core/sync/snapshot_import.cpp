@@ -87,6 +87,16 @@ void recomputeStock(DbSession& s, const QString& businessId) {
               {}, synced);
 }
 
+// A local row of another business under the same id is never taken over by a snapshot
+// that names a business of its own for it.
+bool belongsElsewhere(DbSession& s, const QString& table, const QString& id, const SyncJson& row) {
+    if (table == QLatin1String("businesses")) return false;
+    const std::optional<QString> named = syncJsonString(row, "business_id");
+    if (!named || named->isEmpty()) return false;
+    const std::optional<QString> local = sync_row_store::localRowBusiness(s, table, id);
+    return local && *local != *named;
+}
+
 void addOnce(QStringList& list, const QString& value) {
     if (!list.contains(value)) list << value;
 }
@@ -122,6 +132,13 @@ SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<Snapshot
                 if (id && !id->isEmpty()) {
                     snapshotIds[table.table].insert(*id);
                     if (known && sync_row_store::isRowPending(s, table.table, *id)) continue;
+                    if (known && belongsElsewhere(s, table.table, *id, row)) {
+                        result.log << QStringLiteral(
+                                          "Skipping snapshot row of another "
+                                          "business for table=%1 row=%2")
+                                          .arg(table.table, *id);
+                        continue;
+                    }
                     if (table.table == QLatin1String("businesses")) {
                         addOnce(result.importedBusinesses, *id);
                         row["sync_enabled"] = true;

@@ -170,8 +170,22 @@ TEST_F(ImportTest, LocalRowsWaitingForUploadWinAndStaleSyncedRowsGo) {
     ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0);
     EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = 'stale'"), 1);
 
+    // A product of another business on this device that happens to share the snapshot's id.
+    const QString product = seededId(kBusiness, "products");
+    other.exec(
+        QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at) "
+                       "VALUES ('b2', 'Other', 0, 100)"));
+    other.exec(
+        QStringLiteral("UPDATE products SET business_id = 'b2', name = 'Theirs' WHERE id = ?"),
+        {product});
+    other.exec(QStringLiteral("UPDATE products SET sync_status = 'synced' WHERE id = ?"),
+               {product});
+
     const int imported = wait(joiner().restoreBusinessFromSyncCode(kCode, true));
-    EXPECT_EQ(imported, 12);  // the waiting customer is neither written nor counted
+    EXPECT_EQ(imported, 11);  // neither the waiting customer nor the other's product
+    EXPECT_EQ(other.text("SELECT business_id FROM products WHERE id = ?", {product}), "b2");
+    EXPECT_EQ(other.text("SELECT name FROM products WHERE id = ?", {product}), "Theirs");
+    EXPECT_TRUE(otherLogged("Skipping snapshot row of another business for table=products"));
     EXPECT_EQ(other.text("SELECT name FROM customers WHERE id = ?", {customer}), "Local");
     EXPECT_EQ(otherStatus("customers", customer), "pending");
     EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = 'stale'"), 0);
