@@ -48,8 +48,8 @@ protected:
     void TearDown() override {
         if (engine) {
             engine->stop();
-            // A pass still running would log into this fixture once it is gone.
-            waitUntil([this] { return !engine->isRunning(); });
+            // A pass asked for by a socket may still run; it must not outlive the test.
+            waitUntil([&] { return !engine->isRunning(); }, 5000);
         }
         // Lets the last answers and watcher deliveries land before the server goes.
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
