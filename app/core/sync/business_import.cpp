@@ -4,6 +4,7 @@
 
 #include "core/database/db_session.h"
 #include "core/errors/app_exception.h"
+#include "core/sync/pulled_assets.h"
 #include "core/sync/snapshot_import.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_payload.h"
@@ -104,12 +105,22 @@ SyncTask<int> BusinessImporter::importExportPayload(SyncJson reply, QString base
                                                     bool reconcileMissingSyncedRows) {
     const std::optional<std::vector<SnapshotTable>> tables = collectSnapshotTables(reply);
     if (!tables) co_return 0;
-    // Image markers ("sync_asset:<key>") are stored as received.
+    // Images are downloaded before the transaction, which must not wait for the network;
+    // a marker that cannot be downloaded is stored and left to the repair.
+    std::vector<SnapshotTable> rows = *tables;
+    for (SnapshotTable& table : rows) {
+        if (syncImageColumn(table.table).isEmpty()) continue;
+        for (SyncJson& row : table.rows) {
+            const std::optional<QString> id = syncJsonString(row, "id");
+            if (!id || id->isEmpty()) continue;
+            row = co_await materializeRowAssets(hooks_.assets, row, *id, baseUrl, syncCode,
+                                                table.table);
+        }
+    }
     const auto cursorIt = reply.find("server_cursor");
     const int64_t serverCursor = cursorIt != reply.end() && cursorIt->is_number()
                                      ? syncJsonInteger(*cursorIt).value_or(0)
                                      : 0;
-    const std::vector<SnapshotTable> rows = *tables;
     const QFuture<SnapshotImportResult> importing =
         context_->db->run([rows, syncCode, serverCursor, reconcileMissingSyncedRows](DbSession& s) {
             return importSnapshotRows(s, rows, syncCode, serverCursor, reconcileMissingSyncedRows);
@@ -129,6 +140,11 @@ SyncTask<int> BusinessImporter::importExportPayload(SyncJson reply, QString base
             co_await awaitFuture(context_->db->ensureLocalBusinessDevice(businessId, *deviceCode));
             context_->log(QStringLiteral("Claimed server device code for %1: %2")
                               .arg(businessId, *deviceCode));
+        }
+        if (hooks_.assets) {
+            const QFuture<void> repairing =
+                hooks_.assets->repairLocalAssetMarkersForBusiness(businessId, baseUrl, syncCode);
+            co_await awaitFuture(repairing);
         }
     }
     if (hooks_.notifyTablesUpdated) hooks_.notifyTablesUpdated(result.touchedTables);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/sync/sync_asset_uploader.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_requests.h"
 
@@ -21,6 +22,8 @@ public:
         std::function<QFuture<std::optional<QString>>(QString baseUrl, QString syncCode)>
             claimDeviceCode;
         std::function<void(const QStringList& tables)> notifyTablesUpdated;
+        // Downloads the images the rows name; none leaves markers as received.
+        std::shared_ptr<SyncAssetUploader> assets;
     };
 
     BusinessImporter(std::shared_ptr<const SyncContext> context, const SyncRequests& requests,

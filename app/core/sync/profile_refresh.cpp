@@ -5,6 +5,7 @@
 #include "core/database/daos/business_dao.h"
 #include "core/database/db_session.h"
 #include "core/errors/app_exception.h"
+#include "core/sync/pulled_assets.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_row_store.h"
@@ -183,8 +184,10 @@ SyncTask<void> ProfileRefresher::fetchAndWrite(QString businessId, QString baseU
         }
     }
     if (!found) co_return;
-    // A logo marker ("sync_asset:<key>") is stored as received.
-    SyncJson row = syncPayloadObject(*found);
+    // A logo marker that cannot be downloaded is written as it came, for the repair.
+    const SyncJson received = syncPayloadObject(*found);
+    SyncJson row = co_await materializeRowAssets(hooks_.assets, received, businessId, baseUrl,
+                                                 syncCode, kBusinesses);
     row["sync_status"] = "synced";
     const QFuture<bool> writing = context_->db->run(
         [businessId, row](DbSession& s) { return writeBusinessRow(s, businessId, row); });

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/sync/sync_asset_uploader.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_requests.h"
 
@@ -24,6 +25,8 @@ public:
     struct Hooks {
         std::function<void(bool busy)> setBusy;
         std::function<void(const QStringList& tables)> notifyTablesUpdated;
+        // Downloads the logo the row names; none leaves a marker as received.
+        std::shared_ptr<SyncAssetUploader> assets;
     };
 
     ProfileRefresher(std::shared_ptr<const SyncContext> context, const SyncRequests& requests,

@@ -5,6 +5,7 @@
 #include "core/database/daos/sale_dao.h"
 #include "core/database/db_session.h"
 #include "core/errors/app_exception.h"
+#include "core/sync/pulled_assets.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_pull_apply.h"
@@ -149,16 +150,46 @@ SyncTask<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool i
                                  serverCursor, authEpoch);
 }
 
+SyncTask<PulledChange> SyncPuller::resolveAssets(PulledChange change, QString businessId,
+                                                 QString baseUrl, QString syncCode,
+                                                 bool* deferredAssets) {
+    // Only a change that will be applied downloads its image: one of another business or
+    // for a row that waits for upload is left to the apply step to refuse.
+    const PulledChange probe = change;
+    const QFuture<bool> checking = context_->db->run([businessId, probe](DbSession& s) {
+        return sync_row_store::isPayloadForBusiness(s, businessId, probe.table, probe.rowId,
+                                                    probe.payload) &&
+               !sync_row_store::isRowPending(s, probe.table, probe.rowId);
+    });
+    if (!co_await awaitFuture(checking)) co_return change;
+    change.payload = co_await materializeRowAssets(hooks_.assets, change.payload, change.rowId,
+                                                   baseUrl, syncCode, change.table);
+    if (!rowKeepsAssetMarker(change.payload, change.table)) co_return change;
+    const std::string column = syncImageColumn(change.table).toStdString();
+    if (change.table == QLatin1String("products")) {
+        context_->log(QStringLiteral("Deferred remote products image materialization for row=") +
+                      change.rowId);
+    } else {
+        context_->log(QStringLiteral("Deferred remote business logo materialization for row=") +
+                      change.rowId);
+        const QString marker =
+            QString::fromStdString(change.payload[column].get<std::string>()).trimmed();
+        if (hooks_.assets) hooks_.assets->setPendingBusinessLogoAssetRef(marker, businessId);
+    }
+    // The local image stays as it is until the download succeeds.
+    change.payload.erase(column);
+    *deferredAssets = true;
+    co_return change;
+}
+
 SyncTask<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString syncCode,
                                      SyncJson changes, int64_t stored, int64_t requested,
                                      int64_t serverCursor, int64_t authEpoch) {
-    Q_UNUSED(baseUrl);
-    Q_UNUSED(syncCode);
     SyncIdGroups applied;
     QStringList touched;
     QStringList openOrders;
     bool deferredLocal = false;
-    const bool deferredAssets = false;
+    bool deferredAssets = false;
     const auto touch = [&touched](const QStringList& tables) {
         for (const QString& table : tables) {
             if (!touched.contains(table)) touched << table;
@@ -169,7 +200,10 @@ SyncTask<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QStrin
         const std::optional<PulledChange> change = readChange(record);
         if (!change) continue;
         const QDateTime now = context_->now();
-        const PulledChange job = *change;
+        PulledChange job = *change;
+        if (!job.isDelete && !syncImageColumn(job.table).isEmpty()) {
+            job = co_await resolveAssets(job, businessId, baseUrl, syncCode, &deferredAssets);
+        }
         // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
         // expression twice.
         const QFuture<PulledChangeOutcome> applying =
@@ -228,6 +262,11 @@ SyncTask<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QStrin
         }
     }
     if (hooks_.notifyTablesUpdated) hooks_.notifyTablesUpdated(touched);
+    if (hooks_.assets) {
+        const QFuture<void> repairing =
+            hooks_.assets->repairLocalAssetMarkersForBusiness(businessId, baseUrl, syncCode);
+        co_await awaitFuture(repairing);
+    }
 
     const bool hold = deferredAssets || deferredLocal;
     co_await storeCursor(businessId, hold ? stored : serverCursor, std::nullopt);

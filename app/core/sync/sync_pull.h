@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/sync/sync_asset_uploader.h"
 #include "core/sync/sync_json.h"
+#include "core/sync/sync_pull_apply.h"
 #include "core/sync/sync_requests.h"
 
 // Asks "sync_pull.php" for the changes other devices made to a business after its cursor,
@@ -23,6 +25,8 @@ public:
         std::function<QFuture<int>(QString syncCode)> restoreFromSnapshot;
         std::function<QFuture<void>(QString businessId, int64_t serverEpoch)> checkAuthEpoch;
         std::function<void(const QStringList& tables)> notifyTablesUpdated;
+        // Downloads the images the changes name; none leaves markers as received.
+        std::shared_ptr<SyncAssetUploader> assets;
     };
 
     SyncPuller(std::shared_ptr<const SyncContext> context, const SyncRequests& requests,
@@ -42,6 +46,10 @@ private:
     SyncTask<bool> applyPage(QString businessId, QString baseUrl, QString syncCode,
                              SyncJson changes, int64_t storedCursor, int64_t requested,
                              int64_t serverCursor, int64_t authEpoch);
+    // The change with its image downloaded, or without its image column (and the deferral
+    // noted) when the download failed.
+    SyncTask<PulledChange> resolveAssets(PulledChange change, QString businessId, QString baseUrl,
+                                         QString syncCode, bool* deferredAssets);
     SyncTask<void> storeCursor(QString businessId, int64_t cursor, std::optional<QString> error);
 
     std::shared_ptr<const SyncContext> context_;

@@ -86,7 +86,6 @@ void applyUpsert(DbSession& s, const QString& businessId, const PulledChange& ch
                  const QDateTime& now, PulledChangeOutcome& out) {
     SyncJson row = change.payload;
     if (change.table == QLatin1String("products")) row.erase("stock_qty");
-    // Image markers ("sync_asset:<key>") are stored as received.
     row["sync_status"] = "synced";
     s.transaction([&] {
         const bool existed = sync_row_store::rowExists(s, change.table, change.rowId);

@@ -44,18 +44,21 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions opt
                   [this](QString businessId, int64_t epoch) {
                       return maybeLogoutAfterServerAuthEpochBump(businessId, epoch);
                   },
-                  [this](const QStringList& tables) { notifyTablesUpdated(tables); }}),
+                  [this](const QStringList& tables) { notifyTablesUpdated(tables); },
+                  hooks_.assetUploader}),
       importer_(context_, requests_,
                 BusinessImporter::Hooks{
                     [this](bool busy) { setBusy(busy); },
                     [this](QString baseUrl, QString code) {
                         return claimServerDeviceCode(baseUrl, code);
                     },
-                    [this](const QStringList& tables) { notifyTablesUpdated(tables); }}),
+                    [this](const QStringList& tables) { notifyTablesUpdated(tables); },
+                    hooks_.assetUploader}),
       refresher_(context_, requests_,
                  ProfileRefresher::Hooks{
                      [this](bool busy) { setBusy(busy); },
-                     [this](const QStringList& tables) { notifyTablesUpdated(tables); }}) {}
+                     [this](const QStringList& tables) { notifyTablesUpdated(tables); },
+                     hooks_.assetUploader}) {}
 
 SyncService::~SyncService() = default;
 

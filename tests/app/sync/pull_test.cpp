@@ -1,3 +1,5 @@
+#include <QFile>
+
 #include "core/sync/sync_pull.h"
 #include "two_device_fixture.h"
 
@@ -420,6 +422,48 @@ TEST_F(PullTest, TheAuthEpochWipeWaitsForRowsOfEveryBusiness) {
     other.exec(QStringLiteral("UPDATE businesses SET sync_status = 'synced' WHERE id = 'b2'"));
     runOtherPass();
     EXPECT_EQ(wipes, 1);
+}
+
+}  // namespace
+}  // namespace sync_engine_test
+
+namespace sync_engine_test {
+namespace {
+
+TEST_F(PullTest, PulledImagesAreDownloadedAndAMissingOneHoldsTheCursor) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    const QByteArray bytes("not really a picture");
+    serverBusiness()->assets["k1"] = StoredAsset{bytes, "png", "abc123", "products", "p1", "image"};
+    other.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, cost_price, "
+                              "image, created_at, updated_at, sync_status) VALUES ('p2', ?, "
+                              "'Cake', 100, 50, 'product_images/cake.png', 1, 1, 'synced')"),
+               {QString(kBusiness)});
+    const auto product = [](const char* id, const char* image) {
+        return Json{{"id", id},        {"business_id", kBusiness}, {"name", id},
+                    {"price", 1.0},    {"cost_price", 0.5},        {"image", image},
+                    {"created_at", 1}, {"updated_at", 1}};
+    };
+    injectChange("products", "p1", "upsert", product("p1", "sync_asset:k1"));
+    injectChange("products", "p2", "upsert", product("p2", "sync_asset:gone"));
+    injectChange("businesses", kBusiness, "upsert",
+                 Json{{"id", kBusiness}, {"name", "Shop"}, {"logo", "sync_asset:gone-too"}});
+    runOtherPass();
+
+    const QString image = other.text("SELECT image FROM products WHERE id = 'p1'");
+    EXPECT_TRUE(image.startsWith("product_images/products_p1_image")) << image.toStdString();
+    QFile file(other.dir.file(image));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    // The failed download keeps the local image and the page comes again.
+    EXPECT_EQ(other.text("SELECT image FROM products WHERE id = 'p2'"), "product_images/cake.png");
+    EXPECT_EQ(other.text("SELECT name FROM products WHERE id = 'p2'"), "p2");
+    EXPECT_TRUE(otherLogged("Deferred remote products image materialization for row=p2"));
+    EXPECT_TRUE(otherLogged("Deferred remote business logo materialization for row=b1"));
+    EXPECT_EQ(other.preferences->getString("tallymar_pending_business_logo_asset_ref_b1"),
+              "sync_asset:gone-too");
+    EXPECT_EQ(otherCursor(), 0);
+    EXPECT_TRUE(otherLogged("deferred_assets=true deferred_local=false")) << otherTrace();
 }
 
 }  // namespace
