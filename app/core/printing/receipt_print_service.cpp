@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "core/theme/app_dialog_frame.h"
 #include "core/utils/receipt_templates/receipt_pdf_document.h"
 
 namespace {
@@ -51,6 +52,7 @@ void QtReceiptPrintService::printWithDialog(QWidget* parent, const QString& jobN
                                             const ReceiptDocument& document) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
+    SystemDialogScope systemDialog;
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() == QDialog::Accepted) paintOn(printer, document);
 }
