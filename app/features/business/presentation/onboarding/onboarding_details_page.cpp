@@ -48,6 +48,9 @@ DetailsPage::DetailsPage(bool restaurant, Translations& tr, bool blockSale,
     // sheet adds on each side, and the document's own margin.
     const AppInputMetrics& input = activeAppTheme().input;
     const int documentMargin = int(std::ceil(address_->document()->documentMargin()));
+    // A text box wants to grow by default; this one keeps its two lines and leaves the rest of
+    // the page to the space below the fields.
+    address_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     address_->setFixedHeight(QFontMetrics(fontOf(textTheme().bodyLarge)).lineSpacing() * 2 +
                              2 * (input.contentPadding + documentMargin) + 2);
     column->addWidget(fieldBox(
