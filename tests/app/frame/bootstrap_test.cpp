@@ -64,9 +64,8 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         QString error;
     };
     const Case cases[] = {
-        {"no window", false, false, QStringLiteral("Bad state: The main window does not exist")},
-        {"preferences unreadable", true, true,
-         QStringLiteral("Exception: Could not read preferences")},
+        {"no window", false, false, QStringLiteral("The main window does not exist.")},
+        {"preferences unreadable", true, true, QStringLiteral("Could not read preferences")},
     };
     for (const Case& c : cases) {
         CrashLogger::resetForTesting();

@@ -17,12 +17,12 @@
 #include <memory>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
-#include "shared/category_icon.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "features/sales/providers/sales_repository_provider.h"
@@ -32,6 +32,7 @@
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
+#include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/flow_layout.h"
 #include "shared/management_page.h"
@@ -367,7 +368,7 @@ void AddOrderItemsScreen::refresh() {
         }
         const QString businessId = business_.id;
         auto* panel = new AppErrorPanel(
-            errorDisplayText(products_.error()),
+            userFacingErrorText(products_.error()),
             [this, businessId] { container_.invalidate(productsForBusinessProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("addItemsErrorPanel"));
@@ -596,8 +597,8 @@ void AddOrderItemsScreen::_submit() {
             self->close();
             return;
         } catch (...) {
-            AppSnackBar::error(
-                self, textsFor(self).unexpectedError(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(self, textsFor(self).unexpectedError(
+                                         userFacingErrorText(std::current_exception())));
         }
         self->submitting_ = false;
         self->refreshSubmit();

@@ -579,7 +579,7 @@ void SalesListScreen::refreshStaffBox() {
     }
     if (staff_.hasError() && !staff_.hasValue()) {
         staffError_ = new AppInlineErrorText(
-            texts.couldNotLoadStaff(errorDisplayText(staff_.error())), cashierRow_);
+            texts.couldNotLoadStaff(userFacingErrorText(staff_.error())), cashierRow_);
         cashierRow_->layout()->addWidget(staffError_);
     }
 }
@@ -898,7 +898,7 @@ void SalesListScreen::openEntry(int row) {
         if (!business) return;
         QPointer<SalesListScreen> self(this);
         whenFinished(expenseScreens_.edit(this, container_, entry.expense->businessId,
-                                              business->currency, *entry.expense),
+                                          business->currency, *entry.expense),
                      this, [self](QFuture<void>) {
                          if (self) self->load();
                      });
