@@ -61,11 +61,14 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         const char* name;
         bool withWindow;
         bool unreadablePreferences;
-        QString error;
+        QString error;   // as the page shows it
+        QString logged;  // as the log keeps it
     };
     const Case cases[] = {
-        {"no window", false, false, QStringLiteral("The main window does not exist.")},
-        {"preferences unreadable", true, true, QStringLiteral("Could not read preferences")},
+        {"no window", false, false, QStringLiteral("The main window does not exist."),
+         QStringLiteral("Bad state: The main window does not exist")},
+        {"preferences unreadable", true, true, QStringLiteral("Could not read preferences"),
+         QStringLiteral("Exception: Could not read preferences")},
     };
     for (const Case& c : cases) {
         CrashLogger::resetForTesting();
@@ -85,7 +88,7 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         EXPECT_TRUE(page->text().startsWith(c.error)) << c.name;
         const QStringList entries = logEntries();
         const QString expected =
-            QStringLiteral("[ERROR] ") + kGuardedZoneErrorContext + QStringLiteral(": ") + c.error;
+            QStringLiteral("[ERROR] ") + kGuardedZoneErrorContext + QStringLiteral(": ") + c.logged;
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
                                 [&](const QString& e) { return e.startsWith(expected); }))
             << c.name << ": " << entries.join('|').toStdString();
