@@ -1,6 +1,10 @@
 #include "core/theme/app_style_sheet.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cmath>
 
 namespace {
@@ -29,6 +33,29 @@ QString rule(const QString& selector, const QStringList& declarations) {
 QString color(const QColor& c) { return qssColor(c); }
 
 QColor given(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
+
+// A style sheet takes pictures only from files. The chevron of the drop-downs is written once
+// per colour into a folder that lives as long as the process.
+QString chevronFile(const QColor& color) {
+    static QTemporaryDir folder;
+    const QString path =
+        folder.filePath(QStringLiteral("chevron_%1.svg").arg(color.name(QColor::HexArgb).mid(1)));
+    if (!QFile::exists(path)) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QStringLiteral(
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12\" height=\"12\" "
+                           "viewBox=\"0 0 12 12\"><path d=\"M2.5 4.5 6 8l3.5-3.5\" fill=\"none\" "
+                           "stroke=\"%1\" stroke-opacity=\"%2\" stroke-width=\"1.8\" "
+                           "stroke-linecap=\"round\" stroke-linejoin=\"round\"/></svg>")
+                           .arg(color.name(QColor::HexRgb))
+                           .arg(color.alphaF())
+                           .toUtf8());
+            file.commit();
+        }
+    }
+    return QDir::fromNativeSeparators(path);
+}
 
 QString pixels(int v) { return QString::number(v) + QStringLiteral("px"); }
 
@@ -291,7 +318,11 @@ QString comboRules(const AppTheme& t) {
                  QStringLiteral("subcontrol-position: center right"), QStringLiteral("width: 24px"),
                  QStringLiteral("border: none"), QStringLiteral("background: transparent")});
     out += rule(QStringLiteral("QComboBox::down-arrow"),
-                {QStringLiteral("width: 12px"), QStringLiteral("height: 12px")});
+                {QStringLiteral("image: url(%1)").arg(chevronFile(s.onSurfaceVariant)),
+                 QStringLiteral("width: 12px"), QStringLiteral("height: 12px")});
+    out +=
+        rule(QStringLiteral("QComboBox::down-arrow:disabled"),
+             {QStringLiteral("image: url(%1)").arg(chevronFile(withOpacity(s.onSurface, 0.38)))});
     out +=
         rule(QStringLiteral("QComboBox QAbstractItemView"),
              {QStringLiteral("background-color: %1").arg(color(t.dialog.background)),

@@ -257,6 +257,10 @@ TEST_F(PrinterSettingsScreenTest, InstalledPrintersAreListedDefaultFirstThenByNa
     click(screen.get(), "showInstalledPrintersButton");
     ASSERT_NE(sheet(screen.get()), nullptr);
     QListWidget* list = sheet(screen.get())->list();
+    if (const QString dir = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QTest::qWait(50);
+        sheet(screen.get())->grab().save(dir + "/printer_picker_sheet.png");
+    }
     QStringList shown;
     for (int i = 0; i < list->count(); ++i) {
         QListWidgetItem* item = list->item(i);

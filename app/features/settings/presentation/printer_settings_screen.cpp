@@ -366,9 +366,10 @@ void PrinterSettingsScreen::rebuild() {
     paperField_->setCurrentIndex(int(d.paperSize));
     for (QFrame* card : templateCards_) {
         auto* tc = static_cast<TemplateCard*>(card);
-        tc->setSelected(tc->kind() == d.receiptTemplate);
+        tc->setSelected(tc->kind() == d.receiptTemplate, templatesShown_);
         tc->setEnabled(!busy);
     }
+    templatesShown_ = true;
     ipSection_->setVisible(d.connectionType == PrinterConnectionType::network);
     bluetoothSection_->setVisible(d.connectionType == PrinterConnectionType::bluetooth);
     usbSection_->setVisible(d.connectionType == PrinterConnectionType::usb);

@@ -67,6 +67,8 @@ private:
     std::optional<PrinterSettings> draft_;
     QString usbInterfaceText_;
     bool loading_ = true, saving_ = false, picking_ = false, testing_ = false;
+    // The saved template shows selected at once; later choices move to it.
+    bool templatesShown_ = false;
 
     QProgressBar* loadingIndicator_ = nullptr;
     QWidget* content_ = nullptr;

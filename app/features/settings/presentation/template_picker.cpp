@@ -187,11 +187,12 @@ void TemplateCard::retranslate(const AppLocalizations& t) {
     static_cast<TwoLineLabel*>(description_)->setFullText(templateDescription(t, kind_));
 }
 
-void TemplateCard::setSelected(bool selected) {
+void TemplateCard::setSelected(bool selected, bool animate) {
     if (selected == selected_) return;
     selected_ = selected;
     animation_->stop();
-    if (selectionDurationMs <= 0 || !isVisible()) return showSelection(selected ? 1 : 0);
+    if (!animate || selectionDurationMs <= 0 || !isVisible())
+        return showSelection(selected ? 1 : 0);
     animation_->setDuration(selectionDurationMs);
     animation_->setStartValue(selection_);
     animation_->setEndValue(selected ? 1.0 : 0.0);

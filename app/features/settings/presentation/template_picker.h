@@ -28,7 +28,8 @@ public:
     TemplateCard(ReceiptTemplate kind, const AppLocalizations& texts, std::function<void()> onTap,
                  QWidget* parent);
     ReceiptTemplate kind() const { return kind_; }
-    void setSelected(bool selected);
+    // A change moves over 150 ms when `animate`; the first look of a screen shows at once.
+    void setSelected(bool selected, bool animate = true);
     bool isSelected() const { return selected_; }
     void retranslate(const AppLocalizations& texts);
     // How far the look has moved towards the selected one, 0 to 1.
