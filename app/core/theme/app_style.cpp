@@ -102,7 +102,7 @@ void paintChevron(const QStyleOption& option, QPainter& p) {
 
 AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
-bool isAppSwitch(const QWidget* widget) {
+bool isSwitchCheckBox(const QWidget* widget) {
     return widget != nullptr &&
            widget->property(kAppRoleProperty).toString() == QLatin1String("switch");
 }
@@ -111,9 +111,9 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                           const QWidget* widget) const {
     switch (metric) {
         case PM_IndicatorWidth:
-            return isAppSwitch(widget) ? kSwitchWidth : kCheckSize;
+            return isSwitchCheckBox(widget) ? kSwitchWidth : kCheckSize;
         case PM_IndicatorHeight:
-            return isAppSwitch(widget) ? kSwitchHeight : kCheckSize;
+            return isSwitchCheckBox(widget) ? kSwitchHeight : kCheckSize;
         default:
             return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -126,7 +126,7 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         painter->setRenderHint(QPainter::Antialiasing);
         if (element == PE_IndicatorArrowDown) {
             paintChevron(*option, *painter);
-        } else if (isAppSwitch(widget)) {
+        } else if (isSwitchCheckBox(widget)) {
             paintSwitch(*option, *painter);
         } else {
             paintCheckBox(*option, *painter);

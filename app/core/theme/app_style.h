@@ -19,5 +19,6 @@ public:
                        const QWidget* widget = nullptr) const override;
 };
 
-// Whether the check box is drawn as a switch.
-bool isAppSwitch(const QWidget* widget);
+// Whether the check box is drawn as a switch (appRole "switch"). Screens that build a new switch
+// can use the AppSwitch widget of the shared kit; this keeps the marked check boxes in step.
+bool isSwitchCheckBox(const QWidget* widget);

@@ -45,7 +45,7 @@
 #include "shared/busy_button.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/hover_button.h"
-#include "shared/line_side.h"
+#include "shared/layout_start_text.h"
 #include "shared/stack_pages.h"
 #include "shared/ui_support.h"
 
@@ -293,9 +293,9 @@ QWidget* PinLoginScreen::buildHeader() {
     staffName_->setFont(fontOf(textTheme().titleMedium, true));
     staffName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(staffName_);
-    alignToSide(staffName_, LineSide::start);
+    alignByLayoutDirection(staffName_);
     staffRole_ = makeLabel(QString(), textTheme().bodySmall, staffHeader_, Tone::muted);
-    alignToSide(staffRole_, LineSide::start);
+    alignByLayoutDirection(staffRole_);
     staffRole_->setObjectName(QStringLiteral("pinStepRole"));
     names->addWidget(staffRole_);
     step->addLayout(names, 1);
@@ -342,12 +342,12 @@ QWidget* PinLoginScreen::buildBusinessControl() {
     auto* chipTexts = new QVBoxLayout;
     chipTexts->setSpacing(0);
     businessChipCaption_ = makeLabel(QString(), textTheme().labelSmall, businessChip_, Tone::muted);
-    alignToSide(businessChipCaption_, LineSide::start);
+    alignByLayoutDirection(businessChipCaption_);
     chipTexts->addWidget(businessChipCaption_);
     businessChipName_ = makeLabel(QString(), textTheme().titleSmall, businessChip_);
     businessChipName_->setObjectName(QStringLiteral("pinLoginBusinessName"));
     businessChipName_->setFont(fontOf(textTheme().titleSmall, true));
-    alignToSide(businessChipName_, LineSide::start);
+    alignByLayoutDirection(businessChipName_);
     chipTexts->addWidget(businessChipName_);
     chipLayout->addLayout(chipTexts, 1);
     businessControl_->addWidget(businessChip_);

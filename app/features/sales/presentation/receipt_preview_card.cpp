@@ -15,7 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
-#include "shared/line_side.h"
+#include "shared/layout_start_text.h"
 #include "shared/print_orchestration.h"
 
 namespace {
@@ -36,7 +36,8 @@ QLabel* label(const QString& text, QWidget* parent, int px, int weight, const QC
     if (place == Place::centre) {
         l->setAlignment(Qt::AlignHCenter | vertical);
     } else {
-        alignToSide(l, place == Place::start ? LineSide::start : LineSide::end, vertical);
+        alignByLayoutDirection(
+            l, (place == Place::start ? Qt::AlignLeading : Qt::AlignTrailing) | vertical);
     }
     l->setWordWrap(true);
     if (name) l->setObjectName(QString::fromLatin1(name));

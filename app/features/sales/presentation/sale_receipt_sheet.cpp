@@ -27,7 +27,7 @@
 #include "shared/busy_button.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
-#include "shared/line_side.h"
+#include "shared/layout_start_text.h"
 #include "shared/plain_tool_tip.h"
 #include "shared/print_orchestration.h"
 #include "shared/ui_support.h"
@@ -41,7 +41,7 @@ QLabel* textLabel(const QString& text, QWidget* parent, int px, int weight, cons
                   const char* name) {
     QLabel* l = makeLabel(text, AppTextStyle{.pixelSize = px, .weight = weight}, parent, color);
     l->setObjectName(QString::fromLatin1(name));
-    alignToSide(l, LineSide::start);
+    alignByLayoutDirection(l);
     return l;
 }
 
