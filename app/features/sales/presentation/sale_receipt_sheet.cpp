@@ -78,7 +78,7 @@ public:
                          [this](const QVariant& v) { step(v.toReal()); });
     }
 
-    void show(Status status, const QString& text) {
+    void showStatus(Status status, const QString& text) {
         const AppColorScheme& cs = activeAppTheme().colorScheme;
         const QColor box = status == Status::failed ? cs.errorContainer : cs.primaryContainer;
         const QColor ink = status == Status::failed ? cs.onErrorContainer : cs.onPrimaryContainer;
@@ -363,11 +363,14 @@ void SaleReceiptSheet::rebuild() {
     }
     const QString printer = receiptPrinterLabel(settings_, t.printer());
     if (printing) {
-        banner_->show(PrinterStatusBanner::Status::printing, t.printingReceiptToPrinter(printer));
+        banner_->showStatus(PrinterStatusBanner::Status::printing,
+                            t.printingReceiptToPrinter(printer));
     } else if (lastPrintSucceeded_.value_or(false)) {
-        banner_->show(PrinterStatusBanner::Status::succeeded, t.receiptSentToNamedPrinter(printer));
+        banner_->showStatus(PrinterStatusBanner::Status::succeeded,
+                            t.receiptSentToNamedPrinter(printer));
     } else {
-        banner_->show(PrinterStatusBanner::Status::failed, t.couldNotPrintToNamedPrinter(printer));
+        banner_->showStatus(PrinterStatusBanner::Status::failed,
+                            t.couldNotPrintToNamedPrinter(printer));
     }
     relayout();
 }
