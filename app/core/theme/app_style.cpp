@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kSwitchWidth = 40;
-constexpr int kSwitchHeight = 24;
+constexpr int kSwitchWidth = 52;
+constexpr int kSwitchHeight = 32;
 constexpr int kCheckSize = 18;
 
 QColor given(const QColor& color, const QColor& fallback) {

@@ -97,12 +97,12 @@ TEST_F(DialogFrameTest, ASwitchDrawsItsKnobAtTheEndSideWhenOnAndMirrorsRightToLe
         box.resize(box.sizeHint());
         box.show();
         const QImage image = renderWidget(&box);
-        // The indicator is 40 × 24 at the start side of the box.
-        const int left = c.direction == Qt::LeftToRight ? 0 : box.width() - 40;
+        // The indicator is 52 × 32 at the start side of the box, as the kit's own switch.
+        const int left = c.direction == Qt::LeftToRight ? 0 : box.width() - 52;
         const int y = box.height() / 2;
         const QColor knob = c.on ? s.onPrimary : s.outline;
-        const QColor atKnob(image.pixel(left + (c.knobAtRight ? 28 : 12), y));
-        const QColor atOtherEnd(image.pixel(left + (c.knobAtRight ? 12 : 28), y));
+        const QColor atKnob(image.pixel(left + (c.knobAtRight ? 36 : 16), y));
+        const QColor atOtherEnd(image.pixel(left + (c.knobAtRight ? 16 : 36), y));
         EXPECT_EQ(hex(atKnob), hex(knob)) << c.on << int(c.direction);
         EXPECT_NE(hex(atOtherEnd), hex(knob)) << c.on << int(c.direction);
     }
