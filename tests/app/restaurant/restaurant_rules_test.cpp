@@ -3,15 +3,15 @@
 #include "core/database/daos/sale_engine.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
-#include "features/kitchen/presentation/kitchen_status_badge.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/restaurant/presentation/order_items_selection.h"
+#include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
 #include "features/tables/presentation/restaurant_tables_screen.h"
 #include "features/tables/providers/restaurant_table_repository_provider.h"
-#include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
 #include "restaurant_fixture.h"
 #include "shared/busy_button.h"
 #include "shared/confirm_dialog.h"
+#include "shared/kitchen_status_badge.h"
 
 namespace {
 
