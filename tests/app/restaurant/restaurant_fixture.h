@@ -17,9 +17,8 @@ protected:
         auto prefs = store;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
-            authSessionProvider.overrideWith([prefs] {
-                return std::make_unique<AuthSessionNotifier>(nullptr, prefs);
-            }),
+            authSessionProvider.overrideWith(
+                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
             appConfigProvider.overrideWithValue(AppConfig::restaurant()),
         });
     }
@@ -53,6 +52,9 @@ protected:
         const QString folder = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR");
         if (folder.isEmpty()) return;
         QDir().mkpath(folder);
+        // Layouts asked for by the last update are applied before the picture.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
         widget->grab().save(QDir(folder).filePath(name));
     }
 

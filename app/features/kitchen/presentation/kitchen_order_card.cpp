@@ -207,4 +207,6 @@ void KitchenOrderCard::rebuild() {
         column->addWidget(row);
     }
     column_->addWidget(content_);
+    // A child made after its card was shown stays hidden until it is shown itself.
+    content_->show();
 }
