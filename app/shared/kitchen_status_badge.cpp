@@ -1,8 +1,8 @@
 #include "shared/kitchen_status_badge.h"
 
 #include <QHBoxLayout>
-#include <iterator>
 #include <QLabel>
+#include <iterator>
 
 #include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
