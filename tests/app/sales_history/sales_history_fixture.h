@@ -5,7 +5,9 @@
 #include <QListView>
 
 #include "app/backoffice/backoffice_screen_fixture.h"
+#include "core/config/app_config.h"
 #include "core/errors/app_exception.h"
+#include "core/providers/app_config_provider.h"
 #include "core/sync/sync_service_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
@@ -29,6 +31,8 @@ protected:
         auto prefs = store;
         auto sync = engine;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            // Written for the retail flavour, whatever this build's flavour.
+            appConfigProvider.overrideWithValue(AppConfig::retail()),
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
             authSessionProvider.overrideWith(
                 [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
