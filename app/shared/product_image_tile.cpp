@@ -2,11 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <QPixmapCache>
-#include <exception>
 
-#include "core/utils/local_asset_paths.h"
+#include "core/assets/product_image_pixmap.h"
 
 namespace {
 
@@ -16,53 +13,69 @@ void paintCentredIcon(QPainter& painter, const QRectF& box, AppIcon icon, qreal 
     paintAppIcon(painter, rect, icon, color);
 }
 
-// The picture of an absolute file, from the cache when it was read before; null when the
-// file is missing or not an image.
-QPixmap pictureOf(const QString& file) {
-    QPixmap image;
-    if (QPixmapCache::find(file, &image)) return image;
-    if (image.load(file)) QPixmapCache::insert(file, image);
-    return image;
-}
-
-std::optional<QString> resolvedFile(const std::optional<QString>& stored) {
-    try {
-        return LocalAssetPaths::resolveToAbsolutePath(stored);
-    } catch (const std::exception&) {
-        // A platform without the folders: nothing to look in.
-        return std::nullopt;
+ProductImageShown shownFor(const ProductImageSource& source, QPixmap* pixmap) {
+    switch (source.kind) {
+        case ProductImageSource::Kind::none:
+            return ProductImageShown::fallbackIcon;
+        case ProductImageSource::Kind::remote:
+            return ProductImageShown::remoteImage;
+        case ProductImageSource::Kind::file:
+            *pixmap = productImagePixmap(source.absolutePath);
+            return pixmap->isNull() ? ProductImageShown::fallbackIcon : ProductImageShown::picture;
     }
+    return ProductImageShown::fallbackIcon;
 }
 
 }  // namespace
 
 ProductImageShown paintProductImageTile(QPainter& painter, const QRectF& box,
-                                        const std::optional<QString>& storedImage,
-                                        AppIcon fallbackIcon, const QColor& iconColor) {
-    const std::optional<QString> normalized = LocalAssetPaths::normalizeStoredPath(storedImage);
-    if (!normalized) {
-        paintCentredIcon(painter, box, fallbackIcon, 40, iconColor);
-        return ProductImageShown::fallbackIcon;
+                                        const std::optional<QString>& storedValue,
+                                        AppIcon placeholderIcon, const QColor& iconColor) {
+    QPixmap pixmap;
+    const ProductImageShown shown = shownFor(productImageSource(storedValue), &pixmap);
+    switch (shown) {
+        case ProductImageShown::fallbackIcon:
+            paintCentredIcon(painter, box, placeholderIcon, 40, iconColor);
+            return shown;
+        case ProductImageShown::remoteImage:
+            paintCentredIcon(painter, box, AppIcon::cloudQueue, 36, iconColor);
+            return shown;
+        case ProductImageShown::picture: {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addRoundedRect(box, 12, 12);
+            painter.setClipPath(clip);
+            drawPixmapCovering(painter, box, pixmap);
+            painter.restore();
+            return shown;
+        }
     }
-    if (LocalAssetPaths::isSyncAssetMarker(*normalized)) {
-        paintCentredIcon(painter, box, AppIcon::cloudQueue, 36, iconColor);
-        return ProductImageShown::remoteImage;
-    }
-    const std::optional<QString> file = resolvedFile(normalized);
-    const QPixmap image = file ? pictureOf(*file) : QPixmap();
-    if (image.isNull()) {
-        paintCentredIcon(painter, box, fallbackIcon, 40, iconColor);
-        return ProductImageShown::fallbackIcon;
-    }
-    QPainterPath clip;
-    clip.addRoundedRect(box, 12, 12);
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipPath(clip, Qt::IntersectClip);
-    const QSizeF scaled = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(box.center().x() - scaled.width() / 2.0,
-                        box.center().y() - scaled.height() / 2.0, scaled.width(), scaled.height());
-    painter.drawPixmap(target, image, QRectF(image.rect()));
-    painter.restore();
-    return ProductImageShown::picture;
+    return shown;
+}
+
+ProductImageTile::ProductImageTile(const std::optional<QString>& storedValue,
+                                   AppIcon placeholderIcon, const QColor& iconColor,
+                                   QWidget* parent)
+    : QWidget(parent),
+      storedValue_(storedValue),
+      placeholderIcon_(placeholderIcon),
+      iconColor_(iconColor) {
+    setObjectName(QStringLiteral("productImageTile"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ProductImageTile::setStoredValue(const std::optional<QString>& storedValue) {
+    storedValue_ = storedValue;
+    update();
+}
+
+ProductImageTile::Shown ProductImageTile::shown() const {
+    QPixmap pixmap;
+    return shownFor(productImageSource(storedValue_), &pixmap);
+}
+
+void ProductImageTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintProductImageTile(painter, QRectF(rect()), storedValue_, placeholderIcon_, iconColor_);
 }

@@ -1,23 +1,41 @@
 #pragma once
 
 #include <QColor>
-#include <QRectF>
-#include <QString>
+#include <QPixmap>
+#include <QWidget>
 #include <optional>
 
 #include "shared/app_icon.h"
 
 class QPainter;
+class QRectF;
 
-// What a product image box shows for a stored image value.
+// What a product image box shows for a stored value.
 enum class ProductImageShown { fallbackIcon, remoteImage, picture };
 
-// Paints a stored product image into `box`, as lists of products show it: without a usable
-// value, or while the file cannot be read, the fallback icon (40 px) centred in `iconColor`;
-// for an image still held by the sync server ("sync_asset:"), a cloud (36 px); otherwise
-// the file (a relative value is looked for below the application support folder, then the
-// documents folder) cropped to cover the box, its corners rounded by 12. Decoded pictures
-// are kept in the pixmap cache, so a grid of thousands repaints from memory.
+// Paints a stored product image or logo filling `box`: the picture covering it with rounded
+// corners, a cloud (36 px) for an image still on the sync server, else the caller's
+// placeholder icon (40 px), all centred and in `iconColor`. For painted lists and cards.
 ProductImageShown paintProductImageTile(QPainter& painter, const QRectF& box,
-                                        const std::optional<QString>& storedImage,
-                                        AppIcon fallbackIcon, const QColor& iconColor);
+                                        const std::optional<QString>& storedValue,
+                                        AppIcon placeholderIcon, const QColor& iconColor);
+
+// The same as a widget that fills the space its parent gives it; takes no taps.
+class ProductImageTile : public QWidget {
+    Q_OBJECT
+public:
+    using Shown = ProductImageShown;
+
+    ProductImageTile(const std::optional<QString>& storedValue, AppIcon placeholderIcon,
+                     const QColor& iconColor, QWidget* parent = nullptr);
+    void setStoredValue(const std::optional<QString>& storedValue);
+    Shown shown() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QString> storedValue_;
+    AppIcon placeholderIcon_;
+    QColor iconColor_;
+};
