@@ -23,7 +23,8 @@ constexpr int kPastSales = 200000;
 template <class T>
 T wait(QFuture<T> future) {
     future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) return future.result();
+    // Moved out as the history screen takes it.
+    if constexpr (!std::is_void_v<T>) return future.takeResult();
 }
 
 // One business with 200,000 closed sales of two items each, one every three minutes back

@@ -684,7 +684,8 @@ QFuture<void> SalesListScreen::load(bool showLoading) {
             [this, generation, promise, fail, filter, businessId](auto done) {
                 std::vector<SaleEntity> rows;
                 try {
-                    rows = done.result();
+                    // Moved out, not copied: a month of a busy shop is thousands of sales.
+                    rows = done.takeResult();
                 } catch (...) {
                     fail(std::current_exception());
                     return;
