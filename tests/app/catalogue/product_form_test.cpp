@@ -185,7 +185,7 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     addBusiness();
     mountForm();
     picker->next = picture(3000, 2000);
-    form->pickImage(ImagePickSource::gallery);
+    form->pickImage(ImagePickerSource::gallery);
     ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
     ASSERT_TRUE(form->imagePath().has_value());
     const QString stored = *form->imagePath();
@@ -201,14 +201,14 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     junk.write("definitely not a picture");
     junk.close();
     picker->next = junk.fileName();
-    form->pickImage(ImagePickSource::camera);
+    form->pickImage(ImagePickerSource::camera);
     ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
     EXPECT_EQ(noticeIn(form.get()), "Could not save image");
     EXPECT_EQ(form->imagePath(), stored);
     EXPECT_EQ(QDir(supportFolder() + "/product_images").entryList(QDir::Files).size(), 1);
 
     picker->next.reset();
-    form->pickImage(ImagePickSource::gallery);
+    form->pickImage(ImagePickerSource::gallery);
     EXPECT_FALSE(form->isImageBusy()) << "a cancelled pick ends at once";
     fillNew("Photo", "1", "0");
     pressSave();

@@ -13,6 +13,7 @@
 #include "frame_fixture.h"
 #include "startup/provider_scope.h"
 #include "startup/tallymar_app.h"
+#include "support/ui/closed_sync_server.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using BootstrapTest = FrameFixture;
 TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView) {
     store_->setBool(kFullscreenEnabledKey, true);
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
 
     EXPECT_TRUE(host.mainWindow()->windowState().testFlag(Qt::WindowFullScreen));
     EXPECT_FALSE(host.mainWindow()->isVisible());
@@ -52,7 +53,7 @@ TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView)
 
 TEST_F(BootstrapTest, WithoutTheFlagTheWindowKeepsItsState) {
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
     EXPECT_FALSE(host.mainWindow()->windowState().testFlag(Qt::WindowFullScreen));
     EXPECT_TRUE(
         logEntries().contains(QStringLiteral("[INFO] Preferences loaded; fullscreen=false")));
@@ -83,7 +84,7 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
                 std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("unreadable.json"))));
         }
         TestHost host(c.withWindow);
-        bootstrapTallymar(host);
+        bootstrapTallymar(host, {closedSyncServerOptions()});
 
         auto* page = qobject_cast<QLabel*>(host.content());
         ASSERT_NE(page, nullptr) << c.name;
@@ -103,7 +104,7 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
 
 TEST_F(BootstrapTest, TheHooksRecordFrameworkMessagesAndEventBoundaryErrors) {
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
     ASSERT_TRUE(host.handler());
 
     QMessageLogger("qlayout.cpp", 42, "void relayout()")
@@ -156,7 +157,7 @@ TEST(FrameworkErrorHook, RecordsWidgetFailuresAndLeavesOrdinaryWarningsToTheDebu
 
 TEST_F(BootstrapTest, AnErrorEndingInTerminateIsRecordedBeforeTheProcessAborts) {
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
     const pid_t child = ::fork();
     if (child == 0) {
         try {

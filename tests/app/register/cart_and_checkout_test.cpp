@@ -326,6 +326,51 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     Q_UNUSED(entries);
 }
 
+// The chosen customer carries the check icon at the end side of its entry, mirrored right to
+// left, and no check character in its text.
+TEST_F(CheckoutDialogTest, CustomerPickerMarksTheChosenCustomerWithTheCheckIcon) {
+    addBusiness();
+    addCustomer(QStringLiteral("Walk-In Customer"), true);
+    const QString bob = addCustomer(QStringLiteral("Bob"));
+    mount();
+    CustomerEntity bobEntity;
+    bobEntity.id = bob;
+    bobEntity.businessId = business;
+    bobEntity.name = QStringLiteral("Bob");
+    CustomerEntity walkIn;
+    walkIn.id = QStringLiteral("walk-in");
+    walkIn.businessId = business;
+    walkIn.name = QStringLiteral("Walk-In Customer");
+    walkIn.isWalkIn = true;
+    auto* picker =
+        new CustomerPickerSheet({walkIn, bobEntity}, bobEntity, business,
+                                container->read(customerRepositoryProvider), screen.get());
+    picker->resize(400, 500);
+    picker->show();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "rtl" : "ltr");
+        picker->setLayoutDirection(direction);
+        picker->setQuickAddMode(false);  // rebuilds the list
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const auto entries = picker->findChildren<QPushButton*>(QStringLiteral("customerEntry"));
+        ASSERT_EQ(entries.size(), 2);
+        for (QPushButton* entry : entries) {
+            const bool isBob = entry->property("customerId").toString() == bob;
+            EXPECT_FALSE(entry->text().contains(QChar(0x2713))) << entry->text().toStdString();
+            auto* mark = entry->findChild<QLabel*>(QStringLiteral("customerChosenMark"));
+            ASSERT_EQ(mark != nullptr, isBob) << entry->text().toStdString();
+            if (!mark) continue;
+            EXPECT_FALSE(mark->pixmap().isNull());
+            const int middle = mark->geometry().center().x();
+            if (direction == Qt::RightToLeft)
+                EXPECT_LT(middle, entry->width() / 2);
+            else
+                EXPECT_GT(middle, entry->width() / 2);
+        }
+    }
+}
+
 // Only the chosen method looks chosen: neither tile takes the filled look of a plain button.
 TEST_F(CheckoutDialogTest, OnlyTheChosenMethodTileIsHighlighted) {
     addBusiness();

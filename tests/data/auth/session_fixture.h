@@ -28,7 +28,7 @@ protected:
         PreferencesStore::setInstance(store_);
         const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
         auto store = store_;
-        container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> overrides{
             // Written for the retail flavour, whatever this build's flavour.
             appConfigProvider.overrideWithValue(AppConfig::retail()),
             databaseProvider.overrideWith([file, store](Ref& ref) {
@@ -38,7 +38,9 @@ protected:
             }),
             authSessionProvider.overrideWith(
                 [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }),
-        });
+        };
+        overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
+        container_ = std::make_unique<ProviderContainer>(std::move(overrides));
     }
     void TearDown() override {
         container_.reset();
@@ -80,6 +82,9 @@ protected:
     TempDir dir_;
     std::shared_ptr<PreferencesStore> store_;
     std::unique_ptr<ProviderContainer> container_;
+    // Overrides a fixture above this one adds to the container, set before SetUp(): the data
+    // layer's tests cannot name the app's providers, widget fixtures can.
+    std::vector<ProviderOverride> extraOverrides_;
     std::shared_ptr<TestClock> clock_ =
         std::make_shared<TestClock>(QDateTime(QDate(2025, 3, 4), QTime(9, 15, 30, 123)));
     bool firstMade_ = false;
