@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "catalogue_fixture.h"
+#include "core/config/app_config.h"
+#include "core/providers/app_config_provider.h"
 #include "features/categories/providers/category_repository_provider.h"
 #include "features/inventory/data/repositories/stock_adjustment_repository_impl.h"
 #include "features/inventory/providers/stock_adjustment_repository_provider.h"
@@ -158,6 +160,8 @@ TEST_F(ProductFormTest, AfterTheOpeningStockFailsSavingAgainOnlyRetriesTheStock)
     auto db2 = db;
     auto prefs = store;
     container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        // Written for the retail flavour, whatever this build's flavour.
+        appConfigProvider.overrideWithValue(AppConfig::retail()),
         databaseProvider.overrideWith([db2](Ref&) { return db2; }),
         stockAdjustmentRepositoryProvider.overrideWith(
             [flaky](Ref&) { return std::shared_ptr<StockAdjustmentRepository>(flaky); }),

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 
+#include "core/config/app_config.h"
 #include "core/config/user_preferences.h"
 #include "core/errors/app_exception.h"
 #include "diagnostics/error_hooks.h"
@@ -33,19 +34,21 @@ TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView)
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_TRUE(
         entries.first().startsWith(QStringLiteral("[INFO] App process started; platform=")));
-    EXPECT_EQ(entries.mid(1),
-              QStringList({
-                  "[INFO] Initializing Tallymar",
-                  "[INFO] Initializing desktop window manager",
-                  "[INFO] Desktop window manager initialized",
-                  "[INFO] Preferences loaded; fullscreen=true",
-                  "[INFO] Fullscreen restored",
-                  "[INFO] Mounting TallymarApp (retail flavor)",
-                  // The root view's session gate starts the database bootstrap at once.
-                  "[INFO] Database bootstrap started",
-                  "[INFO] Session gate: database bootstrap loading",
-                  "[INFO] TallymarApp mounted; control returned to the UI framework",
-              }));
+    EXPECT_EQ(
+        entries.mid(1),
+        QStringList({
+            "[INFO] Initializing Tallymar",
+            "[INFO] Initializing desktop window manager",
+            "[INFO] Desktop window manager initialized",
+            "[INFO] Preferences loaded; fullscreen=true",
+            "[INFO] Fullscreen restored",
+            AppConfig::current().isRestaurant() ? "[INFO] Mounting TallymarApp (restaurant flavor)"
+                                                : "[INFO] Mounting TallymarApp (retail flavor)",
+            // The root view's session gate starts the database bootstrap at once.
+            "[INFO] Database bootstrap started",
+            "[INFO] Session gate: database bootstrap loading",
+            "[INFO] TallymarApp mounted; control returned to the UI framework",
+        }));
 }
 
 TEST_F(BootstrapTest, WithoutTheFlagTheWindowKeepsItsState) {

@@ -1,4 +1,6 @@
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,7 +17,6 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations_scope.h"
 #include "register_fixture.h"
-#include "shared/app_switch.h"
 #include "shared/layout_start_text.h"
 #include "support/ui/widget_pixels.h"
 
@@ -237,10 +238,32 @@ TEST_F(CheckoutDialogTest, EditingASplitKeepsTheFocusTheControlsAndTheScrollPosi
     EXPECT_EQ(dialog->findChildren<QComboBox*>(QStringLiteral("splitMethod")), methods.mid(0, 3));
 }
 
+// The split switch is a switch for the keyboard and assistive technology too: it takes the
+// focus, Space flips it, and it reports itself as a check box with its state.
+TEST_F(CheckoutDialogTest, TheSplitSwitchWorksByKeyboardAndReportsItsState) {
+    addBusiness();
+    open(10000, {"cash", "card"});
+    auto* split = dialog->findChild<QCheckBox*>(QStringLiteral("splitToggleSwitch"));
+    ASSERT_TRUE(split);
+    EXPECT_TRUE(split->focusPolicy() & Qt::TabFocus);
+    split->setFocus();
+    QTest::keyClick(split, Qt::Key_Space);
+    EXPECT_TRUE(dialog->isSplitEnabled());
+    EXPECT_TRUE(split->isChecked());
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(split);
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(access->state().checked);
+    EXPECT_FALSE(access->text(QAccessible::Name).isEmpty());
+    QTest::keyClick(split, Qt::Key_Space);
+    EXPECT_FALSE(dialog->isSplitEnabled());
+    EXPECT_FALSE(access->state().checked);
+}
+
 TEST_F(CheckoutDialogTest, OneMethodCannotSplitAndCreditNeedsTheSwitchAndANamedCustomer) {
     addBusiness();
     open(1000, {"Mobile"});
-    auto* split = dialog->findChild<AppSwitch*>(QStringLiteral("splitToggleSwitch"));
+    auto* split = dialog->findChild<QCheckBox*>(QStringLiteral("splitToggleSwitch"));
     EXPECT_FALSE(split->isEnabled());
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("splitToggleHint"))->text(),
               "Add at least two payment methods in settings");

@@ -7,7 +7,9 @@
 #include <QFuture>
 #include <memory>
 
+#include "core/config/app_config.h"
 #include "core/database/app_database.h"
+#include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/storage/preferences_store.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -27,6 +29,8 @@ protected:
         const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
         auto store = store_;
         std::vector<ProviderOverride> overrides{
+            // Written for the retail flavour, whatever this build's flavour.
+            appConfigProvider.overrideWithValue(AppConfig::retail()),
             databaseProvider.overrideWith([file, store](Ref& ref) {
                 auto database = std::make_shared<AppDatabase>(file, store);
                 ref.onDispose([database] { database->close(); });
