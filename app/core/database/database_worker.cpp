@@ -1,9 +1,31 @@
 #include "core/database/database_worker.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
+
+// Every worker of the process, so that none outlives the application object.
+struct DatabaseWorker::Registry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<Queue>> queues;
+    // stopAllForExit has run: a worker made after it refuses every job.
+    bool closed = false;
+    bool routineInstalled = false;
+};
+
+DatabaseWorker::Registry& DatabaseWorker::registry() {
+    // Never destroyed: workers may still be let go while the process's statics are.
+    static auto* registry = new Registry;
+    return *registry;
+}
 
 DatabaseWorker::DatabaseWorker() : owner_(std::make_unique<QObject>()) {
     queue_->owner = owner_.get();
+    Registry& live = registry();
+    std::lock_guard lock(live.mutex);
+    std::erase_if(live.queues, [](const std::weak_ptr<Queue>& q) { return q.expired(); });
+    live.queues.push_back(queue_);
+    queue_->stopping = live.closed;
 }
 
 DatabaseWorker::~DatabaseWorker() {
@@ -13,6 +35,8 @@ DatabaseWorker::~DatabaseWorker() {
     {
         std::lock_guard lock(queue_->mutex);
         finished.swap(queue_->finished);
+        // stopAllForExit reads the owner under this lock; it must not find it deleted.
+        queue_->owner = nullptr;
     }
     // Stopped on its own thread: the owner object belongs to the owning thread and may only
     // be deleted there.
@@ -20,6 +44,7 @@ DatabaseWorker::~DatabaseWorker() {
 }
 
 bool DatabaseWorker::post(std::function<void()> job) {
+    bool started = false;
     {
         std::lock_guard lock(queue_->mutex);
         if (queue_->stopping) return false;
@@ -27,10 +52,56 @@ bool DatabaseWorker::post(std::function<void()> job) {
         if (!thread_.joinable() && queue_->threadId == std::thread::id()) {
             thread_ = std::thread([queue = queue_] { loop(queue); });
             queue_->threadId = thread_.get_id();
+            started = true;
         }
     }
     queue_->wake.notify_one();
+    if (started) installExitRoutine();
     return true;
+}
+
+void DatabaseWorker::installExitRoutine() {
+    if (!QCoreApplication::instance()) return;
+    Registry& live = registry();
+    std::lock_guard lock(live.mutex);
+    if (live.routineInstalled) return;
+    live.routineInstalled = true;
+    qAddPostRoutine(&DatabaseWorker::stopAllForExit);
+}
+
+void DatabaseWorker::stopAllForExit() {
+    std::vector<std::shared_ptr<Queue>> queues;
+    {
+        Registry& live = registry();
+        std::lock_guard lock(live.mutex);
+        live.closed = true;
+        live.routineInstalled = false;
+        for (const std::weak_ptr<Queue>& weak : live.queues) {
+            if (auto queue = weak.lock()) queues.push_back(std::move(queue));
+        }
+    }
+    for (const auto& queue : queues) {
+        {
+            std::lock_guard lock(queue->mutex);
+            queue->stopping = true;
+        }
+        queue->wake.notify_all();
+    }
+    for (const auto& queue : queues) {
+        std::vector<std::function<void()>> finished;
+        {
+            std::unique_lock lock(queue->mutex);
+            queue->ran.wait(lock,
+                            [&] { return queue->exited || queue->threadId == std::thread::id(); });
+            finished.swap(queue->finished);
+            // The hand-backs still posted would find nothing; dropped now, while letting go of
+            // an event takes no lock, so none is left for Qt to destroy under its own.
+            if (queue->owner) QCoreApplication::removePostedEvents(queue->owner);
+            queue->owner = nullptr;
+        }
+        // What the finished jobs held is let go here, on the owning thread.
+        finished.clear();
+    }
 }
 
 bool DatabaseWorker::isWorkerThread() const {
@@ -120,7 +191,12 @@ void DatabaseWorker::loop(const std::shared_ptr<Queue>& queue) {
         {
             std::unique_lock lock(queue->mutex);
             queue->wake.wait(lock, [&] { return queue->stopping || !queue->jobs.empty(); });
-            if (queue->jobs.empty()) return;
+            if (queue->jobs.empty()) {
+                queue->exited = true;
+                lock.unlock();
+                queue->ran.notify_all();
+                return;
+            }
             job = std::move(queue->jobs.front());
             queue->jobs.pop_front();
             queue->running = true;

@@ -42,6 +42,10 @@ public:
     // Returns once every job posted so far has run; on the worker itself it returns at once.
     void waitForQueuedJobs();
     bool isWorkerThread() const;
+    // Stops every worker of the process, lets each work off what is queued and waits until
+    // its thread has ended; what they finished is let go here. Every later post is refused.
+    // Installed as a post routine of the application object with the first worker thread.
+    static void stopAllForExit();
 
 private:
     struct Queue {
@@ -53,6 +57,8 @@ private:
         std::deque<std::function<void()>> jobs;
         bool stopping = false;
         std::thread::id threadId;
+        // Set by the thread as it ends.
+        bool exited = false;
         // Lives on the owning thread; finished jobs are destroyed there. Null once the
         // worker was stopped on its own thread: then they are destroyed in place.
         QObject* owner = nullptr;
@@ -64,6 +70,9 @@ private:
     static void drain(const std::shared_ptr<Queue>& queue);
     static void runAndRelease(const std::shared_ptr<Queue>& queue, std::function<void()> job);
     static void releaseFinished(const std::weak_ptr<Queue>& queue);
+    struct Registry;
+    static Registry& registry();
+    static void installExitRoutine();
 
     std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
     std::unique_ptr<QObject> owner_;

@@ -8,6 +8,7 @@
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/utils/asset_path_migration.h"
+#include "core/utils/when_finished.h"
 
 namespace {
 
@@ -21,10 +22,13 @@ void fail(const Promise& promise, std::exception_ptr error) {
     promise->finish();
 }
 
-// Runs next once `step` has succeeded, or fails the bootstrap with the step's error.
+// Runs next once `step` has succeeded, or fails the bootstrap with the step's error. The step
+// finishes on the database's worker while the context may be going on the main thread (the
+// app closed mid-start): a watcher owned by the context is safe against that, a continuation
+// posted to the context is not.
 template <class Next>
 void after(QFuture<void> step, QObject* context, Promise promise, Next next) {
-    step.then(context, [promise, next](QFuture<void> done) {
+    whenFinished(step, context, [promise, next](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {

@@ -6,6 +6,7 @@
 #include "core/state/async_value.h"
 #include "core/state/body_provider.h"
 #include "core/state/provider_container.h"
+#include "core/utils/when_finished.h"
 
 // Follows a QFuture into an AsyncValue: loading (keeping the last data) until the
 // future finishes on whatever thread, then data or error on the main thread. A result
@@ -28,7 +29,9 @@ protected:
         }
         if (future.isFinished()) return settled(future).withPrevious(previous);
         std::weak_ptr<ProviderElementBase> weak = this->weak_from_this();
-        future.then(this->container().context(), [weak, generation](QFuture<T> done) {
+        // Through a watcher: the future may finish on another thread just as the container's
+        // context is deleted, and a continuation posted to it then lands on a deleted object.
+        whenFinished(future, this->container().context(), [weak, generation](QFuture<T> done) {
             auto self = std::static_pointer_cast<AsyncValueElement>(weak.lock());
             if (!self || self->generation_ != generation || self->isDirty()) return;
             const AsyncValue<T> before = *self->previousValue();

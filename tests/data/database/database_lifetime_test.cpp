@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -11,6 +14,25 @@
 #include "database_test_support.h"
 
 namespace {
+
+// "<user_version>/<products>" of the file, read with SQLite alone.
+QString storedState(const QString& path) {
+    sqlite3* handle = nullptr;
+    QStringList parts;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        for (const char* sql : {"PRAGMA user_version", "SELECT COUNT(*) FROM products"}) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW) {
+                parts << QString::number(sqlite3_column_int64(statement, 0));
+            }
+            sqlite3_finalize(statement);
+        }
+    }
+    sqlite3_close(handle);
+    return parts.join('/');
+}
 
 // The last owner of a database may let go of it inside one of its own jobs: a job that
 // captured it is destroyed on the worker once it has run. That must neither abort on a
@@ -110,6 +132,29 @@ TEST(DatabaseLifetime, TheLastReferenceHeldByAJobIsLetGoOffTheWorkerThread) {
         << "the job's references are let go on the main thread's event loop";
     EXPECT_EQ(**destroyedOn, std::this_thread::get_id());
     EXPECT_NE(**destroyedOn, workerThread);
+}
+
+// The app closed while its first start is still creating the schema: the application object
+// goes only once what was queued has run, so the file is whole and the write is kept, and no
+// worker is left to run during the process's exit.
+TEST(DatabaseLifetimeDeathTest, ClosingTheAppMidStartRunsTheQueuedWorkBeforeTheAppGoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QString folder = QDir::temp().filePath(
+                QStringLiteral("tallymar-exit-%1").arg(QCoreApplication::applicationPid()));
+            const QString path = QDir(folder).filePath(QStringLiteral("tallymar.db.sqlite"));
+            // Still referenced when the app goes, as by a start still under way.
+            auto* db = new AppDatabase(
+                path, std::make_shared<PreferencesStore>(QDir(folder).filePath("prefs.json")));
+            (void)db->run([](DbSession& s) { s.insert(tea("p1")); });
+            // The application object lives in main(); this child ends without going back there.
+            QCoreApplication::instance()->~QCoreApplication();
+            const QString state = storedState(path);
+            QDir(folder).removeRecursively();
+            std::_Exit(state == QStringLiteral("%1/1").arg(AppDatabase::schemaVersion) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
