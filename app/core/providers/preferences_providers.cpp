@@ -1,9 +1,13 @@
 #include "core/providers/preferences_providers.h"
 
+#include <QPromise>
+#include <memory>
+
 #include "core/providers/anonymous_usage_service.h"
 #include "core/providers/ready_futures.h"
 #include "core/providers/window_manager_provider.h"
 #include "core/storage/preferences_store.h"
+#include "core/utils/when_finished.h"
 
 namespace {
 
@@ -91,8 +95,18 @@ QFuture<void> AnonymousUsagePreferenceNotifier::setEnabled(bool enabled, const A
     }
     // The state follows only a switch that succeeded, on the UI thread whatever thread the
     // service finished on; a failure travels on in the future.
-    return switched.then(ref().container().context(),
-                         [this, enabled] { setState(AsyncValue<bool>::data(enabled)); });
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    whenFinished(switched, ref().container().context(), [this, enabled, done](QFuture<void> f) {
+        try {
+            f.waitForFinished();
+            setState(AsyncValue<bool>::data(enabled));
+        } catch (...) {
+            done->setException(std::current_exception());
+        }
+        done->finish();
+    });
+    return done->future();
 }
 
 const AsyncNotifierProvider<AppLocalePreferenceNotifier> appLocalePreferenceProvider(

@@ -1,12 +1,15 @@
 #include "features/auth/domain/auth_session_notifier.h"
 
 #include <QMetaObject>
+#include <QPromise>
 #include <QRegularExpression>
+#include <memory>
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/ready_futures.h"
 #include "core/providers/selected_business_provider.h"
 #include "core/storage/preferences_store.h"
+#include "core/utils/when_finished.h"
 #include "features/staff/providers/staff_repository_provider.h"
 
 const QString AuthSessionNotifier::kSessionBusinessIdKey =
@@ -69,16 +72,30 @@ QFuture<void> AuthSessionNotifier::restoreSession() {
         return failedFuture<void>(std::current_exception());
     }
     ProviderContainer& container = ref().container();
-    return staff.then(container.context(), [this, &container, businessId = *businessId](
-                                               const std::optional<StaffEntity>& found) {
-        // A member deleted, switched off or moved to another business stays signed out.
-        if (!found || found->businessId != businessId) return;
-        // A sign-in made while the restore was on its way is newer than the saved one.
-        if (state()) return;
-        followStoredRow(*found);
-        setState(*found);
-        notifierOf(container, selectedBusinessIdProvider).set(found->businessId);
-    });
+    // Followed through a watcher owned by the container's context, so a container torn
+    // down while the read is on its way never hears of it.
+    auto restored = std::make_shared<QPromise<void>>();
+    restored->start();
+    whenFinished(
+        staff, container.context(),
+        [this, &container, restored,
+         businessId = *businessId](QFuture<std::optional<StaffEntity>> done) {
+            try {
+                const std::optional<StaffEntity> found = done.result();
+                // A member deleted, switched off or moved to another business stays
+                // signed out; a sign-in made while the restore was on its way is
+                // newer than the saved one.
+                if (found && found->businessId == businessId && !state()) {
+                    followStoredRow(*found);
+                    setState(*found);
+                    notifierOf(container, selectedBusinessIdProvider).set(found->businessId);
+                }
+            } catch (...) {
+                restored->setException(std::current_exception());
+            }
+            restored->finish();
+        });
+    return restored->future();
 }
 
 void AuthSessionNotifier::followStoredRow(const StaffEntity& staff) {

@@ -1,5 +1,6 @@
 #include "features/kitchen/presentation/kitchen_items_view.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
@@ -56,6 +57,9 @@ KitchenItemsView::KitchenItemsView(QString emptyText, std::function<void()> retr
     gridLayout_->setContentsMargins(16, 16, 16, 16);
     gridLayout_->setSpacing(16);
     scroll_->setWidget(grid_);
+    // The view's own resize comes before its scroll area's, so the columns follow the
+    // viewport's resize, the width they are laid out in.
+    scroll_->viewport()->installEventFilter(this);
     pages_->addWidget(scroll_);
 }
 
@@ -123,6 +127,11 @@ QList<KitchenOrderCard*> KitchenItemsView::cards() const {
     QList<KitchenOrderCard*> out;
     for (const QString& key : order_) out << cards_.at(key);
     return out;
+}
+
+bool KitchenItemsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void KitchenItemsView::resizeEvent(QResizeEvent* event) {

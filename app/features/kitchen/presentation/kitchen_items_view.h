@@ -32,6 +32,7 @@ public:
     QWidget* currentPage() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
