@@ -7,11 +7,11 @@
 
 #include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/app_icon.h"
 #include "shared/ui_support.h"
-#include "shell/staff_account_menu_button.h"
 
-PlaceholderPage::PlaceholderPage(ProviderContainer& container, Title title, bool closable,
+PlaceholderPage::PlaceholderPage(ProviderContainer& /*container*/, Title title, bool closable,
                                  QWidget* parent)
     : QWidget(parent), title_(std::move(title)) {
     setObjectName(QStringLiteral("placeholderPage"));
@@ -38,7 +38,7 @@ PlaceholderPage::PlaceholderPage(ProviderContainer& container, Title title, bool
     heading_->setObjectName(QStringLiteral("placeholderTitle"));
     heading_->setFont(fontOf(theme.textTheme.titleLarge, true));
     row->addWidget(heading_, 1);
-    if (!closable) row->addWidget(new StaffAccountMenuButton(container, bar));
+    if (!closable) row->addWidget(new AppBarAccountSlot(bar));
     column->addWidget(bar);
 
     body_ = makeLabel(QString(), theme.textTheme.headlineSmall, this, Tone::muted);

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_config_provider.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/ui_support.h"

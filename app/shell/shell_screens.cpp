@@ -2,9 +2,11 @@
 
 #include "features/business/providers/business_selection_provider.h"
 #include "features/categories/presentation/categories_list_screen.h"
+#include "features/categories/presentation/new_category_dialog.h"
 #include "features/customers/presentation/customers_list_screen.h"
 #include "features/dashboard/presentation/business_reports_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/expenses/presentation/add_edit_expense_dialog.h"
 #include "features/expenses/presentation/expenses_list_screen.h"
 #include "features/inventory/presentation/product_stock_history_screen.h"
 #include "features/inventory/presentation/stock_adjustment_history_screen.h"
@@ -12,7 +14,7 @@
 #include "features/kitchen/presentation/kitchen_display_screen.h"
 #include "features/payments/presentation/payment_methods_screen.h"
 #include "features/products/presentation/products_list_screen.h"
-#include "features/restaurant/presentation/restaurant_tables_screen.h"
+#include "features/tables/presentation/restaurant_tables_screen.h"
 #include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/settings/presentation/app_settings_screen.h"
@@ -22,25 +24,53 @@
 #include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/barcode_feedback_sounds.h"
 #include "shared/placeholder_page.h"
 #include "shell/staff_account_menu_button.h"
 
+namespace {
+
+// Puts the account menu into every app-bar slot the screen left for it.
+QWidget* withAccountMenu(ProviderContainer& container, QWidget* screen) {
+    for (AppBarAccountSlot* place : screen->findChildren<AppBarAccountSlot*>()) {
+        place->setContent(new StaffAccountMenuButton(container, place));
+    }
+    return screen;
+}
+
+}  // namespace
+
 QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
-    return new PosScreen(container, parent);
+    return withAccountMenu(container, new PosScreen(container, parent));
 }
 
 QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent) {
+    // The product form's "new category" is the categories feature's dialog.
+    ProductFormServices services;
+    services.newCategory = [](ProviderContainer& c, const QString& businessId, QWidget* over,
+                              std::function<void(const std::optional<QString>&)> done) {
+        showNewCategoryDialog(c, businessId, over, std::move(done));
+    };
     ProductStockScreens stock;
     stock.adjustment = [](ProviderContainer& c, QWidget* p) {
         return createStockAdjustmentScreen(c, p);
     };
     stock.history = createProductStockHistoryScreen;
-    return new ProductsListScreen(container, parent, {}, {}, std::move(stock));
+    return withAccountMenu(container, new ProductsListScreen(container, parent, nullptr,
+                                                             std::move(services), std::move(stock)));
+}
+
+static SalesListExpenseScreens salesListExpenseScreens() {
+    SalesListExpenseScreens screens;
+    screens.list = [](ProviderContainer& c) { return createExpensesListScreen(c, nullptr); };
+    screens.edit = showAddEditExpenseDialog;
+    return screens;
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
-    return new SalesListScreen(container, std::nullopt, false, parent);
+    return withAccountMenu(container, new SalesListScreen(container, std::nullopt, false, parent,
+                                                          salesListExpenseScreens()));
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
@@ -64,7 +94,9 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
     to.screens[D::restaurantTables] = createRestaurantTablesScreen;
     to.screens[D::paymentMethods] = createPaymentMethodsScreen;
     to.screens[D::customers] = createCustomersListScreen;
-    to.screens[D::staff] = createStaffManagementScreen;
+    to.screens[D::staff] = [](ProviderContainer& c, QWidget* p) {
+        return withAccountMenu(c, createStaffManagementScreen(c, p));
+    };
     to.screens[D::printerSettings] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
         return new PrinterSettingsScreen(
             c, [&c] { return c.read(effectiveBusinessProvider); }, p);
@@ -76,7 +108,8 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
     ProviderContainer* app = &container;
     to.feedbackDialog = [app](QWidget* from) { showSupportFeedbackDialog(from, *app); };
     to.salesList = [](ProviderContainer& c, std::optional<QString> status, QWidget* p) -> QWidget* {
-        return new SalesListScreen(c, std::move(status), /*closable=*/true, p);
+        return new SalesListScreen(c, std::move(status), /*closable=*/true, p,
+                                   salesListExpenseScreens());
     };
     to.accountMenu = [](ProviderContainer& c, QWidget* p) -> QWidget* {
         return new StaffAccountMenuButton(c, p);
@@ -85,9 +118,9 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
 }
 
 QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent) {
-    return new KitchenDisplayScreen(container, parent);
+    return withAccountMenu(container, new KitchenDisplayScreen(container, parent));
 }
 
 QWidget* createStaffProfileScreen(ProviderContainer& container, QWidget* parent) {
-    return new StaffProfileScreen(container, parent);
+    return withAccountMenu(container, new StaffProfileScreen(container, parent));
 }

@@ -12,7 +12,7 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/avatar.h"

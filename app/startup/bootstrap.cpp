@@ -15,6 +15,7 @@
 #include "diagnostics/error_hooks.h"
 #include "main_entry.h"
 #include "provider_scope.h"
+#include "startup/sync_service_hooks.h"
 #include "startup_failure_page.h"
 #include "tallymar_app.h"
 
@@ -59,7 +60,8 @@ void runStartupBody(TallymarHost& host) {
                             QStringLiteral(" flavor)"));
     auto* scope = new ProviderScope({appConfigProvider.overrideWithValue(config),
                                      windowManagerProvider.overrideWithValue(
-                                         std::static_pointer_cast<WindowManager>(windowManager))});
+                                         std::static_pointer_cast<WindowManager>(windowManager)),
+                                     appSyncServiceHooks()});
     scope->setObjectName(QStringLiteral("appProviderScope"));
     host.attachChildContent(scope);
     scope->setChild(new TallymarApp(scope->container()));

@@ -14,8 +14,8 @@
 #include "core/providers/preferences_providers.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/auth/presentation/app_session_gate.h"
 #include "l10n/app_localizations_scope.h"
+#include "shell/app_session_gate.h"
 
 TallymarAppEnvironment TallymarAppEnvironment::desktop() {
     return TallymarAppEnvironment{desktopColorScheme(), std::nullopt, true};

@@ -13,7 +13,12 @@
 namespace {
 ProductsCompanion product(int i) {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1714572189);
-    return ProductsCompanion::insert("b1", QString("Item %1").arg(i), 1.5, now, now, {});
+    return ProductsCompanion::insert({.businessId = "b1",
+                                      .name = QString("Item %1").arg(i),
+                                      .price = 1.5,
+                                      .createdAt = now,
+                                      .updatedAt = now},
+                                     {});
 }
 
 void BM_InsertBatchInOneTransaction(benchmark::State& state) {

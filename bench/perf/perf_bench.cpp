@@ -23,6 +23,7 @@
 #include "features/restaurant/data/kitchen_repository_impl.h"
 #include "shop_file.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ struct Shop {
     TempDir dir;
     std::shared_ptr<AppDatabase> db;
     ShopFile file;
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     QDateTime now;
     std::unique_ptr<SaleDao> dao;
 };
@@ -52,7 +54,7 @@ Shop& shop() {
         const bool reuse = !kept.isEmpty() && QFile::exists(kept);
         if (reuse) QFile::copy(kept, path);
         shop->db = std::make_shared<AppDatabase>(
-            path, std::make_shared<PreferencesStore>(shop->dir.file("p.json")));
+            path, std::make_shared<PreferencesStore>(shop->dir.file("p.json")), shop->clock);
         shop->file = shop->db
                          ->run([reuse](DbSession& session) {
                              if (reuse) return readShopFile(session);
@@ -69,7 +71,8 @@ Shop& shop() {
                 .waitForFinished();
         }
         shop->now = QDateTime(shop->file.lastDay, QTime(20, 0));
-        shop->dao = std::make_unique<SaleDao>(*shop->db, [shop] { return shop->now; });
+        shop->clock->set(shop->now);
+        shop->dao = std::make_unique<SaleDao>(*shop->db);
         return shop;
     }();
     return *s;
@@ -248,7 +251,7 @@ std::vector<SaleLineDraft> cart(const Shop& s, int lines, int offset) {
 // One more sale, then the dashboard's figures computed again and delivered.
 void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
     Shop& s = shop();
-    DashboardRepositoryImpl repository(s.db, [&s] { return s.now; });
+    DashboardRepositoryImpl repository(s.db);
     int64_t emissions = 0;
     DashboardStats last;
     QEventLoop* waiting = nullptr;
@@ -276,8 +279,10 @@ void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const int64_t before = emissions;
-        await(s.dao->completeSale(false, s.file.businessId, "completed", cart(s, 1, i++),
-                                  {{"Cash", 1}}, 0, 0, 0, std::nullopt));
+        await(s.dao->completeSale({.businessId = s.file.businessId,
+                                   .lines = cart(s, 1, i++),
+                                   .payments = {{"Cash", 1}},
+                                   .itemStatus = "completed"}));
         if (!figuresCameAfter(before)) {
             state.SkipWithError("the figures did not come again");
             break;
@@ -293,9 +298,10 @@ void BM_CompleteSaleOfFiveLines(benchmark::State& state) {
     Shop& s = shop();
     int i = 1000;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            await(s.dao->completeSale(false, s.file.businessId, "completed", cart(s, 5, i++),
-                                      {{"Cash", 5}}, 0, 0, 0, std::nullopt)));
+        benchmark::DoNotOptimize(await(s.dao->completeSale({.businessId = s.file.businessId,
+                                                            .lines = cart(s, 5, i++),
+                                                            .payments = {{"Cash", 5}},
+                                                            .itemStatus = "completed"})));
     }
 }
 BENCHMARK(BM_CompleteSaleOfFiveLines)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
@@ -365,11 +371,11 @@ void BM_KitchenQueueAfterOneStatusChange(benchmark::State& state) {
     const QString business = s.file.businessId;
     std::vector<QString> itemIds;
     for (int order = 0; order < 20; ++order) {
-        CompleteSaleOptions options;
-        options.orderStatus = QStringLiteral("open");
-        options.tableNumber = order + 1;
-        const QString saleId = await(s.dao->completeSale(
-            false, business, "new", cart(s, 3, 5000 + order), {}, 0, 0, 0, std::nullopt, options));
+        const QString saleId = await(s.dao->completeSale({.businessId = business,
+                                                          .lines = cart(s, 3, 5000 + order),
+                                                          .itemStatus = "new",
+                                                          .orderStatus = QStringLiteral("open"),
+                                                          .tableNumber = order + 1}));
         for (const SaleItem& item : await(s.dao->itemsForSale(saleId))) {
             itemIds.push_back(item.id());
         }

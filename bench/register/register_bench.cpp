@@ -98,10 +98,10 @@ struct SalesDatabase {
         }));
         // One real sale numbers the device; the past sales copy it.
         SalesRepositoryImpl repo(*db, false);
-        wait(repo.completeSale(true, biz, std::nullopt,
-                               {{made[0].id, made[0].name, made[0].price, 1}},
-                               {{QStringLiteral("Cash"), made[0].price}}, 0, 0, 0, 0,
-                               QStringLiteral("cash"), std::nullopt));
+        wait(repo.completeSale({.businessId = biz,
+                                .lines = {{made[0].id, made[0].name, made[0].price, 1}},
+                                .payments = {{QStringLiteral("Cash"), made[0].price}},
+                                .enforceStock = true}));
         wait(db->run([pastSales](DbSession& s) {
             s.execute(
                 QStringLiteral(
@@ -143,10 +143,11 @@ void BM_CompletionRoad(benchmark::State& state) {
             cart.addProduct(data.products[(round + size_t(i)) % data.products.size()], true);
         ++round;
         const CartState now = container.read(posCartProvider);
-        const QString id =
-            wait(repo.completeSale(true, data.business, std::nullopt, now.lines(),
-                                   {{QStringLiteral("Cash"), now.finalTotal(business)}}, 0, 0, 0, 0,
-                                   QStringLiteral("cash"), std::nullopt));
+        const QString id = wait(
+            repo.completeSale({.businessId = data.business,
+                               .lines = now.lines(),
+                               .payments = {{QStringLiteral("Cash"), now.finalTotal(business)}},
+                               .enforceStock = true}));
         benchmark::DoNotOptimize(id);
         cart.clear();
     }

@@ -62,8 +62,11 @@ void BM_CompleteSale_Engine(benchmark::State& state) {
                              double(data.priceMinor[cart.products[i]]) / 100.0});
         }
         QFuture<QString> sale =
-            dao.completeSale(true, data.businessId, QStringLiteral("completed"), lines,
-                             {{"Cash", double(cart.totalMinor) / 100.0}}, 0, 0, 0, std::nullopt);
+            dao.completeSale({.businessId = data.businessId,
+                              .lines = lines,
+                              .payments = {{"Cash", double(cart.totalMinor) / 100.0}},
+                              .itemStatus = QStringLiteral("completed"),
+                              .enforceStock = true});
         benchmark::DoNotOptimize(sale.result());
     }
     QCoreApplication::processEvents();

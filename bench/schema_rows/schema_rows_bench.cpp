@@ -14,8 +14,16 @@ namespace {
 const QDateTime kAt(QDate(2024, 5, 1), QTime(9, 0), Qt::LocalTime);
 
 SalesCompanion saleChange(int64_t n) {
-    return SalesCompanion::insert("b1", 12.34, 11.1, "Cash", kAt, "d1", "T1", n,
-                                  "TM-T1-" + QString::number(n), {.id = QString::number(n)});
+    return SalesCompanion::insert({.businessId = "b1",
+                                   .totalAmount = 12.34,
+                                   .finalAmount = 11.1,
+                                   .paymentMethod = "Cash",
+                                   .createdAt = kAt,
+                                   .deviceId = "d1",
+                                   .deviceCode = "T1",
+                                   .deviceSequence = n,
+                                   .saleNumber = "TM-T1-" + QString::number(n)},
+                                  {.id = QString::number(n)});
 }
 
 void readSales(benchmark::State& state) {

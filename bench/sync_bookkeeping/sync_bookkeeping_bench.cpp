@@ -17,8 +17,12 @@ void fillProducts(AppDatabase& db, int count) {
           for (int i = 0; i < count; ++i) {
               ProductsCompanion::InsertFields extra;
               extra.id = QString("p%1").arg(i);
-              s.insert(
-                  ProductsCompanion::insert("b1", QString("Item %1").arg(i), 1.5, now, now, extra));
+              s.insert(ProductsCompanion::insert({.businessId = "b1",
+                                                  .name = QString("Item %1").arg(i),
+                                                  .price = 1.5,
+                                                  .createdAt = now,
+                                                  .updatedAt = now},
+                                                 extra));
           }
       }).waitForFinished();
 }

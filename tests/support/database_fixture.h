@@ -7,6 +7,7 @@
 #include "core/database/app_database.h"
 #include "support/future_waits.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 // Lets every result and announcement already on its way reach the main thread: each round
 // hands queued deliveries out, then waits for a job issued behind whatever those deliveries
@@ -35,8 +36,9 @@ struct TestDb {
     TempDir dir;
     std::shared_ptr<PreferencesStore> preferences =
         std::make_shared<PreferencesStore>(dir.file("preferences.json"));
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     std::shared_ptr<AppDatabase> db =
-        std::make_shared<AppDatabase>(dir.file("tallymar.db.sqlite"), preferences);
+        std::make_shared<AppDatabase>(dir.file("tallymar.db.sqlite"), preferences, clock);
 
     int exec(const QString& sql, const std::vector<SqliteValue>& args = {}) {
         return await(db->run([sql, args](DbSession& s) { return s.execute(sql, args); }));

@@ -1,5 +1,7 @@
 #include "support/sample_receipts.h"
 
+#include "features/sales/domain/receipt_formatter.h"
+
 ReceiptLabels englishReceiptLabels() {
     return {"Sale #",
             "Cashier",

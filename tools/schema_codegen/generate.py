@@ -222,7 +222,7 @@ def companion_header(t):
     getters = "\n".join(f"    const {value_type(c)}& {c.field}() const {{ return f_.{c.field}; }}"
                         for c in cols)
     tie = ", ".join(f"f_.{c.field}" for c in cols) + ", f_.rowid"
-    insert_params = ", ".join([param(c) for c in required] + ["InsertFields optional = {}"])
+    required_fields = "\n".join(f"    Required<{member_type(c)}> {c.field};" for c in required)
     copy_struct = copy_alias = copy_decl = ""
     if t.copy_with:
         copy_fields = "\n".join(f"    Replacement<{member_type(c)}> {c.field}{{}};" for c in cols)
@@ -260,6 +260,12 @@ struct {c_name}Fields {{
     Value<int64_t> rowid{{}};
 }};
 
+// What {c_name}::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct {c_name}Required {{
+{required_fields}
+}};
+
 // The members {c_name}::insert does not require; absent unless given.
 struct {c_name}InsertFields {{
 {insert_fields}
@@ -269,16 +275,17 @@ struct {c_name}InsertFields {{
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   {c_name}({{.name = ...}})   update: only the members given are written
-//   {c_name}::insert(...)       insert: the required members first
+//   {c_name}::insert({{...}}, {{...}})  insert: the required members, then the others
 class {c_name} {{
 public:
     using Fields = {c_name}Fields;
+    using Required = {c_name}Required;
     using InsertFields = {c_name}InsertFields;
 {copy_alias}
     {c_name}() = default;
     explicit {c_name}(Fields fields) : f_(std::move(fields)) {{}}
     // Required: {req_names}.
-    static {c_name} insert({insert_params});
+    static {c_name} insert(Required required, InsertFields optional = {{}});
 {copy_decl}
     static const TableInfo& table();
 
@@ -310,11 +317,10 @@ size_t qHash(const {c_name}& changeSet, size_t seed = 0);
 def companion_source(t):
     cols = t.columns
     required = [c for c in cols if c.required]
-    insert_params = ", ".join([param(c) for c in required] + ["InsertFields optional"])
     assigns = []
     for c in cols:
         if c.required:
-            src = c.field if member_type(c) in BY_VALUE else f"std::move({c.field})"
+            src = f"std::move(required.{c.field}.value)"
         else:
             src = f"std::move(optional.{c.field})"
         assigns.append(f"    f.{c.field} = {src};")
@@ -337,7 +343,7 @@ def companion_source(t):
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-{t.companion} {t.companion}::insert({insert_params}) {{
+{t.companion} {t.companion}::insert(Required required, InsertFields optional) {{
     Fields f;
 {assign_block}
     return {t.companion}(std::move(f));

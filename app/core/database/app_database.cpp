@@ -9,9 +9,11 @@
 #include "core/database/schema_upgrade.h"
 #include "core/database/secondary_indexes.h"
 
-AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences)
+AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences,
+                         std::shared_ptr<Clock> clock)
     : migration_{&createSchema, &upgradeSchema, &createSecondaryIndexes},
       preferences_(preferences ? std::move(preferences) : PreferencesStore::instance()),
+      clock_(clock ? std::move(clock) : Clock::system()),
       hub_(std::make_shared<WatchHub>()) {
     std::weak_ptr<WatchHub> weakHub = hub_;
     // Runs on the worker after each job; the widening and re-runs happen on the main thread.
@@ -23,7 +25,7 @@ AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> pre
         }
     };
     core_ = std::make_shared<DatabaseCore>(std::move(filePath), migration_, schemaVersion,
-                                           std::move(onCommitted));
+                                           std::move(onCommitted), clock_);
 }
 
 AppDatabase::~AppDatabase() {

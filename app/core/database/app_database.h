@@ -67,7 +67,9 @@ class AppDatabase {
 public:
     static constexpr int schemaVersion = 30;
 
-    explicit AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences = nullptr);
+    // With no clock the machine's.
+    explicit AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences = nullptr,
+                         std::shared_ptr<Clock> clock = nullptr);
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
@@ -165,6 +167,7 @@ public:
     bool isClosed() const { return core_->isClosed(); }
     const QString& filePath() const { return core_->filePath(); }
     PreferencesStore& preferences() const;
+    Clock& clock() const { return *clock_; }
     const DatabaseMigration& migration() const { return migration_; }
     // The 14 declared tables in creation order.
     const std::vector<const TableInfo*>& allSchemaEntities() const;
@@ -236,6 +239,7 @@ public:
 private:
     DatabaseMigration migration_;
     std::shared_ptr<PreferencesStore> preferences_;
+    std::shared_ptr<Clock> clock_;
     std::shared_ptr<WatchHub> hub_;
     std::shared_ptr<DatabaseCore> core_;
 };

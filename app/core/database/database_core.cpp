@@ -30,11 +30,12 @@ std::exception_ptr stoppedError() {
 }  // namespace
 
 DatabaseCore::DatabaseCore(QString filePath, DatabaseMigration migration, int schemaVersion,
-                           Committed onCommitted)
+                           Committed onCommitted, std::shared_ptr<Clock> clock)
     : filePath_(std::move(filePath)),
       migration_(std::move(migration)),
       schemaVersion_(schemaVersion),
-      onCommitted_(std::move(onCommitted)) {}
+      onCommitted_(std::move(onCommitted)),
+      clock_(std::move(clock)) {}
 
 DatabaseCore::~DatabaseCore() { worker_.stop(); }
 
@@ -80,7 +81,7 @@ DbSession& DatabaseCore::open() {
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
     // A failure to open the file is not remembered: the next job tries again.
     auto connection = SqliteConnection::open(filePath_);
-    auto session = std::make_unique<DbSession>(*connection);
+    auto session = std::make_unique<DbSession>(*connection, *clock_);
     try {
         const int stored = connection->userVersion();
         if (stored == 0) {

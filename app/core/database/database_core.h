@@ -22,7 +22,7 @@ public:
     using Committed = std::function<void(std::vector<TableUpdate>)>;
 
     DatabaseCore(QString filePath, DatabaseMigration migration, int schemaVersion,
-                 Committed onCommitted);
+                 Committed onCommitted, std::shared_ptr<Clock> clock = Clock::system());
     ~DatabaseCore();
 
     // Runs work on the worker after opening the file if needed; failure gets the error
@@ -46,6 +46,7 @@ private:
     const DatabaseMigration migration_;
     const int schemaVersion_;
     const Committed onCommitted_;
+    const std::shared_ptr<Clock> clock_;
     std::atomic<bool> closed_ = false;
     // Worker-thread state.
     bool connectionClosed_ = false;

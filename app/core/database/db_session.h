@@ -12,6 +12,7 @@
 #include "core/database/schema/table_info.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/table_update.h"
+#include "core/utils/clock.h"
 
 // The database as a job sees it: plain synchronous calls on the worker thread, inside
 // AppDatabase::run / transaction. A DAO is a class that takes a DbSession& and calls:
@@ -25,12 +26,13 @@
 //
 //   // typed writes: take the change sets, pass the integrity check, and announce their
 //   // table to the watched queries once the job (or its transaction) has committed
-//   s.insert(ProductsCompanion::insert(businessId, name, price, now, now));  // new UUID id
+//   s.insert(ProductsCompanion::insert({.businessId = businessId, .name = name,   // new UUID id
+//                                       .price = price, .createdAt = now, .updatedAt = now}));
 //   ProductsCompanion::Fields stock;
 //   stock.stockQty = int64_t(5);
 //   s.update(ProductsCompanion(stock), "id = ?", {productId});   // present columns only
 //   s.replace(companion);      // whole row by primary key; absent defaulted columns reset
-//   s.upsert(SyncStatesCompanion::insert(businessId, fields));   // insert, or update on key
+//   s.upsert(SyncStatesCompanion::insert({.businessId = id}, fields));  // insert, or update
 //   s.deleteWhere(categoriesTable(), "id = ?", {categoryId});
 //
 //   // raw statements: announce nothing (sync marks, tombstones, the wipe, upgrades)
@@ -46,7 +48,9 @@
 // query wants "storage order": SQLite promises no order without ORDER BY.
 class DbSession {
 public:
-    explicit DbSession(SqliteConnection& connection) : connection_(connection) {}
+    // The clock gives "now" to every time a DAO writes; it outlives the session.
+    explicit DbSession(SqliteConnection& connection, const Clock& clock = *Clock::system())
+        : connection_(connection), clock_(clock) {}
     DbSession(const DbSession&) = delete;
     DbSession& operator=(const DbSession&) = delete;
 
@@ -146,6 +150,7 @@ public:
     void discardUpdates();
 
     SqliteConnection& connection() { return connection_; }
+    const Clock& clock() const { return clock_; }
 
 private:
     // One transaction or savepoint: its depth (1 for the outermost) and how many
@@ -161,6 +166,7 @@ private:
     void ensureClientDefaults(const TableInfo& table, ColumnValues& values) const;
 
     SqliteConnection& connection_;
+    const Clock& clock_;
     int transactionDepth_ = 0;
     std::vector<TableUpdate> committed_;
     std::vector<TableUpdate> inTransaction_;

@@ -24,10 +24,11 @@ BusinessDevice DeviceNumbering::ensureLocalBusinessDevice(const QString& busines
         return *found;
     }
     const QString id = generateUuid();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = session_.clock().now();
     const QString pending = QStringLiteral("pending");
-    session_.insert(
-        BusinessDevicesCompanion::insert(businessId, code, now, {.id = id, .syncStatus = pending}));
+    session_.insert(BusinessDevicesCompanion::insert(
+        {.businessId = businessId, .deviceCode = code, .createdAt = now},
+        {.id = id, .syncStatus = pending}));
     preferences_.setString(numberingDevicePreferenceKey(businessId), id);
     return BusinessDevice(id, businessId, code, now, pending);
 }

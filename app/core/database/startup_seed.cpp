@@ -39,19 +39,26 @@ std::optional<StaffUser> _findTemplateAdmin(DbSession& s, const QString& busines
 void ensureFallbackStaffForBusinessIfNeeded(DbSession& s, const QString& businessId, bool force,
                                             const AppConfig& config) {
     if (!StaffDao::listByBusiness(s, businessId).empty()) return;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = s.clock().now();
     if (const std::optional<StaffUser> admin = _findTemplateAdmin(s, businessId)) {
-        StaffDao::insertStaff(
-            s, StaffUsersCompanion::insert(businessId, admin->displayName(), admin->role(),
-                                           admin->pinSalt(), admin->pinHash(), now));
+        StaffDao::insertStaff(s, StaffUsersCompanion::insert({.businessId = businessId,
+                                                              .displayName = admin->displayName(),
+                                                              .role = admin->role(),
+                                                              .pinSalt = admin->pinSalt(),
+                                                              .pinHash = admin->pinHash(),
+                                                              .createdAt = now}));
         return;
     }
     const int64_t businesses = s.selectInt(QStringLiteral("SELECT COUNT(*) FROM businesses"));
     if (businesses != 1 || force) {
         const QString salt = generateUuid();
-        StaffDao::insertStaff(s, StaffUsersCompanion::insert(
-                                     businessId, QStringLiteral("Owner"), QStringLiteral("admin"),
-                                     salt, hashPin(config.fallbackAdminPin, salt), now));
+        StaffDao::insertStaff(
+            s, StaffUsersCompanion::insert({.businessId = businessId,
+                                            .displayName = QStringLiteral("Owner"),
+                                            .role = QStringLiteral("admin"),
+                                            .pinSalt = salt,
+                                            .pinHash = hashPin(config.fallbackAdminPin, salt),
+                                            .createdAt = now}));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/database/sync_push_guard.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/money_minor_units.h"
 
 namespace {
 
@@ -138,8 +139,8 @@ QString pendingSelectSql(const PendingSelect& select) {
 
 // A stored amount as major units; a REAL found in the column is cut to whole minor units.
 SqliteValue majorUnits(const SqliteValue& stored) {
-    if (const auto* i = std::get_if<int64_t>(&stored)) return double(*i) / 100.0;
-    if (const auto* d = std::get_if<double>(&stored)) return double(int64_t(*d)) / 100.0;
+    if (const auto* i = std::get_if<int64_t>(&stored)) return fromMinorUnits(*i);
+    if (const auto* d = std::get_if<double>(&stored)) return fromMinorUnits(int64_t(*d));
     return stored;
 }
 
@@ -309,16 +310,15 @@ void SyncBookkeeping::updatePullCursorForBusiness(DbSession& s, const QString& b
                                                   int64_t cursor,
                                                   const std::optional<QString>& error) {
     const auto row = _syncStateRow(s, businessId);
-    upsertSyncState(s, businessId, cursor, QDateTime::currentDateTime(),
-                    row ? row->lastPushAt() : std::nullopt, error,
-                    row ? row->lastKnownAuthEpoch() : 0);
+    upsertSyncState(s, businessId, cursor, s.clock().now(), row ? row->lastPushAt() : std::nullopt,
+                    error, row ? row->lastKnownAuthEpoch() : 0);
 }
 
 void SyncBookkeeping::markPushAtForBusiness(DbSession& s, const QString& businessId,
                                             const std::optional<QString>& error) {
     const auto row = _syncStateRow(s, businessId);
     upsertSyncState(s, businessId, row ? row->lastPulledCursor() : 0,
-                    row ? row->lastPullAt() : std::nullopt, QDateTime::currentDateTime(), error,
+                    row ? row->lastPullAt() : std::nullopt, s.clock().now(), error,
                     row ? row->lastKnownAuthEpoch() : 0);
 }
 
@@ -333,7 +333,7 @@ void SyncBookkeeping::setLastKnownAuthEpochForBusiness(DbSession& s, const QStri
 void SyncBookkeeping::queueSyncDeleteTombstone(DbSession& s, const QString& businessId,
                                                const QString& rowId, const QString& table,
                                                const std::optional<QDateTime>& deletedAt) {
-    const QDateTime when = deletedAt ? *deletedAt : QDateTime::currentDateTime();
+    const QDateTime when = deletedAt ? *deletedAt : s.clock().now();
     s.execute(QStringLiteral("INSERT INTO sync_tombstones (id, business_id, target_table, "
                              "target_row_id, deleted_at, sync_status) VALUES (?, ?, ?, ?, ?, ?)"),
               {generateUuid(), businessId, table, rowId, int64_t(when.toMSecsSinceEpoch()),

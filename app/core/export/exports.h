@@ -17,8 +17,9 @@
 //                          pdfSummaryRow(), renderPdfExport()
 //   pdf_export_layout.h    the placed pages behind the PDF, for tests and page breaks
 //
-// Sharing (app library)
-//   export_share.h  exportCsvFile() and exportPdfFile(): compose, skip a closed screen, stamp,
+// Sharing (app library, in shared/ since it shows notices; include it on its own)
+//   shared/export_share.h  exportCsvFile() and exportPdfFile(): compose, skip a closed screen,
+//   stamp,
 //                   hand to ShareService, and turn failures into the standard notices
 //                   (ExportFailureNotices::csv / ::pdf, or an export's own)
 //
@@ -47,5 +48,4 @@
 #include "core/export/csv/csv_document.h"
 #include "core/export/csv/csv_reader.h"
 #include "core/export/csv/export_stamp.h"
-#include "core/export/export_share.h"
 #include "core/export/pdf_export_document.h"

@@ -14,7 +14,7 @@ constexpr int kReadyTimeoutMs = 5000;
 constexpr int kReadyPollMs = 100;
 constexpr int kReadySettleMs = 300;
 
-void writeFrom(BluetoothPrinterTransport& transport, PrinterClock& clock,
+void writeFrom(BluetoothPrinterTransport& transport, Clock& clock,
                std::shared_ptr<const QByteArray> bytes, qsizetype offset, int chunkNumber,
                std::function<void(bool)> done) {
     if (offset >= bytes->size()) return done(true);
@@ -30,9 +30,9 @@ void writeFrom(BluetoothPrinterTransport& transport, PrinterClock& clock,
     });
 }
 
-void waitForPrinterReady(BluetoothPrinterTransport& transport, PrinterClock& clock, qint64 deadline,
+void waitForPrinterReady(BluetoothPrinterTransport& transport, Clock& clock, qint64 deadline,
                          DoneCallback done) {
-    if (clock.nowMs() >= deadline)
+    if (clock.elapsedMs() >= deadline)
         return done(
             makeError<PrinterConnectionError>(QStringLiteral("Printer connection timeout.")));
     if (transport.isConnected()) return clock.after(kReadySettleMs, [done] { done(nullptr); });
@@ -43,12 +43,12 @@ void waitForPrinterReady(BluetoothPrinterTransport& transport, PrinterClock& clo
 
 }  // namespace
 
-void writeChunked(BluetoothPrinterTransport& transport, PrinterClock& clock,
-                  const QByteArray& bytes, std::function<void(bool)> done) {
+void writeChunked(BluetoothPrinterTransport& transport, Clock& clock, const QByteArray& bytes,
+                  std::function<void(bool)> done) {
     writeFrom(transport, clock, std::make_shared<const QByteArray>(bytes), 0, 1, std::move(done));
 }
 
-void sendToBluetoothPrinter(BluetoothPrinterTransport& transport, PrinterClock& clock,
+void sendToBluetoothPrinter(BluetoothPrinterTransport& transport, Clock& clock,
                             const std::optional<QString>& address, const QByteArray& bytes,
                             DoneCallback done) {
     const QString target = address ? address->trimmed() : QString();
@@ -66,7 +66,7 @@ void sendToBluetoothPrinter(BluetoothPrinterTransport& transport, PrinterClock& 
             return finish(makeError<PrinterConnectionError>(
                 QStringLiteral("Could not connect to Bluetooth printer.")));
         waitForPrinterReady(
-            transport, clock, clock.nowMs() + kReadyTimeoutMs,
+            transport, clock, clock.elapsedMs() + kReadyTimeoutMs,
             [&transport, &clock, bytes, finish](std::exception_ptr error) {
                 if (error) return finish(error);
                 writeChunked(transport, clock, bytes, [finish](bool accepted) {

@@ -8,7 +8,7 @@
 PrinterTransports& PrinterTransports::standard() {
     static QtBluetoothPrinterTransport bluetooth;
     static QtUsbSerialService usbSerial;
-    static PrinterTransports transports{&bluetooth, &usbSerial, &PrinterClock::system(), {}};
+    static PrinterTransports transports{&bluetooth, &usbSerial, Clock::system().get(), {}};
     return transports;
 }
 

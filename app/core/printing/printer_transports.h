@@ -5,15 +5,15 @@
 
 #include "core/printing/bluetooth_printer_transport.h"
 #include "core/printing/network_printer.h"
-#include "core/printing/printer_clock.h"
 #include "core/printing/printer_settings.h"
 #include "core/printing/usb_serial_service.h"
+#include "core/utils/clock.h"
 
 // The devices and timing the print paths use; tests build their own with fakes.
 struct PrinterTransports {
     BluetoothPrinterTransport* bluetooth = nullptr;
     UsbSerialService* usbSerial = nullptr;
-    PrinterClock* clock = nullptr;
+    Clock* clock = nullptr;
     NetworkPrinterOptions network;
 
     // QTcpSocket on port 9100, QtBluetooth RFCOMM, QSerialPort and the system clock.

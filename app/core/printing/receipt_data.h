@@ -6,8 +6,32 @@
 #include <optional>
 
 #include "core/utils/money_format.h"
-#include "core/utils/receipt_formatter.h"
-#include "features/business/domain/entities/business_entity.h"
+
+// What a receipt shows of the selling business.
+struct ReceiptBusiness {
+    QString name;
+    std::optional<QString> logo;
+    std::optional<QString> phone;
+    std::optional<QString> address;
+    QString currency;
+};
+
+// The thirteen captions of a receipt, in the user's language.
+struct ReceiptLabels {
+    QString saleNumber;
+    QString cashier;
+    QString subtotal;
+    QString discount;
+    QString serviceCharge;
+    QString tax;
+    QString total;
+    QString paid;
+    QString balanceDue;
+    QString payment;
+    QString refunded;
+    QString thankYou;
+    QString poweredBy;
+};
 
 struct ReceiptLine {
     QString name;
@@ -24,7 +48,7 @@ struct ReceiptPaymentLine {
 // One receipt ready to be shown, printed or rendered; amounts in major units of
 // the business currency.
 struct ReceiptData {
-    BusinessEntity business;
+    ReceiptBusiness business;
     QString saleNumber;
     QDateTime dateTime;
     QList<ReceiptLine> lines;

@@ -26,7 +26,7 @@ QString textOf(std::exception_ptr e) { return errorDisplayText(e); }
 
 struct Attempt : std::enable_shared_from_this<Attempt> {
     UsbSerialService& service;
-    PrinterClock& clock;
+    Clock& clock;
     QByteArray bytes;
     UsbSerialDevice device;
     UsbAttempt attempt;
@@ -34,7 +34,7 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
     std::unique_ptr<UsbSerialPort> port;
     QStringList notes;
 
-    Attempt(UsbSerialService& s, PrinterClock& c) : service(s), clock(c) {}
+    Attempt(UsbSerialService& s, Clock& c) : service(s), clock(c) {}
 
     void run() {
         const std::optional<int> iface = attempt.interfaceNumber < 0
@@ -95,7 +95,7 @@ struct Attempt : std::enable_shared_from_this<Attempt> {
     }
 };
 
-void runAttempts(UsbSerialService& service, PrinterClock& clock, const UsbSerialDevice& device,
+void runAttempts(UsbSerialService& service, Clock& clock, const UsbSerialDevice& device,
                  std::shared_ptr<const QByteArray> bytes,
                  std::shared_ptr<QList<UsbAttempt>> attempts, int index,
                  std::shared_ptr<QStringList> errors, DoneCallback done) {
@@ -146,8 +146,8 @@ QString usbDeviceKey(const UsbSerialDevice& d, bool withSerialAndName) {
     return key;
 }
 
-void sendToUsbPrinter(UsbSerialService& service, PrinterClock& clock,
-                      const PrinterSettings& settings, const QByteArray& bytes, DoneCallback done) {
+void sendToUsbPrinter(UsbSerialService& service, Clock& clock, const PrinterSettings& settings,
+                      const QByteArray& bytes, DoneCallback done) {
     const QString id = settings.usbDeviceId ? settings.usbDeviceId->trimmed() : QString();
     if (id.isEmpty())
         return done(

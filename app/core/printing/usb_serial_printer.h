@@ -5,9 +5,9 @@
 #include <QString>
 
 #include "core/printing/async_done.h"
-#include "core/printing/printer_clock.h"
 #include "core/printing/printer_settings.h"
 #include "core/printing/usb_serial_service.h"
+#include "core/utils/clock.h"
 
 struct UsbAttempt {
     QString driverType;  // as handed to the serial service; "" lets it choose
@@ -24,5 +24,5 @@ QString usbDeviceKey(const UsbSerialDevice& device, bool withSerialAndName);
 
 // Finds the stored device and tries each attempt, each at five baud rates, until one
 // write goes through.
-void sendToUsbPrinter(UsbSerialService& service, PrinterClock& clock,
-                      const PrinterSettings& settings, const QByteArray& bytes, DoneCallback done);
+void sendToUsbPrinter(UsbSerialService& service, Clock& clock, const PrinterSettings& settings,
+                      const QByteArray& bytes, DoneCallback done);

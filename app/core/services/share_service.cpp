@@ -7,17 +7,6 @@
 
 #include "core/printing/printer_errors.h"
 
-namespace {
-ShareService* overrideService = nullptr;
-}
-
-ShareService& ShareService::current() {
-    static DesktopShareService desktop;
-    return overrideService ? *overrideService : desktop;
-}
-
-void ShareService::setCurrent(ShareService* service) { overrideService = service; }
-
 QString safeShareFileName(const QString& name) {
     QString out;
     for (QChar c : name) {

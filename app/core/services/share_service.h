@@ -15,10 +15,6 @@ public:
     virtual void shareFile(QWidget* context, const QByteArray& bytes, const QString& fileName,
                            const QString& mimeType, const QString& subject,
                            const QRect& anchor) = 0;
-
-    // The service the app uses; tests put a fake in its place (null restores the desktop one).
-    static ShareService& current();
-    static void setCurrent(ShareService* service);
 };
 
 // Keeps letters, digits, ".", "_" and "-" of a file name, so a name built from synced

@@ -14,5 +14,5 @@ struct SyncContext {
     void log(const QString& line) const {
         if (options.log) options.log(line);
     }
-    QDateTime now() const { return options.now(); }
+    QDateTime now() const { return options.clock->now(); }
 };

@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/sync/sync_http.h"
 #include "core/sync/sync_log.h"
 #include "core/sync/sync_server_config.h"
+#include "core/utils/clock.h"
 
 // The run loop's timing, in milliseconds (the backoff in seconds).
 struct SyncIntervals {
@@ -26,7 +28,7 @@ struct SyncServiceOptions {
     QString baseUrl = QString::fromLatin1(kSyncServerBaseUrl);
     // The build's app type ("app_type" of every request); empty in the retail build.
     QString appType;
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::shared_ptr<Clock> clock = Clock::system();
     SyncIntervals intervals;
     SyncTimeouts timeouts;
     SyncLogSink log = debugConsoleSyncLog();

@@ -3,8 +3,6 @@
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/sync/sync_service.h"
-#include "core/utils/device_wipe_preferences.h"
-#include "features/auth/data/auth_session_provider.h"
 
 const Provider<SyncServiceOptions> syncServiceOptionsProvider(
     QStringLiteral("syncServiceOptionsProvider"), [](Ref& ref) {
@@ -13,18 +11,14 @@ const Provider<SyncServiceOptions> syncServiceOptionsProvider(
         return options;
     });
 
+const Provider<SyncServiceHooks> syncServiceHooksProvider(QStringLiteral("syncServiceHooksProvider"),
+                                                          [](Ref&) { return SyncServiceHooks{}; });
+
 const Provider<std::shared_ptr<SyncEngine>> syncServiceProvider(
     QStringLiteral("syncServiceProvider"), [](Ref& ref) -> std::shared_ptr<SyncEngine> {
         const std::shared_ptr<AppDatabase> db = ref.watch(databaseProvider);
         SyncServiceOptions options = ref.read(syncServiceOptionsProvider);
-        ProviderContainer* container = &ref.container();
-        SyncServiceHooks hooks;
-        hooks.signedInBusinessId = [container]() -> std::optional<QString> {
-            const std::optional<StaffEntity> staff = container->read(authSessionProvider);
-            if (!staff) return std::nullopt;
-            return staff->businessId;
-        };
-        hooks.wipeDevice = [container] { return wipeTallymarUserDataStores(*container); };
+        SyncServiceHooks hooks = ref.read(syncServiceHooksProvider);
         std::shared_ptr<SyncService> service =
             SyncService::create(db, std::move(options), std::move(hooks));
         ref.onDispose([service] { service->dispose(); });

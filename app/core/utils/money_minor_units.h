@@ -15,11 +15,14 @@ int64_t toMinorUnits(double value);
 // Throws UnsupportedOperationError when the percentage or the result is not finite.
 int64_t percentOfMinorUnits(int64_t minorUnits, double percent);
 
+// The amount in major units of whole minor units (1999 -> 19.99).
+inline constexpr double fromMinorUnits(int64_t minorUnits) { return double(minorUnits) / 100.0; }
+
 // The conversion every money column goes through: minor units in SQL, major units in
 // rows. Stateless; one constant instance serves all money columns.
 struct MoneyMinorUnitsConverter {
     static int64_t toSql(double majorUnits) { return toMinorUnits(majorUnits); }
-    static double fromSql(int64_t minorUnits) { return double(minorUnits) / 100.0; }
+    static double fromSql(int64_t minorUnits) { return fromMinorUnits(minorUnits); }
 };
 
 inline constexpr MoneyMinorUnitsConverter moneyMinorUnitsConverter{};

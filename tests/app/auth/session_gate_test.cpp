@@ -5,11 +5,11 @@
 #include "core/lifecycle/app_lifecycle_observer.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/ready_futures.h"
-#include "features/auth/presentation/app_session_gate.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/staff/data/repositories/staff_repository_impl.h"
 #include "shared/app_error_panel.h"
+#include "shell/app_session_gate.h"
 #include "shell/role_based_shell.h"
 #include "shell/staff_account_menu_button.h"
 #include "signin_fixture.h"
@@ -38,9 +38,8 @@ protected:
             ref.onDispose([database] { database->close(); });
             return database;
         }));
-        extra.push_back(authSessionProvider.overrideWith([this] {
-            return std::make_unique<AuthSessionNotifier>([this] { return now_; }, store_);
-        }));
+        extra.push_back(authSessionProvider.overrideWith(
+            [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }));
         container_ = std::make_unique<ProviderContainer>(std::move(extra));
     }
     AppSessionGate* mountGate() {
@@ -240,7 +239,7 @@ TEST_F(SessionGateTest, TheBackgroundLockSignsOutOnlyAfterMoreThanFiveMinutes) {
     waitForPage(Page::shell);
 
     gate_->didChangeAppLifecycleState(AppLifecycleState::hidden);
-    now_ = now_.addSecs(290);
+    clock_->advance(290 * 1000);
     gate_->didChangeAppLifecycleState(AppLifecycleState::resumed);
     pump();
     EXPECT_EQ(gate_->page(), Page::shell);
@@ -248,7 +247,7 @@ TEST_F(SessionGateTest, TheBackgroundLockSignsOutOnlyAfterMoreThanFiveMinutes) {
     gate_->didChangeAppLifecycleState(AppLifecycleState::inactive);  // nothing
     EXPECT_FALSE(store_->containsKey(AuthSessionNotifier::kBackgroundedAtKey));
     gate_->didChangeAppLifecycleState(AppLifecycleState::paused);
-    now_ = now_.addSecs(301);
+    clock_->advance(301 * 1000);
     gate_->didChangeAppLifecycleState(AppLifecycleState::resumed);
     waitForPage(Page::pinLogin);
     EXPECT_FALSE(signedIn().has_value());

@@ -16,7 +16,7 @@
 #include "core/storage/preferences_store.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/id_generator.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "shared/app_snack_overlay.h"
 #include "shared/confirm_dialog.h"
@@ -41,9 +41,8 @@ protected:
         auto shared = db;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
-            authSessionProvider.overrideWith([prefs] {
-                return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs);
-            }),
+            authSessionProvider.overrideWith(
+                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
         });
         window = std::make_unique<QWidget>();
     }

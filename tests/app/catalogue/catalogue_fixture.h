@@ -41,6 +41,10 @@ protected:
         qputenv("XDG_DATA_HOME", dir.file(QStringLiteral("share")).toUtf8());
         picker = std::make_shared<FakeImagePicker>();
         services.imagePicker = picker;
+        services.newCategory = [](ProviderContainer& c, const QString& businessId, QWidget* parent,
+                                  auto done) {
+            showNewCategoryDialog(c, businessId, parent, std::move(done));
+        };
         services.scannerFactory = [this] {
             auto scanner = std::make_unique<FakeScanner>();
             lastScanner = scanner.get();

@@ -3,9 +3,9 @@
 #include <QToolButton>
 
 #include "catalogue_fixture.h"
-#include "features/categories/presentation/category_icon.h"
 #include "features/categories/presentation/category_icon_picker.h"
 #include "features/categories/providers/categories_stream_provider.h"
+#include "shared/category_icon.h"
 
 namespace {
 

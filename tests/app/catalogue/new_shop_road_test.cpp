@@ -8,7 +8,6 @@
 #include <QToolButton>
 
 #include "app/auth/signin_fixture.h"
-#include "features/auth/presentation/app_session_gate.h"
 #include "features/categories/presentation/new_category_dialog.h"
 #include "features/products/presentation/product_form_screen.h"
 #include "features/products/presentation/product_list_grid.h"
@@ -16,6 +15,7 @@
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/register/product_grid.h"
+#include "shell/app_session_gate.h"
 #include "shell/app_shell.h"
 
 namespace {

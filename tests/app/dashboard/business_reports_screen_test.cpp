@@ -7,6 +7,7 @@
 
 #include "core/services/share_service.h"
 #include "dashboard_fixture.h"
+#include "shared/print_orchestration.h"
 
 namespace {
 
@@ -33,13 +34,14 @@ class BusinessReportsScreenTest : public DashboardFixture {
 protected:
     void SetUp() override {
         DashboardFixture::SetUp();
-        ShareService::setCurrent(&share);
+        savedPrintEnvironment = PrintEnvironment::current();
+        PrintEnvironment::current().share = &share;
         addBusiness(QStringLiteral("Harbour Shop"));
         admin = addStaff("Amina", StaffRole::admin);
         signIn(admin);
     }
     void TearDown() override {
-        ShareService::setCurrent(nullptr);
+        PrintEnvironment::current() = savedPrintEnvironment;
         DashboardFixture::TearDown();
     }
     BusinessReportsScreen* open(int width = 1280) {
@@ -68,6 +70,7 @@ protected:
         addAdjustment(rice, -2, QStringLiteral("pos_sale"), now.addSecs(-60));
     }
     RecordingShare share;
+    PrintEnvironment savedPrintEnvironment;
     StaffEntity admin;
     QString rice, tea;
 };

@@ -7,6 +7,7 @@
 #include "features/dashboard/presentation/business_reports_screen.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/print_orchestration.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ protected:
         if (folder.isEmpty()) GTEST_SKIP() << "TALLYMAR_SCREENSHOT_DIR not set";
         DashboardFixture::SetUp();
         QDir().mkpath(folder);
-        ShareService::setCurrent(&share);
+        savedPrintEnvironment = PrintEnvironment::current();
+        PrintEnvironment::current().share = &share;
         addBusiness(QStringLiteral("Harbour Café"));
         admin = addStaff("Amina Diallo", StaffRole::admin);
         const StaffEntity ben = addStaff("Ben Okafor", StaffRole::cashier);
@@ -66,7 +68,7 @@ protected:
         announce();
     }
     void TearDown() override {
-        ShareService::setCurrent(nullptr);
+        PrintEnvironment::current() = savedPrintEnvironment;
         DashboardFixture::TearDown();
     }
     void arabic() {
@@ -96,6 +98,7 @@ protected:
     }
     QString folder;
     KeepingShare share;
+    PrintEnvironment savedPrintEnvironment;
     StaffEntity admin;
 };
 

@@ -16,10 +16,12 @@
 #include "features/products/presentation/product_csv_menu.h"
 #include "shared/app_snack_kind.h"
 #include "shared/app_snack_overlay.h"
+#include "shared/print_orchestration.h"
 #include "shared/ui_support.h"
 #include "support/backoffice_fixture.h"
 #include "support/future_waits.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 #include "support/ui/fake_share_service.h"
 #include "support/ui/poppler.h"
 
@@ -50,23 +52,35 @@ ProductEntity product(const char* name, double price, int64_t stock) {
 
 const QDateTime kNow(QDate(2026, 2, 3), QTime(9, 5, 7));
 
+// Moves on 90 s at each reading, so a test can tell which reading stamped what.
+class SteppingClock : public TestClock {
+public:
+    SteppingClock() : TestClock(kNow) {}
+    QDateTime now() const override {
+        const QDateTime at = TestClock::now();
+        const_cast<SteppingClock*>(this)->advance(90'000);
+        return at;
+    }
+};
+
 }  // namespace
 
 class ExportActions : public ::testing::Test {
 protected:
     void SetUp() override {
         applyAppTheme(AppTheme::light());
-        ShareService::setCurrent(&share);
+        saved = PrintEnvironment::current();
+        PrintEnvironment::current().share = &share;
         FileChooser::setCurrent(&chooser);
-        setExportClock([this] { return kNow.addSecs(90 * clockReads++); });
+        setExportClock(clock);
         window.resize(900, 700);
         window.show();
         screen = new QWidget(&window);
         screen->show();
     }
     void TearDown() override {
-        setExportClock({});
-        ShareService::setCurrent(nullptr);
+        setExportClock(nullptr);
+        PrintEnvironment::current() = saved;
         FileChooser::setCurrent(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -105,7 +119,8 @@ protected:
     TestDb db;
     FakeShareService share;
     FakeFileChooser chooser;
-    int clockReads = 0;
+    PrintEnvironment saved;
+    std::shared_ptr<SteppingClock> clock = std::make_shared<SteppingClock>();
     QWidget window;
     QWidget* screen = nullptr;
     const CategoryNames names{{"c1", "Drinks"}};

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "app/auth/signin_fixture.h"
-#include "features/auth/presentation/app_session_gate.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
+#include "shell/app_session_gate.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
 #include "shell/staff_account_menu_button.h"
@@ -133,7 +133,10 @@ TEST_F(FirstRunRoadTest, Screenshots) {
                 resizeWindow(width);
                 const QString size =
                     width > 900 ? QStringLiteral("wide") : QStringLiteral("narrow");
-                auto* wizard = mount(new FirstBusinessOnboardingScreen(container()));
+                auto* wizard = mount(new FirstBusinessOnboardingScreen(
+                    container(), [this](const StaffEntity& admin) {
+                        return notifierOf(container(), authSessionProvider).login(admin);
+                    }));
                 QTest::qWait(600);  // let the first page fade in before the picture
                 wizard->grab().save(folder + QStringLiteral("/onboarding_") + size + suffix);
                 delete wizard;

@@ -18,7 +18,10 @@ class OnboardingTest : public SignInFixture {
 protected:
     FirstBusinessOnboardingScreen* mountWizard(int width = 1100) {
         resizeWindow(width);
-        wizard_ = mount(new FirstBusinessOnboardingScreen(container()));
+        wizard_ =
+            mount(new FirstBusinessOnboardingScreen(container(), [this](const StaffEntity& admin) {
+                return notifierOf(container(), authSessionProvider).login(admin);
+            }));
         return wizard_;
     }
     QPushButton* primary() const {

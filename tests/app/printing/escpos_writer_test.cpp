@@ -6,6 +6,7 @@
 
 #include "core/printing/escpos_generator.h"
 #include "core/printing/escpos_receipt_writer.h"
+#include "features/sales/domain/receipt_formatter.h"
 #include "support/escpos_reader.h"
 #include "support/sample_receipts.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-#include "core/printing/print_orchestration.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/storage/preferences_store.h"
@@ -13,6 +12,7 @@
 #include "core/utils/receipt_templates/receipt_pdf_document.h"
 #include "printer_fakes.h"
 #include "shared/app_snack_overlay.h"
+#include "shared/print_orchestration.h"
 #include "support/temp_dir.h"
 #include "support/ui/fake_share_service.h"
 
@@ -51,14 +51,12 @@ protected:
         prefs = std::make_shared<PreferencesStore>(tmp.file("preferences.json"));
         PreferencesStore::setInstance(prefs);
         saved = PrintEnvironment::current();
-        PrintEnvironment::current() = {&printService, &transports, &assets};
-        ShareService::setCurrent(&share);
+        PrintEnvironment::current() = {&printService, &transports, &assets, &share};
         window.resize(900, 700);
         window.show();
     }
     void TearDown() override {
         PrintEnvironment::current() = saved;
-        ShareService::setCurrent(nullptr);
         PreferencesStore::setInstance(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -82,7 +80,7 @@ protected:
 
     TempDir tmp;
     std::shared_ptr<PreferencesStore> prefs;
-    FakeClock clock;
+    TestClock clock;
     FakeBluetooth bluetooth{clock};
     FakeUsbService usb;
     PrinterTransports transports{&bluetooth, &usb, &clock, {}};

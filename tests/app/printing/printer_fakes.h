@@ -9,43 +9,13 @@
 
 #include "core/errors/app_exception.h"
 #include "core/printing/bluetooth_printer_transport.h"
-#include "core/printing/printer_clock.h"
 #include "core/printing/usb_serial_service.h"
 #include "support/future_waits.h"
-
-// Time moves only when a pause is asked for; every pause is recorded.
-// With `deferred` set, pauses wait until runPending(), so a test can look at work in flight.
-class FakeClock : public PrinterClock {
-public:
-    qint64 now = 0;
-    QList<int> pauses;
-    bool deferred = false;
-    qint64 nowMs() const override { return now; }
-    void after(int ms, std::function<void()> fn) override {
-        pauses.append(ms);
-        if (deferred) {
-            pending_.append({ms, std::move(fn)});
-            return;
-        }
-        now += ms;
-        fn();
-    }
-    void runPending() {
-        deferred = false;
-        while (!pending_.isEmpty()) {
-            auto [ms, fn] = pending_.takeFirst();
-            now += ms;
-            fn();
-        }
-    }
-
-private:
-    QList<std::pair<int, std::function<void()>>> pending_;
-};
+#include "support/test_clock.h"
 
 class FakeBluetooth : public BluetoothPrinterTransport {
 public:
-    explicit FakeBluetooth(FakeClock& clock) : clock_(clock) {}
+    explicit FakeBluetooth(TestClock& clock) : clock_(clock) {}
     bool connectStarts = true;
     qint64 connectedAfterMs = 0;  // -1: never
     int refuseChunk = -1;         // 1-based chunk number to refuse
@@ -59,13 +29,13 @@ public:
 
     void connectTo(const QString& address, std::function<void(bool)> done) override {
         connects.append(address);
-        connectedAt_ = connectedAfterMs < 0 ? -1 : clock_.now + connectedAfterMs;
+        connectedAt_ = connectedAfterMs < 0 ? -1 : clock_.elapsedMs() + connectedAfterMs;
         done(connectStarts);
     }
-    bool isConnected() override { return connectedAt_ >= 0 && clock_.now >= connectedAt_; }
+    bool isConnected() override { return connectedAt_ >= 0 && clock_.elapsedMs() >= connectedAt_; }
     bool write(const QByteArray& bytes) override {
         writes.append(bytes);
-        writeTimes.append(clock_.now);
+        writeTimes.append(clock_.elapsedMs());
         return writes.size() != refuseChunk;
     }
     void disconnect() override { ++disconnects; }
@@ -76,7 +46,7 @@ public:
     }
 
 private:
-    FakeClock& clock_;
+    TestClock& clock_;
     qint64 connectedAt_ = -1;
 };
 

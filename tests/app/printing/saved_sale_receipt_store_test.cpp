@@ -35,9 +35,10 @@ protected:
         cashier = await(container->read(staffRepositoryProvider)
                             ->create(business.id, "Dana", "4321", StaffRole::cashier));
         auto sales = container->read(salesRepositoryProvider);
-        saleId = await(sales->createOpenOrder(false, business.id,
-                                              {{tea, "Tea", 2.0, 1}, {scone, "Scone", 1.5, 1}},
-                                              std::nullopt, std::nullopt, 0, 0, 0, cashier.id));
+        saleId =
+            await(sales->createOpenOrder({.businessId = business.id,
+                                          .lines = {{tea, "Tea", 2.0, 1}, {scone, "Scone", 1.5, 1}},
+                                          .userId = cashier.id}));
         await(sales->addItemsToOpenOrder(false, business.id, {{tea, "Tea", 2.0, 2}}, saleId,
                                          cashier.id));
         await(sales->addItemsToOpenOrder(false, business.id, {{tea, "Tea", 2.5, 1}}, saleId,

@@ -16,7 +16,7 @@ namespace {
 
 class Transports : public ::testing::Test {
 protected:
-    FakeClock clock;
+    TestClock clock;
     FakeBluetooth bluetooth{clock};
     FakeUsbService usb;
     PrinterTransports transports{&bluetooth, &usb, &clock, {}};
@@ -234,7 +234,7 @@ TEST_F(Transports, BluetoothFailuresAlwaysDisconnectOnceAConnectWasTried) {
          "Printer connection error: Bluetooth printer did not accept data.", 1, 3, 1},
     };
     for (const auto& c : cases) {
-        FakeClock caseClock;
+        TestClock caseClock;
         FakeBluetooth device(caseClock);
         device.connectStarts = c.starts;
         device.connectedAfterMs = c.readyAfter;
@@ -245,7 +245,7 @@ TEST_F(Transports, BluetoothFailuresAlwaysDisconnectOnceAConnectWasTried) {
         EXPECT_EQ(device.writes.size(), c.writes) << c.text.toStdString();
         EXPECT_EQ(device.disconnects, c.disconnects) << c.text.toStdString();
         if (c.readyAfter < 0) {
-            EXPECT_EQ(caseClock.now, 5000);
+            EXPECT_EQ(caseClock.elapsedMs(), 5000);
         }
     }
 }

@@ -19,7 +19,7 @@
 #include "core/providers/database_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
 #include "features/products/providers/products_stream_provider.h"
@@ -71,9 +71,8 @@ protected:
         auto shared = db;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
-            authSessionProvider.overrideWith([prefs] {
-                return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs);
-            }),
+            authSessionProvider.overrideWith(
+                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
         });
     }
     void TearDown() override {

@@ -18,7 +18,7 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
             authSessionProvider.overrideWith([prefs] {
-                return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs);
+                return std::make_unique<AuthSessionNotifier>(nullptr, prefs);
             }),
             appConfigProvider.overrideWithValue(AppConfig::restaurant()),
         });

@@ -6,8 +6,8 @@
 #include "features/kitchen/presentation/kitchen_status_badge.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/restaurant/presentation/order_items_selection.h"
-#include "features/restaurant/presentation/restaurant_tables_screen.h"
-#include "features/restaurant/providers/restaurant_table_repository_provider.h"
+#include "features/tables/presentation/restaurant_tables_screen.h"
+#include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
 #include "restaurant_fixture.h"
 #include "shared/busy_button.h"
@@ -219,11 +219,11 @@ TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnR
     const QString soup = addProduct({.name = "Fish soup", .stock = 4, .barcode = "4006"});
     const QString tea = addProduct({.name = "Mint tea", .tracksStock = false});
     const QString orderId = run([this, soup](DbSession& s) {
-        CompleteSaleOptions options;
-        options.orderStatus = "open";
         return SaleEngine(s, db->preferences())
-            .completeSale(false, business, "new", {{soup, 1, 1.0}}, {}, 0, 0, 0, std::nullopt,
-                          options);
+            .completeSale({.businessId = business,
+                           .lines = {{soup, 1, 1.0}},
+                           .itemStatus = "new",
+                           .orderStatus = "open"});
     });
     mount();
     const BusinessEntity entity = *container->read(effectiveBusinessProvider);

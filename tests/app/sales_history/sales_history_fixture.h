@@ -79,14 +79,23 @@ protected:
         for (const CartLine& line : lines) total += line.unitPrice * double(line.quantity);
         const bool credit = creditPaid.has_value();
         std::vector<SalePaymentSplitInput> payments{{QStringLiteral("Cash"), total}};
-        return await(sales()->completeSale(
-            false, business, std::nullopt, lines, payments, 0, credit ? *creditPaid : total, 0, 0,
-            credit ? QStringLiteral("credit") : QStringLiteral("cash"),
-            userId ? userId : std::optional<QString>(admin.id)));
+        return await(sales()->completeSale({
+            .businessId = business,
+            .lines = lines,
+            .payments = payments,
+            .paidAmount = credit ? *creditPaid : total,
+            .saleType = credit ? QStringLiteral("credit") : QStringLiteral("cash"),
+            .userId = userId ? userId : std::optional<QString>(admin.id),
+        }));
     }
     QString openOrder(std::vector<CartLine> lines) {
-        return await(sales()->createOpenOrder(false, business, lines, QStringLiteral("Table 4"), 4,
-                                              0, 0, 0, admin.id));
+        return await(sales()->createOpenOrder({
+            .businessId = business,
+            .lines = lines,
+            .tableName = QStringLiteral("Table 4"),
+            .tableNumber = 4,
+            .userId = admin.id,
+        }));
     }
     QString saleNumberOf(const QString& saleId) {
         return text(QStringLiteral("SELECT sale_number FROM sales WHERE id = ?"), {saleId});

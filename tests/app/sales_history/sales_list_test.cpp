@@ -128,7 +128,7 @@ TEST_F(SalesList, RefreshAsksForASyncPassBeforeItReloads) {
     container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         databaseProvider.overrideWith([db2](Ref&) { return db2; }),
         authSessionProvider.overrideWith([prefs] {
-            return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs);
+            return std::make_unique<AuthSessionNotifier>(nullptr, prefs);
         }),
         syncPassRequesterProvider.overrideWith(
             [pass](Ref&) { return std::shared_ptr<SyncPassRequester>(pass); }),

@@ -15,6 +15,8 @@
 #include "features/sales/presentation/transactions/transactions_list_screen.h"
 #include "shared/app_error_panel.h"
 #include "shared/management_page.h"
+#include "shared/print_orchestration.h"
+#include "support/test_clock.h"
 #include "support/ui/fake_share_service.h"
 
 namespace {
@@ -30,13 +32,14 @@ protected:
             exec(QStringLiteral("INSERT INTO payment_methods (id, business_id, name, sort_order) "
                                 "VALUES (?, ?, ?, 0)"),
                  {generateUuid(), business, QString::fromUtf8(name)});
-        ShareService::setCurrent(&share);
-        setExportClock([] { return QDateTime(QDate(2026, 2, 5), QTime(9, 0)); });
+        saved = PrintEnvironment::current();
+        PrintEnvironment::current().share = &share;
+        setExportClock(std::make_shared<TestClock>(QDateTime(QDate(2026, 2, 5), QTime(9, 0))));
     }
     void TearDown() override {
         setReportDateRangePicker({});
         setExportClock({});
-        ShareService::setCurrent(nullptr);
+        PrintEnvironment::current() = saved;
         SalesReportFixture::TearDown();
     }
     static QDateTime now() { return at(3, 14, 0); }
@@ -63,6 +66,7 @@ protected:
     }
 
     FakeShareService share;
+    PrintEnvironment saved;
 };
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "features/sales/presentation/exports/tax_service_exports.h"
 #include "features/sales/presentation/exports/transactions_exports.h"
 #include "shared/app_snack_kind.h"
+#include "shared/print_orchestration.h"
 #include "support/python_csv.h"
+#include "support/test_clock.h"
 #include "support/ui/fake_share_service.h"
 #include "support/ui/poppler.h"
 
@@ -19,13 +21,25 @@ const QDateTime kNow(QDate(2026, 2, 5), QTime(9, 5, 7));
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
+// Moves on a minute at each reading, so a test can tell which reading stamped what.
+class MinuteStepClock : public TestClock {
+public:
+    MinuteStepClock() : TestClock(kNow) {}
+    QDateTime now() const override {
+        const QDateTime at = TestClock::now();
+        const_cast<MinuteStepClock*>(this)->advance(60'000);
+        return at;
+    }
+};
+
 class SalesExports : public SalesReportFixture {
 protected:
     void SetUp() override {
         SalesReportFixture::SetUp();
         addFixtureSales();
-        ShareService::setCurrent(&share);
-        setExportClock([this] { return kNow.addSecs(60 * clockReads++); });
+        saved = PrintEnvironment::current();
+        PrintEnvironment::current().share = &share;
+        setExportClock(std::make_shared<MinuteStepClock>());
         screen = mount(new QWidget);
         shop.id = business;
         shop.name = utf8("Café €uro");
@@ -33,7 +47,7 @@ protected:
     }
     void TearDown() override {
         setExportClock({});
-        ShareService::setCurrent(nullptr);
+        PrintEnvironment::current() = saved;
         SalesReportFixture::TearDown();
     }
     QString notice() {
@@ -62,7 +76,7 @@ protected:
     QString pdfText(int index = 0) { return PopplerReader(share.shared[index].bytes).text(); }
 
     FakeShareService share;
-    int clockReads = 0;
+    PrintEnvironment saved;
     QWidget* screen = nullptr;
     BusinessEntity shop;
 };

@@ -33,9 +33,16 @@ protected:
     QString sell(double price, std::vector<SalePaymentSplitInput> payments, double paid,
                  double service, double tax, const QString& type, std::optional<QString> user,
                  const QDateTime& when) {
-        const QString id = await(repository->completeSale(
-            false, business, std::nullopt, {{product, "Tea", price, 1}}, std::move(payments), 0,
-            paid, service, tax, type, std::move(user)));
+        const QString id = await(repository->completeSale({
+            .businessId = business,
+            .lines = {{product, "Tea", price, 1}},
+            .payments = std::move(payments),
+            .paidAmount = paid,
+            .serviceCharge = service,
+            .tax = tax,
+            .saleType = type,
+            .userId = std::move(user),
+        }));
         exec(QStringLiteral("UPDATE sales SET created_at = ? WHERE id = ?"),
              {when.toSecsSinceEpoch(), id});
         return id;

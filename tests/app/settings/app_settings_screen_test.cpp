@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "core/providers/preferences_providers.h"
-#include "core/utils/device_wipe_preferences.h"
+#include "features/settings/data/device_wipe_preferences.h"
 #include "desktop/system_color_scheme.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations.h"

@@ -89,7 +89,7 @@ protected:
                 return current;
             }),
             authSessionProvider.overrideWith([prefs] {
-                return std::make_unique<AuthSessionNotifier>(QDateTime::currentDateTime, prefs);
+                return std::make_unique<AuthSessionNotifier>(nullptr, prefs);
             }),
             windowManagerProvider.overrideWith(
                 [this](Ref&) -> std::shared_ptr<WindowManager> { return windowManager; }),

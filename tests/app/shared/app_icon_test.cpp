@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QtTest/QSignalSpy>
 
-#include "features/categories/presentation/category_icon.h"
 #include "shared/avatar.h"
 #include "shared/busy_button.h"
+#include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
 
 namespace {

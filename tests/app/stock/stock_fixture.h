@@ -8,6 +8,8 @@
 #include "features/inventory/presentation/document_print_dialog.h"
 #include "features/inventory/presentation/stock_history_widgets.h"
 #include "shared/app_snack_bar.h"
+#include "shared/print_orchestration.h"
+#include "support/test_clock.h"
 #include "support/ui/fake_share_service.h"
 
 // Records the documents sent to the print dialog; `fail`, when set, throws instead.
@@ -29,9 +31,10 @@ protected:
 
     void SetUp() override {
         BackofficeScreenFixture::SetUp();
-        ShareService::setCurrent(&share);
+        savedPrintEnvironment = PrintEnvironment::current();
+        PrintEnvironment::current().share = &share;
         DocumentPrintDialog::setCurrent(printer);
-        setExportClock([this] { return kNow; });
+        setExportClock(std::make_shared<TestClock>(kNow));
         setStockDateRangePicker(
             [this](QWidget*, const StockHistoryDays& initial, const AppLocalizations&) {
                 pickerOpenedWith = initial;
@@ -40,9 +43,9 @@ protected:
     }
     void TearDown() override {
         setStockDateRangePicker({});
-        setExportClock({});
+        setExportClock(nullptr);
         DocumentPrintDialog::setCurrent(nullptr);
-        ShareService::setCurrent(nullptr);
+        PrintEnvironment::current() = savedPrintEnvironment;
         BackofficeScreenFixture::TearDown();
     }
 
@@ -75,6 +78,7 @@ protected:
     }
 
     FakeShareService share;
+    PrintEnvironment savedPrintEnvironment;
     std::shared_ptr<FakePrintDialog> printer = std::make_shared<FakePrintDialog>();
     std::optional<StockHistoryDays> pickerAnswer;
     std::optional<StockHistoryDays> pickerOpenedWith;

@@ -72,7 +72,7 @@ TEST_F(PolicyTest, ARemoteSwitchOnPushesInThatPassAndResetsTheBackoff) {
     ASSERT_TRUE(locallyEnabled());
     ASSERT_EQ(engine->consecutiveFailures(), 1);
 
-    now = *engine->nextRetryAt();
+    clock->set(*engine->nextRetryAt());
     t.exec(QStringLiteral("UPDATE businesses SET sync_enabled = 0"));
     serverBusiness()->policyEpoch = 10;
     runPass();
@@ -135,7 +135,8 @@ TEST_F(PolicyTest, AnUnpublishedSwitchOffIsRetriedAndKeepsTheRemoteOnFromWinning
 
     runPass();  // the server still says on, with a newer epoch
     serverBusiness()->policyEpoch = 4;
-    now = now.addSecs(181);  // the next probe of a device whose businesses are all off
+    clock->set(
+        clock->now().addSecs(181));  // the next probe of a device whose businesses are all off
     runPass();
     EXPECT_FALSE(locallyEnabled());
     EXPECT_EQ(status("products", "p1"), "pending");
@@ -144,7 +145,7 @@ TEST_F(PolicyTest, AnUnpublishedSwitchOffIsRetriedAndKeepsTheRemoteOnFromWinning
     EXPECT_TRUE(logged("Switch-off of business b1 not published yet"));
 
     server.faults().clear("set_sync_policy.php");
-    now = now.addSecs(181);
+    clock->set(clock->now().addSecs(181));
     runPass();
     EXPECT_FALSE(serverBusiness()->syncEnabled);
     EXPECT_TRUE(logged("Published switch-off of business b1"));

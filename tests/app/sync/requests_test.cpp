@@ -53,9 +53,9 @@ TEST_F(RequestLogTest, ThePassesTraceNeverCarriesTheSyncCode) {
                          .body = QByteArray(R"({"error": "no", "sync_code": "K7QX2MZP9A"})"),
                          .times = 2});
     runPass();
-    now = *engine->nextRetryAt();
+    clock->set(*engine->nextRetryAt());
     runPass();
-    now = *engine->nextRetryAt();
+    clock->set(*engine->nextRetryAt());
     runPass();
     EXPECT_TRUE(logged("seed_push status=500"));
     EXPECT_TRUE(logged("body_preview="));

@@ -35,8 +35,8 @@ TEST_F(RunLoopTest, FailuresBackOffTwoTwoFourUpToAHundredAndTwentySeconds) {
     std::vector<int64_t> delays;
     for (int i = 0; i < 10; ++i) {
         runPass();
-        delays.push_back(delayAfter(*engine, now));
-        now = *engine->nextRetryAt();
+        delays.push_back(delayAfter(*engine, clock->now()));
+        clock->set(*engine->nextRetryAt());
     }
     EXPECT_EQ(delays, (std::vector<int64_t>{2, 2, 4, 8, 16, 32, 64, 120, 120, 120}));
     EXPECT_TRUE(logged("Sync run finished with failures. retry_in=120s"));
@@ -49,12 +49,12 @@ TEST_F(RunLoopTest, PassesAskedForDuringTheBackoffAreSkipped) {
     ASSERT_EQ(engine->consecutiveFailures(), 1);
     const int pushes = requests("sync_push.php");
 
-    now = now.addSecs(1);
+    clock->set(clock->now().addSecs(1));
     runPass();
     EXPECT_TRUE(logged("due to retry backoff"));
     EXPECT_EQ(requests("sync_push.php"), pushes);
 
-    now = now.addSecs(2);
+    clock->set(clock->now().addSecs(2));
     runPass();
     EXPECT_GT(requests("sync_push.php"), pushes);
     EXPECT_EQ(engine->consecutiveFailures(), 0);
@@ -76,16 +76,16 @@ TEST_F(RunLoopTest, APassThatThrowsStillEndsAndCountsAFailure) {
 TEST_F(RunLoopTest, WhileEveryBusinessIsOffOnlyOnePassPerProbeIntervalRuns) {
     addBusiness(kBusiness, kCode, false);
     runPass(true);  // the start-up pass always runs
-    ASSERT_EQ(engine->nextPolicyProbeAt(), now.addSecs(180));
+    ASSERT_EQ(engine->nextPolicyProbeAt(), clock->now().addSecs(180));
     const int probes = requests("sync_policy_status.php");
     EXPECT_EQ(probes, 1);
 
-    now = now.addSecs(60);
+    clock->set(clock->now().addSecs(60));
     runPass();
     EXPECT_TRUE(logged("Skip sync run: all businesses have sync disabled"));
     EXPECT_EQ(requests("sync_policy_status.php"), probes);
 
-    now = now.addSecs(120);
+    clock->set(clock->now().addSecs(120));
     runPass();
     EXPECT_EQ(requests("sync_policy_status.php"), probes + 1);
     EXPECT_EQ(requests("sync_push.php"), 0);

@@ -9,6 +9,7 @@
 
 #include "core/sync/sync_service.h"
 #include "data/sync/sync_fixture.h"
+#include "support/test_clock.h"
 #include "sync_test_server.h"
 
 namespace sync_engine_test {
@@ -42,7 +43,7 @@ protected:
     void SetUp() override {
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         ASSERT_NE(server.listenOnLoopback(), 0);
-        now = QDateTime(QDate(2026, 12, 18), QTime(10, 0));
+        clock->set(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
     }
     void TearDown() override {
         if (engine) engine->stop();
@@ -53,7 +54,7 @@ protected:
     SyncServiceOptions options() {
         SyncServiceOptions o;
         o.baseUrl = server.baseUrl().toString();
-        o.now = [this] { return now; };
+        o.clock = clock;
         o.log = [this](const QString& line) { logs << line; };
         o.timeouts = SyncTimeouts{3000, 3000, 3000, 3000};
         o.assetDirectory = t.dir.path();
@@ -115,7 +116,8 @@ protected:
 
     TestDb t;
     SyncTestServer server;
-    QDateTime now;
+    // The database's clock: rows and the engine tell the same time.
+    std::shared_ptr<TestClock> clock = t.clock;
     QStringList logs;
     std::shared_ptr<SyncService> engine;
 };

@@ -70,7 +70,9 @@ TEST_F(AuthSessionTest, ResumingLocksOnlyAfterMoreThanFiveMinutes) {
         await(session().login(admin));
         await(session().onAppPaused());
         EXPECT_TRUE(store_->containsKey(Keys::kBackgroundedAtKey)) << c.name;
-        c.awayFor(now_);
+        QDateTime back = clock_->now();
+        c.awayFor(back);
+        clock_->set(back);
         await(session().onAppResumed());
         EXPECT_EQ(signedIn().has_value(), c.staysSignedIn) << c.name;
         EXPECT_FALSE(store_->containsKey(Keys::kBackgroundedAtKey)) << c.name;
@@ -99,7 +101,7 @@ TEST_F(AuthSessionTest, ABackgroundTimeThatCannotBeReadSignsOut) {
 TEST_F(AuthSessionTest, ResumingWithoutABackgroundTimeChangesNothing) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
     await(session().login(admin));
-    now_ = now_.addDays(3);
+    clock_->set(clock_->now().addDays(3));
     await(session().onAppResumed());
     EXPECT_TRUE(signedIn().has_value());
 }
@@ -107,7 +109,7 @@ TEST_F(AuthSessionTest, ResumingWithoutABackgroundTimeChangesNothing) {
 TEST_F(AuthSessionTest, TheBackgroundTimeIsLocalTimeWithSixFractionDigits) {
     await(session().onAppPaused());
     EXPECT_EQ(store_->getString(Keys::kBackgroundedAtKey), "2025-03-04T09:15:30.123000");
-    now_ = now_.addSecs(60);
+    clock_->advance(60'000);
     await(session().onAppPaused());  // a second pause overwrites the first
     EXPECT_EQ(store_->getString(Keys::kBackgroundedAtKey), "2025-03-04T09:16:30.123000");
     EXPECT_EQ(Keys::parseBackgroundedAt(QStringLiteral("2025-03-04T09:16:30.123456")),

@@ -10,11 +10,12 @@
 #include "core/database/app_database.h"
 #include "core/providers/database_provider.h"
 #include "core/storage/preferences_store.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "support/future_waits.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 // A real database file and preferences store in a temporary folder, a container over them and
 // a clock the test moves by hand.
@@ -31,9 +32,8 @@ protected:
                 ref.onDispose([database] { database->close(); });
                 return database;
             }),
-            authSessionProvider.overrideWith([this] {
-                return std::make_unique<AuthSessionNotifier>([this] { return now_; }, store_);
-            }),
+            authSessionProvider.overrideWith(
+                [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }),
         });
     }
     void TearDown() override {
@@ -76,6 +76,7 @@ protected:
     TempDir dir_;
     std::shared_ptr<PreferencesStore> store_;
     std::unique_ptr<ProviderContainer> container_;
-    QDateTime now_ = QDateTime(QDate(2025, 3, 4), QTime(9, 15, 30, 123));
+    std::shared_ptr<TestClock> clock_ =
+        std::make_shared<TestClock>(QDateTime(QDate(2025, 3, 4), QTime(9, 15, 30, 123)));
     bool firstMade_ = false;
 };

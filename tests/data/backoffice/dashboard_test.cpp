@@ -30,8 +30,16 @@ void addSale(TestDb& t, const SaleSeed& spec) {
         extra.orderStatus = spec.orderStatus;
         if (spec.refunded) extra.refundedAt = std::optional<QDateTime>(spec.createdAt);
         const int64_t sequence = s.selectInt("SELECT COUNT(*) FROM sales") + 1;
-        s.insert(SalesCompanion::insert(spec.business, spec.finalAmount, spec.finalAmount, "Cash",
-                                        spec.createdAt, "d", "T1", sequence, spec.id, extra));
+        s.insert(SalesCompanion::insert({.businessId = spec.business,
+                                         .totalAmount = spec.finalAmount,
+                                         .finalAmount = spec.finalAmount,
+                                         .paymentMethod = "Cash",
+                                         .createdAt = spec.createdAt,
+                                         .deviceId = "d",
+                                         .deviceCode = "T1",
+                                         .deviceSequence = sequence,
+                                         .saleNumber = spec.id},
+                                        extra));
     }));
 }
 
@@ -43,7 +51,9 @@ void addProduct(TestDb& t, const QString& id, int64_t stock, bool tracks = true,
         extra.stockQty = stock;
         extra.tracksStock = tracks;
         extra.isService = service;
-        s.insert(ProductsCompanion::insert("b1", id, 1.0, kNow, kNow, extra));
+        s.insert(ProductsCompanion::insert(
+            {.businessId = "b1", .name = id, .price = 1.0, .createdAt = kNow, .updatedAt = kNow},
+            extra));
     }));
 }
 
@@ -51,7 +61,8 @@ void addProduct(TestDb& t, const QString& id, int64_t stock, bool tracks = true,
 
 TEST(Dashboard, FiguresFollowProductsAndClosedSales) {
     TestDb t;
-    DashboardRepositoryImpl repo(t.db, [] { return kNow; });
+    t.clock->set(kNow);
+    DashboardRepositoryImpl repo(t.db);
     Recorder<DashboardStats> stats;
     stats.follow(repo.watchStats("b1"));
     settle(*t.db);

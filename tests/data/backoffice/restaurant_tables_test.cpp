@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "features/restaurant/data/repositories/restaurant_table_repository_impl.h"
+#include "features/tables/data/repositories/restaurant_table_repository_impl.h"
 #include "support/backoffice_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@ using namespace business_test;
 namespace {
 
 struct BusinessFixture : TestDb {
-    BusinessRepositoryImpl repo{db};
+    BusinessRepositoryImpl repo{db, AppConfig::current()};
 
     QString startingData(const QString& id) {
         return text(
@@ -140,7 +140,7 @@ TEST(BusinessRepository, UpdateWritesEveryFieldAndKeepsThePairingCode) {
     changed.discountValue = 12.34;
     changed.syncCode.reset();  // a form that never showed the code
     changed.recoveryCodeHash = "digest";
-    changed = withRecoveryAcknowledged(changed);
+    changed = withRecoveryAcknowledged(changed, QDateTime::currentDateTime());
     await(f.repo.update(changed));
 
     BusinessEntity stored = *await(f.repo.getById(id));
@@ -185,13 +185,13 @@ TEST(BusinessDao, RefusesAnUpdateWithoutIdAndWatchesEveryWrite) {
     ASSERT_EQ(all.values.size(), 1u);
     EXPECT_TRUE(all.last().empty());
 
-    const QString id = await(dao.insertBusiness(
-        BusinessesCompanion::insert("Corner Shop", QDateTime::currentDateTime())));
+    const QString id = await(dao.insertBusiness(BusinessesCompanion::insert(
+        {.name = "Corner Shop", .createdAt = QDateTime::currentDateTime()})));
     EXPECT_EQ(id.size(), 36);
     BusinessesCompanion::InsertFields withId;
     withId.id = QStringLiteral("b-2");
-    const QString given = await(dao.insertBusiness(
-        BusinessesCompanion::insert("Second", QDateTime::currentDateTime(), withId)));
+    const QString given = await(dao.insertBusiness(BusinessesCompanion::insert(
+        {.name = "Second", .createdAt = QDateTime::currentDateTime()}, withId)));
     EXPECT_EQ(given, "b-2");
     BusinessesCompanion::Fields rename;
     rename.name = QStringLiteral("X");

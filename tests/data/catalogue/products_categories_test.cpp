@@ -160,8 +160,8 @@ TEST(Categories, DaoReplacementResetsDefaultedColumns) {
     TestDb t;
     CategoriesCompanion::InsertFields extra;
     extra.iconName = QStringLiteral("local_cafe");
-    const QString id = await(t.db->categoryDao().insertCategory(
-        CategoriesCompanion::insert("b1", "Drinks", kCreated, extra)));
+    const QString id = await(t.db->categoryDao().insertCategory(CategoriesCompanion::insert(
+        {.businessId = "b1", .name = "Drinks", .createdAt = kCreated}, extra)));
     t.exec("UPDATE categories SET sync_status = 'failed'");
     CategoriesCompanion::Fields f;
     f.id = id;

@@ -59,7 +59,7 @@ protected:
     }
     void addSale(const SaleRow& row) {
         ++sequence;
-        const int64_t midnight = QDateTime(now.date(), QTime(0, 0)).toSecsSinceEpoch();
+        const int64_t midnight = QDateTime(clock->now().date(), QTime(0, 0)).toSecsSinceEpoch();
         exec(
             "INSERT INTO sales (id, business_id, total_amount, final_amount, payment_method, "
             "created_at, device_id, device_code, device_sequence, sale_number, refunded_at, "
@@ -78,10 +78,12 @@ protected:
         addProduct(product, row.otherBusiness ? otherBusiness : business);
     }
     DashboardStats figures() {
-        return run([b = business, n = now](DbSession& s) { return queryDashboardStats(s, b, n); });
+        return run([b = business, n = clock->now()](DbSession& s) {
+            return queryDashboardStats(s, b, n);
+        });
     }
     DashboardStats reference() {
-        return run([b = business, n = now](DbSession& s) { return byEveryRow(s, b, n); });
+        return run([b = business, n = clock->now()](DbSession& s) { return byEveryRow(s, b, n); });
     }
 
     QString otherBusiness;

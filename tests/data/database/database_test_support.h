@@ -13,11 +13,16 @@ inline const QDateTime kCreated = QDateTime::fromSecsSinceEpoch(1714572189);
 inline ProductsCompanion tea(const QString& id) {
     ProductsCompanion::InsertFields extra;
     extra.id = id;
-    return ProductsCompanion::insert("b1", "Tea", 2.5, kCreated, kCreated, extra);
+    return ProductsCompanion::insert({.businessId = "b1",
+                                      .name = "Tea",
+                                      .price = 2.5,
+                                      .createdAt = kCreated,
+                                      .updatedAt = kCreated},
+                                     extra);
 }
 
 inline BusinessesCompanion shop(const QString& id) {
     BusinessesCompanion::InsertFields extra;
     extra.id = id;
-    return BusinessesCompanion::insert("Shop", kCreated, extra);
+    return BusinessesCompanion::insert({.name = "Shop", .createdAt = kCreated}, extra);
 }

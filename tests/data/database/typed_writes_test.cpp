@@ -16,7 +16,12 @@ namespace {}  // namespace
 TEST(TypedWrites, InsertFillsAMissingIdWithANewUuid) {
     DatabaseFixture f;
     const QString id = await(f.db->run([](DbSession& s) {
-        s.insert(ProductsCompanion::insert("b1", "Tea", 2.5, kCreated, kCreated, {}));
+        s.insert(ProductsCompanion::insert({.businessId = "b1",
+                                            .name = "Tea",
+                                            .price = 2.5,
+                                            .createdAt = kCreated,
+                                            .updatedAt = kCreated},
+                                           {}));
         return std::get<QString>(s.selectValue("SELECT id FROM products"));
     }));
     EXPECT_EQ(id.size(), 36);
@@ -43,8 +48,12 @@ TEST(TypedWrites, ReplaceResetsDefaultedColumnsAndKeepsTheRest) {
             "UPDATE products SET description = 'Green', stock_qty = 9, sync_status = 'synced'");
         ProductsCompanion::InsertFields extra;
         extra.id = QString("p1");
-        const bool existed =
-            s.replace(ProductsCompanion::insert("b1", "Black tea", 3.0, kCreated, kCreated, extra));
+        const bool existed = s.replace(ProductsCompanion::insert({.businessId = "b1",
+                                                                  .name = "Black tea",
+                                                                  .price = 3.0,
+                                                                  .createdAt = kCreated,
+                                                                  .updatedAt = kCreated},
+                                                                 extra));
         EXPECT_TRUE(existed);
         EXPECT_FALSE(s.replace(tea("missing")));
         return *s.selectFirstRow<Product>("SELECT * FROM products WHERE id = 'p1'");
@@ -83,8 +92,8 @@ TEST(TypedWrites, UpsertInsertsThenUpdatesTheSameColumnsOnKeyConflict) {
         cursor.lastPulledCursor = int64_t(41);
         SyncStatesCompanion::InsertFields error;
         error.lastError = QString("offline");
-        s.upsert(SyncStatesCompanion::insert("b1", cursor));
-        s.upsert(SyncStatesCompanion::insert("b1", error));
+        s.upsert(SyncStatesCompanion::insert({.businessId = "b1"}, cursor));
+        s.upsert(SyncStatesCompanion::insert({.businessId = "b1"}, error));
         const ResultRow row = *s.selectFirst("SELECT * FROM sync_states");
         return std::make_pair(s.selectInt("SELECT COUNT(*) FROM sync_states"), row);
     }));
@@ -128,7 +137,8 @@ TEST(TypedWrites, ACaughtFailureOfANestedTransactionRollsBackOnlyItsOwnWrites) {
         try {
             s.transaction([&] {
                 s.insert(tea("p2"));
-                s.insert(CategoriesCompanion::insert("b1", "Drinks", kCreated));
+                s.insert(CategoriesCompanion::insert(
+                    {.businessId = "b1", .name = "Drinks", .createdAt = kCreated}));
                 s.transaction([&] { s.insert(tea("p3")); });  // released into the failing one
                 s.insert(tea("p1"));                          // duplicate key
             });

@@ -1,6 +1,6 @@
 #include "data/sales/sales_fixture.h"
 #include "features/restaurant/data/kitchen_repository_impl.h"
-#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 
 namespace {
 
@@ -37,15 +37,16 @@ protected:
     QString order(int minutes, const std::vector<QString>& productIds,
                   std::optional<QString> tableName, std::optional<int64_t> tableNumber,
                   std::optional<QString> userId) {
-        now = QDateTime(QDate(2024, 5, 1), QTime(12, 0)).addSecs(60 * minutes);
+        clock->set(QDateTime(QDate(2024, 5, 1), QTime(12, 0)).addSecs(60 * minutes));
         std::vector<SaleLineDraft> lines;
         for (const QString& id : productIds) lines.push_back({id, 2, 1.00});
-        CompleteSaleOptions options;
-        options.orderStatus = "open";
-        options.tableName = tableName;
-        options.tableNumber = tableNumber;
-        return await(
-            dao->completeSale(false, business, "new", lines, {}, 0, 0, 0, userId, options));
+        return await(dao->completeSale({.businessId = business,
+                                        .lines = lines,
+                                        .itemStatus = "new",
+                                        .userId = userId,
+                                        .orderStatus = "open",
+                                        .tableName = tableName,
+                                        .tableNumber = tableNumber}));
     }
     std::vector<KitchenOrderItem> latest(bool history) {
         Recorder<std::vector<KitchenOrderItem>> recorder;

@@ -22,9 +22,9 @@ class QueryPlans : public SalesFixture {
 public:
     // For the table of paths below, which runs outside the test's own body.
     using SalesFixture::business;
+    using SalesFixture::clock;
     using SalesFixture::dao;
     using SalesFixture::db;
-    using SalesFixture::now;
     using SalesFixture::run;
     using SalesFixture::sell;
 
@@ -90,7 +90,7 @@ TEST_F(QueryPlans, HotPathsReadNoLargeTableWhole) {
          }},
         {"dashboard figures",
          [](QueryPlans& t) {
-             t.run([b = t.business, now = t.now](DbSession& s) {
+             t.run([b = t.business, now = t.clock->now()](DbSession& s) {
                  return queryDashboardStats(s, b, now);
              });
          }},
@@ -135,7 +135,9 @@ TEST_F(QueryPlans, HotPathsReadNoLargeTableWhole) {
 TEST_F(QueryPlans, DashboardCountsAndBalanceReadOnlyIndexes) {
     int checked = 0;
     for (const auto& [sql, scans] : scansOf([&] {
-             run([b = business, n = now](DbSession& s) { return queryDashboardStats(s, b, n); });
+             run([b = business, n = clock->now()](DbSession& s) {
+                 return queryDashboardStats(s, b, n);
+             });
          })) {
         if (!sql.contains("FROM products") && !sql.contains("balance_amount")) continue;
         ++checked;

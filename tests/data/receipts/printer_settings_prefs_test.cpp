@@ -7,7 +7,7 @@
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "core/storage/preferences_store.h"
-#include "core/utils/receipt_formatter.h"
+#include "features/sales/domain/receipt_formatter.h"
 #include "l10n/app_localizations.h"
 #include "support/future_waits.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "core/utils/receipt_formatter.h"
+#include "features/sales/domain/receipt_formatter.h"
 
 #include <gtest/gtest.h>
 

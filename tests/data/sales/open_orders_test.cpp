@@ -184,7 +184,7 @@ TEST_F(OpenOrders, RemovingAnItemGivesStockBackAndLeavesATombstone) {
     const QString id = openOrder({{soup, 2, 3.00}, {bread, 1, 1.00}});
     const QString soupItem = itemOf(items(id), soup).id();
 
-    now = now.addSecs(60);
+    clock->advance(60 * 1000);
     await(dao->removeOpenOrderItem(business, soupItem, id, QString("waiter")));
 
     ASSERT_EQ(items(id).size(), 1u);
@@ -199,7 +199,7 @@ TEST_F(OpenOrders, RemovingAnItemGivesStockBackAndLeavesATombstone) {
     EXPECT_EQ(std::get<QString>(*tombstone.find("business_id")), business);
     EXPECT_EQ(std::get<QString>(*tombstone.find("target_table")), "sale_items");
     EXPECT_EQ(std::get<QString>(*tombstone.find("target_row_id")), soupItem);
-    EXPECT_EQ(std::get<int64_t>(*tombstone.find("deleted_at")), now.toMSecsSinceEpoch());
+    EXPECT_EQ(std::get<int64_t>(*tombstone.find("deleted_at")), clock->now().toMSecsSinceEpoch());
     EXPECT_EQ(std::get<QString>(*tombstone.find("sync_status")), "pending");
     expectTotals(id, 1.00, 0.10, 0.06, 1.16);
 }

@@ -14,10 +14,14 @@ TEST_F(SaleCompletion, CashSaleWritesSaleItemsSplitStockAndJournalTogether) {
     const QString repair = addProduct({.name = "Repair", .stock = 0, .isService = true});
     const QString bag = addProduct({.name = "Bag", .stock = 0, .tracksStock = false});
 
-    const QString id = await(
-        dao->completeSale(true, business, "completed",
-                          {{cola, 1, 2.00}, {repair, 1, 5.00}, {cola, 2, 2.50}, {bag, 1, 0.10}},
-                          {{"  Cash ", 12.10}}, 0.50, 0, 0, QString("staff-1")));
+    const QString id = await(dao->completeSale(
+        {.businessId = business,
+         .lines = {{cola, 1, 2.00}, {repair, 1, 5.00}, {cola, 2, 2.50}, {bag, 1, 0.10}},
+         .payments = {{"  Cash ", 12.10}},
+         .itemStatus = "completed",
+         .enforceStock = true,
+         .discountAmount = 0.50,
+         .userId = QString("staff-1")}));
 
     const Sale s = sale(id);
     EXPECT_EQ(s.saleNumber(), "TM-T1-00001");
@@ -32,7 +36,7 @@ TEST_F(SaleCompletion, CashSaleWritesSaleItemsSplitStockAndJournalTogether) {
     EXPECT_DOUBLE_EQ(s.paidAmount(), s.finalAmount());
     EXPECT_DOUBLE_EQ(s.balanceAmount(), 0);
     EXPECT_EQ(s.userId(), QString("staff-1"));
-    EXPECT_EQ(s.createdAt(), now);
+    EXPECT_EQ(s.createdAt(), clock->now());
     EXPECT_EQ(s.syncStatus(), "pending");
 
     // Two lines of one product: one item, summed, at the later price, in the first place.
@@ -151,12 +155,13 @@ TEST_F(SaleCompletion, EachKindOfSaleIsBornInItsState) {
     const QString item = addProduct({.stock = 100});
     for (const SaleStateCase& c : cases) {
         SCOPED_TRACE(c.label);
-        CompleteSaleOptions options;
-        options.saleType = c.saleType;
-        options.orderStatus = c.orderStatus;
-        options.paidAmount = c.paidAmount;
-        const QString id = await(dao->completeSale(false, business, "completed", {{item, 8, 2.50}},
-                                                   c.payments, 0, 0, 0, std::nullopt, options));
+        const QString id = await(dao->completeSale({.businessId = business,
+                                                    .lines = {{item, 8, 2.50}},
+                                                    .payments = c.payments,
+                                                    .itemStatus = "completed",
+                                                    .orderStatus = c.orderStatus,
+                                                    .paidAmount = c.paidAmount,
+                                                    .saleType = c.saleType}));
         const Sale s = sale(id);
         EXPECT_EQ(s.paymentMethod(), c.paymentMethod);
         EXPECT_DOUBLE_EQ(s.paidAmount(), c.paid);
@@ -177,9 +182,11 @@ TEST_F(SaleCompletion, EachKindOfSaleIsBornInItsState) {
 TEST_F(SaleCompletion, AmountsAndStockAtTheirEdges) {
     // Each payment is rounded to cents on its own before the sum is compared.
     const QString a = addProduct({.stock = 2});
-    const QString id =
-        await(dao->completeSale(true, business, "completed", {{a, 2, 5.00}},
-                                {{"Cash", 3.333}, {"Card", 6.667}}, 0, 0, 0, std::nullopt));
+    const QString id = await(dao->completeSale({.businessId = business,
+                                                .lines = {{a, 2, 5.00}},
+                                                .payments = {{"Cash", 3.333}, {"Card", 6.667}},
+                                                .itemStatus = "completed",
+                                                .enforceStock = true}));
     EXPECT_DOUBLE_EQ(sale(id).finalAmount(), 10.00);
     EXPECT_EQ(stockOf(a), 0) << "a stock equal to the quantity sells out";
 
@@ -192,8 +199,13 @@ TEST_F(SaleCompletion, AmountsAndStockAtTheirEdges) {
     EXPECT_EQ(adjustments(b)[0].note(), "Sale #" + sale(id2).saleNumber());
 
     // Discount, service charge and tax are stored as given; the final amount follows.
-    const QString id3 = await(dao->completeSale(false, business, "completed", {{b, 1, 10.00}},
-                                                {{"Cash", 10.65}}, 1.00, 0.50, 1.15, std::nullopt));
+    const QString id3 = await(dao->completeSale({.businessId = business,
+                                                 .lines = {{b, 1, 10.00}},
+                                                 .payments = {{"Cash", 10.65}},
+                                                 .itemStatus = "completed",
+                                                 .discountAmount = 1.00,
+                                                 .serviceChargeAmount = 0.50,
+                                                 .taxAmount = 1.15}));
     const Sale s = sale(id3);
     EXPECT_DOUBLE_EQ(s.totalAmount(), 10.00);
     EXPECT_DOUBLE_EQ(s.serviceChargeAmount(), 0.50);
@@ -270,8 +282,11 @@ TEST_F(SaleCompletion, AFailureWritesNothingAndSaysWhy) {
     const auto before = writtenRows();
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(failureOf(dao->completeSale(c.enforceStock, business, "completed", c.lines,
-                                              c.payments, 0, 0, 0, std::nullopt)),
+        EXPECT_EQ(failureOf(dao->completeSale({.businessId = business,
+                                               .lines = c.lines,
+                                               .payments = c.payments,
+                                               .itemStatus = "completed",
+                                               .enforceStock = c.enforceStock})),
                   c.message);
         EXPECT_EQ(writtenRows(), before);
         EXPECT_EQ(stockOf(a), 1);
@@ -306,8 +321,11 @@ TEST_F(SaleCompletion, QuantitiesAndStockOutOfRangeAreRefusedWithTheQuantityErro
     const auto before = writtenRows();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(failureOf(dao->completeSale(c.enforceStock, business, "completed", c.lines,
-                                              {{"Cash", 1.00}}, 0, 0, 0, std::nullopt)),
+        EXPECT_EQ(failureOf(dao->completeSale({.businessId = business,
+                                               .lines = c.lines,
+                                               .payments = {{"Cash", 1.00}},
+                                               .itemStatus = "completed",
+                                               .enforceStock = c.enforceStock})),
                   quantityError);
         EXPECT_EQ(writtenRows(), before);
         EXPECT_EQ(stockOf(plenty), max);
@@ -338,8 +356,11 @@ TEST_F(SaleCompletion, ItemTotalsAreExactInMinorUnits) {
 TEST_F(SaleCompletion, ShortStockArrivesAsItsOwnTypeWithItsFigures) {
     const QString a = addProduct({.name = "Cola", .stock = 1});
     try {
-        await(dao->completeSale(true, business, "completed", {{a, 3, 1}}, {{"Cash", 3}}, 0, 0, 0,
-                                std::nullopt));
+        await(dao->completeSale({.businessId = business,
+                                 .lines = {{a, 3, 1}},
+                                 .payments = {{"Cash", 3}},
+                                 .itemStatus = "completed",
+                                 .enforceStock = true}));
         FAIL() << "the sale went through";
     } catch (const InsufficientStockException& e) {
         EXPECT_EQ(e.productName(), "Cola");
@@ -369,7 +390,10 @@ TEST_F(SaleCompletion, ADatabaseRefusalRollsBackTheWholeSale) {
 
 TEST_F(SaleCompletion, TheDatabaseHandsOutTheSaleEngineLikeItsOtherAccessObjects) {
     const QString item = addProduct({.stock = 5});
-    const QString id = await(db->saleDao().completeSale(
-        true, business, "completed", {{item, 2, 1.5}}, {{"Cash", 3}}, 0, 0, 0, std::nullopt));
+    const QString id = await(db->saleDao().completeSale({.businessId = business,
+                                                         .lines = {{item, 2, 1.5}},
+                                                         .payments = {{"Cash", 3}},
+                                                         .itemStatus = "completed",
+                                                         .enforceStock = true}));
     EXPECT_DOUBLE_EQ(sale(id).finalAmount(), 3);
 }

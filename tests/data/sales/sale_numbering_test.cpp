@@ -49,12 +49,16 @@ TEST_F(SaleNumbering, AForgottenDeviceFallsBackToTheBusinessDevices) {
     // A device made for a sale that then failed was rolled back with it.
     const QString other = addBusiness();
     const QString foreign = addProduct({}, other);
-    EXPECT_FALSE(failureOf(dao->completeSale(false, other, "completed", {{foreign, 1, 1}},
-                                             {{"Cash", 2}}, 0, 0, 0, std::nullopt))
+    EXPECT_FALSE(failureOf(dao->completeSale({.businessId = other,
+                                              .lines = {{foreign, 1, 1}},
+                                              .payments = {{"Cash", 2}},
+                                              .itemStatus = "completed"}))
                      .isEmpty());
     EXPECT_EQ(count("business_devices"), 1);
-    const QString fine = await(dao->completeSale(false, other, "completed", {{foreign, 1, 1}},
-                                                 {{"Cash", 1}}, 0, 0, 0, std::nullopt));
+    const QString fine = await(dao->completeSale({.businessId = other,
+                                                  .lines = {{foreign, 1, 1}},
+                                                  .payments = {{"Cash", 1}},
+                                                  .itemStatus = "completed"}));
     EXPECT_EQ(sale(fine).saleNumber(), "TM-T1-00001");
 }
 

@@ -9,27 +9,32 @@ protected:
         SalesFixture::SetUp();
         item = addProduct({.tracksStock = false});
         const QDateTime start(QDate(2024, 5, 1), QTime(8, 0));
-        auto at = [&](int hour) { now = start.addSecs(3600 * hour); };
-        CompleteSaleOptions credit;
-        credit.saleType = "credit";
+        auto at = [&](int hour) { clock->set(start.addSecs(3600 * hour)); };
+        const auto creditSale = [&](std::vector<PaymentSplitDraft> payments, double paid,
+                                    std::optional<QString> customer, std::optional<QString> user) {
+            return await(dao->completeSale({.businessId = business,
+                                            .lines = {{item, 1, 10}},
+                                            .payments = std::move(payments),
+                                            .itemStatus = "completed",
+                                            .userId = std::move(user),
+                                            .customerId = std::move(customer),
+                                            .paidAmount = paid,
+                                            .saleType = "credit"}));
+        };
 
         at(0);
         ids["S1"] = sell({{item, 1, 10}}, 10, QString("ann"));
         at(1);
         ids["S2"] = sell({{item, 1, 10}}, 10);
         at(2);
-        CompleteSaleOptions partial = credit;
-        partial.paidAmount = 4;
-        partial.customerId = "cust";
-        ids["S3"] = await(dao->completeSale(false, business, "completed", {{item, 1, 10}},
-                                            {{"Cash", 4}, {"Credit", 6}}, 0, 0, 0, QString("ann"),
-                                            partial));
+        ids["S3"] = creditSale({{"Cash", 4}, {"Credit", 6}}, 4, QString("cust"), QString("ann"));
         at(3);
-        ids["S4"] = await(dao->completeSale(false, business, "completed", {{item, 1, 10}},
-                                            {{"Credit", 10}}, 0, 0, 0, QString("bob"), credit));
+        ids["S4"] = creditSale({{"Credit", 10}}, 0, std::nullopt, QString("bob"));
         at(4);
-        ids["S5"] = await(dao->completeSale(false, business, "completed", {{item, 1, 10}},
-                                            {{" Cash ", 4}, {"Card", 6}}, 0, 0, 0, std::nullopt));
+        ids["S5"] = await(dao->completeSale({.businessId = business,
+                                             .lines = {{item, 1, 10}},
+                                             .payments = {{" Cash ", 4}, {"Card", 6}},
+                                             .itemStatus = "completed"}));
         at(5);
         ids["S6"] = sell({{item, 1, 10}}, 10, QString("bob"));
         await(dao->refundSale(business, ids["S6"], std::nullopt));
@@ -122,7 +127,7 @@ TEST_F(SaleQueriesTest, OpenOrdersAreFoundByIdButNeverListed) {
     ASSERT_TRUE(live.waitForCount(1));
     EXPECT_EQ(names(live.values.back()).join(","), "S1,S2,S3,S4,S5,S6");
 
-    now = hour(7);
+    clock->set(hour(7));
     ids["S7"] = sell({{item, 2, 5}}, 10);
     EXPECT_TRUE(live.waitForLatest([&](const auto& list) { return list.size() == 7; }));
     EXPECT_EQ(names(live.values.back()).join(","), "S1,S2,S3,S4,S5,S6,S7");

@@ -6,12 +6,12 @@ class RefundsAndBalances : public SalesFixture {
 protected:
     // A credit sale of 20.00 with 5.00 paid now: balance 15.00.
     QString creditSale() {
-        CompleteSaleOptions options;
-        options.saleType = "credit";
-        options.paidAmount = 5;
-        return await(dao->completeSale(
-            false, business, "completed", {{addProduct({.tracksStock = false}), 1, 20.00}},
-            {{"Cash", 5}, {"Credit", 15}}, 0, 0, 0, std::nullopt, options));
+        return await(dao->completeSale({.businessId = business,
+                                        .lines = {{addProduct({.tracksStock = false}), 1, 20.00}},
+                                        .payments = {{"Cash", 5}, {"Credit", 15}},
+                                        .itemStatus = "completed",
+                                        .paidAmount = 5,
+                                        .saleType = "credit"}));
     }
 };
 
@@ -23,7 +23,7 @@ TEST_F(RefundsAndBalances, ARefundGivesTrackedStockBackAndMarksTheSale) {
     EXPECT_EQ(stockOf(a), -2) << "sold below zero while selling out of stock is allowed";
     const Sale before = sale(id);
 
-    now = now.addSecs(3600);
+    clock->advance(3600 * 1000);
     await(dao->refundSale(business, id, QString("manager")));
 
     EXPECT_EQ(stockOf(a), 1);
@@ -36,12 +36,12 @@ TEST_F(RefundsAndBalances, ARefundGivesTrackedStockBackAndMarksTheSale) {
         EXPECT_EQ(journal[1].reasonCode(), "sale_refund");
         EXPECT_EQ(journal[1].note(), "Refund sale #" + before.saleNumber());
         EXPECT_EQ(journal[1].userId(), QString("manager"));
-        EXPECT_EQ(journal[1].createdAt(), now);
+        EXPECT_EQ(journal[1].createdAt(), clock->now());
     }
     EXPECT_TRUE(adjustments(service).empty());
 
     const Sale after = sale(id);
-    EXPECT_EQ(after.refundedAt(), now);
+    EXPECT_EQ(after.refundedAt(), clock->now());
     EXPECT_DOUBLE_EQ(after.finalAmount(), before.finalAmount());
     EXPECT_DOUBLE_EQ(after.paidAmount(), before.paidAmount());
     EXPECT_EQ(after.paymentStatus(), before.paymentStatus());

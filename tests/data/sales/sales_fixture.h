@@ -23,6 +23,7 @@
 #include "support/print_qstring.h"
 #include "support/stream_recorder.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 struct ProductSeed {
     QString name = QStringLiteral("Cola");
@@ -48,8 +49,8 @@ class SalesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         preferences = std::make_shared<PreferencesStore>(dir.file("preferences.json"));
-        db = std::make_unique<AppDatabase>(dir.file("tallymar.db.sqlite"), preferences);
-        dao = std::make_unique<SaleDao>(*db, [this] { return now; });
+        db = std::make_unique<AppDatabase>(dir.file("tallymar.db.sqlite"), preferences, clock);
+        dao = std::make_unique<SaleDao>(*db);
         business = addBusiness();
     }
 
@@ -90,19 +91,24 @@ protected:
 
     // A closed cash sale paid in full with "Cash".
     QString sell(const std::vector<SaleLineDraft>& lines, double total,
-                 std::optional<QString> userId = std::nullopt, CompleteSaleOptions options = {}) {
-        return await(dao->completeSale(false, business, QStringLiteral("completed"), lines,
-                                       {{QStringLiteral("Cash"), total}}, 0, 0, 0, userId,
-                                       options));
+                 std::optional<QString> userId = std::nullopt) {
+        return await(dao->completeSale({.businessId = business,
+                                        .lines = lines,
+                                        .payments = {{QStringLiteral("Cash"), total}},
+                                        .itemStatus = QStringLiteral("completed"),
+                                        .userId = userId}));
     }
     QString openOrder(const std::vector<SaleLineDraft>& lines, double discount = 0,
                       double serviceCharge = 0, double tax = 0) {
-        CompleteSaleOptions options;
-        options.orderStatus = QStringLiteral("open");
-        options.tableName = QStringLiteral("Patio");
-        options.tableNumber = 4;
-        return await(dao->completeSale(false, business, QStringLiteral("new"), lines, {}, discount,
-                                       serviceCharge, tax, std::nullopt, options));
+        return await(dao->completeSale({.businessId = business,
+                                        .lines = lines,
+                                        .itemStatus = QStringLiteral("new"),
+                                        .discountAmount = discount,
+                                        .serviceChargeAmount = serviceCharge,
+                                        .taxAmount = tax,
+                                        .orderStatus = QStringLiteral("open"),
+                                        .tableName = QStringLiteral("Patio"),
+                                        .tableNumber = 4}));
     }
 
     Product product(const QString& id) {
@@ -141,6 +147,7 @@ protected:
     std::shared_ptr<PreferencesStore> preferences;
     std::unique_ptr<AppDatabase> db;
     std::unique_ptr<SaleDao> dao;
-    QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+    std::shared_ptr<TestClock> clock =
+        std::make_shared<TestClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0)));
     QString business;
 };

@@ -7,10 +7,12 @@ namespace {
 class SalesRepositoryTest : public SalesFixture {
 protected:
     QString checkout(SalesRepository& repository, const QString& productId) {
-        return await(
-            repository.completeSale(false, business, QString("cust"),
-                                    {{productId, "Tea", 0.10, 1}, {productId, "Tea", 0.10, 2}},
-                                    {{"Cash", 0.30}}, 0, 0, 0, 0, "cash", QString("ann")));
+        return await(repository.completeSale(
+            {.businessId = business,
+             .lines = {{productId, "Tea", 0.10, 1}, {productId, "Tea", 0.10, 2}},
+             .payments = {{"Cash", 0.30}},
+             .customerId = QString("cust"),
+             .userId = QString("ann")}));
     }
 };
 
@@ -40,8 +42,10 @@ TEST_F(SalesRepositoryTest, CartLinesAreMergedByTheEngineAndItemsGetTheKitchenSt
     SalesRepositoryImpl kitchen(*db, true);
     EXPECT_EQ(await(kitchen.getItemsForSale(checkout(kitchen, tea)))[0].itemStatus, "new");
 
-    const QString order = await(retail.createOpenOrder(false, business, {{tea, "Tea", 2.00, 1}},
-                                                       QString("Patio"), 4, 0, 0, 0, std::nullopt));
+    const QString order = await(retail.createOpenOrder({.businessId = business,
+                                                        .lines = {{tea, "Tea", 2.00, 1}},
+                                                        .tableName = QString("Patio"),
+                                                        .tableNumber = 4}));
     const SaleEntity open = *await(retail.getSaleById(order));
     EXPECT_EQ(open.orderStatus, "open");
     EXPECT_EQ(open.paymentMethod, "Pending");
@@ -67,9 +71,12 @@ TEST_F(SalesRepositoryTest, FiltersReachEachListOnlyWhereTheyApply) {
     const QString tea = addProduct({.tracksStock = false});
     SalesRepositoryImpl repository(*db, false);
     const QString cash = checkout(repository, tea);
-    const QString credit = await(repository.completeSale(
-        false, business, std::nullopt, {{tea, "Tea", 5.00, 1}}, {{"Card", 2.00}, {"Credit", 3.00}},
-        0, 2.00, 0, 0, "credit", std::nullopt));
+    const QString credit =
+        await(repository.completeSale({.businessId = business,
+                                       .lines = {{tea, "Tea", 5.00, 1}},
+                                       .payments = {{"Card", 2.00}, {"Credit", 3.00}},
+                                       .paidAmount = 2.00,
+                                       .saleType = "credit"}));
     EXPECT_EQ(await(repository.getSaleById(credit))->paymentStatus, "partial");
 
     // The sales list ignores the payment method; the payment lines ignore status and customer.
@@ -104,8 +111,10 @@ TEST_F(SalesRepositoryTest, FiltersReachEachListOnlyWhereTheyApply) {
 TEST_F(SalesRepositoryTest, EngineErrorsPassThroughUnchanged) {
     const QString tea = addProduct({.name = "Tea", .stock = 1});
     SalesRepositoryImpl repository(*db, false);
-    EXPECT_THROW(await(repository.completeSale(true, business, std::nullopt, {{tea, "Tea", 1, 2}},
-                                               {{"Cash", 2}}, 0, 0, 0, 0, "cash", std::nullopt)),
+    EXPECT_THROW(await(repository.completeSale({.businessId = business,
+                                                .lines = {{tea, "Tea", 1, 2}},
+                                                .payments = {{"Cash", 2}},
+                                                .enforceStock = true})),
                  InsufficientStockException);
     EXPECT_EQ(failureOf(repository.refundSale(business, "nope", std::nullopt)),
               "Bad state: Sale not found");

@@ -21,7 +21,7 @@ const QDateTime kCreated(QDate(2024, 5, 1), QTime(14, 3, 9), Qt::LocalTime);
 }  // namespace
 
 TEST(ChangeSet, InsertNamesItsColumnsAndCopyWithSetsTheId) {
-    const auto change = BusinessesCompanion::insert("Shop", kCreated);
+    const auto change = BusinessesCompanion::insert({.name = "Shop", .createdAt = kCreated});
     EXPECT_EQ(names(change.toColumns()), QStringList({"name", "created_at"}));
 
     const auto withId = change.copyWith({.id = "b-1"});
@@ -68,7 +68,11 @@ TEST(ChangeSet, NonFiniteMoneyIsRefusedBeforeAnyStatement) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (double bad : {nan, inf, -inf}) {
-        const auto change = ProductsCompanion::insert("b1", "Tea", bad, kCreated, kCreated);
+        const auto change = ProductsCompanion::insert({.businessId = "b1",
+                                                       .name = "Tea",
+                                                       .price = bad,
+                                                       .createdAt = kCreated,
+                                                       .updatedAt = kCreated});
         EXPECT_THROW(change.toColumns(), UnsupportedOperationError);
         EXPECT_THROW(validateIntegrity(change, true), UnsupportedOperationError);
     }
@@ -76,7 +80,9 @@ TEST(ChangeSet, NonFiniteMoneyIsRefusedBeforeAnyStatement) {
     EXPECT_TRUE(db.connection().query("SELECT * FROM products").empty());
 
     // A date-time without an instant would be stored as some arbitrary second.
-    EXPECT_THROW(BusinessDevicesCompanion::insert("b1", "T1", QDateTime()).toColumns(),
+    EXPECT_THROW(BusinessDevicesCompanion::insert(
+                     {.businessId = "b1", .deviceCode = "T1", .createdAt = QDateTime()})
+                     .toColumns(),
                  ArgumentError);
 }
 
@@ -84,9 +90,9 @@ TEST(ChangeSet, NonFiniteMoneyIsRefusedBeforeAnyStatement) {
 TEST(ChangeSet, EmptyWritesNullAbsentKeepsTheStoredValue) {
     SchemaTestDb db;
     const QString id = db.insert(
-        businessesTable(),
-        BusinessesCompanion::insert("Shop", kCreated, {.logo = "logo.png", .phone = "555"})
-            .toColumns());
+        businessesTable(), BusinessesCompanion::insert({.name = "Shop", .createdAt = kCreated},
+                                                       {.logo = "logo.png", .phone = "555"})
+                               .toColumns());
     db.update(businessesTable(), id, BusinessesCompanion({.logo = std::nullopt}).toColumns());
     const auto b = BusinessesData::fromRow(db.row(businessesTable(), id));
     EXPECT_FALSE(b.logo());
@@ -95,7 +101,11 @@ TEST(ChangeSet, EmptyWritesNullAbsentKeepsTheStoredValue) {
 
 TEST(ChangeSet, EqualityComparesTheColumnsTheyWouldWrite) {
     const auto at = [](double price) {
-        return ProductsCompanion::insert("b1", "Tea", price, kCreated, kCreated);
+        return ProductsCompanion::insert({.businessId = "b1",
+                                          .name = "Tea",
+                                          .price = price,
+                                          .createdAt = kCreated,
+                                          .updatedAt = kCreated});
     };
     // Both are 100 minor units.
     EXPECT_EQ(at(1.001), at(1.004));
@@ -135,7 +145,8 @@ TEST(ChangeSet, EqualityComparesTheColumnsTheyWouldWrite) {
 
 TEST(ChangeSet, TextFormShowsEveryMemberAndRowidLast) {
     const QDateTime c = kCreated;
-    EXPECT_EQ(CategoriesCompanion::insert("b1", "Drinks", c).toString(),
+    EXPECT_EQ(CategoriesCompanion::insert({.businessId = "b1", .name = "Drinks", .createdAt = c})
+                  .toString(),
               "CategoriesCompanion(id: Value.absent(), businessId: Value(b1), name: "
               "Value(Drinks), iconName: Value.absent(), createdAt: Value(2024-05-01 "
               "14:03:09.000), syncStatus: Value.absent(), rowid: Value.absent())");

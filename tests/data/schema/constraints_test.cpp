@@ -10,7 +10,15 @@ namespace {
 const QDateTime kAt(QDate(2024, 5, 1), QTime(9, 0), Qt::LocalTime);
 
 SalesCompanion sale(QString business, QString device, int64_t sequence, QString number) {
-    return SalesCompanion::insert(business, 1, 1, "Cash", kAt, device, "T1", sequence, number);
+    return SalesCompanion::insert({.businessId = business,
+                                   .totalAmount = 1,
+                                   .finalAmount = 1,
+                                   .paymentMethod = "Cash",
+                                   .createdAt = kAt,
+                                   .deviceId = device,
+                                   .deviceCode = "T1",
+                                   .deviceSequence = sequence,
+                                   .saleNumber = number});
 }
 
 bool accepted(SchemaTestDb& db, const TableInfo& table, const ColumnValues& columns) {
@@ -36,17 +44,35 @@ TEST(Constraints, CompositeUniqueKeys) {
     };
     const Step steps[] = {
         {"first device T1", businessDevicesTable(),
-         BusinessDevicesCompanion::insert("b1", "T1", kAt).toColumns(), true},
+         BusinessDevicesCompanion::insert(
+             {.businessId = "b1", .deviceCode = "T1", .createdAt = kAt})
+             .toColumns(),
+         true},
         {"T1 again in the same business", businessDevicesTable(),
-         BusinessDevicesCompanion::insert("b1", "T1", kAt).toColumns(), false},
+         BusinessDevicesCompanion::insert(
+             {.businessId = "b1", .deviceCode = "T1", .createdAt = kAt})
+             .toColumns(),
+         false},
         {"T1 in another business", businessDevicesTable(),
-         BusinessDevicesCompanion::insert("b2", "T1", kAt).toColumns(), true},
+         BusinessDevicesCompanion::insert(
+             {.businessId = "b2", .deviceCode = "T1", .createdAt = kAt})
+             .toColumns(),
+         true},
         {"table Patio", restaurantTablesTable(),
-         RestaurantTablesCompanion::insert("b1", "Patio", 1, kAt).toColumns(), true},
+         RestaurantTablesCompanion::insert(
+             {.businessId = "b1", .name = "Patio", .tableNumber = 1, .createdAt = kAt})
+             .toColumns(),
+         true},
         {"Patio again", restaurantTablesTable(),
-         RestaurantTablesCompanion::insert("b1", "Patio", 2, kAt).toColumns(), false},
+         RestaurantTablesCompanion::insert(
+             {.businessId = "b1", .name = "Patio", .tableNumber = 2, .createdAt = kAt})
+             .toColumns(),
+         false},
         {"Patio elsewhere", restaurantTablesTable(),
-         RestaurantTablesCompanion::insert("b2", "Patio", 1, kAt).toColumns(), true},
+         RestaurantTablesCompanion::insert(
+             {.businessId = "b2", .name = "Patio", .tableNumber = 1, .createdAt = kAt})
+             .toColumns(),
+         true},
         {"sale 1 of d1", salesTable(), sale("b1", "d1", 1, "TM-T1-00001").toColumns(), true},
         {"sale 1 of d2", salesTable(), sale("b1", "d2", 1, "TM-T2-00001").toColumns(), true},
         {"sequence 1 of d1 again", salesTable(), sale("b1", "d1", 1, "TM-T1-00009").toColumns(),

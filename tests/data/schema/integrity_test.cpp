@@ -122,8 +122,12 @@ TEST(Integrity, ARefusedInsertNeverReachesSqlite) {
     }
 
     // The insert constructor always gives the required members.
-    EXPECT_NO_THROW(
-        validateIntegrity(ProductsCompanion::insert("b1", "Tea", 2.0, kCreated, kCreated), true));
+    EXPECT_NO_THROW(validateIntegrity(ProductsCompanion::insert({.businessId = "b1",
+                                                                 .name = "Tea",
+                                                                 .price = 2.0,
+                                                                 .createdAt = kCreated,
+                                                                 .updatedAt = kCreated}),
+                                      true));
 }
 
 // The refusal message goes to logs and error notices: secrets stay masked there, while

@@ -15,7 +15,7 @@ QDateTime localTime(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
 TEST(RowReader, BusinessWithOnlyRequiredColumnsGetsEveryDefault) {
     SchemaTestDb db;
     const QDateTime created = localTime(2024, 5, 1, 14, 3, 9);
-    const auto change = BusinessesCompanion::insert("Corner Shop", created);
+    const auto change = BusinessesCompanion::insert({.name = "Corner Shop", .createdAt = created});
     const QString id = db.insert(businessesTable(), change.toColumns());
 
     const auto b = BusinessesData::fromRow(db.row(businessesTable(), id));
@@ -39,8 +39,15 @@ TEST(RowReader, BusinessWithOnlyRequiredColumnsGetsEveryDefault) {
 
 TEST(RowReader, SaleWithOnlyRequiredColumnsGetsEveryDefault) {
     SchemaTestDb db;
-    const auto sale = SalesCompanion::insert(
-        "b1", 12.34, 12.34, "Cash", localTime(2024, 5, 1, 9, 0, 0), "d1", "T1", 1, "TM-T1-00001");
+    const auto sale = SalesCompanion::insert({.businessId = "b1",
+                                              .totalAmount = 12.34,
+                                              .finalAmount = 12.34,
+                                              .paymentMethod = "Cash",
+                                              .createdAt = localTime(2024, 5, 1, 9, 0, 0),
+                                              .deviceId = "d1",
+                                              .deviceCode = "T1",
+                                              .deviceSequence = 1,
+                                              .saleNumber = "TM-T1-00001"});
     const QString id = db.insert(salesTable(), sale.toColumns());
     const auto stored = db.connection().query("SELECT total_amount FROM sales");
     EXPECT_EQ(std::get<int64_t>(stored.at(0).at(0)), 1234);
@@ -57,15 +64,17 @@ TEST(RowReader, SaleWithOnlyRequiredColumnsGetsEveryDefault) {
                  s.diningTableNumber());
     EXPECT_EQ(s.syncStatus(), "pending");
 
-    const auto line = SaleItemsCompanion::insert(id, "p1", 2, 1.5, 3.0);
+    const auto line = SaleItemsCompanion::insert(
+        {.saleId = id, .productId = "p1", .quantity = 2, .price = 1.5, .total = 3.0});
     const QString lineId = db.insert(saleItemsTable(), line.toColumns());
     EXPECT_EQ(SaleItem::fromRow(db.row(saleItemsTable(), lineId)).itemStatus(), "completed");
 }
 
 TEST(RowReader, AnInsertThatSetsTheIdKeepsIt) {
     SchemaTestDb db;
-    const auto change =
-        CategoriesCompanion::insert("b1", "Drinks", localTime(2024, 1, 1, 0, 0, 0), {.id = "c-1"});
+    const auto change = CategoriesCompanion::insert(
+        {.businessId = "b1", .name = "Drinks", .createdAt = localTime(2024, 1, 1, 0, 0, 0)},
+        {.id = "c-1"});
     EXPECT_EQ(db.insert(categoriesTable(), change.toColumns()), "c-1");
     EXPECT_EQ(Category::fromRow(db.row(categoriesTable(), "c-1")).iconName(), "restaurant");
 }
@@ -81,16 +90,20 @@ TEST(RowReader, MoneyColumnsStoreMinorUnits) {
     };
     for (const Case& c : {Case{19.999, 2000, 20.0}, Case{19.99, 1999, 19.99}, Case{500, 50000, 500},
                           Case{-0.125, -13, -0.13}}) {
-        const QString id = db.insert(
-            productsTable(), ProductsCompanion::insert("b1", "Tea", c.price, t, t).toColumns());
+        const QString id = db.insert(productsTable(), ProductsCompanion::insert({.businessId = "b1",
+                                                                                 .name = "Tea",
+                                                                                 .price = c.price,
+                                                                                 .createdAt = t,
+                                                                                 .updatedAt = t})
+                                                          .toColumns());
         const auto raw = db.connection().query("SELECT price FROM products WHERE id = ?", {id});
         EXPECT_EQ(std::get<int64_t>(raw.at(0).at(0)), c.stored) << c.price;
         EXPECT_EQ(Product::fromRow(db.row(productsTable(), id)).price(), c.readBack) << c.price;
     }
 
     // A 10 % discount in "percent" mode is money too.
-    const auto business =
-        BusinessesCompanion::insert("B", t, {.discountMode = "percent", .discountValue = 10.0});
+    const auto business = BusinessesCompanion::insert(
+        {.name = "B", .createdAt = t}, {.discountMode = "percent", .discountValue = 10.0});
     const QString b = db.insert(businessesTable(), business.toColumns());
     EXPECT_EQ(std::get<int64_t>(
                   db.connection().query("SELECT discount_value FROM businesses").at(0).at(0)),
@@ -123,7 +136,9 @@ TEST(RowReader, DateTimesAreWholeSecondsReadAsLocalTime) {
     for (const auto& c : cases) {
         const QString id = db.insert(
             businessDevicesTable(),
-            BusinessDevicesCompanion::insert("b1", "T" + QString::number(c.seconds), c.written)
+            BusinessDevicesCompanion::insert({.businessId = "b1",
+                                              .deviceCode = "T" + QString::number(c.seconds),
+                                              .createdAt = c.written})
                 .toColumns());
         const auto raw =
             db.connection().query("SELECT created_at FROM business_devices WHERE id = ?", {id});
@@ -140,7 +155,9 @@ TEST(RowReader, BooleansReadAnythingButZeroAsTrue) {
     const QDateTime t = localTime(2024, 5, 1, 8, 0, 0);
     const QString id = db.insert(
         productsTable(),
-        ProductsCompanion::insert("b1", "Tea", 1.0, t, t, {.isAvailable = false, .isService = true})
+        ProductsCompanion::insert(
+            {.businessId = "b1", .name = "Tea", .price = 1.0, .createdAt = t, .updatedAt = t},
+            {.isAvailable = false, .isService = true})
             .toColumns());
     const auto p = Product::fromRow(db.row(productsTable(), id));
     EXPECT_FALSE(p.isAvailable());
@@ -162,10 +179,21 @@ TEST(RowReader, PrefixedColumnsOfAJoin) {
     SchemaTestDb db;
     const QDateTime t = localTime(2024, 5, 1, 8, 0, 0);
     const QString sale = db.insert(
-        salesTable(), SalesCompanion::insert("b1", 5, 5, "Cash", t, "d1", "T1", 7, "TM-T1-00007",
+        salesTable(), SalesCompanion::insert({.businessId = "b1",
+                                              .totalAmount = 5,
+                                              .finalAmount = 5,
+                                              .paymentMethod = "Cash",
+                                              .createdAt = t,
+                                              .deviceId = "d1",
+                                              .deviceCode = "T1",
+                                              .deviceSequence = 7,
+                                              .saleNumber = "TM-T1-00007"},
                                              {.diningTableName = "Patio", .diningTableNumber = 4})
                           .toColumns());
-    db.insert(saleItemsTable(), SaleItemsCompanion::insert(sale, "p1", 1, 5, 5).toColumns());
+    db.insert(saleItemsTable(),
+              SaleItemsCompanion::insert(
+                  {.saleId = sale, .productId = "p1", .quantity = 1, .price = 5, .total = 5})
+                  .toColumns());
 
     QStringList select;
     for (const auto& [table, prefix] : {std::pair{&salesTable(), "s"}, {&saleItemsTable(), "i"}}) {
@@ -188,7 +216,8 @@ TEST(RowReader, PrefixedColumnsOfAJoin) {
 TEST(RowReader, AMissingOrNullRequiredColumnStopsTheRead) {
     SchemaTestDb db;
     const QString id = db.insert(
-        syncStatesTable(), SyncStatesCompanion::insert("b1", {.lastError = "timeout"}).toColumns());
+        syncStatesTable(),
+        SyncStatesCompanion::insert({.businessId = "b1"}, {.lastError = "timeout"}).toColumns());
     const auto full = SyncState::fromRow(db.row(syncStatesTable(), id));
     EXPECT_EQ(full.lastError(), "timeout");
     EXPECT_FALSE(full.lastPullAt());

@@ -46,7 +46,11 @@ TEST(RowRecord, TextsOfValues) {
 TEST(RowRecord, TwoReadsOfOneRowAreEqualWithEqualHashes) {
     SchemaTestDb db;
     const QString id = db.insert(
-        productsTable(), ProductsCompanion::insert("b1", "Tea", 2.5, kCreated, kCreated,
+        productsTable(), ProductsCompanion::insert({.businessId = "b1",
+                                                    .name = "Tea",
+                                                    .price = 2.5,
+                                                    .createdAt = kCreated,
+                                                    .updatedAt = kCreated},
                                                    {.description = "Green", .costPrice = 1.25})
                              .toColumns());
     const Product a = Product::fromRow(db.row(productsTable(), id));
@@ -98,7 +102,8 @@ TEST(RowRecord, ToJsonUsesFieldNamesInMemberOrder) {
     SchemaTestDb db;
     const QString id =
         db.insert(syncStatesTable(),
-                  SyncStatesCompanion::insert("b1", {.lastPulledCursor = 9, .lastPushAt = kCreated})
+                  SyncStatesCompanion::insert({.businessId = "b1"},
+                                              {.lastPulledCursor = 9, .lastPushAt = kCreated})
                       .toColumns());
     const auto json = SyncState::fromRow(db.row(syncStatesTable(), id)).toJson();
     EXPECT_EQ(json.dump(),
@@ -118,7 +123,8 @@ TEST(RowRecord, ToJsonUsesFieldNamesInMemberOrder) {
     EXPECT_EQ(BusinessesData::fromRow(
                   db.row(businessesTable(),
                          db.insert(businessesTable(),
-                                   BusinessesCompanion::insert("B", kCreated, {.taxPercent = 7.5})
+                                   BusinessesCompanion::insert({.name = "B", .createdAt = kCreated},
+                                                               {.taxPercent = 7.5})
                                        .toColumns())))
                   .toJson()["taxPercent"],
               7.5);

@@ -26,8 +26,10 @@ void CustomerDao::seedWalkInForBusiness(DbSession& s, const QString& businessId)
     walkIn.email = std::optional<QString>();
     walkIn.note = std::optional<QString>();
     walkIn.isWalkIn = true;
-    s.insert(CustomersCompanion::insert(businessId, QStringLiteral("Walk-In Customer"),
-                                        QDateTime::currentDateTime(), std::move(walkIn)));
+    s.insert(CustomersCompanion::insert({.businessId = businessId,
+                                         .name = QStringLiteral("Walk-In Customer"),
+                                         .createdAt = s.clock().now()},
+                                        std::move(walkIn)));
 }
 
 QString CustomerDao::insertCustomer(DbSession& s, const CustomersCompanion& changeSet) {

@@ -20,7 +20,7 @@ bool ExpenseDao::updateExpense(DbSession& s, const ExpensesCompanion& changeSet)
 }
 
 void ExpenseDao::softDeleteById(DbSession& s, const QString& id) {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = s.clock().now();
     ExpensesCompanion::Fields removed;
     removed.updatedAt = now;
     removed.deletedAt = std::optional<QDateTime>(now);

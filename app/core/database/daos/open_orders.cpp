@@ -60,8 +60,12 @@ void SaleEngine::addItemsToOpenOrder(bool enforceStock, const QString& businessI
             SaleItemsCompanion::InsertFields fresh;
             fresh.itemStatus = QStringLiteral("new");
             session_.insert(SaleItemsCompanion::insert(
-                saleId, product->id(), line.quantity, line.unitPrice,
-                double(itemTotalMinor(line.quantity, line.unitPrice)) / 100.0, fresh));
+                {.saleId = saleId,
+                 .productId = product->id(),
+                 .quantity = line.quantity,
+                 .price = line.unitPrice,
+                 .total = fromMinorUnits(itemTotalMinor(line.quantity, line.unitPrice))},
+                fresh));
             if (countsStock(*product)) {
                 moveStock(*product, -line.quantity, QStringLiteral("pos_sale"), note, userId, at);
             }
@@ -95,7 +99,7 @@ void SaleEngine::updateOpenOrderItemQuantity(const QString& businessId, const QS
         const QDateTime at = now();
         SaleItemsCompanion::Fields edited;
         edited.quantity = quantity;
-        edited.total = double(itemTotalMinor(quantity, item->price())) / 100.0;
+        edited.total = fromMinorUnits(itemTotalMinor(quantity, item->price()));
         edited.syncStatus = QStringLiteral("pending");
         session_.update(SaleItemsCompanion(edited), QStringLiteral("id = ?"), {itemId});
         if (countsStock(*product)) {
@@ -163,8 +167,10 @@ void SaleEngine::closeOpenOrder(const QString& businessId,
             }
         }
         for (const PaymentSplitDraft& payment : payments) {
-            session_.insert(SalePaymentSplitsCompanion::insert(saleId, payment.methodName.trimmed(),
-                                                               payment.amount));
+            session_.insert(
+                SalePaymentSplitsCompanion::insert({.saleId = saleId,
+                                                    .methodName = payment.methodName.trimmed(),
+                                                    .amount = payment.amount}));
         }
         SalesCompanion::Fields closed;
         closed.paymentMethod = paymentMethodSummary(payments);
@@ -219,12 +225,12 @@ bool SaleEngine::reconcileOpenOrderTotals(const QString& businessId, const QStri
         return false;
     }
     SalesCompanion::Fields totals;
-    totals.totalAmount = double(subtotal) / 100.0;
-    totals.discountAmount = double(discount) / 100.0;
-    totals.serviceChargeAmount = double(serviceCharge) / 100.0;
-    totals.taxAmount = double(tax) / 100.0;
-    totals.finalAmount = double(finalAmount) / 100.0;
-    totals.balanceAmount = double(finalAmount) / 100.0;
+    totals.totalAmount = fromMinorUnits(subtotal);
+    totals.discountAmount = fromMinorUnits(discount);
+    totals.serviceChargeAmount = fromMinorUnits(serviceCharge);
+    totals.taxAmount = fromMinorUnits(tax);
+    totals.finalAmount = fromMinorUnits(finalAmount);
+    totals.balanceAmount = fromMinorUnits(finalAmount);
     totals.syncStatus = QStringLiteral("pending");
     session_.update(SalesCompanion(totals), QStringLiteral("id = ?"), {saleId});
     return true;

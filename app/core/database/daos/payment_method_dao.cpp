@@ -21,8 +21,8 @@ void PaymentMethodDao::seedDefaultsForBusiness(DbSession& s, const QString& busi
     for (const auto& [name, sortOrder] : defaults) {
         PaymentMethodsCompanion::InsertFields extra;
         extra.sortOrder = sortOrder;
-        s.insert(PaymentMethodsCompanion::insert(businessId, QString::fromLatin1(name),
-                                                 std::move(extra)));
+        s.insert(PaymentMethodsCompanion::insert(
+            {.businessId = businessId, .name = QString::fromLatin1(name)}, std::move(extra)));
     }
 }
 
@@ -39,7 +39,7 @@ int64_t PaymentMethodDao::countActiveForBusiness(DbSession& s, const QString& bu
 
 void PaymentMethodDao::softDeleteById(DbSession& s, const QString& id) {
     PaymentMethodsCompanion::Fields removed;
-    removed.deletedAt = std::optional<QDateTime>(QDateTime::currentDateTime());
+    removed.deletedAt = std::optional<QDateTime>(s.clock().now());
     s.update(PaymentMethodsCompanion(std::move(removed)), QStringLiteral("id = ?"), {id});
 }
 

@@ -23,7 +23,7 @@ std::vector<RestaurantTable> RestaurantTableDao::listActiveByBusiness(DbSession&
 
 void RestaurantTableDao::seedDefaultsForBusiness(DbSession& s, const QString& businessId) {
     const std::vector<RestaurantTable> existing = allOfBusiness(s, businessId);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = s.clock().now();
     bool hasTakeaway = false;
     for (const RestaurantTable& table : existing) {
         if (table.tableNumber() == 0 ||
@@ -34,13 +34,19 @@ void RestaurantTableDao::seedDefaultsForBusiness(DbSession& s, const QString& bu
     if (!hasTakeaway) {
         RestaurantTablesCompanion::InsertFields extra;
         extra.capacity = int64_t(1);
-        s.insert(RestaurantTablesCompanion::insert(businessId, QStringLiteral("Takeaway"), 0, now,
+        s.insert(RestaurantTablesCompanion::insert({.businessId = businessId,
+                                                    .name = QStringLiteral("Takeaway"),
+                                                    .tableNumber = 0,
+                                                    .createdAt = now},
                                                    std::move(extra)));
     }
     if (existing.empty()) {
         for (int64_t n : {1, 2}) {
             s.insert(RestaurantTablesCompanion::insert(
-                businessId, QStringLiteral("Table ") + QString::number(n), n, now));
+                {.businessId = businessId,
+                 .name = QStringLiteral("Table ") + QString::number(n),
+                 .tableNumber = n,
+                 .createdAt = now}));
         }
     }
 }

@@ -9,23 +9,31 @@
 #include "core/utils/cents_rounding.h"
 #include "core/utils/checked_int64.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/money_minor_units.h"
 
 namespace {
 SaleItemsCompanion itemInsert(const QString& saleId, const SaleLineDraft& line,
                               int64_t lineTotalMinor, const QString& itemStatus) {
     SaleItemsCompanion::InsertFields optional;
     optional.itemStatus = itemStatus;
-    return SaleItemsCompanion::insert(saleId, line.productId, line.quantity, line.unitPrice,
-                                      double(lineTotalMinor) / 100.0, optional);
+    return SaleItemsCompanion::insert({.saleId = saleId,
+                                       .productId = line.productId,
+                                       .quantity = line.quantity,
+                                       .price = line.unitPrice,
+                                       .total = fromMinorUnits(lineTotalMinor)},
+                                      optional);
 }
 }  // namespace
 
-QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
-                                 const QString& itemStatus, const std::vector<SaleLineDraft>& lines,
-                                 const std::vector<PaymentSplitDraft>& payments,
-                                 double discountAmount, double serviceChargeAmount,
-                                 double taxAmount, const std::optional<QString>& userId,
-                                 const CompleteSaleOptions& options) {
+QString SaleEngine::completeSale(const CompleteSaleRequest& request) {
+    const CompleteSaleRequest& options = request;
+    const QString& businessId = request.businessId;
+    const std::vector<SaleLineDraft>& lines = request.lines;
+    const std::vector<PaymentSplitDraft>& payments = request.payments;
+    const double discountAmount = request.discountAmount;
+    const double serviceChargeAmount = request.serviceChargeAmount;
+    const double taxAmount = request.taxAmount;
+    const std::optional<QString>& userId = request.userId;
     return session_.transaction([&] {
         const std::vector<SaleLineDraft> merged = mergeLines(lines);
         if (merged.empty()) throw ArgumentError(QStringLiteral("Cart is empty"));
@@ -41,7 +49,8 @@ QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
         for (const SaleLineDraft& line : merged) {
             auto product = productOfBusiness(line.productId, businessId);
             if (!product) throw StateError(QStringLiteral("Invalid product ") + line.productId);
-            if (enforceStock && countsStock(*product) && product->stockQty() < line.quantity) {
+            if (request.enforceStock && countsStock(*product) &&
+                product->stockQty() < line.quantity) {
                 throw InsufficientStockException(product->name(), product->stockQty(),
                                                  line.quantity);
             }
@@ -54,7 +63,7 @@ QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
             lineTotals.push_back(itemTotalMinor(line.quantity, line.unitPrice));
             subtotalMinor = quantityInRange(checkedAdd(subtotalMinor, lineTotals.back()));
         }
-        const double subtotal = double(subtotalMinor) / 100.0;
+        const double subtotal = fromMinorUnits(subtotalMinor);
         const double finalAmount = subtotal - discountAmount + serviceChargeAmount + taxAmount;
 
         const bool open = options.orderStatus == QLatin1String("open");
@@ -96,9 +105,16 @@ QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
         sale.orderStatus = options.orderStatus;
         sale.diningTableName = options.tableName;
         sale.diningTableNumber = options.tableNumber;
-        session_.insert(SalesCompanion::insert(businessId, subtotal, finalAmount, summary, at,
-                                               device.id(), device.deviceCode(), sequence,
-                                               saleNumber, sale));
+        session_.insert(SalesCompanion::insert({.businessId = businessId,
+                                                .totalAmount = subtotal,
+                                                .finalAmount = finalAmount,
+                                                .paymentMethod = summary,
+                                                .createdAt = at,
+                                                .deviceId = device.id(),
+                                                .deviceCode = device.deviceCode(),
+                                                .deviceSequence = sequence,
+                                                .saleNumber = saleNumber},
+                                               sale));
 
         for (const PaymentSplitDraft& payment : payments) {
             const QString method = payment.methodName.trimmed();
@@ -106,13 +122,14 @@ QString SaleEngine::completeSale(bool enforceStock, const QString& businessId,
             if (credit && method.compare(QLatin1String("credit"), Qt::CaseInsensitive) == 0) {
                 continue;
             }
-            session_.insert(SalePaymentSplitsCompanion::insert(saleId, method, payment.amount));
+            session_.insert(SalePaymentSplitsCompanion::insert(
+                {.saleId = saleId, .methodName = method, .amount = payment.amount}));
         }
 
         const QString note = QStringLiteral("Sale #") + saleNumber;
         for (size_t i = 0; i < merged.size(); ++i) {
             const SaleLineDraft& line = merged[i];
-            session_.insert(itemInsert(saleId, line, lineTotals[i], itemStatus));
+            session_.insert(itemInsert(saleId, line, lineTotals[i], request.itemStatus));
             const Product& product = products[i];
             if (countsStock(product)) {
                 moveStock(product, -line.quantity, QStringLiteral("pos_sale"), note, userId, at);

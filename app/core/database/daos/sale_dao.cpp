@@ -1,16 +1,10 @@
 #include "core/database/daos/sale_dao.h"
 
-SaleDao::SaleDao(AppDatabase& db, SaleEngine::Clock clock) : db_(db), clock_(std::move(clock)) {}
+SaleDao::SaleDao(AppDatabase& db) : db_(db) {}
 
-QFuture<QString> SaleDao::completeSale(bool enforceStock, QString businessId, QString itemStatus,
-                                       std::vector<SaleLineDraft> lines,
-                                       std::vector<PaymentSplitDraft> payments,
-                                       double discountAmount, double serviceChargeAmount,
-                                       double taxAmount, std::optional<QString> userId,
-                                       CompleteSaleOptions options) {
-    return write([=](SaleEngine& engine) {
-        return engine.completeSale(enforceStock, businessId, itemStatus, lines, payments,
-                                   discountAmount, serviceChargeAmount, taxAmount, userId, options);
+QFuture<QString> SaleDao::completeSale(CompleteSaleRequest request) {
+    return write([request = std::move(request)](SaleEngine& engine) {
+        return engine.completeSale(request);
     });
 }
 
@@ -54,9 +48,8 @@ QFuture<void> SaleDao::closeOpenOrder(QString businessId, std::vector<PaymentSpl
 
 QFuture<bool> SaleDao::reconcileOpenOrderTotals(QString businessId, QString saleId) {
     PreferencesStore* preferences = &db_.preferences();
-    return db_.run([preferences, clock = clock_, businessId, saleId](DbSession& session) {
-        return SaleEngine(session, *preferences, clock)
-            .reconcileOpenOrderTotals(businessId, saleId);
+    return db_.run([preferences, businessId, saleId](DbSession& session) {
+        return SaleEngine(session, *preferences).reconcileOpenOrderTotals(businessId, saleId);
     });
 }
 

@@ -15,18 +15,15 @@
 // worker; a failure rolls back all of it and reaches the future unchanged.
 //
 //   SaleDao dao(db);
-//   dao.completeSale(false, businessId, "completed", lines, payments, 0, 0, 0, userId)
+//   dao.completeSale({.businessId = id, .lines = lines, .payments = payments,
+//                     .itemStatus = "completed", .userId = userId})
 //       .then(widget, [](const QString& saleId) { ... });
 class SaleDao {
 public:
-    // The clock gives "now" for every time the engine writes; the local clock when empty.
-    explicit SaleDao(AppDatabase& db, SaleEngine::Clock clock = {});
+    // Every time the engine writes is the database's clock's "now".
+    explicit SaleDao(AppDatabase& db);
 
-    QFuture<QString> completeSale(bool enforceStock, QString businessId, QString itemStatus,
-                                  std::vector<SaleLineDraft> lines,
-                                  std::vector<PaymentSplitDraft> payments, double discountAmount,
-                                  double serviceChargeAmount, double taxAmount,
-                                  std::optional<QString> userId, CompleteSaleOptions options = {});
+    QFuture<QString> completeSale(CompleteSaleRequest request);
     QFuture<void> refundSale(QString businessId, QString saleId, std::optional<QString> userId);
     QFuture<void> clearBalance(QString businessId, std::vector<PaymentSplitDraft> payments,
                                QString saleId);
@@ -61,13 +58,11 @@ private:
     template <class F>
     auto write(F body) {
         PreferencesStore* preferences = &db_.preferences();
-        return db_.transaction(
-            [preferences, clock = clock_, body = std::move(body)](DbSession& session) mutable {
-                SaleEngine engine(session, *preferences, clock);
-                return body(engine);
-            });
+        return db_.transaction([preferences, body = std::move(body)](DbSession& session) mutable {
+            SaleEngine engine(session, *preferences);
+            return body(engine);
+        });
     }
 
     AppDatabase& db_;
-    SaleEngine::Clock clock_;
 };

@@ -18,10 +18,10 @@
 // The operations themselves live in sale_completion.cpp, sale_refunds.cpp and
 // open_orders.cpp.
 
-SaleEngine::SaleEngine(DbSession& session, PreferencesStore& preferences, Clock clock)
-    : session_(session), preferences_(preferences), clock_(std::move(clock)) {}
+SaleEngine::SaleEngine(DbSession& session, PreferencesStore& preferences)
+    : session_(session), preferences_(preferences) {}
 
-QDateTime SaleEngine::now() const { return clock_ ? clock_() : QDateTime::currentDateTime(); }
+QDateTime SaleEngine::now() const { return session_.clock().now(); }
 
 bool SaleEngine::countsStock(const Product& product) {
     return product.tracksStock() && !product.isService();
@@ -55,8 +55,12 @@ void SaleEngine::moveStock(const Product& product, int64_t delta, const QString&
     StockAdjustmentsCompanion::InsertFields journal;
     journal.note = std::optional<QString>(note);
     journal.userId = userId;
-    session_.insert(StockAdjustmentsCompanion::insert(product.businessId(), product.id(), delta,
-                                                      reasonCode, at, journal));
+    session_.insert(StockAdjustmentsCompanion::insert({.businessId = product.businessId(),
+                                                       .productId = product.id(),
+                                                       .quantityDelta = delta,
+                                                       .reasonCode = reasonCode,
+                                                       .createdAt = at},
+                                                      journal));
 }
 
 Sale SaleEngine::saleOfBusiness(const QString& saleId, const QString& businessId,
@@ -106,8 +110,8 @@ void SaleEngine::validatePaymentSplits(const std::vector<PaymentSplitDraft>& pay
     const int64_t totalMinor = toMinorUnits(total);
     if (sum != totalMinor) {
         throw ArgumentError(QStringLiteral("Payment total (%1) must equal sale total (%2)")
-                                .arg(QString::number(double(sum) / 100.0, 'f', 2),
-                                     QString::number(double(totalMinor) / 100.0, 'f', 2)));
+                                .arg(QString::number(fromMinorUnits(sum), 'f', 2),
+                                     QString::number(fromMinorUnits(totalMinor), 'f', 2)));
     }
 }
 
@@ -169,7 +173,8 @@ BusinessDevice SaleEngine::createBusinessDevice(const QString& businessId,
     const QDateTime createdAt = now();
     BusinessDevicesCompanion::InsertFields optional;
     optional.id = id;
-    session_.insert(BusinessDevicesCompanion::insert(businessId, deviceCode, createdAt, optional));
+    session_.insert(BusinessDevicesCompanion::insert(
+        {.businessId = businessId, .deviceCode = deviceCode, .createdAt = createdAt}, optional));
     return BusinessDevice(id, businessId, deviceCode, createdAt, QStringLiteral("pending"));
 }
 

@@ -15,8 +15,19 @@
 #include "core/database/schema/rows/sale.h"
 #include "core/storage/preferences_store.h"
 
-// The optional arguments of a sale; an ordinary cash sale needs none of them.
-struct CompleteSaleOptions {
+// One sale to write, filled by field name (designated initialisers, in this order); an
+// ordinary cash sale needs the business, its lines, its payments and the item status.
+struct CompleteSaleRequest {
+    QString businessId;
+    std::vector<SaleLineDraft> lines;
+    std::vector<PaymentSplitDraft> payments;
+    QString itemStatus;
+    // Refuses lines beyond the stock of tracked, non-service products.
+    bool enforceStock = false;
+    double discountAmount = 0;
+    double serviceChargeAmount = 0;
+    double taxAmount = 0;
+    std::optional<QString> userId;
     std::optional<QString> customerId;
     QString orderStatus = QStringLiteral("closed");
     double paidAmount = 0;  // read only for a "credit" sale
@@ -30,23 +41,17 @@ struct CompleteSaleOptions {
 // it behind; SaleDao offers the same operations as futures.
 //
 //   db.run([&prefs](DbSession& s) {
-//       return SaleEngine(s, prefs).completeSale(false, businessId, "completed", lines,
-//                                                 payments, 0, 0, 0, userId);
+//       return SaleEngine(s, prefs).completeSale({.businessId = businessId, .lines = lines,
+//                                                 .payments = payments,
+//                                                 .itemStatus = "completed"});
 //   });
 class SaleEngine {
 public:
-    using Clock = std::function<QDateTime()>;
-
-    // The clock gives "now" for every time written; the local clock when empty.
-    SaleEngine(DbSession& session, PreferencesStore& preferences, Clock clock = {});
+    // Every time written is the session's clock's "now".
+    SaleEngine(DbSession& session, PreferencesStore& preferences);
 
     // Returns the new sale's id.
-    QString completeSale(bool enforceStock, const QString& businessId, const QString& itemStatus,
-                         const std::vector<SaleLineDraft>& lines,
-                         const std::vector<PaymentSplitDraft>& payments, double discountAmount,
-                         double serviceChargeAmount, double taxAmount,
-                         const std::optional<QString>& userId,
-                         const CompleteSaleOptions& options = {});
+    QString completeSale(const CompleteSaleRequest& request);
 
     void refundSale(const QString& businessId, const QString& saleId,
                     const std::optional<QString>& userId);
@@ -96,5 +101,4 @@ private:
 
     DbSession& session_;
     PreferencesStore& preferences_;
-    Clock clock_;
 };

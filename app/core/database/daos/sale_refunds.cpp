@@ -54,7 +54,7 @@ void SaleEngine::clearBalance(const QString& businessId,
         const int64_t sum = paymentMinorUnits(payments);
         if (sum != balance) {
             throw ArgumentError(QStringLiteral("Payment total (%1) must equal balance (%2)")
-                                    .arg(QString::number(double(sum) / 100.0, 'f', 2),
+                                    .arg(QString::number(fromMinorUnits(sum), 'f', 2),
                                          QString::number(sale.balanceAmount(), 'f', 2)));
         }
 
@@ -67,8 +67,10 @@ void SaleEngine::clearBalance(const QString& businessId,
             if (amount < 1) {
                 throw ArgumentError(QStringLiteral("Payment amounts must be greater than zero"));
             }
-            session_.insert(SalePaymentSplitsCompanion::insert(
-                saleId, payments[i].methodName.trimmed(), double(amount) / 100.0));
+            session_.insert(
+                SalePaymentSplitsCompanion::insert({.saleId = saleId,
+                                                    .methodName = payments[i].methodName.trimmed(),
+                                                    .amount = fromMinorUnits(amount)}));
             stored += amount;
         }
         SalesCompanion::Fields settled;

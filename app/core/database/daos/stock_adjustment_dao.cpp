@@ -48,12 +48,16 @@ void StockAdjustmentDao::applyAdjustment(DbSession& s, const QString& businessId
                                     .arg(current)
                                     .arg(-quantityDelta));
         }
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = s.clock().now();
         StockAdjustmentsCompanion::InsertFields extra;
         extra.note = note;
         extra.userId = userId;
-        s.insert(StockAdjustmentsCompanion::insert(businessId, productId, quantityDelta, reasonCode,
-                                                   now, std::move(extra)));
+        s.insert(StockAdjustmentsCompanion::insert({.businessId = businessId,
+                                                    .productId = productId,
+                                                    .quantityDelta = quantityDelta,
+                                                    .reasonCode = reasonCode,
+                                                    .createdAt = now},
+                                                   std::move(extra)));
         ProductsCompanion::Fields stock;
         stock.stockQty = newStock;
         stock.updatedAt = now;

@@ -53,3 +53,13 @@ public:
 private:
     std::optional<Value<T>> value_;
 };
+
+// One member an insert requires: always given, so a designated initialiser that leaves it
+// out fails to compile instead of writing a default.
+template <typename T>
+struct Required {
+    template <typename U>
+    requires std::constructible_from<T, U&&> Required(U&& given) : value(std::forward<U>(given)) {}
+
+    T value;
+};

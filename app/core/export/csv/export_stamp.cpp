@@ -4,8 +4,8 @@
 
 namespace {
 
-ExportClock& clockSlot() {
-    static ExportClock clock;
+std::shared_ptr<Clock>& clockSlot() {
+    static std::shared_ptr<Clock> clock;
     return clock;
 }
 
@@ -27,8 +27,8 @@ QString exportFileName(const QString& prefix, const QDateTime& time, const QStri
 }
 
 QDateTime exportNow() {
-    const ExportClock& clock = clockSlot();
-    return clock ? clock() : QDateTime::currentDateTime();
+    const std::shared_ptr<Clock>& clock = clockSlot();
+    return (clock ? clock : Clock::system())->now();
 }
 
-void setExportClock(ExportClock clock) { clockSlot() = std::move(clock); }
+void setExportClock(std::shared_ptr<Clock> clock) { clockSlot() = std::move(clock); }

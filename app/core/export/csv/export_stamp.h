@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
+
+#include "core/utils/clock.h"
 
 // Times in exports, always in the device's local time and with English conventions whatever
 // the app's language.
@@ -20,8 +23,7 @@ QString formatExportDate(const QDateTime& time);
 // `time` and `extension` ("csv" or "pdf"): "products_export_20260203_090507.csv".
 QString exportFileName(const QString& prefix, const QDateTime& time, const QString& extension);
 
-// Where exports take "now" from; tests put a fixed clock in its place. Main thread only.
-using ExportClock = std::function<QDateTime()>;
+// Where exports take "now" from; tests put a clock of their own in its place. Main thread only.
 QDateTime exportNow();
-// An empty clock restores the system clock.
-void setExportClock(ExportClock clock);
+// A null clock restores the machine's.
+void setExportClock(std::shared_ptr<Clock> clock);

@@ -5,8 +5,8 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/ready_futures.h"
+#include "core/providers/selected_business_provider.h"
 #include "core/storage/preferences_store.h"
-#include "features/business/providers/business_selection_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 
 const QString AuthSessionNotifier::kSessionBusinessIdKey =
@@ -15,8 +15,9 @@ const QString AuthSessionNotifier::kSessionStaffIdKey = QStringLiteral("tallymar
 const QString AuthSessionNotifier::kBackgroundedAtKey =
     QStringLiteral("tallymar_auth_backgrounded_at");
 
-AuthSessionNotifier::AuthSessionNotifier(Clock clock, std::shared_ptr<PreferencesStore> preferences)
-    : clock_(std::move(clock)), preferences_(std::move(preferences)) {}
+AuthSessionNotifier::AuthSessionNotifier(std::shared_ptr<Clock> clock,
+                                         std::shared_ptr<PreferencesStore> preferences)
+    : clock_(clock ? std::move(clock) : Clock::system()), preferences_(std::move(preferences)) {}
 
 std::optional<StaffEntity> AuthSessionNotifier::build(Ref&) { return std::nullopt; }
 
@@ -24,9 +25,7 @@ PreferencesStore& AuthSessionNotifier::preferences() const {
     return preferences_ ? *preferences_ : *PreferencesStore::instance();
 }
 
-QDateTime AuthSessionNotifier::now() const {
-    return clock_ ? clock_() : QDateTime::currentDateTime();
-}
+QDateTime AuthSessionNotifier::now() const { return clock_->now(); }
 
 QFuture<void> AuthSessionNotifier::login(StaffEntity staff) {
     const QString businessId = staff.businessId;

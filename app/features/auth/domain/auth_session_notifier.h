@@ -3,12 +3,12 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/state/notifier_provider.h"
 #include "core/state/stream.h"
+#include "core/utils/clock.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
 class PreferencesStore;
@@ -21,15 +21,13 @@ class PreferencesStore;
 // or role takes effect at once, and a member switched inactive is signed out.
 class AuthSessionNotifier : public Notifier<std::optional<StaffEntity>> {
 public:
-    using Clock = std::function<QDateTime()>;
-
     static constexpr qint64 kBackgroundLimitMicroseconds = 300'000'000;
     static const QString kSessionBusinessIdKey;
     static const QString kSessionStaffIdKey;
     static const QString kBackgroundedAtKey;
 
-    // With no clock the local time of the machine; with no store the process's store.
-    explicit AuthSessionNotifier(Clock clock = {},
+    // With no clock the machine's; with no store the process's store.
+    explicit AuthSessionNotifier(std::shared_ptr<Clock> clock = nullptr,
                                  std::shared_ptr<PreferencesStore> preferences = nullptr);
 
     std::optional<StaffEntity> build(Ref& ref) override;
@@ -55,7 +53,7 @@ private:
     void followStoredRow(const StaffEntity& staff);
     void applyStoredRow(const StaffEntity& stored);
 
-    Clock clock_;
+    std::shared_ptr<Clock> clock_;
     std::shared_ptr<PreferencesStore> preferences_;
     StreamSubscription follow_;
 };

@@ -13,7 +13,7 @@
 
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/auth/domain/pin_rules.h"
+#include "features/staff/domain/pin_rules.h"
 
 namespace pin_login {
 

@@ -52,9 +52,6 @@ std::shared_ptr<ProviderElementBase> BusinessesStreamProvider::createElement(
 
 const BusinessesStreamProvider businessesStreamProvider;
 
-const SelectedBusinessIdProvider selectedBusinessIdProvider(
-    QStringLiteral("selectedBusinessIdProvider"));
-
 const EffectiveBusinessIdProvider effectiveBusinessIdProvider(
     QStringLiteral("effectiveBusinessIdProvider"),
     [](Ref& ref) -> std::optional<QString> {

@@ -4,19 +4,11 @@
 #include <optional>
 #include <vector>
 
+#include "core/providers/selected_business_provider.h"
 #include "core/state/notifier_provider.h"
 #include "core/state/provider.h"
 #include "core/state/stream_provider.h"
 #include "features/business/domain/entities/business_entity.h"
-
-// The business chosen by the user (PIN login, the dashboard's switcher, onboarding, the
-// add-business screen; the device wipe clears it). Starts as none on every run; nothing
-// saves or restores it. Any text is taken, whether or not a business has that id.
-class SelectedBusinessId : public Notifier<std::optional<QString>> {
-public:
-    std::optional<QString> build(Ref&) override { return std::nullopt; }
-    void set(std::optional<QString> id) { setState(std::move(id)); }
-};
 
 // Every business in storage order, live. Auto-disposed. A new business repository (a new
 // database) starts it afresh, without the old database's list; an invalidation of this
@@ -27,12 +19,10 @@ public:
     std::shared_ptr<ProviderElementBase> createElement(ProviderContainer& c) const override;
 };
 
-using SelectedBusinessIdProvider = NotifierProvider<SelectedBusinessId>;
 using EffectiveBusinessIdProvider = Provider<std::optional<QString>>;
 using EffectiveBusinessProvider = Provider<std::optional<BusinessEntity>>;
 
 extern const BusinessesStreamProvider businessesStreamProvider;
-extern const SelectedBusinessIdProvider selectedBusinessIdProvider;
 // The current business every screen keys its data on: the selected one while it is in
 // the list, else the first listed. None while the list first loads or loads for a new
 // database, when it failed, and when there is no business. Auto-disposed.

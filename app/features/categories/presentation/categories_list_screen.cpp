@@ -19,17 +19,17 @@
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
-#include "features/categories/presentation/category_icon.h"
+#include "features/categories/domain/category_order.h"
 #include "features/categories/presentation/category_icon_picker.h"
 #include "features/categories/presentation/new_category_dialog.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/categories/providers/category_repository_provider.h"
-#include "features/products/domain/product_catalog_filter.h"
-#include "features/products/presentation/catalogue_icons.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
+#include "shared/catalogue_icons.h"
+#include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/ui_support.h"
@@ -276,7 +276,7 @@ void CategoriesListScreen::refresh() {
         placeFab();
         return;
     }
-    sorted_ = product_catalog::sortedByName(categories_.value());
+    sorted_ = category_order::sortedByName(categories_.value());
     sideCount_->setText(QString::number(sorted_.size()) + QLatin1Char(' ') + t.categories());
     body_->setCurrentWidget(content_);
     relayout();

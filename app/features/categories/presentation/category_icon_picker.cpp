@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/apply_app_theme.h"
-#include "features/categories/presentation/category_icon.h"
+#include "shared/category_icon.h"
 #include "shared/ui_support.h"
 
 const QStringList& categoryIconKeys() {

@@ -34,7 +34,9 @@
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/export_share.h"
 #include "shared/management_page.h"
+#include "shared/print_orchestration.h"
 #include "shared/share_position_origin.h"
 #include "shared/ui_support.h"
 
@@ -445,7 +447,7 @@ void BusinessReportsScreen::exportPdf(const QString& businessName, const QString
         const QByteArray bytes =
             businessReportPdf(*bundle_, businessName, currency, t, exportNow());
         if (!isMounted(this)) return;
-        ShareService::current().shareFile(
+        PrintEnvironment::current().share->shareFile(
             this, bytes, exportFileName(QStringLiteral("business_reports_"), exportNow(), "pdf"),
             QStringLiteral("application/pdf"),
             t.businessReports() + QStringLiteral(" · ") + t.export_(), sharePositionOrigin(this));

@@ -18,7 +18,7 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/expenses/presentation/expense_category_localization.h"
 #include "features/expenses/providers/expense_repository_provider.h"
 #include "features/payments/providers/payment_methods_stream_provider.h"

@@ -12,7 +12,6 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/export/csv/export_stamp.h"
-#include "core/export/export_share.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/inventory/presentation/document_print_dialog.h"
@@ -24,6 +23,7 @@
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/export_share.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"

@@ -13,11 +13,10 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/export/csv/export_stamp.h"
-#include "core/export/export_share.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/sale_id_display.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/inventory/domain/stock_adjustment_reasons.h"
 #include "features/inventory/presentation/stock_adjustment_reason_localization.h"
@@ -25,14 +24,15 @@
 #include "features/products/providers/products_stream_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/export_share.h"
 #include "shared/flow_layout.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
-#include "shell/staff_account_menu_button.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     root->addWidget(page_);
     exportMenu_ = makeStockExportMenu(page_, [this](StockHistoryExportFormat f) { exportAs(f); });
     page_->addTrailing(exportMenu_);
-    page_->addTrailing(new StaffAccountMenuButton(container_, page_));
+    page_->addTrailing(new AppBarAccountSlot(page_));
 
     body_ = new QStackedWidget(page_);
     noBusiness_ =

@@ -19,7 +19,7 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/inventory/domain/stock_adjustment_reasons.h"
 #include "features/inventory/presentation/product_picker_sheet.h"
@@ -29,6 +29,7 @@
 #include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
@@ -37,7 +38,6 @@
 #include "shared/management_page.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
-#include "shell/staff_account_menu_button.h"
 
 namespace {
 
@@ -654,7 +654,7 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& container,
     root->setContentsMargins(0, 0, 0, 0);
     page_ = new ManagementPage(this);
     root->addWidget(page_);
-    page_->addTrailing(new StaffAccountMenuButton(container_, page_));
+    page_->addTrailing(new AppBarAccountSlot(page_));
     body_ = new QStackedWidget(page_);
     noBusiness_ =
         makeStockNoticePanel(AppIcon::store, theme.colorScheme.outline, &noBusinessTitle_,

@@ -14,12 +14,12 @@
 #include "features/kitchen/presentation/kitchen_items_view.h"
 #include "features/restaurant/providers/kitchen_providers.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
-#include "shell/staff_account_menu_button.h"
 
 KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
@@ -38,7 +38,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     title_->setObjectName(QStringLiteral("kitchenTitle"));
     title_->setFont(fontOf(theme.textTheme.titleLarge, true));
     row->addWidget(title_, 1);
-    row->addWidget(new StaffAccountMenuButton(container_, bar));
+    row->addWidget(new AppBarAccountSlot(bar));
     column->addWidget(bar);
 
     tabs_ = new QTabBar(this);

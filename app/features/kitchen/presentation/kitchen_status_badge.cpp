@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "core/theme/apply_app_theme.h"
-#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/ui_support.h"

@@ -5,17 +5,6 @@
 
 namespace product_catalog {
 
-bool nameLess(const QString& a, const QString& b) {
-    return QStringView(a).compare(QStringView(b), Qt::CaseSensitive) < 0;
-}
-
-std::vector<CategoryEntity> sortedByName(std::vector<CategoryEntity> categories) {
-    std::stable_sort(
-        categories.begin(), categories.end(),
-        [](const CategoryEntity& a, const CategoryEntity& b) { return nameLess(a.name, b.name); });
-    return categories;
-}
-
 std::optional<QString> effectiveSelection(const std::optional<QString>& selected,
                                           const std::vector<CategoryEntity>& categories) {
     if (!selected) return std::nullopt;

@@ -5,16 +5,16 @@
 #include <optional>
 #include <vector>
 
+#include "features/categories/domain/category_order.h"
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
 
 // How the catalogue screen narrows and orders its products.
 namespace product_catalog {
 
-// Plain code-unit order of names: upper case before lower case, no collation.
-bool nameLess(const QString& a, const QString& b);
-// The categories sorted by name in that order (a copy).
-std::vector<CategoryEntity> sortedByName(std::vector<CategoryEntity> categories);
+// Plain code-unit order of names, and the categories sorted by it: the categories' own.
+using category_order::nameLess;
+using category_order::sortedByName;
 
 // `selected` when some category has that id, else none ("All").
 std::optional<QString> effectiveSelection(const std::optional<QString>& selected,

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/theme/apply_app_theme.h"
-#include "features/products/presentation/catalogue_icons.h"
 #include "l10n/app_localizations.h"
+#include "shared/catalogue_icons.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 

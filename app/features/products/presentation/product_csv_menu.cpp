@@ -8,17 +8,17 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/export/export_share.h"
 #include "core/printing/printer_errors.h"
 #include "core/services/file_chooser.h"
 #include "core/state/provider_container.h"
 #include "core/utils/when_finished.h"
 #include "features/categories/providers/category_repository_provider.h"
-#include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/presentation/product_stock_pdf.h"
 #include "features/products/providers/product_repository_provider.h"
+#include "features/products/providers/product_stock_journal_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/export_share.h"
 #include "shared/ui_support.h"
 
 namespace {
@@ -160,6 +160,6 @@ void disableWhileProductImportRuns(QAction* entry) {
 ProductCsvImportServices productCsvImportServices(ProviderContainer& container) {
     return {container.read(productRepositoryProvider),
             container.read(categoryRepositoryProvider),
-            container.read(stockAdjustmentRepositoryProvider),
+            container.read(productStockJournalProvider),
             {}};
 }

@@ -16,7 +16,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/assets/product_image_preview.h"
 #include "core/assets/product_image_storage.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
@@ -24,20 +23,20 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/data/auth_session_provider.h"
-#include "features/categories/presentation/new_category_dialog.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/categories/providers/category_repository_provider.h"
-#include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/domain/product_form_input.h"
 #include "features/products/presentation/barcode_scanner_screen.h"
-#include "features/products/presentation/catalogue_icons.h"
 #include "features/products/providers/product_repository_provider.h"
+#include "features/products/providers/product_stock_journal_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_inline_error_text.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
+#include "shared/catalogue_icons.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 
@@ -463,8 +462,10 @@ void ProductFormScreen::buildForm() {
                 .arg(c.secondaryContainer.name()));
         row->addWidget(newCategory_, 0, Qt::AlignVCenter);
         QPointer<ProductFormScreen> guard(this);
+        newCategory_->setVisible(bool(services_.newCategory));
         connect(newCategory_, &QToolButton::clicked, this, [this, guard] {
-            showNewCategoryDialog(container_, businessId_, this,
+            if (!services_.newCategory) return;
+            services_.newCategory(container_, businessId_, this,
                                   [guard](const std::optional<QString>& id) {
                                       if (!guard || !id) return;
                                       guard->selectedCategoryId_ = id;
@@ -851,7 +852,7 @@ void ProductFormScreen::writeProduct(std::optional<QString> categoryId) {
 void ProductFormScreen::writeOpeningStock(const QString& productId, int64_t quantity) {
     const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
     const std::optional<QString> userId = staff ? std::optional<QString>(staff->id) : std::nullopt;
-    auto adjustments = container_.read(stockAdjustmentRepositoryProvider);
+    auto adjustments = container_.read(productStockJournalProvider);
     const QString business = businessId_;
     QPointer<ProductFormScreen> guard(this);
     whenFinished(guarded<void>([&] {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class ProviderContainer;
 class QWidget;
 
 // Where a product image is picked from.
@@ -49,6 +50,13 @@ std::unique_ptr<CameraBarcodeScanner> desktopCameraBarcodeScanner();
 struct ProductFormServices {
     std::shared_ptr<ProductImagePicker> imagePicker;
     std::function<std::unique_ptr<CameraBarcodeScanner>()> scannerFactory;
+    // Asks for a new category of the business over `parent`; `done` hears its id, or none.
+    // The categories feature's dialog, handed in from above (the shell fills it), since the
+    // form does not reach into another feature's screens. Left empty, the form offers no
+    // "new category" button.
+    std::function<void(ProviderContainer& container, const QString& businessId, QWidget* parent,
+                       std::function<void(const std::optional<QString>&)> done)>
+        newCategory;
 
     ProductFormServices withDefaults() const;
 };

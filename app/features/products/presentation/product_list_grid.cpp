@@ -9,10 +9,10 @@
 #include "core/assets/product_image_pixmap.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
-#include "features/categories/presentation/category_icon.h"
 #include "features/products/domain/product_catalog_filter.h"
-#include "features/products/presentation/catalogue_icons.h"
 #include "l10n/app_localizations.h"
+#include "shared/catalogue_icons.h"
+#include "shared/category_icon.h"
 #include "shared/ui_support.h"
 
 ProductListModel::ProductListModel(QObject* parent) : QAbstractListModel(parent) {}

@@ -19,10 +19,8 @@
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
-#include "features/categories/presentation/category_icon.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/products/domain/csv/product_stock_export.h"
-#include "features/products/presentation/catalogue_icons.h"
 #include "features/products/presentation/product_csv_actions.h"
 #include "features/products/presentation/product_csv_menu.h"
 #include "features/products/presentation/product_form_screen.h"
@@ -31,13 +29,15 @@
 #include "features/products/providers/product_repository_provider.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
+#include "shared/catalogue_icons.h"
+#include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/ui_support.h"
-#include "shell/staff_account_menu_button.h"
 
 using namespace product_catalog;
 
@@ -159,7 +159,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     }
     importExport_->setMenu(csvMenu_);
     barLayout->addWidget(importExport_);
-    barLayout->addWidget(new StaffAccountMenuButton(container_, bar));
+    barLayout->addWidget(new AppBarAccountSlot(bar));
     restock_ = new QPushButton(buttonLabel(t.restock()), bar);
     restock_->setObjectName(QStringLiteral("productsRestock"));
     setButtonVariant(restock_, AppButtonVariant::tonal);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 
 // One entry of the kitchen queue or history: a sale item with what the kitchen display
 // shows of its sale, product and staff member.

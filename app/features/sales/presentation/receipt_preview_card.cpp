@@ -8,13 +8,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "core/printing/print_orchestration.h"
 #include "core/printing/receipt_data.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/print_orchestration.h"
 
 namespace {
 

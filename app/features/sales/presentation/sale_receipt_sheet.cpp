@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/printing/print_orchestration.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/services/share_service.h"
 #include "core/theme/app_style_roles.h"
@@ -23,6 +22,7 @@
 #include "shared/app_label.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/plain_tool_tip.h"
+#include "shared/print_orchestration.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/errors/app_exception.h"
-#include "core/printing/print_orchestration.h"
+#include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/state/provider_container.h"
 #include "core/utils/when_finished.h"
@@ -15,6 +15,7 @@
 #include "features/sales/presentation/stored_sale_receipt.h"
 #include "features/sales/providers/stored_sale_loader_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/print_orchestration.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "features/sales/presentation/stored_sale_receipt.h"
 
-#include "core/utils/receipt_formatter.h"
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/domain/payment_method_name.h"
 #include "features/sales/domain/entities/sale_item_group.h"
+#include "features/sales/domain/receipt_formatter.h"
 #include "l10n/app_localizations.h"
 
 ReceiptData storedSaleReceipt(const BusinessEntity& business, const StoredSale& stored,

@@ -17,7 +17,7 @@
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
-#include "core/utils/device_wipe_preferences.h"
+#include "features/settings/data/device_wipe_preferences.h"
 #include "core/utils/when_finished.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"

@@ -16,18 +16,19 @@
 
 #include "core/config/app_config.h"
 #include "core/errors/user_facing_error_text.h"
-#include "core/printing/print_orchestration.h"
 #include "core/printing/receipt_data.h"
+#include "core/providers/app_config_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
-#include "core/utils/receipt_formatter.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
+#include "features/sales/domain/receipt_formatter.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
 #include "features/settings/presentation/template_picker.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/print_orchestration.h"
 
 namespace {
 
@@ -410,10 +411,11 @@ ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
     const std::optional<BusinessEntity> current =
         currentBusiness_ ? currentBusiness_() : std::nullopt;
     if (current) {
-        r.business = *current;
+        r.business = ReceiptFormatter::businessOf(*current);
     } else {
-        r.business = newBusiness(t.printerTestStore(), QDateTime::currentDateTime());
-        r.business.id = QStringLiteral("test-business");
+        BusinessEntity b = newBusiness(t.printerTestStore(), QDateTime::currentDateTime());
+        b.id = QStringLiteral("test-business");
+        r.business = ReceiptFormatter::businessOf(b);
     }
     r.saleNumber = QStringLiteral("TEST-PRINT");
     r.dateTime = QDateTime::currentDateTime();
@@ -421,7 +423,7 @@ ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
     r.subtotal = 1;
     r.total = 1;
     r.paymentMethod = t.cash();
-    r.labels = ReceiptFormatter::localizedLabels(t, AppConfig::current());
+    r.labels = ReceiptFormatter::localizedLabels(t, container_.read(appConfigProvider));
     return r;
 }
 

@@ -16,14 +16,14 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/data/auth_session_provider.h"
-#include "features/business/providers/business_selection_provider.h"
 #include "features/staff/domain/staff_list_filter.h"
 #include "features/staff/presentation/staff_role_label.h"
 #include "features/staff/presentation/upsert_staff_dialog.h"
 #include "features/staff/providers/staff_repository_provider.h"
+#include "features/staff/providers/staff_session_providers.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -33,7 +33,6 @@
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
-#include "shell/staff_account_menu_button.h"
 
 namespace {
 
@@ -172,7 +171,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
 
     adminPage_ = new ManagementPage(modes_);
     adminPage_->setObjectName(QStringLiteral("staffAdminPage"));
-    adminPage_->addTrailing(new StaffAccountMenuButton(container_));
+    adminPage_->addTrailing(new AppBarAccountSlot);
     connect(adminPage_->floatingButton(), &QPushButton::clicked, this, [this] {
         if (businessId_) showAddDialog(*businessId_);
     });
@@ -285,11 +284,11 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     adminPage_->setBody(body_);
     modes_->addWidget(adminPage_);
 
-    authSubscription_ = container_.listen(authSessionProvider,
+    authSubscription_ = container_.listen(signedInStaffProvider,
                                           [this](const std::optional<StaffEntity>*,
                                                  const std::optional<StaffEntity>&) { refresh(); });
     businessSubscription_ = container_.listen(
-        effectiveBusinessIdProvider,
+        staffBusinessIdProvider,
         [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
     onLanguageChanged(this, [this] { refresh(); });
     relayout();
@@ -298,8 +297,8 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
 
 void StaffManagementScreen::refresh() {
     const AppLocalizations& texts = textsFor(this);
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+    const std::optional<StaffEntity> me = container_.read(signedInStaffProvider);
+    const std::optional<QString> businessId = container_.read(staffBusinessIdProvider);
     noBusiness_->setText(texts.noBusinessSelected());
     refusedPage_->setTitle(texts.staffManagement());
     refusedText_->setText(texts.onlyAdministratorsCanManageStaff());
@@ -376,7 +375,7 @@ void StaffManagementScreen::refreshBody() {
                            QString::number(counts.disabled));
 
     const std::vector<StaffEntity> shown = applyStaffFilters(all, searchText_, showDisabledFlag_);
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+    const std::optional<StaffEntity> me = container_.read(signedInStaffProvider);
     std::vector<QString> keys;
     for (const StaffEntity& member : shown) keys.push_back(member.id);
     cards_->sync(
@@ -449,7 +448,7 @@ void StaffManagementScreen::showEditDialog(const StaffEntity& member) {
 
 void StaffManagementScreen::toggleActive(const StaffEntity& member) {
     const AppLocalizations& texts = textsFor(this);
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+    const std::optional<StaffEntity> me = container_.read(signedInStaffProvider);
     if (me && me->id == member.id && member.isActive) {
         AppSnackBar::warning(this, texts.cannotDisableOwnAccount());
         return;

@@ -12,11 +12,10 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/data/auth_session_provider.h"
-#include "features/business/providers/business_selection_provider.h"
 #include "features/staff/presentation/pin_field.h"
 #include "features/staff/presentation/staff_role_label.h"
 #include "features/staff/providers/staff_repository_provider.h"
+#include "features/staff/providers/staff_session_providers.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
@@ -153,12 +152,12 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
     body_->addWidget(scroll);
     page_->setBody(body_);
 
-    authSubscription_ = container_.listen(authSessionProvider,
+    authSubscription_ = container_.listen(signedInStaffProvider,
                                           [this](const std::optional<StaffEntity>*,
                                                  const std::optional<StaffEntity>&) { refresh(); });
     businessSubscription_ = container_.listen(
-        effectiveBusinessProvider, [this](const std::optional<BusinessEntity>*,
-                                          const std::optional<BusinessEntity>&) { refresh(); });
+        staffBusinessNameProvider,
+        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
     onLanguageChanged(this, [this] { refresh(); });
     refresh();
 }
@@ -167,7 +166,7 @@ void StaffProfileScreen::refresh() {
     const AppLocalizations& texts = textsFor(this);
     const AppColorScheme& scheme = activeAppTheme().colorScheme;
     page_->setTitle(texts.profile());
-    shown_ = container_.read(authSessionProvider);
+    shown_ = container_.read(signedInStaffProvider);
     if (!shown_) {
         QLayout* layout = sessionError_->layout();
         while (QLayoutItem* item = layout->takeAt(0)) {
@@ -185,12 +184,12 @@ void StaffProfileScreen::refresh() {
     avatar_->setInitials(initials(shown_->displayName));
     name_->setText(shown_->displayName);
     role_->setText(staffRoleLabel(texts, shown_->role));
-    const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
+    const std::optional<QString> business = container_.read(staffBusinessNameProvider);
     business_->setVisible(business.has_value());
     if (business) {
-        business_->setText(business_->fontMetrics().elidedText(business->name, Qt::ElideRight,
+        business_->setText(business_->fontMetrics().elidedText(*business, Qt::ElideRight,
                                                                qMax(120, business_->width())));
-        business_->setToolTip(business->name);
+        business_->setToolTip(*business);
     }
     status_->setText(texts.active());
     pinTitle_->setText(texts.changePin());
@@ -273,7 +272,7 @@ void StaffProfileScreen::updatePin() {
 
 void StaffProfileScreen::finish(const StaffEntity& updated) {
     QPointer<StaffProfileScreen> self(this);
-    QFuture<void> login = notifierOf(container_, authSessionProvider).login(updated);
+    QFuture<void> login = signInStaffAgain(container_, updated);
     if (!self) return;
     current_->clear();
     next_->clear();

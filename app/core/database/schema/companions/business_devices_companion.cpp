@@ -5,14 +5,13 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-BusinessDevicesCompanion BusinessDevicesCompanion::insert(QString businessId, QString deviceCode,
-                                                          QDateTime createdAt,
+BusinessDevicesCompanion BusinessDevicesCompanion::insert(Required required,
                                                           InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.businessId = std::move(businessId);
-    f.deviceCode = std::move(deviceCode);
-    f.createdAt = std::move(createdAt);
+    f.businessId = std::move(required.businessId.value);
+    f.deviceCode = std::move(required.deviceCode.value);
+    f.createdAt = std::move(required.createdAt.value);
     f.syncStatus = std::move(optional.syncStatus);
     return BusinessDevicesCompanion(std::move(f));
 }

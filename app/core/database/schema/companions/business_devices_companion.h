@@ -24,6 +24,14 @@ struct BusinessDevicesCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What BusinessDevicesCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct BusinessDevicesCompanionRequired {
+    Required<QString> businessId;
+    Required<QString> deviceCode;
+    Required<QDateTime> createdAt;
+};
+
 // The members BusinessDevicesCompanion::insert does not require; absent unless given.
 struct BusinessDevicesCompanionInsertFields {
     Value<QString> id{};
@@ -34,17 +42,17 @@ struct BusinessDevicesCompanionInsertFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   BusinessDevicesCompanion({.name = ...})   update: only the members given are written
-//   BusinessDevicesCompanion::insert(...)       insert: the required members first
+//   BusinessDevicesCompanion::insert({...}, {...})  insert: the required members, then the others
 class BusinessDevicesCompanion {
 public:
     using Fields = BusinessDevicesCompanionFields;
+    using Required = BusinessDevicesCompanionRequired;
     using InsertFields = BusinessDevicesCompanionInsertFields;
 
     BusinessDevicesCompanion() = default;
     explicit BusinessDevicesCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`, `deviceCode`, `createdAt`.
-    static BusinessDevicesCompanion insert(QString businessId, QString deviceCode,
-                                           QDateTime createdAt, InsertFields optional = {});
+    static BusinessDevicesCompanion insert(Required required, InsertFields optional = {});
 
     static const TableInfo& table();
 

@@ -5,11 +5,10 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-BusinessesCompanion BusinessesCompanion::insert(QString name, QDateTime createdAt,
-                                                InsertFields optional) {
+BusinessesCompanion BusinessesCompanion::insert(Required required, InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.name = std::move(name);
+    f.name = std::move(required.name.value);
     f.logo = std::move(optional.logo);
     f.phone = std::move(optional.phone);
     f.address = std::move(optional.address);
@@ -27,7 +26,7 @@ BusinessesCompanion BusinessesCompanion::insert(QString name, QDateTime createdA
     f.recoveryCodeHash = std::move(optional.recoveryCodeHash);
     f.recoveryCodeAcknowledgedAt = std::move(optional.recoveryCodeAcknowledgedAt);
     f.syncStatus = std::move(optional.syncStatus);
-    f.createdAt = std::move(createdAt);
+    f.createdAt = std::move(required.createdAt.value);
     return BusinessesCompanion(std::move(f));
 }
 

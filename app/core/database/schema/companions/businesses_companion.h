@@ -39,6 +39,13 @@ struct BusinessesCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What BusinessesCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct BusinessesCompanionRequired {
+    Required<QString> name;
+    Required<QDateTime> createdAt;
+};
+
 // The members BusinessesCompanion::insert does not require; absent unless given.
 struct BusinessesCompanionInsertFields {
     Value<QString> id{};
@@ -90,18 +97,18 @@ struct BusinessesCompanionCopyFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   BusinessesCompanion({.name = ...})   update: only the members given are written
-//   BusinessesCompanion::insert(...)       insert: the required members first
+//   BusinessesCompanion::insert({...}, {...})  insert: the required members, then the others
 class BusinessesCompanion {
 public:
     using Fields = BusinessesCompanionFields;
+    using Required = BusinessesCompanionRequired;
     using InsertFields = BusinessesCompanionInsertFields;
     using CopyFields = BusinessesCompanionCopyFields;
 
     BusinessesCompanion() = default;
     explicit BusinessesCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `name`, `createdAt`.
-    static BusinessesCompanion insert(QString name, QDateTime createdAt,
-                                      InsertFields optional = {});
+    static BusinessesCompanion insert(Required required, InsertFields optional = {});
 
     // A copy in which each given member replaces the old one (with a value, empty or
     // absent); used to set the id before an insert: c.copyWith({.id = newId}).

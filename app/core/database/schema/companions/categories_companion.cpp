@@ -5,14 +5,13 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-CategoriesCompanion CategoriesCompanion::insert(QString businessId, QString name,
-                                                QDateTime createdAt, InsertFields optional) {
+CategoriesCompanion CategoriesCompanion::insert(Required required, InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.businessId = std::move(businessId);
-    f.name = std::move(name);
+    f.businessId = std::move(required.businessId.value);
+    f.name = std::move(required.name.value);
     f.iconName = std::move(optional.iconName);
-    f.createdAt = std::move(createdAt);
+    f.createdAt = std::move(required.createdAt.value);
     f.syncStatus = std::move(optional.syncStatus);
     return CategoriesCompanion(std::move(f));
 }

@@ -25,6 +25,14 @@ struct CategoriesCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What CategoriesCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct CategoriesCompanionRequired {
+    Required<QString> businessId;
+    Required<QString> name;
+    Required<QDateTime> createdAt;
+};
+
 // The members CategoriesCompanion::insert does not require; absent unless given.
 struct CategoriesCompanionInsertFields {
     Value<QString> id{};
@@ -47,18 +55,18 @@ struct CategoriesCompanionCopyFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   CategoriesCompanion({.name = ...})   update: only the members given are written
-//   CategoriesCompanion::insert(...)       insert: the required members first
+//   CategoriesCompanion::insert({...}, {...})  insert: the required members, then the others
 class CategoriesCompanion {
 public:
     using Fields = CategoriesCompanionFields;
+    using Required = CategoriesCompanionRequired;
     using InsertFields = CategoriesCompanionInsertFields;
     using CopyFields = CategoriesCompanionCopyFields;
 
     CategoriesCompanion() = default;
     explicit CategoriesCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`, `name`, `createdAt`.
-    static CategoriesCompanion insert(QString businessId, QString name, QDateTime createdAt,
-                                      InsertFields optional = {});
+    static CategoriesCompanion insert(Required required, InsertFields optional = {});
 
     // A copy in which each given member replaces the old one (with a value, empty or
     // absent); used to set the id before an insert: c.copyWith({.id = newId}).

@@ -5,17 +5,16 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-CustomersCompanion CustomersCompanion::insert(QString businessId, QString name, QDateTime createdAt,
-                                              InsertFields optional) {
+CustomersCompanion CustomersCompanion::insert(Required required, InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.businessId = std::move(businessId);
-    f.name = std::move(name);
+    f.businessId = std::move(required.businessId.value);
+    f.name = std::move(required.name.value);
     f.phone = std::move(optional.phone);
     f.email = std::move(optional.email);
     f.note = std::move(optional.note);
     f.isWalkIn = std::move(optional.isWalkIn);
-    f.createdAt = std::move(createdAt);
+    f.createdAt = std::move(required.createdAt.value);
     f.syncStatus = std::move(optional.syncStatus);
     return CustomersCompanion(std::move(f));
 }

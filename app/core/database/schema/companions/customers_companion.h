@@ -28,6 +28,14 @@ struct CustomersCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What CustomersCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct CustomersCompanionRequired {
+    Required<QString> businessId;
+    Required<QString> name;
+    Required<QDateTime> createdAt;
+};
+
 // The members CustomersCompanion::insert does not require; absent unless given.
 struct CustomersCompanionInsertFields {
     Value<QString> id{};
@@ -56,18 +64,18 @@ struct CustomersCompanionCopyFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   CustomersCompanion({.name = ...})   update: only the members given are written
-//   CustomersCompanion::insert(...)       insert: the required members first
+//   CustomersCompanion::insert({...}, {...})  insert: the required members, then the others
 class CustomersCompanion {
 public:
     using Fields = CustomersCompanionFields;
+    using Required = CustomersCompanionRequired;
     using InsertFields = CustomersCompanionInsertFields;
     using CopyFields = CustomersCompanionCopyFields;
 
     CustomersCompanion() = default;
     explicit CustomersCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`, `name`, `createdAt`.
-    static CustomersCompanion insert(QString businessId, QString name, QDateTime createdAt,
-                                     InsertFields optional = {});
+    static CustomersCompanion insert(Required required, InsertFields optional = {});
 
     // A copy in which each given member replaces the old one (with a value, empty or
     // absent); used to set the id before an insert: c.copyWith({.id = newId}).

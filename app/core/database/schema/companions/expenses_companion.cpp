@@ -5,20 +5,18 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-ExpensesCompanion ExpensesCompanion::insert(QString businessId, QString category, double amount,
-                                            QDateTime expenseDate, QDateTime createdAt,
-                                            QDateTime updatedAt, InsertFields optional) {
+ExpensesCompanion ExpensesCompanion::insert(Required required, InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.businessId = std::move(businessId);
-    f.category = std::move(category);
-    f.amount = amount;
+    f.businessId = std::move(required.businessId.value);
+    f.category = std::move(required.category.value);
+    f.amount = std::move(required.amount.value);
     f.note = std::move(optional.note);
-    f.expenseDate = std::move(expenseDate);
+    f.expenseDate = std::move(required.expenseDate.value);
     f.paymentMethod = std::move(optional.paymentMethod);
     f.userId = std::move(optional.userId);
-    f.createdAt = std::move(createdAt);
-    f.updatedAt = std::move(updatedAt);
+    f.createdAt = std::move(required.createdAt.value);
+    f.updatedAt = std::move(required.updatedAt.value);
     f.deletedAt = std::move(optional.deletedAt);
     f.syncStatus = std::move(optional.syncStatus);
     return ExpensesCompanion(std::move(f));

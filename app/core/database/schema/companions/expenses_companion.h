@@ -31,6 +31,17 @@ struct ExpensesCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What ExpensesCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct ExpensesCompanionRequired {
+    Required<QString> businessId;
+    Required<QString> category;
+    Required<double> amount;
+    Required<QDateTime> expenseDate;
+    Required<QDateTime> createdAt;
+    Required<QDateTime> updatedAt;
+};
+
 // The members ExpensesCompanion::insert does not require; absent unless given.
 struct ExpensesCompanionInsertFields {
     Value<QString> id{};
@@ -45,18 +56,17 @@ struct ExpensesCompanionInsertFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   ExpensesCompanion({.name = ...})   update: only the members given are written
-//   ExpensesCompanion::insert(...)       insert: the required members first
+//   ExpensesCompanion::insert({...}, {...})  insert: the required members, then the others
 class ExpensesCompanion {
 public:
     using Fields = ExpensesCompanionFields;
+    using Required = ExpensesCompanionRequired;
     using InsertFields = ExpensesCompanionInsertFields;
 
     ExpensesCompanion() = default;
     explicit ExpensesCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`, `category`, `amount`, `expenseDate`, `createdAt`, `updatedAt`.
-    static ExpensesCompanion insert(QString businessId, QString category, double amount,
-                                    QDateTime expenseDate, QDateTime createdAt, QDateTime updatedAt,
-                                    InsertFields optional = {});
+    static ExpensesCompanion insert(Required required, InsertFields optional = {});
 
     static const TableInfo& table();
 

@@ -5,12 +5,11 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-PaymentMethodsCompanion PaymentMethodsCompanion::insert(QString businessId, QString name,
-                                                        InsertFields optional) {
+PaymentMethodsCompanion PaymentMethodsCompanion::insert(Required required, InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.businessId = std::move(businessId);
-    f.name = std::move(name);
+    f.businessId = std::move(required.businessId.value);
+    f.name = std::move(required.name.value);
     f.sortOrder = std::move(optional.sortOrder);
     f.deletedAt = std::move(optional.deletedAt);
     f.syncStatus = std::move(optional.syncStatus);

@@ -25,6 +25,13 @@ struct PaymentMethodsCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What PaymentMethodsCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct PaymentMethodsCompanionRequired {
+    Required<QString> businessId;
+    Required<QString> name;
+};
+
 // The members PaymentMethodsCompanion::insert does not require; absent unless given.
 struct PaymentMethodsCompanionInsertFields {
     Value<QString> id{};
@@ -37,17 +44,17 @@ struct PaymentMethodsCompanionInsertFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   PaymentMethodsCompanion({.name = ...})   update: only the members given are written
-//   PaymentMethodsCompanion::insert(...)       insert: the required members first
+//   PaymentMethodsCompanion::insert({...}, {...})  insert: the required members, then the others
 class PaymentMethodsCompanion {
 public:
     using Fields = PaymentMethodsCompanionFields;
+    using Required = PaymentMethodsCompanionRequired;
     using InsertFields = PaymentMethodsCompanionInsertFields;
 
     PaymentMethodsCompanion() = default;
     explicit PaymentMethodsCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`, `name`.
-    static PaymentMethodsCompanion insert(QString businessId, QString name,
-                                          InsertFields optional = {});
+    static PaymentMethodsCompanion insert(Required required, InsertFields optional = {});
 
     static const TableInfo& table();
 

@@ -5,15 +5,13 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-ProductsCompanion ProductsCompanion::insert(QString businessId, QString name, double price,
-                                            QDateTime createdAt, QDateTime updatedAt,
-                                            InsertFields optional) {
+ProductsCompanion ProductsCompanion::insert(Required required, InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.businessId = std::move(businessId);
-    f.name = std::move(name);
+    f.businessId = std::move(required.businessId.value);
+    f.name = std::move(required.name.value);
     f.description = std::move(optional.description);
-    f.price = price;
+    f.price = std::move(required.price.value);
     f.costPrice = std::move(optional.costPrice);
     f.stockQty = std::move(optional.stockQty);
     f.sku = std::move(optional.sku);
@@ -23,8 +21,8 @@ ProductsCompanion ProductsCompanion::insert(QString businessId, QString name, do
     f.isAvailable = std::move(optional.isAvailable);
     f.isService = std::move(optional.isService);
     f.tracksStock = std::move(optional.tracksStock);
-    f.createdAt = std::move(createdAt);
-    f.updatedAt = std::move(updatedAt);
+    f.createdAt = std::move(required.createdAt.value);
+    f.updatedAt = std::move(required.updatedAt.value);
     f.syncStatus = std::move(optional.syncStatus);
     return ProductsCompanion(std::move(f));
 }

@@ -36,6 +36,16 @@ struct ProductsCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What ProductsCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct ProductsCompanionRequired {
+    Required<QString> businessId;
+    Required<QString> name;
+    Required<double> price;
+    Required<QDateTime> createdAt;
+    Required<QDateTime> updatedAt;
+};
+
 // The members ProductsCompanion::insert does not require; absent unless given.
 struct ProductsCompanionInsertFields {
     Value<QString> id{};
@@ -78,19 +88,18 @@ struct ProductsCompanionCopyFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   ProductsCompanion({.name = ...})   update: only the members given are written
-//   ProductsCompanion::insert(...)       insert: the required members first
+//   ProductsCompanion::insert({...}, {...})  insert: the required members, then the others
 class ProductsCompanion {
 public:
     using Fields = ProductsCompanionFields;
+    using Required = ProductsCompanionRequired;
     using InsertFields = ProductsCompanionInsertFields;
     using CopyFields = ProductsCompanionCopyFields;
 
     ProductsCompanion() = default;
     explicit ProductsCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`, `name`, `price`, `createdAt`, `updatedAt`.
-    static ProductsCompanion insert(QString businessId, QString name, double price,
-                                    QDateTime createdAt, QDateTime updatedAt,
-                                    InsertFields optional = {});
+    static ProductsCompanion insert(Required required, InsertFields optional = {});
 
     // A copy in which each given member replaces the old one (with a value, empty or
     // absent); used to set the id before an insert: c.copyWith({.id = newId}).

@@ -5,18 +5,16 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-RestaurantTablesCompanion RestaurantTablesCompanion::insert(QString businessId, QString name,
-                                                            int64_t tableNumber,
-                                                            QDateTime createdAt,
+RestaurantTablesCompanion RestaurantTablesCompanion::insert(Required required,
                                                             InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.businessId = std::move(businessId);
-    f.name = std::move(name);
-    f.tableNumber = tableNumber;
+    f.businessId = std::move(required.businessId.value);
+    f.name = std::move(required.name.value);
+    f.tableNumber = std::move(required.tableNumber.value);
     f.capacity = std::move(optional.capacity);
     f.isActive = std::move(optional.isActive);
-    f.createdAt = std::move(createdAt);
+    f.createdAt = std::move(required.createdAt.value);
     f.syncStatus = std::move(optional.syncStatus);
     return RestaurantTablesCompanion(std::move(f));
 }

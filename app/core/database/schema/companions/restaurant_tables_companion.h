@@ -27,6 +27,15 @@ struct RestaurantTablesCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What RestaurantTablesCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct RestaurantTablesCompanionRequired {
+    Required<QString> businessId;
+    Required<QString> name;
+    Required<int64_t> tableNumber;
+    Required<QDateTime> createdAt;
+};
+
 // The members RestaurantTablesCompanion::insert does not require; absent unless given.
 struct RestaurantTablesCompanionInsertFields {
     Value<QString> id{};
@@ -53,18 +62,18 @@ struct RestaurantTablesCompanionCopyFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   RestaurantTablesCompanion({.name = ...})   update: only the members given are written
-//   RestaurantTablesCompanion::insert(...)       insert: the required members first
+//   RestaurantTablesCompanion::insert({...}, {...})  insert: the required members, then the others
 class RestaurantTablesCompanion {
 public:
     using Fields = RestaurantTablesCompanionFields;
+    using Required = RestaurantTablesCompanionRequired;
     using InsertFields = RestaurantTablesCompanionInsertFields;
     using CopyFields = RestaurantTablesCompanionCopyFields;
 
     RestaurantTablesCompanion() = default;
     explicit RestaurantTablesCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`, `name`, `tableNumber`, `createdAt`.
-    static RestaurantTablesCompanion insert(QString businessId, QString name, int64_t tableNumber,
-                                            QDateTime createdAt, InsertFields optional = {});
+    static RestaurantTablesCompanion insert(Required required, InsertFields optional = {});
 
     // A copy in which each given member replaces the old one (with a value, empty or
     // absent); used to set the id before an insert: c.copyWith({.id = newId}).

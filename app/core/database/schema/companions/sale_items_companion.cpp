@@ -5,15 +5,14 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-SaleItemsCompanion SaleItemsCompanion::insert(QString saleId, QString productId, int64_t quantity,
-                                              double price, double total, InsertFields optional) {
+SaleItemsCompanion SaleItemsCompanion::insert(Required required, InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.saleId = std::move(saleId);
-    f.productId = std::move(productId);
-    f.quantity = quantity;
-    f.price = price;
-    f.total = total;
+    f.saleId = std::move(required.saleId.value);
+    f.productId = std::move(required.productId.value);
+    f.quantity = std::move(required.quantity.value);
+    f.price = std::move(required.price.value);
+    f.total = std::move(required.total.value);
     f.itemStatus = std::move(optional.itemStatus);
     f.syncStatus = std::move(optional.syncStatus);
     return SaleItemsCompanion(std::move(f));

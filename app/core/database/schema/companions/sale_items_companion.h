@@ -27,6 +27,16 @@ struct SaleItemsCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What SaleItemsCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct SaleItemsCompanionRequired {
+    Required<QString> saleId;
+    Required<QString> productId;
+    Required<int64_t> quantity;
+    Required<double> price;
+    Required<double> total;
+};
+
 // The members SaleItemsCompanion::insert does not require; absent unless given.
 struct SaleItemsCompanionInsertFields {
     Value<QString> id{};
@@ -38,17 +48,17 @@ struct SaleItemsCompanionInsertFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   SaleItemsCompanion({.name = ...})   update: only the members given are written
-//   SaleItemsCompanion::insert(...)       insert: the required members first
+//   SaleItemsCompanion::insert({...}, {...})  insert: the required members, then the others
 class SaleItemsCompanion {
 public:
     using Fields = SaleItemsCompanionFields;
+    using Required = SaleItemsCompanionRequired;
     using InsertFields = SaleItemsCompanionInsertFields;
 
     SaleItemsCompanion() = default;
     explicit SaleItemsCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `saleId`, `productId`, `quantity`, `price`, `total`.
-    static SaleItemsCompanion insert(QString saleId, QString productId, int64_t quantity,
-                                     double price, double total, InsertFields optional = {});
+    static SaleItemsCompanion insert(Required required, InsertFields optional = {});
 
     static const TableInfo& table();
 

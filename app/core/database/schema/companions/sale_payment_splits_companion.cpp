@@ -5,14 +5,13 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-SalePaymentSplitsCompanion SalePaymentSplitsCompanion::insert(QString saleId, QString methodName,
-                                                              double amount,
+SalePaymentSplitsCompanion SalePaymentSplitsCompanion::insert(Required required,
                                                               InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.saleId = std::move(saleId);
-    f.methodName = std::move(methodName);
-    f.amount = amount;
+    f.saleId = std::move(required.saleId.value);
+    f.methodName = std::move(required.methodName.value);
+    f.amount = std::move(required.amount.value);
     f.syncStatus = std::move(optional.syncStatus);
     return SalePaymentSplitsCompanion(std::move(f));
 }

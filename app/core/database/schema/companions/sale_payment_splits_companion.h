@@ -24,6 +24,14 @@ struct SalePaymentSplitsCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What SalePaymentSplitsCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct SalePaymentSplitsCompanionRequired {
+    Required<QString> saleId;
+    Required<QString> methodName;
+    Required<double> amount;
+};
+
 // The members SalePaymentSplitsCompanion::insert does not require; absent unless given.
 struct SalePaymentSplitsCompanionInsertFields {
     Value<QString> id{};
@@ -34,17 +42,17 @@ struct SalePaymentSplitsCompanionInsertFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   SalePaymentSplitsCompanion({.name = ...})   update: only the members given are written
-//   SalePaymentSplitsCompanion::insert(...)       insert: the required members first
+//   SalePaymentSplitsCompanion::insert({...}, {...})  insert: the required members, then the others
 class SalePaymentSplitsCompanion {
 public:
     using Fields = SalePaymentSplitsCompanionFields;
+    using Required = SalePaymentSplitsCompanionRequired;
     using InsertFields = SalePaymentSplitsCompanionInsertFields;
 
     SalePaymentSplitsCompanion() = default;
     explicit SalePaymentSplitsCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `saleId`, `methodName`, `amount`.
-    static SalePaymentSplitsCompanion insert(QString saleId, QString methodName, double amount,
-                                             InsertFields optional = {});
+    static SalePaymentSplitsCompanion insert(Required required, InsertFields optional = {});
 
     static const TableInfo& table();
 

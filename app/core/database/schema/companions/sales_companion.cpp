@@ -5,25 +5,22 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-SalesCompanion SalesCompanion::insert(QString businessId, double totalAmount, double finalAmount,
-                                      QString paymentMethod, QDateTime createdAt, QString deviceId,
-                                      QString deviceCode, int64_t deviceSequence,
-                                      QString saleNumber, InsertFields optional) {
+SalesCompanion SalesCompanion::insert(Required required, InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.businessId = std::move(businessId);
-    f.totalAmount = totalAmount;
+    f.businessId = std::move(required.businessId.value);
+    f.totalAmount = std::move(required.totalAmount.value);
     f.discountAmount = std::move(optional.discountAmount);
     f.serviceChargeAmount = std::move(optional.serviceChargeAmount);
     f.taxAmount = std::move(optional.taxAmount);
-    f.finalAmount = finalAmount;
-    f.paymentMethod = std::move(paymentMethod);
-    f.createdAt = std::move(createdAt);
+    f.finalAmount = std::move(required.finalAmount.value);
+    f.paymentMethod = std::move(required.paymentMethod.value);
+    f.createdAt = std::move(required.createdAt.value);
     f.userId = std::move(optional.userId);
-    f.deviceId = std::move(deviceId);
-    f.deviceCode = std::move(deviceCode);
-    f.deviceSequence = deviceSequence;
-    f.saleNumber = std::move(saleNumber);
+    f.deviceId = std::move(required.deviceId.value);
+    f.deviceCode = std::move(required.deviceCode.value);
+    f.deviceSequence = std::move(required.deviceSequence.value);
+    f.saleNumber = std::move(required.saleNumber.value);
     f.refundedAt = std::move(optional.refundedAt);
     f.customerId = std::move(optional.customerId);
     f.saleType = std::move(optional.saleType);

@@ -43,6 +43,20 @@ struct SalesCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What SalesCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct SalesCompanionRequired {
+    Required<QString> businessId;
+    Required<double> totalAmount;
+    Required<double> finalAmount;
+    Required<QString> paymentMethod;
+    Required<QDateTime> createdAt;
+    Required<QString> deviceId;
+    Required<QString> deviceCode;
+    Required<int64_t> deviceSequence;
+    Required<QString> saleNumber;
+};
+
 // The members SalesCompanion::insert does not require; absent unless given.
 struct SalesCompanionInsertFields {
     Value<QString> id{};
@@ -66,20 +80,18 @@ struct SalesCompanionInsertFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   SalesCompanion({.name = ...})   update: only the members given are written
-//   SalesCompanion::insert(...)       insert: the required members first
+//   SalesCompanion::insert({...}, {...})  insert: the required members, then the others
 class SalesCompanion {
 public:
     using Fields = SalesCompanionFields;
+    using Required = SalesCompanionRequired;
     using InsertFields = SalesCompanionInsertFields;
 
     SalesCompanion() = default;
     explicit SalesCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`, `totalAmount`, `finalAmount`, `paymentMethod`, `createdAt`,
     // `deviceId`, `deviceCode`, `deviceSequence`, `saleNumber`.
-    static SalesCompanion insert(QString businessId, double totalAmount, double finalAmount,
-                                 QString paymentMethod, QDateTime createdAt, QString deviceId,
-                                 QString deviceCode, int64_t deviceSequence, QString saleNumber,
-                                 InsertFields optional = {});
+    static SalesCompanion insert(Required required, InsertFields optional = {});
 
     static const TableInfo& table();
 

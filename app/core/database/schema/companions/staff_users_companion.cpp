@@ -5,18 +5,16 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-StaffUsersCompanion StaffUsersCompanion::insert(QString businessId, QString displayName,
-                                                QString role, QString pinSalt, QString pinHash,
-                                                QDateTime createdAt, InsertFields optional) {
+StaffUsersCompanion StaffUsersCompanion::insert(Required required, InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.businessId = std::move(businessId);
-    f.displayName = std::move(displayName);
-    f.role = std::move(role);
-    f.pinSalt = std::move(pinSalt);
-    f.pinHash = std::move(pinHash);
+    f.businessId = std::move(required.businessId.value);
+    f.displayName = std::move(required.displayName.value);
+    f.role = std::move(required.role.value);
+    f.pinSalt = std::move(required.pinSalt.value);
+    f.pinHash = std::move(required.pinHash.value);
     f.isActive = std::move(optional.isActive);
-    f.createdAt = std::move(createdAt);
+    f.createdAt = std::move(required.createdAt.value);
     f.syncStatus = std::move(optional.syncStatus);
     return StaffUsersCompanion(std::move(f));
 }

@@ -28,6 +28,17 @@ struct StaffUsersCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What StaffUsersCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct StaffUsersCompanionRequired {
+    Required<QString> businessId;
+    Required<QString> displayName;
+    Required<QString> role;
+    Required<QString> pinSalt;
+    Required<QString> pinHash;
+    Required<QDateTime> createdAt;
+};
+
 // The members StaffUsersCompanion::insert does not require; absent unless given.
 struct StaffUsersCompanionInsertFields {
     Value<QString> id{};
@@ -53,19 +64,18 @@ struct StaffUsersCompanionCopyFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   StaffUsersCompanion({.name = ...})   update: only the members given are written
-//   StaffUsersCompanion::insert(...)       insert: the required members first
+//   StaffUsersCompanion::insert({...}, {...})  insert: the required members, then the others
 class StaffUsersCompanion {
 public:
     using Fields = StaffUsersCompanionFields;
+    using Required = StaffUsersCompanionRequired;
     using InsertFields = StaffUsersCompanionInsertFields;
     using CopyFields = StaffUsersCompanionCopyFields;
 
     StaffUsersCompanion() = default;
     explicit StaffUsersCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`, `displayName`, `role`, `pinSalt`, `pinHash`, `createdAt`.
-    static StaffUsersCompanion insert(QString businessId, QString displayName, QString role,
-                                      QString pinSalt, QString pinHash, QDateTime createdAt,
-                                      InsertFields optional = {});
+    static StaffUsersCompanion insert(Required required, InsertFields optional = {});
 
     // A copy in which each given member replaces the old one (with a value, empty or
     // absent); used to set the id before an insert: c.copyWith({.id = newId}).

@@ -5,18 +5,16 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-StockAdjustmentsCompanion StockAdjustmentsCompanion::insert(QString businessId, QString productId,
-                                                            int64_t quantityDelta,
-                                                            QString reasonCode, QDateTime createdAt,
+StockAdjustmentsCompanion StockAdjustmentsCompanion::insert(Required required,
                                                             InsertFields optional) {
     Fields f;
     f.id = std::move(optional.id);
-    f.businessId = std::move(businessId);
-    f.productId = std::move(productId);
-    f.quantityDelta = quantityDelta;
-    f.reasonCode = std::move(reasonCode);
+    f.businessId = std::move(required.businessId.value);
+    f.productId = std::move(required.productId.value);
+    f.quantityDelta = std::move(required.quantityDelta.value);
+    f.reasonCode = std::move(required.reasonCode.value);
     f.note = std::move(optional.note);
-    f.createdAt = std::move(createdAt);
+    f.createdAt = std::move(required.createdAt.value);
     f.userId = std::move(optional.userId);
     f.syncStatus = std::move(optional.syncStatus);
     return StockAdjustmentsCompanion(std::move(f));

@@ -28,6 +28,16 @@ struct StockAdjustmentsCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What StockAdjustmentsCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct StockAdjustmentsCompanionRequired {
+    Required<QString> businessId;
+    Required<QString> productId;
+    Required<int64_t> quantityDelta;
+    Required<QString> reasonCode;
+    Required<QDateTime> createdAt;
+};
+
 // The members StockAdjustmentsCompanion::insert does not require; absent unless given.
 struct StockAdjustmentsCompanionInsertFields {
     Value<QString> id{};
@@ -40,18 +50,17 @@ struct StockAdjustmentsCompanionInsertFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   StockAdjustmentsCompanion({.name = ...})   update: only the members given are written
-//   StockAdjustmentsCompanion::insert(...)       insert: the required members first
+//   StockAdjustmentsCompanion::insert({...}, {...})  insert: the required members, then the others
 class StockAdjustmentsCompanion {
 public:
     using Fields = StockAdjustmentsCompanionFields;
+    using Required = StockAdjustmentsCompanionRequired;
     using InsertFields = StockAdjustmentsCompanionInsertFields;
 
     StockAdjustmentsCompanion() = default;
     explicit StockAdjustmentsCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`, `productId`, `quantityDelta`, `reasonCode`, `createdAt`.
-    static StockAdjustmentsCompanion insert(QString businessId, QString productId,
-                                            int64_t quantityDelta, QString reasonCode,
-                                            QDateTime createdAt, InsertFields optional = {});
+    static StockAdjustmentsCompanion insert(Required required, InsertFields optional = {});
 
     static const TableInfo& table();
 

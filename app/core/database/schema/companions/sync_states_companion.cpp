@@ -5,9 +5,9 @@
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema/row_support.h"
 
-SyncStatesCompanion SyncStatesCompanion::insert(QString businessId, InsertFields optional) {
+SyncStatesCompanion SyncStatesCompanion::insert(Required required, InsertFields optional) {
     Fields f;
-    f.businessId = std::move(businessId);
+    f.businessId = std::move(required.businessId.value);
     f.lastPulledCursor = std::move(optional.lastPulledCursor);
     f.lastPullAt = std::move(optional.lastPullAt);
     f.lastPushAt = std::move(optional.lastPushAt);

@@ -25,6 +25,12 @@ struct SyncStatesCompanionFields {
     Value<int64_t> rowid{};
 };
 
+// What SyncStatesCompanion::insert requires, named by designated initialisers in this
+// order; leaving one out does not compile.
+struct SyncStatesCompanionRequired {
+    Required<QString> businessId;
+};
+
 // The members SyncStatesCompanion::insert does not require; absent unless given.
 struct SyncStatesCompanionInsertFields {
     Value<int64_t> lastPulledCursor{};
@@ -38,16 +44,17 @@ struct SyncStatesCompanionInsertFields {
 // NULL column) present and empty. `rowid` stands for SQLite's row number and is never
 // set by the app. Immutable once made.
 //   SyncStatesCompanion({.name = ...})   update: only the members given are written
-//   SyncStatesCompanion::insert(...)       insert: the required members first
+//   SyncStatesCompanion::insert({...}, {...})  insert: the required members, then the others
 class SyncStatesCompanion {
 public:
     using Fields = SyncStatesCompanionFields;
+    using Required = SyncStatesCompanionRequired;
     using InsertFields = SyncStatesCompanionInsertFields;
 
     SyncStatesCompanion() = default;
     explicit SyncStatesCompanion(Fields fields) : f_(std::move(fields)) {}
     // Required: `businessId`.
-    static SyncStatesCompanion insert(QString businessId, InsertFields optional = {});
+    static SyncStatesCompanion insert(Required required, InsertFields optional = {});
 
     static const TableInfo& table();
 

@@ -15,7 +15,6 @@
 #include "core/utils/pin_hash.h"
 #include "core/utils/sync_codes.h"
 #include "features/business/data/mappers/business_mapper.h"
-#include "features/staff/data/mappers/staff_mapper.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ BusinessesCompanion insertChangeSet(const BusinessEntity& e) {
     BusinessesCompanion::InsertFields f;
     setSettingsFields(f, e);
     f.syncCode = e.syncCode ? *e.syncCode : generateSyncCode();
-    return BusinessesCompanion::insert(e.name, e.createdAt, f);
+    return BusinessesCompanion::insert({.name = e.name, .createdAt = e.createdAt}, f);
 }
 
 // Cash and Card, the category "General" unless one by that name exists, and the walk-in
@@ -62,9 +61,10 @@ void writeStartingData(DbSession& s, const QString& businessId) {
         if (category.name().trimmed().toLower() == QLatin1String("general")) hasGeneral = true;
     }
     if (!hasGeneral) {
-        CategoryDao::insertCategory(
-            s, CategoriesCompanion::insert(businessId, QStringLiteral("General"),
-                                           QDateTime::currentDateTime()));
+        CategoryDao::insertCategory(s,
+                                    CategoriesCompanion::insert({.businessId = businessId,
+                                                                 .name = QStringLiteral("General"),
+                                                                 .createdAt = s.clock().now()}));
     }
     CustomerDao::seedWalkInForBusiness(s, businessId);
 }
@@ -109,12 +109,17 @@ QFuture<FirstBusinessSetupResult> BusinessRepositoryImpl::createFirstBusinessWit
         writeStartingData(s, businessId);
         const QString salt = generateUuid();
         const QString staffId = StaffDao::insertStaff(
-            s, StaffUsersCompanion::insert(businessId, adminDisplayName.trimmed(),
-                                           QStringLiteral("admin"), salt, hashPin(pin, salt),
-                                           QDateTime::currentDateTime()));
+            s, StaffUsersCompanion::insert({.businessId = businessId,
+                                            .displayName = adminDisplayName.trimmed(),
+                                            .role = QStringLiteral("admin"),
+                                            .pinSalt = salt,
+                                            .pinHash = hashPin(pin, salt),
+                                            .createdAt = s.clock().now()}));
         const std::optional<StaffUser> admin = StaffDao::getById(s, staffId);
         if (!admin) throw StateError(QStringLiteral("Could not load created admin account."));
-        return FirstBusinessSetupResult{businessId, StaffRowMapping::toEntity(*admin)};
+        return FirstBusinessSetupResult{
+            businessId, StaffEntity{admin->id(), admin->businessId(), admin->displayName(),
+                                    staffRoleFromStored(admin->role()), admin->isActive()}};
     });
 }
 

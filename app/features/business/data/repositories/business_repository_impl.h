@@ -11,8 +11,7 @@ class BusinessRepositoryImpl : public BusinessRepository {
 public:
     // The configuration gives the start-up seed's fallback PIN for a further business
     // that has no administrator to copy.
-    explicit BusinessRepositoryImpl(std::shared_ptr<AppDatabase> db,
-                                    AppConfig config = AppConfig::current());
+    explicit BusinessRepositoryImpl(std::shared_ptr<AppDatabase> db, AppConfig config);
 
     QFuture<std::optional<BusinessEntity>> getById(QString id) override;
     Stream<std::vector<BusinessEntity>> watchAll() override;

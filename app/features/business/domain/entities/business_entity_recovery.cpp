@@ -1,7 +1,7 @@
 #include "features/business/domain/entities/business_entity_recovery.h"
 
-BusinessEntity withRecoveryAcknowledged(const BusinessEntity& business) {
+BusinessEntity withRecoveryAcknowledged(const BusinessEntity& business, const QDateTime& at) {
     BusinessEntity out = business;
-    out.recoveryCodeAcknowledgedAt = QDateTime::currentDateTime();
+    out.recoveryCodeAcknowledgedAt = at;
     return out;
 }

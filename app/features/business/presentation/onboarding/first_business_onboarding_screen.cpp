@@ -22,8 +22,6 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/data/auth_session_provider.h"
-#include "features/auth/domain/pin_rules.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/business/presentation/onboarding/onboarding_admin_page.h"
 #include "features/business/presentation/onboarding/onboarding_bottom_actions.h"
@@ -36,6 +34,7 @@
 #include "features/business/presentation/onboarding/onboarding_welcome_page.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/staff/domain/pin_rules.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -47,8 +46,8 @@
 using namespace onboarding;
 
 FirstBusinessOnboardingScreen::FirstBusinessOnboardingScreen(ProviderContainer& container,
-                                                             QWidget* parent)
-    : QWidget(parent), container_(container) {
+                                                             SignIn signIn, QWidget* parent)
+    : QWidget(parent), container_(container), signIn_(std::move(signIn)) {
     setObjectName(QStringLiteral("firstBusinessOnboardingScreen"));
     buildPages();
     buildChrome();
@@ -279,19 +278,19 @@ void FirstBusinessOnboardingScreen::_submit() {
     ProviderContainer& container = container_;
     QObject* context = container.context();
     whenFinished(
-        created, context, [&container, context, finish](QFuture<FirstBusinessSetupResult> done) {
+        created, context,
+        [&container, context, signIn = signIn_, finish](QFuture<FirstBusinessSetupResult> done) {
             try {
                 const FirstBusinessSetupResult result = done.result();
                 notifierOf(container, selectedBusinessIdProvider).set(result.businessId);
-                whenFinished(notifierOf(container, authSessionProvider).login(result.admin),
-                             context, [finish](QFuture<void> signedIn) {
-                                 try {
-                                     signedIn.waitForFinished();
-                                     finish(nullptr);
-                                 } catch (...) {
-                                     finish(std::current_exception());
-                                 }
-                             });
+                whenFinished(signIn(result.admin), context, [finish](QFuture<void> signedIn) {
+                    try {
+                        signedIn.waitForFinished();
+                        finish(nullptr);
+                    } catch (...) {
+                        finish(std::current_exception());
+                    }
+                });
             } catch (...) {
                 finish(std::current_exception());
             }

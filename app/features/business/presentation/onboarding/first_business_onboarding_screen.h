@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QFuture>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "core/state/provider_container.h"
 #include "features/business/presentation/onboarding/onboarding_steps.h"
+#include "features/staff/domain/entities/staff_entity.h"
 
 class QAbstractButton;
 class QBoxLayout;
@@ -30,7 +33,12 @@ public:
     static constexpr int kWideBreakpoint = 900;
     static constexpr int kStepCount = onboarding::kStepCount;
 
-    explicit FirstBusinessOnboardingScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    // Signs the new administrator in; the session belongs to the layer that hosts the wizard.
+    // It is called after the wizard may already be gone, so it must not need the wizard.
+    using SignIn = std::function<QFuture<void>(const StaffEntity& admin)>;
+
+    FirstBusinessOnboardingScreen(ProviderContainer& container, SignIn signIn,
+                                  QWidget* parent = nullptr);
     ~FirstBusinessOnboardingScreen() override;
 
     int pageIndex() const { return pageIndex_; }
@@ -63,6 +71,7 @@ private:
     bool validateBusinessName();
 
     ProviderContainer& container_;
+    SignIn signIn_;
     int pageIndex_ = 0;
     QString currency_ = QStringLiteral("USD");
     bool blockSale_ = true;

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/apply_app_theme.h"
-#include "features/auth/domain/pin_rules.h"
+#include "features/staff/domain/pin_rules.h"
 #include "shared/app_label.h"
 
 namespace onboarding {

@@ -36,7 +36,9 @@ QFuture<QString> CategoryRepositoryImpl::create(CategoryEntity category) {
         CategoriesCompanion::InsertFields extra;
         extra.iconName = category.iconName;
         return CategoryDao::insertCategory(
-            s, CategoriesCompanion::insert(category.businessId, category.name, category.createdAt,
+            s, CategoriesCompanion::insert({.businessId = category.businessId,
+                                            .name = category.name,
+                                            .createdAt = category.createdAt},
                                            std::move(extra)));
     });
 }

@@ -4,15 +4,14 @@
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
 #include "features/dashboard/data/repositories/report_inputs_query.h"
 
-DashboardRepositoryImpl::DashboardRepositoryImpl(std::shared_ptr<AppDatabase> db, Clock clock)
-    : db_(std::move(db)), clock_(std::move(clock)) {}
+DashboardRepositoryImpl::DashboardRepositoryImpl(std::shared_ptr<AppDatabase> db)
+    : db_(std::move(db)) {}
 
 Stream<DashboardStats> DashboardRepositoryImpl::watchStats(QString businessId) {
-    Clock clock = clock_ ? clock_ : Clock([] { return QDateTime::currentDateTime(); });
     // The figures come again after every change to the rows they count.
     return db_->watch(
         {QStringLiteral("products"), QStringLiteral("sales")},
-        [clock, businessId](DbSession& s) { return queryDashboardStats(s, businessId, clock()); });
+        [businessId](DbSession& s) { return queryDashboardStats(s, businessId, s.clock().now()); });
 }
 
 QFuture<ReportInputs> DashboardRepositoryImpl::loadReportInputs(QString businessId,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QDateTime>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,16 +9,13 @@ class AppDatabase;
 
 class DashboardRepositoryImpl : public DashboardRepository {
 public:
-    using Clock = std::function<QDateTime()>;
-
-    // The clock decides what "today" is (the local clock when empty); it is read on the
-    // database worker each time the figures are computed.
-    explicit DashboardRepositoryImpl(std::shared_ptr<AppDatabase> db, Clock clock = {});
+    // The database's clock decides what "today" is; it is read on the database worker
+    // each time the figures are computed.
+    explicit DashboardRepositoryImpl(std::shared_ptr<AppDatabase> db);
 
     Stream<DashboardStats> watchStats(QString businessId) override;
     QFuture<ReportInputs> loadReportInputs(QString businessId, ReportPeriod period) override;
 
 private:
     std::shared_ptr<AppDatabase> db_;
-    Clock clock_;
 };

@@ -40,7 +40,7 @@ QFuture<QString> ExpenseRepositoryImpl::create(QString businessId, QString categ
                                                std::optional<QString> userId) {
     return db_->run([=](DbSession& s) {
         const QString trimmed = checked(category, amount);
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = s.clock().now();
         const QString id = generateUuid();
         ExpensesCompanion::InsertFields extra;
         extra.id = id;
@@ -49,9 +49,13 @@ QFuture<QString> ExpenseRepositoryImpl::create(QString businessId, QString categ
         extra.paymentMethod = paymentMethod;
         extra.userId = userId;
         extra.deletedAt = std::optional<QDateTime>();
-        ExpenseDao::insertExpense(
-            s, ExpensesCompanion::insert(businessId, trimmed, amount, expenseDate, now, now,
-                                         std::move(extra)));
+        ExpenseDao::insertExpense(s, ExpensesCompanion::insert({.businessId = businessId,
+                                                                .category = trimmed,
+                                                                .amount = amount,
+                                                                .expenseDate = expenseDate,
+                                                                .createdAt = now,
+                                                                .updatedAt = now},
+                                                               std::move(extra)));
         return id;
     });
 }
@@ -71,7 +75,7 @@ QFuture<void> ExpenseRepositoryImpl::update(ExpenseEntity expense) {
         f.paymentMethod = expense.paymentMethod;
         f.userId = expense.userId;
         f.createdAt = expense.createdAt;
-        f.updatedAt = QDateTime::currentDateTime();
+        f.updatedAt = s.clock().now();
         f.deletedAt = expense.deletedAt;
         ExpenseDao::updateExpense(s, ExpensesCompanion(std::move(f)));
     });

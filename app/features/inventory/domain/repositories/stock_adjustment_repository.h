@@ -7,9 +7,10 @@
 
 #include "core/state/stream.h"
 #include "features/inventory/domain/entities/stock_adjustment_entity.h"
+#include "features/products/domain/repositories/product_stock_journal.h"
 
-// The stock journal and manual stock changes.
-class StockAdjustmentRepository {
+// The stock journal and manual stock changes; apply() is the catalogue's ProductStockJournal.
+class StockAdjustmentRepository : public ProductStockJournal {
 public:
     virtual ~StockAdjustmentRepository() = default;
 
@@ -18,8 +19,4 @@ public:
     // The 500 newest rows of one product within the business.
     virtual Stream<std::vector<StockAdjustmentEntity>> watchForProduct(QString businessId,
                                                                        QString productId) = 0;
-    // Journals the change and moves the stock in one transaction (see StockAdjustmentDao).
-    virtual QFuture<void> apply(QString businessId, std::optional<QString> note, QString productId,
-                                int64_t quantityDelta, QString reasonCode,
-                                std::optional<QString> userId = std::nullopt) = 0;
 };

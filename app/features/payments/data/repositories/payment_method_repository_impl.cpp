@@ -59,7 +59,8 @@ QFuture<int64_t> PaymentMethodRepositoryImpl::create(QString businessId, QString
         extra.sortOrder = sortOrder;
         extra.deletedAt = std::optional<QDateTime>();
         return PaymentMethodDao::insertPaymentMethod(
-            s, PaymentMethodsCompanion::insert(businessId, trimmed, std::move(extra)));
+            s, PaymentMethodsCompanion::insert({.businessId = businessId, .name = trimmed},
+                                               std::move(extra)));
     });
 }
 

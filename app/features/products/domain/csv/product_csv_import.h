@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "features/categories/domain/repositories/category_repository.h"
-#include "features/inventory/domain/repositories/stock_adjustment_repository.h"
 #include "features/products/domain/entities/product_entity.h"
 #include "features/products/domain/repositories/product_repository.h"
+#include "features/products/domain/repositories/product_stock_journal.h"
 
 // Imports products from a CSV file (the layout of productCsvTemplate() and productStockCsv()):
 // rows with the id of an existing product update it, other rows create products, and each
@@ -46,7 +46,7 @@ struct ProductCsvImportResult {
 struct ProductCsvImportServices {
     std::shared_ptr<ProductRepository> products;
     std::shared_ptr<CategoryRepository> categories;
-    std::shared_ptr<StockAdjustmentRepository> stockAdjustments;
+    std::shared_ptr<ProductStockJournal> stockAdjustments;
     // "Now" for the products' times and a created "General"; the system clock when empty.
     std::function<QDateTime()> clock;
 };

@@ -1,6 +1,6 @@
 #include "features/sales/data/mappers/sale_item_mapper.h"
 
-#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 
 SaleItemEntity SaleItemDataMapper::toEntity(const SaleItem& row) {
     return {row.id(),    row.productId(), row.quantity(),

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 #include "features/sales/data/mappers/sale_drafts.h"
 #include "features/sales/data/mappers/sale_item_mapper.h"
 #include "features/sales/data/mappers/sale_mapper.h"
@@ -120,33 +120,37 @@ QFuture<std::vector<PaymentTransactionLineEntity>> SalesRepositoryImpl::listPaym
         });
 }
 
-QFuture<QString> SalesRepositoryImpl::completeSale(
-    bool enforceStock, QString businessId, std::optional<QString> customerId,
-    std::vector<CartLine> lines, std::vector<SalePaymentSplitInput> payments, double discount,
-    double paidAmount, double serviceCharge, double tax, QString saleType,
-    std::optional<QString> userId) {
-    CompleteSaleOptions options;
-    options.customerId = customerId;
-    options.paidAmount = paidAmount;
-    options.saleType = saleType;
-    return dao_.completeSale(
-        enforceStock, businessId,
-        kitchenEnabled_ ? KitchenItemStatus::newStatus : KitchenItemStatus::completed,
-        toDrafts(lines), toDrafts(payments), discount, serviceCharge, tax, userId, options);
+QFuture<QString> SalesRepositoryImpl::completeSale(CompleteSaleInput sale) {
+    return dao_.completeSale({
+        .businessId = sale.businessId,
+        .lines = toDrafts(sale.lines),
+        .payments = toDrafts(sale.payments),
+        .itemStatus = kitchenEnabled_ ? KitchenItemStatus::newStatus : KitchenItemStatus::completed,
+        .enforceStock = sale.enforceStock,
+        .discountAmount = sale.discount,
+        .serviceChargeAmount = sale.serviceCharge,
+        .taxAmount = sale.tax,
+        .userId = sale.userId,
+        .customerId = sale.customerId,
+        .paidAmount = sale.paidAmount,
+        .saleType = sale.saleType,
+    });
 }
 
-QFuture<QString> SalesRepositoryImpl::createOpenOrder(bool enforceStock, QString businessId,
-                                                      std::vector<CartLine> lines,
-                                                      std::optional<QString> tableName,
-                                                      std::optional<int64_t> tableNumber,
-                                                      double discount, double serviceCharge,
-                                                      double tax, std::optional<QString> userId) {
-    CompleteSaleOptions options;
-    options.orderStatus = QStringLiteral("open");
-    options.tableName = tableName;
-    options.tableNumber = tableNumber;
-    return dao_.completeSale(enforceStock, businessId, KitchenItemStatus::newStatus,
-                             toDrafts(lines), {}, discount, serviceCharge, tax, userId, options);
+QFuture<QString> SalesRepositoryImpl::createOpenOrder(OpenOrderInput order) {
+    return dao_.completeSale({
+        .businessId = order.businessId,
+        .lines = toDrafts(order.lines),
+        .itemStatus = KitchenItemStatus::newStatus,
+        .enforceStock = order.enforceStock,
+        .discountAmount = order.discount,
+        .serviceChargeAmount = order.serviceCharge,
+        .taxAmount = order.tax,
+        .userId = order.userId,
+        .orderStatus = QStringLiteral("open"),
+        .tableName = order.tableName,
+        .tableNumber = order.tableNumber,
+    });
 }
 
 QFuture<void> SalesRepositoryImpl::addItemsToOpenOrder(bool enforceStock, QString businessId,

@@ -21,16 +21,8 @@ public:
     QFuture<std::vector<PaymentTransactionLineEntity>> listPaymentTransactionLines(
         QString businessId, SaleListFilter filter) override;
 
-    QFuture<QString> completeSale(bool enforceStock, QString businessId,
-                                  std::optional<QString> customerId, std::vector<CartLine> lines,
-                                  std::vector<SalePaymentSplitInput> payments, double discount,
-                                  double paidAmount, double serviceCharge, double tax,
-                                  QString saleType, std::optional<QString> userId) override;
-    QFuture<QString> createOpenOrder(bool enforceStock, QString businessId,
-                                     std::vector<CartLine> lines, std::optional<QString> tableName,
-                                     std::optional<int64_t> tableNumber, double discount,
-                                     double serviceCharge, double tax,
-                                     std::optional<QString> userId) override;
+    QFuture<QString> completeSale(CompleteSaleInput sale) override;
+    QFuture<QString> createOpenOrder(OpenOrderInput order) override;
     QFuture<void> addItemsToOpenOrder(bool enforceStock, QString businessId,
                                       std::vector<CartLine> lines, QString saleId,
                                       std::optional<QString> userId) override;

@@ -2,7 +2,7 @@
 
 #include "core/database/daos/product_dao.h"
 #include "core/database/daos/sale_engine.h"
-#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 #include "features/sales/data/mappers/sale_drafts.h"
 #include "features/sales/data/services/stored_sale_loader_impl.h"
 #include "features/sales/domain/cart/pos_cart.h"
@@ -31,17 +31,23 @@ QFuture<CompletedSale> SaleCompletionServiceImpl::completeSale(SaleCompletionReq
     const QString itemStatus =
         kitchenEnabled_ ? KitchenItemStatus::newStatus : KitchenItemStatus::completed;
     return db_.run([preferences, itemStatus, request](DbSession& s) {
-        CompleteSaleOptions options;
-        options.customerId = request.customerId;
-        options.paidAmount = request.paidAmount;
-        options.saleType = request.saleType;
         CompletedSale completed;
         // The engine's own transaction: once it returns, the sale is in the books.
-        completed.saleId =
-            SaleEngine(s, *preferences)
-                .completeSale(request.enforceStock, request.businessId, itemStatus,
-                              toDrafts(request.lines), toDrafts(request.payments), request.discount,
-                              request.serviceCharge, request.tax, request.userId, options);
+        completed.saleId = SaleEngine(s, *preferences)
+                               .completeSale({
+                                   .businessId = request.businessId,
+                                   .lines = toDrafts(request.lines),
+                                   .payments = toDrafts(request.payments),
+                                   .itemStatus = itemStatus,
+                                   .enforceStock = request.enforceStock,
+                                   .discountAmount = request.discount,
+                                   .serviceChargeAmount = request.serviceCharge,
+                                   .taxAmount = request.tax,
+                                   .userId = request.userId,
+                                   .customerId = request.customerId,
+                                   .paidAmount = request.paidAmount,
+                                   .saleType = request.saleType,
+                               });
         try {
             completed.stored = StoredSaleLoaderImpl::read(s, request.businessId, completed.saleId);
         } catch (...) {
@@ -54,16 +60,21 @@ QFuture<CompletedSale> SaleCompletionServiceImpl::completeSale(SaleCompletionReq
 QFuture<SubmittedOrder> SaleCompletionServiceImpl::createOpenOrder(OpenOrderRequest request) {
     PreferencesStore* preferences = &db_.preferences();
     return db_.run([preferences, request](DbSession& s) {
-        CompleteSaleOptions options;
-        options.orderStatus = QStringLiteral("open");
-        options.tableName = request.tableName;
-        options.tableNumber = request.tableNumber;
         SubmittedOrder submitted;
         submitted.orderId = SaleEngine(s, *preferences)
-                                .completeSale(request.enforceStock, request.businessId,
-                                              KitchenItemStatus::newStatus, toDrafts(request.lines),
-                                              {}, request.discount, request.serviceCharge,
-                                              request.tax, request.userId, options);
+                                .completeSale({
+                                    .businessId = request.businessId,
+                                    .lines = toDrafts(request.lines),
+                                    .itemStatus = KitchenItemStatus::newStatus,
+                                    .enforceStock = request.enforceStock,
+                                    .discountAmount = request.discount,
+                                    .serviceChargeAmount = request.serviceCharge,
+                                    .taxAmount = request.tax,
+                                    .userId = request.userId,
+                                    .orderStatus = QStringLiteral("open"),
+                                    .tableName = request.tableName,
+                                    .tableNumber = request.tableNumber,
+                                });
         try {
             if (const auto stored =
                     StoredSaleLoaderImpl::read(s, request.businessId, submitted.orderId)) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/utils/money_minor_units.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/sales/domain/entities/cart_line.h"
 
@@ -32,23 +33,23 @@ public:
     int64_t itemCount() const;
 
     int64_t subtotalMinor() const;
-    double subtotal() const { return double(subtotalMinor()) / 100.0; }
+    double subtotal() const { return fromMinorUnits(subtotalMinor()); }
     int64_t effectiveDiscountMinor(const BusinessEntity& business) const;
     double effectiveDiscount(const BusinessEntity& business) const {
-        return double(effectiveDiscountMinor(business)) / 100.0;
+        return fromMinorUnits(effectiveDiscountMinor(business));
     }
     int64_t netAfterDiscountMinor(const BusinessEntity& business) const;
     int64_t serviceChargeMinor(const BusinessEntity& business) const;
     double computedServiceCharge(const BusinessEntity& business) const {
-        return double(serviceChargeMinor(business)) / 100.0;
+        return fromMinorUnits(serviceChargeMinor(business));
     }
     int64_t taxMinor(const BusinessEntity& business) const;
     double computedTax(const BusinessEntity& business) const {
-        return double(taxMinor(business)) / 100.0;
+        return fromMinorUnits(taxMinor(business));
     }
     int64_t finalTotalMinor(const BusinessEntity& business) const;
     double finalTotal(const BusinessEntity& business) const {
-        return double(finalTotalMinor(business)) / 100.0;
+        return fromMinorUnits(finalTotalMinor(business));
     }
 
 private:

@@ -32,7 +32,7 @@ int64_t splitSumMinor(const std::vector<CartPaymentSplit>& splits) {
 }
 
 double splitDifference(const std::vector<CartPaymentSplit>& splits, double total) {
-    return double(splitSumMinor(splits) - toMinorUnits(total)) / 100.0;
+    return fromMinorUnits(splitSumMinor(splits) - toMinorUnits(total));
 }
 
 bool splitValid(const std::vector<CartPaymentSplit>& splits, double total) {
@@ -76,7 +76,7 @@ CheckoutPaymentResult creditResult(double total, double paidAmount, const QStrin
     const int64_t totalMinor = toMinorUnits(total);
     const int64_t paidMinor =
         std::clamp(toMinorUnits(paidAmount), int64_t(0), std::max<int64_t>(0, totalMinor));
-    const double paid = double(paidMinor) / 100.0;
+    const double paid = fromMinorUnits(paidMinor);
     CheckoutPaymentResult result;
     if (paidMinor == 0) {
         result.methodLabel = kCreditMethod;
@@ -87,7 +87,7 @@ CheckoutPaymentResult creditResult(double total, double paidAmount, const QStrin
     } else {
         result.methodLabel = payMethod + QStringLiteral(" + Credit");
         result.payments = {{payMethod, paid},
-                           {kCreditMethod, double(totalMinor - paidMinor) / 100.0}};
+                           {kCreditMethod, fromMinorUnits(totalMinor - paidMinor)}};
     }
     result.customerId = std::move(customerId);
     result.saleType = QStringLiteral("credit");

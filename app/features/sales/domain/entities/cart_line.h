@@ -15,7 +15,7 @@ struct CartLine {
 
     int64_t unitPriceMinor() const { return toMinorUnits(unitPrice); }
     int64_t lineTotalMinor() const { return unitPriceMinor() * quantity; }
-    double lineTotal() const { return double(lineTotalMinor()) / 100.0; }
+    double lineTotal() const { return fromMinorUnits(lineTotalMinor()); }
 
     CartLine copyWith(int64_t newQuantity) const {
         return {productId, name, unitPrice, newQuantity};

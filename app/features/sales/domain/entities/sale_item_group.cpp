@@ -5,7 +5,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/money_minor_units.h"
-#include "features/restaurant/domain/kitchen_item_status.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 
 const SaleItemEntity& SaleItemGroup::first() const {
     if (items_.empty()) throw StateError(QStringLiteral("No element"));

@@ -10,6 +10,7 @@
 #include "features/sales/domain/entities/cart_line.h"
 #include "features/sales/domain/entities/sale_entity.h"
 #include "features/sales/domain/entities/sale_payment_split_input.h"
+#include "features/sales/domain/entities/sale_requests.h"
 #include "features/sales/domain/sale_list_filter.h"
 
 // How screens sell, refund, settle balances, edit open orders and read sales. Every
@@ -33,20 +34,9 @@ public:
         QString businessId, SaleListFilter filter) = 0;
 
     // Returns the new sale's id.
-    virtual QFuture<QString> completeSale(bool enforceStock, QString businessId,
-                                          std::optional<QString> customerId,
-                                          std::vector<CartLine> lines,
-                                          std::vector<SalePaymentSplitInput> payments,
-                                          double discount, double paidAmount, double serviceCharge,
-                                          double tax, QString saleType,
-                                          std::optional<QString> userId) = 0;
+    virtual QFuture<QString> completeSale(CompleteSaleInput sale) = 0;
     // Returns the new order's id.
-    virtual QFuture<QString> createOpenOrder(bool enforceStock, QString businessId,
-                                             std::vector<CartLine> lines,
-                                             std::optional<QString> tableName,
-                                             std::optional<int64_t> tableNumber, double discount,
-                                             double serviceCharge, double tax,
-                                             std::optional<QString> userId) = 0;
+    virtual QFuture<QString> createOpenOrder(OpenOrderInput order) = 0;
     virtual QFuture<void> addItemsToOpenOrder(bool enforceStock, QString businessId,
                                               std::vector<CartLine> lines, QString saleId,
                                               std::optional<QString> userId) = 0;

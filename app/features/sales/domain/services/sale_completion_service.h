@@ -18,7 +18,8 @@ struct StockShortage {
     int64_t wanted = 0;
 };
 
-// What the register's checkout stores: the cart, the payments and the amounts it settled.
+// What the register's checkout stores: the cart, the payments and the amounts it settled,
+// filled by field name (designated initialisers, in this order).
 struct SaleCompletionRequest {
     bool enforceStock = false;
     QString businessId;

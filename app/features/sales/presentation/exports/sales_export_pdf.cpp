@@ -2,7 +2,7 @@
 
 #include "core/export/csv/export_stamp.h"
 #include "core/utils/money_format.h"
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/domain/payment_method_name.h"
 #include "features/sales/presentation/exports/export_pdf_time.h"
 #include "l10n/app_localizations.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/export/export_share.h"
+#include "shared/export_share.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/ui_support.h"

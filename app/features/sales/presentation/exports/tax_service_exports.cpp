@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/export/export_share.h"
+#include "shared/export_share.h"
 #include "features/sales/domain/exports/tax_service_export_csv.h"
 #include "features/sales/presentation/exports/tax_service_export_pdf.h"
 #include "l10n/app_localizations.h"

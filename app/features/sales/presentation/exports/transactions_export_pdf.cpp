@@ -3,7 +3,7 @@
 #include "core/export/csv/export_stamp.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/domain/payment_method_name.h"
 #include "features/sales/domain/exports/payment_line_totals.h"
 #include "features/sales/presentation/exports/export_pdf_time.h"
 #include "l10n/app_localizations.h"

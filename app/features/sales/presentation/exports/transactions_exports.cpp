@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/export/export_share.h"
+#include "shared/export_share.h"
 #include "features/sales/domain/exports/transactions_export_csv.h"
 #include "features/sales/presentation/exports/transactions_export_pdf.h"
 #include "l10n/app_localizations.h"

@@ -16,7 +16,7 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/domain/payment_method_name.h"
 #include "features/sales/domain/history/balance_split.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"

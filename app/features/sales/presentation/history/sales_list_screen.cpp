@@ -23,14 +23,12 @@
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
-#include "features/expenses/presentation/add_edit_expense_dialog.h"
-#include "features/expenses/presentation/expenses_list_screen.h"
 #include "features/expenses/providers/expense_repository_provider.h"
 #include "features/expenses/providers/expenses_stream_provider.h"
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/domain/payment_method_name.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
 #include "features/sales/presentation/history/period_chip.h"
 #include "features/sales/presentation/history/sale_detail_screen.h"
@@ -40,6 +38,7 @@
 #include "features/sales/providers/sync_pass_requester_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_inline_error_text.h"
@@ -52,7 +51,6 @@
 #include "shared/management_page.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
-#include "shell/staff_account_menu_button.h"
 
 namespace {
 
@@ -92,9 +90,10 @@ QFuture<T> firstValue(Stream<T> stream) {
 
 SalesListScreen::SalesListScreen(ProviderContainer& container,
                                  std::optional<QString> initialPaymentStatus, bool closable,
-                                 QWidget* parent)
+                                 QWidget* parent, SalesListExpenseScreens expenseScreens)
     : QWidget(parent),
       container_(container),
+      expenseScreens_(std::move(expenseScreens)),
       closable_(closable),
       clock_(QDateTime::currentDateTime),
       timerFactory_(startQtOneShotTimer),
@@ -129,21 +128,25 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     expensesButton_->setIcon(appIcon(AppIcon::receiptLong, colors.onSurface, 22));
     connect(expensesButton_, &QToolButton::clicked, this, [this] {
         QPointer<SalesListScreen> self(this);
-        pushPage(this, createExpensesListScreen(container_, nullptr), [self] {
+        pushPage(this, expenseScreens_.list(container_), [self] {
             if (self) self->refresh();
         });
     });
     page_->addTrailing(expensesButton_);
+    expensesButton_->setVisible(bool(expenseScreens_.list));
     addExpenseButton_ = new QToolButton(page_);
     addExpenseButton_->setObjectName(QStringLiteral("salesAddExpenseButton"));
     addExpenseButton_->setAutoRaise(true);
     addExpenseButton_->setIcon(appIcon(AppIcon::add, colors.onSurface, 22));
     connect(addExpenseButton_, &QToolButton::clicked, this, [this] {
         const auto business = container_.read(effectiveBusinessProvider);
-        if (business) showAddEditExpenseDialog(this, container_, business->id, business->currency);
+        if (business) {
+            expenseScreens_.edit(this, container_, business->id, business->currency, std::nullopt);
+        }
     });
     page_->addTrailing(addExpenseButton_);
-    if (!closable_) page_->addTrailing(new StaffAccountMenuButton(container_, page_));
+    addExpenseButton_->setVisible(bool(expenseScreens_.edit));
+    if (!closable_) page_->addTrailing(new AppBarAccountSlot(page_));
 
     body_ = new QStackedWidget(page_);
     loadingView_ = new QWidget(body_);
@@ -422,9 +425,9 @@ void SalesListScreen::retranslate() {
                            ? (seesOnlyOwnSales() ? texts.yourSales() : texts.receiptsAndExports())
                            : QString());
     const bool manager = isManagerSignedIn();
-    expensesButton_->setVisible(manager);
+    expensesButton_->setVisible(manager && bool(expenseScreens_.list));
     expensesButton_->setToolTip(texts.expenses2());
-    addExpenseButton_->setVisible(manager);
+    addExpenseButton_->setVisible(manager && bool(expenseScreens_.edit));
     addExpenseButton_->setToolTip(texts.addExpense());
     filterTitle_->setText(texts.filters());
     refreshButton_->setToolTip(texts.refresh());
@@ -890,11 +893,11 @@ void SalesListScreen::openEntry(int row) {
         openSaleDetail(this, container_, entry.saleId);
         return;
     }
-    if (entry.expense) {
+    if (entry.expense && expenseScreens_.edit) {
         const auto business = container_.read(effectiveBusinessProvider);
         if (!business) return;
         QPointer<SalesListScreen> self(this);
-        whenFinished(showAddEditExpenseDialog(this, container_, entry.expense->businessId,
+        whenFinished(expenseScreens_.edit(this, container_, entry.expense->businessId,
                                               business->currency, *entry.expense),
                      this, [self](QFuture<void>) {
                          if (self) self->load();

@@ -16,6 +16,7 @@
 #include "features/sales/domain/history/history_period.h"
 #include "features/sales/domain/history/sales_history_view.h"
 #include "features/sales/domain/sale_list_filter.h"
+#include "features/sales/presentation/history/sales_list_expense_screens.h"
 #include "features/staff/domain/entities/staff_entity.h"
 #include "shared/one_shot_timer.h"
 
@@ -52,7 +53,8 @@ public:
     // `closable` gives the page a back button (when pushed rather than a destination).
     SalesListScreen(ProviderContainer& container,
                     std::optional<QString> initialPaymentStatus = std::nullopt,
-                    bool closable = false, QWidget* parent = nullptr);
+                    bool closable = false, QWidget* parent = nullptr,
+                    SalesListExpenseScreens expenseScreens = {});
     ~SalesListScreen() override;
 
     // Tests replace the clock and the live-reload timer.
@@ -114,6 +116,7 @@ private:
     std::map<QString, QString> staffNames() const;
 
     ProviderContainer& container_;
+    SalesListExpenseScreens expenseScreens_;
     bool closable_;
     std::function<QDateTime()> clock_;
     OneShotTimerFactory timerFactory_;

@@ -8,6 +8,7 @@
 
 #include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
+#include "core/utils/money_minor_units.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
@@ -83,7 +84,7 @@ void CartLineTile::setLine(const CartLine& line, const QString& currency, bool p
     setProperty("productId", line.productId);
     name_->setText(line.name);
     name_->setToolTip(plainToolTip(line.name));
-    total_->setText(formatMoney(currency, double(line.lineTotalMinor()) / 100.0));
+    total_->setText(formatMoney(currency, fromMinorUnits(line.lineTotalMinor())));
     unitPrice_->setText(formatMoney(currency, line.unitPrice) + QStringLiteral(" x"));
     quantity_->setText(QString::number(line.quantity));
     const int box = touch ? 40 : 34;

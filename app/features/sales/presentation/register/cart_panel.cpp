@@ -13,6 +13,7 @@
 
 #include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
+#include "core/utils/money_minor_units.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/domain/cart/pos_cart.h"
@@ -304,7 +305,7 @@ void CartPanel::scheduleScrollToEnd() {
 
 void CartPanel::refreshSummary() {
     const QString& currency = business_.currency;
-    subtotalValue_->setText(formatMoney(currency, double(cart_.subtotalMinor()) / 100.0));
+    subtotalValue_->setText(formatMoney(currency, fromMinorUnits(cart_.subtotalMinor())));
     refreshDiscountRows();
     totalValue_->setText(formatMoney(currency, cart_.finalTotal(business_)));
 }

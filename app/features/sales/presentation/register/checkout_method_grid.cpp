@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "core/theme/app_style_roles.h"
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/domain/payment_method_name.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"

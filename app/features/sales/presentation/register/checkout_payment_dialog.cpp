@@ -22,7 +22,7 @@
 #include "core/utils/when_finished.h"
 #include "features/customers/providers/customer_repository_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/domain/payment_method_name.h"
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/checkout_credit_section.h"

@@ -9,7 +9,7 @@
 
 #include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/payments/domain/payment_method_name.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"

@@ -9,12 +9,13 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
-#include "core/utils/receipt_formatter.h"
+#include "core/utils/money_minor_units.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/data/auth_session_provider.h"
-#include "features/payments/presentation/payment_method_name.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "features/payments/domain/payment_method_name.h"
 #include "features/payments/providers/payment_method_repository_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
+#include "features/sales/domain/receipt_formatter.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
@@ -128,30 +129,33 @@ private:
     // The sale and its read-back are one job of the service.
     void store(const CheckoutPaymentResult& result) {
         result_ = result;
-        SaleCompletionRequest request;
-        request.enforceStock = business_.blockSaleWhenOutOfStock;
-        request.businessId = business_.id;
-        request.customerId = result.customerId;
-        request.lines = cart_.lines();
-        request.payments = result.payments;
-        request.discount = discount_;
-        request.paidAmount = result.paidAmount;
-        request.serviceCharge = cart_.computedServiceCharge(business_);
-        request.tax = cart_.computedTax(business_);
-        request.saleType = result.saleType;
-        if (staff_) request.userId = staff_->id;
+        std::optional<QString> userId;
+        if (staff_) userId = staff_->id;
         auto service = container_.read(saleCompletionServiceProvider);
-        then(service->completeSale(std::move(request)), [this](const CompletedSale& completed) {
-            stored_ = true;
-            saleId_ = completed.saleId;
-            // The sale is in the books: the cart goes now, before anything else can fail.
-            notifierOf(container_, posCartProvider).clear();
-            if (completed.readBackError) {
-                savedButNoReceipt(completed.readBackError);
-                return;
-            }
-            showReceipt(completed.stored);
-        });
+        then(service->completeSale({
+                 .enforceStock = business_.blockSaleWhenOutOfStock,
+                 .businessId = business_.id,
+                 .customerId = result.customerId,
+                 .lines = cart_.lines(),
+                 .payments = result.payments,
+                 .discount = discount_,
+                 .paidAmount = result.paidAmount,
+                 .serviceCharge = cart_.computedServiceCharge(business_),
+                 .tax = cart_.computedTax(business_),
+                 .saleType = result.saleType,
+                 .userId = userId,
+             }),
+             [this](const CompletedSale& completed) {
+                 stored_ = true;
+                 saleId_ = completed.saleId;
+                 // The sale is in the books: the cart goes now, before anything else can fail.
+                 notifierOf(container_, posCartProvider).clear();
+                 if (completed.readBackError) {
+                     savedButNoReceipt(completed.readBackError);
+                     return;
+                 }
+                 showReceipt(completed.stored);
+             });
     }
 
     void showReceipt(const std::optional<StoredSale>& stored) {
@@ -169,7 +173,7 @@ private:
         QList<ReceiptLine> lines;
         for (const CartLine& line : cart_.lines()) {
             lines.append({line.name, int(line.quantity), line.unitPrice,
-                          double(line.lineTotalMinor()) / 100.0});
+                          fromMinorUnits(line.lineTotalMinor())});
         }
         std::optional<QList<ReceiptPaymentLine>> payments;
         if (result_.isSplit) {

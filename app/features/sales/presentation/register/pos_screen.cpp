@@ -19,9 +19,8 @@
 #include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/data/auth_session_provider.h"
+#include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
-#include "features/categories/presentation/category_icon.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
@@ -33,14 +32,15 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "features/sales/presentation/register/submit_open_restaurant_order.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
 #include "shared/barcode_feedback_sounds.h"
 #include "shared/button_label.h"
+#include "shared/category_icon.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/on_screen_keyboard.h"
-#include "shell/staff_account_menu_button.h"
 
 using namespace register_filter;
 
@@ -157,7 +157,7 @@ QWidget* PosScreen::buildAppBar() {
         if (business_) new BarcodeScanScreen(this, *business_);
     });
     barLayout->addWidget(scanButton_);
-    barLayout->addWidget(new StaffAccountMenuButton(container_, bar));
+    barLayout->addWidget(new AppBarAccountSlot(bar));
     appBarCart_ = makeIconButton(AppIcon::shoppingCart, t.cart(), p.onSurface, 24, bar);
     appBarCart_->setObjectName(QStringLiteral("posAppBarCart"));
     appBarBadge_ = makeCountBadge(appBarCart_);

@@ -11,10 +11,10 @@
 #include <QUrl>
 
 #include "core/utils/money_format.h"
-#include "features/categories/presentation/category_icon.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
+#include "shared/category_icon.h"
 #include "shared/layout_breakpoints.h"
 
 namespace {

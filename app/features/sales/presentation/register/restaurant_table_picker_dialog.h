@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "features/restaurant/domain/entities/restaurant_table_entity.h"
+#include "features/tables/domain/entities/restaurant_table_entity.h"
 
 class QGridLayout;
 class QPushButton;

@@ -11,12 +11,12 @@
 #include "core/theme/apply_app_theme.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
-#include "shell/staff_account_menu_button.h"
 
 ReportScreenFrame::ReportScreenFrame(ProviderContainer& container, Clock now, QWidget* parent)
     : QWidget(parent),
@@ -67,7 +67,7 @@ void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
     connect(csv, &QAction::triggered, this, [this] { exportRows(SalesExportFormat::csv); });
     exportButton_->setMenu(menu);
     page_->addTrailing(exportButton_);
-    page_->addTrailing(new StaffAccountMenuButton(container_));
+    page_->addTrailing(new AppBarAccountSlot(page_));
 
     body_ = new QStackedWidget(page_);
     loadingView_ = new QWidget(body_);

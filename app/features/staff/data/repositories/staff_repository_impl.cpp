@@ -72,8 +72,12 @@ QFuture<StaffEntity> StaffRepositoryImpl::create(QString businessId, QString dis
         StaffUsersCompanion::InsertFields extra;
         extra.id = generateUuid();
         const QString id = StaffDao::insertStaff(
-            s, StaffUsersCompanion::insert(businessId, displayName.trimmed(), staffRoleName(role),
-                                           salt, hashPin(pin, salt), QDateTime::currentDateTime(),
+            s, StaffUsersCompanion::insert({.businessId = businessId,
+                                            .displayName = displayName.trimmed(),
+                                            .role = staffRoleName(role),
+                                            .pinSalt = salt,
+                                            .pinHash = hashPin(pin, salt),
+                                            .createdAt = s.clock().now()},
                                            std::move(extra)));
         auto row = StaffDao::getById(s, id);
         if (!row) throw StateError(QStringLiteral("Staff member not found after insert"));

@@ -16,4 +16,11 @@ QString staffRoleName(StaffRole role) {
     return QStringLiteral("cashier");
 }
 
+StaffRole staffRoleFromStored(const QString& stored) {
+    for (StaffRole role : allStaffRoles) {
+        if (stored == staffRoleName(role)) return role;
+    }
+    return StaffRole::cashier;
+}
+
 QString toString(StaffRole role) { return QStringLiteral("StaffRole.") + staffRoleName(role); }

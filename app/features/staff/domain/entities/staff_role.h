@@ -13,5 +13,8 @@ inline constexpr std::array<StaffRole, 5> allStaffRoles = {StaffRole::admin, Sta
 
 // The stored name: "admin", "manager", "cashier", "waiter", "kitchen".
 QString staffRoleName(StaffRole role);
+// The role of a stored name; any text other than the five exact names ("Admin", "owner", "")
+// reads as cashier.
+StaffRole staffRoleFromStored(const QString& stored);
 // "StaffRole." followed by the name.
 QString toString(StaffRole role);

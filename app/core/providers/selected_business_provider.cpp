@@ -1,0 +1,4 @@
+#include "core/providers/selected_business_provider.h"
+
+const SelectedBusinessIdProvider selectedBusinessIdProvider(
+    QStringLiteral("selectedBusinessIdProvider"));

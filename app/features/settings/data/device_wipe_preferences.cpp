@@ -1,0 +1,111 @@
+#include "features/settings/data/device_wipe_preferences.h"
+
+#include <QDir>
+#include <QPromise>
+#include <QStandardPaths>
+
+#include "core/errors/app_exception.h"
+#include "core/providers/app_bootstrap_provider.h"
+#include "core/providers/database_provider.h"
+#include "core/utils/local_asset_paths.h"
+#include "core/utils/when_finished.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "core/providers/user_data_generation_provider.h"
+
+namespace {
+
+using Promise = std::shared_ptr<QPromise<void>>;
+
+void fail(const Promise& promise, std::exception_ptr error) {
+    promise->setException(error);
+    promise->finish();
+}
+
+// The steps after the session has ended; synchronous.
+void finishWipe(ProviderContainer& container, PreferencesStore& preferences,
+                const QString& supportDirectory) {
+    notifierOf(container, userDataGenerationProvider).renew();
+    clearTallymarDataPreferences(preferences);
+    LocalAssetPaths::clearCachedAssetDirectories(QDir(supportDirectory));
+    container.invalidate(databaseProvider);
+    container.invalidate(appBootstrapProvider);
+}
+
+}  // namespace
+
+const QStringList& keptPreferenceKeysOnWipe() {
+    static const QStringList keys = {
+        QStringLiteral("tallymar_theme_mode_preference"),
+        QStringLiteral("tallymar_locale_preference"),
+        QStringLiteral("tallymar_fullscreen_enabled"),
+        QStringLiteral("tallymar_printer_connection_type"),
+        QStringLiteral("tallymar_printer_paper_size"),
+        QStringLiteral("tallymar_printer_network_ip"),
+        QStringLiteral("tallymar_printer_bluetooth_address"),
+        QStringLiteral("tallymar_printer_bluetooth_name"),
+        QStringLiteral("tallymar_printer_usb_device_id"),
+        QStringLiteral("tallymar_printer_usb_device_name"),
+        QStringLiteral("tallymar_printer_usb_driver_type"),
+        QStringLiteral("tallymar_printer_usb_interface_number"),
+        QStringLiteral("tallymar_receipt_template"),
+        QStringLiteral("tallymar_pos_sounds_enabled"),
+        QStringLiteral("tallymar_pos_haptics_enabled"),
+        QStringLiteral("tallymar_anonymous_usage_enabled"),
+        QStringLiteral("tallymar_anonymous_installation_id"),
+        QStringLiteral("tallymar_anonymous_usage_last_sent_day"),
+        QStringLiteral("tallymar_anonymous_usage_deletion_pending"),
+    };
+    return keys;
+}
+
+void clearTallymarDataPreferences(PreferencesStore& preferences) {
+    const QStringList& kept = keptPreferenceKeysOnWipe();
+    for (const QString& key : preferences.keys()) {
+        if (key.startsWith(QLatin1String("tallymar_")) && !kept.contains(key)) {
+            preferences.remove(key);
+        }
+    }
+    preferences.remove(QStringLiteral("sync_server_url"));
+}
+
+QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
+                                         const QString& supportDirectory) {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> result = promise->future();
+    try {
+        const std::shared_ptr<AppDatabase> db = container.read(databaseProvider);
+        ProviderContainer* c = &container;
+        QObject* context = container.context();
+        whenFinished(db->wipeAllUserData(), context,
+                     [c, db, context, supportDirectory, promise](QFuture<void> wiped) {
+                         QFuture<void> loggedOut;
+                         try {
+                             wiped.waitForFinished();
+                             loggedOut = notifierOf(*c, authSessionProvider).logout();
+                         } catch (...) {
+                             fail(promise, std::current_exception());
+                             return;
+                         }
+                         whenFinished(loggedOut, context,
+                                      [c, db, supportDirectory, promise](QFuture<void> done) {
+                                          try {
+                                              done.waitForFinished();
+                                              finishWipe(*c, db->preferences(), supportDirectory);
+                                          } catch (...) {
+                                              fail(promise, std::current_exception());
+                                              return;
+                                          }
+                                          promise->finish();
+                                      });
+                     });
+    } catch (...) {
+        fail(promise, std::current_exception());
+    }
+    return result;
+}
+
+QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container) {
+    return wipeTallymarUserDataStores(
+        container, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}

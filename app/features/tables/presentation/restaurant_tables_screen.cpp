@@ -1,0 +1,548 @@
+#include "features/tables/presentation/restaurant_tables_screen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/diagnostics/crash_logger.h"
+#include "core/errors/app_exception.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/tables/providers/restaurant_table_repository_provider.h"
+#include "features/tables/providers/restaurant_tables_stream_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
+#include "shared/app_label.h"
+#include "shared/app_snack_bar.h"
+#include "shared/button_label.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/confirm_dialog.h"
+#include "shared/layout_breakpoints.h"
+#include "shared/management_page.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+constexpr int kWideWindow = 900;
+
+// The tiles' height in the two-column grid: 78 + 24 × s, s the text scale less 1 in [0, 1].
+int gridTileHeight(qreal textScale) { return 78 + int(24 * std::clamp(textScale - 1, 0.0, 1.0)); }
+
+QLabel* tintedIcon(AppIcon icon, int box, int glyph, QWidget* parent) {
+    const AppColorScheme& c = activeAppTheme().colorScheme;
+    auto* label = new QLabel(parent);
+    label->setFixedSize(box, box);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                             .arg(c.primaryContainer.name())
+                             .arg(box / 4));
+    label->setPixmap(appIcon(icon, c.onPrimaryContainer, glyph).pixmap(glyph, glyph));
+    return label;
+}
+
+}  // namespace
+
+RestaurantTableTile::RestaurantTableTile(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("restaurantTableTile"));
+    markAsCard(this);
+    setCursor(Qt::PointingHandCursor);
+    const AppTheme& theme = activeAppTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 12, 4, 12);
+    row->setSpacing(12);
+    square_ = makeLabel(QString(), theme.textTheme.titleMedium, this,
+                        theme.colorScheme.onPrimaryContainer);
+    square_->setObjectName(QStringLiteral("restaurantTableSquare"));
+    square_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    square_->setFixedSize(48, 48);
+    square_->setAlignment(Qt::AlignCenter);
+    square_->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px; color: %2;")
+                               .arg(theme.colorScheme.primaryContainer.name(),
+                                    theme.colorScheme.onPrimaryContainer.name()));
+    row->addWidget(square_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    name_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    name_->setObjectName(QStringLiteral("restaurantTableTileName"));
+    name_->setMinimumWidth(40);
+    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(name_);
+    number_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+    number_->setObjectName(QStringLiteral("restaurantTableTileNumber"));
+    texts->addWidget(number_);
+    row->addLayout(texts, 1);
+    menu_ = new QToolButton(this);
+    menu_->setObjectName(QStringLiteral("restaurantTableMenu"));
+    menu_->setAutoRaise(true);
+    menu_->setIcon(appIcon(AppIcon::moreVert, theme.colorScheme.onSurfaceVariant, 22));
+    menu_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menu_);
+    auto* rename =
+        menu->addAction(appIcon(AppIcon::edit, theme.colorScheme.onSurface, 20), QString());
+    rename->setObjectName(QStringLiteral("restaurantTableRename"));
+    auto* remove =
+        menu->addAction(appIcon(AppIcon::deleteOutline, theme.colorScheme.error, 20), QString());
+    remove->setObjectName(QStringLiteral("restaurantTableRemove"));
+    connect(rename, &QAction::triggered, this,
+            [this] { emit actionChosen(table_, TableAction::rename); });
+    connect(remove, &QAction::triggered, this,
+            [this] { emit actionChosen(table_, TableAction::remove); });
+    menu_->setMenu(menu);
+    row->addWidget(menu_);
+}
+
+void RestaurantTableTile::show(const RestaurantTableEntity& table) {
+    table_ = table;
+    const AppLocalizations& t = textsFor(this);
+    square_->setText(QString::number(table.tableNumber));
+    name_->setText(table.name);
+    name_->setToolTip(table.name);
+    number_->setText(QStringLiteral("#") + QString::number(table.tableNumber));
+    menu_->setToolTip(t.edit());
+    const QList<QAction*> actions = menu_->menu()->actions();
+    actions[0]->setText(t.rename());
+    actions[1]->setText(t.delete_());
+}
+
+QString RestaurantTableTile::nameText() const { return name_->text(); }
+QString RestaurantTableTile::numberText() const { return number_->text(); }
+
+void RestaurantTableTile::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
+        emit actionChosen(table_, TableAction::rename);
+    }
+}
+
+TableNameDialog::TableNameDialog(const std::optional<QString>& initial, QWidget* parent)
+    : QDialog(parent), text_(initial.value_or(QString())) {
+    setObjectName(QStringLiteral("tableNameDialog"));
+    const AppLocalizations& t = textsFor(parent);
+    const AppTheme& theme = activeAppTheme();
+    const QString title = initial ? t.renameTable() : t.addTable();
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 16);
+    column->setSpacing(12);
+    auto* heading = makeLabel(title, theme.textTheme.titleLarge, this);
+    heading->setObjectName(QStringLiteral("tableNameDialogTitle"));
+    heading->setFont(fontOf(theme.textTheme.titleLarge, true));
+    column->addWidget(heading);
+    column->addWidget(makeLabel(t.tableName(), theme.textTheme.bodySmall, this, Tone::muted));
+    field_ = new QLineEdit(text_, this);
+    field_->setObjectName(QStringLiteral("tableNameField"));
+    field_->setMinimumWidth(320);
+    column->addWidget(field_);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    cancel_ = new QPushButton(buttonLabel(t.cancel()), this);
+    cancel_->setObjectName(QStringLiteral("tableNameCancel"));
+    setButtonVariant(cancel_, AppButtonVariant::text);
+    row->addWidget(cancel_);
+    confirm_ = new QPushButton(buttonLabel(initial ? t.save() : t.add()), this);
+    confirm_->setObjectName(QStringLiteral("tableNameConfirm"));
+    setButtonVariant(confirm_, AppButtonVariant::filled);
+    confirm_->setAutoDefault(false);
+    row->addWidget(confirm_);
+    column->addLayout(row);
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // Each word starts in capitals, as the name is typed.
+        QString shaped = text;
+        for (int i = 0; i < shaped.size(); ++i) {
+            if (shaped[i].isLetter() && (i == 0 || shaped[i - 1].isSpace())) {
+                shaped[i] = shaped[i].toUpper();
+            }
+        }
+        if (shaped != text) {
+            const int cursor = field_->cursorPosition();
+            field_->setText(shaped);
+            field_->setCursorPosition(cursor);
+            return;
+        }
+        text_ = text;
+    });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirm_, &QPushButton::clicked, this, [this] { submit(); });
+    connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
+    field_->setFocus();
+}
+
+void TableNameDialog::submit() {
+    const QString name = text_.trimmed();
+    if (name.isEmpty()) return;
+    name_ = name;
+    accept();
+}
+
+RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("restaurantTablesScreen"));
+    const AppTheme& theme = activeAppTheme();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    modes_ = new QStackedWidget(this);
+    root->addWidget(modes_);
+    noBusiness_ = makeCentredMessage(QString(), modes_, QStringLiteral("tablesNoBusinessText"));
+    modes_->addWidget(noBusiness_);
+    page_ = new ManagementPage(modes_);
+    connect(page_->floatingButton(), &QPushButton::clicked, this, [this] {
+        if (businessId_) _addTable(*businessId_);
+    });
+    body_ = new QStackedWidget(page_);
+    loading_ = new QWidget(body_);
+    (new QVBoxLayout(loading_))
+        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    body_->addWidget(loading_);
+    errorHost_ = new QWidget(body_);
+    new QVBoxLayout(errorHost_);
+    body_->addWidget(errorHost_);
+
+    content_ = new QWidget(body_);
+    auto* row = new QHBoxLayout(content_);
+    row->setSpacing(16);
+    summary_ = new QFrame(content_);
+    summary_->setObjectName(QStringLiteral("tablesSummaryPanel"));
+    markAsCard(summary_);
+    auto* side = new QVBoxLayout(summary_);
+    side->setContentsMargins(16, 16, 16, 16);
+    side->setSpacing(8);
+    side->addWidget(tintedIcon(AppIcon::tableRestaurant, 48, 28, summary_));
+    summaryTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, summary_);
+    summaryTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    side->addWidget(summaryTitle_);
+    summaryText_ = makeLabel(QString(), theme.textTheme.bodyMedium, summary_, Tone::muted);
+    summaryText_->setWordWrap(true);
+    side->addWidget(summaryText_);
+    summaryCount_ = makeLabel(QString(), theme.textTheme.labelLarge, summary_);
+    summaryCount_->setObjectName(QStringLiteral("tablesSummaryCount"));
+    summaryCount_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px; padding: 4px 10px;")
+            .arg(theme.colorScheme.surfaceContainerHigh.name()));
+    side->addWidget(summaryCount_, 0, Qt::AlignLeft);
+    side->addStretch(1);
+    row->addWidget(summary_, 0, Qt::AlignTop);
+
+    scroll_ = new QScrollArea(content_);
+    scroll_->setObjectName(QStringLiteral("tablesList"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget(scroll_);
+    auto* innerColumn = new QVBoxLayout(inner);
+    // The floating button covers no tile: a band of 88 ends the list.
+    innerColumn->setContentsMargins(0, 0, 0, 88);
+    tilesHost_ = new QWidget(inner);
+    grid_ = new QGridLayout(tilesHost_);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    innerColumn->addWidget(tilesHost_);
+    innerColumn->addStretch(1);
+    scroll_->setWidget(inner);
+    row->addWidget(scroll_, 1);
+
+    empty_ = new QWidget(body_);
+    empty_->setObjectName(QStringLiteral("tablesEmptyState"));
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(tintedIcon(AppIcon::tableRestaurant, 88, 48, empty_), 0,
+                           Qt::AlignHCenter);
+    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, empty_);
+    emptyTitle_->setObjectName(QStringLiteral("tablesEmptyTitle"));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle_);
+    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText_);
+    emptyColumn->addStretch(1);
+    body_->addWidget(empty_);
+    body_->addWidget(content_);
+    page_->setBody(body_);
+    modes_->addWidget(page_);
+    tiles_ = std::make_unique<KeyedWidgetList<RestaurantTableTile>>(grid_);
+
+    businessSubscription_ = container_.listen(
+        effectiveBusinessIdProvider,
+        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
+    onLanguageChanged(this, [this] { refresh(); });
+    refresh();
+}
+
+RestaurantTablesScreen::~RestaurantTablesScreen() = default;
+
+QWidget* RestaurantTablesScreen::currentBodyPage() const { return body_->currentWidget(); }
+
+void RestaurantTablesScreen::refresh() {
+    const AppLocalizations& t = textsFor(this);
+    page_->setTitle(t.restaurantTables());
+    page_->setSubtitle(window()->width() >= 600 ? t.manageRestaurantTables() : QString());
+    noBusiness_->setText(t.noBusinessSelected());
+    QPushButton* add = page_->floatingButton();
+    add->setText(buttonLabel(t.addTable()));
+    add->setIcon(appIcon(AppIcon::add, activeAppTheme().colorScheme.onPrimary, 22));
+    summaryTitle_->setText(t.restaurantTables());
+    summaryText_->setText(t.manageRestaurantTables());
+    emptyTitle_->setText(t.noRestaurantTables());
+    emptyText_->setText(t.manageRestaurantTables());
+    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+    if (!businessId) {
+        subscribeBusiness(std::nullopt);
+        modes_->setCurrentWidget(noBusiness_);
+        return;
+    }
+    page_->setFloatingVisible(true);
+    modes_->setCurrentWidget(page_);
+    // Once per screen, for the first business it shows.
+    if (!_defaultsFuture) {
+        _defaultsFuture =
+            container_.read(restaurantTableRepositoryProvider)->ensureDefaults(*businessId);
+        QPointer<RestaurantTablesScreen> self(this);
+        whenFinished(*_defaultsFuture, this, [self](QFuture<void> done) {
+            if (!self) return;
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                self->defaultsError_ = errorDisplayText(std::current_exception());
+            }
+            self->defaultsDone_ = true;
+            self->refreshBody();
+        });
+    }
+    subscribeBusiness(businessId);
+    refreshBody();
+}
+
+void RestaurantTablesScreen::subscribeBusiness(const std::optional<QString>& businessId) {
+    if (businessId == businessId_) return;
+    businessId_ = businessId;
+    tablesSubscription_ = {};
+    tables_ = AsyncValue<std::vector<RestaurantTableEntity>>::loading();
+    if (!businessId) return;
+    using Tables = AsyncValue<std::vector<RestaurantTableEntity>>;
+    const auto& provider = activeRestaurantTablesProvider(*businessId);
+    tablesSubscription_ = container_.listen(provider, [this](const Tables*, const Tables& next) {
+        tables_ = next;
+        refreshBody();
+    });
+    tables_ = container_.read(provider);
+}
+
+void RestaurantTablesScreen::refreshBody() {
+    if (!businessId_) return;
+    auto showError = [this](const QString& text, std::function<void()> retry) {
+        QLayout* layout = errorHost_->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        auto* panel =
+            new AppErrorPanel(text, std::move(retry), QStringLiteral("Retry"), errorHost_);
+        panel->setObjectName(QStringLiteral("tablesErrorPanel"));
+        layout->addWidget(panel);
+        body_->setCurrentWidget(errorHost_);
+    };
+    if (!defaultsDone_) {
+        body_->setCurrentWidget(loading_);
+        return;
+    }
+    if (defaultsError_) {
+        showError(*defaultsError_, {});
+        return;
+    }
+    if (!tables_.hasValue()) {
+        if (!tables_.hasError()) {
+            body_->setCurrentWidget(loading_);
+            return;
+        }
+        const QString businessId = *businessId_;
+        showError(errorDisplayText(tables_.error()), [this, businessId] {
+            container_.invalidate(activeRestaurantTablesProvider(businessId));
+        });
+        return;
+    }
+    const std::vector<RestaurantTableEntity>& tables = tables_.value();
+    if (tables.empty()) {
+        body_->setCurrentWidget(empty_);
+        tiles_->sync({}, 1, {}, {});
+        return;
+    }
+    body_->setCurrentWidget(content_);
+    summaryCount_->setText(QString::number(tables.size()) + QStringLiteral(" ") +
+                           textsFor(this).restaurantTables());
+    relayout();
+}
+
+void RestaurantTablesScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    page_->setSubtitle(window()->width() >= 600 ? textsFor(this).manageRestaurantTables()
+                                                : QString());
+    relayout();
+}
+
+void RestaurantTablesScreen::relayout() {
+    const int windowWidth = window()->width();
+    const bool wide = windowWidth >= kWideWindow;
+    const QMargins pad = screenPadding(this);
+    auto* row = static_cast<QHBoxLayout*>(content_->layout());
+    if (wide) {
+        // At most 1440 wide, centred.
+        const int spare = std::max(0, width() - 1440);
+        row->setContentsMargins(pad.left() + spare / 2, pad.top(), pad.right() + spare / 2, 16);
+    } else {
+        row->setContentsMargins(pad.left(), 8, pad.right(), 0);
+    }
+    summary_->setVisible(wide);
+    summary_->setFixedWidth(windowWidth >= 1200 ? 360 : 300);
+    const int area = scroll_->viewport()->width();
+    columns_ = wide && area >= 760 ? 2 : 1;
+    grid_->setHorizontalSpacing(12);
+    grid_->setVerticalSpacing(columns_ == 2 ? 12 : 10);
+    if (!tables_.hasValue() || tables_.hasError()) return;
+    const std::vector<RestaurantTableEntity>& tables = tables_.value();
+    std::vector<QString> keys;
+    for (const RestaurantTableEntity& table : tables) keys.push_back(table.id);
+    const int tileHeight = columns_ == 2 ? gridTileHeight(1.0) : -1;
+    tiles_->sync(
+        keys, columns_,
+        [this](QWidget* parent) {
+            auto* tile = new RestaurantTableTile(parent);
+            connect(tile, &RestaurantTableTile::actionChosen, this,
+                    [this](const RestaurantTableEntity& table,
+                           RestaurantTableTile::TableAction action) {
+                        if (action == RestaurantTableTile::TableAction::rename) {
+                            _renameTable(table);
+                        } else {
+                            _removeTable(table);
+                        }
+                    });
+            return tile;
+        },
+        [&](RestaurantTableTile* tile, int index) {
+            tile->show(tables[size_t(index)]);
+            if (tileHeight > 0) {
+                tile->setFixedHeight(tileHeight);
+            } else {
+                tile->setMinimumHeight(0);
+                tile->setMaximumHeight(QWIDGETSIZE_MAX);
+            }
+        });
+}
+
+QList<RestaurantTableTile*> RestaurantTablesScreen::tiles() const {
+    QList<RestaurantTableTile*> out;
+    if (body_->currentWidget() != content_) return out;
+    QList<std::pair<int, RestaurantTableTile*>> placed;
+    for (int i = 0; i < grid_->count(); ++i) {
+        int r = 0, c = 0, rs = 0, cs = 0;
+        grid_->getItemPosition(i, &r, &c, &rs, &cs);
+        if (auto* tile = qobject_cast<RestaurantTableTile*>(grid_->itemAt(i)->widget())) {
+            placed.append({r * 2 + c, tile});
+        }
+    }
+    std::sort(placed.begin(), placed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : placed) out << entry.second;
+    return out;
+}
+
+void RestaurantTablesScreen::_requestName(const std::optional<QString>& initial,
+                                          std::function<void(std::optional<QString>)> answer) {
+    auto* dialog = new TableNameDialog(initial, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int code) {
+        try {
+            answer(code == QDialog::Accepted ? dialog->name() : std::nullopt);
+        } catch (...) {
+            CrashLogger::recordError(std::current_exception(), QString(),
+                                     QStringLiteral("Table name"));
+        }
+    });
+    dialog->open();
+}
+
+void RestaurantTablesScreen::report(QFuture<void> write) {
+    QPointer<RestaurantTablesScreen> self(this);
+    whenFinished(write, this, [self](QFuture<void> done) {
+        if (!self) return;
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            AppSnackBar::error(self, errorDisplayText(std::current_exception()));
+        }
+    });
+}
+
+void RestaurantTablesScreen::_addTable(const QString& businessId) {
+    QPointer<RestaurantTablesScreen> self(this);
+    _requestName(std::nullopt, [self, businessId](std::optional<QString> name) {
+        if (!name || !self) return;
+        QFuture<QString> created;
+        try {
+            created =
+                self->container_.read(restaurantTableRepositoryProvider)->create(businessId, *name);
+        } catch (...) {
+            created = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
+        }
+        whenFinished(created, self.data(), [self](QFuture<QString> done) {
+            if (!self) return;
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                AppSnackBar::error(self, errorDisplayText(std::current_exception()));
+            }
+        });
+    });
+}
+
+void RestaurantTablesScreen::_renameTable(const RestaurantTableEntity& table) {
+    QPointer<RestaurantTablesScreen> self(this);
+    _requestName(table.name, [self, table](std::optional<QString> name) {
+        if (!name || !self || *name == table.name) return;
+        QFuture<void> write;
+        try {
+            write =
+                self->container_.read(restaurantTableRepositoryProvider)->rename(table.id, *name);
+        } catch (...) {
+            write = QtFuture::makeExceptionalFuture(std::current_exception());
+        }
+        self->report(write);
+    });
+}
+
+void RestaurantTablesScreen::_removeTable(const RestaurantTableEntity& table) {
+    const AppLocalizations& t = textsFor(this);
+    ConfirmRequest request;
+    request.title = t.delete_();
+    request.text = t.removeTableConfirmation(table.name);
+    request.cancelLabel = t.cancel();
+    request.confirmLabel = t.delete_();
+    request.destructive = true;
+    QPointer<RestaurantTablesScreen> self(this);
+    askToConfirm(this, request, [self, table](bool yes) {
+        if (!yes || !self) return;
+        QFuture<void> write;
+        try {
+            write = self->container_.read(restaurantTableRepositoryProvider)->remove(table.id);
+        } catch (...) {
+            write = QtFuture::makeExceptionalFuture(std::current_exception());
+        }
+        self->report(write);
+    });
+}
+
+QWidget* createRestaurantTablesScreen(ProviderContainer& container, QWidget* parent) {
+    return new RestaurantTablesScreen(container, parent);
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+#include <QFuture>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+#include "features/tables/domain/entities/restaurant_table_entity.h"
+#include "shared/keyed_widget_list.h"
+
+class ManagementPage;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+
+// One dining table: its number in a tinted square, the name and "#" and the number, and a
+// menu to rename or remove it. A tap renames.
+class RestaurantTableTile : public QFrame {
+    Q_OBJECT
+
+public:
+    enum class TableAction { rename, remove };
+
+    explicit RestaurantTableTile(QWidget* parent = nullptr);
+    void show(const RestaurantTableEntity& table);
+    using QFrame::show;
+
+    const RestaurantTableEntity& table() const { return table_; }
+    QToolButton* menuButton() const { return menu_; }
+    QString nameText() const;
+    QString numberText() const;
+
+signals:
+    void actionChosen(const RestaurantTableEntity& table, RestaurantTableTile::TableAction action);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    RestaurantTableEntity table_;
+    QLabel* square_;
+    QLabel* name_;
+    QLabel* number_;
+    QToolButton* menu_;
+};
+
+// The name of a table: Enter or the confirming action close it with the trimmed text when
+// that is not blank; Cancel, Escape and closing give none.
+class TableNameDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    TableNameDialog(const std::optional<QString>& initial, QWidget* parent);
+
+    QLineEdit* field() const { return field_; }
+    QPushButton* confirmButton() const { return confirm_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    const std::optional<QString>& name() const { return name_; }
+
+private:
+    void submit();
+
+    QLineEdit* field_;
+    QPushButton* confirm_;
+    QPushButton* cancel_;
+    QString text_;
+    std::optional<QString> name_;
+};
+
+// The dining tables of the current business: the default tables are made once when the
+// screen first has a business, then the live list of active tables with add, rename and
+// remove.
+class RestaurantTablesScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RestaurantTablesScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    ~RestaurantTablesScreen() override;
+
+    void _addTable(const QString& businessId);
+    void _renameTable(const RestaurantTableEntity& table);
+    void _removeTable(const RestaurantTableEntity& table);
+
+    ManagementPage* page() const { return page_; }
+    QList<RestaurantTableTile*> tiles() const;
+    int tileColumns() const { return columns_; }
+    QWidget* summaryPanel() const { return summary_; }
+    QLabel* summaryCount() const { return summaryCount_; }
+    QWidget* currentBodyPage() const;
+    QWidget* emptyState() const { return empty_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void subscribeBusiness(const std::optional<QString>& businessId);
+    void refreshBody();
+    void relayout();
+    void _requestName(const std::optional<QString>& initial,
+                      std::function<void(std::optional<QString>)> answer);
+    void report(QFuture<void> write);
+
+    ProviderContainer& container_;
+    std::optional<QString> businessId_;
+    std::optional<QFuture<void>> _defaultsFuture;
+    bool defaultsDone_ = false;
+    std::optional<QString> defaultsError_;
+    AsyncValue<std::vector<RestaurantTableEntity>> tables_ =
+        AsyncValue<std::vector<RestaurantTableEntity>>::loading();
+    int columns_ = 1;
+
+    QStackedWidget* modes_;
+    QLabel* noBusiness_;
+    ManagementPage* page_;
+    QStackedWidget* body_;
+    QWidget* loading_;
+    QWidget* errorHost_;
+    QWidget* content_;
+    QFrame* summary_;
+    QLabel* summaryTitle_;
+    QLabel* summaryText_;
+    QLabel* summaryCount_;
+    QScrollArea* scroll_;
+    QWidget* tilesHost_;
+    QGridLayout* grid_;
+    QWidget* empty_;
+    QLabel* emptyTitle_;
+    QLabel* emptyText_;
+    std::unique_ptr<KeyedWidgetList<RestaurantTableTile>> tiles_;
+
+    ProviderSubscription businessSubscription_;
+    ProviderSubscription tablesSubscription_;
+};
+
+QWidget* createRestaurantTablesScreen(ProviderContainer& container, QWidget* parent);

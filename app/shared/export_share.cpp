@@ -1,0 +1,111 @@
+#include "shared/export_share.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPromise>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+
+#include "core/export/csv/export_stamp.h"
+#include "core/printing/printer_errors.h"
+#include "core/services/share_service.h"
+#include "core/utils/when_finished.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_snack_bar.h"
+#include "shared/print_orchestration.h"
+#include "shared/share_position_origin.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+bool shown(const QPointer<QWidget>& screen) { return screen && isMounted(screen); }
+
+ExportFailureNotices noticesFor(
+    QWidget* screen, const std::function<ExportFailureNotices(const AppLocalizations&)>& make,
+    ExportFailureNotices (*fallback)(const AppLocalizations&)) {
+    const AppLocalizations& t = textsFor(screen);
+    return make ? make(t) : fallback(t);
+}
+
+void notifyFailure(QWidget* screen, const ExportFailureNotices& notices, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServiceMissingError&) {
+        AppSnackBar::warning(screen, notices.serviceMissing);
+    } catch (const PlatformServiceError& e) {
+        AppSnackBar::error(screen, notices.platformError(e.platformMessage().value_or(e.code())));
+    } catch (...) {
+        AppSnackBar::error(screen, notices.otherError(errorDisplayText(error)));
+    }
+}
+
+}  // namespace
+
+ExportFailureNotices ExportFailureNotices::csv(const AppLocalizations& t) {
+    return {QStringLiteral("File sharing is not ready. Fully stop the app and run again."),
+            [&t](const QString& m) { return t.couldNotExportCsv(m); },
+            [&t](const QString& m) { return t.couldNotExportCsv(m); }};
+}
+
+ExportFailureNotices ExportFailureNotices::pdf(const AppLocalizations& t) {
+    return {QStringLiteral("PDF sharing is not ready. Fully stop the app and run again."),
+            [&t](const QString& m) { return t.couldNotExportPdf(m); },
+            [&t](const QString& m) { return t.couldNotExportPdf(m); }};
+}
+
+QFuture<void> exportCsvFile(QWidget* screen, CsvExportRequest request) {
+    QPointer<QWidget> view(screen);
+    try {
+        const CsvDocument document = request.compose();
+        if (!shown(view)) return QtFuture::makeReadyFuture();
+        const QByteArray bytes = document.toUtf8();
+        const QString name = exportFileName(request.filePrefix, exportNow(), QStringLiteral("csv"));
+        PrintEnvironment::current().share->shareFile(view, bytes, name, QStringLiteral("text/csv"),
+                                                     request.subject, sharePositionOrigin(view));
+    } catch (...) {
+        if (shown(view))
+            notifyFailure(view, noticesFor(view, request.notices, &ExportFailureNotices::csv),
+                          std::current_exception());
+    }
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> exportPdfFile(QWidget* screen, PdfExportRequest request) {
+    QPointer<QWidget> view(screen);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> done = promise->future();
+    const auto fail = [view, notices = request.notices](std::exception_ptr error) {
+        if (shown(view))
+            notifyFailure(view, noticesFor(view, notices, &ExportFailureNotices::pdf), error);
+    };
+    try {
+        PdfExportDocument document = request.compose(exportNow());
+        const QString title = document.title;
+        QFuture<QByteArray> rendering = QtConcurrent::run(
+            [document = std::move(document)] { return renderPdfExport(document); });
+        // The application, not the screen, waits: a closed screen must still finish `done`.
+        whenFinished(rendering, QCoreApplication::instance(),
+                     [view, promise, fail, title,
+                      prefix = request.filePrefix](QFuture<QByteArray> rendered) {
+                         try {
+                             const QByteArray bytes = rendered.result();
+                             if (shown(view)) {
+                                 const QString name =
+                                     exportFileName(prefix, exportNow(), QStringLiteral("pdf"));
+                                 PrintEnvironment::current().share->shareFile(
+                                     view, bytes, name, QStringLiteral("application/pdf"), title,
+                                     sharePositionOrigin(view));
+                             }
+                         } catch (...) {
+                             fail(std::current_exception());
+                         }
+                         promise->finish();
+                     });
+    } catch (...) {
+        fail(std::current_exception());
+        promise->finish();
+    }
+    return done;
+}

@@ -1,0 +1,183 @@
+#include "shared/print_orchestration.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QPromise>
+#include <QWidget>
+
+#include "core/printing/escpos_receipt_writer.h"
+#include "core/printing/printer_errors.h"
+#include "core/printing/receipt_data.h"
+#include "core/providers/printer_settings_provider.h"
+#include "core/utils/receipt_templates/receipt_pdf_document.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_snack_bar.h"
+#include "shared/share_position_origin.h"
+
+namespace {
+
+QString _shortError(std::exception_ptr error) {
+    const QString text = errorDisplayText(error);
+    return text.size() > 300 ? text.left(300) + QStringLiteral("...") : text;
+}
+
+template <class E>
+std::optional<E> as(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const E& e) {
+        return e;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+ReceiptPageFormat rollFor(PrinterPaperSize paper) {
+    return paper == PrinterPaperSize::mm58 ? ReceiptPageFormat::roll57()
+                                           : ReceiptPageFormat::roll80();
+}
+
+// The business logo as a file the app may read; "sync_asset:" and outside paths are none.
+std::optional<QString> resolvedLogo(const ReceiptData& receipt, const PrintEnvironment& env) {
+    return env.assets->resolve(receipt.business.logo);
+}
+
+void _printReceiptToSystemUsbPrinter(const ReceiptData& receipt, const PrinterSettings& settings,
+                                     const PrintEnvironment& env) {
+    const std::optional<QString> url = systemUsbPrinterUrl(settings.usbDeviceId);
+    if (!url || url->trimmed().isEmpty())
+        throw PrinterConfigurationError(QStringLiteral("USB printer is not selected."));
+    const ReceiptDocument document =
+        buildReceiptDocument(receipt, resolvedLogo(receipt, env), settings.receiptTemplate,
+                             rollFor(settings.paperSize), *env.assets);
+    InstalledPrinter printer;
+    printer.url = *url;
+    printer.name = settings.usbDeviceName.value_or(*url);
+    printer.isDefault = false;
+    printer.isAvailable = true;
+    if (!env.printService->printDirect(printer, receipt.business.name + QStringLiteral(" receipt"),
+                                       document))
+        throw PrinterConfigurationError(
+            QStringLiteral("The selected printer rejected the print job."));
+}
+
+void notifySelectedPrinterOutcome(QWidget* context, std::exception_ptr error) {
+    if (!context) return;
+    const AppLocalizations& t = receiptTexts(context);
+    if (!error) return AppSnackBar::success(context, t.receiptSentToPrinter());
+    if (as<ServiceMissingError>(error))
+        return AppSnackBar::warning(context, t.printerPluginNotReady());
+    if (const auto p = as<PlatformServiceError>(error)) {
+        qDebug().noquote() << "Print failed:" << p->code()
+                           << p->platformMessage().value_or(QString());
+        return AppSnackBar::error(
+            context,
+            t.printFailedWithCode(p->code(), p->platformMessage().value_or(t.noErrorMessage())));
+    }
+    qDebug().noquote() << "Print failed:" << errorDisplayText(error);
+    AppSnackBar::error(context, t.printFailed(_shortError(error)));
+}
+
+}  // namespace
+
+PrintEnvironment& PrintEnvironment::current() {
+    static QtReceiptPrintService printService;
+    static const ReceiptAssetLocator assets = ReceiptAssetLocator::standard();
+    static DesktopShareService share;
+    static PrintEnvironment env{&printService, &PrinterTransports::standard(), &assets, &share};
+    return env;
+}
+
+const AppLocalizations& receiptTexts(const QObject* context) {
+    if (const AppLocalizations* t = AppLocalizations::of(context)) return *t;
+    static const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QLocale("en"));
+    return *english;
+}
+
+QFuture<ReceiptPrintResult> printReceiptWithSelectedPrinterOrNotify(
+    QWidget* context, const ReceiptData& receipt, const std::optional<PrinterSettings>& given) {
+    auto promise = std::make_shared<QPromise<ReceiptPrintResult>>();
+    QFuture<ReceiptPrintResult> future = promise->future();
+    promise->start();
+    QPointer<QWidget> view(context);
+    auto finish = [promise, view](std::exception_ptr error) {
+        notifySelectedPrinterOutcome(view.data(), error);
+        promise->addResult(ReceiptPrintResult{error == nullptr});
+        promise->finish();
+    };
+
+    const PrintEnvironment& env = PrintEnvironment::current();
+    try {
+        const PrinterSettings settings = given ? *given : loadPrinterSettingsFromPrefs().result();
+        if (settings.connectionType == PrinterConnectionType::usb) {
+            if (!isSystemUsbPrinterId(settings.usbDeviceId))
+                throw PrinterConfigurationError(
+                    QStringLiteral("Select an installed USB printer for this device."));
+            _printReceiptToSystemUsbPrinter(receipt, settings, env);
+            finish(nullptr);
+        } else {
+            const QByteArray bytes =
+                buildReceiptEscPosBytes(receipt, receipt.business.logo, settings.paperSize,
+                                        settings.receiptTemplate, *env.assets);
+            sendEscPosToSelectedPrinter(bytes, settings, *env.transports, finish);
+        }
+    } catch (...) {
+        finish(std::current_exception());
+    }
+    return future;
+}
+
+QFuture<void> printReceiptPdfOrNotify(QWidget* context, const ReceiptData& receipt) {
+    QPointer<QWidget> view(context);
+    const PrintEnvironment& env = PrintEnvironment::current();
+    try {
+        const PrinterSettings settings = loadPrinterSettingsFromPrefs().result();
+        const ReceiptDocument document =
+            buildReceiptDocument(receipt, resolvedLogo(receipt, env), settings.receiptTemplate,
+                                 rollFor(settings.paperSize), *env.assets);
+        if (!view) return QtFuture::makeReadyFuture();
+        env.printService->printWithDialog(view, QStringLiteral("Document"), document);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (view) {
+            const AppLocalizations& t = receiptTexts(view);
+            if (as<ServiceMissingError>(error))
+                AppSnackBar::warning(view, t.printingNotReady());
+            else if (const auto p = as<PlatformServiceError>(error))
+                AppSnackBar::error(view, t.couldNotPrint(p->platformMessage().value_or(p->code())));
+            else
+                AppSnackBar::error(view, t.printFailed(_shortError(error)));
+        }
+    }
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> shareReceiptPdfOrNotify(QWidget* context, const QString& fileName,
+                                      const ReceiptData& receipt, const QString& subject) {
+    QPointer<QWidget> view(context);
+    const PrintEnvironment& env = PrintEnvironment::current();
+    try {
+        const std::optional<QString> logo = resolvedLogo(receipt, env);
+        const PrinterSettings settings = loadPrinterSettingsFromPrefs().result();
+        const QByteArray pdf = buildReceiptDocument(receipt, logo, settings.receiptTemplate,
+                                                    ReceiptPageFormat::roll80(), *env.assets)
+                                   .toPdf(subject);
+        if (!view) return QtFuture::makeReadyFuture();
+        PrintEnvironment::current().share->shareFile(view, pdf, fileName,
+                                                     QStringLiteral("application/pdf"), subject,
+                                                     sharePositionOrigin(view));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (view) {
+            const AppLocalizations& t = receiptTexts(view);
+            if (as<ServiceMissingError>(error))
+                AppSnackBar::warning(view, t.pdfSharingNotReadyStopAndRunAgain());
+            else if (const auto p = as<PlatformServiceError>(error))
+                AppSnackBar::error(view,
+                                   t.unexpectedError(p->platformMessage().value_or(p->code())));
+            else
+                AppSnackBar::error(view, t.unexpectedError(_shortError(error)));
+        }
+    }
+    return QtFuture::makeReadyFuture();
+}

@@ -1,0 +1,254 @@
+#include "shell/app_session_gate.h"
+
+#include <QResizeEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/diagnostics/crash_logger.h"
+#include "core/errors/user_facing_error_text.h"
+#include "core/providers/app_bootstrap_provider.h"
+#include "core/providers/database_provider.h"
+#include "core/providers/ready_futures.h"
+#include "core/utils/when_finished.h"
+#include "features/auth/presentation/pin_login_screen.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/staff/domain/entities/staff_role.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_error_panel.h"
+#include "shared/circular_progress_indicator.h"
+#include "shared/ui_support.h"
+#include "shell/role_based_shell.h"
+
+AppSessionGate::AppSessionGate(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container) {
+    setObjectName(QStringLiteral("appSessionGate"));
+    bootstrapSubscription_ = container_.listen(
+        appBootstrapProvider, [this](const auto*, const auto&) { scheduleRebuild(); });
+    authSubscription_ = container_.listen(authSessionProvider,
+                                          [this](const auto*, const auto&) { scheduleRebuild(); });
+    onLanguageChanged(this, [this] {
+        // Pages with a message of the gate's own are made again in the new language.
+        pageKey_.clear();
+        scheduleRebuild();
+    });
+    rebuild();
+    // After the first frame, as the restore may sign somebody in at once.
+    QTimer::singleShot(0, this, [this] { restoreSavedSession(); });
+}
+
+AppSessionGate::~AppSessionGate() {
+    bootstrapSubscription_.close();
+    businessesSubscription_.close();
+    authSubscription_.close();
+}
+
+void AppSessionGate::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (lifecycle_ == nullptr) {
+        lifecycle_ = new AppLifecycleObserver(
+            window(), [this](AppLifecycleState state) { didChangeAppLifecycleState(state); }, this);
+    }
+}
+
+void AppSessionGate::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (current_ != nullptr) current_->setGeometry(rect());
+}
+
+void AppSessionGate::didChangeAppLifecycleState(AppLifecycleState state) {
+    // Not awaited: the lock's store writes finish on their own; a failure is only logged.
+    QFuture<void> done;
+    auto& session = notifierOf(container_, authSessionProvider);
+    switch (state) {
+        case AppLifecycleState::hidden:
+        case AppLifecycleState::paused:
+            done = session.onAppPaused();
+            break;
+        case AppLifecycleState::resumed:
+            done = session.onAppResumed();
+            break;
+        case AppLifecycleState::inactive:
+        case AppLifecycleState::detached:
+            return;
+    }
+    whenFinished(done, this, [](QFuture<void> finished) {
+        try {
+            finished.waitForFinished();
+        } catch (...) {
+            CrashLogger::recordError(std::current_exception(), QString(),
+                                     QStringLiteral("Session background lock"));
+        }
+    });
+}
+
+void AppSessionGate::restoreSavedSession() {
+    CrashLogger::breadcrumb(QStringLiteral("Restoring saved authentication session"));
+    QFuture<void> restore;
+    try {
+        restore = notifierOf(container_, authSessionProvider).restoreSession();
+    } catch (...) {
+        restore = QtFuture::makeExceptionalFuture(std::current_exception());
+    }
+    whenFinished(restore, this, [this](QFuture<void> finished) {
+        try {
+            finished.waitForFinished();
+            CrashLogger::breadcrumb(QStringLiteral("Authentication session restore completed"));
+        } catch (...) {
+            // Nobody is signed in then; the PIN login is the way on, not an endless wait.
+            CrashLogger::recordError(std::current_exception(), QString(),
+                                     QStringLiteral("Authentication session restore failed"));
+        }
+        finishRestore();
+    });
+}
+
+void AppSessionGate::finishRestore() {
+    _sessionRestored = true;
+    rebuild();
+}
+
+void AppSessionGate::_logGateState(const QString& text) {
+    if (_lastGateState == text) return;
+    CrashLogger::breadcrumb(QStringLiteral("Session gate: ") + text);
+    _lastGateState = text;
+}
+
+void AppSessionGate::scheduleRebuild() {
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildQueued_ = false;
+        rebuild();
+    });
+}
+
+void AppSessionGate::rebuild() {
+    const AppLocalizations& texts = textsFor(this);
+    const auto bootstrap = container_.read(appBootstrapProvider);
+    bool needsBusinesses = false;
+    const auto closeBusinesses = [&] {
+        if (needsBusinesses) return;
+        // Not watched while the gate cannot show them: the list may go, as it would unwatched.
+        businessesSubscription_.close();
+        watchingBusinesses_ = false;
+    };
+    if (bootstrap.isLoading()) {
+        _logGateState(QStringLiteral("database bootstrap loading"));
+        showPage(Page::waiting, QString(), [this] { return waitingPage(); });
+        return closeBusinesses();
+    }
+    if (bootstrap.hasError()) {
+        const QString error = errorDisplayText(bootstrap.error());
+        _logGateState(QStringLiteral("database bootstrap failed: ") + error);
+        // The full text is in the log: the bootstrap recorded it, and the gate state above.
+        const QString message = texts.couldNotStart(userFacingErrorText(bootstrap.error()));
+        showPage(Page::databaseError, message, [this, message] {
+            return errorPage(message, [this] {
+                // A database whose opening failed keeps that failure; only a new instance
+                // tries the file again. A bootstrap that watches it is already running again.
+                container_.invalidate(databaseProvider);
+                if (!container_.read(appBootstrapProvider).isLoading()) {
+                    container_.invalidate(appBootstrapProvider);
+                }
+            });
+        });
+        return closeBusinesses();
+    }
+    if (!_sessionRestored) {
+        _logGateState(QStringLiteral("waiting for authentication restore"));
+        showPage(Page::waiting, QString(), [this] { return waitingPage(); });
+        return closeBusinesses();
+    }
+
+    needsBusinesses = true;
+    if (!watchingBusinesses_) {
+        watchingBusinesses_ = true;
+        businessesSubscription_ = container_.listen(
+            businessesStreamProvider, [this](const auto*, const auto&) { scheduleRebuild(); });
+    }
+    const auto businesses = container_.read(businessesStreamProvider);
+    if (businesses.hasError() && !businesses.isLoading()) {
+        const std::exception_ptr error = businesses.error();
+        const QString message = texts.couldNotLoadBusinesses(userFacingErrorText(error));
+        showPage(Page::businessesError, message, [this, message, error] {
+            CrashLogger::recordError(error, QString(),
+                                     QStringLiteral("Businesses could not be loaded"));
+            return errorPage(message, [this] { container_.invalidate(businessesStreamProvider); });
+        });
+        return;
+    }
+    if (!businesses.hasValue()) {
+        showPage(Page::waiting, QString(), [this] { return waitingPage(); });
+        return;
+    }
+    const std::vector<BusinessEntity> list = businesses.value();
+    if (list.empty()) {
+        _logGateState(QStringLiteral("showing first-business onboarding"));
+        showPage(Page::onboarding, QString(), [this] {
+            ProviderContainer* container = &container_;
+            return new FirstBusinessOnboardingScreen(
+                container_,
+                [container](const StaffEntity& admin) {
+                    return notifierOf(*container, authSessionProvider).login(admin);
+                },
+                this);
+        });
+        return;
+    }
+    const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
+    if (!staff) {
+        _logGateState(QStringLiteral("showing PIN login; businesses=") +
+                      QString::number(list.size()));
+        if (page_ == Page::pinLogin && current_ != nullptr) {
+            static_cast<PinLoginScreen*>(current_.data())->setBusinesses(list);
+            return;
+        }
+        showPage(Page::pinLogin, QString(),
+                 [this, list] { return new PinLoginScreen(container_, list, this); });
+        return;
+    }
+    _logGateState(QStringLiteral("showing authenticated shell; role=") +
+                  staffRoleName(staff->role) + QStringLiteral("; business=") + staff->businessId);
+    showPage(Page::shell, QString(), [this] { return new RoleBasedShell(container_, this); });
+}
+
+void AppSessionGate::showPage(Page page, const QString& key,
+                              const std::function<QWidget*()>& make) {
+    if (current_ != nullptr && page_ == page && pageKey_ == key) return;
+    if (current_ != nullptr) {
+        // Taken down later: the old page may be the caller of the change that replaces it.
+        QWidget* old = current_;
+        markUnmounted(old);
+        old->hide();
+        old->deleteLater();
+    }
+    page_ = page;
+    pageKey_ = key;
+    // Made inside the gate, so that a page finds the app's language while it builds.
+    QWidget* next = make();
+    next->setParent(this);
+    next->setGeometry(rect());
+    next->show();
+    current_ = next;
+}
+
+QWidget* AppSessionGate::waitingPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("sessionGateWaitingPage"));
+    auto* layout = new QVBoxLayout(page);
+    auto* spinner = new CircularProgressIndicator(40, page);
+    layout->addStretch();
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* AppSessionGate::errorPage(const QString& message, std::function<void()> retry) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("sessionGateErrorPage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new AppErrorPanel(message, std::move(retry)));
+    return page;
+}
