@@ -212,8 +212,8 @@ protected:
 
 TEST_F(CsvImportFuzzTest, HostileFilesEndWithAResultOrAClearErrorAndTouchOnlyTheirBusiness) {
     QRandomGenerator r(20261218u);
-    const QString changeable = QStringLiteral(
-        "business_id = 'b1' AND '%1' IN ('products', 'categories', 'stock_adjustments')");
+    const reliability::SnapshotScope changeable{QStringLiteral(
+        "business_id = 'b1' AND '%1' IN ('products', 'categories', 'stock_adjustments')")};
     const QStringList filesBefore = filesBelow(t.dir.path());
     int imported = 0, refused = 0, failed = 0;
     std::set<QString> errors;

@@ -74,8 +74,12 @@ QFuture<QString> sellOnce(SalesRepositoryImpl& sales, const QString& businessId,
             break;
         }
     }
-    return sales.completeSale(random.bounded(2) == 0, businessId, std::nullopt, std::move(lines),
-                              std::move(payments), 0, paidNow, 0, 0, saleType, std::nullopt);
+    return sales.completeSale({.businessId = businessId,
+                               .lines = std::move(lines),
+                               .payments = std::move(payments),
+                               .enforceStock = random.bounded(2) == 0,
+                               .paidAmount = paidNow,
+                               .saleType = saleType});
 }
 
 }  // namespace

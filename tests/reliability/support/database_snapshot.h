@@ -33,25 +33,64 @@ inline QStringList rowsOf(DbSession& s, const QString& sql,
     return out;
 }
 
-// Table name -> its rows, for every table of the file (sqlite's own excepted), with the
-// rows that `keep` says may change left out.
-inline std::map<QString, QStringList> snapshot(DbSession& s, const QString& changeable) {
+// What a snapshot leaves out: rows that may change (a condition with %1 for the table, for
+// tables with a business_id column), columns that bookkeeping may change ("sync_status" or
+// "table.column"), and whole tables.
+struct SnapshotScope {
+    QString changeable;
+    QStringList ignoredColumns;
+    QStringList ignoredTables;
+};
+
+// Table name -> its rows, for every table of the file (sqlite's own excepted).
+inline std::map<QString, QStringList> snapshot(DbSession& s, const SnapshotScope& scope) {
     std::map<QString, QStringList> tables;
     const QStringList names = rowsOf(
         s, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                           "'sqlite_%' ORDER BY name"));
     for (QString name : names) {
         name = name.mid(1, name.size() - 2);  // the quotes of valueText
-        const bool hasBusiness =
-            s.selectInt(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = "
-                                       "'business_id'"),
-                        {name}) > 0;
-        QString sql = QStringLiteral("SELECT * FROM \"%1\"").arg(name);
-        if (hasBusiness && !changeable.isEmpty())
-            sql += QStringLiteral(" WHERE NOT (%1)").arg(changeable.arg(name));
+        if (scope.ignoredTables.contains(name)) continue;
+        QStringList columns;
+        bool hasBusiness = false;
+        for (QString column :
+             rowsOf(s, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {name})) {
+            column = column.mid(1, column.size() - 2);
+            hasBusiness = hasBusiness || column == QLatin1String("business_id");
+            if (scope.ignoredColumns.contains(column) ||
+                scope.ignoredColumns.contains(name + QLatin1Char('.') + column))
+                continue;
+            columns << QLatin1Char('"') + column + QLatin1Char('"');
+        }
+        QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(','), name);
+        if (hasBusiness && !scope.changeable.isEmpty())
+            sql += QStringLiteral(" WHERE NOT (%1)").arg(scope.changeable.arg(name));
         tables[name] = rowsOf(s, sql + QStringLiteral(" ORDER BY rowid"));
     }
     return tables;
+}
+
+// The rows that one snapshot has and the other lacks, table by table ("-" gone, "+" new).
+inline QStringList differences(const std::map<QString, QStringList>& before,
+                               const std::map<QString, QStringList>& after) {
+    QStringList out;
+    auto rowsIn = [](const std::map<QString, QStringList>& tables, const QString& name) {
+        const auto it = tables.find(name);
+        return it == tables.end() ? QStringList() : it->second;
+    };
+    QStringList names;
+    for (const auto& [name, rows] : before) names << name;
+    for (const auto& [name, rows] : after)
+        if (!names.contains(name)) names << name;
+    for (const QString& name : names) {
+        const QStringList was = rowsIn(before, name);
+        const QStringList is = rowsIn(after, name);
+        for (const QString& row : was)
+            if (!is.contains(row)) out << name + QStringLiteral(" - ") + row.left(300);
+        for (const QString& row : is)
+            if (!was.contains(row)) out << name + QStringLiteral(" + ") + row.left(300);
+    }
+    return out;
 }
 
 // Every file below the folder, as paths relative to it.
