@@ -34,6 +34,7 @@ std::optional<ScriptFault> FaultInjection::randomFault(const QString& script) {
             break;
         case 3:
             fault.delayMs = plan_->delayMs;
+            fault.delayAnswerOnly = !plan_->lateScripts;
             break;
         case 4:
             fault.delayMs = plan_->delayMs;

@@ -52,6 +52,9 @@ struct RandomFaultPlan {
     double share = 0.2;
     quint32 seed = 1;
     int delayMs = 0;
+    // Delayed requests run their script only when the answer goes out, so a request the
+    // device gave up on can land after a newer one; off: only answers are delayed.
+    bool lateScripts = false;
     // The scripts it applies to; empty: every script but the realtime socket.
     QStringList scripts;
 };

@@ -153,13 +153,15 @@ TEST(FaultPlan, ARandomPlanFaultsAShareOfItsScriptsRepeatably) {
         EXPECT_FALSE(faults.takeFor(QStringLiteral("sync/socket")));
         return kinds;
     };
-    const RandomFaultPlan plan{.share = 0.2, .seed = 5, .delayMs = 10};
+    const RandomFaultPlan plan{.share = 0.2, .seed = 5, .delayMs = 10, .lateScripts = true};
     const QString kinds = draw(plan);
     EXPECT_EQ(draw(plan), kinds);
     EXPECT_GT(kinds.size(), 150);
     EXPECT_LT(kinds.size(), 250);
     for (const QChar kind : QStringLiteral("usadbf"))
         EXPECT_TRUE(kinds.contains(kind)) << kind.toLatin1();
+    // Without late scripts every delay holds back only the answer.
+    EXPECT_FALSE(draw({.share = 0.2, .seed = 5, .delayMs = 10}).contains('d'));
     // Limited to its scripts: only every second request is one of them.
     const QString pushOnly = draw({.share = 1.0, .seed = 5, .scripts = {"sync_push.php"}});
     EXPECT_EQ(pushOnly.size(), 500);
