@@ -4,6 +4,7 @@
 #include <QFutureWatcher>
 #include <QRandomGenerator>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "features/categories/data/repositories/category_repository_impl.h"
@@ -277,6 +278,46 @@ TEST_F(CsvImportFuzzTest, HostileFilesEndWithAResultOrAClearErrorAndTouchOnlyThe
     EXPECT_GT(failed, 0);
     std::printf("[ figures ] %d hostile files: %d imported, %d refused, %d stopped with an error\n",
                 cases, imported, refused, failed);
+}
+
+// Texts the import can store (a quoted cell keeps any character) and the export must write
+// so that the same file imports again: the road from export to edit to import.
+QString storableText(QRandomGenerator& r) {
+    static const char* const pieces[] = {"Tea", ",", "\"", "\n", "\r", "\r\n", "=1+1",        "'",
+                                         "@",   "-", "+",  "#",  " ",  "\t",   "caf\xc3\xa9", ";"};
+    QString text;
+    const int n = 1 + int(r.bounded(6u));
+    for (int i = 0; i < n; ++i)
+        text += QString::fromUtf8(pieces[r.bounded(quint32(std::size(pieces)))]);
+    return text.trimmed().isEmpty() ? QStringLiteral("x") : text.trimmed();
+}
+
+TEST_F(CsvImportFuzzTest, ExportedProductsImportAgainUnchanged) {
+    QRandomGenerator r(31337u);
+    for (int i = 0; i < 60; ++i) {
+        ProductEntity p;
+        p.businessId = QStringLiteral("b1");
+        p.name = storableText(r);
+        p.description = storableText(r);
+        p.barcode = storableText(r);
+        p.price = p.costPrice = 1.5;
+        p.createdAt = p.updatedAt = QDateTime::currentDateTime();
+        await(products->create(p));
+    }
+    const std::vector<ProductEntity> before = existing();
+    QFuture<ProductCsvImportResult> f =
+        ProductCsvImport::start(productStockCsv(before, {}).toUtf8(), "b1", before, services());
+    ASSERT_TRUE(finishes(f, 60000));
+    EXPECT_EQ(f.result().counts, (ProductCsvImportSummary{.updated = qint64(before.size())}));
+    std::map<QString, ProductEntity> after;
+    for (ProductEntity& p : existing()) after[p.id] = p;
+    ASSERT_EQ(after.size(), before.size());
+    for (const ProductEntity& p : before) {
+        SCOPED_TRACE(p.name.toStdString());
+        EXPECT_EQ(after[p.id].name, p.name);
+        EXPECT_EQ(after[p.id].description, p.description);
+        EXPECT_EQ(after[p.id].barcode, p.barcode);
+    }
 }
 
 }  // namespace
