@@ -88,9 +88,8 @@ protected:
                 ref.onDispose([current] { current->close(); });
                 return current;
             }),
-            authSessionProvider.overrideWith([prefs] {
-                return std::make_unique<AuthSessionNotifier>(nullptr, prefs);
-            }),
+            authSessionProvider.overrideWith(
+                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
             windowManagerProvider.overrideWith(
                 [this](Ref&) -> std::shared_ptr<WindowManager> { return windowManager; }),
             syncServiceProvider.overrideWith(

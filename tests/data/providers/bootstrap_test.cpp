@@ -8,9 +8,9 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/utils/asset_path_migration.h"
-#include "features/settings/data/device_wipe_preferences.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/settings/data/device_wipe_preferences.h"
 #include "provider_test_support.h"
 
 using namespace provider_test;

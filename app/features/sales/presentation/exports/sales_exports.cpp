@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "shared/export_share.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/export_share.h"
 #include "shared/ui_support.h"
 
 QFuture<void> exportSales(QWidget* screen, SalesExportFormat format, SalesExportInput input) {

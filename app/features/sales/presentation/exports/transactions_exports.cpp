@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "shared/export_share.h"
 #include "features/sales/domain/exports/transactions_export_csv.h"
 #include "features/sales/presentation/exports/transactions_export_pdf.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/export_share.h"
 #include "shared/ui_support.h"
 
 QFuture<void> exportTransactions(QWidget* screen, SalesExportFormat format,

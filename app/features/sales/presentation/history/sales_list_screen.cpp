@@ -898,7 +898,7 @@ void SalesListScreen::openEntry(int row) {
         if (!business) return;
         QPointer<SalesListScreen> self(this);
         whenFinished(expenseScreens_.edit(this, container_, entry.expense->businessId,
-                                              business->currency, *entry.expense),
+                                          business->currency, *entry.expense),
                      this, [self](QFuture<void>) {
                          if (self) self->load();
                      });
