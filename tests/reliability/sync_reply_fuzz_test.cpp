@@ -44,7 +44,10 @@ public:
     HostileReplies(quint32 seed, QStringList foreignIds, QUrl elsewhere)
         : r_(seed), foreignIds_(std::move(foreignIds)), elsewhere_(std::move(elsewhere)) {}
 
-    void operator()(const QString& script, HttpReply& reply) {
+    void operator()(const QString& script, const HttpRequest& request, HttpReply& reply) {
+        // The other business is off and asks only for its switch: answered truly, it stays
+        // off, so none of its rows may change.
+        if (request.queryValue(QStringLiteral("business_id")) == QLatin1String("b2")) return;
         const quint32 kind = r_.bounded(100u);
         if (kind < 25) return;
         ++bent[script];
@@ -284,9 +287,13 @@ TEST_F(SyncReplyFuzzTest, BentAnswersOfEveryScriptEndInAClearFailureAndTouchNoth
     elsewhereUrl.setPort(elsewhere.serverPort());
     auto replies = std::make_shared<HostileReplies>(8675309u, foreignIds, elsewhereUrl);
     server.faults().setReplyMutator(
-        [replies](const QString& script, HttpReply& reply) { (*replies)(script, reply); });
+        [replies](const QString& script, const HttpRequest& request, HttpReply& reply) {
+            (*replies)(script, request, reply);
+        });
     engine = SyncService::create(t.db, fuzzOptions());
 
+    // Nothing but sync marks may change: this device is the only one that pushes, so every
+    // change a pull brings is a bent one. The other business may not change at all.
     const SnapshotScope scope{
         {},
         {QStringLiteral("sync_status"), QStringLiteral("businesses.sync_enabled"),

@@ -41,9 +41,10 @@ struct ScriptFault {
     bool forcesReply() const { return status.has_value() || body.has_value(); }
 };
 
-// Rewrites the answer a script gave (or a forced one) before it is sent: hostile-reply tests
-// bend the server's real answers.
-using ReplyMutator = std::function<void(const QString& script, HttpReply& reply)>;
+// Rewrites the answer a script gave (or a forced one) to the request before it is sent:
+// hostile-reply tests bend the server's real answers.
+using ReplyMutator =
+    std::function<void(const QString& script, const HttpRequest& request, HttpReply& reply)>;
 
 // Faults drawn at random for a share of the requests, from a seeded generator so that a run
 // can be repeated: dropped connections before and after the script, 500 answers, delays
@@ -76,8 +77,8 @@ public:
     int randomFaultsDrawn() const { return randomDrawn_; }
 
     void setReplyMutator(ReplyMutator mutator) { mutator_ = std::move(mutator); }
-    void mutateReply(const QString& script, HttpReply& reply) const {
-        if (mutator_) mutator_(script, reply);
+    void mutateReply(const QString& script, const HttpRequest& request, HttpReply& reply) const {
+        if (mutator_) mutator_(script, request, reply);
     }
 
     int requestCount(const QString& script) const;

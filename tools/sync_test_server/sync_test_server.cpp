@@ -117,7 +117,7 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         if (duplicate) (void)route->handler(state_, exchange);
         HttpReply reply =
             fault && fault->forcesReply() ? forcedReply(*fault) : route->handler(state_, exchange);
-        faults_.mutateReply(script, reply);
+        faults_.mutateReply(script, exchange, reply);
         return reply;
     };
     auto deliver = [this, exchange, responder, guarded, drop, duplicate](const HttpReply& reply) {

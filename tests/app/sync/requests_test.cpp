@@ -122,7 +122,7 @@ TEST_F(RequestLogTest, RedirectsElsewhereFailWithoutTakingTheCodeAlong) {
         HttpReply moved = HttpReply::error(status, QStringLiteral("moved"));
         moved.headers.append({"Location", away});
         server.faults().setReplyMutator(
-            [moved](const QString&, HttpReply& reply) { reply = moved; });
+            [moved](const QString&, const HttpRequest&, HttpReply& reply) { reply = moved; });
         QFuture<SyncHttpResponse> sent = sendSyncRequest(
             SyncHttpRequest::postJson(QUrl(server.baseUrl().toString() + "/sync_push.php"),
                                       R"({"sync_code":"K7QX2MZP9A"})", QString(kCode)),
@@ -135,9 +135,10 @@ TEST_F(RequestLogTest, RedirectsElsewhereFailWithoutTakingTheCodeAlong) {
 
     HttpReply within = HttpReply::error(307, QStringLiteral("moved"));
     within.headers.append({"Location", server.baseUrl().toEncoded() + "/store_config.php"});
-    server.faults().setReplyMutator([&](const QString& script, HttpReply& reply) {
-        if (script == QLatin1String("sync_policy_status.php")) reply = within;
-    });
+    server.faults().setReplyMutator(
+        [&](const QString& script, const HttpRequest&, HttpReply& reply) {
+            if (script == QLatin1String("sync_policy_status.php")) reply = within;
+        });
     QFuture<SyncHttpResponse> followed = sendSyncRequest(
         SyncHttpRequest::get(QUrl(server.baseUrl().toString() + "/sync_policy_status.php")),
         SyncTimeouts{2000, 2000, 2000, 2000});
