@@ -160,7 +160,73 @@ private:
         return applied;
     }
 
+    // A change record a pull might carry: rows of the other business, under its id or this
+    // one's, unknown and hostile tables and columns, path-like images and logos, deletes of
+    // rows that are not this business's.
+    Json hostileChange() {
+        const QString foreign = foreignIds_[r_.bounded(quint32(foreignIds_.size()))];
+        Json payload = Json::object();
+        std::string table = "products";
+        switch (r_.bounded(9u)) {
+            case 0:
+                payload = {{"id", foreign.toStdString()}, {"business_id", "b2"}, {"name", "moved"}};
+                break;
+            case 1:
+                payload = {{"id", foreign.toStdString()},
+                           {"business_id", kBusiness},
+                           {"name", "taken over"},
+                           {"price", 1}};
+                break;
+            case 2:
+                table = "sale_items";
+                payload = {{"id", "bent-item"}, {"sale_id", "b2-sales"},
+                           {"product_id", "x"}, {"quantity", 1},
+                           {"price", 1},        {"total", 1}};
+                break;
+            case 3:
+                table = r_.bounded(2u) ? "sqlite_master" : "sync_states";
+                payload = {{"id", "x"}, {"business_id", kBusiness}, {"sql", "DROP TABLE sales"}};
+                break;
+            case 4:
+                payload = {{"id", "bent-product"},    {"business_id", kBusiness},
+                           {"name", "Bent"},          {"price", 2},
+                           {"image", hostileValue()}, {"name\" TEXT); DROP TABLE sales; --", "x"}};
+                break;
+            case 5:
+                table = "businesses";
+                payload = {{"id", r_.bounded(2u) ? "b2" : kBusiness},
+                           {"name", "Renamed"},
+                           {"logo", "../../../../tmp/tallymar_logo.png"}};
+                break;
+            case 6:
+                table = r_.bounded(2u) ? "customers" : "expenses";
+                return {{"table", table},
+                        {"row_id", foreign.toStdString()},
+                        {"op", "delete"},
+                        {"payload", {{"business_id", kBusiness}, {"deleted_at", 1}}}};
+            case 7:
+                table = "stock_adjustments";
+                payload = {{"id", "bent-move"},           {"business_id", kBusiness},
+                           {"product_id", "b2-products"}, {"quantity_delta", -5},
+                           {"reason_code", "theft"},      {"created_at", 1}};
+                break;
+            default:
+                return hostileValue();
+        }
+        return {{"table", table},
+                {"row_id", payload.value("id", std::string("x"))},
+                {"op", "upsert"},
+                {"payload", payload}};
+    }
+
     void editObject(Json& body) {
+        if (body.contains("changes") && r_.bounded(2u)) {
+            Json changes = Json::array();
+            const int n = 1 + int(r_.bounded(6u));
+            for (int i = 0; i < n; ++i) changes.push_back(hostileChange());
+            body["changes"] = std::move(changes);
+            return;
+        }
         switch (r_.bounded(7u)) {
             case 0:
             case 1: {

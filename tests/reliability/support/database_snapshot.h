@@ -40,6 +40,8 @@ struct SnapshotScope {
     QString changeable;
     QStringList ignoredColumns;
     QStringList ignoredTables;
+    // Conditions of their own for tables without a business_id (sale lines, the businesses).
+    std::map<QString, QString> changeableIn = {};
 };
 
 // Table name -> its rows, for every table of the file (sqlite's own excepted).
@@ -63,7 +65,10 @@ inline std::map<QString, QStringList> snapshot(DbSession& s, const SnapshotScope
             columns << QLatin1Char('"') + column + QLatin1Char('"');
         }
         QString sql = QStringLiteral("SELECT %1 FROM \"%2\"").arg(columns.join(','), name);
-        if (hasBusiness && !scope.changeable.isEmpty())
+        const auto own = scope.changeableIn.find(name);
+        if (own != scope.changeableIn.end())
+            sql += QStringLiteral(" WHERE NOT (%1)").arg(own->second);
+        else if (hasBusiness && !scope.changeable.isEmpty())
             sql += QStringLiteral(" WHERE NOT (%1)").arg(scope.changeable.arg(name));
         tables[name] = rowsOf(s, sql + QStringLiteral(" ORDER BY rowid"));
     }
