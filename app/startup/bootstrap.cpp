@@ -17,6 +17,7 @@
 #include "provider_scope.h"
 #include "startup/sync_service_hooks.h"
 #include "startup_failure_page.h"
+#include "sync_bootstrap.h"
 #include "tallymar_app.h"
 
 namespace {
@@ -61,7 +62,7 @@ void runStartupBody(TallymarHost& host) {
     auto* scope = new ProviderScope({appConfigProvider.overrideWithValue(config),
                                      windowManagerProvider.overrideWithValue(
                                          std::static_pointer_cast<WindowManager>(windowManager)),
-                                     appSyncServiceHooks()});
+                                     appSyncServiceHooks(), appAnonymousUsageHeartbeat()});
     scope->setObjectName(QStringLiteral("appProviderScope"));
     host.attachChildContent(scope);
     scope->setChild(new TallymarApp(scope->container()));
