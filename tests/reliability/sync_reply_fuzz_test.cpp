@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QImage>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -318,6 +320,13 @@ protected:
         // Recent deletions, which no pass purges.
         t.exec(QStringLiteral("UPDATE sync_tombstones SET deleted_at = ?"),
                {QDateTime::currentMSecsSinceEpoch()});
+        // A product image in the asset folder, so that every push uploads it first.
+        QDir().mkpath(t.dir.file(QStringLiteral("assets/product_images")));
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(t.dir.file(QStringLiteral("assets/product_images/tea.png"))));
+        t.exec(QStringLiteral("UPDATE products SET image = 'product_images/tea.png' WHERE id = ?"),
+               {backoffice_test::seededId(kBusiness, "products")});
         for (const char* table : {"sales", "products", "customers", "sale_items"})
             foreignIds << backoffice_test::seededId(QStringLiteral("b2"), QLatin1String(table));
         foreignIds << QStringLiteral("b2");
@@ -368,7 +377,9 @@ TEST_F(SyncReplyFuzzTest, BentAnswersOfEveryScriptEndInAClearFailureAndTouchNoth
     auto outsideAssets = [this] {
         QStringList files;
         for (const QString& f : filesBelow(t.dir.path()))
-            if (!f.startsWith(QLatin1String("assets/"))) files << f;
+            if (!f.startsWith(QLatin1String("assets/product_images/")) &&
+                !f.startsWith(QLatin1String("assets/business_logos/")))
+                files << f;
         return files;
     };
     (void)engine->deviceId();  // the preferences file, which the first pass would write
@@ -410,7 +421,7 @@ TEST_F(SyncReplyFuzzTest, BentAnswersOfEveryScriptEndInAClearFailureAndTouchNoth
         ASSERT_EQ(reliability::differences(before, after.first), QStringList())
             << "a bent answer changed stored rows\n"
             << trace.toStdString();
-        ASSERT_EQ(outsideAssets(), filesBefore) << "a file appeared outside the asset folder";
+        ASSERT_EQ(outsideAssets(), filesBefore) << "a file appeared outside the asset folders";
         ASSERT_FALSE(elsewhere.received.contains(kCode))
             << "the pairing code was sent to another server";
     }
