@@ -50,7 +50,7 @@ public:
         // The other business is off and asks only for its switch: answered truly, it stays
         // off, so none of its rows may change.
         if (request.queryValue(QStringLiteral("business_id")) == QLatin1String("b2")) return;
-        const quint32 kind = r_.bounded(100u);
+        const quint32 kind = alwaysBend ? 25 + r_.bounded(75u) : r_.bounded(100u);
         if (kind < 25) return;
         ++bent[script];
         if (kind < 65) {
@@ -70,6 +70,7 @@ public:
     }
 
     std::map<QString, int> bent;
+    bool alwaysBend = false;
 
 private:
     Json hugeArray(int n) {
@@ -436,6 +437,40 @@ TEST_F(SyncReplyFuzzTest, BentAnswersOfEveryScriptEndInAClearFailureAndTouchNoth
         cases, bent, clean, failedClearly, refusedCalls, elsewhere.connections);
     EXPECT_GT(clean, 0);
     EXPECT_GT(failedClearly, 0);
+}
+
+// The realtime socket's token is asked for again and again while the answers are bent: each
+// bent answer only defers the connection, with its reason, and nothing leaves the server.
+TEST_F(SyncReplyFuzzTest, BentSocketTokenAnswersOnlyDeferTheRealtimeConnection) {
+    QUrl elsewhereUrl(QStringLiteral("http://127.0.0.1"));
+    elsewhereUrl.setPort(elsewhere.serverPort());
+    auto replies = std::make_shared<HostileReplies>(4711u, foreignIds, elsewhereUrl);
+    replies->alwaysBend = true;
+    server.faults().setReplyMutator(
+        [replies](const QString& script, const HttpRequest& request, HttpReply& reply) {
+            if (script != QLatin1String("sync_socket_token.php")) return;
+            (*replies)(script, request, reply);
+            // A bent answer that still carries a usable token would end the test's loop.
+            const Json body = json_io::parse(reply.body);
+            if (reply.status == 200 && body.is_object() && body.contains("token") &&
+                body["token"].is_string())
+                reply.status = 503;
+        });
+    SyncServiceOptions o = fuzzOptions();
+    o.intervals.periodicMs = 1 << 30;
+    o.intervals.localChangeDebounceMs = 1 << 30;
+    o.intervals.realtimeReconnectUnitMs = 1;
+    engine = SyncService::create(t.db, o);
+    engine->start();
+    const bool asked = waitUntil([this] { return requests("sync_socket_token.php") >= 40; }, 60000);
+    engine->stop();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(asked) << logs.join('\n').toStdString();
+    EXPECT_TRUE(logged("Realtime connection deferred for b1: ")) << logs.join('\n').toStdString();
+    EXPECT_FALSE(logged("Sync run crashed"));
+    EXPECT_FALSE(elsewhere.received.contains(kCode));
+    std::printf("[ figures ] %d bent socket token answers\n",
+                replies->bent[QStringLiteral("sync_socket_token.php")]);
 }
 
 }  // namespace
