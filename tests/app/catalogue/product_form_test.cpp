@@ -165,7 +165,7 @@ TEST_F(ProductFormTest, AfterTheOpeningStockFailsSavingAgainOnlyRetriesTheStock)
     mountForm();
     fillNew("Beans", "9", "5");
     pressSave();
-    EXPECT_EQ(noticeIn(form.get()), "Save failed: Bad state: disk full");
+    EXPECT_EQ(noticeIn(form.get()), "Save failed: Disk full.");
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(count("products"), 1);
     EXPECT_EQ(scalar("SELECT stock_qty FROM products"), 0);

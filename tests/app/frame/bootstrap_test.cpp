@@ -61,11 +61,13 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         const char* name;
         bool withWindow;
         bool unreadablePreferences;
-        QString error;
+        QString error;   // as the page shows it
+        QString logged;  // as the log keeps it
     };
     const Case cases[] = {
-        {"no window", false, false, QStringLiteral("Bad state: The main window does not exist")},
-        {"preferences unreadable", true, true,
+        {"no window", false, false, QStringLiteral("The main window does not exist."),
+         QStringLiteral("Bad state: The main window does not exist")},
+        {"preferences unreadable", true, true, QStringLiteral("Could not read preferences"),
          QStringLiteral("Exception: Could not read preferences")},
     };
     for (const Case& c : cases) {
@@ -86,7 +88,7 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         EXPECT_TRUE(page->text().startsWith(c.error)) << c.name;
         const QStringList entries = logEntries();
         const QString expected =
-            QStringLiteral("[ERROR] ") + kGuardedZoneErrorContext + QStringLiteral(": ") + c.error;
+            QStringLiteral("[ERROR] ") + kGuardedZoneErrorContext + QStringLiteral(": ") + c.logged;
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
                                 [&](const QString& e) { return e.startsWith(expected); }))
             << c.name << ": " << entries.join('|').toStdString();
@@ -101,8 +103,12 @@ TEST_F(BootstrapTest, TheHooksRecordFrameworkMessagesAndEventBoundaryErrors) {
     bootstrapTallymar(host);
     ASSERT_TRUE(host.handler());
 
-    QMessageLogger("layout_engine.cpp", 42, "void relayout()").warning("Layout failed");
+    QMessageLogger("qlayout.cpp", 42, "void relayout()")
+        .warning("QLayout: Attempting to add QLayout \"\" to QWidget \"\"");
     QMessageLogger(nullptr, 0, nullptr).critical("Paint failed");
+    // Ordinary warnings reach the debug output only.
+    QMessageLogger(nullptr, 0, nullptr, "qt.multimedia.ffmpeg").warning("No audio device");
+    QMessageLogger(nullptr, 0, nullptr).warning("Could not find the sound server");
     host.handler()(std::make_exception_ptr(PlainException(QStringLiteral("boom"))));
 
     QStringList errors;
@@ -111,12 +117,37 @@ TEST_F(BootstrapTest, TheHooksRecordFrameworkMessagesAndEventBoundaryErrors) {
     }
     ASSERT_EQ(errors.size(), 3) << errors.join('|').toStdString();
     const QString expected[] = {
-        QStringLiteral("[ERROR] layout_engine.cpp:42 (void relayout()): Layout failed\n"),
+        QStringLiteral("[ERROR] qlayout.cpp:42 (void relayout()): QLayout: Attempting to add"),
         QStringLiteral("[ERROR] Qt framework error: Paint failed\n"),
         QStringLiteral("[ERROR] Uncaught error in the app zone: Exception: boom\n"),
     };
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(errors[i].startsWith(expected[i])) << errors[i].toStdString();
+    }
+}
+
+TEST(FrameworkErrorHook, RecordsWidgetFailuresAndLeavesOrdinaryWarningsToTheDebugOutput) {
+    struct Case {
+        QtMsgType type;
+        const char* category;
+        const char* message;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {QtWarningMsg, "default", "QPainter::begin: Paint device returned engine == 0", true},
+        {QtWarningMsg, "default", "QWidget::repaint: Recursive repaint detected", true},
+        {QtWarningMsg, nullptr, "QGridLayout: Cannot add a null widget", true},
+        {QtCriticalMsg, "qt.qpa.xcb", "Could not connect to display", true},
+        {QtWarningMsg, "qt.multimedia.ffmpeg", "QPainter-like text in another category", false},
+        {QtWarningMsg, "default", "PulseAudioService: pa_context_connect() failed", false},
+        {QtWarningMsg, "qt.qpa.fonts", "QFontDatabase: Cannot find font directory", false},
+        {QtInfoMsg, "default", "QWidget shown", false},
+        {QtDebugMsg, "default", "QPainter state", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isRecordedFrameworkMessage(c.type, c.category, QString::fromUtf8(c.message)),
+                  c.recorded)
+            << c.message;
     }
 }
 

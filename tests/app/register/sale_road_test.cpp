@@ -236,8 +236,7 @@ TEST_F(SaleRoadTest, AZeroTotalIsRefusedByTheEngineWithItsMessage) {
     EXPECT_EQ(dialog->selectedMethod(), "cash") << "a business without methods gets cash and card";
     QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); }));
-    EXPECT_EQ(noticeIn(screen.get()),
-              "Invalid argument(s): Payment amounts must be greater than zero")
+    EXPECT_EQ(noticeIn(screen.get()), "Payment amounts must be greater than zero.")
         << "the engine's refusal as its own error text";
     EXPECT_EQ(cart().lines().size(), 1u);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);

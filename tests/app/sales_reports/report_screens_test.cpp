@@ -226,7 +226,9 @@ TEST_F(ReportScreens, TheTaxReportSwitchesMetricWithoutAQueryAndTintsRefundedRow
     ASSERT_TRUE(screen->errorText());
     auto* panel = screen->findChild<AppErrorPanel*>("reportErrorPanel");
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->message().contains("sales")) << panel->message().toStdString();
+    // SQLite's own message stays off the screen; the panel says what went wrong in words.
+    EXPECT_TRUE(panel->message().contains("The database reported an error."))
+        << panel->message().toStdString();
     exec("ALTER TABLE sales_away RENAME TO sales");
     panel->retryButton()->click();
     waitLoaded(screen);

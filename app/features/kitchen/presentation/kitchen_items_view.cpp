@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "shared/app_error_panel.h"
@@ -70,7 +71,7 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
             delete item->widget();
             delete item;
         }
-        auto* panel = new AppErrorPanel(errorDisplayText(items.error()), retry_,
+        auto* panel = new AppErrorPanel(userFacingErrorText(items.error()), retry_,
                                         QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("kitchenErrorPanel"));
         layout->addWidget(panel);

@@ -15,6 +15,7 @@
 #include "core/database/app_database.h"
 #include "core/database/daos/business_dao.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/database_provider.h"
 #include "core/support/support_feedback_client.h"
 #include "core/sync/sync_service_provider.h"
@@ -244,7 +245,7 @@ private:
                              try {
                                  outcome = done.result();
                              } catch (...) {
-                                 outcome = {false, errorDisplayText(std::current_exception())};
+                                 outcome = {false, userFacingErrorText(std::current_exception())};
                              }
                              if (outcome.ok) {
                                  QWidget* under = parentWidget();
@@ -283,7 +284,7 @@ private:
                 } catch (...) {
                     // Nothing is sent without knowing whose business it is.
                     showFailure(supportFeedbackFailureDetail(
-                        errorDisplayText(std::current_exception()), QString(), unknown));
+                        userFacingErrorText(std::current_exception()), QString(), unknown));
                     return;
                 }
                 send(code);

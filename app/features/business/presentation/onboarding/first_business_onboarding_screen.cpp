@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -41,6 +42,7 @@
 #include "shared/busy_button.h"
 #include "shared/button_label.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/page_slide.h"
 #include "shared/ui_support.h"
 
 using namespace onboarding;
@@ -209,10 +211,29 @@ void FirstBusinessOnboardingScreen::fadeIn() {
     fade_->start();
 }
 
-void FirstBusinessOnboardingScreen::goTo(int index) {
+namespace {
+
+int pageSlideMs = 350;
+
+}  // namespace
+
+void FirstBusinessOnboardingScreen::setPageSlideDurationMs(int ms) { pageSlideMs = ms; }
+
+void FirstBusinessOnboardingScreen::goTo(int index, bool fadeAfterSlide) {
+    // A move during a slide starts from where the last one was going.
+    if (slide_) delete slide_.data();
+    fade_->stop();
+    auto* opacity = new QGraphicsOpacityEffect(pages_);
+    opacity->setOpacity(0.0);
+    pages_->setGraphicsEffect(opacity);
     pageIndex_ = index;
+    QPointer<FirstBusinessOnboardingScreen> self(this);
+    slide_ = slideToPage(pages_, index, pageSlideMs, [self, fadeAfterSlide] {
+        if (self && fadeAfterSlide) self->fadeIn();
+    });
     refresh();
-    fadeIn();
+    // Moving back, the content fades in while it slides.
+    if (!fadeAfterSlide) fadeIn();
 }
 
 bool FirstBusinessOnboardingScreen::validateBusinessName() {
@@ -224,11 +245,11 @@ bool FirstBusinessOnboardingScreen::validateBusinessName() {
 
 void FirstBusinessOnboardingScreen::_next() {
     if (pageIndex_ == 1 && !validateBusinessName()) return;
-    if (pageIndex_ < kStepCount - 1) goTo(pageIndex_ + 1);
+    if (pageIndex_ < kStepCount - 1) goTo(pageIndex_ + 1, true);
 }
 
 void FirstBusinessOnboardingScreen::_back() {
-    if (pageIndex_ > 0) goTo(pageIndex_ - 1);
+    if (pageIndex_ > 0) goTo(pageIndex_ - 1, false);
 }
 
 void FirstBusinessOnboardingScreen::_submit() {

@@ -45,6 +45,8 @@ public:
     bool isWideLayout() const { return wide_; }
     bool isSubmitting() const { return submitting_; }
     QString currency() const { return currency_; }
+    // The length of the slide between pages; zero moves at once.
+    static void setPageSlideDurationMs(int ms);
     bool blockSaleWhenOutOfStock() const { return blockSale_; }
 
 protected:
@@ -64,7 +66,7 @@ private:
     void buildPages();
     void buildChrome();
     void applyLayout(bool force = false);
-    void goTo(int index);
+    void goTo(int index, bool fadeAfterSlide);
     void fadeIn();
     void refresh();
     void retranslate();
@@ -82,6 +84,7 @@ private:
     bool laidOut_ = false;
 
     QStackedWidget* pages_ = nullptr;
+    QPointer<QWidget> slide_;
     QLineEdit* businessName_ = nullptr;
     QLabel* businessNameError_ = nullptr;
     QComboBox* currencyPicker_ = nullptr;

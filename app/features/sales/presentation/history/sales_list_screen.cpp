@@ -579,7 +579,7 @@ void SalesListScreen::refreshStaffBox() {
     }
     if (staff_.hasError() && !staff_.hasValue()) {
         staffError_ = new AppInlineErrorText(
-            texts.couldNotLoadStaff(errorDisplayText(staff_.error())), cashierRow_);
+            texts.couldNotLoadStaff(userFacingErrorText(staff_.error())), cashierRow_);
         cashierRow_->layout()->addWidget(staffError_);
     }
 }

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
@@ -211,7 +212,7 @@ void TransactionsListScreen::startLoad(const QString& businessId, int generation
     try {
         query = repository->listPaymentTransactionLines(businessId, buildFilter());
     } catch (...) {
-        finishLoad(generation, errorDisplayText(std::current_exception()));
+        finishLoad(generation, userFacingErrorText(std::current_exception()));
         return;
     }
     whenFinished(query, this,
@@ -220,7 +221,7 @@ void TransactionsListScreen::startLoad(const QString& businessId, int generation
                      try {
                          lines_ = f.result();
                      } catch (...) {
-                         finishLoad(generation, errorDisplayText(std::current_exception()));
+                         finishLoad(generation, userFacingErrorText(std::current_exception()));
                          return;
                      }
                      finishLoad(generation, std::nullopt);
@@ -334,7 +335,7 @@ void TransactionsListScreen::showMethods() {
             delete item;
         }
         auto* error = new AppInlineErrorText(
-            textsFor(this).couldNotLoadPaymentMethods(errorDisplayText(methods_.error())),
+            textsFor(this).couldNotLoadPaymentMethods(userFacingErrorText(methods_.error())),
             methodsError_);
         error->setObjectName(QStringLiteral("transactionsMethodsError"));
         layout->addWidget(error);
