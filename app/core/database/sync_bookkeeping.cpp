@@ -257,26 +257,32 @@ void SyncBookkeeping::markRowsSyncStatus(DbSession& s, const QStringList& ids, S
     }
     sync_push_guard::ensure(s);
     const QString name = syncStatusName(status);
-    QStringList marks;
-    std::vector<SqliteValue> args = {name};
-    for (const QString& id : ids) {
-        marks << QStringLiteral("?");
-        args.push_back(id);
-    }
-    // A row that holds the status already is not touched, so its update trigger cannot
-    // turn it pending again.
-    QString sql = QStringLiteral(
-                      "UPDATE \"%1\" SET sync_status = ? WHERE id IN (%2) "
-                      "AND sync_status IS NOT ?")
-                      .arg(table, marks.join(QStringLiteral(", ")));
-    args.push_back(name);
-    if (status != SyncStatus::pending) {
-        sql += QStringLiteral(" AND ") + sync_push_guard::notEditedSinceReadCondition(table);
-        args.push_back(table);
-    }
+    // Ids go in slices well below SQLite's limit on bound variables.
+    constexpr qsizetype kChunk = 500;
     s.transaction([&] {
-        s.execute(sql, args);
-        sync_push_guard::forget(s, table, ids);
+        for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+            const QStringList chunk = ids.mid(from, kChunk);
+            QStringList marks;
+            std::vector<SqliteValue> args = {name};
+            for (const QString& id : chunk) {
+                marks << QStringLiteral("?");
+                args.push_back(id);
+            }
+            // A row that holds the status already is not touched, so its update trigger
+            // cannot turn it pending again.
+            QString sql = QStringLiteral(
+                              "UPDATE \"%1\" SET sync_status = ? WHERE id IN (%2) "
+                              "AND sync_status IS NOT ?")
+                              .arg(table, marks.join(QStringLiteral(", ")));
+            args.push_back(name);
+            if (status != SyncStatus::pending) {
+                sql +=
+                    QStringLiteral(" AND ") + sync_push_guard::notEditedSinceReadCondition(table);
+                args.push_back(table);
+            }
+            s.execute(sql, args);
+            sync_push_guard::forget(s, table, chunk);
+        }
     });
 }
 

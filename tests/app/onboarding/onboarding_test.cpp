@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -220,9 +221,12 @@ TEST_F(OnboardingTest, WideAndNarrowLayoutsPlaceTheRestoreEntriesDifferently) {
     EXPECT_FALSE(back->isEnabled());  // there, invisible, and does nothing on the first page
     EXPECT_EQ(find<QLabel>(QStringLiteral("onboardingStepText"))->text(), "Step 1 of 4");
 
-    // Joining needs the sync server, which this build does not reach: the user is told so.
+    // The narrow layout's join entry asks for the pairing code as well.
     click(find<QPushButton>(QStringLiteral("onboardingJoinButton")));
-    EXPECT_EQ(notice(), "Cloud sync is offline — you can still sign in and work");
+    auto* joinDialog = find<QDialog>(QStringLiteral("joinCodeDialog"));
+    ASSERT_NE(joinDialog, nullptr);
+    click(find<QPushButton>(QStringLiteral("joinCodeDialogCancel")));
+    EXPECT_TRUE(notice().isEmpty());
     EXPECT_EQ(wizard_->pageIndex(), 0);
 
     next();

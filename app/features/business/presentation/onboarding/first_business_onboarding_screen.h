@@ -39,6 +39,10 @@ public:
 
     FirstBusinessOnboardingScreen(ProviderContainer& container, SignIn signIn,
                                   QWidget* parent = nullptr);
+    // Signs everybody out after a business was joined or recovered, so that the PIN login
+    // follows; like SignIn, it must not need the wizard.
+    using SignOut = std::function<QFuture<void>()>;
+    void setSignOut(SignOut signOut) { signOut_ = std::move(signOut); }
     ~FirstBusinessOnboardingScreen() override;
 
     int pageIndex() const { return pageIndex_; }
@@ -62,6 +66,10 @@ private:
     void _submit();
     void _restoreFromSyncCode();
     void _restoreFromRecoveryCode();
+    // Waits for the import, then lists the businesses and signs everybody out, telling the
+    // outcome in a notice; `recovery` names the flag the path holds meanwhile.
+    void runRestore(QFuture<int> restore, bool recovery);
+    void endRestore(bool recovery);
 
     void buildPages();
     void buildChrome();
@@ -78,6 +86,7 @@ private:
     QString currency_ = QStringLiteral("USD");
     bool blockSale_ = true;
     bool submitting_ = false;
+    SignOut signOut_;
     bool joining_ = false;
     bool recovering_ = false;
     bool wide_ = false;
