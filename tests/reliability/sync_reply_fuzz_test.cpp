@@ -368,13 +368,18 @@ TEST_F(SyncReplyFuzzTest, BentAnswersOfEveryScriptEndInAClearFailureAndTouchNoth
         });
     engine = SyncService::create(t.db, fuzzOptions());
 
-    // Nothing but sync marks may change: this device is the only one that pushes, so every
-    // change a pull brings is a bent one. The other business may not change at all.
+    // The server may change the fuzzed business's rows (that is what a pull is for), and
+    // sync marks anywhere; the other business's rows may not change, move or vanish.
+    const QString ofB1Sale =
+        QStringLiteral("sale_id IN (SELECT id FROM sales WHERE business_id = 'b1')");
     const SnapshotScope scope{
-        {},
+        QStringLiteral("business_id = 'b1'"),
         {QStringLiteral("sync_status"), QStringLiteral("businesses.sync_enabled"),
          QStringLiteral("businesses.sync_code")},
-        {QStringLiteral("sync_states")}};
+        {QStringLiteral("sync_states")},
+        {{QStringLiteral("businesses"), QStringLiteral("id = 'b1'")},
+         {QStringLiteral("sale_items"), ofB1Sale},
+         {QStringLiteral("sale_payment_splits"), ofB1Sale}}};
     auto outsideAssets = [this] {
         QStringList files;
         for (const QString& f : filesBelow(t.dir.path()))

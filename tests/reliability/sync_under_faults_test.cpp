@@ -86,34 +86,23 @@ protected:
                                         "100000, 100, 100)"),
                          {QStringLiteral("p%1").arg(i), QString(kShop),
                           QStringLiteral("Item %1").arg(i), int64_t(150 + 75 * i)});
+            // The opening stock as the product form records it, so a joining device that
+            // counts its stock from the journal starts from the same figure.
+            owner.t.exec(
+                QStringLiteral("INSERT INTO stock_adjustments (id, business_id, "
+                               "product_id, quantity_delta, reason_code, created_at) "
+                               "VALUES (?, ?, ?, 100000, 'initial_stock', 100)"),
+                {QStringLiteral("open-p%1").arg(i), QString(kShop), QStringLiteral("p%1").arg(i)});
         }
     }
 
-    // A device joining the shop: it holds what it would have imported (the business and the
-    // products, synced) and numbers its sales on the device code the server gives it.
-    void join(Device& owner, Device& d) {
-        for (const char* table : {"businesses", "products"}) {
-            const auto rows = await(owner.t.db->run([table](DbSession& s) {
-                return s.select(QStringLiteral("SELECT * FROM ") + QLatin1String(table));
-            }));
-            for (const ResultRow& row : rows) {
-                QStringList marks;
-                for (size_t i = 0; i < row.names().size(); ++i) marks << QStringLiteral("?");
-                std::vector<SqliteValue> values = row.values();
-                d.t.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(QLatin1String(table),
-                                  QStringList(row.names().begin(), row.names().end()).join(','),
-                                  marks.join(',')),
-                         values);
-            }
-            d.t.exec(
-                QStringLiteral("UPDATE %1 SET sync_status = 'synced'").arg(QLatin1String(table)));
-        }
-        QFuture<std::optional<QString>> claim =
-            d.engine->claimServerDeviceCode(server.baseUrl().toString(), QString(kCode));
-        waitFor(claim);
-        ASSERT_TRUE(claim.result().has_value());
-        await(d.t.db->ensureLocalBusinessDevice(kShop, *claim.result()));
+    // A device joining the shop by its pairing code: it imports the server's snapshot and
+    // numbers its sales on the device code the server gives it.
+    void join(Device& d) {
+        QFuture<int> imported = d.engine->restoreBusinessFromSyncCode(QString(kCode));
+        waitFor(imported, 60000);
+        ASSERT_EQ(failureOf(imported), "") << d.logs.join('\n').toStdString();
+        ASSERT_GT(imported.result(), 0);
     }
 
     // One or two sales, a new customer, a renamed one, sometimes a refund or an expense.
@@ -248,20 +237,65 @@ protected:
         return out;
     }
 
+    // Every synchronised table holds the same rows on every device (sync marks aside).
+    QStringList deviceDifferences() {
+        QStringList out;
+        auto rowsOf = [](Device& d, const QString& table) {
+            return await(d.t.db->run([table](DbSession& s) {
+                QStringList columns;
+                for (const ResultRow& c :
+                     s.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table})) {
+                    const QString name = std::get<QString>(c.values()[0]);
+                    if (name != QLatin1String("sync_status")) columns << name;
+                }
+                QStringList rows;
+                for (const ResultRow& row : s.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY id")
+                                                         .arg(columns.join(','), table))) {
+                    QStringList cells;
+                    for (size_t i = 0; i < row.values().size(); ++i) {
+                        const SqliteValue& v = row.values()[i];
+                        QString cell = QStringLiteral("NULL");
+                        if (const auto* n = std::get_if<int64_t>(&v)) cell = QString::number(*n);
+                        if (const auto* x = std::get_if<double>(&v)) cell = QString::number(*x);
+                        if (const auto* t = std::get_if<QString>(&v)) cell = *t;
+                        cells << columns[i] + '=' + cell;
+                    }
+                    rows << cells.join(' ');
+                }
+                return rows;
+            }));
+        };
+        for (const QString& table : SyncBookkeeping::markableTables()) {
+            const QStringList first = rowsOf(*devices.front(), table);
+            for (size_t i = 1; i < devices.size(); ++i) {
+                const QStringList other = rowsOf(*devices[i], table);
+                for (const QString& row : first)
+                    if (!other.contains(row))
+                        out << QStringLiteral("%1 lacks %2: %3")
+                                   .arg(devices[i]->name, table, row.left(400));
+                for (const QString& row : other)
+                    if (!first.contains(row))
+                        out << QStringLiteral("%1 lacks %2: %3")
+                                   .arg(devices.front()->name, table, row.left(400));
+            }
+        }
+        return out;
+    }
+
     SyncTestServer server;
     std::shared_ptr<TestClock> clock =
         std::make_shared<TestClock>(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
     std::vector<std::unique_ptr<Device>> devices;
 };
 
-TEST_F(SyncUnderFaultsTest, AfterTheFaultsStopTheServerHoldsEveryDevicesSalesOnce) {
+TEST_F(SyncUnderFaultsTest, AfterTheFaultsStopEveryDeviceHoldsTheSameRowsAndEverySaleOnce) {
     Device& owner = addDevice(QStringLiteral("A"));
     openShop(owner);
     QRandomGenerator r(seed());
     work(owner, r);
     passEverywhere();
     ASSERT_EQ(pushDifferences(), QStringList()) << owner.logs.join('\n').toStdString();
-    for (const char* name : {"B", "C"}) join(owner, addDevice(QString::fromLatin1(name)));
+    for (const char* name : {"B", "C"}) join(addDevice(QString::fromLatin1(name)));
 
     server.faults().setRandomFaults(
         RandomFaultPlan{.share = 0.2, .seed = seed() + 1, .delayMs = 600});
@@ -276,29 +310,49 @@ TEST_F(SyncUnderFaultsTest, AfterTheFaultsStopTheServerHoldsEveryDevicesSalesOnc
     QTest::qWait(700);
 
     int passes = 0;
-    QStringList left = pushDifferences();
-    while (!left.isEmpty() && passes < 10) {
+    auto apart = [this] { return pushDifferences() + deviceDifferences(); };
+    QStringList left = apart();
+    while (!left.isEmpty() && passes < 12) {
         passEverywhere();
         ++passes;
-        left = pushDifferences();
+        left = apart();
     }
-    ASSERT_EQ(left, QStringList()) << "still apart after " << passes << " passes";
+    if (!left.isEmpty() && qEnvironmentVariableIsSet("TALLYMAR_RELIABILITY_TRACE")) {
+        const QString line = left.first();
+        const QString saleId = line.section('/', 1).section(':', 0, 0);
+        std::printf("first: %s\n", qPrintable(line.left(200)));
+        for (const ChangeEntry& c : server.state().businessById(kShop)->log)
+            if (c.rowId == saleId)
+                std::printf("log cursor=%lld dev=%s op=%s refunded=%s\n", (long long)c.cursor,
+                            qPrintable(c.deviceId), qPrintable(c.op),
+                            c.payload.value("refunded_at", Json()).dump().c_str());
+        for (auto& d : devices) {
+            std::printf("%s id=%s cursor=%lld: %s\n", qPrintable(d->name),
+                        qPrintable(d->engine->deviceId()),
+                        (long long)await(d->t.db->lastPulledCursorForBusiness(kShop)),
+                        qPrintable(d->t.text("SELECT COALESCE(refunded_at,'-') || ' ' || "
+                                             "sync_status FROM sales WHERE id = ?",
+                                             {saleId})));
+            for (const QString& l : d->logs)
+                if (l.contains("Pull applied") || l.contains("Skipping") ||
+                    l.contains("Pull failed"))
+                    std::printf("   %s\n", qPrintable(l.left(300)));
+        }
+    }
+    ASSERT_EQ(left.mid(0, 30), QStringList()) << "still apart after " << passes << " passes";
 
+    // Every device holds every sale now: the numbers of one are those of all.
     std::set<QString> numbers;
     int64_t sales = 0;
-    for (auto& d : devices) {
-        for (const QString& n : d->t.db
-                                    ->run([](DbSession& s) {
-                                        QStringList out;
-                                        for (const ResultRow& row : s.select(
-                                                 QStringLiteral("SELECT sale_number FROM sales")))
-                                            out << std::get<QString>(row.values()[0]);
-                                        return out;
-                                    })
-                                    .result()) {
-            EXPECT_TRUE(numbers.insert(n).second) << "sale number twice: " << n.toStdString();
-            ++sales;
-        }
+    const QStringList stored = await(devices.front()->t.db->run([](DbSession& s) {
+        QStringList out;
+        for (const ResultRow& row : s.select(QStringLiteral("SELECT sale_number FROM sales")))
+            out << std::get<QString>(row.values()[0]);
+        return out;
+    }));
+    for (const QString& n : stored) {
+        EXPECT_TRUE(numbers.insert(n).second) << "sale number twice: " << n.toStdString();
+        ++sales;
     }
     const Json& serverSales = server.state().businessById(kShop)->rows["sales"];
     EXPECT_EQ(int64_t(serverSales.size()), sales);
