@@ -33,7 +33,7 @@ QString flavorName(AppFlavor flavor) {
                                            : QStringLiteral("retail");
 }
 
-void runStartupBody(TallymarHost& host) {
+void runStartupBody(TallymarHost& host, std::vector<ProviderOverride> testOverrides) {
     CrashLogger::breadcrumb(QStringLiteral("Initializing Tallymar"));
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         throw StateError(QStringLiteral("The widget application does not exist"));
@@ -59,10 +59,13 @@ void runStartupBody(TallymarHost& host) {
     const AppConfig& config = AppConfig::current();
     CrashLogger::breadcrumb(QStringLiteral("Mounting TallymarApp (") + flavorName(config.flavor) +
                             QStringLiteral(" flavor)"));
-    auto* scope = new ProviderScope({appConfigProvider.overrideWithValue(config),
-                                     windowManagerProvider.overrideWithValue(
-                                         std::static_pointer_cast<WindowManager>(windowManager)),
-                                     appSyncServiceHooks(), appAnonymousUsageHeartbeat()});
+    std::vector<ProviderOverride> overrides{
+        appConfigProvider.overrideWithValue(config),
+        windowManagerProvider.overrideWithValue(
+            std::static_pointer_cast<WindowManager>(windowManager)),
+        appSyncServiceHooks(), appAnonymousUsageHeartbeat()};
+    for (ProviderOverride& extra : testOverrides) overrides.push_back(std::move(extra));
+    auto* scope = new ProviderScope(std::move(overrides));
     scope->setObjectName(QStringLiteral("appProviderScope"));
     host.attachChildContent(scope);
     scope->setChild(new TallymarApp(scope->container()));
@@ -72,11 +75,11 @@ void runStartupBody(TallymarHost& host) {
 
 }  // namespace
 
-void bootstrapTallymar(TallymarHost& host) {
+void bootstrapTallymar(TallymarHost& host, std::vector<ProviderOverride> testOverrides) {
     CrashLogger::initialize();
     installGuardedZoneHandler(host);
     try {
-        runStartupBody(host);
+        runStartupBody(host, std::move(testOverrides));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         recordGuardedZoneError(error);

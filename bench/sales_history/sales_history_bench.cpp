@@ -23,7 +23,8 @@ constexpr int kPastSales = 200000;
 template <class T>
 T wait(QFuture<T> future) {
     future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) return future.result();
+    // Moved out as the history screen takes it.
+    if constexpr (!std::is_void_v<T>) return future.takeResult();
 }
 
 // One business with 200,000 closed sales of two items each, one every three minutes back
@@ -96,7 +97,7 @@ void BM_HistoryMonthRepository(benchmark::State& state) {
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_HistoryMonthRepository)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMonthRepository)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The read alone, timed inside its database job: what the worker spends on the month.
 void BM_HistoryMonthInsideJob(benchmark::State& state) {
@@ -117,7 +118,10 @@ void BM_HistoryMonthInsideJob(benchmark::State& state) {
         state.SetIterationTime(double(nanos) / 1e9);
     }
 }
-BENCHMARK(BM_HistoryMonthInsideJob)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMonthInsideJob)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same rows straight from SQLite: the text columns as QString, the times as local
 // date-times, nothing else.
@@ -168,7 +172,7 @@ void BM_HistoryMonthPlainSql(benchmark::State& state) {
     sqlite3_finalize(st);
     sqlite3_close(raw);
 }
-BENCHMARK(BM_HistoryMonthPlainSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMonthPlainSql)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaleDetailOneJob(benchmark::State& state) {
     History& h = history();
@@ -178,7 +182,7 @@ void BM_SaleDetailOneJob(benchmark::State& state) {
         benchmark::DoNotOptimize(detail);
     }
 }
-BENCHMARK(BM_SaleDetailOneJob)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaleDetailOneJob)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 // The three reads the detail made before, each its own job.
 void BM_SaleDetailThreeJobs(benchmark::State& state) {
@@ -193,7 +197,7 @@ void BM_SaleDetailThreeJobs(benchmark::State& state) {
         benchmark::DoNotOptimize(payments);
     }
 }
-BENCHMARK(BM_SaleDetailThreeJobs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaleDetailThreeJobs)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SaleDetailPlainSql(benchmark::State& state) {
     History& h = history();
@@ -217,7 +221,7 @@ void BM_SaleDetailPlainSql(benchmark::State& state) {
     for (sqlite3_stmt* st : statements) sqlite3_finalize(st);
     sqlite3_close(raw);
 }
-BENCHMARK(BM_SaleDetailPlainSql)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaleDetailPlainSql)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

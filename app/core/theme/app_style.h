@@ -19,6 +19,6 @@ public:
                        const QWidget* widget = nullptr) const override;
 };
 
-// Whether the check box is drawn as a switch (appRole "switch"). Screens that build a new switch
-// can use the AppSwitch widget of the shared kit; this keeps the marked check boxes in step.
+// Whether the check box is drawn as a switch (appRole "switch"): the app's one switch, so every
+// switch keeps a check box's keyboard focus, accessible role and state, and signals.
 bool isSwitchCheckBox(const QWidget* widget);

@@ -40,6 +40,7 @@ protected:
         }));
         extra.push_back(authSessionProvider.overrideWith(
             [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }));
+        extra.insert(extra.end(), extraOverrides_.begin(), extraOverrides_.end());
         container_ = std::make_unique<ProviderContainer>(std::move(extra));
     }
     AppSessionGate* mountGate() {

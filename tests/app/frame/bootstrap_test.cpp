@@ -6,12 +6,14 @@
 
 #include <QLabel>
 
+#include "core/config/app_config.h"
 #include "core/config/user_preferences.h"
 #include "core/errors/app_exception.h"
 #include "diagnostics/error_hooks.h"
 #include "frame_fixture.h"
 #include "startup/provider_scope.h"
 #include "startup/tallymar_app.h"
+#include "support/ui/closed_sync_server.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ using BootstrapTest = FrameFixture;
 TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView) {
     store_->setBool(kFullscreenEnabledKey, true);
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
 
     EXPECT_TRUE(host.mainWindow()->windowState().testFlag(Qt::WindowFullScreen));
     EXPECT_FALSE(host.mainWindow()->isVisible());
@@ -32,24 +34,26 @@ TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView)
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_TRUE(
         entries.first().startsWith(QStringLiteral("[INFO] App process started; platform=")));
-    EXPECT_EQ(entries.mid(1),
-              QStringList({
-                  "[INFO] Initializing Tallymar",
-                  "[INFO] Initializing desktop window manager",
-                  "[INFO] Desktop window manager initialized",
-                  "[INFO] Preferences loaded; fullscreen=true",
-                  "[INFO] Fullscreen restored",
-                  "[INFO] Mounting TallymarApp (retail flavor)",
-                  // The root view's session gate starts the database bootstrap at once.
-                  "[INFO] Database bootstrap started",
-                  "[INFO] Session gate: database bootstrap loading",
-                  "[INFO] TallymarApp mounted; control returned to the UI framework",
-              }));
+    EXPECT_EQ(
+        entries.mid(1),
+        QStringList({
+            "[INFO] Initializing Tallymar",
+            "[INFO] Initializing desktop window manager",
+            "[INFO] Desktop window manager initialized",
+            "[INFO] Preferences loaded; fullscreen=true",
+            "[INFO] Fullscreen restored",
+            AppConfig::current().isRestaurant() ? "[INFO] Mounting TallymarApp (restaurant flavor)"
+                                                : "[INFO] Mounting TallymarApp (retail flavor)",
+            // The root view's session gate starts the database bootstrap at once.
+            "[INFO] Database bootstrap started",
+            "[INFO] Session gate: database bootstrap loading",
+            "[INFO] TallymarApp mounted; control returned to the UI framework",
+        }));
 }
 
 TEST_F(BootstrapTest, WithoutTheFlagTheWindowKeepsItsState) {
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
     EXPECT_FALSE(host.mainWindow()->windowState().testFlag(Qt::WindowFullScreen));
     EXPECT_TRUE(
         logEntries().contains(QStringLiteral("[INFO] Preferences loaded; fullscreen=false")));
@@ -80,7 +84,7 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
                 std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("unreadable.json"))));
         }
         TestHost host(c.withWindow);
-        bootstrapTallymar(host);
+        bootstrapTallymar(host, {closedSyncServerOptions()});
 
         auto* page = qobject_cast<QLabel*>(host.content());
         ASSERT_NE(page, nullptr) << c.name;
@@ -100,7 +104,7 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
 
 TEST_F(BootstrapTest, TheHooksRecordFrameworkMessagesAndEventBoundaryErrors) {
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
     ASSERT_TRUE(host.handler());
 
     QMessageLogger("qlayout.cpp", 42, "void relayout()")
@@ -153,7 +157,7 @@ TEST(FrameworkErrorHook, RecordsWidgetFailuresAndLeavesOrdinaryWarningsToTheDebu
 
 TEST_F(BootstrapTest, AnErrorEndingInTerminateIsRecordedBeforeTheProcessAborts) {
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
     const pid_t child = ::fork();
     if (child == 0) {
         try {

@@ -16,7 +16,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/config/app_config.h"
 #include "core/database/app_database.h"
+#include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
@@ -75,6 +77,8 @@ protected:
         db = std::make_shared<AppDatabase>(file, prefs);
         auto shared = db;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            // Written for the retail flavour, whatever this build's flavour.
+            appConfigProvider.overrideWithValue(AppConfig::retail()),
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
             authSessionProvider.overrideWith(
                 [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),

@@ -6,6 +6,7 @@
 #include "app/sales_reports/sales_report_fixture.h"
 #include "core/export/csv/export_stamp.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/payments/providers/payment_methods_stream_provider.h"
 #include "features/sales/presentation/history/sale_detail_screen.h"
 #include "features/sales/presentation/reports/custom_range_picker.h"
@@ -16,6 +17,7 @@
 #include "shared/app_error_panel.h"
 #include "shared/management_page.h"
 #include "shared/print_orchestration.h"
+#include "shell/shell_screens.h"
 #include "support/test_clock.h"
 #include "support/ui/fake_share_service.h"
 
@@ -68,6 +70,19 @@ protected:
     FakeShareService share;
     PrintEnvironment saved;
 };
+
+TEST_F(ReportScreens, TheDashboardTilesOpenTheTransactionsAndTheTaxReport) {
+    signIn(addStaff("Ada", StaffRole::admin));
+    auto* dashboard =
+        static_cast<DashboardScreen*>(mount(createDashboardScreen(*container, nullptr), 1280, 900));
+    dashboard->open({AppIcon::payments, "Transactions", {}, DashboardDestination::transactions});
+    settle();
+    EXPECT_NE(window->findChild<TransactionsListScreen*>(), nullptr);
+    dashboard->open(
+        {AppIcon::receiptLong, "Tax & service", {}, DashboardDestination::taxServiceReport});
+    settle();
+    EXPECT_NE(window->findChild<TaxServiceReportScreen*>(), nullptr);
+}
 
 }  // namespace
 

@@ -289,9 +289,9 @@ QWidget* ProductFormScreen::makeImageCard() {
         return b;
     };
     connect(addButton(CatalogueIcon::gallery, t.gallery(), "imageGallery", fg),
-            &QPushButton::clicked, this, [this] { pickImage(ImagePickSource::gallery); });
+            &QPushButton::clicked, this, [this] { pickImage(ImagePickerSource::gallery); });
     connect(addButton(CatalogueIcon::camera, t.camera(), "imageCamera", fg), &QPushButton::clicked,
-            this, [this] { pickImage(ImagePickSource::camera); });
+            this, [this] { pickImage(ImagePickerSource::camera); });
     removeImage_ =
         addButton(CatalogueIcon::remove, t.remove(), "imageRemove", theme.colorScheme.error);
     removeImage_->setStyleSheet(
@@ -882,7 +882,7 @@ void ProductFormScreen::finishSave(std::exception_ptr error) {
     close();
 }
 
-void ProductFormScreen::pickImage(ImagePickSource source) {
+void ProductFormScreen::pickImage(ImagePickerSource source) {
     imageBusy_ = true;
     refreshImage();
     QPointer<ProductFormScreen> guard(this);

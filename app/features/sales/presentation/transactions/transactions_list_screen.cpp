@@ -53,8 +53,9 @@ QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) 
 }  // namespace
 
 TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, Clock now,
-                                               QWidget* parent)
-    : ReportScreenFrame(container, std::move(now), parent) {
+                                               QWidget* parent, SaleDetailScreens detailScreens)
+    : ReportScreenFrame(container, std::move(now), parent),
+      detailScreens_(std::move(detailScreens)) {
     setObjectName(QStringLiteral("transactionsListScreen"));
     const AppTheme& theme = activeAppTheme();
     const AppColorScheme& c = theme.colorScheme;
@@ -163,8 +164,9 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, Clo
     rows_->setObjectName(QStringLiteral("transactionRows"));
     rows_->setLook(appIcon(AppIcon::payments, c.primary, 22), appIcon(AppIcon::undo, c.error, 22),
                    QString());
-    connect(rows_, &ReportRowsView::rowTapped, this,
-            [this](const QString& saleId) { openSaleDetailPage(container_, this, saleId); });
+    connect(rows_, &ReportRowsView::rowTapped, this, [this](const QString& saleId) {
+        openSaleDetailPage(container_, this, saleId, detailScreens_);
+    });
     listHost_->addWidget(rows_);
     empty_ = new QWidget(listHost_);
     empty_->setObjectName(QStringLiteral("transactionsEmptyState"));
@@ -400,6 +402,7 @@ void TransactionsListScreen::relayout() {
     retranslate();
 }
 
-QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent) {
-    return new TransactionsListScreen(container, {}, parent);
+QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent,
+                                         SaleDetailScreens detailScreens) {
+    return new TransactionsListScreen(container, {}, parent, std::move(detailScreens));
 }

@@ -8,6 +8,7 @@
 #include "features/payments/domain/entities/payment_method_entity.h"
 #include "features/sales/domain/entities/sale_entity.h"
 #include "features/sales/domain/report_period.h"
+#include "features/sales/presentation/history/sale_detail_screens.h"
 #include "features/sales/presentation/reports/report_screen_frame.h"
 
 class QBoxLayout;
@@ -27,7 +28,8 @@ class TransactionsListScreen : public ReportScreenFrame {
 
 public:
     explicit TransactionsListScreen(ProviderContainer& container, Clock now = {},
-                                    QWidget* parent = nullptr);
+                                    QWidget* parent = nullptr,
+                                    SaleDetailScreens detailScreens = {});
 
     void setPeriod(SalesReportPeriod period);
     void pickCustomRange();
@@ -66,6 +68,7 @@ private:
     void relayout();
     bool seesTotals() const;
 
+    SaleDetailScreens detailScreens_;
     SalesReportPeriod period_ = SalesReportPeriod::today;
     std::optional<SalesDateRange> range_;
     std::optional<QString> method_;
@@ -103,4 +106,5 @@ private:
 };
 
 // The screen as the dashboard's transactions tile and the sales history's button push it.
-QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent = nullptr,
+                                         SaleDetailScreens detailScreens = {});
