@@ -55,6 +55,16 @@ HttpReply forcedReply(const ScriptFault& fault) {
     return HttpReply::error(status, QStringLiteral("injected fault"));
 }
 
+// The answer once more, as raw bytes behind the first: what a duplicated answer looks like
+// on the wire.
+QByteArray rawResponse(const HttpReply& reply) {
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) +
+                     " OK\r\nContent-Type: " + reply.contentType + "\r\n";
+    for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+    return out + reply.body;
+}
+
 // Closing on the next turn of the event loop lets the server finish with the request it is
 // reading before the socket goes away under it.
 void dropLater(QTcpSocket* socket) {
@@ -101,25 +111,42 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         return true;
     }
     const QPointer<QTcpSocket> guarded(socket);
-    auto answer = [this, route, exchange, responder, fault, guarded] {
-        if (!guarded) return;
-        const ScriptFault::Drop drop = fault ? fault->drop : ScriptFault::Drop::none;
-        if (drop == ScriptFault::Drop::beforeHandling) {
-            emit requestFinished(exchange.method, exchange.path, 0);
-            dropLater(guarded);
-            return;
-        }
-        const HttpReply reply =
+    const QString script = QString::fromLatin1(route->script);
+    const ScriptFault::Drop drop = fault ? fault->drop : ScriptFault::Drop::none;
+    const bool duplicate = fault && fault->duplicate;
+    auto produce = [this, route, exchange, fault, script, duplicate] {
+        if (duplicate) (void)route->handler(state_, exchange);
+        HttpReply reply =
             fault && fault->forcesReply() ? forcedReply(*fault) : route->handler(state_, exchange);
+        faults_.mutateReply(script, exchange, reply);
+        return reply;
+    };
+    auto deliver = [this, exchange, responder, guarded, drop, duplicate](const HttpReply& reply) {
+        if (!guarded) return;
         if (drop == ScriptFault::Drop::afterHandling) {
             emit requestFinished(exchange.method, exchange.path, 0);
             dropLater(guarded);
             return;
         }
         send(*responder, exchange, reply);
+        if (duplicate) guarded->write(rawResponse(reply));
+    };
+    auto answer = [this, exchange, guarded, drop, produce, deliver] {
+        if (!guarded) return;
+        if (drop == ScriptFault::Drop::beforeHandling) {
+            emit requestFinished(exchange.method, exchange.path, 0);
+            dropLater(guarded);
+            return;
+        }
+        deliver(produce());
     };
     if (fault && fault->delayMs > 0) {
-        QTimer::singleShot(fault->delayMs, socket, answer);
+        if (fault->delayAnswerOnly && drop != ScriptFault::Drop::beforeHandling) {
+            QTimer::singleShot(fault->delayMs, socket,
+                               [deliver, reply = produce()] { deliver(reply); });
+        } else {
+            QTimer::singleShot(fault->delayMs, socket, answer);
+        }
     } else {
         answer();
     }

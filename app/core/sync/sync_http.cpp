@@ -51,6 +51,10 @@ public:
         http.setTransferTimeout(timeouts_.idleMs);
         http.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                           QNetworkRequest::AlwaysNetwork);
+        // A redirect keeps the pairing code in its header (and a 307 its body): it is
+        // followed only to the same scheme, host and port, any other one fails the request.
+        http.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          QNetworkRequest::SameOriginRedirectPolicy);
         if (request_.syncCode) {
             http.setRawHeader(kSyncCodeHeaderName, request_.syncCode->toUtf8());
         }

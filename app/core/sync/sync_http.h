@@ -56,7 +56,8 @@ struct SyncHttpResponse {
 inline constexpr char kSyncCodeHeaderName[] = "X-Tallymar-Sync-Code";
 
 // Sends the request on a client of its own, which is closed with its connections once the
-// exchange ends. The future holds the answer whatever its status; it fails (PlainException)
-// when no answer came: a connection error, a time-out, or an aborted exchange.
+// exchange ends. Redirects are followed only within the same origin. The future holds the answer
+// whatever its status; it fails (PlainException) when no answer came: a connection error, a
+// time-out, or an aborted exchange.
 QFuture<SyncHttpResponse> sendSyncRequest(const SyncHttpRequest& request,
                                           const SyncTimeouts& timeouts);

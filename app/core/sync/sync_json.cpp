@@ -1,6 +1,7 @@
 #include "core/sync/sync_json.h"
 
 #include <QJsonDocument>
+#include <cmath>
 
 SyncJson syncJsonValue(const SqliteValue& value) {
     if (const auto* i = std::get_if<int64_t>(&value)) return *i;
@@ -35,4 +36,13 @@ std::optional<QJsonObject> parseSyncJsonObject(const QString& text) {
 bool syncAnswerOk(const QJsonObject& answer) {
     const QJsonValue ok = answer.value(QStringLiteral("ok"));
     return ok.isBool() && ok.toBool();
+}
+
+std::optional<int64_t> syncJsonInteger(const QJsonValue& value) {
+    if (!value.isDouble()) return std::nullopt;
+    const double number = std::trunc(value.toDouble());
+    // 2^63 itself is one past the largest integer; every double below it converts.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(number) || number >= limit || number < -limit) return std::nullopt;
+    return int64_t(number);
 }

@@ -21,3 +21,7 @@ bool isSyncJson(const QString& text);
 std::optional<QJsonObject> parseSyncJsonObject(const QString& text);
 // True only for the JSON value true under "ok".
 bool syncAnswerOk(const QJsonObject& answer);
+
+// A JSON number taken as an integer (the fraction dropped); none for anything else, and for
+// a number beyond the 64-bit range, which a server's answer must not turn into garbage.
+std::optional<int64_t> syncJsonInteger(const QJsonValue& value);

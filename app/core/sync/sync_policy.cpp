@@ -26,9 +26,7 @@ BusinessesCompanion codeChange(const QString& id, const QString& code) {
         {.id = id, .syncCode = code, .syncStatus = syncStatusName(SyncStatus::pending)});
 }
 
-int64_t integerOrZero(const QJsonValue& value) {
-    return value.isDouble() ? int64_t(value.toDouble()) : 0;
-}
+int64_t integerOrZero(const QJsonValue& value) { return syncJsonInteger(value).value_or(0); }
 
 }  // namespace
 

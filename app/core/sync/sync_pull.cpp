@@ -268,7 +268,11 @@ SyncTask<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QStrin
         co_await awaitFuture(repairing);
     }
 
-    const bool hold = deferredAssets || deferredLocal;
+    // A change refused for a row that waits for upload is not asked for again: the local row
+    // is the newer one and its push replaces the server's copy. Asking for the page again
+    // would apply the page's older versions of other rows over what this device has changed
+    // and pushed since, and its own pushes never come back to it: it would keep them lost.
+    const bool hold = deferredAssets;
     co_await storeCursor(businessId, hold ? stored : serverCursor, std::nullopt);
     context_->log(QStringLiteral("Pull applied: %1 cursor=%2 afterCursor=%3 deferred_assets=%4 "
                                  "deferred_local=%5")

@@ -21,7 +21,7 @@ struct PulledChange {
 struct PulledChangeOutcome {
     enum class Kind {
         applied,
-        // The local row waits for upload and wins; the page must come again.
+        // The local row waits for upload and wins: its push replaces the server's copy.
         deferredLocal,
         // Not applied and never will be: another business's row, an unknown table, a
         // malformed value, a refused delete. The cursor may move past it.

@@ -125,8 +125,9 @@ SyncTask<void> SyncPusher::applyPushAuthResponse(QString businessId, QJsonObject
     const QJsonValue changed = answer.value(QStringLiteral("pairing_code_changed"));
     const bool rotated =
         (changed.isBool() && changed.toBool()) || (changed.isDouble() && changed.toDouble() == 1.0);
-    if (!epoch.isDouble() || !rotated) co_return;
-    const int64_t value = int64_t(epoch.toDouble());
+    const std::optional<int64_t> number = syncJsonInteger(epoch);
+    if (!number || !rotated) co_return;
+    const int64_t value = *number;
     co_await awaitFuture(context_->db->setLastKnownAuthEpochForBusiness(businessId, value));
     context_->log(
         QStringLiteral("Recorded auth_epoch=%1 after pairing rotation push for business %2")

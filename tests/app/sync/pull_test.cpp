@@ -110,13 +110,12 @@ TEST_F(PullTest, TwoDevicesConvergeThroughTheServerBothWays) {
     EXPECT_EQ(otherInt("SELECT updated_at FROM products WHERE id = ?", {product}), 300);
 }
 
-TEST_F(PullTest, ARefundReachesASaleThatWaitsForUploadAndTheCursorWaitsForIt) {
+TEST_F(PullTest, ARefundReachesASaleThatWaitsForUploadWhosePushThenWins) {
     seedOnOwnDeviceAndPush();
     runOtherPass();
     const QString sale = seededId(kBusiness, "sales");
     other.exec(QStringLiteral("UPDATE sales SET refunded_at = 1714600000 WHERE id = ?"), {sale});
     runOtherPass();
-    const int64_t cursorBefore = await(t.db->lastPulledCursorForBusiness(kBusiness));
 
     // The local edit cannot be pushed: the sale stays failed through the pull.
     t.exec(QStringLiteral("UPDATE sales SET table_name = 'Terrace' WHERE id = ?"), {sale});
@@ -125,13 +124,46 @@ TEST_F(PullTest, ARefundReachesASaleThatWaitsForUploadAndTheCursorWaitsForIt) {
     EXPECT_EQ(status("sales", sale), "failed");  // the merge leaves the status alone
     EXPECT_EQ(t.count("SELECT refunded_at FROM sales WHERE id = ?", {sale}), 1714600000);
     EXPECT_EQ(t.text("SELECT table_name FROM sales WHERE id = ?", {sale}), "Terrace");
-    EXPECT_EQ(await(t.db->lastPulledCursorForBusiness(kBusiness)), cursorBefore);
     EXPECT_TRUE(logged("deferred_local=true"));
+    // The page is not asked for again: the local sale is the newer one.
+    EXPECT_EQ(await(t.db->lastPulledCursorForBusiness(kBusiness)), serverBusiness()->lastCursor);
 
-    // Once pushed, the held page comes again and applies.
+    // Its push carries the edit and the merged refund to the server.
     runOwnPass();
     EXPECT_EQ(status("sales", sale), "synced");
-    EXPECT_EQ(await(t.db->lastPulledCursorForBusiness(kBusiness)), serverBusiness()->lastCursor);
+    EXPECT_EQ(serverRow("sales", sale)->at("table_name"), "Terrace");
+    EXPECT_EQ(serverRow("sales", sale)->at("refunded_at"), 1714600000);
+}
+
+// A change held back for a row that waits for upload used to keep the page's cursor, so the
+// next pull applied the page again: its older copy of another row then replaced what this
+// device had changed and pushed since, and the device's own push never comes back to it.
+TEST_F(PullTest, AHeldBackChangeNeverBringsOlderCopiesBackOverLaterLocalChanges) {
+    seedOnOwnDeviceAndPush();
+    runOtherPass();
+    const QString sale = seededId(kBusiness, "sales");
+    const QString customer = seededId(kBusiness, "customers");
+    // Another till sends its (unrefunded) copy of the sale, and a new name of a customer that
+    // this device has renamed too but not pushed yet.
+    injectChange("sales", sale, "upsert", *serverRow("sales", sale));
+    injectChange(
+        "customers", customer, "upsert",
+        Json{{"id", customer.toStdString()}, {"business_id", kBusiness}, {"name", "Theirs"}});
+    other.exec(QStringLiteral("UPDATE customers SET name = 'Mine' WHERE id = ?"), {customer});
+    server.faults().set("sync_push.php", {.status = 500, .times = 1});
+    runOtherPass();
+    EXPECT_TRUE(otherLogged("deferred_local=true")) << otherTrace();
+
+    // The sale is refunded here; the push takes the refund and the name to the server.
+    other.exec(QStringLiteral("UPDATE sales SET refunded_at = 1714600000 WHERE id = ?"), {sale});
+    runOtherPass();
+    runOtherPass();
+
+    EXPECT_EQ(otherInt("SELECT refunded_at FROM sales WHERE id = ?", {sale}), 1714600000);
+    EXPECT_EQ(serverRow("sales", sale)->at("refunded_at"), 1714600000);
+    EXPECT_EQ(other.text("SELECT name FROM customers WHERE id = ?", {customer}), "Mine");
+    EXPECT_EQ(serverRow("customers", customer)->at("name"), "Mine");
+    EXPECT_EQ(otherStatus("sales", sale), "synced");
 }
 
 TEST_F(PullTest, ALocalRefundIsKeptWhenTheRemoteSaleHasAnother) {

@@ -207,6 +207,14 @@ TEST_F(PushTest, ARotationAnswerRecordsTheAuthEpochOnlyWithPairingCodeChanged) {
                                           .times = 1});
     runPass();
     EXPECT_EQ(await(t.db->lastKnownAuthEpochForBusiness(kBusiness)), 7);
+
+    // An epoch past every integer is no epoch: the one recorded stays.
+    t.exec(QStringLiteral("UPDATE products SET price = 3 WHERE id = ?"), {product});
+    server.faults().set("sync_push.php", {.body = QByteArray(R"({"ok": true, "auth_epoch": 1e300,
+                                               "pairing_code_changed": 1})"),
+                                          .times = 1});
+    runPass();
+    EXPECT_EQ(await(t.db->lastKnownAuthEpochForBusiness(kBusiness)), 7);
 }
 
 TEST_F(PushTest, AFailedSeedPushSkipsPushAndPullOfTheBusiness) {

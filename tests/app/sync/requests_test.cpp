@@ -1,4 +1,9 @@
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include "core/sync/sync_endpoint.h"
+#include "core/sync/sync_http.h"
+#include "core/sync/sync_json.h"
 #include "core/sync/sync_log.h"
 #include "core/sync/sync_requests.h"
 #include "sync_engine_fixture.h"
@@ -43,6 +48,29 @@ TEST(SyncResponses, PreviewsAreShortAndCarryNoSecret) {
     EXPECT_EQ(redactSyncSecrets(R"({"token": "abc)"), R"({"token": "***")");
 }
 
+TEST(SyncJson, NumbersAreTakenAsIntegersOnlyWithinTheirRange) {
+    struct Case {
+        QJsonValue value;
+        std::optional<int64_t> integer;
+    };
+    const Case cases[] = {
+        {7, 7},
+        {7.9, 7},
+        {-7.9, -7},
+        {9007199254740992.0, int64_t(9007199254740992)},
+        {-9223372036854775808.0, std::numeric_limits<int64_t>::min()},
+        {9223372036854775808.0, std::nullopt},
+        {1e300, std::nullopt},
+        {-1e300, std::nullopt},
+        {QStringLiteral("7"), std::nullopt},
+        {true, std::nullopt},
+        {QJsonValue(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(syncJsonInteger(c.value), c.integer) << c.value.toDouble();
+    }
+}
+
 using RequestLogTest = SyncEngineTest;
 
 TEST_F(RequestLogTest, ThePassesTraceNeverCarriesTheSyncCode) {
@@ -73,6 +101,51 @@ TEST_F(RequestLogTest, AStalledServerEndsTheRequestByItsTimeOut) {
     EXPECT_TRUE(logged("Seed push error: Exception: No answer within 150 ms"))
         << logs.join('\n').toStdString();
     EXPECT_EQ(engine->consecutiveFailures(), 1);
+}
+
+// A bent answer that sends the device to another server must not take the pairing code
+// there, in the header or (after a 307) in a body; a redirect within the server is followed.
+TEST_F(RequestLogTest, RedirectsElsewhereFailWithoutTakingTheCodeAlong) {
+    QTcpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen(QHostAddress(QHostAddress::LocalHost)));
+    QByteArray received;
+    QObject::connect(&elsewhere, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = elsewhere.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead,
+                             [&received, socket] { received += socket->readAll(); });
+        }
+    });
+    const QByteArray away =
+        "http://127.0.0.1:" + QByteArray::number(elsewhere.serverPort()) + "/api/sync_push.php";
+    for (const int status : {301, 302, 307, 308}) {
+        SCOPED_TRACE(status);
+        HttpReply moved = HttpReply::error(status, QStringLiteral("moved"));
+        moved.headers.append({"Location", away});
+        server.faults().setReplyMutator(
+            [moved](const QString&, const HttpRequest&, HttpReply& reply) { reply = moved; });
+        QFuture<SyncHttpResponse> sent = sendSyncRequest(
+            SyncHttpRequest::postJson(QUrl(server.baseUrl().toString() + "/sync_push.php"),
+                                      R"({"sync_code":"K7QX2MZP9A"})", QString(kCode)),
+            SyncTimeouts{2000, 2000, 2000, 2000});
+        waitFor(sent);
+        EXPECT_FALSE(failureOf(sent).isEmpty());
+    }
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(received.contains(kCode)) << received.toStdString();
+
+    HttpReply within = HttpReply::error(307, QStringLiteral("moved"));
+    within.headers.append({"Location", server.baseUrl().toEncoded() + "/store_config.php"});
+    server.faults().setReplyMutator(
+        [&](const QString& script, const HttpRequest&, HttpReply& reply) {
+            if (script == QLatin1String("sync_policy_status.php")) reply = within;
+        });
+    QFuture<SyncHttpResponse> followed = sendSyncRequest(
+        SyncHttpRequest::get(QUrl(server.baseUrl().toString() + "/sync_policy_status.php")),
+        SyncTimeouts{2000, 2000, 2000, 2000});
+    waitFor(followed);
+    ASSERT_EQ(failureOf(followed), "");
+    EXPECT_EQ(followed.result().status, 200);
+    EXPECT_EQ(requests("store_config.php"), 1);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 
-TEST(CsvCell, QuotesOnlyForCommaQuoteOrLineFeed) {
+TEST(CsvCell, QuotesOnlyForCommaQuoteOrLineEnd) {
     const struct {
         const char* value;
         const char* cell;
@@ -21,7 +21,7 @@ TEST(CsvCell, QuotesOnlyForCommaQuoteOrLineFeed) {
         {"plain", "plain"},
         {"a, \"b\" and \"c\"", "\"a, \"\"b\"\" and \"\"c\"\"\""},
         {"line\nbreak", "\"line\nbreak\""},
-        {"carriage\rreturn", "carriage\rreturn"},
+        {"carriage\rreturn", "\"carriage\rreturn\""},
         {" leading space", " leading space"},
         {"", ""},
     };

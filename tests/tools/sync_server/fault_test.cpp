@@ -1,3 +1,5 @@
+#include <QTest>
+
 #include "sync_server_fixture.h"
 
 namespace sync_server_test {
@@ -101,6 +103,68 @@ TEST_F(FaultTest, DroppedAfterHandlingKeepsWhatWasApplied) {
     // The device sends the seed again; the server takes it as it did the first time.
     seedBusiness();
     EXPECT_EQ(business().lastCursor, 2);
+}
+
+TEST_F(FaultTest, AHeldBackAnswerLeavesTheScriptRunAtOnce) {
+    server.faults().set(QStringLiteral("sync_push.php"),
+                        {.delayMs = 400, .delayAnswerOnly = true, .times = 1});
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), server.port());
+    ASSERT_TRUE(socket.waitForConnected(kWaitMs));
+    socket.write(rawSeedPush());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.state().businessById(kBusiness); }, kWaitMs));
+    EXPECT_EQ(socket.bytesAvailable(), 0);  // applied, not yet answered
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.bytesAvailable() > 0; }, kWaitMs));
+    EXPECT_TRUE(socket.readAll().startsWith("HTTP/1.1 200"));
+}
+
+TEST_F(FaultTest, ADuplicatedRequestRunsTwiceAndIsAnsweredTwice) {
+    server.faults().set(QStringLiteral("sync_push.php"), {.duplicate = true, .times = 1});
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), server.port());
+    ASSERT_TRUE(socket.waitForConnected(kWaitMs));
+    socket.write(rawSeedPush());
+    QByteArray received;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.count("HTTP/1.1 200") == 2; }, kWaitMs))
+        << received.toStdString();
+    EXPECT_EQ(business().lastCursor, 2);  // the business row, taken twice
+}
+
+TEST(FaultPlan, ARandomPlanFaultsAShareOfItsScriptsRepeatably) {
+    auto draw = [](const RandomFaultPlan& plan) {
+        FaultInjection faults;
+        faults.setRandomFaults(plan);
+        QString kinds;
+        for (int i = 0; i < 1000; ++i) {
+            const auto fault = faults.takeFor(i % 2 ? QStringLiteral("sync_push.php")
+                                                    : QStringLiteral("sync_pull.php"));
+            if (!fault) continue;
+            kinds += fault->duplicate                                   ? 'u'
+                     : fault->status                                    ? 's'
+                     : fault->delayAnswerOnly                           ? 'a'
+                     : fault->delayMs > 0                               ? 'd'
+                     : fault->drop == ScriptFault::Drop::beforeHandling ? 'b'
+                                                                        : 'f';
+        }
+        EXPECT_EQ(faults.randomFaultsDrawn(), kinds.size());
+        EXPECT_FALSE(faults.takeFor(QStringLiteral("sync/socket")));
+        return kinds;
+    };
+    const RandomFaultPlan plan{.share = 0.2, .seed = 5, .delayMs = 10, .lateScripts = true};
+    const QString kinds = draw(plan);
+    EXPECT_EQ(draw(plan), kinds);
+    EXPECT_GT(kinds.size(), 150);
+    EXPECT_LT(kinds.size(), 250);
+    for (const QChar kind : QStringLiteral("usadbf"))
+        EXPECT_TRUE(kinds.contains(kind)) << kind.toLatin1();
+    // Without late scripts every delay holds back only the answer.
+    EXPECT_FALSE(draw({.share = 0.2, .seed = 5, .delayMs = 10}).contains('d'));
+    // Limited to its scripts: only every second request is one of them.
+    const QString pushOnly = draw({.share = 1.0, .seed = 5, .scripts = {"sync_push.php"}});
+    EXPECT_EQ(pushOnly.size(), 500);
 }
 
 TEST_F(FaultTest, SocketUpgradesCanBeDropped) {

@@ -20,8 +20,9 @@ bool needsGuard(const QString& value) {
 QString csvCell(const QString& value) {
     QString out = value;
     out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    // A carriage return ends a row for every reader (ours too) just as a line feed does.
     if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"')) ||
-        out.contains(QLatin1Char('\n')))
+        out.contains(QLatin1Char('\n')) || out.contains(QLatin1Char('\r')))
         return QLatin1Char('"') + out + QLatin1Char('"');
     return out;
 }

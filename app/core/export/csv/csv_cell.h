@@ -6,8 +6,9 @@
 // One cell of an exported CSV line.
 //
 // The quoting rule of every export: double quotes are doubled, and a cell holding a comma, a
-// double quote or a line feed is wrapped in one pair of double quotes. A carriage return alone
-// does not cause quoting; spaces are kept; an empty value is an empty cell.
+// double quote, a line feed or a carriage return is wrapped in one pair of double quotes
+// (a bare carriage return would end the row for the reader); spaces are kept; an empty value
+// is an empty cell.
 QString csvCell(const QString& value);
 
 // Text that people typed (names, descriptions, SKUs, barcodes, categories, notes) can begin
