@@ -1,0 +1,6 @@
+# Sources of the test program of tests/app/onboarding.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_test_sources(
+  first_run_road_test.cpp
+  onboarding_test.cpp
+)
