@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/state/notifier_provider.h"
+#include "core/utils/money_minor_units.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "support/print_qstring.h"
 
@@ -106,7 +107,7 @@ TEST(CartTotals, EmptyCartIsAllZero) {
 TEST(CartTotals, PercentagesRoundHalfAwayFromZero) {
     const BusinessEntity onePercent = business(false, "seller", 0, 1);
     for (auto [cents, service] : {std::pair{50, 1}, {150, 2}, {250, 3}}) {
-        const CartState cart = cartOf({{"a", "A", cents / 100.0, 1}});
+        const CartState cart = cartOf({{"a", "A", fromMinorUnits(cents), 1}});
         EXPECT_EQ(cart.serviceChargeMinor(onePercent), service) << cents;
     }
 }
