@@ -14,7 +14,6 @@
 #include "features/kitchen/presentation/kitchen_display_screen.h"
 #include "features/payments/presentation/payment_methods_screen.h"
 #include "features/products/presentation/products_list_screen.h"
-#include "features/tables/presentation/restaurant_tables_screen.h"
 #include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/settings/presentation/app_settings_screen.h"
@@ -23,6 +22,7 @@
 #include "features/settings/presentation/support_feedback_dialog.h"
 #include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
+#include "features/tables/presentation/restaurant_tables_screen.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/barcode_feedback_sounds.h"
@@ -57,8 +57,9 @@ QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent)
         return createStockAdjustmentScreen(c, p);
     };
     stock.history = createProductStockHistoryScreen;
-    return withAccountMenu(container, new ProductsListScreen(container, parent, nullptr,
-                                                             std::move(services), std::move(stock)));
+    return withAccountMenu(
+        container,
+        new ProductsListScreen(container, parent, nullptr, std::move(services), std::move(stock)));
 }
 
 static SalesListExpenseScreens salesListExpenseScreens() {
@@ -79,8 +80,7 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
     using D = DashboardDestination;
     to.screens[D::businessReports] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
         return new BusinessReportsScreen(
-            c, [&c](QWidget* bar) -> QWidget* { return new StaffAccountMenuButton(c, bar); }, {},
-            p);
+            c, [&c](QWidget* bar) -> QWidget* { return new StaffAccountMenuButton(c, bar); }, p);
     };
     to.screens[D::expenses] = createExpensesListScreen;
     to.screens[D::products] = createProductsListScreen;

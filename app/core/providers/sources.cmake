@@ -9,6 +9,8 @@ tallymar_data_sources(
   app_config_provider.h
   app_reload_token_provider.cpp
   app_reload_token_provider.h
+  clock_provider.cpp
+  clock_provider.h
   database_provider.cpp
   database_provider.h
   preferences_providers.cpp

@@ -21,7 +21,8 @@ std::shared_ptr<PreferencesStore> currentInstance;
 constexpr int64_t kExactIntegerLimit = int64_t(1) << 53;
 }  // namespace
 
-PreferencesStore::PreferencesStore(QString filePath) : filePath_(std::move(filePath)) {}
+PreferencesStore::PreferencesStore(QString filePath, std::shared_ptr<Clock> clock)
+    : filePath_(std::move(filePath)), clock_(clock ? std::move(clock) : Clock::system()) {}
 
 std::shared_ptr<PreferencesStore> PreferencesStore::instance() {
     QMutexLocker lock(&instanceMutex);
@@ -59,8 +60,7 @@ void PreferencesStore::ensureLoaded() const {
 }
 
 void PreferencesStore::keepUnreadableFile() const {
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString stamp = clock_->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString copy = filePath_ + QStringLiteral(".unreadable-") + stamp;
     for (int n = 2; QFileInfo::exists(copy); ++n) {
         copy = filePath_ + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/utils/clock.h"
+
 // The app's typed key-value preferences, kept in one JSON file. Thread-safe: the sale
 // engine reads it on the database worker while screens write it on the main thread.
 // Nothing is read until the first call; every change is written at once and atomically
@@ -19,7 +21,8 @@
 //   std::optional<bool> restored = prefs->getBool(key);   // none when missing or not a bool
 class PreferencesStore {
 public:
-    explicit PreferencesStore(QString filePath);
+    // The clock stamps the name of an unreadable file kept aside.
+    explicit PreferencesStore(QString filePath, std::shared_ptr<Clock> clock = Clock::system());
 
     // The store of this process: the file "preferences.json" in the application support
     // folder, unless setInstance gave another (tests, start-up).
@@ -55,6 +58,7 @@ private:
     void keepUnreadableFile() const;
 
     QString filePath_;
+    std::shared_ptr<Clock> clock_;
     mutable QMutex mutex_;
     mutable bool loaded_ = false;
     mutable QJsonObject values_;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/database/app_database.h"
+#include "core/providers/clock_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/theme/apply_app_theme.h"
@@ -41,6 +42,7 @@ protected:
         auto shared = db;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
+            clockProvider.overrideWithValue(clock),
             authSessionProvider.overrideWith(
                 [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
         });
@@ -176,6 +178,8 @@ protected:
     std::shared_ptr<PreferencesStore> store;
     std::shared_ptr<AppDatabase> db;
     std::unique_ptr<ProviderContainer> container;
+    // The screens' "now"; a fixture that needs a fixed one sets it before SetUp.
+    std::shared_ptr<Clock> clock = Clock::system();
     std::unique_ptr<QWidget> window;
     QString business;
 };

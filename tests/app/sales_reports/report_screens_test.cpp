@@ -25,6 +25,7 @@ QString utf8(const char* text) { return QString::fromUtf8(text); }
 
 class ReportScreens : public SalesReportFixture {
 protected:
+    ReportScreens() { clock = std::make_shared<TestClock>(now()); }
     void SetUp() override {
         SalesReportFixture::SetUp();
         addFixtureSales();
@@ -73,7 +74,7 @@ protected:
 
 TEST_F(ReportScreens, PaymentLinesFollowPeriodRefundAndSearchWithTheirTotals) {
     signIn(addStaff("Ada", StaffRole::admin));
-    auto* screen = open(new TransactionsListScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TransactionsListScreen(*container));
     EXPECT_EQ(screen->page()->title(), "Transactions");
     EXPECT_EQ(rowTitles(screen->rows()),
               QStringList({utf8("Cash €2.00"), utf8("Card, Visa €4.00"), utf8("Cash €7.50"),
@@ -116,7 +117,7 @@ TEST_F(ReportScreens, PaymentLinesFollowPeriodRefundAndSearchWithTheirTotals) {
 
 TEST_F(ReportScreens, AMethodFilterNarrowsTheQueryAndFallsBackWhenTheMethodGoes) {
     signIn(addStaff("Ada", StaffRole::manager));
-    auto* screen = open(new TransactionsListScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TransactionsListScreen(*container));
     ASSERT_EQ(screen->methodBox()->count(), 3);
     EXPECT_EQ(screen->methodBox()->itemText(0), "All methods");
     screen->setMethodFilter(QString("Card, Visa"));
@@ -138,7 +139,7 @@ TEST_F(ReportScreens, ACashierSeesAndExportsOnlyOwnLinesWithoutTheTotalsBar) {
     const StaffEntity cashier = addStaff("Cy", StaffRole::cashier);
     exec("UPDATE sales SET user_id = ? WHERE id = ?", {cashier.id, splitSale});
     signIn(cashier);
-    auto* screen = open(new TransactionsListScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TransactionsListScreen(*container));
     EXPECT_EQ(screen->buildFilter().userId, cashier.id);
     EXPECT_EQ(screen->rows()->rowCount(), 2);
     EXPECT_FALSE(screen->totalsBar()->isVisible());
@@ -157,7 +158,7 @@ TEST_F(ReportScreens, ACashierSeesAndExportsOnlyOwnLinesWithoutTheTotalsBar) {
 
 TEST_F(ReportScreens, TappingALineOpensItsSale) {
     signIn(addStaff("Ada", StaffRole::admin));
-    auto* screen = open(new TransactionsListScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TransactionsListScreen(*container));
     ReportRowsView* rows = screen->rows();
     const QModelIndex third = rows->model()->index(2, 0);
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(third).center());
@@ -171,8 +172,8 @@ TEST_F(ReportScreens, TappingALineOpensItsSale) {
 TEST_F(ReportScreens, AnotherCurrentBusinessReplacesTheRowsBeforeAnExportCanMixThem) {
     signIn(addStaff("Ada", StaffRole::admin));
     const QString first = business;
-    auto* transactions = open(new TransactionsListScreen(*container, &ReportScreens::now));
-    auto* report = new TaxServiceReportScreen(*container, &ReportScreens::now);
+    auto* transactions = open(new TransactionsListScreen(*container));
+    auto* report = new TaxServiceReportScreen(*container);
     mount(report);
     waitLoaded(report);
     ASSERT_EQ(transactions->rows()->rowCount(), 4);
@@ -204,7 +205,7 @@ TEST_F(ReportScreens, AnotherCurrentBusinessReplacesTheRowsBeforeAnExportCanMixT
 
 TEST_F(ReportScreens, TheTaxReportSwitchesMetricWithoutAQueryAndTintsRefundedRows) {
     signIn(addStaff("Ada", StaffRole::admin));
-    auto* screen = open(new TaxServiceReportScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TaxServiceReportScreen(*container));
     EXPECT_EQ(screen->page()->title(), "Tax & service");
     EXPECT_EQ(screen->metricCaptionText(), "TAX TOTAL");
     EXPECT_EQ(screen->metricTotalText(), utf8("€1.50"));
@@ -245,7 +246,7 @@ TEST_F(ReportScreens, TheTaxReportSwitchesMetricWithoutAQueryAndTintsRefundedRow
 
 TEST_F(ReportScreens, ACustomRangeCoversItsDaysAndCancellingKeepsThePeriod) {
     signIn(addStaff("Ada", StaffRole::admin));
-    auto* screen = open(new TaxServiceReportScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TaxServiceReportScreen(*container));
     std::optional<SalesDateRange> answer;
     SalesDateRange offered;
     setReportDateRangePicker([&](QWidget*, SalesDateRange initial) {

@@ -29,6 +29,7 @@ protected:
     // Thursday 12 March 2026, 10:00 local time.
     const QDateTime kNow{QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime};
 
+    StockScreenFixture() { clock = std::make_shared<TestClock>(kNow); }
     void SetUp() override {
         BackofficeScreenFixture::SetUp();
         savedPrintEnvironment = PrintEnvironment::current();

@@ -20,6 +20,7 @@
 #include "core/errors/app_exception.h"
 #include "core/export/exports.h"
 #include "core/printing/printer_errors.h"
+#include "core/providers/clock_provider.h"
 #include "core/services/share_service.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -65,10 +66,9 @@ QWidget* column(const std::vector<QWidget*>& widgets, QWidget* parent) {
 }  // namespace
 
 BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, AccountMenu accountMenu,
-                                             Clock clock, QWidget* parent)
-    : QWidget(parent), container_(container), clock_(std::move(clock)) {
+                                             QWidget* parent)
+    : QWidget(parent), container_(container), clock_(container.read(clockProvider)) {
     setObjectName(QStringLiteral("businessReportsScreen"));
-    if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
     const AppTheme& theme = activeAppTheme();
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -220,7 +220,7 @@ QString BusinessReportsScreen::customChipLabel() const {
 }
 
 ReportPeriod BusinessReportsScreen::currentPeriod() const {
-    return reportPeriodFor(period_, custom_, refunded_, clock_());
+    return reportPeriodFor(period_, custom_, refunded_, clock_->now());
 }
 
 void BusinessReportsScreen::choosePeriod(ReportPeriodChoice period) {
@@ -245,7 +245,7 @@ void BusinessReportsScreen::applyCustomRange(const ReportDateRange& range) {
 void BusinessReportsScreen::pickCustomDateRange() {
     refreshTexts();  // the chip stays as it was until a range is applied
     const AppLocalizations& t = textsFor(this);
-    const QDate today = clock_().date();
+    const QDate today = clock_->now().date();
     const ReportDateRange initial = custom_.value_or(ReportDateRange{today.addDays(-6), today});
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("reportsDateRangeDialog"));
@@ -462,5 +462,5 @@ void BusinessReportsScreen::exportPdf(const QString& businessName, const QString
 }
 
 QWidget* createBusinessReportsScreen(ProviderContainer& container, QWidget* parent) {
-    return new BusinessReportsScreen(container, {}, {}, parent);
+    return new BusinessReportsScreen(container, {}, parent);
 }

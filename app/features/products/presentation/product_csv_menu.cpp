@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/printing/printer_errors.h"
+#include "core/providers/clock_provider.h"
 #include "core/services/file_chooser.h"
 #include "core/state/provider_container.h"
 #include "core/utils/when_finished.h"
@@ -158,8 +159,6 @@ void disableWhileProductImportRuns(QAction* entry) {
 }
 
 ProductCsvImportServices productCsvImportServices(ProviderContainer& container) {
-    return {container.read(productRepositoryProvider),
-            container.read(categoryRepositoryProvider),
-            container.read(productStockJournalProvider),
-            {}};
+    return {container.read(productRepositoryProvider), container.read(categoryRepositoryProvider),
+            container.read(productStockJournalProvider), container.read(clockProvider)};
 }

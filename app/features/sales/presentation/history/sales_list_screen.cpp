@@ -19,6 +19,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/providers/clock_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
@@ -95,7 +96,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
       container_(container),
       expenseScreens_(std::move(expenseScreens)),
       closable_(closable),
-      clock_(QDateTime::currentDateTime),
+      clock_(container.read(clockProvider)),
       timerFactory_(startQtOneShotTimer),
       paymentStatus_(std::move(initialPaymentStatus)) {
     setObjectName(QStringLiteral("salesListScreen"));
@@ -607,7 +608,7 @@ void SalesListScreen::refreshCustomerBox() {
 
 SaleListFilter SalesListScreen::buildFilter() const {
     SaleListFilter filter;
-    const HistoryPeriodBounds bounds = historyPeriodBounds(period_, customRange_, clock_());
+    const HistoryPeriodBounds bounds = historyPeriodBounds(period_, customRange_, clock_->now());
     filter.from = bounds.from;
     filter.to = bounds.to;
     const auto member = me();
@@ -728,7 +729,7 @@ void SalesListScreen::setPeriod(HistoryPeriod period) {
 
 void SalesListScreen::pickCustomDateRange() {
     QPointer<SalesListScreen> self(this);
-    pickHistoryDateRange(this, customRange_, clock_(),
+    pickHistoryDateRange(this, customRange_, clock_->now(),
                          [self](std::optional<HistoryDateRange> range) {
                              if (!self || !range) return;
                              self->setCustomRange(*range);
@@ -898,7 +899,7 @@ void SalesListScreen::openEntry(int row) {
         if (!business) return;
         QPointer<SalesListScreen> self(this);
         whenFinished(expenseScreens_.edit(this, container_, entry.expense->businessId,
-                                              business->currency, *entry.expense),
+                                          business->currency, *entry.expense),
                      this, [self](QFuture<void>) {
                          if (self) self->load();
                      });

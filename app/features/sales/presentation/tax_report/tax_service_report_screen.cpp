@@ -41,9 +41,8 @@ QColor metricColor(TaxServiceMetric metric) {
 
 }  // namespace
 
-TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, Clock now,
-                                               QWidget* parent)
-    : ReportScreenFrame(container, std::move(now), parent) {
+TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWidget* parent)
+    : ReportScreenFrame(container, parent) {
     setObjectName(QStringLiteral("taxServiceReportScreen"));
     const AppTheme& theme = activeAppTheme();
     const AppColorScheme& c = theme.colorScheme;
@@ -141,7 +140,7 @@ TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, Clo
 
 SaleListFilter TaxServiceReportScreen::buildFilter() const {
     SaleListFilter filter;
-    applyReportPeriod(filter, period_, range_, now_());
+    applyReportPeriod(filter, period_, range_, now());
     filter.refunded = refunded_;
     return filter;
 }
@@ -220,7 +219,7 @@ void TaxServiceReportScreen::setPeriod(SalesReportPeriod period) {
 
 void TaxServiceReportScreen::pickCustomRange() {
     const std::optional<SalesDateRange> chosen =
-        pickReportDateRange(this, initialPickerRange(range_, now_()));
+        pickReportDateRange(this, initialPickerRange(range_, now()));
     if (!chosen) return;
     range_ = chosen;
     period_ = SalesReportPeriod::custom;
@@ -266,5 +265,5 @@ void TaxServiceReportScreen::relayout() {
 }
 
 QWidget* createTaxServiceReportScreen(ProviderContainer& container, QWidget* parent) {
-    return new TaxServiceReportScreen(container, {}, parent);
+    return new TaxServiceReportScreen(container, parent);
 }

@@ -51,9 +51,8 @@ QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) 
 
 }  // namespace
 
-TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, Clock now,
-                                               QWidget* parent)
-    : ReportScreenFrame(container, std::move(now), parent) {
+TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWidget* parent)
+    : ReportScreenFrame(container, parent) {
     setObjectName(QStringLiteral("transactionsListScreen"));
     const AppTheme& theme = activeAppTheme();
     const AppColorScheme& c = theme.colorScheme;
@@ -197,7 +196,7 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, Clo
 
 SaleListFilter TransactionsListScreen::buildFilter() const {
     SaleListFilter filter;
-    applyReportPeriod(filter, period_, range_, now_());
+    applyReportPeriod(filter, period_, range_, now());
     const std::optional<StaffEntity> me = container_.read(authSessionProvider);
     if (me && me->role == StaffRole::cashier) filter.userId = me->id;
     filter.paymentMethodName = method_;
@@ -351,7 +350,7 @@ void TransactionsListScreen::setPeriod(SalesReportPeriod period) {
 
 void TransactionsListScreen::pickCustomRange() {
     const std::optional<SalesDateRange> chosen =
-        pickReportDateRange(this, initialPickerRange(range_, now_()));
+        pickReportDateRange(this, initialPickerRange(range_, now()));
     if (!chosen) return;
     range_ = chosen;
     period_ = SalesReportPeriod::custom;
@@ -400,5 +399,5 @@ void TransactionsListScreen::relayout() {
 }
 
 QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent) {
-    return new TransactionsListScreen(container, {}, parent);
+    return new TransactionsListScreen(container, parent);
 }
