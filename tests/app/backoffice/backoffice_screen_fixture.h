@@ -21,6 +21,7 @@
 #include "features/staff/providers/staff_repository_provider.h"
 #include "shared/app_snack_overlay.h"
 #include "shared/confirm_dialog.h"
+#include "shared/print_orchestration.h"
 #include "support/future_waits.h"
 #include "support/temp_dir.h"
 
@@ -43,6 +44,11 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
             clockProvider.overrideWithValue(clock),
+            printEnvironmentProvider.overrideWith([this](Ref&) {
+                PrintEnvironment env = desktopPrintEnvironment();
+                if (shareService) env.share = shareService;
+                return env;
+            }),
             authSessionProvider.overrideWith(
                 [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
         });
@@ -180,6 +186,8 @@ protected:
     std::unique_ptr<ProviderContainer> container;
     // The screens' "now"; a fixture that needs a fixed one sets it before SetUp.
     std::shared_ptr<Clock> clock = Clock::system();
+    // Where the screens share files; a fixture with a fake sets it before SetUp.
+    ShareService* shareService = nullptr;
     std::unique_ptr<QWidget> window;
     QString business;
 };

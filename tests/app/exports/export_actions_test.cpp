@@ -8,6 +8,7 @@
 
 #include "core/export/csv/export_stamp.h"
 #include "core/printing/printer_errors.h"
+#include "core/providers/clock_provider.h"
 #include "core/services/file_chooser.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/categories/data/repositories/category_repository_impl.h"
@@ -69,18 +70,13 @@ class ExportActions : public ::testing::Test {
 protected:
     void SetUp() override {
         applyAppTheme(AppTheme::light());
-        saved = PrintEnvironment::current();
-        PrintEnvironment::current().share = &share;
         FileChooser::setCurrent(&chooser);
-        setExportClock(clock);
         window.resize(900, 700);
         window.show();
         screen = new QWidget(&window);
         screen->show();
     }
     void TearDown() override {
-        setExportClock(nullptr);
-        PrintEnvironment::current() = saved;
         FileChooser::setCurrent(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -119,8 +115,15 @@ protected:
     TestDb db;
     FakeShareService share;
     FakeFileChooser chooser;
-    PrintEnvironment saved;
     std::shared_ptr<SteppingClock> clock = std::make_shared<SteppingClock>();
+    ProviderContainer container{{
+        clockProvider.overrideWithValue(clock),
+        printEnvironmentProvider.overrideWith([this](Ref&) {
+            PrintEnvironment env = desktopPrintEnvironment();
+            env.share = &share;
+            return env;
+        }),
+    }};
     QWidget window;
     QWidget* screen = nullptr;
     const CategoryNames names{{"c1", "Drinks"}};
@@ -128,8 +131,8 @@ protected:
 
 TEST_F(ExportActions, TheStockCsvAndTheTemplateAreSharedWithTheirNamesAndSubjects) {
     const std::vector<ProductEntity> list = {product("Tea", 2, 3)};
-    settle(exportProductStockCsv(screen, list, names));
-    settle(downloadProductCsvTemplate(screen));
+    settle(exportProductStockCsv(screen, container, list, names));
+    settle(downloadProductCsvTemplate(screen, container));
     ASSERT_EQ(share.shared.size(), 2);
     EXPECT_EQ(share.shared[0].name, "products_export_20260203_090507.csv");
     EXPECT_EQ(share.shared[0].type, "text/csv");
@@ -142,8 +145,8 @@ TEST_F(ExportActions, TheStockCsvAndTheTemplateAreSharedWithTheirNamesAndSubject
 }
 
 TEST_F(ExportActions, TheStockPdfTakesItsGeneratedTimeBeforeRenderingAndItsNameAfter) {
-    settle(exportProductStockPdf(screen, {product("Tea", 1500, -2), product("Cake", 7.5, 5)}, names,
-                                 "NGN"));
+    settle(exportProductStockPdf(
+        screen, container, {product("Tea", 1500, -2), product("Cake", 7.5, 5)}, names, "NGN"));
     ASSERT_EQ(share.shared.size(), 1);
     EXPECT_EQ(share.shared[0].name, "product_stock_20260203_090637.pdf");
     EXPECT_EQ(share.shared[0].type, "application/pdf");
@@ -153,19 +156,19 @@ TEST_F(ExportActions, TheStockPdfTakesItsGeneratedTimeBeforeRenderingAndItsNameA
 }
 
 TEST_F(ExportActions, AnEmptyExportListOnlyWarns) {
-    settle(exportProductStockCsv(screen, {}, names));
+    settle(exportProductStockCsv(screen, container, {}, names));
     EXPECT_EQ(notice(), "No products to export.");
     EXPECT_TRUE(noticeIs(AppSnackKind::warning));
-    settle(exportProductStockPdf(screen, {}, names, "USD"));
+    settle(exportProductStockPdf(screen, container, {}, names, "USD"));
     EXPECT_TRUE(share.shared.isEmpty());
 }
 
 TEST_F(ExportActions, EachShareFailureGivesItsNotice) {
     const std::vector<ProductEntity> list = {product("Tea", 2, 3)};
     using Run = std::function<QFuture<void>()>;
-    const Run csv = [&] { return exportProductStockCsv(screen, list, names); };
-    const Run pdf = [&] { return exportProductStockPdf(screen, list, names, "USD"); };
-    const Run tpl = [&] { return downloadProductCsvTemplate(screen); };
+    const Run csv = [&] { return exportProductStockCsv(screen, container, list, names); };
+    const Run pdf = [&] { return exportProductStockPdf(screen, container, list, names, "USD"); };
+    const Run tpl = [&] { return downloadProductCsvTemplate(screen, container); };
     const struct {
         Run run;
         std::function<void()> fail;
@@ -203,11 +206,13 @@ TEST_F(ExportActions, EachShareFailureGivesItsNotice) {
 }
 
 TEST_F(ExportActions, AScreenClosedWhileThePdfRendersSharesNothingAndSaysNothing) {
-    const QFuture<void> f = exportProductStockPdf(screen, {product("Tea", 2, 3)}, names, "USD");
+    const QFuture<void> f =
+        exportProductStockPdf(screen, container, {product("Tea", 2, 3)}, names, "USD");
     delete screen;
     settle(f);
     QWidget* other = new QWidget(&window);
-    const QFuture<void> g = exportProductStockPdf(other, {product("Tea", 2, 3)}, names, "USD");
+    const QFuture<void> g =
+        exportProductStockPdf(other, container, {product("Tea", 2, 3)}, names, "USD");
     markUnmounted(other);
     share.fail = [] { throw StateError("must not be reached"); };
     settle(g);

@@ -43,20 +43,18 @@ struct FakePrintService : ReceiptPrintService {
     }
 };
 
-// A shown window, a preferences file in a temporary folder and fakes for every device.
+// A shown window, a preferences file in a temporary folder and fakes for every device, which
+// `container` gives as its print environment.
 class PrintEnvFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         applyAppTheme(AppTheme::light());
         prefs = std::make_shared<PreferencesStore>(tmp.file("preferences.json"));
         PreferencesStore::setInstance(prefs);
-        saved = PrintEnvironment::current();
-        PrintEnvironment::current() = {&printService, &transports, &assets, &share};
         window.resize(900, 700);
         window.show();
     }
     void TearDown() override {
-        PrintEnvironment::current() = saved;
         PreferencesStore::setInstance(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -87,6 +85,11 @@ protected:
     ReceiptAssetLocator assets{{}, {}};
     FakePrintService printService;
     FakeShareService share;
-    PrintEnvironment saved;
+    // The fakes as the print environment of the screens and routines under test.
+    ProviderOverride printOverride() {
+        return printEnvironmentProvider.overrideWithValue(
+            {&printService, &transports, &assets, &share});
+    }
+    ProviderContainer container{{printOverride()}};
     QWidget window;
 };

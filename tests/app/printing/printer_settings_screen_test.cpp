@@ -62,7 +62,6 @@ protected:
         emit list->itemClicked(list->item(row));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    ProviderContainer container;
     std::optional<BusinessEntity> business;
 };
 

@@ -25,7 +25,10 @@ QString utf8(const char* text) { return QString::fromUtf8(text); }
 
 class ReportScreens : public SalesReportFixture {
 protected:
-    ReportScreens() { clock = std::make_shared<TestClock>(now()); }
+    ReportScreens() {
+        clock = std::make_shared<TestClock>(now());
+        shareService = &share;
+    }
     void SetUp() override {
         SalesReportFixture::SetUp();
         addFixtureSales();
@@ -33,14 +36,9 @@ protected:
             exec(QStringLiteral("INSERT INTO payment_methods (id, business_id, name, sort_order) "
                                 "VALUES (?, ?, ?, 0)"),
                  {generateUuid(), business, QString::fromUtf8(name)});
-        saved = PrintEnvironment::current();
-        PrintEnvironment::current().share = &share;
-        setExportClock(std::make_shared<TestClock>(QDateTime(QDate(2026, 2, 5), QTime(9, 0))));
     }
     void TearDown() override {
         setReportDateRangePicker({});
-        setExportClock({});
-        PrintEnvironment::current() = saved;
         SalesReportFixture::TearDown();
     }
     static QDateTime now() { return at(3, 14, 0); }
@@ -67,7 +65,6 @@ protected:
     }
 
     FakeShareService share;
-    PrintEnvironment saved;
 };
 
 }  // namespace

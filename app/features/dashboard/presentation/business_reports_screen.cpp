@@ -435,22 +435,26 @@ void BusinessReportsScreen::exportCsv(const QString&, const QString& currency) {
     const ReportBundle bundle = *bundle_;
     const AppLocalizations* texts = &t;
     exportCsvFile(
-        this, {[bundle, currency, texts] { return businessReportCsv(bundle, currency, *texts); },
-               QStringLiteral("business_reports_"),
-               t.businessReports() + QStringLiteral(" · ") + t.export_(),
-               {}});
+        this, container_,
+        {[bundle, currency, texts] { return businessReportCsv(bundle, currency, *texts); },
+         QStringLiteral("business_reports_"),
+         t.businessReports() + QStringLiteral(" · ") + t.export_(),
+         {}});
 }
 
 void BusinessReportsScreen::exportPdf(const QString& businessName, const QString& currency) {
     const AppLocalizations& t = textsFor(this);
     try {
         const QByteArray bytes =
-            businessReportPdf(*bundle_, businessName, currency, t, exportNow());
+            businessReportPdf(*bundle_, businessName, currency, t, clock_->now());
         if (!isMounted(this)) return;
-        PrintEnvironment::current().share->shareFile(
-            this, bytes, exportFileName(QStringLiteral("business_reports_"), exportNow(), "pdf"),
-            QStringLiteral("application/pdf"),
-            t.businessReports() + QStringLiteral(" · ") + t.export_(), sharePositionOrigin(this));
+        container_.read(printEnvironmentProvider)
+            .share->shareFile(
+                this, bytes,
+                exportFileName(QStringLiteral("business_reports_"), clock_->now(), "pdf"),
+                QStringLiteral("application/pdf"),
+                t.businessReports() + QStringLiteral(" · ") + t.export_(),
+                sharePositionOrigin(this));
     } catch (const ServiceMissingError&) {
         if (isMounted(this)) AppSnackBar::warning(this, t.pdfSharingNotReadyStopAndRunAgain());
     } catch (...) {

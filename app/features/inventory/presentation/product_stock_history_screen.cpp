@@ -323,17 +323,18 @@ void ProductStockHistoryScreen::exportAs(StockHistoryExportFormat format) {
     const QHash<QString, QString> staff = staffNames();
     if (format == StockHistoryExportFormat::csv) {
         const ProductEntity product = product_;
-        exportCsvFile(this, {[product, rows, staff, &t] {
-                                 return productStockHistoryCsv(product.name, rows, staff, t);
-                             },
-                             productStockHistoryFilePrefix(product.id),
-                             t.stockHistory() + QStringLiteral(" · ") + t.export_(),
-                             {}});
+        exportCsvFile(this, container_,
+                      {[product, rows, staff, &t] {
+                           return productStockHistoryCsv(product.name, rows, staff, t);
+                       },
+                       productStockHistoryFilePrefix(product.id),
+                       t.stockHistory() + QStringLiteral(" · ") + t.export_(),
+                       {}});
         return;
     }
     try {
         DocumentPrintDialog::current().print(
-            this, productStockHistoryPdf(product_.name, rows, staff, t, exportNow()));
+            this, productStockHistoryPdf(product_.name, rows, staff, t, clock_->now()));
     } catch (...) {
         AppSnackBar::error(this,
                            t.couldNotExportPdf(userFacingErrorText(std::current_exception())));

@@ -590,24 +590,24 @@ void StockAdjustmentHistoryScreen::exportAs(StockHistoryExportFormat format) {
     const StockHistoryNames n = names();
     const QString businessName = business->name;
     if (format == StockHistoryExportFormat::csv) {
-        exportCsvFile(
-            this,
-            {[=, &t] { return stockAdjustmentHistoryCsv(businessName, rows, n, t, exportNow()); },
-             QStringLiteral("stock_adjustment_history_"),
-             t.stockAdjustmentHistory() + QStringLiteral(" · ") + t.export_(),
-             {}});
+        const QDateTime now = clock_->now();
+        exportCsvFile(this, container_,
+                      {[=, &t] { return stockAdjustmentHistoryCsv(businessName, rows, n, t, now); },
+                       QStringLiteral("stock_adjustment_history_"),
+                       t.stockAdjustmentHistory() + QStringLiteral(" · ") + t.export_(),
+                       {}});
         return;
     }
-    exportPdfFile(this, {[=, &t](const QDateTime& generatedAt) {
-                             return stockAdjustmentHistoryPdf(businessName, rows, n, t,
-                                                              generatedAt);
-                         },
-                         QStringLiteral("stock_adjustment_history_"),
-                         [](const AppLocalizations& texts) {
-                             ExportFailureNotices notices = ExportFailureNotices::pdf(texts);
-                             notices.serviceMissing = texts.pdfSharingNotReadyStopAndRunAgain();
-                             return notices;
-                         }});
+    exportPdfFile(this, container_,
+                  {[=, &t](const QDateTime& generatedAt) {
+                       return stockAdjustmentHistoryPdf(businessName, rows, n, t, generatedAt);
+                   },
+                   QStringLiteral("stock_adjustment_history_"),
+                   [](const AppLocalizations& texts) {
+                       ExportFailureNotices notices = ExportFailureNotices::pdf(texts);
+                       notices.serviceMissing = texts.pdfSharingNotReadyStopAndRunAgain();
+                       return notices;
+                   }});
 }
 
 void StockAdjustmentHistoryScreen::resizeEvent(QResizeEvent* event) {

@@ -17,11 +17,11 @@ public:
     void exportStockPdf(QWidget* context, const std::vector<ProductEntity>& products,
                         const QHash<QString, QString>& categoryNames,
                         const QString& currency) override {
-        exportProductStockPdf(context, products, categoryNames, currency);
+        exportProductStockPdf(context, container_, products, categoryNames, currency);
     }
     void exportStockCsv(QWidget* context, const std::vector<ProductEntity>& products,
                         const QHash<QString, QString>& categoryNames) override {
-        exportProductStockCsv(context, products, categoryNames);
+        exportProductStockCsv(context, container_, products, categoryNames);
     }
     void importCsv(QWidget* context, const QString& businessId,
                    const std::vector<ProductEntity>& products) override {
@@ -34,7 +34,9 @@ public:
                                   container->invalidate(categoriesForBusinessProvider(businessId));
                               });
     }
-    void shareTemplate(QWidget* context) override { downloadProductCsvTemplate(context); }
+    void shareTemplate(QWidget* context) override {
+        downloadProductCsvTemplate(context, container_);
+    }
 
 private:
     ProviderContainer& container_;

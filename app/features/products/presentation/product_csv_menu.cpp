@@ -60,33 +60,36 @@ void notifyImported(QWidget* screen, const ProductCsvImportResult& result) {
 
 }  // namespace
 
-QFuture<void> exportProductStockCsv(QWidget* screen, const std::vector<ProductEntity>& exportList,
+QFuture<void> exportProductStockCsv(QWidget* screen, ProviderContainer& container,
+                                    const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames) {
     if (warnWhenEmpty(screen, exportList)) return QtFuture::makeReadyFuture();
     const AppLocalizations& t = textsFor(screen);
-    return exportCsvFile(screen, {[&] { return productStockCsv(exportList, categoryNames); },
-                                  QStringLiteral("products_export_"),
-                                  t.products() + QStringLiteral(" · ") + t.export_(),
-                                  {}});
+    return exportCsvFile(screen, container,
+                         {[&] { return productStockCsv(exportList, categoryNames); },
+                          QStringLiteral("products_export_"),
+                          t.products() + QStringLiteral(" · ") + t.export_(),
+                          {}});
 }
 
-QFuture<void> exportProductStockPdf(QWidget* screen, const std::vector<ProductEntity>& exportList,
+QFuture<void> exportProductStockPdf(QWidget* screen, ProviderContainer& container,
+                                    const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames,
                                     const QString& currencyCode) {
     if (warnWhenEmpty(screen, exportList)) return QtFuture::makeReadyFuture();
-    return exportPdfFile(screen, {[&, screen](const QDateTime& generatedAt) {
-                                      return productStockPdf(exportList, categoryNames,
-                                                             currencyCode, generatedAt,
-                                                             textsFor(screen));
-                                  },
-                                  QStringLiteral("product_stock_"),
-                                  {}});
+    return exportPdfFile(screen, container,
+                         {[&, screen](const QDateTime& generatedAt) {
+                              return productStockPdf(exportList, categoryNames, currencyCode,
+                                                     generatedAt, textsFor(screen));
+                          },
+                          QStringLiteral("product_stock_"),
+                          {}});
 }
 
-QFuture<void> downloadProductCsvTemplate(QWidget* screen) {
+QFuture<void> downloadProductCsvTemplate(QWidget* screen, ProviderContainer& container) {
     const AppLocalizations& t = textsFor(screen);
     return exportCsvFile(
-        screen,
+        screen, container,
         {&productCsvTemplate, QStringLiteral("product_import_template_"),
          t.products() + QStringLiteral(" · CSV"), [](const AppLocalizations& t) {
              return ExportFailureNotices{

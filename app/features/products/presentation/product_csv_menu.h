@@ -21,17 +21,19 @@ class QWidget;
 //
 // "Download spreadsheet": the stock CSV, shared as "products_export_<stamp>.csv" with the
 // subject "Products · Export". An empty list only shows the warning noProductsToExport.
-QFuture<void> exportProductStockCsv(QWidget* screen, const std::vector<ProductEntity>& exportList,
+QFuture<void> exportProductStockCsv(QWidget* screen, ProviderContainer& container,
+                                    const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames);
 
 // "Export stock PDF": the stock list as "product_stock_<stamp>.pdf", A4 landscape. An empty
 // list only shows the warning noProductsToExport.
-QFuture<void> exportProductStockPdf(QWidget* screen, const std::vector<ProductEntity>& exportList,
+QFuture<void> exportProductStockPdf(QWidget* screen, ProviderContainer& container,
+                                    const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames,
                                     const QString& currencyCode);
 
 // "Download template": "product_import_template_<stamp>.csv", subject "Products · CSV".
-QFuture<void> downloadProductCsvTemplate(QWidget* screen);
+QFuture<void> downloadProductCsvTemplate(QWidget* screen, ProviderContainer& container);
 
 // "Upload spreadsheet": asks for a CSV file (FileChooser) and imports it for the business
 // (ProductCsvImport) with `existingProducts`, the whole list the screen holds (empty while it

@@ -8,13 +8,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/printing/receipt_asset_locator.h"
 #include "core/printing/receipt_data.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
-#include "shared/print_orchestration.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ QString receiptPreviewTime(const QDateTime& time) {
 }
 
 SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLocalizations& t,
-                                               QWidget* parent)
+                                               const ReceiptAssetLocator& assets, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("receiptPreviewCard"));
     const AppColorScheme& cs = activeAppTheme().colorScheme;
@@ -122,8 +122,7 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
 
     // Business header.
     QImage logo;
-    if (const auto file = PrintEnvironment::current().assets->resolve(r.business.logo))
-        logo.load(*file);
+    if (const auto file = assets.resolve(r.business.logo)) logo.load(*file);
     auto* tile = new LogoTile(logo, withAlpha(cs.primary, 0.12), cs.primary, this);
     v->addWidget(tile, 0, Qt::AlignHCenter);
     v->addWidget(label(r.business.name, this, 16, 700, cs.onSurface, Qt::AlignHCenter,

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class AppLocalizations;
+class ReceiptAssetLocator;
 struct ReceiptData;
 
 // A dashed rule across the full width, 1.5 high: dashes 5 long every 9.
@@ -24,8 +25,9 @@ private:
 // payments and the thank-you line. Captions come from the catalogue.
 class SaleReceiptPreviewCard : public QWidget {
 public:
+    // `assets` finds the business logo.
     SaleReceiptPreviewCard(const ReceiptData& receipt, const AppLocalizations& texts,
-                           QWidget* parent = nullptr);
+                           const ReceiptAssetLocator& assets, QWidget* parent = nullptr);
 };
 
 // The local date and time as the preview shows it: "MMM d, y · HH:mm" in English.

@@ -58,9 +58,11 @@ QString receiptPrinterLabel(const PrinterSettings& s, const QString& fallback) {
     return trimmed.isEmpty() ? fallback : trimmed;
 }
 
-SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ReceiptData receipt, QString saleNumber,
+SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ProviderContainer& container,
+                                   ReceiptData receipt, QString saleNumber,
                                    PrinterSettings settings)
     : QWidget(window),
+      container_(container),
       receipt_(std::move(receipt)),
       saleNumber_(std::move(saleNumber)),
       settings_(std::move(settings)),
@@ -91,7 +93,9 @@ SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ReceiptData receipt, QString
     preview_->setStyleSheet(
         QStringLiteral("#receiptPreviewScroll { border: 1px solid %1; border-radius: 16px; }")
             .arg(theme.colorScheme.outlineVariant.name()));
-    preview_->setWidget(new SaleReceiptPreviewCard(receipt_, receiptTexts(window), preview_));
+    preview_->setWidget(
+        new SaleReceiptPreviewCard(receipt_, receiptTexts(window),
+                                   *container_.read(printEnvironmentProvider).assets, preview_));
     auto* previewRow = new QHBoxLayout;
     previewRow->setContentsMargins(side.left(), 12, side.right(), 0);
     previewRow->addWidget(preview_);
@@ -303,8 +307,8 @@ void SaleReceiptSheet::directPrint() {
     inProgress_ = Action::directPrint;
     lastPrintSucceeded_.reset();
     rebuild();
-    whenFinished(printReceiptWithSelectedPrinterOrNotify(this, receipt_, settings_), this,
-                 [this](QFuture<ReceiptPrintResult> done) {
+    whenFinished(printReceiptWithSelectedPrinterOrNotify(this, container_, receipt_, settings_),
+                 this, [this](QFuture<ReceiptPrintResult> done) {
                      inProgress_.reset();
                      try {
                          lastPrintSucceeded_ = done.result().printed;
@@ -335,7 +339,8 @@ void SaleReceiptSheet::run(Action action, const std::function<QFuture<void>()>& 
 }
 
 void SaleReceiptSheet::systemPrint() {
-    run(Action::systemPrint, [this] { return printReceiptPdfOrNotify(this, receipt_); });
+    run(Action::systemPrint,
+        [this] { return printReceiptPdfOrNotify(this, container_, receipt_); });
 }
 
 void SaleReceiptSheet::share() {
@@ -344,14 +349,14 @@ void SaleReceiptSheet::share() {
     const QString subject = QStringLiteral("Receipt · ") + receipt_.business.name +
                             QStringLiteral(" · Sale #") + formatSaleIdForDisplay(saleNumber_);
     run(Action::share, [this, fileName, subject] {
-        return shareReceiptPdfOrNotify(this, fileName, receipt_, subject);
+        return shareReceiptPdfOrNotify(this, container_, fileName, receipt_, subject);
     });
 }
 
-QFuture<void> showSaleReceiptSheet(QWidget* context, const ReceiptData& receipt,
-                                   const QString& saleNumber) {
+QFuture<void> showSaleReceiptSheet(QWidget* context, ProviderContainer& container,
+                                   const ReceiptData& receipt, const QString& saleNumber) {
     const PrinterSettings settings = loadPrinterSettingsFromPrefs().result();
     if (!context || !context->window()) return QtFuture::makeReadyFuture();
-    auto* sheet = new SaleReceiptSheet(context->window(), receipt, saleNumber, settings);
+    auto* sheet = new SaleReceiptSheet(context->window(), container, receipt, saleNumber, settings);
     return sheet->closed();
 }

@@ -433,12 +433,12 @@ void PrinterSettingsScreen::testPrintSelectedPrinter() {
     if (!validated) return;
     testing_ = true;
     rebuild();
-    whenFinished<ReceiptPrintResult>(
-        printReceiptWithSelectedPrinterOrNotify(this, buildPrinterTestReceipt(), *validated), this,
-        [this](QFuture<ReceiptPrintResult>) {
-            testing_ = false;
-            rebuild();
-        });
+    whenFinished<ReceiptPrintResult>(printReceiptWithSelectedPrinterOrNotify(
+                                         this, container_, buildPrinterTestReceipt(), *validated),
+                                     this, [this](QFuture<ReceiptPrintResult>) {
+                                         testing_ = false;
+                                         rebuild();
+                                     });
 }
 
 void PrinterSettingsScreen::endPicking() {
@@ -450,7 +450,7 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
     if (isBusy()) return;
     picking_ = true;
     rebuild();
-    BluetoothPrinterTransport* bt = PrintEnvironment::current().transports->bluetooth;
+    BluetoothPrinterTransport* bt = container_.read(printEnvironmentProvider).transports->bluetooth;
     QPointer<PrinterSettingsScreen> self(this);
 
     auto choose = [self](const QList<BluetoothPrinterDevice>& devices) {
@@ -510,7 +510,7 @@ void PrinterSettingsScreen::pickUsbPrinter() {
     picking_ = true;
     rebuild();
     const AppLocalizations& t = receiptTexts(this);
-    ReceiptPrintService* service = PrintEnvironment::current().printService;
+    ReceiptPrintService* service = container_.read(printEnvironmentProvider).printService;
     try {
         if (!service->canListPrinters()) {
             AppSnackBar::warning(this, t.usbPrintersSupportedPlatforms());

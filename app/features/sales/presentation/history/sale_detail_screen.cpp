@@ -17,13 +17,11 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
-#include "shared/print_orchestration.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
-#include "features/sales/domain/receipt_formatter.h"
 #include "core/utils/sale_id_display.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -32,6 +30,7 @@
 #include "features/payments/providers/payment_method_repository_provider.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/sales/domain/entities/sale_item_group.h"
+#include "features/sales/domain/receipt_formatter.h"
 #include "features/sales/presentation/history/add_order_items_page.h"
 #include "features/sales/presentation/history/clear_balance_dialog.h"
 #include "features/sales/presentation/history/order_item_quantity_dialog.h"
@@ -50,6 +49,7 @@
 #include "shared/flow_layout.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
+#include "shared/print_orchestration.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 
@@ -711,14 +711,15 @@ void SaleDetailScreen::runReceiptAction(bool* flag,
 
 void SaleDetailScreen::printSelected() {
     runReceiptAction(&busy_.printing, [this](const ReceiptData& receipt) {
-        QFuture<ReceiptPrintResult> result = printReceiptWithSelectedPrinterOrNotify(this, receipt);
+        QFuture<ReceiptPrintResult> result =
+            printReceiptWithSelectedPrinterOrNotify(this, container_, receipt);
         return result.then([](ReceiptPrintResult) {});
     });
 }
 
 void SaleDetailScreen::printDevice() {
     runReceiptAction(&busy_.devicePrinting, [this](const ReceiptData& receipt) {
-        return printReceiptPdfOrNotify(this, receipt);
+        return printReceiptPdfOrNotify(this, container_, receipt);
     });
 }
 
@@ -735,7 +736,7 @@ void SaleDetailScreen::sharePdf() {
         (open ? QStringLiteral("Bill · ") : QStringLiteral("Receipt · ")) + business_->name +
         (open ? QStringLiteral(" · Order #") : QStringLiteral(" · Sale #")) + sale_->saleNumber;
     runReceiptAction(&busy_.sharing, [this, fileName, subject](const ReceiptData& receipt) {
-        return shareReceiptPdfOrNotify(this, fileName, receipt, subject);
+        return shareReceiptPdfOrNotify(this, container_, fileName, receipt, subject);
     });
 }
 

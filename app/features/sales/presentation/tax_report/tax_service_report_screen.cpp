@@ -238,7 +238,7 @@ void TaxServiceReportScreen::setMetric(TaxServiceMetric metric) {
 
 void TaxServiceReportScreen::exportRows(SalesExportFormat format) {
     if (!business_) return;
-    exportTaxService(this, format, *business_, metric_, sales_);
+    exportTaxService(this, container_, format, *business_, metric_, sales_);
 }
 
 QString TaxServiceReportScreen::metricCaptionText() const { return metricCaption_->text(); }

@@ -371,7 +371,7 @@ void TransactionsListScreen::setSearchText(const QString& text) { search_->setTe
 
 void TransactionsListScreen::exportRows(SalesExportFormat format) {
     if (!business_) return;
-    exportTransactions(this, format, *business_, shownLines());
+    exportTransactions(this, container_, format, *business_, shownLines());
 }
 
 QString TransactionsListScreen::netTotalText() const { return net_->text(); }
