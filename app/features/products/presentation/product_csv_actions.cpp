@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/services/file_chooser.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/products/presentation/product_csv_menu.h"
 #include "features/products/providers/products_stream_provider.h"
@@ -27,7 +28,8 @@ public:
                    const std::vector<ProductEntity>& products) override {
         ProviderContainer* container = &container_;
         QPointer<QWidget> screen(context);
-        importProductsFromCsv(context, businessId, products, productCsvImportServices(container_),
+        importProductsFromCsv(context, *container_.read(fileChooserProvider), businessId, products,
+                              productCsvImportServices(container_),
                               [container, screen, businessId] {
                                   if (!screen) return;
                                   container->invalidate(productsForBusinessProvider(businessId));

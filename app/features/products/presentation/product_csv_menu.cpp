@@ -101,7 +101,8 @@ QFuture<void> downloadProductCsvTemplate(QWidget* screen, ProviderContainer& con
          }});
 }
 
-QFuture<void> importProductsFromCsv(QWidget* screen, const QString& businessId,
+QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
+                                    const QString& businessId,
                                     std::vector<ProductEntity> existingProducts,
                                     ProductCsvImportServices services,
                                     std::function<void()> onImported) {
@@ -109,7 +110,7 @@ QFuture<void> importProductsFromCsv(QWidget* screen, const QString& businessId,
     QPointer<QWidget> view(screen);
     std::optional<QString> path;
     try {
-        path = FileChooser::current().chooseFile(screen, {QStringLiteral("csv"), {"csv"}});
+        path = chooser.chooseFile(screen, {QStringLiteral("csv"), {"csv"}});
     } catch (const PlatformServiceError& e) {
         if (shown(view))
             AppSnackBar::error(
