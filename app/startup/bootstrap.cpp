@@ -55,7 +55,7 @@ void runStartupBody(TallymarHost& host) {
         CrashLogger::breadcrumb(QStringLiteral("Fullscreen restored"));
     }
 
-    const AppConfig& config = AppConfig::current();
+    const AppConfig config = AppConfig::forThisBuild();
     CrashLogger::breadcrumb(QStringLiteral("Mounting TallymarApp (") + flavorName(config.flavor) +
                             QStringLiteral(" flavor)"));
     auto* scope = new ProviderScope({appConfigProvider.overrideWithValue(config),

@@ -15,7 +15,8 @@ protected:
     SyncServiceOptions options() { return container->read(syncServiceOptionsProvider); }
     SupportFeedbackResult send(Category category, std::optional<QString> email,
                                const QString& message, std::optional<QString> code) {
-        return await(submitSupportFeedback(category, email, message, code, options()));
+        return await(
+            submitSupportFeedback(category, email, message, code, options(), AppConfig::retail()));
     }
     std::vector<std::string> keysOf(const Json& body) {
         std::vector<std::string> keys;
@@ -58,6 +59,15 @@ TEST_F(SupportFeedbackTest, TheBodyKeepsItsKeyOrder) {
     EXPECT_FALSE(store->containsKey(QStringLiteral("tallymar_sync_device_id")));
 }
 
+TEST(SupportFeedbackBody, NamesTheFlavourOfTheGivenConfiguration) {
+    for (const auto& [config, variant] :
+         {std::pair{AppConfig::retail(), "retail"}, {AppConfig::restaurant(), "restaurant"}}) {
+        const Json body = Json::parse(
+            supportFeedbackRequestBody(Category::bug, {}, "m", {}, "d", config).toStdString());
+        EXPECT_EQ(body["app_variant"], variant);
+    }
+}
+
 TEST_F(SupportFeedbackTest, EveryOutcomeIsAResult) {
     struct Case {
         int status;
@@ -84,8 +94,8 @@ TEST_F(SupportFeedbackTest, EveryOutcomeIsAResult) {
 
     SyncServiceOptions none = options();
     none.baseUrl = QStringLiteral("  ");
-    const SupportFeedbackResult noUrl =
-        await(submitSupportFeedback(Category::bug, {}, "A long message", {}, none));
+    const SupportFeedbackResult noUrl = await(
+        submitSupportFeedback(Category::bug, {}, "A long message", {}, none, AppConfig::retail()));
     EXPECT_EQ(noUrl.error, "no_server_url");
 }
 

@@ -131,14 +131,14 @@ TEST_F(PrinterPrefs, AFailedSaveRaisesAndKeepsTheProviderState) {
 
 TEST(ReceiptLabels, FollowTheCatalogueLanguage) {
     const auto en = lookupAppLocalizations(QLocale("en"));
-    const ReceiptLabels l = ReceiptFormatter::localizedLabels(*en, AppConfig::current());
+    const ReceiptLabels l = ReceiptFormatter::localizedLabels(*en, AppConfig::forThisBuild());
     EXPECT_EQ(l.saleNumber, "Sale #");
     EXPECT_EQ(l.serviceCharge, "Service charge");
     EXPECT_EQ(l.balanceDue, "Balance Due");
     EXPECT_EQ(l.thankYou, "Thank you");
     EXPECT_EQ(l.poweredBy, en->poweredByTallymar());
     const auto de = lookupAppLocalizations(QLocale("de"));
-    EXPECT_EQ(ReceiptFormatter::localizedLabels(*de, AppConfig::current()).subtotal,
+    EXPECT_EQ(ReceiptFormatter::localizedLabels(*de, AppConfig::forThisBuild()).subtotal,
               de->subtotal());
 }
 

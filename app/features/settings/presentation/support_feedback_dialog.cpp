@@ -15,6 +15,7 @@
 #include "core/database/app_database.h"
 #include "core/database/daos/business_dao.h"
 #include "core/errors/app_exception.h"
+#include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/support/support_feedback_client.h"
 #include "core/sync/sync_service_provider.h"
@@ -230,7 +231,8 @@ private:
             try {
                 result = submitSupportFeedback(
                     category, contact.isEmpty() ? std::nullopt : std::optional<QString>(contact),
-                    message, syncCode, container_.read(syncServiceOptionsProvider));
+                    message, syncCode, container_.read(syncServiceOptionsProvider),
+                    container_.read(appConfigProvider));
             } catch (...) {
                 result = QtFuture::makeExceptionalFuture<SupportFeedbackResult>(
                     std::current_exception());
