@@ -8,6 +8,7 @@
 #include "core/printing/escpos_receipt_writer.h"
 #include "core/printing/printer_errors.h"
 #include "core/printing/receipt_data.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/utils/receipt_templates/receipt_pdf_document.h"
 #include "l10n/app_localizations.h"
@@ -111,7 +112,8 @@ QFuture<ReceiptPrintResult> printReceiptWithSelectedPrinterOrNotify(
 
     const PrintEnvironment env = container.read(printEnvironmentProvider);
     try {
-        const PrinterSettings settings = given ? *given : loadPrinterSettingsFromPrefs().result();
+        const PrinterSettings settings =
+            given ? *given : readPrinterSettings(*container.read(preferencesStoreProvider));
         if (settings.connectionType == PrinterConnectionType::usb) {
             if (!isSystemUsbPrinterId(settings.usbDeviceId))
                 throw PrinterConfigurationError(
@@ -135,7 +137,8 @@ QFuture<void> printReceiptPdfOrNotify(QWidget* context, ProviderContainer& conta
     QPointer<QWidget> view(context);
     const PrintEnvironment env = container.read(printEnvironmentProvider);
     try {
-        const PrinterSettings settings = loadPrinterSettingsFromPrefs().result();
+        const PrinterSettings settings =
+            readPrinterSettings(*container.read(preferencesStoreProvider));
         const ReceiptDocument document =
             buildReceiptDocument(receipt, resolvedLogo(receipt, env), settings.receiptTemplate,
                                  rollFor(settings.paperSize), *env.assets);
@@ -163,7 +166,8 @@ QFuture<void> shareReceiptPdfOrNotify(QWidget* context, ProviderContainer& conta
     const PrintEnvironment env = container.read(printEnvironmentProvider);
     try {
         const std::optional<QString> logo = resolvedLogo(receipt, env);
-        const PrinterSettings settings = loadPrinterSettingsFromPrefs().result();
+        const PrinterSettings settings =
+            readPrinterSettings(*container.read(preferencesStoreProvider));
         const QByteArray pdf = buildReceiptDocument(receipt, logo, settings.receiptTemplate,
                                                     ReceiptPageFormat::roll80(), *env.assets)
                                    .toPdf(subject);

@@ -15,6 +15,8 @@ tallymar_data_sources(
   database_provider.h
   preferences_providers.cpp
   preferences_providers.h
+  preferences_store_provider.cpp
+  preferences_store_provider.h
   printer_settings_provider.cpp
   printer_settings_provider.h
   ready_futures.h

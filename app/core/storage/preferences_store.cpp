@@ -14,26 +14,12 @@
 #include "core/errors/app_exception.h"
 
 namespace {
-QMutex instanceMutex;
-std::shared_ptr<PreferencesStore> currentInstance;
-
 // JSON numbers are doubles: integers beyond 2^53 would come back changed.
 constexpr int64_t kExactIntegerLimit = int64_t(1) << 53;
 }  // namespace
 
 PreferencesStore::PreferencesStore(QString filePath, std::shared_ptr<Clock> clock)
     : filePath_(std::move(filePath)), clock_(clock ? std::move(clock) : Clock::system()) {}
-
-std::shared_ptr<PreferencesStore> PreferencesStore::instance() {
-    QMutexLocker lock(&instanceMutex);
-    if (!currentInstance) currentInstance = std::make_shared<PreferencesStore>(defaultFilePath());
-    return currentInstance;
-}
-
-void PreferencesStore::setInstance(std::shared_ptr<PreferencesStore> store) {
-    QMutexLocker lock(&instanceMutex);
-    currentInstance = std::move(store);
-}
 
 QString PreferencesStore::defaultFilePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))

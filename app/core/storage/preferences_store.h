@@ -16,7 +16,7 @@
 // not kept in memory either. A file that cannot be read reads as empty; before the next write
 // replaces it, it is renamed "<file>.unreadable-<UTC time stamp>" and the crash log says so.
 //
-//   auto prefs = PreferencesStore::instance();
+//   auto prefs = container.read(preferencesStoreProvider);
 //   prefs->setString("tallymar_numbering_device_" + businessId, deviceId);
 //   std::optional<bool> restored = prefs->getBool(key);   // none when missing or not a bool
 class PreferencesStore {
@@ -24,10 +24,7 @@ public:
     // The clock stamps the name of an unreadable file kept aside.
     explicit PreferencesStore(QString filePath, std::shared_ptr<Clock> clock = Clock::system());
 
-    // The store of this process: the file "preferences.json" in the application support
-    // folder, unless setInstance gave another (tests, start-up).
-    static std::shared_ptr<PreferencesStore> instance();
-    static void setInstance(std::shared_ptr<PreferencesStore> store);
+    // "preferences.json" in the application support folder.
     static QString defaultFilePath();
 
     const QString& filePath() const { return filePath_; }

@@ -90,10 +90,8 @@ QFuture<SupportFeedbackResult> submitSupportFeedback(
         if (base.isEmpty()) {
             return QtFuture::makeReadyFuture(failure(QStringLiteral("no_server_url")));
         }
-        const std::shared_ptr<PreferencesStore> prefs =
-            preferences ? preferences : PreferencesStore::instance();
         const QString deviceId =
-            prefs->getString(QStringLiteral("tallymar_sync_device_id")).value_or(QString());
+            preferences->getString(QStringLiteral("tallymar_sync_device_id")).value_or(QString());
         const QByteArray body =
             supportFeedbackRequestBody(category, contactEmail, message, syncCode, deviceId, config);
         return sendSyncRequest(SyncHttpRequest::postJson(QUrl(_buildSyncApiEndpoint(base)), body),

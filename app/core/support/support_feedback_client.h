@@ -34,10 +34,12 @@ QByteArray supportFeedbackRequestBody(SupportFeedbackCategory category,
                                       const QString& deviceId, const AppConfig& config);
 
 // Sends the message to "submit_feedback.php" below the options' server root, with the sync
-// time-outs. Never fails: every outcome is a result. The device's stored sync id goes with
-// it ("" when there is none; none is made here); with no store, the process's store.
-QFuture<SupportFeedbackResult> submitSupportFeedback(
-    SupportFeedbackCategory category, const std::optional<QString>& contactEmail,
-    const QString& message, const std::optional<QString>& syncCode,
-    const SyncServiceOptions& options, const AppConfig& config,
-    std::shared_ptr<PreferencesStore> preferences = nullptr);
+// time-outs. Never fails: every outcome is a result. The device's stored sync id in
+// `preferences` goes with it ("" when there is none; none is made here).
+QFuture<SupportFeedbackResult> submitSupportFeedback(SupportFeedbackCategory category,
+                                                     const std::optional<QString>& contactEmail,
+                                                     const QString& message,
+                                                     const std::optional<QString>& syncCode,
+                                                     const SyncServiceOptions& options,
+                                                     const AppConfig& config,
+                                                     std::shared_ptr<PreferencesStore> preferences);

@@ -14,6 +14,7 @@
 #include "core/database/app_database.h"
 #include "core/providers/clock_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/id_generator.h"
@@ -37,11 +38,11 @@ protected:
         qputenv("HOME", dir.path().toUtf8());
         applyAppTheme(AppTheme::light());
         store = std::make_shared<PreferencesStore>(dir.file(QStringLiteral("preferences.json")));
-        PreferencesStore::setInstance(store);
         auto prefs = store;
         db = std::make_shared<AppDatabase>(dir.file(QStringLiteral("tallymar.db.sqlite")), prefs);
         auto shared = db;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            preferencesStoreProvider.overrideWithValue(store),
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
             clockProvider.overrideWithValue(clock),
             printEnvironmentProvider.overrideWith([this](Ref&) {
@@ -64,7 +65,6 @@ protected:
         container.reset();
         EXPECT_TRUE(pumpUntil([this] { return db.use_count() == 1; }));
         db->close();
-        PreferencesStore::setInstance(nullptr);
     }
 
     template <class F>

@@ -73,9 +73,7 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         QFile::remove(dir_.file(QStringLiteral("logs/tallymar.log")));
         if (c.unreadablePreferences) {
             // A folder where the preferences file should be cannot be read as one.
-            QDir().mkpath(dir_.file(QStringLiteral("unreadable.json")));
-            PreferencesStore::setInstance(
-                std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("unreadable.json"))));
+            QDir().mkpath(PreferencesStore::defaultFilePath());
         }
         TestHost host(c.withWindow);
         bootstrapTallymar(host);

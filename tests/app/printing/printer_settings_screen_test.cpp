@@ -117,11 +117,11 @@ TEST_F(PrinterSettingsScreenTest, SavingStoresTheValidatedDraft) {
 }
 
 TEST_F(PrinterSettingsScreenTest, AFailedSaveIsReported) {
-    auto screen = open();
     QFile blocker(tmp.file("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    PreferencesStore::setInstance(std::make_shared<PreferencesStore>(tmp.file("blocker/p.json")));
+    prefs = std::make_shared<PreferencesStore>(tmp.file("blocker/p.json"));  // every write fails
+    auto screen = open();
     find<QLineEdit>(screen.get(), "printerIpField")->setText("10.0.0.1");
     click(screen.get(), "savePrinterSettingsButton");
     EXPECT_TRUE(notice().startsWith("Could not save printer settings: ")) << notice().toStdString();

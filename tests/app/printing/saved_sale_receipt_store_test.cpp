@@ -28,7 +28,8 @@ protected:
         db = std::make_shared<AppDatabase>(tmp.file("tallymar.db.sqlite"), prefs);
         auto shared = db;
         app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            databaseProvider.overrideWith([shared](Ref&) { return shared; }), printOverride()});
+            databaseProvider.overrideWith([shared](Ref&) { return shared; }), printOverride(),
+            prefsOverride()});
         business = addBusiness("Corner Shop");
         tea = addProduct("Tea", 2.0);
         scone = addProduct("Scone", 1.5);

@@ -15,8 +15,8 @@ protected:
     SyncServiceOptions options() { return container->read(syncServiceOptionsProvider); }
     SupportFeedbackResult send(Category category, std::optional<QString> email,
                                const QString& message, std::optional<QString> code) {
-        return await(
-            submitSupportFeedback(category, email, message, code, options(), AppConfig::retail()));
+        return await(submitSupportFeedback(category, email, message, code, options(),
+                                           AppConfig::retail(), store));
     }
     std::vector<std::string> keysOf(const Json& body) {
         std::vector<std::string> keys;
@@ -94,8 +94,8 @@ TEST_F(SupportFeedbackTest, EveryOutcomeIsAResult) {
 
     SyncServiceOptions none = options();
     none.baseUrl = QStringLiteral("  ");
-    const SupportFeedbackResult noUrl = await(
-        submitSupportFeedback(Category::bug, {}, "A long message", {}, none, AppConfig::retail()));
+    const SupportFeedbackResult noUrl = await(submitSupportFeedback(
+        Category::bug, {}, "A long message", {}, none, AppConfig::retail(), store));
     EXPECT_EQ(noUrl.error, "no_server_url");
 }
 

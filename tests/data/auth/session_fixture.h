@@ -9,6 +9,7 @@
 
 #include "core/database/app_database.h"
 #include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_repository_provider.h"
@@ -23,10 +24,10 @@ class SessionFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         store_ = std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("preferences.json")));
-        PreferencesStore::setInstance(store_);
         const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
         auto store = store_;
         container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            preferencesStoreProvider.overrideWithValue(store_),
             databaseProvider.overrideWith([file, store](Ref& ref) {
                 auto database = std::make_shared<AppDatabase>(file, store);
                 ref.onDispose([database] { database->close(); });
@@ -36,10 +37,7 @@ protected:
                 [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }),
         });
     }
-    void TearDown() override {
-        container_.reset();
-        PreferencesStore::setInstance(nullptr);
-    }
+    void TearDown() override { container_.reset(); }
 
     ProviderContainer& container() { return *container_; }
     AuthSessionNotifier& session() { return notifierOf(*container_, authSessionProvider); }

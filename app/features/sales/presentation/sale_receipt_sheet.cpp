@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/services/share_service.h"
 #include "core/theme/app_style_roles.h"
@@ -355,7 +356,7 @@ void SaleReceiptSheet::share() {
 
 QFuture<void> showSaleReceiptSheet(QWidget* context, ProviderContainer& container,
                                    const ReceiptData& receipt, const QString& saleNumber) {
-    const PrinterSettings settings = loadPrinterSettingsFromPrefs().result();
+    const PrinterSettings settings = readPrinterSettings(*container.read(preferencesStoreProvider));
     if (!context || !context->window()) return QtFuture::makeReadyFuture();
     auto* sheet = new SaleReceiptSheet(context->window(), container, receipt, saleNumber, settings);
     return sheet->closed();

@@ -18,6 +18,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
@@ -289,15 +290,16 @@ void PrinterSettingsScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void PrinterSettingsScreen::loadDraft() {
-    whenFinished<PrinterSettings>(loadPrinterSettingsFromPrefs(), this,
-                                  [this](QFuture<PrinterSettings> f) {
-                                      const PrinterSettings s = f.result();
-                                      draft_ = s;
-                                      ipField_->setText(s.networkIpAddress.value_or(QString()));
-                                      usbInterfaceText_ = QString::number(s.usbInterfaceNumber);
-                                      loading_ = false;
-                                      rebuild();
-                                  });
+    whenFinished<PrinterSettings>(
+        loadPrinterSettingsFromPrefs(*container_.read(preferencesStoreProvider)), this,
+        [this](QFuture<PrinterSettings> f) {
+            const PrinterSettings s = f.result();
+            draft_ = s;
+            ipField_->setText(s.networkIpAddress.value_or(QString()));
+            usbInterfaceText_ = QString::number(s.usbInterfaceNumber);
+            loading_ = false;
+            rebuild();
+        });
 }
 
 void PrinterSettingsScreen::setDraft(const PrinterSettings::Changes& changes) {

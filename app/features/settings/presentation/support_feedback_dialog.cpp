@@ -17,6 +17,7 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/support/support_feedback_client.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
@@ -232,7 +233,7 @@ private:
                 result = submitSupportFeedback(
                     category, contact.isEmpty() ? std::nullopt : std::optional<QString>(contact),
                     message, syncCode, container_.read(syncServiceOptionsProvider),
-                    container_.read(appConfigProvider));
+                    container_.read(appConfigProvider), container_.read(preferencesStoreProvider));
             } catch (...) {
                 result = QtFuture::makeExceptionalFuture<SupportFeedbackResult>(
                     std::current_exception());
