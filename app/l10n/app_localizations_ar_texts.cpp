@@ -895,6 +895,10 @@ constexpr TextEntry kEntries[] = {
     {"stockUpdatedOnlyFor", "تم تحديث المخزون فقط لـ {products}. {error}"},
     // The device wipe that failed after the sync engine had stopped.
     {"restartAppToSyncAgain", "أعد تشغيل التطبيق لاستئناف المزامنة."},
+    // Deleting the account while other businesses still have unsynced rows.
+    {"unsyncedBusinessesOnDevice", "بيانات غير متزامنة على هذا الجهاز"},
+    {"unsyncedBusinessesWillBeWiped", "لدى هذه الأنشطة التجارية على هذا الجهاز تغييرات لم تتم مزامنتها بعد: {businesses}. يؤدي حذف الحساب إلى مسحها من هذا الجهاز أيضًا، وتضيع هذه التغييرات."},
+    {"deleteAnyway", "احذف على أي حال"},
 };
 // clang-format on
 

@@ -895,6 +895,10 @@ constexpr TextEntry kEntries[] = {
     {"stockUpdatedOnlyFor", "Bestand nur für {products} aktualisiert. {error}"},
     // The device wipe that failed after the sync engine had stopped.
     {"restartAppToSyncAgain", "Starten Sie die App neu, um wieder zu synchronisieren."},
+    // Deleting the account while other businesses still have unsynced rows.
+    {"unsyncedBusinessesOnDevice", "Nicht synchronisierte Daten auf diesem Gerät"},
+    {"unsyncedBusinessesWillBeWiped", "Diese Unternehmen auf diesem Gerät haben Änderungen, die noch nicht synchronisiert sind: {businesses}. Beim Löschen des Kontos werden auch sie von diesem Gerät gelöscht, und diese Änderungen gehen verloren."},
+    {"deleteAnyway", "Trotzdem löschen"},
 };
 // clang-format on
 

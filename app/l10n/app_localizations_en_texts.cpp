@@ -896,6 +896,10 @@ const TextEntry kEntries[] = {
     {"stockUpdatedOnlyFor", "Stock updated only for {products}. {error}"},
     // The device wipe that failed after the sync engine had stopped.
     {"restartAppToSyncAgain", "Restart the app to sync again."},
+    // Deleting the account while other businesses still have unsynced rows.
+    {"unsyncedBusinessesOnDevice", "Unsynced data on this device"},
+    {"unsyncedBusinessesWillBeWiped", "These businesses on this device have changes that are not synced yet: {businesses}. Deleting the account wipes them from this device too, and those changes are lost."},
+    {"deleteAnyway", "Delete anyway"},
 };
 // clang-format on
 

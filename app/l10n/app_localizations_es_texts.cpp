@@ -886,6 +886,10 @@ const TextEntry kEntries[] = {
     {"stockUpdatedOnlyFor", "Existencias actualizadas solo para {products}. {error}"},
     // The device wipe that failed after the sync engine had stopped.
     {"restartAppToSyncAgain", "Reinicie la aplicación para volver a sincronizar."},
+    // Deleting the account while other businesses still have unsynced rows.
+    {"unsyncedBusinessesOnDevice", "Datos sin sincronizar en este dispositivo"},
+    {"unsyncedBusinessesWillBeWiped", "Estos negocios de este dispositivo tienen cambios que aún no se han sincronizado: {businesses}. Al eliminar la cuenta también se borran de este dispositivo y esos cambios se pierden."},
+    {"deleteAnyway", "Eliminar de todos modos"},
 };
 // clang-format on
 

@@ -886,6 +886,10 @@ const TextEntry kEntries[] = {
     {"stockUpdatedOnlyFor", "Stock mis à jour uniquement pour {products}. {error}"},
     // The device wipe that failed after the sync engine had stopped.
     {"restartAppToSyncAgain", "Redémarrez l'application pour synchroniser à nouveau."},
+    // Deleting the account while other businesses still have unsynced rows.
+    {"unsyncedBusinessesOnDevice", "Données non synchronisées sur cet appareil"},
+    {"unsyncedBusinessesWillBeWiped", "Ces entreprises de cet appareil ont des modifications qui ne sont pas encore synchronisées : {businesses}. La suppression du compte les efface aussi de cet appareil, et ces modifications sont perdues."},
+    {"deleteAnyway", "Supprimer quand même"},
 };
 // clang-format on
 

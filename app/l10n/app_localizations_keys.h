@@ -778,7 +778,9 @@
     X(stockAdjustments) \
     X(saleSavedPrintReceiptFromHistory) \
     X(showingDefaultHistoryViewToday) \
-    X(restartAppToSyncAgain)
+    X(restartAppToSyncAgain) \
+    X(unsyncedBusinessesOnDevice) \
+    X(deleteAnyway)
 
 #define APP_LOCALIZATIONS_PARAM_KEYS(X) \
     X(couldNotExportCsv, (const QString& error), (error)) \
@@ -889,5 +891,6 @@
     X(restoreComplete, (qint64 count), (count)) \
     X(restoreFailed, (const QString& error), (error)) \
     X(stepOf, (qint64 step, qint64 total), (step, total)) \
-    X(stockUpdatedOnlyFor, (const QString& products, const QString& error), (products, error))
+    X(stockUpdatedOnlyFor, (const QString& products, const QString& error), (products, error)) \
+    X(unsyncedBusinessesWillBeWiped, (const QString& businesses), (businesses))
 // clang-format on

@@ -886,6 +886,10 @@ const TextEntry kEntries[] = {
     {"stockUpdatedOnlyFor", "Estoque atualizado apenas para {products}. {error}"},
     // The device wipe that failed after the sync engine had stopped.
     {"restartAppToSyncAgain", "Reinicie o aplicativo para sincronizar novamente."},
+    // Deleting the account while other businesses still have unsynced rows.
+    {"unsyncedBusinessesOnDevice", "Dados não sincronizados neste dispositivo"},
+    {"unsyncedBusinessesWillBeWiped", "Estes negócios neste dispositivo têm alterações que ainda não foram sincronizadas: {businesses}. Excluir a conta também os apaga deste dispositivo, e essas alterações são perdidas."},
+    {"deleteAnyway", "Excluir mesmo assim"},
 };
 // clang-format on
 

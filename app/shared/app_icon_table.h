@@ -29,6 +29,7 @@
     X(checklist, "checklist")                          \
     X(chevronRight, "chevron_right")                   \
     X(close, "close")                                  \
+    X(cloudOff, "cloud_off")                           \
     X(cloudQueue, "cloud_queue")                       \
     X(coffee, "coffee")                                \
     X(contactPhone, "contact_phone")                   \

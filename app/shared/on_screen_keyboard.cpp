@@ -1,6 +1,7 @@
 #include "shared/on_screen_keyboard.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -86,13 +87,41 @@ std::vector<KeyboardKey> KeyboardRow(const QString& characters,
 }  // namespace
 
 OnScreenKeyboardTexts onScreenKeyboardTexts(const AppLocalizations& l10n) {
-    return {l10n.clear(), l10n.space(), l10n.done(), OnScreenKeyboard::toolkitDeleteLabel()};
+    // The delete word stays the toolkit's: read when the keys are made and again whenever the
+    // toolkit's translations change.
+    return {l10n.clear(), l10n.space(), l10n.done(), QString()};
 }
 
 QString OnScreenKeyboard::toolkitDeleteLabel() {
     QString word = QCoreApplication::translate("QLineEdit", "&Delete");
     word.remove(QLatin1Char('&'));
     return word;
+}
+
+void OnScreenKeyboard::setTexts(const OnScreenKeyboardTexts& texts) {
+    auto key = [this](const char* name) { return findChild<QPushButton*>(QLatin1String(name)); };
+    if (QPushButton* clear = key("key_clear")) {
+        clear->setText(texts.clear);
+        clear->setAccessibleName(texts.clear);
+    }
+    if (QPushButton* done = key("key_done")) {
+        done->setText(texts.done);
+        done->setAccessibleName(texts.done);
+    }
+    if (QPushButton* space = key("key_space")) space->setAccessibleName(texts.space);
+    deleteLabel_ = texts.deleteLabel;
+    showDeleteLabel();
+}
+
+void OnScreenKeyboard::showDeleteLabel() {
+    if (auto* backspace = findChild<QPushButton*>(QStringLiteral("key_backspace"))) {
+        backspace->setAccessibleName(deleteLabel_.isEmpty() ? toolkitDeleteLabel() : deleteLabel_);
+    }
+}
+
+void OnScreenKeyboard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) showDeleteLabel();
 }
 
 OnScreenKeyboard::OnScreenKeyboard(std::function<void(const QString&)> onKey,
@@ -103,7 +132,8 @@ OnScreenKeyboard::OnScreenKeyboard(std::function<void(const QString&)> onKey,
       onKey_(std::move(onKey)),
       onBackspace_(std::move(onBackspace)),
       onClear_(std::move(onClear)),
-      onDone_(std::move(onDone)) {
+      onDone_(std::move(onDone)),
+      deleteLabel_(texts.deleteLabel) {
     setAttribute(Qt::WA_StyledBackground);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 

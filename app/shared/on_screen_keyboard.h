@@ -34,12 +34,21 @@ public:
     static constexpr int kMaxWidth = 1000;
     static constexpr int kKeyHeight = 48;
 
+    // New words after a language change; the keys stay.
+    void setTexts(const OnScreenKeyboardTexts& texts);
+
     // The toolkit's localized word for delete, as on its own delete actions.
     static QString toolkitDeleteLabel();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showDeleteLabel();
+
     std::function<void(const QString&)> onKey_;
     std::function<void()> onBackspace_;
     std::function<void()> onClear_;
     std::function<void()> onDone_;
+    QString deleteLabel_;
 };

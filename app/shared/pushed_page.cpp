@@ -44,3 +44,11 @@ void pushPage(QWidget* from, QWidget* page, std::function<void()> onClosed) {
     page->raise();
     page->setFocus();
 }
+
+void closePushedPage(QWidget* inside) {
+    QWidget* page = inside;
+    while (page->parentWidget() != nullptr && page->parentWidget() != inside->window()) {
+        page = page->parentWidget();
+    }
+    page->close();
+}

@@ -56,8 +56,21 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setMinimumSize(64, 64);
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
     }
-    QSize sizeHint() const override { return QSize(72, 68); }
+    QSize sizeHint() const override { return QSize(72, heightForWidth(72)); }
+    // A label too long for one line (a selected, bold one in French, say) takes a second
+    // line instead of being cut, and the item grows by that line.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QFontMetrics metrics(labelFont(true));
+        const int spacing = std::max(1, metrics.lineSpacing());
+        const int height = metrics.boundingRect(labelBox(width), kLabelFlags, text()).height();
+        const int lines = std::clamp((height + spacing - 1) / spacing, 1, 2);
+        return kIndicatorBottom + 4 + lines * spacing + 6;
+    }
     void setDestination(const AppDestination& destination) {
         setText(destination.label);
         setAccessibleName(destination.label);
@@ -87,16 +100,32 @@ protected:
         const QRectF iconBox(indicator.center().x() - 12, indicator.center().y() - 12, 24, 24);
         const QColor iconColor = selected ? scheme.onSecondaryContainer : scheme.onSurfaceVariant;
         DestinationIcon(painter, iconBox, selected ? selectedIcon_ : icon_, badge_, iconColor);
-        QFont font = theme.textTheme.labelMedium.font();
-        font.setBold(selected);
+        const QFont font = labelFont(selected);
         painter.setFont(font);
         painter.setPen(selected ? scheme.primary : scheme.onSurfaceVariant);
-        const QRect labelBox(2, int(indicator.bottom()) + 4, width() - 4, 18);
-        painter.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop,
-                         QFontMetrics(font).elidedText(text(), Qt::ElideRight, labelBox.width()));
+        const QFontMetrics metrics(font);
+        const QRect box = labelBox(width());
+        QString shown = text();
+        // Beyond two lines (a single word wider than the rail) the end gives way, not a letter.
+        if (metrics.boundingRect(box, kLabelFlags, shown).height() > 2 * metrics.lineSpacing()) {
+            shown = metrics.elidedText(shown, Qt::ElideRight,
+                                       box.width() * 2 - metrics.averageCharWidth());
+        }
+        painter.drawText(QRect(box.x(), box.y(), box.width(), 2 * metrics.lineSpacing()),
+                         kLabelFlags, shown);
     }
 
 private:
+    static constexpr int kIndicatorBottom = 38;
+    static constexpr int kLabelFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+
+    static QFont labelFont(bool bold) {
+        QFont font = activeAppTheme().textTheme.labelMedium.font();
+        font.setBold(bold);
+        return font;
+    }
+    static QRect labelBox(int width) { return QRect(2, kIndicatorBottom + 4, width - 4, 1000); }
+
     AppIcon icon_;
     AppIcon selectedIcon_;
     int badge_;
@@ -268,6 +297,7 @@ void AppShell::setDestinations(std::vector<AppDestination> destinations) {
             }
         }
         updateNavigationChecks();
+        fitRailWidth();
     } else {
         rebuildNavigation();
     }
@@ -318,6 +348,31 @@ void AppShell::applyLayout(bool force) {
     bottomBar_->setVisible(!rail_);
 }
 
+void AppShell::fitRailWidth() {
+    // Wide enough for the widest label in bold, within the rail's 80 to 104; longer labels
+    // take a second line.
+    QFont bold = activeAppTheme().textTheme.labelMedium.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const AppDestination& d : destinations_) {
+        widest = std::max(widest, metrics.horizontalAdvance(d.label));
+    }
+    railPanel_->setFixedWidth(std::clamp(widest + 4 + 16 + 2, 80, 104));
+}
+
+void AppShell::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The More item's word is the toolkit's: new translations are loaded after a language
+    // change, and arrive as this event.
+    if (event->type() == QEvent::LanguageChange) {
+        if (auto* more = bottomBar_->findChild<QAbstractButton*>(QStringLiteral("barMoreItem"))) {
+            more->setText(moreLabel());
+            more->setAccessibleName(moreLabel());
+        }
+    }
+}
+
 void AppShell::rebuildNavigation() {
     // The rail lists every destination, the bar those outside the More menu and a More item.
     for (QWidget* host : {railPanel_, bottomBar_}) {
@@ -339,6 +394,7 @@ void AppShell::rebuildNavigation() {
         column->addWidget(item);
     }
     column->addStretch();
+    fitRailWidth();
 
     auto* row = new QHBoxLayout(bottomBar_);
     row->setContentsMargins(4, 4, 4, 4);

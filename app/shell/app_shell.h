@@ -36,6 +36,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -43,6 +44,7 @@ private:
     void applyLayout(bool force = false);
     void rebuildNavigation();
     void updateNavigationChecks();
+    void fitRailWidth();
     void showSelectedScreen(bool rebuild);
     int windowWidth() const;
 

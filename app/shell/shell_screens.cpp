@@ -1,5 +1,7 @@
 #include "shell/shell_screens.h"
 
+#include "features/business/presentation/add_business_screen.h"
+#include "features/business/presentation/business_settings_screen.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/categories/presentation/categories_list_screen.h"
 #include "features/categories/presentation/new_category_dialog.h"
@@ -17,6 +19,7 @@
 #include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/settings/presentation/app_settings_screen.h"
+#include "features/settings/presentation/delete_account_screen.h"
 #include "features/settings/presentation/printer_settings_screen.h"
 #include "features/settings/presentation/privacy_policy_screen.h"
 #include "features/settings/presentation/support_feedback_dialog.h"
@@ -105,6 +108,9 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
         return createAppSettingsScreen(c, p);
     };
     to.screens[D::privacyPolicy] = createPrivacyPolicyScreen;
+    to.screens[D::businessSettings] = createBusinessSettingsScreen;
+    to.screens[D::addBusiness] = createAddBusinessScreen;
+    to.screens[D::deleteAccount] = createDeleteAccountScreen;
     ProviderContainer* app = &container;
     to.feedbackDialog = [app](QWidget* from) { showSupportFeedbackDialog(from, *app); };
     to.salesList = [](ProviderContainer& c, std::optional<QString> status, QWidget* p) -> QWidget* {

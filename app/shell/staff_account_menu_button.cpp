@@ -74,6 +74,7 @@ StaffAccountMenuButton::StaffAccountMenuButton(ProviderContainer& container, QWi
     connect(button_, &QToolButton::clicked, this, [this] { openMenu(); });
     authSubscription_ =
         container_.listen(authSessionProvider, [this](const auto*, const auto&) { refresh(); });
+    onLanguageChanged(this, [this] { refresh(); });
     refresh();
 }
 
@@ -88,6 +89,7 @@ void StaffAccountMenuButton::refresh() {
     setVisible(staff.has_value());
     if (menu_ != nullptr) menu_->close();
     button_->setToolTip(textsFor(this).account());
+    button_->setAccessibleName(textsFor(this).account());
     button_->setIcon(appIcon(AppIcon::accountCircle, activeAppTheme().colorScheme.onSurface, 26));
 }
 

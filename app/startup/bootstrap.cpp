@@ -18,6 +18,7 @@
 #include "provider_scope.h"
 #include "startup/sync_service_hooks.h"
 #include "startup_failure_page.h"
+#include "sync_bootstrap.h"
 #include "tallymar_app.h"
 
 namespace {
@@ -65,7 +66,7 @@ void runStartupBody(TallymarHost& host) {
                                      preferencesStoreProvider.overrideWithValue(preferences),
                                      windowManagerProvider.overrideWithValue(
                                          std::static_pointer_cast<WindowManager>(windowManager)),
-                                     appSyncServiceHooks()});
+                                     appSyncServiceHooks(), appAnonymousUsageHeartbeat()});
     scope->setObjectName(QStringLiteral("appProviderScope"));
     host.attachChildContent(scope);
     scope->setChild(new TallymarApp(scope->container()));

@@ -16,6 +16,7 @@
 #include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations_scope.h"
 #include "shell/app_session_gate.h"
+#include "startup/sync_bootstrap.h"
 
 TallymarAppEnvironment TallymarAppEnvironment::desktop() {
     return TallymarAppEnvironment{desktopColorScheme(), std::nullopt, true};
@@ -127,8 +128,7 @@ void TallymarApp::mountAppView(int token) {
     if (token_ == token && appView_ != nullptr) return;
     token_ = token;
     delete appView_.data();
-    // The sync bootstrap will stand above the gate once it exists.
-    appView_ = new AppSessionGate(container_, this);
+    appView_ = new SyncBootstrap(container_, new AppSessionGate(container_), this);
     appView_->setGeometry(rect());
     appView_->show();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <map>
 #include <optional>
@@ -20,6 +22,8 @@ struct ScriptFault {
     // script. A body without a status is answered with 200.
     std::optional<int> status;
     std::optional<QByteArray> body;
+    // Headers of the forced answer with a body.
+    QList<QPair<QByteArray, QByteArray>> headers;
     // Hold the answer back this long (the script runs when it is sent).
     int delayMs = 0;
     Drop drop = Drop::none;

@@ -49,6 +49,7 @@ HttpReply forcedReply(const ScriptFault& fault) {
         HttpReply reply;
         reply.status = status;
         reply.body = *fault.body;
+        reply.headers = fault.headers;
         return reply;
     }
     return HttpReply::error(status, QStringLiteral("injected fault"));

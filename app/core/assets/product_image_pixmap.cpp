@@ -13,14 +13,15 @@ ProductImageSource productImageSource(const std::optional<QString>& stored) {
     if (LocalAssetPaths::isSyncAssetMarker(*normalized)) {
         return {ProductImageSource::Kind::remote, QString()};
     }
+    // Only files inside the asset folders are shown; any other stored path reads as a file
+    // that cannot be opened.
     std::optional<QString> resolved;
     try {
-        resolved = LocalAssetPaths::resolveToAbsolutePath(normalized);
+        resolved = LocalAssetPaths::resolveInsideAssetFolders(normalized);
     } catch (const std::exception&) {
         // No support folder on this platform: nothing to read from.
     }
-    if (!resolved || resolved->isEmpty() || !QDir::isAbsolutePath(*resolved)) return {};
-    return {ProductImageSource::Kind::file, *resolved};
+    return {ProductImageSource::Kind::file, resolved.value_or(QString())};
 }
 
 QPixmap productImagePixmap(const QString& absolutePath) {

@@ -12,7 +12,8 @@ struct ProductImageSource {
 };
 
 // Resolves a stored value: none, a "sync_asset:" marker (the file is still on the server),
-// or the absolute file to read (which may be missing).
+// or the absolute file to read, found inside the asset folders; empty when there is no such
+// file (missing, or outside the asset folders).
 ProductImageSource productImageSource(const std::optional<QString>& stored);
 
 // The picture of a file, cached by path; null when it cannot be read or decoded.

@@ -10,6 +10,8 @@ const QString kLastSentDayKey = QStringLiteral("tallymar_anonymous_usage_last_se
 const QString kDeletionPendingKey = QStringLiteral("tallymar_anonymous_usage_deletion_pending");
 }  // namespace
 
+QFuture<void> AnonymousUsageService::sendHeartbeat(const AppConfig&, bool) { return readyFuture(); }
+
 QFuture<bool> StoredAnonymousUsageService::isEnabled() {
     return runNow(
         [this] { return preferences_->getBool(kAnonymousUsageEnabledKey).value_or(true); });

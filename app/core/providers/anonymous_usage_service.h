@@ -17,6 +17,9 @@ public:
     // The stored opt-in; true when it was never set.
     virtual QFuture<bool> isEnabled() = 0;
     virtual QFuture<void> setEnabled(const AppConfig& config, bool enabled) = 0;
+    // The daily heartbeat (or, while switched off, a pending deletion request); never
+    // fails. Sends nothing by default.
+    virtual QFuture<void> sendHeartbeat(const AppConfig& config, bool force = false);
 };
 
 // The opt-in kept in the preferences store, with the bookkeeping of the switch: switching on

@@ -63,6 +63,15 @@ public:
         connect(reply_, &QNetworkReply::requestSent, this, &Exchange::onConnected);
         connect(reply_, &QNetworkReply::metaDataChanged, this, &Exchange::onHead);
         connect(reply_, &QNetworkReply::finished, this, &Exchange::onFinished);
+        if (request_.maxBodyBytes) {
+            connect(reply_, &QNetworkReply::downloadProgress, this,
+                    [this](qint64 received, qint64 total) {
+                        const qint64 limit = *request_.maxBodyBytes;
+                        if (received > limit || total > limit) {
+                            abortFor(QStringLiteral("Answer larger than %1 bytes").arg(limit));
+                        }
+                    });
+        }
         connectTimer_.start();
         return future;
     }
@@ -103,8 +112,14 @@ private:
         } else if (!answered || (isTransportFailure(reply_->error()) && !refusal)) {
             fail(reply_->errorString());
         } else {
-            promise_.addResult(SyncHttpResponse{status.toInt(), reply_->readAll()});
-            promise_.finish();
+            QByteArray body = reply_->readAll();
+            if (request_.maxBodyBytes && body.size() > *request_.maxBodyBytes) {
+                fail(QStringLiteral("Answer larger than %1 bytes").arg(*request_.maxBodyBytes));
+            } else {
+                promise_.addResult(
+                    SyncHttpResponse{status.toInt(), std::move(body), reply_->rawHeaderPairs()});
+                promise_.finish();
+            }
         }
         reply_->deleteLater();
         reply_ = nullptr;
@@ -155,6 +170,13 @@ QString SyncHttpResponse::text() const {
         throw PlainException(QStringLiteral("FormatException: Invalid UTF-8 in the answer"));
     }
     return decoded;
+}
+
+std::optional<QByteArray> SyncHttpResponse::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    }
+    return std::nullopt;
 }
 
 QFuture<SyncHttpResponse> sendSyncRequest(const SyncHttpRequest& request,

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -27,6 +29,9 @@ struct SyncHttpRequest {
     QByteArray body;
     QByteArray contentType;
     std::optional<QString> syncCode;
+    // The exchange is aborted (a failure) as soon as the answer announces or delivers more
+    // body bytes than this; none: no limit.
+    std::optional<qint64> maxBodyBytes;
 
     static SyncHttpRequest get(QUrl url, std::optional<QString> syncCode = std::nullopt);
     // A UTF-8 JSON body sent as "application/json; charset=utf-8".
@@ -38,10 +43,14 @@ struct SyncHttpRequest {
 struct SyncHttpResponse {
     int status = 0;
     QByteArray body;
+    // The answer's headers as sent, names as the server wrote them.
+    QList<QPair<QByteArray, QByteArray>> headers;
 
     bool isSuccess() const { return status >= 200 && status <= 299; }
     // The body decoded as UTF-8; PlainException for malformed input.
     QString text() const;
+    // The first header of that name, compared without regard to case; none when absent.
+    std::optional<QByteArray> header(const QByteArray& name) const;
 };
 
 inline constexpr char kSyncCodeHeaderName[] = "X-Tallymar-Sync-Code";

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "core/errors/app_exception.h"
+#include "core/utils/local_asset_paths.h"
 
 namespace {
 
@@ -57,13 +58,21 @@ SyncJson SyncPusher::requestBody(const QString& deviceId,
     return body;
 }
 
+// Only a file inside the asset folders may be uploaded: a stored path naming any other file
+// of the device counts as missing.
 QString SyncPusher::resolveLocalAssetPath(const QString& stored) const {
-    if (stored.startsWith(QLatin1String("file://"))) return QUrl(stored).toLocalFile();
-    if (QDir::isAbsolutePath(stored)) return stored;
-    const QString root = context_->options.assetDirectory.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                             : context_->options.assetDirectory;
-    return QDir(root).filePath(stored);
+    const QDir support =
+        context_->options.assetDirectory.isEmpty()
+            ? QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+            : QDir(context_->options.assetDirectory);
+    QDir documents = support;
+    try {
+        documents = LocalAssetPaths::documentsRoot();
+    } catch (const std::exception&) {
+        // No documents folder: the support folder's assets only.
+    }
+    return LocalAssetPaths::resolveInsideAssetFolders(stored, support, documents)
+        .value_or(QString());
 }
 
 SyncTask<std::optional<SyncJson>> SyncPusher::preparePayloadForPush(PendingSyncRow row,

@@ -6,6 +6,7 @@
 #include "core/database/daos/business_dao.h"
 #include "core/database/sync_bookkeeping.h"
 #include "core/errors/app_exception.h"
+#include "core/sync/asset_transfer.h"
 #include "core/sync/sync_endpoint.h"
 
 namespace {
@@ -14,8 +15,10 @@ constexpr int64_t kTombstoneRetentionSeconds = 2592000;  // 30 days
 
 QString timeText(const QDateTime& time) { return time.toString(Qt::ISODateWithMs); }
 
-std::shared_ptr<SyncAssetUploader> uploaderOrDefault(std::shared_ptr<SyncAssetUploader> given) {
-    return given ? std::move(given) : std::make_shared<NoSyncAssetUploader>();
+SyncServiceHooks withDefaultAssetTransfer(SyncServiceHooks hooks,
+                                          const std::shared_ptr<SyncContext>& context) {
+    if (!hooks.assetUploader) hooks.assetUploader = std::make_shared<SyncAssetTransfer>(context);
+    return hooks;
 }
 
 }  // namespace
@@ -30,11 +33,11 @@ std::shared_ptr<SyncService> SyncService::create(std::shared_ptr<AppDatabase> db
 SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions options,
                          SyncServiceHooks hooks)
     : context_(std::make_shared<SyncContext>(SyncContext{std::move(db), std::move(options)})),
-      hooks_(std::move(hooks)),
+      hooks_(withDefaultAssetTransfer(std::move(hooks), context_)),
       requests_(context_),
       policy_(context_, requests_, [this] { clearRetryBackoff(); }),
       identity_(context_, requests_),
-      pusher_(context_, requests_, uploaderOrDefault(hooks_.assetUploader)) {}
+      pusher_(context_, requests_, hooks_.assetUploader) {}
 
 SyncService::~SyncService() = default;
 
@@ -359,6 +362,30 @@ SyncTask<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpo
                       .arg(businessId));
     stop();
     if (hooks_.wipeDevice) co_await awaitFuture(hooks_.wipeDevice());
+}
+
+void SyncService::refreshRealtime() {
+    if (!realtime_) {
+        const std::weak_ptr<SyncService> weak = shared_from_this();
+        SyncRealtimeSockets::Hooks hooks;
+        hooks.stopped = [weak] {
+            const auto service = weak.lock();
+            return !service || service->stopped_;
+        };
+        hooks.deviceId = [weak] {
+            const auto service = weak.lock();
+            return service ? service->identity_.ensureDeviceId() : QString();
+        };
+        hooks.requestSync = [weak] {
+            if (const auto service = weak.lock()) service->requestSync();
+        };
+        realtime_ = std::make_shared<SyncRealtimeSockets>(context_, std::move(hooks));
+    }
+    realtime_->refresh();
+}
+
+void SyncService::closeRealtime() {
+    if (realtime_) realtime_->disposeAll();
 }
 
 void SyncService::notifyTablesUpdated(const QStringList& tables) {

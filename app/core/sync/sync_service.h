@@ -13,6 +13,7 @@
 #include "core/sync/sync_policy.h"
 #include "core/sync/sync_pusher.h"
 #include "core/sync/sync_requests.h"
+#include "core/sync/sync_socket.h"
 
 // What the engine needs of the app around it, filled by syncServiceProvider.
 struct SyncServiceHooks {
@@ -20,7 +21,7 @@ struct SyncServiceHooks {
     std::function<std::optional<QString>()> signedInBusinessId;
     // The device wipe after the pairing code was regenerated on another device.
     std::function<QFuture<void>()> wipeDevice;
-    // Uploads the images of pushed rows; none given: NoSyncAssetUploader.
+    // Moves the images of pushed and pulled rows; none given: SyncAssetTransfer.
     std::shared_ptr<SyncAssetUploader> assetUploader;
 };
 
@@ -57,6 +58,9 @@ public:
     // Tells the watched queries of the synchronised tables among these that they changed.
     void notifyTablesUpdated(const QStringList& tables);
 
+    // Uploads, downloads and marker repair of images and logos, for the pull and the import.
+    SyncAssetUploader& assetTransfer() const { return *hooks_.assetUploader; }
+
     bool isRunning() const { return running_; }
     int64_t consecutiveFailures() const { return consecutiveFailures_; }
     std::optional<QDateTime> nextRetryAt() const { return nextRetryAt_; }
@@ -78,8 +82,8 @@ protected:
     virtual SyncTask<bool> pullBusiness(BusinessesData business, QString deviceId,
                                         bool isStartupRun, QString baseUrl, QString syncCode);
     // Opens and closes the realtime sockets of the enabled businesses.
-    virtual void refreshRealtime() {}
-    virtual void closeRealtime() {}
+    virtual void refreshRealtime();
+    virtual void closeRealtime();
 
 private:
     enum class PassOutcome { skipped, clean, failed };
@@ -112,6 +116,8 @@ private:
     std::unique_ptr<QTimer> periodicTimer_;
     std::unique_ptr<QTimer> pendingLocalChangeTimer_;
     std::optional<StreamSubscription> tableUpdatesSubscription_;
+    // Made at the first start, when the engine's owner is known.
+    std::shared_ptr<SyncRealtimeSockets> realtime_;
     int64_t consecutiveFailures_ = 0;
     std::optional<QDateTime> nextRetryAt_;
     std::optional<QDateTime> nextPolicyProbeAt_;

@@ -19,6 +19,13 @@ struct SyncIntervals {
     int allOffPolicyProbeSeconds = 180;
     int backoffMinSeconds = 2;
     int backoffMaxSeconds = 120;
+    // Realtime sockets: a notice asks for a pass this long after it arrived; a socket must
+    // open within the connect limit and is pinged at the ping interval; reconnections wait
+    // 2, 2, 4, 8, 16, then 32 of the reconnect unit.
+    int realtimeSyncDelayMs = 250;
+    int realtimeConnectTimeoutMs = 12000;
+    int realtimePingMs = 25000;
+    int realtimeReconnectUnitMs = 1000;
 };
 
 // Everything the engine takes from its surroundings. The shipped app uses the defaults;

@@ -11,8 +11,8 @@ const Provider<SyncServiceOptions> syncServiceOptionsProvider(
         return options;
     });
 
-const Provider<SyncServiceHooks> syncServiceHooksProvider(QStringLiteral("syncServiceHooksProvider"),
-                                                          [](Ref&) { return SyncServiceHooks{}; });
+const Provider<SyncServiceHooks> syncServiceHooksProvider(
+    QStringLiteral("syncServiceHooksProvider"), [](Ref&) { return SyncServiceHooks{}; });
 
 const Provider<std::shared_ptr<SyncEngine>> syncServiceProvider(
     QStringLiteral("syncServiceProvider"), [](Ref& ref) -> std::shared_ptr<SyncEngine> {

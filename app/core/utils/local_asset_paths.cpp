@@ -83,6 +83,48 @@ std::optional<QString> LocalAssetPaths::resolveToAbsolutePath(const std::optiona
     return QDir::cleanPath(documents.absoluteFilePath(*normalized));
 }
 
+std::optional<QString> LocalAssetPaths::resolveInsideAssetFolders(
+    const std::optional<QString>& value) {
+    const std::optional<QString> normalized = normalizeStoredPath(value);
+    if (!normalized || isSyncAssetMarker(*normalized)) return std::nullopt;
+    return resolveInsideAssetFolders(normalized, supportRoot(), documentsRoot());
+}
+
+std::optional<QString> LocalAssetPaths::resolveInsideAssetFolders(
+    const std::optional<QString>& value, const QDir& support, const QDir& documents) {
+    const std::optional<QString> normalized = normalizeStoredPath(value);
+    if (!normalized || isSyncAssetMarker(*normalized)) return std::nullopt;
+    QList<QDir> roots;
+    for (const QDir& base : {support, documents}) {
+        for (const char* folder : {kProductImagesFolder, kBusinessLogosFolder}) {
+            roots << QDir(base.absoluteFilePath(QString::fromLatin1(folder)));
+        }
+    }
+    QStringList candidates;
+    if (QDir::isAbsolutePath(*normalized)) {
+        candidates << *normalized;
+    } else {
+        candidates << support.absoluteFilePath(*normalized)
+                   << documents.absoluteFilePath(*normalized);
+    }
+    for (const QString& candidate : candidates) {
+        if (isInsideAssetFolders(candidate, roots)) return QFileInfo(candidate).canonicalFilePath();
+    }
+    return std::nullopt;
+}
+
+bool LocalAssetPaths::isInsideAssetFolders(const QString& path, const QList<QDir>& roots) {
+    const QFileInfo info(path);
+    if (!info.isFile()) return false;
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty()) return false;
+    for (const QDir& root : roots) {
+        const QString realRoot = QFileInfo(root.absolutePath()).canonicalFilePath();
+        if (!realRoot.isEmpty() && real.startsWith(realRoot + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
 QDir LocalAssetPaths::ensureFolder(const QDir& support, const char* folder) {
     const QString path = support.absoluteFilePath(QString::fromLatin1(folder));
     if (!QDir().mkpath(path)) {

@@ -31,6 +31,18 @@ public:
     static std::optional<QString> resolveToAbsolutePath(const std::optional<QString>& value,
                                                         const QDir& support, const QDir& documents);
 
+    // The existing file a stored value names, for reading or uploading, only when its
+    // canonical path (links followed) lies inside business_logos or product_images below the
+    // support folder or, for older data, the documents folder; none for anything else, for a
+    // marker and for a missing file. Keeps a stored or received value from reaching any
+    // other file of the device.
+    static std::optional<QString> resolveInsideAssetFolders(const std::optional<QString>& value);
+    static std::optional<QString> resolveInsideAssetFolders(const std::optional<QString>& value,
+                                                            const QDir& support,
+                                                            const QDir& documents);
+    // Whether the existing file's canonical path lies inside one of the folders.
+    static bool isInsideAssetFolders(const QString& path, const QList<QDir>& roots);
+
     // The folder, made with its parents when missing; StateError when it cannot be made.
     static QDir ensureBusinessLogosDir();
     static QDir ensureProductImagesDir();

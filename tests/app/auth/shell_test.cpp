@@ -314,3 +314,28 @@ TEST_F(ShellTest, TheProductsDestinationsRestockOpensTheStockAdjustmentScreen) {
     }));
     EXPECT_EQ(qobject_cast<PlaceholderPage*>(page), nullptr);
 }
+
+// In every language the rail's labels, the selected one in bold, fit their items: a long one
+// takes a second line instead of losing its end.
+TEST_F(ShellTest, TheRailsLabelsFitInEveryLanguageEvenWhenSelected) {
+    for (const char* code : {"ar", "de", "en", "es", "fr", "pt"}) {
+        SCOPED_TRACE(code);
+        const auto texts = lookupAppLocalizations(QLocale(QLatin1String(code)));
+        auto* shell = mount(new AppShell(
+            RoleBasedShellTestAccess::destinationsFor(StaffRole::admin, *texts, container())));
+        QFont bold = activeAppTheme().textTheme.labelMedium.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        for (QAbstractButton* item : visible<QAbstractButton>(QStringLiteral("railDestination"))) {
+            shell->selectIndex(item->property("destinationIndex").toInt());
+            QCoreApplication::processEvents();
+            const QRect room(0, 0, item->width() - 4, 1000);
+            const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, item->text());
+            EXPECT_LE(needed.width(), room.width()) << item->text().toStdString();
+            EXPECT_LE(needed.height(), 2 * metrics.lineSpacing()) << item->text().toStdString();
+            // The label starts under the 38 px indicator and must end inside the item.
+            EXPECT_LE(38 + 4 + needed.height(), item->height()) << item->text().toStdString();
+        }
+        delete shell;
+    }
+}

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +15,8 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations_scope.h"
 #include "register_fixture.h"
+#include "shared/app_switch.h"
+#include "shared/layout_start_text.h"
 #include "support/ui/widget_pixels.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST_F(CheckoutDialogTest, EditingASplitKeepsTheFocusTheControlsAndTheScrollPosi
 TEST_F(CheckoutDialogTest, OneMethodCannotSplitAndCreditNeedsTheSwitchAndANamedCustomer) {
     addBusiness();
     open(1000, {"Mobile"});
-    auto* split = dialog->findChild<QCheckBox*>(QStringLiteral("splitToggleSwitch"));
+    auto* split = dialog->findChild<AppSwitch*>(QStringLiteral("splitToggleSwitch"));
     EXPECT_FALSE(split->isEnabled());
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("splitToggleHint"))->text(),
               "Add at least two payment methods in settings");
@@ -356,4 +357,43 @@ TEST_F(CheckoutDialogTest, SpeaksTheAppsLanguageThroughout) {
          dialog->findChild<QWidget*>(QStringLiteral("customerRow"))->findChildren<QLabel*>())
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Kunde"))) << texts.join('|').toStdString();
+}
+
+// The dialog sits centred over the window, 40 px from its sides and 24 px from its top and
+// bottom at least, at most 480 wide.
+TEST(CheckoutPlacement, CentredWithinTheWindowsMargins) {
+    struct Case {
+        QRect window, expected;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 1280, 720), QRect(400, 40, 480, 640)},
+        {QRect(100, 50, 700, 900), QRect(210, 180, 480, 640)},
+        {QRect(0, 0, 700, 600), QRect(110, 24, 480, 552)},
+        {QRect(0, 0, 500, 400), QRect(40, 24, 420, 352)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckoutPaymentDialog::placementIn(c.window), c.expected)
+            << c.window.width() << "x" << c.window.height();
+    }
+}
+
+// A name longer than its line ends in an ellipsis; the line total beside it stays whole.
+TEST_F(CartPanelTest, ALongLineNameEndsInAnEllipsisAndTheTotalStaysWhole) {
+    addBusiness();
+    const QString name =
+        QStringLiteral("Extra large oat milk caramel macchiato with whipped cream");
+    addProduct({.name = name, .priceMinor = 123456});
+    mount(800, 720);
+    tapCard(name);
+    QCoreApplication::processEvents();
+    auto* label = static_cast<ElidedLabel*>(named<QLabel>(panel(), "cartLineName"));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), name);
+    EXPECT_TRUE(label->shownText().endsWith(QStringLiteral("…")))
+        << label->shownText().toStdString();
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->shownText()),
+              label->contentsRect().width());
+    QLabel* total = named<QLabel>(panel(), "cartLineTotal");
+    EXPECT_EQ(total->text(), "$1,234.56");
+    EXPECT_GE(total->width(), QFontMetrics(total->font()).horizontalAdvance(total->text()));
 }

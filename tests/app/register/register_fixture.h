@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "core/database/app_database.h"
@@ -27,8 +28,10 @@
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/register/product_grid.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/app_snack_overlay.h"
 #include "shared/barcode_feedback_sounds.h"
+#include "shared/ui_motion.h"
 #include "support/future_waits.h"
 #include "support/print_qstring.h"
 #include "support/temp_dir.h"
@@ -63,6 +66,8 @@ struct ProductSetup {
 class RegisterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Transitions end at once, so no test waits for an animation.
+        setMotionEnabled(false);
         qputenv("HOME", dir.path().toUtf8());
         store = std::make_shared<PreferencesStore>(dir.file(QStringLiteral("preferences.json")));
         const QString file = dir.file(QStringLiteral("tallymar.db.sqlite"));
@@ -82,6 +87,8 @@ protected:
             if (qobject_cast<QDialog*>(w)) w->close();
         }
         screen.reset();
+        window.reset();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         container.reset();
         // Work still queued may hold the database; it must be let go on this thread, since a
         // database destroyed on its own worker thread cannot stop that thread.
@@ -167,6 +174,35 @@ protected:
         return screen.get();
     }
 
+    // The register inside a window that holds the app's language, as under the root view; an
+    // unplaced register (`place` false) is built first and put into the window afterwards.
+    PosScreen* mountInWindow(const QLocale& language, int width = 1280, int height = 720,
+                             bool place = true) {
+        window = std::make_unique<QWidget>();
+        scope = new AppLocalizationsScope({language}, window.get());
+        QGuiApplication::setLayoutDirection(scope->locale().textDirection());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = std::make_unique<PosScreen>(*container, place ? window.get() : nullptr,
+                                             std::make_unique<BarcodeFeedbackSounds>(nullptr));
+        if (!place) screen->setParent(window.get());
+        layout->addWidget(screen.get());
+        window->resize(width, height);
+        window->show();
+        EXPECT_TRUE(pumpUntil([this] {
+            const auto current = container->read(effectiveBusinessProvider);
+            return current && current->id == business &&
+                   container->read(productsForBusinessProvider(business)).hasValue();
+        }));
+        return screen.get();
+    }
+    // What the root view does on a new language preference: the texts, then the direction.
+    void switchLanguage(const QLocale& language) {
+        scope->setAppLocale(language);
+        QGuiApplication::setLayoutDirection(scope->locale().textDirection());
+        QCoreApplication::processEvents();
+    }
+
     CartState cart() { return container->read(posCartProvider); }
 
     // Types like a barcode reader: one character per event-loop turn.
@@ -204,6 +240,8 @@ protected:
     std::shared_ptr<PreferencesStore> store;
     std::shared_ptr<AppDatabase> db;
     std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<QWidget> window;
+    AppLocalizationsScope* scope = nullptr;
     std::unique_ptr<PosScreen> screen;
     QString business;
 };

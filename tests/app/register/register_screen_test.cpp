@@ -5,8 +5,11 @@
 #include "features/sales/presentation/register/barcode_scan_screen.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/cart_sheet.h"
+#include "features/sales/presentation/register/register_ui.h"
 #include "register_fixture.h"
+#include "shared/circular_progress_indicator.h"
 #include "shared/on_screen_keyboard.h"
+#include "support/ui/widget_pixels.h"
 
 namespace {
 
@@ -14,8 +17,8 @@ class RegisterScreenTest : public RegisterFixture {
 protected:
     void chooseChip(const QString& label) {
         EXPECT_TRUE(pumpUntil([&] { return chipLabels().contains(label); }));
-        for (QPushButton* chip :
-             screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
+        for (QAbstractButton* chip :
+             screen->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("posChip"))) {
             if (chip->text() == label && chip->isVisible()) {
                 QTest::mouseClick(chip, Qt::LeftButton);
                 return;
@@ -25,8 +28,8 @@ protected:
     }
     QStringList chipLabels() const {
         QStringList labels;
-        for (QPushButton* chip :
-             screen->chipRow()->findChildren<QPushButton*>(QStringLiteral("posChip"))) {
+        for (QAbstractButton* chip :
+             screen->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("posChip"))) {
             if (!chip->isHidden()) labels << chip->text();
         }
         return labels;
@@ -261,4 +264,58 @@ TEST_F(RegisterScreenTest, NoBusinessShowsOnlyTheNotice) {
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(screen->floatingCartButton()->isVisible());
+}
+
+// A barcode reader types into whatever has the focus: a tap on a card or a chip leaves it in
+// the search field.
+TEST_F(RegisterScreenTest, TapsOnCardsAndChipsLeaveTheFocusInTheSearchField) {
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("Drinks"));
+    addProduct({.name = "Cola", .categoryId = drinks});
+    mount();
+    screen->sideCartPanel()->checkoutButton()->setFocus();
+    tapCard(QStringLiteral("Cola"));
+    EXPECT_TRUE(screen->searchField()->hasFocus()) << "after a card";
+    screen->keyboardToggle()->setFocus();
+    chooseChip(QStringLiteral("Drinks"));
+    EXPECT_TRUE(screen->searchField()->hasFocus()) << "after a chip";
+    // The chosen chip is filled in the primary colour, the others are not.
+    for (QAbstractButton* chip :
+         screen->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("posChip"))) {
+        const QColor inside = pixelAt(chip, QPoint(chip->width() - 6, chip->height() / 2));
+        EXPECT_EQ(inside == registerPalette().primary, chip->text() == "Drinks")
+            << chip->text().toStdString() << " " << hex(inside).toStdString();
+    }
+}
+
+namespace {
+// Counts the Show events of one widget.
+class ShowCounter : public QObject {
+public:
+    using QObject::QObject;
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shown;
+        return false;
+    }
+};
+}  // namespace
+
+TEST_F(RegisterScreenTest, ASpinnerShowsWhileTheProductsLoad) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    screen = std::make_unique<PosScreen>(*container, nullptr,
+                                         std::make_unique<BarcodeFeedbackSounds>(nullptr));
+    auto* spinner = screen->findChild<CircularProgressIndicator*>(QStringLiteral("posLoading"));
+    ASSERT_TRUE(spinner);
+    ShowCounter counter;
+    spinner->installEventFilter(&counter);
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_TRUE(pumpUntil([&] { return gridNames() == QStringList({"Tea"}); }));
+    EXPECT_GE(counter.shown, 1) << "shown between the business and its products";
+    EXPECT_FALSE(spinner->isVisible());
+    spinner->removeEventFilter(&counter);
 }

@@ -1,5 +1,6 @@
-#include <QCheckBox>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "core/diagnostics/crash_logger.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
@@ -8,6 +9,7 @@
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "register_fixture.h"
+#include "shared/app_switch.h"
 #include "support/ui/receipt_sheet_rows.h"
 
 namespace {
@@ -75,7 +77,7 @@ TEST_F(SaleRoadTest, RingsUpAScannedAndATappedProductPaidSplitBetweenCashAndCard
     EXPECT_DOUBLE_EQ(dialog->total(), 4.25);
     EXPECT_EQ(dialog->selectedMethod(), "Cash")
         << "the first method: only exactly \"cash\" is preferred";
-    QTest::mouseClick(child<QCheckBox>(dialog, "splitToggleSwitch"), Qt::LeftButton);
+    QTest::mouseClick(child<AppSwitch>(dialog, "splitToggleSwitch"), Qt::LeftButton);
     ASSERT_TRUE(dialog->isSplitEnabled());
     EXPECT_EQ(dialog->splits()[0], (CartPaymentSplit{"Cash", 2.13}));
     EXPECT_EQ(dialog->splits()[1], (CartPaymentSplit{"Card", 2.12}));
@@ -125,7 +127,7 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(pumpUntil(
         [&] { return container->read(customersForBusinessProvider(business)).hasValue(); }));
-    QTest::mouseClick(child<QCheckBox>(dialog, "creditToggleSwitch"), Qt::LeftButton);
+    QTest::mouseClick(child<AppSwitch>(dialog, "creditToggleSwitch"), Qt::LeftButton);
     CustomerPickerSheet* picker = child<CustomerPickerSheet>(dialog->window(), "customerPicker");
     ASSERT_TRUE(picker);
     EXPECT_FALSE(dialog->isCreditSale()) << "not before a named customer is picked";
@@ -276,4 +278,56 @@ TEST_F(SaleRoadTest, ADatabaseFailureShowsASentenceAndTheFullErrorGoesToTheLog) 
     EXPECT_TRUE(logged.contains(QStringLiteral("INSERT INTO")));
     CrashLogger::resetForTesting();
     qunsetenv("TALLYMAR_LOG_DIR");
+}
+
+// A tap beside a dialog closes the topmost one with no result; the register is left as it
+// was and the next scan goes into its search field.
+TEST_F(SaleRoadTest, ATapBesideTheDialogsClosesThemOneAtATimeWithNoResult) {
+    addBusiness();
+    addPaymentMethods({"Cash", "Card"});
+    addProduct({.name = "Cola", .priceMinor = 250});
+    mount(1280, 720);
+    tapCard(QStringLiteral("Cola"));
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->geometry().size(), QSize(480, 640));
+    EXPECT_EQ(dialog->geometry().center(), screen->geometry().center())
+        << "centred, not at the top";
+    dialog->setSplitEnabled(true);
+    QTest::mouseClick(child<QPushButton>(dialog, "splitAmount"), Qt::LeftButton);
+    AmountInputDialog* amount = child<AmountInputDialog>(dialog, "amountInputDialog");
+    ASSERT_TRUE(amount);
+    QPointer<AmountInputDialog> amountGuard(amount);
+
+    QWidget* cover = screen->findChild<QWidget*>(QStringLiteral("dialogOutsideCover"));
+    ASSERT_TRUE(cover);
+    // A barcode reader typing now does not reach the search field.
+    EXPECT_NE(QApplication::focusWidget(), screen->searchField());
+
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(pumpUntil([&] { return amountGuard.isNull() || !amountGuard->isVisible(); }));
+    EXPECT_TRUE(dialog->isVisible()) << "only the amount dialog on top closes";
+    EXPECT_DOUBLE_EQ(dialog->splits()[0].amount, 1.25) << "no amount taken";
+
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
+    EXPECT_FALSE(screen->findChild<CheckoutPaymentDialog*>());
+    EXPECT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+    EXPECT_TRUE(pumpUntil([&] { return screen->searchField()->hasFocus(); }));
+}
+
+TEST_F(SaleRoadTest, AfterTheReceiptSheetClosesTheSearchFieldHasTheFocus) {
+    addBusiness();
+    addProduct({.name = "Cola", .priceMinor = 250});
+    mount(1280, 720);
+    tapCard(QStringLiteral("Cola"));
+    CheckoutPaymentDialog* dialog = pressCheckout();
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
+    SaleReceiptSheet* receipt = waitForReceipt();
+    ASSERT_TRUE(receipt);
+    receipt->close();
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
+    EXPECT_TRUE(pumpUntil([&] { return screen->searchField()->hasFocus(); }));
 }

@@ -7,6 +7,7 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "features/sales/presentation/register/cart_sheet.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
+#include "features/sales/presentation/register/customer_selection.h"
 #include "register_fixture.h"
 
 namespace {
@@ -79,6 +80,13 @@ TEST_F(RegisterScreenshots, RegisterAndCheckout) {
     fillCart();
     save(screen.get(), QStringLiteral("register_1280x720.png"));
 
+    // The breakpoints between the two sizes the register is laid out for.
+    for (const QSize size : {QSize(800, 720), QSize(1100, 720), QSize(799, 720)}) {
+        screen->resize(size);
+        QCoreApplication::processEvents();
+        save(screen.get(),
+             QStringLiteral("register_%1x%2.png").arg(size.width()).arg(size.height()));
+    }
     screen->resize(700, 900);
     QCoreApplication::processEvents();
     save(screen.get(), QStringLiteral("register_700x900.png"));
@@ -101,4 +109,48 @@ TEST_F(RegisterScreenshots, RegisterAndCheckout) {
     creditDialog->setPaidAmount(10);
     save(creditDialog, QStringLiteral("checkout_credit.png"));
     creditDialog->close();
+}
+
+// The same register in an Arabic window: names, prices and amounts start at the right.
+TEST_F(RegisterScreenshots, RegisterInArabic) {
+    mountInWindow(QLocale(QStringLiteral("ar")), 1280, 720);
+    fillCart();
+    save(window.get(), QStringLiteral("register_ar_1280x720.png"));
+    window->resize(700, 900);
+    QCoreApplication::processEvents();
+    save(window.get(), QStringLiteral("register_ar_700x900.png"));
+    window->resize(1280, 720);
+    QCoreApplication::processEvents();
+    const BusinessEntity b = *container->read(effectiveBusinessProvider);
+    auto* split = new CheckoutPaymentDialog(*container, b, {"Cash", "Card", "Mobile money"}, cart(),
+                                            window.get());
+    split->setAttribute(Qt::WA_DeleteOnClose);
+    split->show();
+    split->setSplitEnabled(true);
+    split->addSplitLine();
+    save(split, QStringLiteral("checkout_ar_split.png"));
+    split->close();
+}
+
+// The longer German words: the split editor with three lines, the method tiles and the
+// customer picker's quick add at 700 px.
+TEST_F(RegisterScreenshots, CheckoutInGerman) {
+    mountInWindow(QLocale(QStringLiteral("de")), 700, 900);
+    fillCart();
+    const BusinessEntity b = *container->read(effectiveBusinessProvider);
+    auto* dialog = new CheckoutPaymentDialog(*container, b, {"Cash", "Card", "Mobile money"},
+                                             cart(), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    save(dialog, QStringLiteral("checkout_de_methods.png"));
+    dialog->setSplitEnabled(true);
+    dialog->addSplitLine();
+    save(dialog, QStringLiteral("checkout_de_split.png"));
+    dialog->close();
+    auto* picker = new CustomerPickerSheet({}, std::nullopt, business, nullptr, window.get());
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->show();
+    picker->setQuickAddMode(true);
+    save(picker, QStringLiteral("customer_picker_de_quick_add.png"));
+    picker->close();
 }

@@ -127,9 +127,8 @@ TEST_F(SalesList, RefreshAsksForASyncPassBeforeItReloads) {
     auto prefs = store;
     container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         databaseProvider.overrideWith([db2](Ref&) { return db2; }),
-        authSessionProvider.overrideWith([prefs] {
-            return std::make_unique<AuthSessionNotifier>(nullptr, prefs);
-        }),
+        authSessionProvider.overrideWith(
+            [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
         syncPassRequesterProvider.overrideWith(
             [pass](Ref&) { return std::shared_ptr<SyncPassRequester>(pass); }),
     });

@@ -6,9 +6,9 @@
 #include <QStandardPaths>
 
 #include "core/providers/preferences_providers.h"
-#include "features/settings/data/device_wipe_preferences.h"
 #include "desktop/system_color_scheme.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/settings/data/device_wipe_preferences.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
 #include "settings_fixture.h"

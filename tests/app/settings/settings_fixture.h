@@ -27,10 +27,10 @@ public:
     bool fail = false;
 };
 
-// The sync engine of the test: counts its stops, and fails one on request.
+// The sync engine of the test: counts its starts and stops, and fails a stop on request.
 class FakeSyncEngine : public SyncEngine {
 public:
-    void start() override {}
+    void start() override { ++starts; }
     void stop() override {
         ++stops;
         if (fail) throw PlainException(QStringLiteral("engine stuck"));
@@ -46,6 +46,7 @@ public:
     }
     bool busy() const override { return false; }
     QString expectedAppType() const override { return QString(); }
+    int starts = 0;
     int stops = 0;
     bool fail = false;
 };
@@ -93,9 +94,8 @@ protected:
                 ref.onDispose([current] { current->close(); });
                 return current;
             }),
-            authSessionProvider.overrideWith([prefs] {
-                return std::make_unique<AuthSessionNotifier>(nullptr, prefs);
-            }),
+            authSessionProvider.overrideWith(
+                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
             windowManagerProvider.overrideWith(
                 [this](Ref&) -> std::shared_ptr<WindowManager> { return windowManager; }),
             syncServiceProvider.overrideWith(

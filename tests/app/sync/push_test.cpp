@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 
 #include "core/sync/sync_push_records.h"
@@ -234,19 +235,27 @@ TEST_F(PushTest, SevenHundredRowsGoOutInFourBatchesAndTheRestInTheNextPass) {
 
 TEST_F(PushTest, AMissingImageIsLeftOutAndAnImageThatCannotBeUploadedWaits) {
     seedTreeAndPush();
-    QFile file(t.dir.file("here.jpg"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("jpeg");
-    file.close();
+    ASSERT_TRUE(QDir(t.dir.path()).mkpath("product_images"));
+    // A file outside the asset folders is never uploaded: it counts as missing.
+    for (const char* name : {"product_images/here.jpg", "outside.jpg"}) {
+        QFile file(t.dir.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("jpeg");
+    }
     addProduct("gone", kBusiness, QStringLiteral("product_images/gone.jpg"));
-    addProduct("here", kBusiness, QStringLiteral("here.jpg"));
+    addProduct("outside", kBusiness, QStringLiteral("outside.jpg"));
+    addProduct("here", kBusiness, QStringLiteral("product_images/here.jpg"));
+    server.faults().set("upload_asset.php", {.status = 500});
 
     runPass();
 
-    const Json* gone = serverRow("products", "gone");
-    ASSERT_NE(gone, nullptr);
-    EXPECT_FALSE(gone->contains("image"));
-    EXPECT_EQ(status("products", "gone"), "synced");
+    for (const char* id : {"gone", "outside"}) {
+        const Json* row = serverRow("products", id);
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_FALSE(row->contains("image")) << id;
+        EXPECT_EQ(status("products", id), "synced") << id;
+    }
+    EXPECT_EQ(requests("upload_asset.php"), 1);
     EXPECT_EQ(serverRow("products", "here"), nullptr);
     EXPECT_EQ(status("products", "here"), "pending");
     EXPECT_TRUE(logged("Asset upload skipped for products/here image."));

@@ -46,7 +46,11 @@ protected:
         clock->set(QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
     }
     void TearDown() override {
-        if (engine) engine->stop();
+        if (engine) {
+            engine->stop();
+            // A pass asked for by a socket may still run; it must not outlive the test.
+            waitUntil([&] { return !engine->isRunning(); }, 5000);
+        }
         // Lets the last answers and watcher deliveries land before the server goes.
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }

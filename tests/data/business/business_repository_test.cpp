@@ -207,3 +207,48 @@ TEST(BusinessDao, RefusesAnUpdateWithoutIdAndWatchesEveryWrite) {
     EXPECT_EQ(names, (std::vector<QString>{"Corner Shop", "Two"})) << "storage order";
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM businesses WHERE name = 'X'"), 0);
 }
+
+TEST(BusinessRepository, FurtherBusinessIsOneTransaction) {
+    // A refusal at any step of the setup leaves nothing of the new business behind.
+    for (const char* table : {"payment_methods", "categories", "customers", "staff_users"}) {
+        BusinessFixture f;
+        addBusiness(f, "a", 100);
+        addStaff(f, "a", "Ann", "admin", "2468", 100);
+        f.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.business_id "
+                              "<> 'a' BEGIN SELECT RAISE(ABORT, 'refused here'); END")
+                   .arg(QLatin1String(table)));
+        EXPECT_TRUE(failureOf(f.repo.create(formEntity("New Shop"))).contains("refused here"))
+            << table;
+        EXPECT_EQ(f.count("SELECT COUNT(*) FROM businesses"), 1) << table;
+        EXPECT_EQ(f.count("SELECT (SELECT COUNT(*) FROM payment_methods) + (SELECT COUNT(*) FROM "
+                          "categories) + (SELECT COUNT(*) FROM customers) + (SELECT COUNT(*) "
+                          "FROM staff_users WHERE business_id <> 'a')"),
+                  0)
+            << table;
+    }
+}
+
+TEST(BusinessRepository, ListsTheBusinessesWithRowsNotYetSynced) {
+    BusinessFixture f;
+    for (const char* id : {"a", "b", "c", "d", "e"}) addBusiness(f, id, 100);
+    f.exec("UPDATE businesses SET sync_status = 'synced'");
+    // b: a failed category; c: a deletion still to send; d: everything synced; e: a sale
+    // line, which belongs to its business through its sale.
+    f.exec(
+        "INSERT INTO categories (id, business_id, name, created_at, sync_status) VALUES "
+        "('cat-b', 'b', 'Tea', 100, 'failed'), ('cat-d', 'd', 'Tea', 100, 'synced')");
+    f.exec(
+        "INSERT INTO sync_tombstones (id, business_id, target_table, target_row_id, "
+        "deleted_at) VALUES ('t1', 'c', 'products', 'p1', 1)");
+    f.exec(
+        "INSERT INTO sales (id, business_id, total_amount, final_amount, payment_method, "
+        "created_at, device_id, device_code, device_sequence, sale_number, sync_status) VALUES "
+        "('s-e', 'e', 1, 1, 'Cash', 100, 'dev', 'T1', 1, 'TM-T1-00001', 'synced')");
+    f.exec(
+        "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, "
+        "sync_status) VALUES ('si-e', 's-e', 'gone', 1, 1, 1, 'pending')");
+    f.exec("UPDATE businesses SET sync_status = 'pending' WHERE id = 'a'");
+    QStringList ids;
+    for (const BusinessEntity& b : await(f.repo.listWithUnsyncedRows())) ids << b.id;
+    EXPECT_EQ(ids, (QStringList{"a", "b", "c", "e"}));
+}

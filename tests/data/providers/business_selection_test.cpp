@@ -26,6 +26,7 @@ struct FailingBusinesses : BusinessRepository {
         return {};
     }
     QFuture<void> update(BusinessEntity) override { return {}; }
+    QFuture<std::vector<BusinessEntity>> listWithUnsyncedRows() override { return {}; }
 };
 
 void select(ProviderFixture& f, EffectiveId id) {

@@ -16,12 +16,12 @@
 #include "features/payments/providers/payment_methods_stream_provider.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/products/providers/products_stream_provider.h"
-#include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "features/sales/providers/sales_stream_provider.h"
 #include "features/staff/data/repositories/staff_repository_impl.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
+#include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "provider_test_support.h"
 
 using namespace provider_test;

@@ -13,6 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/catalogue_icons.h"
 #include "shared/category_icon.h"
+#include "shared/product_image_tile.h"
 #include "shared/ui_support.h"
 
 ProductListModel::ProductListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -173,19 +174,8 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     QPainterPath clip;
     clip.addRoundedRect(g.image, 12, 12);
     painter->fillPath(clip, c.surfaceContainer);
-    const ProductImageSource source = productImageSource(product.image);
-    const QPixmap picture = source.kind == ProductImageSource::Kind::file
-                                ? productImagePixmap(source.absolutePath)
-                                : QPixmap();
-    if (!picture.isNull()) {
-        painter->save();
-        painter->setClipPath(clip);
-        drawPixmapCovering(*painter, g.image, picture);
-        painter->restore();
-    } else {
-        const QRectF icon(g.image.center().x() - 20, g.image.center().y() - 20, 40, 40);
-        paintAppIcon(*painter, icon, categoryAppIcon(iconKey), withOpacity(c.primary, 0.75));
-    }
+    paintProductImageTile(*painter, g.image, product.image, categoryAppIcon(iconKey),
+                          withOpacity(c.primary, 0.75));
     if (!available) painter->fillPath(clip, withOpacity(c.surface, 0.55));
 
     // Name and the menu button.

@@ -7,10 +7,10 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/providers/user_data_generation_provider.h"
 #include "core/utils/local_asset_paths.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
-#include "core/providers/user_data_generation_provider.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/database/daos/payment_method_dao.h"
 #include "core/database/daos/staff_dao.h"
 #include "core/database/startup_seed.h"
+#include "core/database/sync_bookkeeping.h"
 #include "core/errors/app_exception.h"
 #include "core/state/stream_transform.h"
 #include "core/utils/id_generator.h"
@@ -91,8 +92,9 @@ QFuture<std::vector<BusinessEntity>> BusinessRepositoryImpl::listAll() {
 
 QFuture<QString> BusinessRepositoryImpl::create(BusinessEntity business) {
     const AppConfig config = config_;
-    // Step by step, no transaction: a failure keeps what was written before it.
-    return db_->run([business, config](DbSession& s) {
+    // One transaction, so that a failure part-way leaves no business without its payment
+    // methods, category, walk-in customer or administrator.
+    return db_->transaction([business, config](DbSession& s) {
         const QString id = BusinessDao::insertBusiness(s, insertChangeSet(business));
         writeStartingData(s, id);
         if (BusinessDao::all(s).size() > 1) {
@@ -144,5 +146,38 @@ QFuture<void> BusinessRepositoryImpl::update(BusinessEntity e) {
         f.createdAt = e.createdAt;
         f.syncStatus = QStringLiteral("pending");
         BusinessDao::updateBusiness(s, BusinessesCompanion(f));
+    });
+}
+
+QFuture<std::vector<BusinessEntity>> BusinessRepositoryImpl::listWithUnsyncedRows() {
+    return db_->run([](DbSession& s) {
+        // The table names come from the schema's own list, never from input. Sale lines and
+        // payment splits belong to their business through their sale.
+        QStringList owners;
+        for (const QString& table : SyncBookkeeping::markableTables()) {
+            const bool ownKey =
+                s.selectInt(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE "
+                                           "name = 'business_id'"),
+                            {table}) > 0;
+            if (table == QLatin1String("businesses")) {
+                owners << QStringLiteral("SELECT id FROM businesses WHERE sync_status IN (?1, ?2)");
+            } else if (ownKey) {
+                owners << QStringLiteral(
+                              "SELECT business_id FROM \"%1\" WHERE sync_status IN "
+                              "(?1, ?2)")
+                              .arg(table);
+            } else {
+                owners << QStringLiteral(
+                              "SELECT s.business_id FROM \"%1\" t JOIN sales s ON "
+                              "s.id = t.sale_id WHERE t.sync_status IN (?1, ?2)")
+                              .arg(table);
+            }
+        }
+        const QString sql =
+            QStringLiteral("SELECT * FROM businesses WHERE id IN (%1) ORDER BY rowid")
+                .arg(owners.join(QStringLiteral(" UNION ")));
+        const std::vector<SqliteValue> statuses = {syncStatusName(SyncStatus::pending),
+                                                   syncStatusName(SyncStatus::failed)};
+        return entitiesOf(s.selectRows<BusinessesData>(sql, statuses));
     });
 }

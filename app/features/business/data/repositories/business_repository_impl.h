@@ -21,6 +21,7 @@ public:
                                                                    BusinessEntity business,
                                                                    QString pin) override;
     QFuture<void> update(BusinessEntity business) override;
+    QFuture<std::vector<BusinessEntity>> listWithUnsyncedRows() override;
 
 private:
     std::shared_ptr<AppDatabase> db_;

@@ -18,9 +18,10 @@ public:
     // Every business in storage order, now and after every change.
     virtual Stream<std::vector<BusinessEntity>> watchAll() = 0;
     virtual QFuture<std::vector<BusinessEntity>> listAll() = 0;
-    // A further business with Cash and Card, "General" and the walk-in customer, written
-    // step by step; when other businesses exist it also gets an administrator copied from
-    // one of them. The entity's id, recovery digest and acknowledgement are not used.
+    // A further business with Cash and Card, "General" and the walk-in customer; when other
+    // businesses exist it also gets an administrator copied from one of them. One
+    // transaction: a failure leaves nothing of it. The entity's id, recovery digest and
+    // acknowledgement are not used.
     virtual QFuture<QString> create(BusinessEntity business) = 0;
     // The first business, its starting data and its administrator (name trimmed, PIN as
     // given) in one transaction: a failure leaves nothing of it.
@@ -31,4 +32,8 @@ public:
     // keeps the stored one (other devices are paired by it); only a business that has
     // none yet gets a new code.
     virtual QFuture<void> update(BusinessEntity business) = 0;
+    // The businesses, in storage order, with rows no sync has taken to the server yet
+    // (pending or failed, deletions included). A business with online sync off counts too:
+    // its data exists on this device only.
+    virtual QFuture<std::vector<BusinessEntity>> listWithUnsyncedRows() = 0;
 };

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "features/sales/domain/entities/kitchen_item_status.h"
 #include "features/sales/data/mappers/sale_drafts.h"
 #include "features/sales/data/mappers/sale_item_mapper.h"
 #include "features/sales/data/mappers/sale_mapper.h"
 #include "features/sales/data/mappers/sale_payment_split_mapper.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 
 namespace {
 

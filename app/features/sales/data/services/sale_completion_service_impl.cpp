@@ -2,10 +2,10 @@
 
 #include "core/database/daos/product_dao.h"
 #include "core/database/daos/sale_engine.h"
-#include "features/sales/domain/entities/kitchen_item_status.h"
 #include "features/sales/data/mappers/sale_drafts.h"
 #include "features/sales/data/services/stored_sale_loader_impl.h"
 #include "features/sales/domain/cart/pos_cart.h"
+#include "features/sales/domain/entities/kitchen_item_status.h"
 
 QFuture<std::optional<StockShortage>> SaleCompletionServiceImpl::checkStock(
     std::vector<CartLine> lines) {

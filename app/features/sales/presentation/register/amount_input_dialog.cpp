@@ -14,19 +14,22 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/layout_start_text.h"
+#include "shared/outside_tap_dismiss.h"
+#include "shared/ui_support.h"
 
-AmountInputDialog::AmountInputDialog(const QString& title, double initialAmount, QWidget* parent)
-    : QDialog(parent) {
+AmountInputDialog::AmountInputDialog(AmountDialogTitle title, double initialAmount, QWidget* parent)
+    : QDialog(parent), title_(title) {
     setObjectName(QStringLiteral("amountInputDialog"));
-    setWindowTitle(title);
-    setModal(true);
-    const AppLocalizations& t = registerTexts(parent);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(makeLabel(title, registerTextTheme().titleLarge, this, QColor()));
-    layout->addWidget(makeLabel(t.amount(), registerTextTheme().labelMedium, this, QColor()));
+    heading_ = makeLabel(QString(), registerTextTheme().titleLarge, this, QColor());
+    alignByLayoutDirection(heading_);
+    layout->addWidget(heading_);
+    caption_ = makeLabel(QString(), registerTextTheme().labelMedium, this, QColor());
+    alignByLayoutDirection(caption_);
+    layout->addWidget(caption_);
     field_ = new QLineEdit(initialAmountText(initialAmount), this);
     field_->setObjectName(QStringLiteral("amountField"));
-    field_->setAccessibleName(t.amount());
     field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
         const QString kept = filterAmountText(text);
@@ -39,22 +42,35 @@ AmountInputDialog::AmountInputDialog(const QString& title, double initialAmount,
     connect(field_, &QLineEdit::returnPressed, this, &QDialog::accept);
     layout->addWidget(field_);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(t.cancel(), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("amountCancelButton"));
-    QPushButton* ok = buttons->addButton(t.ok(), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("amountOkButton"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel_->setObjectName(QStringLiteral("amountCancelButton"));
+    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok_->setObjectName(QStringLiteral("amountOkButton"));
+    ok_->setAutoDefault(false);
+    cancel_->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     setMinimumWidth(320);
+    onLanguageChanged(this, [this] { retranslate(); });
+    retranslate();
     field_->setFocus();
+}
+
+void AmountInputDialog::retranslate() {
+    const AppLocalizations& t = registerTexts(this);
+    const QString title = (t.*title_)();
+    setWindowTitle(title);
+    heading_->setText(title);
+    caption_->setText(t.amount());
+    field_->setAccessibleName(t.amount());
+    cancel_->setText(t.cancel());
+    ok_->setText(t.ok());
 }
 
 double AmountInputDialog::value() const { return parseAmountText(field_->text()); }
 
-QFuture<std::optional<double>> showAmountDialog(QWidget* context, const QString& title,
+QFuture<std::optional<double>> showAmountDialog(QWidget* context, AmountDialogTitle title,
                                                 double initialAmount) {
     auto promise = std::make_shared<QPromise<std::optional<double>>>();
     promise->start();
@@ -67,13 +83,13 @@ QFuture<std::optional<double>> showAmountDialog(QWidget* context, const QString&
                                                      : std::nullopt);
         promise->finish();
     });
-    dialog->open();
+    showDismissibleDialog(dialog);
     dialog->field()->setFocus();
     return future;
 }
 
 void editCartAmountDialog(QWidget* context, std::function<void(double)> action,
-                          const QString& title, double initialAmount) {
+                          AmountDialogTitle title, double initialAmount) {
     QPointer<QWidget> guard(context);
     whenFinished(showAmountDialog(context, title, initialAmount), context,
                  [guard, action](QFuture<std::optional<double>> done) {

@@ -9,34 +9,59 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/layout_start_text.h"
+#include "shared/ui_support.h"
 
 BarcodeScanScreen::BarcodeScanScreen(QWidget* host, const BusinessEntity&) : OverlayPage(host) {
     setObjectName(QStringLiteral("barcodeScanScreen"));
-    const AppLocalizations& t = registerTexts(host);
     const RegisterPalette p = registerPalette();
     setStyleSheet(QStringLiteral("#barcodeScanScreen { background: %1; }").arg(p.surface.name()));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 16, 8);
+    // The usual back button: an arrow pointing to the start side, named "Back".
     back_ = new QToolButton(this);
     back_->setObjectName(QStringLiteral("scanBackButton"));
-    back_->setArrowType(Qt::LeftArrow);
     back_->setAutoRaise(true);
-    back_->setToolTip(t.close());
-    back_->setAccessibleName(t.close());
+    back_->setIconSize(QSize(24, 24));
+    back_->setCursor(Qt::PointingHandCursor);
     connect(back_, &QToolButton::clicked, this, &QWidget::close);
     bar->addWidget(back_);
-    bar->addWidget(makeLabel(t.scanBarcode(), registerTextTheme().titleLarge, this, QColor()), 1);
+    title_ = makeLabel(QString(), registerTextTheme().titleLarge, this, QColor());
+    title_->setObjectName(QStringLiteral("scanTitle"));
+    alignByLayoutDirection(title_);
+    bar->addWidget(title_, 1);
     root->addLayout(bar);
-    QLabel* message =
-        makeLabel(t.barcodeNeedsCameraDevice(), registerTextTheme().bodyLarge, this, QColor());
-    message->setObjectName(QStringLiteral("scanMessage"));
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    root->addWidget(message, 1);
+    message_ = makeLabel(QString(), registerTextTheme().bodyLarge, this, QColor());
+    message_->setObjectName(QStringLiteral("scanMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    root->addWidget(message_, 1);
+    showBackArrow();
+    onLanguageChanged(this, [this] { retranslate(); });
+    retranslate();
     show();
     setFocus();
+}
+
+void BarcodeScanScreen::retranslate() {
+    const AppLocalizations& t = registerTexts(this);
+    back_->setToolTip(t.back());
+    back_->setAccessibleName(t.back());
+    title_->setText(t.scanBarcode());
+    message_->setText(t.barcodeNeedsCameraDevice());
+}
+
+void BarcodeScanScreen::showBackArrow() {
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    back_->setIcon(
+        appIcon(rtl ? AppIcon::arrowForward : AppIcon::arrowBack, registerPalette().onSurface, 24));
+}
+
+void BarcodeScanScreen::changeEvent(QEvent* event) {
+    OverlayPage::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) showBackArrow();
 }
 
 void BarcodeScanScreen::keyPressEvent(QKeyEvent* event) {

@@ -3,6 +3,7 @@
 #include "features/business/domain/entities/business_entity.h"
 #include "features/sales/presentation/register/overlay_page.h"
 
+class QLabel;
 class QToolButton;
 
 // The page behind the register's scan button. A desktop register has no camera scanner: the
@@ -17,7 +18,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void retranslate();
+    void showBackArrow();
+
     QToolButton* back_;
+    QLabel* title_;
+    QLabel* message_;
 };

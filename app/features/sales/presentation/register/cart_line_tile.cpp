@@ -12,6 +12,7 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/layout_start_text.h"
 #include "shared/plain_tool_tip.h"
 
 namespace {
@@ -38,18 +39,19 @@ CartLineTile::CartLineTile(std::function<void()> onPlus, std::function<void()> o
     : QFrame(parent) {
     setObjectName(QStringLiteral("cartLineTile"));
     markAsCard(this);
-    const AppLocalizations& t = registerTexts(parent);
     const RegisterPalette p = registerPalette();
     const AppTextTheme& text = registerTextTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 8, 8);
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
-    name_ = makeLabel(QString(), text.titleSmall, this, QColor());
+    // A long name ends in an ellipsis; the line total beside it is never squeezed.
+    name_ = new ElidedLabel(this);
+    name_->setFont(text.titleSmall.font(name_->font()));
     name_->setObjectName(QStringLiteral("cartLineName"));
     name_->setMinimumWidth(40);
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     total_ = makeLabel(QString(), text.titleSmall, this, QColor());
+    total_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     total_->setObjectName(QStringLiteral("cartLineTotal"));
     top->addWidget(name_, 1);
     top->addWidget(total_);
@@ -58,6 +60,7 @@ CartLineTile::CartLineTile(std::function<void()> onPlus, std::function<void()> o
     bottom->setSpacing(6);
     unitPrice_ = makeLabel(QString(), text.bodySmall, this, p.onSurfaceVariant);
     unitPrice_->setObjectName(QStringLiteral("cartLineUnitPrice"));
+    alignByLayoutDirection(unitPrice_);
     bottom->addWidget(unitPrice_, 1);
     minus_ = quantityButton(AppIcon::remove, false, QStringLiteral("cartLineMinus"));
     plus_ = quantityButton(AppIcon::add, true, QStringLiteral("cartLinePlus"));
@@ -66,7 +69,7 @@ CartLineTile::CartLineTile(std::function<void()> onPlus, std::function<void()> o
     quantity_->setAlignment(Qt::AlignCenter);
     quantity_->setStyleSheet(
         QStringLiteral("border: 1px solid %1; border-radius: 6px;").arg(p.outlineVariant.name()));
-    remove_ = makeIconButton(AppIcon::deleteOutline, t.removeLine(), p.error, 20, this);
+    remove_ = makeIconButton(AppIcon::deleteOutline, QString(), p.error, 20, this);
     remove_->setObjectName(QStringLiteral("cartLineRemove"));
     bottom->addWidget(minus_);
     bottom->addWidget(quantity_);
@@ -76,6 +79,13 @@ CartLineTile::CartLineTile(std::function<void()> onPlus, std::function<void()> o
     if (onPlus) connect(plus_, &QToolButton::clicked, this, std::move(onPlus));
     if (onMinus) connect(minus_, &QToolButton::clicked, this, std::move(onMinus));
     if (onRemove) connect(remove_, &QToolButton::clicked, this, std::move(onRemove));
+    retranslate();
+}
+
+void CartLineTile::retranslate() {
+    const QString text = registerTexts(this).removeLine();
+    remove_->setToolTip(text);
+    remove_->setAccessibleName(text);
 }
 
 void CartLineTile::setLine(const CartLine& line, const QString& currency, bool plusEnabled,

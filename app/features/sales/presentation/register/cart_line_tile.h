@@ -5,6 +5,7 @@
 
 #include "features/sales/domain/entities/cart_line.h"
 
+class ElidedLabel;
 class QLabel;
 class QToolButton;
 
@@ -18,10 +19,12 @@ public:
 
     void setLine(const CartLine& line, const QString& currency, bool plusEnabled, bool touch);
     const QString& productId() const { return productId_; }
+    // The remove button's tooltip in the language of the tile's window now.
+    void retranslate();
 
 private:
     QString productId_;
-    QLabel* name_;
+    ElidedLabel* name_;
     QLabel* total_;
     QLabel* unitPrice_;
     QLabel* quantity_;

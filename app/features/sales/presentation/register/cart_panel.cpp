@@ -23,6 +23,8 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
+#include "shared/layout_start_text.h"
+#include "shared/ui_support.h"
 
 namespace {
 
@@ -36,8 +38,10 @@ QWidget* amountRow(QLabel*& label, QLabel*& value, const QString& text, bool emp
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     label = makeLabel(text, emphasised ? theme.titleMedium : theme.bodyMedium, row, QColor());
+    alignByLayoutDirection(label);
     value = makeLabel(QString(), emphasised ? theme.titleLarge : theme.bodyMedium, row, QColor());
     value->setObjectName(valueName);
+    alignByLayoutDirection(value, Qt::AlignTrailing | Qt::AlignVCenter);
     layout->addWidget(label, 1);
     layout->addWidget(value);
     return row;
@@ -52,7 +56,6 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
       business_(std::move(business)),
       onCheckout_(std::move(onCheckout)) {
     setObjectName(QStringLiteral("cartPanel"));
-    const AppLocalizations& t = registerTexts(parent);
     const RegisterPalette p = registerPalette();
     const AppTextTheme& text = registerTextTheme();
 
@@ -66,13 +69,16 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     header->addWidget(bag);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    title_ = makeLabel(t.currentOrder(), text.titleMedium, this, QColor());
+    title_ = makeLabel(QString(), text.titleMedium, this, QColor());
+    title_->setObjectName(QStringLiteral("cartTitle"));
+    alignByLayoutDirection(title_);
     subtitle_ = makeLabel(QString(), text.bodySmall, this, p.onSurfaceVariant);
     subtitle_->setObjectName(QStringLiteral("cartSubtitle"));
+    alignByLayoutDirection(subtitle_);
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     header->addLayout(titles, 1);
-    clearButton_ = makeIconButton(AppIcon::deleteSweep, t.clearCart(), p.error, 22, this);
+    clearButton_ = makeIconButton(AppIcon::deleteSweep, QString(), p.error, 22, this);
     clearButton_->setObjectName(QStringLiteral("cartClearButton"));
     connect(clearButton_, &QToolButton::clicked, this,
             [this] { notifierOf(container_, posCartProvider).clear(); });
@@ -87,11 +93,12 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     touchIcon->setPixmap(appIcon(AppIcon::touchApp, p.onSurfaceVariant, 40).pixmap(40, 40));
     touchIcon->setAlignment(Qt::AlignCenter);
     hint->addWidget(touchIcon);
-    for (const QString& line : {t.tapProductToAdd(), t.adjustQuantityWithButtons()}) {
-        QLabel* label = makeLabel(line, text.bodyMedium, emptyHint_, p.onSurfaceVariant);
+    for (QLabel** line : {&tapHint_, &adjustHint_}) {
+        QLabel* label = makeLabel(QString(), text.bodyMedium, emptyHint_, p.onSurfaceVariant);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         hint->addWidget(label);
+        *line = label;
     }
     hint->addStretch();
     root->addWidget(emptyHint_, 1);
@@ -115,20 +122,18 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     auto* summaryLayout = new QVBoxLayout(summary);
     summaryLayout->setContentsMargins(14, 10, 14, 10);
     summaryLayout->setSpacing(2);
-    QLabel* ignored = nullptr;
-    summaryLayout->addWidget(amountRow(ignored, subtotalValue_, t.subtotal(), false,
+    summaryLayout->addWidget(amountRow(subtotalLabel_, subtotalValue_, QString(), false,
                                        QStringLiteral("cartSubtotalValue"), summary));
-    discountRow_ = amountRow(ignored, discountValue_, t.discount(), false,
+    discountRow_ = amountRow(discountLabel_, discountValue_, QString(), false,
                              QStringLiteral("cartDiscountValue"), summary);
-    discountEdit_ = new QPushButton(t.edit(), discountRow_);
+    discountEdit_ = new QPushButton(discountRow_);
     discountEdit_->setObjectName(QStringLiteral("cartDiscountEdit"));
     setButtonVariant(discountEdit_, AppButtonVariant::text);
     connect(discountEdit_, &QPushButton::clicked, this, [this] {
-        const AppLocalizations& texts = registerTexts(this);
         editCartAmountDialog(
             this,
             [this](double amount) { notifierOf(container_, posCartProvider).setDiscount(amount); },
-            texts.discount(), cart_.discountAmount());
+            &AppLocalizations::discount, cart_.discountAmount());
     });
     static_cast<QHBoxLayout*>(discountRow_->layout())->insertWidget(1, discountEdit_);
     summaryLayout->addWidget(discountRow_);
@@ -144,12 +149,11 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     markAsDivider(divider);
     divider->setFixedHeight(1);
     summaryLayout->addWidget(divider);
-    summaryLayout->addWidget(amountRow(ignored, totalValue_, t.total(), true,
+    summaryLayout->addWidget(amountRow(totalLabel_, totalValue_, QString(), true,
                                        QStringLiteral("cartTotalValue"), summary));
     root->addWidget(summary);
 
-    checkoutButton_ =
-        new QPushButton(appIcon(AppIcon::check, p.onPrimary, 20), t.completeSale(), this);
+    checkoutButton_ = new QPushButton(appIcon(AppIcon::check, p.onPrimary, 20), QString(), this);
     checkoutButton_->setObjectName(QStringLiteral("cartCheckoutButton"));
     setButtonVariant(checkoutButton_, AppButtonVariant::filled);
     connect(checkoutButton_, &QPushButton::clicked, this, [this] {
@@ -163,7 +167,25 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
             refresh();
         });
     cart_ = container_.read(posCartProvider);
+    onLanguageChanged(this, [this] { retranslate(); });
+    retranslate();
     setBusiness(business_);
+}
+
+void CartPanel::retranslate() {
+    const AppLocalizations& t = registerTexts(this);
+    title_->setText(t.currentOrder());
+    clearButton_->setToolTip(t.clearCart());
+    clearButton_->setAccessibleName(t.clearCart());
+    tapHint_->setText(t.tapProductToAdd());
+    adjustHint_->setText(t.adjustQuantityWithButtons());
+    subtotalLabel_->setText(t.subtotal());
+    discountLabel_->setText(t.discount());
+    discountEdit_->setText(t.edit());
+    totalLabel_->setText(t.total());
+    checkoutButton_->setText(t.completeSale());
+    for (CartLineTile* tile : tiles_) tile->retranslate();
+    refresh();
 }
 
 CartPanel::~CartPanel() = default;

@@ -41,6 +41,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void retranslate();
     void refresh();
     void refreshLines();
     void refreshSummary();
@@ -66,6 +67,11 @@ private:
     QLabel* subtitle_ = nullptr;
     QToolButton* clearButton_ = nullptr;
     QWidget* emptyHint_ = nullptr;
+    QLabel* tapHint_ = nullptr;
+    QLabel* adjustHint_ = nullptr;
+    QLabel* subtotalLabel_ = nullptr;
+    QLabel* discountLabel_ = nullptr;
+    QLabel* totalLabel_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* linesLayout_ = nullptr;
     std::vector<CartLineTile*> tiles_;

@@ -13,6 +13,7 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/layout_start_text.h"
 
 CheckoutCreditSection::CheckoutCreditSection(QString currency, QStringList methods,
                                              std::function<void()> editPaid,
@@ -21,7 +22,6 @@ CheckoutCreditSection::CheckoutCreditSection(QString currency, QStringList metho
     : QFrame(parent), currency_(std::move(currency)), methods_(std::move(methods)) {
     setObjectName(QStringLiteral("creditSection"));
     markAsCard(this);
-    const AppLocalizations& t = registerTexts(parent);
     const RegisterPalette p = registerPalette();
     auto* layout = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
@@ -30,31 +30,34 @@ CheckoutCreditSection::CheckoutCreditSection(QString currency, QStringList metho
     head->addWidget(icon);
     customer_ = makeLabel(QString(), registerTextTheme().titleSmall, this, QColor());
     customer_->setObjectName(QStringLiteral("creditCustomer"));
+    alignByLayoutDirection(customer_);
     head->addWidget(customer_, 1);
     chip_ = makeLabel(QString(), registerTextTheme().labelMedium, this, QColor());
     chip_->setObjectName(QStringLiteral("creditStatusChip"));
     head->addWidget(chip_);
     layout->addLayout(head);
 
-    total_ = valueRow(t.total(), QStringLiteral("creditTotalValue"), nullptr);
-    auto* edit = new QPushButton(t.edit(), this);
-    edit->setObjectName(QStringLiteral("creditPaidEdit"));
-    setButtonVariant(edit, AppButtonVariant::tonal);
-    connect(edit, &QPushButton::clicked, this, [editPaid] { editPaid(); });
-    paid_ = valueRow(t.paidNow(), QStringLiteral("creditPaidValue"), edit);
+    total_ = valueRow(totalCaption_, QStringLiteral("creditTotalValue"), nullptr);
+    edit_ = new QPushButton(this);
+    edit_->setObjectName(QStringLiteral("creditPaidEdit"));
+    setButtonVariant(edit_, AppButtonVariant::tonal);
+    connect(edit_, &QPushButton::clicked, this, [editPaid] { editPaid(); });
+    paid_ = valueRow(paidCaption_, QStringLiteral("creditPaidValue"), edit_);
     auto* divider = new QFrame(this);
     markAsDivider(divider);
     divider->setFixedHeight(1);
     layout->addWidget(divider);
     divider_ = divider;
     balance_ =
-        valueRow(t.creditBalance(), QStringLiteral("creditBalanceValue"), nullptr, &balanceRow_);
+        valueRow(balanceCaption_, QStringLiteral("creditBalanceValue"), nullptr, &balanceRow_);
     applyTextStyle(balance_, registerTextTheme().titleSmall, p.error);
 
     payViaRow_ = new QWidget(this);
     auto* line = new QHBoxLayout(payViaRow_);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(makeLabel(t.payVia(), registerTextTheme().bodyMedium, payViaRow_, QColor()), 1);
+    payViaCaption_ = makeLabel(QString(), registerTextTheme().bodyMedium, payViaRow_, QColor());
+    alignByLayoutDirection(payViaCaption_);
+    line->addWidget(payViaCaption_, 1);
     payVia_ = new QComboBox(payViaRow_);
     payVia_->setObjectName(QStringLiteral("creditPayVia"));
     payVia_->addItems(methods_);
@@ -62,14 +65,26 @@ CheckoutCreditSection::CheckoutCreditSection(QString currency, QStringList metho
             [this, setPayMethod](int index) { setPayMethod(payVia_->itemText(index)); });
     line->addWidget(payVia_);
     layout->addWidget(payViaRow_);
+    retranslate();
 }
 
-QLabel* CheckoutCreditSection::valueRow(const QString& caption, const QString& valueName,
-                                        QWidget* button, QWidget** rowOut) {
+void CheckoutCreditSection::retranslate() {
+    const AppLocalizations& t = registerTexts(this);
+    totalCaption_->setText(t.total());
+    paidCaption_->setText(t.paidNow());
+    balanceCaption_->setText(t.creditBalance());
+    payViaCaption_->setText(t.payVia());
+    edit_->setText(t.edit());
+}
+
+QLabel* CheckoutCreditSection::valueRow(QLabel*& caption, const QString& valueName, QWidget* button,
+                                        QWidget** rowOut) {
     auto* row = new QWidget(this);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(makeLabel(caption, registerTextTheme().bodyMedium, row, QColor()), 1);
+    caption = makeLabel(QString(), registerTextTheme().bodyMedium, row, QColor());
+    alignByLayoutDirection(caption);
+    line->addWidget(caption, 1);
     if (button) {
         button->setParent(row);
         line->addWidget(button);

@@ -8,6 +8,7 @@
 #include "features/customers/domain/entities/customer_entity.h"
 
 class QComboBox;
+class QPushButton;
 class QLabel;
 class QWidget;
 
@@ -20,15 +21,22 @@ public:
 
     void showState(double total, double paidAmount, const QString& payMethod,
                    const std::optional<CustomerEntity>& customer);
+    // The fixed captions in the language of the section's window now.
+    void retranslate();
 
 private:
-    QLabel* valueRow(const QString& caption, const QString& valueName, QWidget* button,
+    QLabel* valueRow(QLabel*& caption, const QString& valueName, QWidget* button,
                      QWidget** rowOut = nullptr);
 
     QString currency_;
     QStringList methods_;
     QLabel* customer_;
     QLabel* chip_;
+    QLabel* totalCaption_ = nullptr;
+    QLabel* paidCaption_ = nullptr;
+    QLabel* balanceCaption_ = nullptr;
+    QLabel* payViaCaption_ = nullptr;
+    QPushButton* edit_ = nullptr;
     QLabel* total_;
     QLabel* paid_;
     QWidget* divider_;

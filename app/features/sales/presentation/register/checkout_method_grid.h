@@ -7,8 +7,9 @@
 
 class QPushButton;
 
-// The checkout's payment method tiles, two a row; the chosen one is highlighted. The tiles
-// are made once for the business's methods and restyled when the choice changes.
+// The checkout's payment method tiles, flowing in rows 10 px apart; the chosen one has a
+// highlighted frame, bold text and a check mark. The tiles are made once for the business's
+// methods and repainted when the choice or the language changes.
 class CheckoutMethodGrid : public QWidget {
 public:
     CheckoutMethodGrid(const QStringList& methods, std::function<void(const QString&)> onSelect,

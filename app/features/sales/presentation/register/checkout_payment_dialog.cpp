@@ -34,7 +34,10 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "shared/layout_start_text.h"
+#include "shared/outside_tap_dismiss.h"
 #include "shared/stack_pages.h"
+#include "shared/ui_support.h"
 
 AppIcon paymentMethodGlyph(const QString& name) {
     const QString lower = name.toLower();
@@ -59,18 +62,15 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, Busin
       business_(std::move(business)),
       methods_(std::move(paymentMethods)) {
     setObjectName(QStringLiteral("checkoutPaymentDialog"));
-    setModal(true);
     if (methods_.isEmpty()) methods_ = {QStringLiteral("cash"), QStringLiteral("card")};
     total_ = cart.finalTotal(business_);
     selectedMethod_ = checkout::initialSelectedMethod(methods_);
     splits_ = checkout::initialSplits(total_, selectedMethod_, methods_);
     creditPayMethod_ = methods_.first();
 
-    const AppLocalizations& t = registerTexts(parent);
     const RegisterPalette p = registerPalette();
-    setWindowTitle(t.choosePayment());
-    setMaximumWidth(480);
-    setMinimumWidth(420);
+    setMaximumWidth(kMaxWidth);
+    setMinimumWidth(kMinWidth);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 12);
 
@@ -80,19 +80,22 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, Busin
         QStringLiteral("#checkoutHeader { background: %1; }").arg(p.primaryContainer.name()));
     auto* headerLayout = new QHBoxLayout(header);
     auto* headerTexts = new QVBoxLayout;
-    headerTexts->addWidget(
-        makeLabel(t.choosePayment(), registerTextTheme().labelLarge, header, p.onPrimaryContainer));
+    // Caption and amount at the start side, the close button at the end, in either direction.
+    caption_ = makeLabel(QString(), registerTextTheme().labelLarge, header, p.onPrimaryContainer);
+    caption_->setObjectName(QStringLiteral("checkoutCaption"));
+    alignByLayoutDirection(caption_);
+    headerTexts->addWidget(caption_);
     QLabel* totalLabel =
         makeLabel(formatMoney(business_.currency, total_), registerTextTheme().headlineMedium,
                   header, p.onPrimaryContainer);
     totalLabel->setObjectName(QStringLiteral("checkoutTotal"));
+    alignByLayoutDirection(totalLabel);
     headerTexts->addWidget(totalLabel);
     headerLayout->addLayout(headerTexts, 1);
-    QToolButton* close =
-        makeIconButton(AppIcon::close, t.close(), p.onPrimaryContainer, 22, header);
-    close->setObjectName(QStringLiteral("checkoutClose"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    headerLayout->addWidget(close, 0, Qt::AlignTop);
+    close_ = makeIconButton(AppIcon::close, QString(), p.onPrimaryContainer, 22, header);
+    close_->setObjectName(QStringLiteral("checkoutClose"));
+    connect(close_, &QToolButton::clicked, this, &QDialog::reject);
+    headerLayout->addWidget(close_, 0, Qt::AlignTop);
     root->addWidget(header);
 
     scroll_ = new QScrollArea(this);
@@ -111,8 +114,39 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, Busin
     footer->setContentsMargins(16, 0, 16, 0);
     footer->addWidget(submit_);
     root->addLayout(footer);
+    onLanguageChanged(this, [this] { retranslate(); });
+    retranslate();
+    resize(460, kPreferredHeight);
+}
+
+void CheckoutPaymentDialog::retranslate() {
+    const AppLocalizations& t = registerTexts(this);
+    setWindowTitle(t.choosePayment());
+    caption_->setText(t.choosePayment());
+    close_->setToolTip(t.close());
+    close_->setAccessibleName(t.close());
+    splitEditor_->retranslate();
+    creditSection_->retranslate();
     showState();
-    resize(460, 640);
+}
+
+QRect CheckoutPaymentDialog::placementIn(const QRect& window) {
+    // Centred over the window, kept 40 px from its sides and 24 px from its top and bottom,
+    // as wide as allowed up to kMaxWidth and as high as allowed up to kPreferredHeight.
+    const int width = std::max(0, std::min(kMaxWidth, window.width() - 2 * 40));
+    const int height = std::max(0, std::min(kPreferredHeight, window.height() - 2 * 24));
+    return QRect(window.x() + (window.width() - width) / 2,
+                 window.y() + (window.height() - height) / 2, width, height);
+}
+
+void CheckoutPaymentDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect area(host->mapToGlobal(QPoint(0, 0)), host->size());
+        const QRect place = placementIn(area);
+        setMinimumWidth(std::min(kMinWidth, place.width()));
+        setGeometry(place);
+    }
 }
 
 bool CheckoutPaymentDialog::canSubmit() const {
@@ -227,7 +261,7 @@ void CheckoutPaymentDialog::submit() {
 void CheckoutPaymentDialog::editSplitAmount(size_t index) {
     if (index >= splits_.size()) return;
     QPointer<CheckoutPaymentDialog> guard(this);
-    whenFinished(showAmountDialog(this, registerTexts(this).amount(), splits_[index].amount), this,
+    whenFinished(showAmountDialog(this, &AppLocalizations::amount, splits_[index].amount), this,
                  [guard, index](QFuture<std::optional<double>> done) {
                      const std::optional<double> amount = done.result();
                      if (guard && amount) guard->setSplitAmount(index, *amount);
@@ -236,7 +270,7 @@ void CheckoutPaymentDialog::editSplitAmount(size_t index) {
 
 void CheckoutPaymentDialog::editPaidAmount() {
     QPointer<CheckoutPaymentDialog> guard(this);
-    whenFinished(showAmountDialog(this, registerTexts(this).amountPaidNow(), paidAmount_), this,
+    whenFinished(showAmountDialog(this, &AppLocalizations::amountPaidNow, paidAmount_), this,
                  [guard](QFuture<std::optional<double>> done) {
                      const std::optional<double> amount = done.result();
                      if (guard && amount) guard->setPaidAmount(*amount);
@@ -332,6 +366,6 @@ QFuture<std::optional<CheckoutPaymentResult>> showCheckoutPaymentDialog(
         promise->addResult(code == QDialog::Accepted ? dialog->result() : std::nullopt);
         promise->finish();
     });
-    dialog->open();
+    showDismissibleDialog(dialog);
     return future;
 }

@@ -18,7 +18,9 @@ class CheckoutMethodGrid;
 class CheckoutSplitEditor;
 class CheckoutToggleCard;
 class CustomerSelectorRow;
+class QLabel;
 class QPushButton;
+class QToolButton;
 class QScrollArea;
 class QStackedWidget;
 
@@ -28,6 +30,12 @@ class QStackedWidget;
 class CheckoutPaymentDialog : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kMaxWidth = 480;
+    static constexpr int kMinWidth = 420;
+    static constexpr int kPreferredHeight = 640;
+    // Where the dialog sits over a window of the given geometry.
+    static QRect placementIn(const QRect& window);
+
     CheckoutPaymentDialog(ProviderContainer& container, BusinessEntity business,
                           QStringList paymentMethods, const CartState& cart, QWidget* parent);
 
@@ -57,7 +65,11 @@ public:
     void setCreditPayMethod(const QString& name);
     void submit();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void retranslate();
     bool canSplit() const { return methods_.size() >= 2; }
     bool hasNamedCustomer() const { return selectedCustomer_ && !selectedCustomer_->isWalkIn; }
     void buildBody();
@@ -79,6 +91,8 @@ private:
     QString creditPayMethod_;
     std::optional<CheckoutPaymentResult> result_;
 
+    QLabel* caption_ = nullptr;
+    QToolButton* close_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     CustomerSelectorRow* customerRow_ = nullptr;
     QStackedWidget* modes_ = nullptr;

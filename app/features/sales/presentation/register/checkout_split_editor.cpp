@@ -13,6 +13,7 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/layout_start_text.h"
 
 CheckoutSplitEditor::CheckoutSplitEditor(QString currency, QStringList methods, Actions actions,
                                          QWidget* parent)
@@ -21,29 +22,61 @@ CheckoutSplitEditor::CheckoutSplitEditor(QString currency, QStringList methods, 
       methods_(std::move(methods)),
       actions_(std::move(actions)) {
     setObjectName(QStringLiteral("splitEditor"));
-    const AppLocalizations& t = registerTexts(parent);
     const RegisterPalette p = registerPalette();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* statusRow = new QHBoxLayout;
+    statusRow_ = new QHBoxLayout;
+    QBoxLayout* statusRow = statusRow_;
     status_ = makeLabel(QString(), registerTextTheme().titleSmall, this, QColor());
     status_->setObjectName(QStringLiteral("splitStatus"));
+    status_->setWordWrap(true);
+    alignByLayoutDirection(status_);
     statusRow->addWidget(status_, 1);
-    auto* balance = new QPushButton(appIcon(AppIcon::accountBalanceWallet, p.primary, 18),
-                                    t.balanceLastLineToTotal(), this);
-    balance->setObjectName(QStringLiteral("splitBalance"));
-    setButtonVariant(balance, AppButtonVariant::text);
-    connect(balance, &QPushButton::clicked, this, [this] { actions_.balance(); });
-    statusRow->addWidget(balance);
+    balance_ =
+        new QPushButton(appIcon(AppIcon::accountBalanceWallet, p.primary, 18), QString(), this);
+    balance_->setObjectName(QStringLiteral("splitBalance"));
+    setButtonVariant(balance_, AppButtonVariant::text);
+    balance_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    connect(balance_, &QPushButton::clicked, this, [this] { actions_.balance(); });
+    statusRow->addWidget(balance_, 0, Qt::AlignLeading);
     layout->addLayout(statusRow);
     lines_ = new QVBoxLayout;
     lines_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(lines_);
-    auto* add = new QPushButton(appIcon(AppIcon::add, p.primary, 18), t.addSplitLine(), this);
-    add->setObjectName(QStringLiteral("splitAdd"));
-    setButtonVariant(add, AppButtonVariant::text);
-    connect(add, &QPushButton::clicked, this, [this] { actions_.add(); });
-    layout->addWidget(add, 0, Qt::AlignLeft);
+    add_ = new QPushButton(appIcon(AppIcon::add, p.primary, 18), QString(), this);
+    add_->setObjectName(QStringLiteral("splitAdd"));
+    setButtonVariant(add_, AppButtonVariant::text);
+    add_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    connect(add_, &QPushButton::clicked, this, [this] { actions_.add(); });
+    layout->addWidget(add_, 0, Qt::AlignLeading);
+    retranslate();
+}
+
+void CheckoutSplitEditor::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeStatusRow();
+}
+
+void CheckoutSplitEditor::arrangeStatusRow() {
+    const int needed = QFontMetrics(status_->font()).horizontalAdvance(status_->text()) +
+                       statusRow_->spacing() + balance_->sizeHint().width();
+    const bool sideBySide = needed <= contentsRect().width();
+    const auto direction = sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (statusRow_->direction() != direction) statusRow_->setDirection(direction);
+}
+
+void CheckoutSplitEditor::retranslate() {
+    const AppLocalizations& t = registerTexts(this);
+    balance_->setText(t.balanceLastLineToTotal());
+    add_->setText(t.addSplitLine());
+    arrangeStatusRow();
+    for (const Line& line : shown_) {
+        for (int i = 0; i < line.method->count(); ++i) {
+            line.method->setItemText(i, localizedPaymentMethodName(t, methods_[i]));
+        }
+        line.remove->setToolTip(t.remove());
+        line.remove->setAccessibleName(t.remove());
+    }
 }
 
 CheckoutSplitEditor::Line CheckoutSplitEditor::makeLine(size_t index) {
@@ -56,6 +89,9 @@ CheckoutSplitEditor::Line CheckoutSplitEditor::makeLine(size_t index) {
     auto* row = new QHBoxLayout(line.card);
     line.method = new QComboBox(line.card);
     line.method->setObjectName(QStringLiteral("splitMethod"));
+    // A long method name shrinks the drop-down, never the amount or the remove button.
+    line.method->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    line.method->setMinimumContentsLength(6);
     for (const QString& name : methods_) {
         line.method->addItem(localizedPaymentMethodName(t, name), name);
     }
@@ -86,6 +122,7 @@ void CheckoutSplitEditor::showState(const std::vector<CartPaymentSplit>& splits,
                            : t.differenceAmount(
                                  formatMoney(currency_, checkout::splitDifference(splits, total))));
     applyTextStyle(status_, registerTextTheme().titleSmall, valid ? p.primary : p.error);
+    arrangeStatusRow();
 
     while (shown_.size() < splits.size()) shown_.push_back(makeLine(shown_.size()));
     while (shown_.size() > splits.size()) {

@@ -7,6 +7,7 @@
 
 #include "features/sales/domain/cart/checkout_payment.h"
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -29,8 +30,17 @@ public:
     CheckoutSplitEditor(QString currency, QStringList methods, Actions actions, QWidget* parent);
 
     void showState(const std::vector<CartPaymentSplit>& splits, double total);
+    // The buttons' words and the methods' names in the language of the editor's window now.
+    void retranslate();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The status and the balance button side by side while both fit, else one above the
+    // other, so neither is cut.
+    void arrangeStatusRow();
+
     struct Line {
         QWidget* card;
         QComboBox* method;
@@ -42,7 +52,10 @@ private:
     QString currency_;
     QStringList methods_;
     Actions actions_;
+    QBoxLayout* statusRow_;
     QLabel* status_;
+    QPushButton* balance_;
+    QPushButton* add_;
     QVBoxLayout* lines_;
     std::vector<Line> shown_;
 };

@@ -1,6 +1,5 @@
 #include "features/sales/presentation/register/checkout_toggle_card.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -9,6 +8,8 @@
 #include "core/theme/app_style_roles.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "shared/app_label.h"
+#include "shared/app_switch.h"
+#include "shared/layout_start_text.h"
 
 CheckoutToggleCard::CheckoutToggleCard(const QString& name, AppIcon icon,
                                        std::function<void(bool)> onChange, QWidget* parent)
@@ -21,15 +22,17 @@ CheckoutToggleCard::CheckoutToggleCard(const QString& name, AppIcon icon,
     layout->addWidget(icon_);
     auto* texts = new QVBoxLayout;
     title_ = makeLabel(QString(), registerTextTheme().titleSmall, this, QColor());
+    alignByLayoutDirection(title_);
     texts->addWidget(title_);
     hint_ = makeLabel(QString(), registerTextTheme().bodySmall, this, p.onSurfaceVariant);
     hint_->setObjectName(name + QStringLiteral("Hint"));
     hint_->setWordWrap(true);
+    alignByLayoutDirection(hint_, Qt::AlignLeading | Qt::AlignTop);
     texts->addWidget(hint_);
     layout->addLayout(texts, 1);
-    box_ = new QCheckBox(this);
+    box_ = new AppSwitch(this);
     box_->setObjectName(name + QStringLiteral("Switch"));
-    connect(box_, &QCheckBox::clicked, this, [this](bool checked) { onChange_(checked); });
+    connect(box_, &AppSwitch::clicked, this, [this](bool checked) { onChange_(checked); });
     layout->addWidget(box_);
 }
 

@@ -5,11 +5,11 @@
 
 #include "shared/app_icon.h"
 
-class QCheckBox;
+class AppSwitch;
 class QLabel;
 
 // One switch row of the checkout (split payment, credit sale): icon, title, an optional
-// hint and a check box; a click anywhere on the row flips it. Built once, updated in place.
+// hint and a switch; a click anywhere on the row flips it. Built once, updated in place.
 class CheckoutToggleCard : public QFrame {
 public:
     CheckoutToggleCard(const QString& name, AppIcon icon, std::function<void(bool)> onChange,
@@ -26,5 +26,5 @@ private:
     QLabel* icon_;
     QLabel* title_;
     QLabel* hint_;
-    QCheckBox* box_;
+    AppSwitch* box_;
 };

@@ -19,6 +19,8 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "shared/layout_start_text.h"
+#include "shared/ui_support.h"
 
 CustomerSelectorRow::CustomerSelectorRow(
     ProviderContainer& container, QString businessId, std::optional<CustomerEntity> selected,
@@ -31,7 +33,6 @@ CustomerSelectorRow::CustomerSelectorRow(
     setObjectName(QStringLiteral("customerRow"));
     markAsCard(this);
     setCursor(Qt::PointingHandCursor);
-    const AppLocalizations& t = registerTexts(parent);
     const RegisterPalette p = registerPalette();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -41,9 +42,11 @@ CustomerSelectorRow::CustomerSelectorRow(
     layout->addWidget(icon_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(
-        makeLabel(t.customer(), registerTextTheme().labelSmall, this, p.onSurfaceVariant));
-    name_ = makeLabel(QString(), registerTextTheme().titleSmall, this, QColor());
+    caption_ = makeLabel(QString(), registerTextTheme().labelSmall, this, p.onSurfaceVariant);
+    alignByLayoutDirection(caption_);
+    texts->addWidget(caption_);
+    name_ = new ElidedLabel(this);
+    name_->setFont(registerTextTheme().titleSmall.font(name_->font()));
     name_->setObjectName(QStringLiteral("customerRowName"));
     texts->addWidget(name_);
     layout->addLayout(texts, 1);
@@ -61,6 +64,12 @@ CustomerSelectorRow::CustomerSelectorRow(
         });
     const AsyncValue<std::vector<CustomerEntity>> now = container_.read(provider);
     if (now.hasValue() && !now.hasError()) customers_ = now.value();
+    onLanguageChanged(this, [this] { retranslate(); });
+    retranslate();
+}
+
+void CustomerSelectorRow::retranslate() {
+    caption_->setText(registerTexts(this).customer());
     refresh();
 }
 
@@ -113,9 +122,7 @@ CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
       repository_(std::move(repository)) {
     setObjectName(QStringLiteral("customerPicker"));
     setModal(true);
-    const AppLocalizations& t = registerTexts(parent);
     const RegisterPalette p = registerPalette();
-    setWindowTitle(t.selectCustomer());
     setMinimumWidth(380);
     auto* root = new QVBoxLayout(this);
     auto* handle = new QWidget(this);
@@ -124,18 +131,21 @@ CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
         QStringLiteral("background: %1; border-radius: 2px;").arg(p.outlineVariant.name()));
     root->addWidget(handle, 0, Qt::AlignHCenter);
     auto* header = new QHBoxLayout;
-    header->addWidget(makeLabel(t.selectCustomer(), registerTextTheme().titleLarge, this, QColor()),
-                      1);
+    title_ = makeLabel(QString(), registerTextTheme().titleLarge, this, QColor());
+    title_->setWordWrap(true);
+    alignByLayoutDirection(title_);
+    header->addWidget(title_, 1);
     modeButton_ = new QPushButton(this);
     modeButton_->setObjectName(QStringLiteral("quickAddToggle"));
     setButtonVariant(modeButton_, AppButtonVariant::text);
+    // "Quick add" and "Cancel" take turns here: the button is never narrower than its text.
+    modeButton_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     connect(modeButton_, &QPushButton::clicked, this, [this] { setQuickAddMode(!quickAdd_); });
     header->addWidget(modeButton_);
     root->addLayout(header);
 
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("customerSearch"));
-    search_->setPlaceholderText(t.searchCustomers());
     search_->addAction(appIcon(AppIcon::search, p.onSurfaceVariant, 20),
                        QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -149,17 +159,14 @@ CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
     form->setContentsMargins(0, 0, 0, 0);
     nameField_ = new QLineEdit(quickForm_);
     nameField_->setObjectName(QStringLiteral("quickAddName"));
-    nameField_->setPlaceholderText(t.name());
     nameField_->addAction(appIcon(AppIcon::person, p.onSurfaceVariant, 20),
                           QLineEdit::LeadingPosition);
     phoneField_ = new QLineEdit(quickForm_);
     phoneField_->setObjectName(QStringLiteral("quickAddPhone"));
-    phoneField_->setPlaceholderText(t.phoneOptional());
     phoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     phoneField_->addAction(appIcon(AppIcon::phone, p.onSurfaceVariant, 20),
                            QLineEdit::LeadingPosition);
-    addButton_ = new QPushButton(appIcon(AppIcon::check, p.onPrimary, 18),
-                                 buttonLabel(t.addSelect()), quickForm_);
+    addButton_ = new QPushButton(appIcon(AppIcon::check, p.onPrimary, 18), QString(), quickForm_);
     addButton_->setObjectName(QStringLiteral("quickAddSubmit"));
     setButtonVariant(addButton_, AppButtonVariant::filled);
     connect(addButton_, &QPushButton::clicked, this, &CustomerPickerSheet::quickAdd);
@@ -177,7 +184,19 @@ CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
     listLayout_->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(list_);
     root->addWidget(scroll, 1);
-    setQuickAddMode(false);
+    onLanguageChanged(this, [this] { retranslate(); });
+    retranslate();
+}
+
+void CustomerPickerSheet::retranslate() {
+    const AppLocalizations& t = registerTexts(this);
+    setWindowTitle(t.selectCustomer());
+    title_->setText(t.selectCustomer());
+    search_->setPlaceholderText(t.searchCustomers());
+    nameField_->setPlaceholderText(t.name());
+    phoneField_->setPlaceholderText(t.phoneOptional());
+    addButton_->setText(buttonLabel(t.addSelect()));
+    setQuickAddMode(quickAdd_);
 }
 
 std::vector<CustomerEntity> CustomerPickerSheet::filtered() const {
@@ -200,7 +219,7 @@ void CustomerPickerSheet::setQuickAddMode(bool on) {
     modeButton_->setIcon(appIcon(on ? AppIcon::close : AppIcon::personAdd, p.primary, 18));
     search_->setVisible(!on);
     quickForm_->setVisible(on);
-    if (on) nameField_->setFocus();
+    if (on && !nameField_->hasFocus()) nameField_->setFocus();
     refreshList();
 }
 

@@ -35,6 +35,7 @@ public:
     void openPicker();
     // Shows another selection without making the row again.
     void setSelected(std::optional<CustomerEntity> selected);
+    void retranslate();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -49,6 +50,7 @@ private:
     std::vector<CustomerEntity> customers_;
     ProviderSubscription subscription_;
     QLabel* icon_;
+    QLabel* caption_;
     QLabel* name_;
 };
 
@@ -71,6 +73,7 @@ public:
     void quickAdd();
 
 private:
+    void retranslate();
     void refreshList();
     void choose(const CustomerEntity& customer);
 
@@ -82,6 +85,7 @@ private:
     QString query_;
     bool quickAdd_ = false;
     bool saving_ = false;
+    QLabel* title_;
     QPushButton* modeButton_;
     QLineEdit* search_;
     QWidget* quickForm_;

@@ -1,6 +1,8 @@
 #include "features/sales/presentation/register/pos_screen.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/user_facing_error_text.h"
@@ -28,6 +32,7 @@
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/cart_sheet.h"
 #include "features/sales/presentation/register/complete_pos_sale.h"
+#include "features/sales/presentation/register/pos_chip.h"
 #include "features/sales/presentation/register/product_grid.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "features/sales/presentation/register/submit_open_restaurant_order.h"
@@ -39,8 +44,13 @@
 #include "shared/barcode_feedback_sounds.h"
 #include "shared/button_label.h"
 #include "shared/category_icon.h"
+#include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
+#include "shared/layout_start_text.h"
 #include "shared/on_screen_keyboard.h"
+#include "shared/plain_tool_tip.h"
+#include "shared/ui_motion.h"
+#include "shared/ui_support.h"
 
 using namespace register_filter;
 
@@ -70,10 +80,9 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     loadingPage_ = new QWidget(body_);
     {
         auto* layout = new QVBoxLayout(loadingPage_);
-        auto* busy = new QLabel(QStringLiteral("…"), loadingPage_);
+        auto* busy = new CircularProgressIndicator(40, loadingPage_);
         busy->setObjectName(QStringLiteral("posLoading"));
-        busy->setAlignment(Qt::AlignCenter);
-        layout->addWidget(busy);
+        layout->addWidget(busy, 0, Qt::AlignCenter);
     }
     body_->addWidget(loadingPage_);
     errorHolder_ = new QWidget(body_);
@@ -101,6 +110,8 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
 
     buildFloatingCart();
     subscribe();
+    onLanguageChanged(this, [this] { retranslate(); });
+    retranslate();
 
     QPointer<PosScreen> guard(this);
     QTimer::singleShot(0, this, [guard] {
@@ -109,7 +120,6 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
 }
 
 void PosScreen::buildNoBusinessPage() {
-    const AppLocalizations& t = registerTexts(parentWidget());
     const RegisterPalette p = registerPalette();
     const AppTextTheme& text = registerTextTheme();
     // No current business: a centred notice only.
@@ -122,21 +132,21 @@ void PosScreen::buildNoBusinessPage() {
         icon->setPixmap(appIcon(AppIcon::pointOfSale, p.primary, 56).pixmap(56, 56));
         icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon);
-        QLabel* title =
-            makeLabel(t.addBusinessToStartSelling(), text.titleLarge, noBusinessPage_, QColor());
-        title->setAlignment(Qt::AlignCenter);
-        layout->addWidget(title);
-        QLabel* line = makeLabel(t.createOrSelectBusinessFromDashboard(), text.bodyMedium,
-                                 noBusinessPage_, p.onSurfaceVariant);
-        line->setAlignment(Qt::AlignCenter);
-        layout->addWidget(line);
+        noBusinessTitle_ = makeLabel(QString(), text.titleLarge, noBusinessPage_, QColor());
+        noBusinessTitle_->setAlignment(Qt::AlignCenter);
+        noBusinessTitle_->setWordWrap(true);
+        layout->addWidget(noBusinessTitle_);
+        noBusinessLine_ =
+            makeLabel(QString(), text.bodyMedium, noBusinessPage_, p.onSurfaceVariant);
+        noBusinessLine_->setAlignment(Qt::AlignCenter);
+        noBusinessLine_->setWordWrap(true);
+        layout->addWidget(noBusinessLine_);
         layout->addStretch();
     }
     pages_->addWidget(noBusinessPage_);
 }
 
 QWidget* PosScreen::buildAppBar() {
-    const AppLocalizations& t = registerTexts(parentWidget());
     const RegisterPalette p = registerPalette();
     const AppTextTheme& text = registerTextTheme();
     // Business name over "Point of sale"; scan, account menu, cart.
@@ -146,19 +156,24 @@ QWidget* PosScreen::buildAppBar() {
     barLayout->setContentsMargins(16, 8, 8, 8);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titleLabel_ = makeLabel(QString(), text.titleLarge, bar, QColor());
+    // The business name and the caption start where the bar starts, in either direction.
+    titleLabel_ = new ElidedLabel(bar);
+    titleLabel_->setFont(text.titleLarge.font(titleLabel_->font()));
     titleLabel_->setObjectName(QStringLiteral("posTitle"));
     titles->addWidget(titleLabel_);
-    titles->addWidget(makeLabel(t.pointOfSale(), text.bodySmall, bar, p.onSurfaceVariant));
+    captionLabel_ = makeLabel(QString(), text.bodySmall, bar, p.onSurfaceVariant);
+    captionLabel_->setObjectName(QStringLiteral("posCaption"));
+    alignByLayoutDirection(captionLabel_);
+    titles->addWidget(captionLabel_);
     barLayout->addLayout(titles, 1);
-    scanButton_ = makeIconButton(AppIcon::qrCodeScanner, t.scanBarcode(), p.onSurface, 24, bar);
+    scanButton_ = makeIconButton(AppIcon::qrCodeScanner, QString(), p.onSurface, 24, bar);
     scanButton_->setObjectName(QStringLiteral("posScanButton"));
     connect(scanButton_, &QToolButton::clicked, this, [this] {
         if (business_) new BarcodeScanScreen(this, *business_);
     });
     barLayout->addWidget(scanButton_);
     barLayout->addWidget(new AppBarAccountSlot(bar));
-    appBarCart_ = makeIconButton(AppIcon::shoppingCart, t.cart(), p.onSurface, 24, bar);
+    appBarCart_ = makeIconButton(AppIcon::shoppingCart, QString(), p.onSurface, 24, bar);
     appBarCart_->setObjectName(QStringLiteral("posAppBarCart"));
     appBarBadge_ = makeCountBadge(appBarCart_);
     connect(appBarCart_, &QToolButton::clicked, this, &PosScreen::openCartSheet);
@@ -167,14 +182,11 @@ QWidget* PosScreen::buildAppBar() {
 }
 
 void PosScreen::buildProductPane(QVBoxLayout* pane) {
-    const AppLocalizations& t = registerTexts(parentWidget());
     const RegisterPalette p = registerPalette();
     const AppTextTheme& text = registerTextTheme();
     auto* searchRow = new QHBoxLayout;
     search_ = new QLineEdit(productPane_);
     search_->setObjectName(QStringLiteral("posSearchField"));
-    search_->setPlaceholderText(t.searchNameSkuBarcode());
-    search_->setAccessibleName(t.searchNameSkuBarcode());
     // The app draws its own keyboard; the platform's would cover the grid.
     search_->setAttribute(Qt::WA_InputMethodEnabled, false);
     searchIcon_ = search_->addAction(appIcon(AppIcon::search, p.onSurfaceVariant, 20),
@@ -182,15 +194,15 @@ void PosScreen::buildProductPane(QVBoxLayout* pane) {
     connect(search_, &QLineEdit::textChanged, this, &PosScreen::onSearchChanged);
     connect(search_, &QLineEdit::returnPressed, this, &PosScreen::onSearchSubmitted);
     searchRow->addWidget(search_, 1);
-    clearSearch_ = makeIconButton(AppIcon::close, t.clear(), p.onSurfaceVariant, 20, productPane_);
+    clearSearch_ = makeIconButton(AppIcon::close, QString(), p.onSurfaceVariant, 20, productPane_);
     clearSearch_->setObjectName(QStringLiteral("posSearchClear"));
     connect(clearSearch_, &QToolButton::clicked, this, [this] {
         search_->clear();
         search_->setFocus();
     });
     searchRow->addWidget(clearSearch_);
-    keyboardToggle_ = makeIconButton(AppIcon::keyboard, t.onScreenKeyboard(), p.onSurfaceVariant,
-                                     22, productPane_);
+    keyboardToggle_ =
+        makeIconButton(AppIcon::keyboard, QString(), p.onSurfaceVariant, 22, productPane_);
     keyboardToggle_->setObjectName(QStringLiteral("posKeyboardToggle"));
     connect(keyboardToggle_, &QToolButton::clicked, this,
             [this] { setKeyboardVisible(!keyboardVisible_); });
@@ -199,10 +211,18 @@ void PosScreen::buildProductPane(QVBoxLayout* pane) {
 
     keyboard_ = new OnScreenKeyboard([this](const QString& key) { keyboardInsert(key); },
                                      [this] { keyboardBackspace(); }, [this] { search_->clear(); },
-                                     [this] { setKeyboardVisible(false); },
-                                     onScreenKeyboardTexts(t), productPane_);
+                                     [this] { setKeyboardVisible(false); }, OnScreenKeyboardTexts{},
+                                     productPane_);
     keyboard_->setObjectName(QStringLiteral("posKeyboard"));
     keyboard_->hide();
+    keyboardSlide_ = new QVariantAnimation(this);
+    keyboardSlide_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(keyboardSlide_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& height) { keyboard_->setMaximumHeight(height.toInt()); });
+    connect(keyboardSlide_, &QVariantAnimation::finished, this, [this] {
+        if (!keyboardVisible_) keyboard_->hide();
+        keyboard_->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
     pane->addSpacing(10);
     pane->addWidget(keyboard_);
 
@@ -212,7 +232,7 @@ void PosScreen::buildProductPane(QVBoxLayout* pane) {
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setWidgetResizable(true);
-    chipScroll->setFixedHeight(34 + 14);
+    chipScroll->setFixedHeight(PosChip::kHeight + 14);
     chipRow_ = new QWidget(chipScroll);
     chipRow_->setObjectName(QStringLiteral("posChipRow"));
     auto* chips = new QHBoxLayout(chipRow_);
@@ -225,7 +245,12 @@ void PosScreen::buildProductPane(QVBoxLayout* pane) {
     gridStack_ = new QStackedWidget(productPane_);
     model_ = new ProductGridModel(this);
     grid_ = new ProductGridView(
-        model_, [this](const ProductEntity& product) { tapProduct(product); }, gridStack_);
+        model_,
+        [this](const ProductEntity& product) {
+            tapProduct(product);
+            focusSearchField();
+        },
+        gridStack_);
     gridStack_->addWidget(grid_);
     auto* empty = new QWidget(gridStack_);
     empty->setObjectName(QStringLiteral("posGridEmpty"));
@@ -246,10 +271,9 @@ void PosScreen::buildProductPane(QVBoxLayout* pane) {
 }
 
 void PosScreen::buildFloatingCart() {
-    const AppLocalizations& t = registerTexts(parentWidget());
     const RegisterPalette p = registerPalette();
     floatingCart_ =
-        new QPushButton(appIcon(AppIcon::shoppingCart, p.onPrimary, 22), t.cart(), this);
+        new QPushButton(appIcon(AppIcon::shoppingCart, p.onPrimary, 22), QString(), this);
     floatingCart_->setObjectName(QStringLiteral("posFloatingCart"));
     setButtonVariant(floatingCart_, AppButtonVariant::filled);
     floatingCart_->setMinimumHeight(52);
@@ -344,7 +368,29 @@ void PosScreen::refreshAll() {
     refreshCartButtons();
 }
 
-void PosScreen::refreshAppBar() { titleLabel_->setText(business_->name); }
+void PosScreen::refreshAppBar() {
+    titleLabel_->setText(business_->name);
+    titleLabel_->setToolTip(plainToolTip(business_->name));
+}
+
+void PosScreen::retranslate() {
+    const AppLocalizations& t = registerTexts(this);
+    noBusinessTitle_->setText(t.addBusinessToStartSelling());
+    noBusinessLine_->setText(t.createOrSelectBusinessFromDashboard());
+    captionLabel_->setText(t.pointOfSale());
+    for (auto [button, tip] :
+         {std::pair{scanButton_, t.scanBarcode()}, std::pair{appBarCart_, t.cart()},
+          std::pair{clearSearch_, t.clear()}, std::pair{keyboardToggle_, t.onScreenKeyboard()}}) {
+        button->setToolTip(tip);
+        button->setAccessibleName(tip);
+    }
+    search_->setPlaceholderText(t.searchNameSkuBarcode());
+    search_->setAccessibleName(t.searchNameSkuBarcode());
+    keyboard_->setTexts(onScreenKeyboardTexts(t));
+    if (allChip_ != nullptr) allChip_->setLabel(t.all());
+    model_->languageChanged();
+    refreshAll();
+}
 
 void PosScreen::refreshBody() {
     const AppLocalizations& t = registerTexts(this);
@@ -379,47 +425,60 @@ void PosScreen::refreshChips() {
     const std::vector<CategoryEntity> categories = categories_.hasValue() && !categories_.hasError()
                                                        ? categories_.value()
                                                        : std::vector<CategoryEntity>();
-    shownCategories_ = categoriesInUse(categories, index_.products());
+    std::vector<CategoryEntity> shown = categoriesInUse(categories, index_.products());
+    const auto sameChips = [](const std::vector<CategoryEntity>& a,
+                              const std::vector<CategoryEntity>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const CategoryEntity& x, const CategoryEntity& y) {
+                              return x.id == y.id && x.name == y.name && x.iconName == y.iconName;
+                          });
+    };
+    // The chips stay while the categories they show stay, so a new selection can fade in.
+    const bool rebuild =
+        !sameChips(shown, shownCategories_) || (allChip_ == nullptr && !shown.empty());
+    shownCategories_ = std::move(shown);
+    chipScroll_->setVisible(!shownCategories_.empty());
+    if (rebuild) rebuildChips();
+    // No category in use: no chips at all, not even "All".
+    if (allChip_ == nullptr) return;
     const std::optional<QString> effective =
         effectiveCategory(selectedCategoryId_, shownCategories_);
+    allChip_->setSelected(!effective, !rebuild);
+    for (size_t i = 0; i < categoryChips_.size(); ++i) {
+        categoryChips_[i]->setSelected(effective == shownCategories_[i].id, !rebuild);
+    }
+}
+
+void PosScreen::rebuildChips() {
     QLayout* layout = chipRow_->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (item->widget()) {
+            // A chip may be the sender of the click that got here.
             item->widget()->hide();
             item->widget()->deleteLater();
         }
         delete item;
     }
-    chipScroll_->setVisible(!shownCategories_.empty());
+    categoryChips_.clear();
+    allChip_ = nullptr;
     if (shownCategories_.empty()) return;
-    const RegisterPalette p = registerPalette();
-    auto addChip = [&](const QString& label, bool selected, std::optional<QString> id,
-                       const QIcon* icon) {
-        auto* chip = new QPushButton(buttonLabel(label), chipRow_);
-        chip->setObjectName(QStringLiteral("posChip"));
+    auto addChip = [&](PosChip* chip, std::optional<QString> id) {
         chip->setProperty("categoryId", id ? *id : QString());
-        chip->setCheckable(true);
-        chip->setChecked(selected);
-        chip->setFixedHeight(34);
-        chip->setAccessibleName(label);
-        if (icon) chip->setIcon(*icon);
-        setButtonVariant(chip, AppButtonVariant::chip);
-        if (selected) {
-            chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
-                                    .arg(p.primary.name(), p.onPrimary.name()));
-        }
-        connect(chip, &QPushButton::clicked, this, [this, id] {
+        connect(chip, &QAbstractButton::clicked, this, [this, id] {
             selectedCategoryId_ = id;
             refreshChips();
             refreshGrid();
+            focusSearchField();
         });
         static_cast<QHBoxLayout*>(layout)->addWidget(chip);
         chip->show();
     };
-    addChip(registerTexts(this).all(), !effective, std::nullopt, nullptr);
+    allChip_ = new PosChip(registerTexts(this).all(), std::nullopt, chipRow_);
+    addChip(allChip_, std::nullopt);
     for (const CategoryEntity& category : shownCategories_) {
-        addChip(category.name, effective == category.id, category.id,
-                &categoryIcon(category.iconName));
+        auto* chip = new PosChip(category.name, categoryAppIcon(category.iconName), chipRow_);
+        categoryChips_.push_back(chip);
+        addChip(chip, category.id);
     }
     static_cast<QHBoxLayout*>(layout)->addStretch();
 }
@@ -464,7 +523,9 @@ void PosScreen::refreshCartButtons() {
     if (lines > 0) {
         label = t.cartWithCount(lines);
         if (cart_.subtotalMinor() > 0) {
-            label += QStringLiteral("  ·  ") + formatMoney(business_->currency, cart_.subtotal());
+            label += QStringLiteral("  ·  ") +
+                     isolateLeftToRight(layoutDirection(),
+                                        formatMoney(business_->currency, cart_.subtotal()));
         }
     }
     floatingCart_->setText(label);
@@ -513,11 +574,20 @@ void PosScreen::resizeEvent(QResizeEvent* event) {
     relayoutForWidth();
 }
 
+void PosScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The direction follows the language a moment later; the cart label's amount depends on it.
+    if (event->type() == QEvent::LayoutDirectionChange) refreshCartButtons();
+}
+
 void PosScreen::openCartSheet() {
     if (!business_) return;
     QPointer<PosScreen> guard(this);
     new CartSheet(this, container_, *business_, [guard](bool checkout) {
-        if (!checkout) return;
+        if (!checkout) {
+            if (guard) guard->focusSearchField();
+            return;
+        }
         // Checkout starts once the sheet is gone.
         QTimer::singleShot(0, guard.data(), [guard] {
             if (guard) guard->startCheckout();
@@ -533,8 +603,12 @@ void PosScreen::startCheckout() {
     QFuture<void> road = container_.read(appConfigProvider).isRestaurant()
                              ? submitOpenRestaurantOrder(this, container_, *business_)
                              : completePosSale(this, container_, *business_);
+    // Whatever way the road ends (the dialog backed out of, the receipt sheet closed), the
+    // next scan goes into the search field again.
     whenFinished(road, this, [guard](QFuture<void>) {
-        if (guard) guard->checkoutRunning_ = false;
+        if (!guard) return;
+        guard->checkoutRunning_ = false;
+        guard->focusSearchField();
     });
 }
 
@@ -602,9 +676,18 @@ void PosScreen::onSearchSubmitted() {
 void PosScreen::setKeyboardVisible(bool visible) {
     if (visible == keyboardVisible_) return;
     keyboardVisible_ = visible;
-    keyboard_->setVisible(visible);
     keyboardToggle_->setIcon(appIcon(visible ? AppIcon::keyboardHide : AppIcon::keyboard,
                                      registerPalette().onSurfaceVariant, 22));
+    // The keyboard grows from nothing to its height and shrinks back before it hides.
+    const int full = keyboard_->sizeHint().height();
+    const int from = keyboard_->isVisible() ? std::min(keyboard_->height(), full) : 0;
+    if (visible) {
+        keyboard_->setMaximumHeight(from);
+        keyboard_->show();
+    }
+    keyboardSlide_->setStartValue(from);
+    keyboardSlide_->setEndValue(visible ? full : 0);
+    startMotion(keyboardSlide_, kKeyboardSlideMilliseconds);
     if (visible) {
         search_->clearFocus();
         return;
@@ -613,6 +696,15 @@ void PosScreen::setKeyboardVisible(bool visible) {
     QTimer::singleShot(0, this, [guard] {
         if (guard) guard->search_->setFocus();
     });
+}
+
+void PosScreen::focusSearchField() {
+    // While the on-screen keyboard is up, the field stays without focus (the keyboard types).
+    if (keyboardVisible_ || !search_->isVisible()) return;
+    // Back from a dialog or sheet of its own that was the active window, the register's
+    // window takes the keys again; a window of another program keeps them.
+    if (QApplication::activeWindow() == nullptr) window()->activateWindow();
+    search_->setFocus();
 }
 
 void PosScreen::keyboardInsert(const QString& key) {

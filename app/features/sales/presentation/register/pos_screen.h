@@ -16,6 +16,9 @@
 
 class BarcodeFeedbackSounds;
 class CartPanel;
+class ElidedLabel;
+class PosChip;
+class QVariantAnimation;
 class OnScreenKeyboard;
 class ProductGridModel;
 class ProductGridView;
@@ -34,6 +37,8 @@ class QVBoxLayout;
 class PosScreen : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kKeyboardSlideMilliseconds = 220;
+
     explicit PosScreen(ProviderContainer& container, QWidget* parent = nullptr,
                        std::unique_ptr<BarcodeFeedbackSounds> feedback = nullptr);
     ~PosScreen() override;
@@ -56,6 +61,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildNoBusinessPage();
@@ -69,6 +75,9 @@ private:
     void refreshAppBar();
     void refreshBody();
     void refreshChips();
+    void rebuildChips();
+    void retranslate();
+    void focusSearchField();
     void refreshGrid();
     void refreshCartButtons();
     void relayoutForWidth();
@@ -112,7 +121,10 @@ private:
     QStackedWidget* pages_ = nullptr;
     QWidget* noBusinessPage_ = nullptr;
     QWidget* mainPage_ = nullptr;
-    QLabel* titleLabel_ = nullptr;
+    QLabel* noBusinessTitle_ = nullptr;
+    QLabel* noBusinessLine_ = nullptr;
+    ElidedLabel* titleLabel_ = nullptr;
+    QLabel* captionLabel_ = nullptr;
     QToolButton* scanButton_ = nullptr;
     QToolButton* appBarCart_ = nullptr;
     QLabel* appBarBadge_ = nullptr;
@@ -129,6 +141,9 @@ private:
     OnScreenKeyboard* keyboard_ = nullptr;
     QWidget* chipScroll_ = nullptr;
     QWidget* chipRow_ = nullptr;
+    PosChip* allChip_ = nullptr;
+    std::vector<PosChip*> categoryChips_;
+    QVariantAnimation* keyboardSlide_ = nullptr;
     QStackedWidget* gridStack_ = nullptr;
     ProductGridModel* model_ = nullptr;
     ProductGridView* grid_ = nullptr;

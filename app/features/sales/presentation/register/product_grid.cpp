@@ -1,14 +1,10 @@
 #include "features/sales/presentation/register/product_grid.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStyle>
-#include <QUrl>
+#include <QTextLayout>
 
 #include "core/utils/money_format.h"
 #include "features/sales/domain/cart/pos_cart.h"
@@ -16,24 +12,8 @@
 #include "l10n/app_localizations.h"
 #include "shared/category_icon.h"
 #include "shared/layout_breakpoints.h"
-
-namespace {
-
-// The stored image as a file, when it is one: absolute, or relative to the app's data folder.
-// Values that name an image held by the sync server have no file here.
-QString imageFile(const std::optional<QString>& stored) {
-    if (!stored) return {};
-    QString path = stored->trimmed();
-    if (path.isEmpty() || path.startsWith(QLatin1String("sync_asset:"))) return {};
-    if (path.startsWith(QLatin1String("file://"))) path = QUrl(path).toLocalFile();
-    if (QDir::isRelativePath(path)) {
-        path =
-            QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(path);
-    }
-    return QFileInfo(path).isFile() ? path : QString();
-}
-
-}  // namespace
+#include "shared/layout_start_text.h"
+#include "shared/product_image_tile.h"
 
 ProductGridModel::ProductGridModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -43,6 +23,12 @@ void ProductGridModel::setRows(std::shared_ptr<const std::vector<ProductEntity>>
     all_ = std::move(all);
     rows_ = std::move(rows);
     endResetModel();
+}
+
+void ProductGridModel::setTextContext(const QObject* context) { textContext_ = context; }
+
+void ProductGridModel::languageChanged() {
+    if (!rows_.empty()) emit dataChanged(index(0), index(rowCount() - 1));
 }
 
 void ProductGridModel::setCategories(const std::vector<CategoryEntity>& categories) {
@@ -108,7 +94,7 @@ QVariant ProductGridModel::data(const QModelIndex& index, int role) const {
         case EnabledRole:
             return isEnabled(product);
         case Qt::AccessibleTextRole: {
-            const AppLocalizations& texts = registerTexts(nullptr);
+            const AppLocalizations& texts = registerTexts(textContext_.data());
             return QStringList{product.name, formatMoney(currency_, product.price),
                                stockText(product, texts)}
                 .join(QStringLiteral(", "));
@@ -124,6 +110,39 @@ Qt::ItemFlags ProductGridModel::flags(const QModelIndex& index) const {
                                              : Qt::ItemNeverHasChildren;
 }
 
+namespace {
+
+// The name in at most two lines, broken at word boundaries (anywhere in a word too long for
+// a line); what does not fit ends the second line in an ellipsis.
+QStringList twoLineName(const QString& name, const QFont& font, qreal width) {
+    QTextLayout layout(name, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    int secondStart = -1;
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (i == 0) {
+            lines << name.mid(line.textStart(), line.textLength()).trimmed();
+        } else {
+            secondStart = line.textStart();
+        }
+    }
+    layout.endLayout();
+    if (secondStart >= 0) {
+        const QString rest = name.mid(secondStart).trimmed();
+        lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+    }
+    return lines;
+}
+
+}  // namespace
+
 void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     const auto* model = static_cast<const ProductGridModel*>(index.model());
@@ -132,6 +151,10 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const RegisterPalette p = registerPalette();
     const AppTextTheme& text = registerTextTheme();
     const AppLocalizations& texts = registerTexts(option.widget);
+    const Qt::LayoutDirection direction = option.direction;
+    const auto lineFlags = [direction](const QString& line) {
+        return layoutAlignedTextFlags(direction, line, Qt::AlignLeading | Qt::AlignVCenter);
+    };
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -146,91 +169,66 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawRoundedRect(card, 16, 16);
 
     const QRectF inner = card.adjusted(10, 10, -10, -10);
-    const qreal imageHeight = std::max<qreal>(40, inner.height() * 0.5);
+    const QFont nameFont = text.titleSmall.font(option.font);
+    QFont priceFont = text.titleMedium.font(option.font);
+    priceFont.setWeight(QFont::Bold);
+    const bool limited = isStockLimited(product);
+    const bool out = limited && product.stockQty < 1;
+    const QString stock = model->stockText(product, texts);
+    QFont stockFont = text.bodySmall.font(option.font);
+    if (out) stockFont.setWeight(QFont::DemiBold);
+    const QFontMetricsF nameMetrics(nameFont);
+    const QFontMetricsF priceMetrics(priceFont);
+    const QFontMetricsF stockMetrics(stockFont);
+    const qreal nameHeight = nameMetrics.lineSpacing() * 2;
+    const qreal stockHeight = stock.isEmpty() ? 0 : std::max<qreal>(16, stockMetrics.height());
+    // The texts keep their room at the foot of the card; the image takes what is left.
+    const qreal textHeight = 8 + nameHeight + 2 + priceMetrics.height() + 2 + stockHeight;
+    const qreal imageHeight = std::max<qreal>(24, inner.height() - textHeight);
     const QRectF imageBox(inner.left(), inner.top(), inner.width(), imageHeight);
     QPainterPath clip;
     clip.addRoundedRect(imageBox, 12, 12);
     painter->fillPath(clip, p.surfaceContainer);
-    const QString file = imageFile(product.image);
-    QPixmap image;
-    if (!file.isEmpty() && !QPixmapCache::find(file, &image) && image.load(file)) {
-        QPixmapCache::insert(file, image);
-    }
-    if (!image.isNull()) {
-        painter->save();
-        painter->setClipPath(clip);
-        const QSize scaled =
-            image.size().scaled(imageBox.size().toSize(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(imageBox.center().x() - scaled.width() / 2.0,
-                            imageBox.center().y() - scaled.height() / 2.0, scaled.width(),
-                            scaled.height());
-        painter->drawPixmap(target, image, QRectF(image.rect()));
-        painter->restore();
-    } else {
-        const QRectF iconRect(imageBox.center().x() - 20, imageBox.center().y() - 20, 40, 40);
-        QColor iconColor = p.primary;
-        iconColor.setAlphaF(0.7);
-        paintAppIcon(*painter, iconRect, categoryAppIcon(model->iconKeyFor(product)), iconColor);
-    }
+    QColor iconColor = p.primary;
+    iconColor.setAlphaF(0.7);
+    paintProductImageTile(*painter, imageBox, product.image,
+                          categoryAppIcon(model->iconKeyFor(product)), iconColor);
 
     qreal y = imageBox.bottom() + 8;
-    QFont nameFont = text.titleSmall.font(option.font);
     painter->setFont(nameFont);
     painter->setPen(p.onSurface);
-    const QFontMetricsF nameMetrics(nameFont);
-    const QRectF nameRect(inner.left(), y, inner.width(), nameMetrics.lineSpacing() * 2);
-    // Two lines at most, the second cut with an ellipsis.
-    QTextOption wrap;
-    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QString shown = product.name;
-    if (nameMetrics.boundingRect(nameRect, Qt::TextWordWrap, product.name).height() >
-        nameRect.height() + 0.5) {
-        // Find the longest prefix whose wrapped form fits two lines, then elide it.
-        int lo = 0, hi = int(product.name.size());
-        while (lo < hi) {
-            const int mid = (lo + hi + 1) / 2;
-            const QString candidate = product.name.left(mid) + QStringLiteral("…");
-            if (nameMetrics.boundingRect(nameRect, Qt::TextWordWrap, candidate).height() <=
-                nameRect.height() + 0.5) {
-                lo = mid;
-            } else {
-                hi = mid - 1;
-            }
-        }
-        shown = product.name.left(lo) + QStringLiteral("…");
+    for (const QString& line : twoLineName(product.name, nameFont, inner.width())) {
+        painter->drawText(QRectF(inner.left(), y, inner.width(), nameMetrics.lineSpacing()),
+                          lineFlags(line), line);
+        y += nameMetrics.lineSpacing();
     }
-    painter->drawText(nameRect, shown, wrap);
-    y = nameRect.bottom() + 2;
+    y = imageBox.bottom() + 8 + nameHeight + 2;
 
-    QFont priceFont = text.titleMedium.font(option.font);
-    priceFont.setWeight(QFont::Bold);
     painter->setFont(priceFont);
     painter->setPen(p.primary);
-    const QFontMetricsF priceMetrics(priceFont);
+    const QString price = priceMetrics.elidedText(formatMoney(model->currency(), product.price),
+                                                  Qt::ElideRight, inner.width());
     painter->drawText(QRectF(inner.left(), y, inner.width(), priceMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      priceMetrics.elidedText(formatMoney(model->currency(), product.price),
-                                              Qt::ElideRight, inner.width()));
+                      lineFlags(price), price);
     y += priceMetrics.height() + 2;
 
-    const bool limited = isStockLimited(product);
-    const bool out = limited && product.stockQty < 1;
-    const QString stock = model->stockText(product, texts);
     if (stock.isEmpty()) {
         painter->restore();
         return;
     }
-    QFont stockFont = text.bodySmall.font(option.font);
-    if (out) stockFont.setWeight(QFont::DemiBold);
     painter->setFont(stockFont);
     const QColor stockColor = out ? p.error : p.onSurfaceVariant;
-    paintAppIcon(*painter, QRectF(inner.left(), y + 1, 14, 14),
-                 limited ? AppIcon::layers : AppIcon::miscellaneousServices, stockColor);
+    // The icon leads the line: at the right in a right-to-left window.
+    const bool rtl = direction == Qt::RightToLeft;
+    const qreal iconTop = y + (stockHeight - 14) / 2;
+    const QRectF iconRect(rtl ? inner.right() - 14 : inner.left(), iconTop, 14, 14);
+    paintAppIcon(*painter, iconRect, limited ? AppIcon::layers : AppIcon::miscellaneousServices,
+                 stockColor);
     painter->setPen(stockColor);
-    const QFontMetricsF stockMetrics(stockFont);
-    painter->drawText(QRectF(inner.left() + 18, y, inner.width() - 18, 16),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      stockMetrics.elidedText(stock, Qt::ElideRight, inner.width() - 18));
+    const QString stockLine = stockMetrics.elidedText(stock, Qt::ElideRight, inner.width() - 18);
+    const QRectF stockRect(rtl ? inner.left() : inner.left() + 18, y, inner.width() - 18,
+                           stockHeight);
+    painter->drawText(stockRect, lineFlags(stockLine), stockLine);
     painter->restore();
 }
 
@@ -243,7 +241,10 @@ ProductGridView::ProductGridView(ProductGridModel* model,
                                  std::function<void(const ProductEntity&)> onTap, QWidget* parent)
     : QListView(parent), model_(model) {
     setObjectName(QStringLiteral("productGrid"));
+    model->setTextContext(this);
     setModel(model);
+    // A tap must leave the keyboard focus in the search field, where a barcode reader types.
+    setFocusPolicy(Qt::NoFocus);
     setItemDelegate(new ProductCardDelegate(this));
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);

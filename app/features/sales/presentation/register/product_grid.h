@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <map>
@@ -31,6 +32,9 @@ public:
     void setEnforceStock(bool enforce);
     // The restaurant flavour: products that do not track stock get no stock line.
     void setHideUntrackedStock(bool hide);
+    // The view whose language the accessible texts speak; a language change repaints.
+    void setTextContext(const QObject* context);
+    void languageChanged();
 
     const ProductEntity& productAt(int row) const { return (*all_)[size_t(rows_[size_t(row)])]; }
     // The card is tappable: not a stock-limited product out of stock while stock is enforced.
@@ -49,13 +53,14 @@ private:
         std::make_shared<const std::vector<ProductEntity>>();
     std::vector<int> rows_;
     std::map<QString, QString> categoryIcons_;
+    QPointer<const QObject> textContext_;
     QString currency_;
     bool enforceStock_ = false;
     bool hideUntrackedStock_ = false;
 };
 
-// Paints one product card: image or category icon, name in two lines, price, stock line;
-// a disabled card at 55 % opacity.
+// Paints one product card: image or category icon, name in two lines, price, stock line,
+// the texts at the start side of the layout direction; a disabled card at 55 % opacity.
 class ProductCardDelegate : public QStyledItemDelegate {
 public:
     explicit ProductCardDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}

@@ -9,11 +9,11 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
-#include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
 #include "features/sales/providers/sale_completion_service_provider.h"
+#include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 

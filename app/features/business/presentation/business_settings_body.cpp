@@ -1,0 +1,781 @@
+#include "features/business/presentation/business_settings_body.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/assets/business_logo_storage.h"
+#include "core/errors/app_exception.h"
+#include "core/providers/database_provider.h"
+#include "core/sync/sync_service_provider.h"
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/sync_codes.h"
+#include "core/utils/when_finished.h"
+#include "features/business/domain/entities/business_entity_recovery.h"
+#include "features/business/presentation/onboarding/currency_choices.h"
+#include "features/business/presentation/online_sync_card.h"
+#include "features/business/presentation/recovery_code_dialog.h"
+#include "features/business/providers/business_repository_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
+#include "shared/app_snack_bar.h"
+#include "shared/busy_button.h"
+#include "shared/confirm_dialog.h"
+#include "shared/product_image_preview.h"
+#include "shared/pushed_page.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+using Texts = AppLocalizations;
+
+// Digits with at most one point: other keystrokes are refused.
+const QRegularExpression kDecimalInput(QStringLiteral("\\d*\\.?\\d*"));
+const QRegularExpression kStockInput(QStringLiteral("\\d{0,6}"));
+
+struct DiscountModeEntry {
+    const char* mode;
+    QString (Texts::*label)() const;
+};
+const DiscountModeEntry kDiscountModes[] = {
+    {"seller", &Texts::sellerDetermine},
+    {"fixed", &Texts::fixedAmount},
+    {"percent", &Texts::percentage},
+};
+
+bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+
+QLineEdit* decimalField(const char* objectName, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(objectName));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field->setValidator(new QRegularExpressionValidator(kDecimalInput, field));
+    return field;
+}
+
+}  // namespace
+
+BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
+                                           const BusinessEntity& stored,
+                                           std::shared_ptr<ImageFilePicker> imagePicker,
+                                           QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      imagePicker_(imagePicker ? std::move(imagePicker) : desktopImageFilePicker()),
+      stored_(stored) {
+    setObjectName(QStringLiteral("businessSettingsBody"));
+    const BusinessSettingsForm start = BusinessSettingsForm::of(stored);
+    _currency = start.currency;
+    _blockOutOfStock = start.blockOutOfStock;
+    _allowCreditSales = start.allowCreditSales;
+    _discountEnabled = start.discountEnabled;
+    _discountMode = start.discountMode;
+    _syncEnabled = start.syncEnabled;
+    _syncCode = stored.syncCode;
+    _logoPath = start.logoPath;
+    _recoveryPersisted = !isBlank(stored.recoveryCodeHash);
+
+    const AppTheme& theme = activeAppTheme();
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("businessSettingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* host = new QWidget(scroll);
+    auto* hostRow = new QHBoxLayout(host);
+    hostRow->addStretch(1);
+    column_ = new QWidget(host);
+    column_->setObjectName(QStringLiteral("businessSettingsColumn"));
+    hostRow->addWidget(column_, 100);
+    hostRow->addStretch(1);
+    auto* column = new QVBoxLayout(column_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    scroll->setWidget(host);
+    root->addWidget(scroll);
+
+    // 1. Logo.
+    logoLabel_ = makeLabel(QString(), theme.textTheme.labelLarge, column_, Tone::muted);
+    column->addWidget(logoLabel_);
+    auto* logoRow = new QHBoxLayout;
+    logoRow->setSpacing(16);
+    logoSquare_ = new QStackedWidget(column_);
+    logoSquare_->setObjectName(QStringLiteral("businessLogoSquare"));
+    logoSquare_->setFixedSize(120, 120);
+    auto* noLogo = new QLabel(logoSquare_);
+    noLogo->setObjectName(QStringLiteral("businessLogoPlaceholder"));
+    noLogo->setAlignment(Qt::AlignCenter);
+    QColor tint = theme.colorScheme.surfaceTint;
+    tint.setAlphaF(0.5);
+    noLogo->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;").arg(tint.name(QColor::HexArgb)));
+    noLogo->setPixmap(
+        appIcon(AppIcon::storefront, theme.colorScheme.onSurfaceVariant, 48).pixmap(48, 48));
+    logoSquare_->addWidget(noLogo);
+    logoPreview_ = new ProductImagePreview(std::nullopt, 120, logoSquare_);
+    logoPreview_->setObjectName(QStringLiteral("businessLogoPreview"));
+    logoSquare_->addWidget(logoPreview_);
+    logoRow->addWidget(logoSquare_, 0, Qt::AlignTop);
+    auto* logoButtons = new QVBoxLayout;
+    logoButtons->setSpacing(8);
+    galleryButton_ = new BusyButton(column_);
+    galleryButton_->setObjectName(QStringLiteral("businessLogoGallery"));
+    setButtonVariant(galleryButton_, AppButtonVariant::outlined);
+    connect(galleryButton_, &QPushButton::clicked, this,
+            [this] { _pickLogo(ImagePickerSource::gallery); });
+    logoButtons->addWidget(galleryButton_, 0, Qt::AlignLeading);
+    cameraButton_ = new QPushButton(column_);
+    cameraButton_->setObjectName(QStringLiteral("businessLogoCamera"));
+    setButtonVariant(cameraButton_, AppButtonVariant::outlined);
+    connect(cameraButton_, &QPushButton::clicked, this,
+            [this] { _pickLogo(ImagePickerSource::camera); });
+    logoButtons->addWidget(cameraButton_, 0, Qt::AlignLeading);
+    removeLogoButton_ = new QPushButton(column_);
+    removeLogoButton_->setObjectName(QStringLiteral("businessLogoRemove"));
+    setButtonVariant(removeLogoButton_, AppButtonVariant::text);
+    connect(removeLogoButton_, &QPushButton::clicked, this, [this] { _removeLogo(); });
+    logoButtons->addWidget(removeLogoButton_, 0, Qt::AlignLeading);
+    logoButtons->addStretch(1);
+    logoRow->addLayout(logoButtons, 1);
+    column->addLayout(logoRow);
+
+    // 2. Name and phone.
+    name_ = new QLineEdit(column_);
+    name_->setObjectName(QStringLiteral("businessSettingsName"));
+    name_->setText(start.name);
+    phone_ = new QLineEdit(column_);
+    phone_->setObjectName(QStringLiteral("businessSettingsPhone"));
+    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    phone_->setText(start.phone);
+    nameBlock_ = addField(name_, column_);
+    phoneBlock_ = addField(phone_, column_);
+    column->addLayout(addPair(nameBlock_.block, phoneBlock_.block));
+
+    // 3. Address.
+    address_ = new QPlainTextEdit(column_);
+    address_->setObjectName(QStringLiteral("businessSettingsAddress"));
+    address_->setTabChangesFocus(true);
+    address_->setFixedHeight(address_->fontMetrics().lineSpacing() * 2 + 32);
+    address_->setPlainText(start.address);
+    addressBlock_ = addField(address_, column_);
+    column->addWidget(addressBlock_.block);
+
+    // 4. Currency and tax.
+    currency_ = new QComboBox(column_);
+    currency_->setObjectName(QStringLiteral("businessSettingsCurrency"));
+    currency_->setMinimumHeight(40);
+    currency_->addItems(currencyChoices());
+    const QString shownCurrency = _currency.trimmed().toUpper();
+    // A code outside the choices (older data) stays offered until another is chosen.
+    if (!shownCurrency.isEmpty() && !currencyChoices().contains(shownCurrency)) {
+        currency_->addItem(shownCurrency);
+    }
+    currency_->setCurrentIndex(currency_->findText(shownCurrency));
+    connect(currency_, &QComboBox::activated, this,
+            [this](int index) { _currency = currency_->itemText(index); });
+    tax_ = decimalField("businessSettingsTax", column_);
+    tax_->setPlaceholderText(QStringLiteral("0"));
+    tax_->setText(start.taxPercent);
+    currencyBlock_ = addField(currency_, column_);
+    taxBlock_ = addField(tax_, column_);
+    column->addLayout(addPair(currencyBlock_.block, taxBlock_.block));
+
+    // 5. Service charge and the low-stock alert.
+    serviceCharge_ = decimalField("businessSettingsServiceCharge", column_);
+    serviceCharge_->setPlaceholderText(QStringLiteral("0"));
+    serviceCharge_->setText(start.serviceChargePercent);
+    minStock_ = new QLineEdit(column_);
+    minStock_->setObjectName(QStringLiteral("businessSettingsMinStock"));
+    minStock_->setInputMethodHints(Qt::ImhDigitsOnly);
+    minStock_->setMaxLength(6);
+    minStock_->setValidator(new QRegularExpressionValidator(kStockInput, minStock_));
+    minStock_->setPlaceholderText(QStringLiteral("10"));
+    minStock_->setText(start.minStockQuantityAlert);
+    serviceBlock_ = addField(serviceCharge_, column_);
+    minStockBlock_ = addField(minStock_, column_);
+    column->addLayout(addPair(serviceBlock_.block, minStockBlock_.block));
+
+    // 6 to 8. The switches and the discount.
+    blockOutOfStock_ = addSwitch("businessSettingsBlockSale", blockTitle_, blockSubtitle_);
+    blockOutOfStock_->setChecked(_blockOutOfStock);
+    connect(blockOutOfStock_, &QCheckBox::toggled, this,
+            [this](bool on) { _blockOutOfStock = on; });
+    creditSales_ = addSwitch("businessSettingsCreditSales", creditTitle_, creditSubtitle_);
+    creditSales_->setChecked(_allowCreditSales);
+    connect(creditSales_, &QCheckBox::toggled, this, [this](bool on) { _allowCreditSales = on; });
+    discount_ = addSwitch("businessSettingsDiscount", discountTitle_, discountSubtitle_);
+    discount_->setChecked(_discountEnabled);
+    connect(discount_, &QCheckBox::toggled, this, [this](bool on) {
+        _discountEnabled = on;
+        refresh();
+    });
+    discountMode_ = new QComboBox(column_);
+    discountMode_->setObjectName(QStringLiteral("businessSettingsDiscountMode"));
+    discountMode_->setMinimumHeight(40);
+    for (const DiscountModeEntry& entry : kDiscountModes) {
+        discountMode_->addItem(QString(), QString::fromLatin1(entry.mode));
+    }
+    discountMode_->setCurrentIndex(discountMode_->findData(_discountMode));
+    connect(discountMode_, &QComboBox::activated, this, [this](int index) {
+        _discountMode = discountMode_->itemData(index).toString();
+        refresh();
+    });
+    modeBlock_ = addField(discountMode_, column_);
+    column->addWidget(modeBlock_.block);
+    discountValue_ = decimalField("businessSettingsDiscountValue", column_);
+    discountValue_->setText(start.discountValue);
+    discountValueBlock_ = addField(discountValue_, column_);
+    column->addWidget(discountValueBlock_.block);
+
+    // 9. Online sync.
+    column->addSpacing(8);
+    syncCard_ = new OnlineSyncCard(column_);
+    connect(syncCard_, &OnlineSyncCard::toggled, this,
+            [this](bool on) { _onOnlineSyncToggled(on); });
+    connect(syncCard_, &OnlineSyncCard::regenerateRequested, this,
+            [this] { _regeneratePairingCode(); });
+    column->addWidget(syncCard_);
+
+    // 10. Save.
+    auto* saveRow = new QHBoxLayout;
+    saveRow->setContentsMargins(0, 8, 0, 0);
+    saveSpacer_ = new QWidget(column_);
+    saveSpacer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    saveRow->addWidget(saveSpacer_);
+    // The button's width is held by a plain box: the style sheet owns a button's minimum.
+    saveBox_ = new QWidget(column_);
+    auto* saveBoxRow = new QHBoxLayout(saveBox_);
+    saveBoxRow->setContentsMargins(0, 0, 0, 0);
+    save_ = new BusyButton(saveBox_, 22);
+    save_->setObjectName(QStringLiteral("businessSettingsSave"));
+    setButtonVariant(save_, AppButtonVariant::filled);
+    save_->setMinimumHeight(44);
+    save_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(save_, &QPushButton::clicked, this, [this] { _save(); });
+    saveBoxRow->addWidget(save_);
+    saveRow->addWidget(saveBox_);
+    column->addLayout(saveRow);
+    column->addStretch(1);
+
+    onLanguageChanged(this, [this] {
+        retranslate();
+        refresh();
+    });
+    retranslate();
+    refresh();
+}
+
+BusinessSettingsBody::FieldBlock BusinessSettingsBody::addField(QWidget* input, QWidget* parent) {
+    const AppTextTheme& type = activeAppTheme().textTheme;
+    FieldBlock f;
+    f.block = new QWidget(parent);
+    auto* column = new QVBoxLayout(f.block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    f.label = makeLabel(QString(), type.labelLarge, f.block, Tone::muted);
+    column->addWidget(f.label);
+    input->setParent(f.block);
+    column->addWidget(input);
+    f.help = makeLabel(QString(), type.bodySmall, f.block, Tone::muted);
+    f.help->setWordWrap(true);
+    f.help->hide();
+    column->addWidget(f.help);
+    f.error = makeLabel(QString(), type.bodySmall, f.block, Tone::error);
+    f.error->setObjectName(input->objectName() + QStringLiteral("Error"));
+    f.error->hide();
+    column->addWidget(f.error);
+    column->addStretch(1);
+    return f;
+}
+
+QBoxLayout* BusinessSettingsBody::addPair(QWidget* first, QWidget* second) {
+    auto* pair = new QBoxLayout(QBoxLayout::TopToBottom);
+    pair->setSpacing(12);
+    pair->addWidget(first, 1);
+    pair->addWidget(second, 1);
+    pairs_ << pair;
+    return pair;
+}
+
+QCheckBox* BusinessSettingsBody::addSwitch(const char* objectName, QLabel*& title,
+                                           QLabel*& subtitle) {
+    const AppTextTheme& type = activeAppTheme().textTheme;
+    auto* row = new QWidget(column_);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    title = makeLabel(QString(), type.bodyLarge, row);
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    subtitle = makeLabel(QString(), type.bodySmall, row, Tone::muted);
+    subtitle->setWordWrap(true);
+    texts->addWidget(subtitle);
+    line->addLayout(texts, 1);
+    auto* toggle = new QCheckBox(row);
+    toggle->setObjectName(QString::fromLatin1(objectName));
+    toggle->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    line->addWidget(toggle, 0, Qt::AlignVCenter);
+    static_cast<QVBoxLayout*>(column_->layout())->addWidget(row);
+    return toggle;
+}
+
+void BusinessSettingsBody::setStoredBusiness(const BusinessEntity& stored) {
+    stored_ = stored;
+    if (!isBlank(stored.recoveryCodeHash)) _recoveryPersisted = true;
+    refresh();
+}
+
+void BusinessSettingsBody::retranslate() {
+    const Texts& t = textsFor(this);
+    const QColor primary = activeAppTheme().colorScheme.primary;
+    logoLabel_->setText(t.logo());
+    galleryButton_->setIdle(t.chooseFromGallery(), appIcon(AppIcon::photoLibrary, primary, 18));
+    cameraButton_->setText(t.takePhoto());
+    cameraButton_->setIcon(appIcon(AppIcon::photoCamera, primary, 18));
+    removeLogoButton_->setText(t.removeLogo());
+    removeLogoButton_->setIcon(
+        appIcon(AppIcon::deleteOutline, activeAppTheme().colorScheme.error, 18));
+    nameBlock_.label->setText(t.businessName());
+    phoneBlock_.label->setText(t.phone());
+    addressBlock_.label->setText(t.address());
+    currencyBlock_.label->setText(t.currencyCode());
+    currency_->setPlaceholderText(t.currencyCodeHint());
+    taxBlock_.label->setText(t.taxPercent());
+    taxBlock_.help->setText(t.appliedToNetAfterDiscountAndServiceChargeLeave());
+    taxBlock_.help->show();
+    serviceBlock_.label->setText(t.serviceChargePercent());
+    serviceBlock_.help->setText(t.appliedToNetAfterDiscountBeforeTaxLeaveEmpty());
+    serviceBlock_.help->show();
+    minStockBlock_.label->setText(t.minStockQuantityAlert());
+    minStockBlock_.help->setText(t.minStockQuantityAlertHelp());
+    minStockBlock_.help->show();
+    blockTitle_->setText(t.blockSaleWhenOutOfStock());
+    blockSubtitle_->setVisible(false);
+    creditTitle_->setText(t.allowCreditSales());
+    creditSubtitle_->setText(t.letCashiersMarkASaleAsCreditDeferredPayment());
+    discountTitle_->setText(t.enableDiscount());
+    discountSubtitle_->setText(t.allowApplyingOrderDiscountAtCheckoutCart());
+    modeBlock_.label->setText(t.discountMode());
+    for (int i = 0; i < int(std::size(kDiscountModes)); ++i) {
+        discountMode_->setItemText(i, (t.*kDiscountModes[i].label)());
+    }
+    syncCard_->retranslate();
+    save_->setIdle(t.save());
+}
+
+void BusinessSettingsBody::refresh() {
+    const Texts& t = textsFor(this);
+    logoSquare_->setCurrentIndex(_logoPath ? 1 : 0);
+    logoPreview_->setStoredValue(_logoPath);
+    galleryButton_->setBusy(_pickingLogo);
+    for (QPushButton* b :
+         {static_cast<QPushButton*>(galleryButton_), cameraButton_, removeLogoButton_}) {
+        b->setEnabled(!_pickingLogo);
+    }
+    removeLogoButton_->setVisible(_logoPath.has_value());
+
+    modeBlock_.block->setVisible(_discountEnabled);
+    const bool fixed = _discountMode == QLatin1String("fixed");
+    discountValueBlock_.block->setVisible(_discountEnabled &&
+                                          _discountMode != QLatin1String("seller"));
+    discountValueBlock_.label->setText(fixed ? t.fixedDiscountAmount() : t.discountPercent());
+    discountValueBlock_.help->setText(fixed ? t.fixedDiscountHelp() : t.percentDiscountHelp());
+    discountValueBlock_.help->show();
+    discountValue_->setPlaceholderText(fixed ? QStringLiteral("0") : QStringLiteral("10"));
+
+    syncCard_->show(
+        OnlineSyncCard::State{_syncEnabled, _syncCode, _enablingSync, _regeneratingCode});
+    save_->setBusy(_saving);
+    save_->setEnabled(!_saving);
+}
+
+void BusinessSettingsBody::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void BusinessSettingsBody::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    applyLayout();
+}
+
+void BusinessSettingsBody::applyLayout() {
+    const bool wide = window()->width() >= kWideLayout;
+    const int side = wide ? 24 : 20;
+    column_->setMaximumWidth(wide ? 1080 : 720);
+    column_->parentWidget()->layout()->setContentsMargins(side, 20, side, 20);
+    if (laidOut_ && wide == wide_) return;
+    laidOut_ = true;
+    wide_ = wide;
+    for (QBoxLayout* pair : pairs_) {
+        pair->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        pair->setSpacing(wide ? 14 : 12);
+    }
+    saveSpacer_->setVisible(wide);
+    saveBox_->setMinimumWidth(wide ? 260 : 0);
+    saveBox_->setMaximumWidth(wide ? 260 : QWIDGETSIZE_MAX);
+}
+
+QString BusinessSettingsBody::problemText(BusinessSettingsField field) const {
+    const FieldBlock* block = nullptr;
+    switch (field) {
+        case BusinessSettingsField::name:
+            block = &nameBlock_;
+            break;
+        case BusinessSettingsField::currency:
+            block = &currencyBlock_;
+            break;
+        case BusinessSettingsField::minStockQuantityAlert:
+            block = &minStockBlock_;
+            break;
+        case BusinessSettingsField::discountValue:
+            block = &discountValueBlock_;
+            break;
+    }
+    return block->error->isVisibleTo(this) ? block->error->text() : QString();
+}
+
+BusinessSettingsForm BusinessSettingsBody::form() const {
+    BusinessSettingsForm f;
+    f.name = name_->text();
+    f.phone = phone_->text();
+    f.address = address_->toPlainText();
+    f.currency = _currency;
+    f.taxPercent = tax_->text();
+    f.serviceChargePercent = serviceCharge_->text();
+    f.minStockQuantityAlert = minStock_->text();
+    f.discountValue = discountValue_->text();
+    f.blockOutOfStock = _blockOutOfStock;
+    f.allowCreditSales = _allowCreditSales;
+    f.discountEnabled = _discountEnabled;
+    f.discountMode = _discountMode;
+    f.logoPath = _logoPath;
+    f.syncEnabled = _syncEnabled;
+    return f;
+}
+
+void BusinessSettingsBody::showProblems(
+    const std::map<BusinessSettingsField, BusinessSettingsProblem>& problems) {
+    const Texts& t = textsFor(this);
+    const std::pair<BusinessSettingsField, FieldBlock*> blocks[] = {
+        {BusinessSettingsField::name, &nameBlock_},
+        {BusinessSettingsField::currency, &currencyBlock_},
+        {BusinessSettingsField::minStockQuantityAlert, &minStockBlock_},
+        {BusinessSettingsField::discountValue, &discountValueBlock_},
+    };
+    for (const auto& [field, block] : blocks) {
+        const auto found = problems.find(field);
+        const bool shown = found != problems.end();
+        block->error->setVisible(shown);
+        if (shown) {
+            block->error->setText(found->second == BusinessSettingsProblem::required
+                                      ? t.required()
+                                      : t.invalidValue());
+        }
+        QWidget* input = block->block->layout()->itemAt(1)->widget();
+        setInputError(input, shown);
+    }
+}
+
+QString BusinessSettingsBody::serverBaseUrl() const {
+    try {
+        return container_.read(syncServiceOptionsProvider).baseUrl.trimmed();
+    } catch (...) {
+        return QString();
+    }
+}
+
+// ---- logo
+
+void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
+    if (_pickingLogo) return;
+    _pickingLogo = true;
+    refresh();
+    std::optional<QString> picked;
+    QFuture<QString> stored;
+    try {
+        picked = imagePicker_->pick(this, source);
+        if (picked) stored = persistBusinessLogo(*picked);
+    } catch (...) {
+        stored = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
+        picked = QString();
+    }
+    if (!picked) {
+        _pickingLogo = false;
+        refresh();
+        return;
+    }
+    whenFinished(stored, this, [this](QFuture<QString> done) {
+        if (!isMounted(this)) return;
+        QString path;
+        try {
+            path = done.result();
+        } catch (...) {
+            // Unreadable or unwritable: the previous logo stays in the form.
+        }
+        if (path.isEmpty()) {
+            AppSnackBar::error(this, textsFor(this).couldNotSaveLogo());
+        } else {
+            _logoPath = path;
+        }
+        _pickingLogo = false;
+        refresh();
+    });
+}
+
+void BusinessSettingsBody::_removeLogo() {
+    // The file stays where it is; Save writes the empty logo.
+    _logoPath.reset();
+    refresh();
+}
+
+// ---- save
+
+void BusinessSettingsBody::_save() {
+    if (_saving) return;
+    const std::map<BusinessSettingsField, BusinessSettingsProblem> problems =
+        validateBusinessSettings(form());
+    showProblems(problems);
+    if (!problems.empty()) return;
+    if (_syncEnabled && serverBaseUrl().isEmpty()) {
+        AppSnackBar::error(this, textsFor(this).cloudSyncSetServerUrlFirst());
+        return;
+    }
+    _saving = true;
+    refresh();
+    runSave(stored_.syncEnabled);
+}
+
+SyncTask<void> BusinessSettingsBody::runSave(bool previousSync) {
+    QPointer<BusinessSettingsBody> self(this);
+    ProviderContainer* container = &container_;
+    const QString id = stored_.id;
+    const bool syncOn = _syncEnabled;
+    try {
+        // The pairing code: a switched-on business without one gets it now.
+        if (syncOn && isPlaceholderOrMissingSyncCode(_syncCode)) {
+            _syncCode = generateSyncCode();
+            refresh();
+        }
+        const std::optional<QString> code = _syncCode;
+        // A recovery code only for a business switched on here for the first time.
+        std::optional<QString> newCode;
+        std::optional<QString> newHash;
+        if (!previousSync && syncOn && !_recoveryPersisted && isBlank(stored_.recoveryCodeHash)) {
+            if (_pendingRecoveryHash && _pendingRecoveryCode) {
+                newCode = _pendingRecoveryCode;
+                newHash = _pendingRecoveryHash;
+            } else {
+                newCode = generateRecoveryCode();
+                newHash = recoveryCodeSha256Hex(normalizeRecoveryCodeInput(*newCode));
+            }
+        }
+        // The digest goes into the row only once somebody has seen the code and confirmed
+        // keeping it: a code shown by an earlier switch-on now, a new one after its dialog.
+        const bool alreadyShown = newHash && _recoveryCodeShown;
+        BusinessEntity entity =
+            businessFromSettings(stored_, form(), code, alreadyShown ? newHash : std::nullopt);
+        if (alreadyShown) {
+            entity.recoveryCodeAcknowledgedAt = container->read(databaseProvider)->clock().now();
+        }
+        const std::shared_ptr<BusinessRepository> repo =
+            container->read(businessRepositoryProvider);
+        co_await awaitFuture(repo->update(entity));
+
+        if (previousSync != syncOn && !isPlaceholderOrMissingSyncCode(code)) {
+            try {
+                const std::shared_ptr<SyncEngine> engine = container->read(syncServiceProvider);
+                co_await awaitFuture(engine->pushRemoteSyncPolicy(id, syncOn, *code));
+            } catch (...) {
+                if (self && isMounted(self)) {
+                    AppSnackBar::info(self, textsFor(self).savedLocallySyncLater());
+                }
+            }
+        }
+        if (!previousSync && syncOn) {
+            co_await awaitFuture(container->read(databaseProvider)->markBusinessTreePending(id));
+        }
+        if (newHash && self && isMounted(self)) {
+            if (!alreadyShown) {
+                const bool confirmed = co_await _showRecoveryCodeDialog(*newCode);
+                if (!confirmed || !self || !isMounted(self)) co_return;
+                const std::optional<BusinessEntity> now = co_await awaitFuture(repo->getById(id));
+                if (now) {
+                    BusinessEntity kept = *now;
+                    kept.recoveryCodeHash = newHash;
+                    kept = withRecoveryAcknowledged(
+                        kept, container->read(databaseProvider)->clock().now());
+                    co_await awaitFuture(repo->update(kept));
+                }
+            }
+            if (self && isMounted(self)) {
+                _pendingRecoveryCode.reset();
+                _pendingRecoveryHash.reset();
+                _recoveryCodeShown = false;
+                _recoveryPersisted = true;
+            }
+        }
+        if (self && isMounted(self)) {
+            _saving = false;
+            refresh();
+            AppSnackBar::success(self, textsFor(self).businessSaved());
+            closePushedPage(self);
+            co_return;
+        }
+    } catch (...) {
+        if (self && isMounted(self)) {
+            AppSnackBar::error(
+                self, textsFor(self).saveFailed(errorDisplayText(std::current_exception())));
+        }
+    }
+    if (self && isMounted(self)) {
+        _saving = false;
+        refresh();
+    }
+}
+
+// ---- online sync
+
+void BusinessSettingsBody::_onOnlineSyncToggled(bool on) {
+    if (!on) {
+        // Nothing is written: a code shown but not stored is thrown away with the switch.
+        _syncEnabled = false;
+        _pendingRecoveryCode.reset();
+        _pendingRecoveryHash.reset();
+        _recoveryCodeShown = false;
+        refresh();
+        return;
+    }
+    if (_enablingSync) return;
+    if (serverBaseUrl().isEmpty()) {
+        AppSnackBar::error(this, textsFor(this).cloudSyncSetServerUrlFirst());
+        refresh();
+        return;
+    }
+    _enablingSync = true;
+    _syncEnabled = true;
+    if (isPlaceholderOrMissingSyncCode(_syncCode)) _syncCode = generateSyncCode();
+    refresh();
+    runEnableSync();
+}
+
+SyncTask<void> BusinessSettingsBody::runEnableSync() {
+    QPointer<BusinessSettingsBody> self(this);
+    try {
+        const bool go = co_await _ensureRecoveryCodePreparedAndShownIfNeeded();
+        if (!self) co_return;
+        if (go) co_await _persistSyncEnableImmediately();
+    } catch (...) {
+        if (self && isMounted(self)) {
+            AppSnackBar::error(
+                self, textsFor(self).saveFailed(errorDisplayText(std::current_exception())));
+        }
+    }
+    if (self && isMounted(self)) {
+        _enablingSync = false;
+        refresh();
+    }
+}
+
+SyncTask<bool> BusinessSettingsBody::_ensureRecoveryCodePreparedAndShownIfNeeded() {
+    if (_recoveryPersisted || !isBlank(stored_.recoveryCodeHash)) co_return true;
+    if (!_pendingRecoveryCode || !_pendingRecoveryHash) {
+        _pendingRecoveryCode = generateRecoveryCode();
+        _pendingRecoveryHash =
+            recoveryCodeSha256Hex(normalizeRecoveryCodeInput(*_pendingRecoveryCode));
+    }
+    if (_recoveryCodeShown) co_return true;
+    QPointer<BusinessSettingsBody> self(this);
+    const bool confirmed = co_await _showRecoveryCodeDialog(*_pendingRecoveryCode);
+    // Gone without "I saved it": nothing is written for a code nobody confirmed.
+    if (!confirmed || !self || !isMounted(self)) co_return false;
+    _recoveryCodeShown = true;
+    co_return true;
+}
+
+SyncTask<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
+    QPointer<BusinessSettingsBody> self(this);
+    ProviderContainer* container = &container_;
+    if (isPlaceholderOrMissingSyncCode(_syncCode)) _syncCode = generateSyncCode();
+    const QString code = *_syncCode;
+    const QString id = stored_.id;
+    // Only the switch is written here; other edits wait in the form for Save.
+    BusinessEntity entity = stored_;
+    entity.syncEnabled = true;
+    entity.syncCode = code;
+    if (_pendingRecoveryHash && _recoveryCodeShown) {
+        entity.recoveryCodeHash = _pendingRecoveryHash;
+        entity.recoveryCodeAcknowledgedAt = container->read(databaseProvider)->clock().now();
+    }
+    co_await awaitFuture(container->read(businessRepositoryProvider)->update(entity));
+    co_await awaitFuture(container->read(databaseProvider)->markBusinessTreePending(id));
+    const std::shared_ptr<SyncEngine> engine = container->read(syncServiceProvider);
+    try {
+        co_await awaitFuture(engine->pushRemoteSyncPolicy(id, true, code));
+    } catch (...) {
+        if (self && isMounted(self))
+            AppSnackBar::info(self, textsFor(self).savedLocallySyncLater());
+    }
+    co_await awaitFuture(engine->runOnce());
+    if (!self || !isMounted(self)) co_return;
+    _pendingRecoveryCode.reset();
+    _pendingRecoveryHash.reset();
+    _recoveryCodeShown = false;
+    _recoveryPersisted = true;
+    AppSnackBar::success(self, textsFor(self).businessSaved());
+}
+
+SyncTask<bool> BusinessSettingsBody::_showRecoveryCodeDialog(QString code) {
+    co_return co_await awaitFuture(showRecoveryCodeDialog(this, code));
+}
+
+void BusinessSettingsBody::_regeneratePairingCode() {
+    if (!_syncEnabled || _regeneratingCode) return;
+    const Texts& t = textsFor(this);
+    ConfirmRequest request;
+    request.title = t.regeneratePairingCodeQuestion();
+    request.text = t.regeneratePairingCodeDescription();
+    request.cancelLabel = t.cancel();
+    request.confirmLabel = t.regenerate();
+    QPointer<BusinessSettingsBody> self(this);
+    askToConfirm(this, request, [self](bool yes) {
+        if (!yes || !self || !isMounted(self)) return;
+        self->_regeneratingCode = true;
+        self->refresh();
+        QFuture<QString> regenerated;
+        try {
+            regenerated =
+                self->container_.read(syncServiceProvider)->regeneratePairingCode(self->stored_.id);
+        } catch (...) {
+            regenerated = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
+        }
+        BusinessSettingsBody* body = self;
+        whenFinished(regenerated, body, [body](QFuture<QString> done) {
+            if (!isMounted(body)) return;
+            const Texts& texts = textsFor(body);
+            try {
+                const QString code = done.result();
+                body->_syncCode = code;
+                AppSnackBar::success(body, texts.newPairingCode(code));
+            } catch (...) {
+                AppSnackBar::error(
+                    body, texts.couldNotRegenerate(errorDisplayText(std::current_exception())));
+            }
+            body->_regeneratingCode = false;
+            body->refresh();
+        });
+    });
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QFuture>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// Hands out a business's recovery code once. Only "I saved it" closes it: Escape, the
+// window's close button and a click beside it do nothing, so nobody leaves it without having
+// been asked to keep the code. Copy puts the code on the clipboard and keeps it open.
+class RecoveryCodeDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    RecoveryCodeDialog(const QString& code, QWidget* parent);
+
+    QString code() const { return code_; }
+    QPushButton* copyButton() const { return copy_; }
+    QPushButton* confirmButton() const { return confirm_; }
+
+    void reject() override;
+
+private:
+    void copyCode();
+
+    QString code_;
+    QPushButton* copy_;
+    QPushButton* confirm_;
+};
+
+// Shows the dialog window-modal over `parent`; true once the user confirmed with "I saved
+// it", false when the dialog went away without that (its parent was closed).
+QFuture<bool> showRecoveryCodeDialog(QWidget* parent, const QString& code);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/state/provider_container.h"
+#include "core/sync/sync_task.h"
+#include "features/staff/domain/entities/staff_entity.h"
+
+class ManagementPage;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class BusyButton;
+
+// Deletes the signed-in member's business on the sync server and wipes the device, once the
+// user has typed the confirmation word. The page does not close itself.
+class DeleteAccountScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    // The same in every language.
+    static constexpr const char* kConfirmationWord = "DELETE";
+
+    explicit DeleteAccountScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    void _deleteAccount();
+
+    QLineEdit* confirmField() const { return _confirmController; }
+    BusyButton* deleteButton() const { return delete_; }
+    bool isDeleting() const { return _deleting; }
+    bool isConfirmed() const { return _confirmed; }
+
+private:
+    SyncTask<void> runDelete(StaffEntity staff);
+    void refresh();
+
+    ProviderContainer& container_;
+    bool _deleting = false;
+    bool _confirmed = false;
+
+    ManagementPage* page_;
+    QLabel* heading_;
+    QLabel* items_;
+    QLabel* warning_;
+    QLabel* typeWord_;
+    QLineEdit* _confirmController;
+    BusyButton* delete_;
+};
+
+QWidget* createDeleteAccountScreen(ProviderContainer& container, QWidget* parent);

@@ -1,0 +1,29 @@
+#include "shared/image_file_picker.h"
+
+#include <QFileDialog>
+#include <QImageReader>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+class FileDialogPicker : public ImageFilePicker {
+public:
+    std::optional<QString> pick(QWidget* parent, ImagePickerSource) override {
+        QStringList patterns;
+        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+            patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+        }
+        const QString file = QFileDialog::getOpenFileName(
+            parent, QString(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+            QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+        if (file.isEmpty()) return std::nullopt;
+        return file;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<ImageFilePicker> desktopImageFilePicker() {
+    return std::make_shared<FileDialogPicker>();
+}

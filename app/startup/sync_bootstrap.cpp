@@ -1,0 +1,306 @@
+#include "startup/sync_bootstrap.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include "core/analytics/usage_heartbeat.h"
+#include "core/database/daos/business_dao.h"
+#include "core/lifecycle/app_lifecycle_observer.h"
+#include "core/providers/anonymous_usage_service.h"
+#include "core/providers/app_bootstrap_provider.h"
+#include "core/providers/app_config_provider.h"
+#include "core/providers/database_provider.h"
+#include "core/sync/sync_endpoint.h"
+#include "core/sync/sync_engine.h"
+#include "core/sync/sync_http.h"
+#include "core/sync/sync_service_provider.h"
+#include "core/theme/apply_app_theme.h"
+#include "core/utils/when_finished.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
+#include "shared/ui_support.h"
+
+const Provider<SyncBootstrapTiming> syncBootstrapTimingProvider(
+    QStringLiteral("syncBootstrapTimingProvider"), [](Ref&) { return SyncBootstrapTiming{}; });
+
+ProviderOverride appAnonymousUsageHeartbeat() {
+    return anonymousUsageServiceProvider.overrideWith(
+        [](Ref& ref) -> std::shared_ptr<AnonymousUsageService> {
+            const SyncServiceOptions sync = ref.read(syncServiceOptionsProvider);
+            UsageHeartbeatOptions options;
+            options.baseUrl = sync.baseUrl;
+            options.clock = sync.clock;
+            return std::make_shared<AnonymousUsageHeartbeat>(std::move(options));
+        });
+}
+
+namespace {
+
+QString probeUrl(const QString& base) {
+    const QString root = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    return root + QStringLiteral("store_config.php");
+}
+
+}  // namespace
+
+OfflineNoticePill::OfflineNoticePill(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("offlineNoticePill"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = activeAppTheme();
+    const AppColorScheme& cs = theme.colorScheme;
+    QColor fill = cs.surfaceContainerHigh.isValid() ? cs.surfaceContainerHigh : cs.surface;
+    fill.setAlphaF(0.96);
+    setStyleSheet(QStringLiteral("#offlineNoticePill { background: %1; border: 1px solid %2; "
+                                 "border-radius: 16px; }")
+                      .arg(fill.name(QColor::HexArgb), cs.outlineVariant.name()));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, int(0.08 * 255)));
+    shadow->setOffset(0, 3);
+    shadow->setBlurRadius(10);
+    setGraphicsEffect(shadow);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(8);
+    auto* icon = new AppIconWidget(AppIcon::cloudOff, 16, this);
+    icon->setColor(cs.onSurfaceVariant);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    label_ = new QLabel(this);
+    label_->setObjectName(QStringLiteral("offlineNoticeText"));
+    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setFont(theme.textTheme.labelMedium.font(font()));
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, cs.onSurface);
+    label_->setPalette(palette);
+    row->addWidget(label_, 1);
+    retranslate();
+    onLanguageChanged(this, [this] { retranslate(); });
+}
+
+QString OfflineNoticePill::text() const { return label_->text(); }
+
+void OfflineNoticePill::retranslate() {
+    label_->setText(textsFor(this).cloudSyncBackendUnavailable());
+}
+
+SyncBootstrap::SyncBootstrap(ProviderContainer& container, QWidget* child, QWidget* parent)
+    : QWidget(parent), container_(container), child_(child) {
+    setObjectName(QStringLiteral("syncBootstrap"));
+    // Watching the engine's provider makes and starts the engine, and keeps it.
+    engineSubscription_ = container_.listen(
+        syncServiceProvider,
+        [](const std::shared_ptr<SyncEngine>*, const std::shared_ptr<SyncEngine>&) {});
+    container_.read(syncServiceProvider);
+    bootstrapSubscription_ =
+        container_.listen(appBootstrapProvider, [this](const auto*, const auto& next) {
+            if (next.isLoading() || bootstrapWaiters_.empty()) return;
+            auto waiters = std::move(bootstrapWaiters_);
+            bootstrapWaiters_.clear();
+            for (auto& waiter : waiters) waiter(!next.hasError());
+        });
+    child_->setParent(this);
+    pill_ = new OfflineNoticePill(this);
+    pill_->hide();
+    // After the first frame.
+    QTimer::singleShot(0, this, [this] { afterFirstFrame(); });
+}
+
+SyncBootstrap::~SyncBootstrap() {
+    if (busyListener_) QObject::disconnect(busyListener_);
+    engineSubscription_.close();
+    bootstrapSubscription_.close();
+}
+
+void SyncBootstrap::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (lifecycle_ == nullptr) {
+        lifecycle_ = new AppLifecycleObserver(
+            window(), [this](AppLifecycleState state) { didChangeAppLifecycleState(state); }, this);
+    }
+}
+
+void SyncBootstrap::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    child_->setGeometry(rect());
+    placeNotice();
+}
+
+void SyncBootstrap::placeNotice() {
+    const int available = std::max(0, width() - 32);
+    const QSize hint = pill_->sizeHint();
+    const int w = std::min(hint.width(), available);
+    const int h = pill_->hasHeightForWidth() ? pill_->heightForWidth(w) : hint.height();
+    pill_->setGeometry((width() - w) / 2, 8, w, std::max(h, hint.height()));
+    pill_->raise();
+}
+
+void SyncBootstrap::afterFirstFrame() {
+    if (started_) return;
+    started_ = true;
+    sendHeartbeat();
+    try {
+        busyEngine_ = container_.read(syncServiceProvider);
+    } catch (const std::exception&) {
+        busyEngine_.reset();
+    }
+    if (busyEngine_) {
+        lastBusy_ = busyEngine_->busy();
+        busyListener_ =
+            connect(busyEngine_.get(), &SyncEngine::busyChanged, this, [this](bool busy) {
+                // An import or a restore has ended: the businesses are read again.
+                if (lastBusy_ && !busy) container_.invalidate(businessesStreamProvider);
+                lastBusy_ = busy;
+            });
+    }
+    refreshBackendWarning();
+    scheduleSyncAttempt();
+}
+
+void SyncBootstrap::sendHeartbeat() {
+    try {
+        const AppConfig config = container_.read(appConfigProvider);
+        container_.read(anonymousUsageServiceProvider)->sendHeartbeat(config);
+    } catch (const std::exception&) {
+        // The heartbeat never matters to the user.
+    }
+}
+
+void SyncBootstrap::scheduleSyncAttempt() {
+    probeAttempts_ = 0;
+    delete probeTimer_;
+    probeTimer_ = new QTimer(this);
+    probeTimer_->setInterval(container_.read(syncBootstrapTimingProvider).probePeriodMs);
+    connect(probeTimer_, &QTimer::timeout, this, [this] { probeTick(); });
+    probeTimer_->start();
+}
+
+void SyncBootstrap::probeTick() {
+    if (probeAttempts_ >= container_.read(syncBootstrapTimingProvider).maxProbes) {
+        probeTimer_->deleteLater();
+        probeTimer_ = nullptr;
+        return;
+    }
+    ++probeAttempts_;
+    QPointer<QTimer> timer = probeTimer_;
+    serverReachable([this, timer](bool reachable) {
+        updateBackendWarning(reachable);
+        if (!reachable || !timer || timer != probeTimer_) return;
+        probeTimer_->deleteLater();
+        probeTimer_ = nullptr;
+        runSyncNow();
+    });
+}
+
+void SyncBootstrap::runSyncNow() {
+    if (syncRunning_) return;
+    syncRunning_ = true;
+    whenBootstrapped([this](bool) {
+        std::shared_ptr<SyncEngine> engine;
+        try {
+            engine = container_.read(syncServiceProvider);
+        } catch (const std::exception&) {
+        }
+        if (!engine) {
+            syncRunning_ = false;
+            return;
+        }
+        whenFinished(engine->runOnce(), this, [this](QFuture<void>) { syncRunning_ = false; });
+    });
+}
+
+void SyncBootstrap::serverReachable(std::function<void(bool)> done) {
+    const SyncBootstrapTiming timing = container_.read(syncBootstrapTimingProvider);
+    const QString base = container_.read(syncServiceOptionsProvider).baseUrl.trimmed();
+    const SyncTimeouts timeouts{timing.probeConnectMs, timing.probeResponseMs,
+                                timing.probeResponseMs, timing.probeBodyMs};
+    QFuture<SyncHttpResponse> probe;
+    try {
+        probe = sendSyncRequest(SyncHttpRequest::get(QUrl(probeUrl(base))), timeouts);
+    } catch (const std::exception&) {
+        done(false);
+        return;
+    }
+    whenFinished(probe, this, [done](QFuture<SyncHttpResponse> answered) {
+        bool reachable = false;
+        try {
+            reachable = answered.result().isSuccess();
+        } catch (...) {
+            // Any failure means not reachable; nothing is logged.
+        }
+        done(reachable);
+    });
+}
+
+void SyncBootstrap::whenBootstrapped(std::function<void(bool)> done) {
+    AsyncValue<std::monostate> state = AsyncValue<std::monostate>::loading();
+    try {
+        state = container_.read(appBootstrapProvider);
+    } catch (const std::exception&) {
+        done(false);
+        return;
+    }
+    if (!state.isLoading()) {
+        done(!state.hasError());
+        return;
+    }
+    bootstrapWaiters_.push_back(std::move(done));
+}
+
+void SyncBootstrap::updateBackendWarning(bool reachable) {
+    // Only the latest probe's outcome may change the notice.
+    const int generation = ++warningGeneration_;
+    if (reachable) {
+        setBackendWarning(false);
+        return;
+    }
+    whenBootstrapped([this, generation](bool ok) {
+        if (generation != warningGeneration_) return;
+        if (!ok) {
+            setBackendWarning(false);
+            return;
+        }
+        QFuture<std::vector<BusinessesData>> businesses;
+        try {
+            businesses = container_.read(databaseProvider)->businessDao().all();
+        } catch (const std::exception&) {
+            setBackendWarning(false);
+            return;
+        }
+        whenFinished(businesses, this,
+                     [this, generation](QFuture<std::vector<BusinessesData>> read) {
+                         if (generation != warningGeneration_) return;
+                         bool anyOnline = false;
+                         try {
+                             for (const BusinessesData& business : read.result()) {
+                                 anyOnline = anyOnline || business.syncEnabled();
+                             }
+                         } catch (...) {
+                             anyOnline = false;  // a failed read keeps the notice hidden
+                         }
+                         setBackendWarning(anyOnline);
+                     });
+    });
+}
+
+void SyncBootstrap::setBackendWarning(bool shown) {
+    if (shown == showBackendWarning_) return;
+    showBackendWarning_ = shown;
+    pill_->setVisible(shown);
+    if (shown) placeNotice();
+}
+
+void SyncBootstrap::refreshBackendWarning() {
+    serverReachable([this](bool reachable) { updateBackendWarning(reachable); });
+}
+
+void SyncBootstrap::didChangeAppLifecycleState(AppLifecycleState state) {
+    if (state != AppLifecycleState::resumed) return;
+    sendHeartbeat();
+    refreshBackendWarning();
+    scheduleSyncAttempt();
+}

@@ -1,0 +1,117 @@
+#include "core/assets/business_logo_storage.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QRandomGenerator>
+
+#include "support/print_qstring.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return out;
+}
+
+QImage decoded(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).read();
+}
+
+QImage filled(int width, int height, bool alpha) {
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(alpha ? QColor(200, 40, 40, 120) : QColor(200, 40, 40));
+    return image;
+}
+
+// Pixels that no encoder can squeeze much.
+QImage noise(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
+}
+
+}  // namespace
+
+TEST(BusinessLogoStorage, LargeLogosAreScaledToTheirLongerSide) {
+    const struct {
+        const char* what;
+        QImage image;
+        const char* extension;
+        const char* format;
+    } cases[] = {
+        {"no alpha", filled(3000, 2000, false), ".jpg", "jpeg"},
+        {"alpha", filled(3000, 2000, true), ".png", "png"},
+        {"portrait", filled(800, 2048, false), ".jpg", "jpeg"},
+    };
+    for (const auto& c : cases) {
+        const CompressedLogo logo = compressBusinessLogoFile(encoded(c.image, "png"));
+        EXPECT_EQ(logo.extension, c.extension) << c.what;
+        QBuffer buffer;
+        buffer.setData(logo.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(QImageReader(&buffer).format(), c.format) << c.what;
+        const QImage back = decoded(logo.bytes);
+        EXPECT_EQ(std::max(back.width(), back.height()), 1024) << c.what;
+        EXPECT_NEAR(double(back.width()) / back.height(),
+                    double(c.image.width()) / c.image.height(), 0.01)
+            << c.what;
+    }
+}
+
+TEST(BusinessLogoStorage, AnIncompressibleLogoIsBroughtWithinTheLimit) {
+    const CompressedLogo logo = compressBusinessLogoFile(encoded(noise(1024, 1024), "png"));
+    EXPECT_EQ(logo.extension, ".jpg");
+    EXPECT_LE(logo.bytes.size(), kMaxLogoBytes);
+    EXPECT_FALSE(decoded(logo.bytes).isNull());
+}
+
+TEST(BusinessLogoStorage, FilesThatAreNotImages) {
+    const QByteArray small(300000, 'x');
+    const CompressedLogo kept = compressBusinessLogoFile(small);
+    EXPECT_EQ(kept.bytes, small) << "stored unchanged";
+    EXPECT_EQ(kept.extension, ".jpg");
+    EXPECT_EQ(compressBusinessLogoFile(QByteArray()).extension, ".jpg");
+    // Too large to keep as it is: nothing over the limit is ever stored.
+    const CompressedLogo large = compressBusinessLogoFile(QByteArray(600000, 'x'));
+    EXPECT_LE(large.bytes.size(), kMaxLogoBytes);
+    EXPECT_EQ(large.extension, ".jpg");
+}
+
+TEST(BusinessLogoStorage, PersistWritesANewFileBelowTheSupportFolder) {
+    TempDir dir;
+    const QString picked = dir.file("picked.png");
+    filled(200, 100, true).save(picked);
+    const QDir support(dir.file("support"));
+    const QString first = persistBusinessLogoNow(picked, support);
+    const QString second = persistBusinessLogoNow(picked, support);
+    EXPECT_TRUE(first.startsWith("business_logos" + QString(QDir::separator())))
+        << first.toStdString();
+    EXPECT_TRUE(first.endsWith(".png"));
+    EXPECT_NE(first, second) << "every logo gets a name of its own";
+    QFile stored(support.absoluteFilePath(first));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decoded(stored.readAll()).size(), QSize(200, 100));
+
+    try {
+        persistBusinessLogoNow(dir.file("missing.png"), support);
+        ADD_FAILURE() << "a missing file is an error";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Could not read")) << e.what();
+    }
+}

@@ -1,0 +1,278 @@
+#include "core/sync/asset_transfer.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "sync_engine_fixture.h"
+
+namespace sync_engine_test {
+namespace {
+
+QByteArray pngBytes(int width, int height, QColor color) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+class AssetTransferTest : public SyncEngineTest {
+protected:
+    SyncAssetUploader& transfer() {
+        if (!engine) makeEngine();
+        return engine->assetTransfer();
+    }
+    std::optional<QString> download(const QString& marker, const QString& table = "products",
+                                    const QString& rowId = "p1") {
+        const QString column = table == "businesses" ? "logo" : "image";
+        auto f = transfer().downloadAssetToLocalPath(marker, column, rowId,
+                                                     server.baseUrl().toString(), kCode, table);
+        waitFor(f);
+        return f.result();
+    }
+    // An asset the server holds for the business, uploaded by hand.
+    QString serverAsset(const QByteArray& bytes, const QString& ext = "png") {
+        if (!serverBusiness()) server.state().createBusiness(kBusiness, kCode);
+        StoredAsset asset;
+        asset.bytes = bytes;
+        asset.extension = ext;
+        asset.digest = QString::fromLatin1(
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        const QString key = QStringLiteral("k%1").arg(serverBusiness()->assets.size());
+        serverBusiness()->assets[key] = asset;
+        return key;
+    }
+};
+
+TEST(AssetMultipart, TheBodyIsFramedByteForByteAndOnlyTheFilePartsNameIsEscaped) {
+    SyncAssetUploadFields fields{"K7QX2MZP9A", "", "products", "p1", "image", "a\"b\r\n.jpg"};
+    const QByteArray body = buildSyncAssetMultipartBody("tm-1", fields, QByteArray("\x01\x02", 2));
+    const QByteArray expected =
+        "--tm-1\r\nContent-Disposition: form-data; name=\"sync_code\"\r\n\r\nK7QX2MZP9A\r\n"
+        "--tm-1\r\nContent-Disposition: form-data; name=\"app_type\"\r\n\r\n\r\n"
+        "--tm-1\r\nContent-Disposition: form-data; name=\"table\"\r\n\r\nproducts\r\n"
+        "--tm-1\r\nContent-Disposition: form-data; name=\"row_id\"\r\n\r\np1\r\n"
+        "--tm-1\r\nContent-Disposition: form-data; name=\"column\"\r\n\r\nimage\r\n"
+        "--tm-1\r\nContent-Disposition: form-data; name=\"filename\"\r\n\r\na\"b\r\n.jpg\r\n"
+        "--tm-1\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a_b.jpg\"\r\n"
+        "Content-Type: application/octet-stream\r\n\r\n\x01\x02\r\n"
+        "--tm-1--\r\n";
+    EXPECT_EQ(body, expected);
+    EXPECT_EQ(escapeMultipartFilename("plain.png"), "plain.png");
+}
+
+TEST(AssetFileNames, OnlyPlainPartsMakeANameInsideTheFolder) {
+    struct Case {
+        const char* rowId;
+        const char* extension;
+        const char* hash;
+        const char* name;  // null: refused
+    };
+    const Case cases[] = {
+        {"p1", ".jpg", "", "products_p1_image.jpg"},
+        {"p1", ".png", "abcd1234", "products_p1_image_abcd1234.png"},
+        {"p1", ".jpg", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef",
+         "products_p1_image_0123456789ab.jpg"},
+        {"../p1", ".jpg", "", nullptr},
+        {"p1", ".jpg", "ab/../../x", nullptr},
+        {"p1", "./../x", "", nullptr},
+        {"p1", ".j\\pg", "", nullptr},
+        {"p 1", ".jpg", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto name =
+            downloadedAssetFileName("products", c.rowId, "image", c.extension, c.hash);
+        if (c.name == nullptr) {
+            EXPECT_FALSE(name.has_value()) << c.rowId << c.extension << c.hash;
+        } else {
+            EXPECT_EQ(name.value_or("<none>"), c.name);
+        }
+    }
+}
+
+TEST_F(AssetTransferTest, TwoDevicesExchangeAProductImageAndALogoThroughTheServer) {
+    // Device A: a business with a logo and a product with an image, both in its folders.
+    addBusiness();
+    const QByteArray logo = pngBytes(40, 20, QColor(10, 20, 30, 128));
+    const QByteArray image = pngBytes(30, 30, Qt::red);
+    writeFile(t.dir.file("business_logos/mine.png"), logo);
+    writeFile(t.dir.file("product_images/tea.png"), image);
+    t.exec("UPDATE businesses SET logo = 'business_logos/mine.png' WHERE id = ?",
+           {QString(kBusiness)});
+    addProduct("p1", kBusiness, QStringLiteral("product_images/tea.png"));
+    runPass();
+    ASSERT_TRUE(logged("Sync run completed successfully")) << logs.join('\n').toStdString();
+    EXPECT_EQ(requests("upload_asset.php"), 2);
+    const QString productMarker = QString::fromStdString(serverRow("products", "p1")->at("image"));
+    const QString logoMarker =
+        QString::fromStdString(serverRow("businesses", kBusiness)->at("logo"));
+    ASSERT_TRUE(productMarker.startsWith("sync_asset:")) << productMarker.toStdString();
+    ASSERT_TRUE(logoMarker.startsWith("sync_asset:")) << logoMarker.toStdString();
+    // The local rows keep their paths.
+    EXPECT_EQ(t.text("SELECT image FROM products WHERE id = 'p1'"), "product_images/tea.png");
+
+    // Device B: the pulled product payload gets its file, the business row its logo through
+    // the repair of the marker it stored.
+    TestDb b;
+    SyncServiceOptions o = options();
+    o.assetDirectory = b.dir.path();
+    auto second = SyncService::create(b.db, o);
+    QJsonObject payload{{"id", "p1"}, {"name", "Tea"}, {"image", productMarker}};
+    auto materialized = second->assetTransfer().materializeAssetReferencesInPayload(
+        payload, "p1", server.baseUrl().toString(), kCode, "products");
+    waitFor(materialized);
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex().left(12));
+    EXPECT_EQ(materialized.result().value("image").toString(),
+              "product_images/products_p1_image_" + hash + ".png");
+    EXPECT_EQ(readFile(b.dir.file("product_images/products_p1_image_" + hash + ".png")), image);
+
+    b.exec(
+        "INSERT INTO businesses (id, name, discount_value, created_at, sync_enabled, sync_code, "
+        "logo, sync_status) VALUES (?, 'Shop', 0, 100, 1, ?, ?, 'synced')",
+        {QString(kBusiness), QString(kCode), logoMarker});
+    second->assetTransfer().setPendingBusinessLogoAssetRef(logoMarker, kBusiness);
+    waitFor(second->assetTransfer().repairLocalAssetMarkersForBusiness(
+        kBusiness, server.baseUrl().toString(), kCode));
+    const QString stored = b.text("SELECT logo FROM businesses");
+    EXPECT_TRUE(stored.startsWith("business_logos/businesses_b1_logo_")) << stored.toStdString();
+    EXPECT_EQ(readFile(b.dir.file(stored)), logo);
+    EXPECT_FALSE(second->assetTransfer().pendingBusinessLogoAssetRef(kBusiness).has_value());
+    // The repair is a local change: the row goes out again with a marker of its own upload.
+    EXPECT_EQ(b.text("SELECT sync_status FROM businesses"), "pending");
+}
+
+TEST_F(AssetTransferTest, DownloadsTakeTheirNameFromTheHeadersAndRefuseUnsafeOnes) {
+    server.state().createBusiness(kBusiness, kCode);
+    struct Case {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        const char* stored;  // null: nothing stored
+    };
+    const Case cases[] = {
+        {{}, "product_images/products_p1_image.jpg"},
+        {{{"x-asset-ext", "png"}, {"x-content-hash", "abcd1234"}},
+         "product_images/products_p1_image_abcd1234.png"},
+        {{{"x-asset-ext", ".webp"}, {"x-content-hash", QByteArray(64, 'f')}},
+         "product_images/products_p1_image_ffffffffffff.webp"},
+        {{{"x-asset-ext", "/../../escape"}}, nullptr},
+        {{{"x-content-hash", "../../../x"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        server.faults().set("download_asset.php",
+                            {.body = QByteArray("bytes"), .headers = c.headers, .times = 1});
+        const auto stored = download("sync_asset:k");
+        if (c.stored == nullptr) {
+            EXPECT_FALSE(stored.has_value());
+        } else {
+            EXPECT_EQ(stored.value_or("<none>"), c.stored);
+            EXPECT_EQ(readFile(t.dir.file(c.stored)), "bytes");
+        }
+    }
+    EXPECT_TRUE(logged("download_asset refused file name for key=k"));
+    // Nothing was written outside the folder.
+    EXPECT_FALSE(QFileInfo::exists(t.dir.file("escape")));
+    EXPECT_EQ(QDir(t.dir.file("product_images")).entryList(QDir::Files).size(), 3);
+
+    // A link of the file's name that leads out of the folder is not written through.
+    writeFile(t.dir.file("outside.txt"), "keep");
+    ASSERT_TRUE(
+        QFile::link(t.dir.file("outside.txt"), t.dir.file("product_images/products_p2_image.jpg")));
+    server.faults().set("download_asset.php", {.body = QByteArray("bytes"), .times = 1});
+    EXPECT_FALSE(download("sync_asset:k", "products", "p2").has_value());
+    EXPECT_EQ(readFile(t.dir.file("outside.txt")), "keep");
+
+    // A logo lands in business_logos; an empty key makes no request.
+    const QString key = serverAsset("logo-bytes", "png");
+    EXPECT_TRUE(download("sync_asset: " + key + " ", "businesses", kBusiness)
+                    .value_or("")
+                    .startsWith("business_logos/businesses_b1_logo_"));
+    server.faults().resetCounts();
+    EXPECT_FALSE(download("sync_asset:").has_value());
+    EXPECT_EQ(requests("download_asset.php"), 0);
+}
+
+TEST_F(AssetTransferTest, ADownloadOverTenMebibytesIsAbortedAndStoredNowhere) {
+    server.state().createBusiness(kBusiness, kCode);
+    server.faults().set("download_asset.php",
+                        {.body = QByteArray(SyncAssetTransfer::kMaxDownloadBytes + 1, 'x')});
+    EXPECT_FALSE(download("sync_asset:big").has_value());
+    EXPECT_TRUE(logged("download_asset exception:")) << logs.join('\n').toStdString();
+    EXPECT_TRUE(QDir(t.dir.file("product_images")).entryList(QDir::Files).isEmpty());
+
+    server.faults().set("download_asset.php",
+                        {.body = QByteArray(SyncAssetTransfer::kMaxDownloadBytes, 'x')});
+    EXPECT_TRUE(download("sync_asset:fits").has_value());
+}
+
+TEST_F(AssetTransferTest, UploadRepliesGiveATrimmedMarkerOrNone) {
+    addBusiness();
+    server.state().createBusiness(kBusiness, kCode);
+    writeFile(t.dir.file("product_images/a.jpg"), "not an image, small");
+    struct Case {
+        const char* reply;
+        std::optional<QString> marker;
+        const char* log;
+    };
+    const Case cases[] = {
+        {R"({"ok": true, "asset_key": "  key-1  "})", QString("sync_asset:key-1"), nullptr},
+        {R"({"ok": true, "asset_key": "   "})", std::nullopt, "upload_asset missing asset_key:"},
+        {R"({"ok": false})", std::nullopt, "upload_asset invalid payload:"},
+    };
+    for (const Case& c : cases) {
+        server.faults().set("upload_asset.php", {.body = QByteArray(c.reply), .times = 1});
+        auto f = transfer().uploadAssetAndBuildMarker(
+            "image", t.dir.file("product_images/a.jpg"), "p1",
+            server.baseUrl().toString() + "/sync_push.php", kCode, "products");
+        waitFor(f);
+        EXPECT_EQ(f.result(), c.marker) << c.reply;
+        if (c.log) EXPECT_TRUE(logged(c.log)) << c.log;
+    }
+    // A file outside the asset folders never leaves the device.
+    writeFile(t.dir.file("secret.txt"), "secret");
+    server.faults().resetCounts();
+    auto f = transfer().uploadAssetAndBuildMarker("image", t.dir.file("secret.txt"), "p1",
+                                                  server.baseUrl().toString(), kCode, "products");
+    waitFor(f);
+    EXPECT_FALSE(f.result().has_value());
+    EXPECT_EQ(requests("upload_asset.php"), 0);
+    EXPECT_TRUE(logged("Asset file missing: "));
+}
+
+TEST_F(AssetTransferTest, MaterialisingKeepsFailedMarkersAndDropsForeignPaths) {
+    server.state().createBusiness(kBusiness, kCode);
+    const auto materialize = [&](const QJsonObject& payload, const QString& table) {
+        auto f = transfer().materializeAssetReferencesInPayload(
+            payload, "p1", server.baseUrl().toString(), kCode, table);
+        waitFor(f);
+        return f.result();
+    };
+    // An unknown asset (404) keeps the marker; a path from another device goes.
+    EXPECT_EQ(materialize({{"image", "sync_asset:missing"}}, "products").value("image"),
+              "sync_asset:missing");
+    EXPECT_FALSE(materialize({{"image", "/etc/passwd"}}, "products").contains("image"));
+    EXPECT_FALSE(materialize({{"logo", "business_logos/x.png"}}, "businesses").contains("logo"));
+    // Blank values and other tables are left alone.
+    EXPECT_EQ(materialize({{"image", " "}}, "products").value("image"), " ");
+    EXPECT_EQ(materialize({{"image", "/x"}}, "categories").value("image"), "/x");
+}
+
+}  // namespace
+}  // namespace sync_engine_test

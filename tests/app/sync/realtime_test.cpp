@@ -1,0 +1,156 @@
+#include <QSignalSpy>
+
+#include "core/sync/sync_socket.h"
+#include "sync_engine_fixture.h"
+
+namespace sync_engine_test {
+namespace {
+
+class RealtimeTest : public SyncEngineTest {
+protected:
+    SyncServiceOptions fastOptions() {
+        SyncServiceOptions o = options();
+        o.intervals.periodicMs = 600000;  // passes only when asked for
+        o.intervals.realtimeSyncDelayMs = 20;
+        o.intervals.realtimeReconnectUnitMs = 5;
+        o.intervals.realtimeConnectTimeoutMs = 2000;
+        return o;
+    }
+    void startEngine() {
+        engine = SyncService::create(t.db, fastOptions());
+        engine->start();
+    }
+    int authenticated(const QString& business = kBusiness) {
+        return server.sockets().authenticatedCount(business);
+    }
+};
+
+TEST(RealtimeSocket, ReconnectDelaysAndSocketAddresses) {
+    const int expected[] = {2, 2, 4, 8, 16, 32, 32, 32};
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(realtimeReconnectDelayUnits(n), expected[n]) << n;
+    EXPECT_EQ(realtimeSocketUrl("https://h.example/api").toString(),
+              "wss://h.example/api/sync/socket");
+    EXPECT_EQ(realtimeSocketUrl("http://127.0.0.1:81/api/").toString(),
+              "ws://127.0.0.1:81/api/sync/socket");
+}
+
+TEST_F(RealtimeTest, OneSocketPerWantedBusinessFollowingSwitchAndCode) {
+    addBusiness("b1", kCode);
+    addBusiness("b2", "M3NP4QRS5T");
+    addBusiness("b3", "P9QR8ST7UV", false);  // switched off
+    startEngine();
+    ASSERT_TRUE(waitUntil([&] { return authenticated("b1") == 1 && authenticated("b2") == 1; }))
+        << logs.join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !engine->isRunning(); }));
+    EXPECT_EQ(authenticated("b3"), 0);
+
+    // b2 switched off (here and on the server); b1 given a new code: after the next pass b2
+    // has no socket and b1 a new one.
+    QSignalSpy authenticatedSpy(&server.sockets(), &SocketHub::authenticated);
+    t.exec("UPDATE businesses SET sync_enabled = 0 WHERE id = 'b2'");
+    server.state().businessById("b2")->syncEnabled = false;
+    server.state().rotateSyncCode(*server.state().businessById("b1"), "W2XY3ZA4BC");
+    t.exec("UPDATE businesses SET sync_code = 'W2XY3ZA4BC' WHERE id = 'b1'");
+    waitFor(engine->runOnce());
+    ASSERT_TRUE(waitUntil([&] {
+        return authenticated("b2") == 0 && authenticatedSpy.count() == 1 &&
+               server.sockets().openCount() == 1;
+    })) << logs.join('\n').toStdString();
+    EXPECT_EQ(authenticatedSpy.at(0).at(0).toString(), "b1");
+    EXPECT_EQ(authenticated("b1"), 1);
+
+    engine->stop();
+    EXPECT_TRUE(waitUntil([&] { return server.sockets().openCount() == 0; }));
+}
+
+TEST_F(RealtimeTest, ARefusedTokenIsRetriedWithTheDelayUntilAuthentication) {
+    addBusiness();
+    server.state().createBusiness(kBusiness, kCode);
+    server.faults().set("sync_socket_token.php", {.status = 401, .times = 4});
+    startEngine();
+    ASSERT_TRUE(waitUntil([&] { return authenticated() == 1; })) << logs.join('\n').toStdString();
+    EXPECT_EQ(logCount("Realtime connection deferred for b1: Exception: socket token HTTP 401"), 4);
+    EXPECT_EQ(requests("sync_socket_token.php"), 5);
+
+    // After "auth_ok" a lost socket comes back after the first delay again.
+    server.faults().resetCounts();
+    server.state().removeBusiness(kBusiness);  // the server closes the business's sockets
+    server.state().createBusiness(kBusiness, kCode);
+    EXPECT_TRUE(waitUntil([&] { return authenticated() == 1; }));
+    EXPECT_GE(requests("sync_socket_token.php"), 1);
+}
+
+TEST_F(RealtimeTest, AConnectionUnderWayWhenTheEngineStopsIsClosedAndNotRetried) {
+    addBusiness();
+    server.state().createBusiness(kBusiness, kCode);
+    server.faults().set("sync_socket_token.php", {.delayMs = 150, .times = 1});
+    QSignalSpy answered(&server, &SyncTestServer::requestFinished);
+    startEngine();
+    ASSERT_TRUE(waitUntil([&] { return requests("sync_socket_token.php") == 1; }));
+    engine->stop();
+    // The token arrives after the stop; the socket it opens is closed at once.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& call : answered) {
+            if (call.at(1).toString().endsWith("sync_socket_token.php")) return true;
+        }
+        return false;
+    }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(waitUntil([&] { return server.sockets().openCount() == 0; }));
+    EXPECT_EQ(authenticated(), 0);
+    EXPECT_EQ(requests("sync_socket_token.php"), 1);
+    EXPECT_FALSE(logged("Realtime connection deferred"));
+}
+
+TEST_F(RealtimeTest, TheSecondDeviceStartsAPassWhenTheFirstPushes) {
+    // Device B listens; device A pushes a change of the same business.
+    addBusiness();
+    server.state().createBusiness(kBusiness, kCode);
+    startEngine();
+    ASSERT_TRUE(waitUntil([&] { return authenticated() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !engine->isRunning(); }));
+    const int passesBefore = logCount("Sync run started");
+
+    TestDb a;
+    a.exec(
+        "INSERT INTO businesses (id, name, discount_value, created_at, sync_enabled, sync_code) "
+        "VALUES (?, 'Shop', 0, 100, 1, ?)",
+        {QString(kBusiness), QString(kCode)});
+    a.exec(
+        "INSERT INTO products (id, business_id, name, price, cost_price, stock_qty, "
+        "created_at, updated_at) VALUES ('p9', ?, 'Tea', 100, 50, 1, 100, 100)",
+        {QString(kBusiness)});
+    SyncServiceOptions o = fastOptions();
+    o.assetDirectory = a.dir.path();
+    o.log = [](const QString&) {};
+    auto first = SyncService::create(a.db, o);
+    waitFor(first->runOnce());
+    ASSERT_NE(serverRow("products", "p9"), nullptr);
+
+    EXPECT_TRUE(waitUntil([&] { return logCount("Sync run started") > passesBefore; }))
+        << logs.join('\n').toStdString();
+    first->stop();
+}
+
+TEST_F(RealtimeTest, ABurstOfNoticesAsksForOnePassAndOtherFramesAreIgnored) {
+    addBusiness();
+    server.state().createBusiness(kBusiness, kCode);
+    SyncServiceOptions o = fastOptions();
+    o.intervals.realtimeSyncDelayMs = 150;
+    engine = SyncService::create(t.db, o);
+    engine->start();
+    ASSERT_TRUE(waitUntil([&] { return authenticated() == 1; }));
+    // The pass that "auth_ok" asked for.
+    ASSERT_TRUE(waitUntil([&] {
+        return logCount("Sync run started") == 2 && !engine->isRunning();
+    })) << logs.join('\n').toStdString();
+
+    for (int i = 0; i < 3; ++i) server.state().announceChanges(kBusiness, QString());
+    EXPECT_TRUE(waitUntil([&] { return logCount("Sync run started") == 3; }));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(logCount("Sync run started"), 3);
+    EXPECT_EQ(authenticated(), 1);  // the socket stays open
+}
+
+}  // namespace
+}  // namespace sync_engine_test
