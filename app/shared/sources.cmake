@@ -18,6 +18,8 @@ tallymar_app_sources(
   app_snack_kind.h
   app_snack_overlay.cpp
   app_snack_overlay.h
+  app_switch.cpp
+  app_switch.h
   avatar.cpp
   avatar.h
   barcode_feedback_sounds.cpp
@@ -44,15 +46,21 @@ tallymar_app_sources(
   flow_layout.h
   hover_button.cpp
   hover_button.h
+  image_file_picker.cpp
+  image_file_picker.h
   keyed_widget_list.h
   layout_breakpoints.cpp
   layout_breakpoints.h
+  layout_start_text.cpp
+  layout_start_text.h
   management_page.cpp
   management_page.h
   on_screen_keyboard.cpp
   on_screen_keyboard.h
   one_shot_timer.cpp
   one_shot_timer.h
+  outside_tap_dismiss.cpp
+  outside_tap_dismiss.h
   placeholder_page.cpp
   placeholder_page.h
   plain_tool_tip.cpp
@@ -61,6 +69,8 @@ tallymar_app_sources(
   print_orchestration.h
   product_image_preview.cpp
   product_image_preview.h
+  product_image_tile.cpp
+  product_image_tile.h
   pushed_page.cpp
   pushed_page.h
   share_position_origin.cpp
@@ -69,6 +79,8 @@ tallymar_app_sources(
   stack_pages.h
   styled_text.cpp
   styled_text.h
+  ui_motion.cpp
+  ui_motion.h
   ui_support.cpp
   ui_support.h
 )

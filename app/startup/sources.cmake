@@ -7,6 +7,8 @@ tallymar_app_sources(
   provider_scope.h
   startup_failure_page.cpp
   startup_failure_page.h
+  sync_bootstrap.cpp
+  sync_bootstrap.h
   sync_service_hooks.cpp
   sync_service_hooks.h
   tallymar_app.cpp

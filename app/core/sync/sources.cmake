@@ -1,6 +1,10 @@
 # Sources of app/core/sync.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_app_sources(
+  asset_transfer.cpp
+  asset_transfer.h
+  sync_asset_encoder.cpp
+  sync_asset_encoder.h
   sync_asset_uploader.h
   sync_context.h
   sync_device_identity.cpp
@@ -29,5 +33,7 @@ tallymar_app_sources(
   sync_service_options.h
   sync_service_provider.cpp
   sync_service_provider.h
+  sync_socket.cpp
+  sync_socket.h
   sync_task.h
 )

@@ -12,12 +12,20 @@ tallymar_data_sources(
   domain/entities/new_business.cpp
   domain/entities/new_business.h
   domain/repositories/business_repository.h
+  domain/settings/business_settings_form.cpp
+  domain/settings/business_settings_form.h
   providers/business_repository_provider.cpp
   providers/business_repository_provider.h
   providers/business_selection_provider.cpp
   providers/business_selection_provider.h
 )
 tallymar_app_sources(
+  presentation/add_business_screen.cpp
+  presentation/add_business_screen.h
+  presentation/business_settings_body.cpp
+  presentation/business_settings_body.h
+  presentation/business_settings_screen.cpp
+  presentation/business_settings_screen.h
   presentation/onboarding/currency_choices.h
   presentation/onboarding/first_business_onboarding_screen.cpp
   presentation/onboarding/first_business_onboarding_screen.h
@@ -36,4 +44,8 @@ tallymar_app_sources(
   presentation/onboarding/onboarding_steps.h
   presentation/onboarding/onboarding_welcome_page.cpp
   presentation/onboarding/onboarding_welcome_page.h
+  presentation/online_sync_card.cpp
+  presentation/online_sync_card.h
+  presentation/recovery_code_dialog.cpp
+  presentation/recovery_code_dialog.h
 )

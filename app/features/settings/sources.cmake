@@ -7,6 +7,8 @@ tallymar_data_sources(
 tallymar_app_sources(
   presentation/app_settings_screen.cpp
   presentation/app_settings_screen.h
+  presentation/delete_account_screen.cpp
+  presentation/delete_account_screen.h
   presentation/printer_choice_sheet.cpp
   presentation/printer_choice_sheet.h
   presentation/printer_settings_screen.cpp

@@ -1,7 +1,8 @@
-# Sources of the test program of tests/data/business.
+# Sources of the data test program of tests/data/business.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_test_sources(
   business_repository_test.cpp
+  business_settings_form_test.cpp
   business_test_support.h
   new_business_test.cpp
   startup_seed_test.cpp
