@@ -158,9 +158,9 @@ void BM_HistoryMonthPlainSql(benchmark::State& state) {
             s.paymentMethod = text(8);
             s.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 9));
             if (sqlite3_column_type(st, 10) != SQLITE_NULL) s.userId = text(10);
-            s.saleType = text(12);
-            s.paymentStatus = text(15);
-            s.orderStatus = text(16);
+            s.saleType = saleTypeFromStored(text(12));
+            s.paymentStatus = salePaymentStatusFromStored(text(15));
+            s.orderStatus = saleOrderStatusFromStored(text(16));
         }
         rows = sales.size();
         benchmark::DoNotOptimize(sales.data());

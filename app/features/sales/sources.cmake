@@ -28,6 +28,8 @@ tallymar_data_sources(
   domain/entities/sale_entity.h
   domain/entities/sale_item_group.cpp
   domain/entities/sale_item_group.h
+  domain/entities/sale_modes.cpp
+  domain/entities/sale_modes.h
   domain/entities/sale_payment_split_input.h
   domain/entities/sale_requests.h
   domain/entities/stored_sale.h

@@ -84,7 +84,7 @@ protected:
             .lines = lines,
             .payments = payments,
             .paidAmount = credit ? *creditPaid : total,
-            .saleType = credit ? QStringLiteral("credit") : QStringLiteral("cash"),
+            .saleType = credit ? SaleType::credit : SaleType::cash,
             .userId = userId ? userId : std::optional<QString>(admin.id),
         }));
     }

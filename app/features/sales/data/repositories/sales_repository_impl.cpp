@@ -69,9 +69,10 @@ QFuture<std::vector<SaleEntity>> SalesRepositoryImpl::listSalesFiltered(QString 
             sales.push_back({std::move(r.id), std::move(r.saleNumber), std::move(r.businessId),
                              r.totalAmount, r.discountAmount, r.serviceChargeAmount, r.taxAmount,
                              r.finalAmount, std::move(r.paymentMethod), std::move(r.createdAt),
-                             std::move(r.userId), std::move(r.refundedAt), std::move(r.saleType),
-                             r.paidAmount, r.balanceAmount, std::move(r.paymentStatus),
-                             std::move(r.orderStatus), std::move(r.tableName)});
+                             std::move(r.userId), std::move(r.refundedAt),
+                             saleTypeFromStored(r.saleType), r.paidAmount, r.balanceAmount,
+                             salePaymentStatusFromStored(r.paymentStatus),
+                             saleOrderStatusFromStored(r.orderStatus), std::move(r.tableName)});
         }
         return sales;
     });
@@ -133,7 +134,7 @@ QFuture<QString> SalesRepositoryImpl::completeSale(CompleteSaleInput sale) {
         .userId = sale.userId,
         .customerId = sale.customerId,
         .paidAmount = sale.paidAmount,
-        .saleType = sale.saleType,
+        .saleType = storedText(sale.saleType),
     });
 }
 
@@ -147,7 +148,7 @@ QFuture<QString> SalesRepositoryImpl::createOpenOrder(OpenOrderInput order) {
         .serviceChargeAmount = order.serviceCharge,
         .taxAmount = order.tax,
         .userId = order.userId,
-        .orderStatus = QStringLiteral("open"),
+        .orderStatus = storedText(SaleOrderStatus::open),
         .tableName = order.tableName,
         .tableNumber = order.tableNumber,
     });

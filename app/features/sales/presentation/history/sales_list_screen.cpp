@@ -833,9 +833,9 @@ void SalesListScreen::rebuildRows() {
                 row.badge = texts.refunded();
             } else {
                 row.kind = QStringLiteral("sale");
-                if (sale.saleType == QLatin1String("credit") &&
-                    sale.paymentStatus != QLatin1String("paid")) {
-                    row.status = sale.paymentStatus == QLatin1String("partial")
+                if (sale.saleType == SaleType::credit &&
+                    sale.paymentStatus != SalePaymentStatus::paid) {
+                    row.status = sale.paymentStatus == SalePaymentStatus::partial
                                      ? QStringLiteral("partial")
                                      : QStringLiteral("unpaid");
                     row.badge =
