@@ -8,6 +8,8 @@ tallymar_data_sources(
   domain/entities/business_entity.h
   domain/entities/business_entity_recovery.cpp
   domain/entities/business_entity_recovery.h
+  domain/entities/discount_mode.cpp
+  domain/entities/discount_mode.h
   domain/entities/first_business_setup_result.h
   domain/entities/new_business.cpp
   domain/entities/new_business.h

@@ -50,7 +50,7 @@ protected:
         BusinessEntity business;
         business.name = name;
         business.currency = QStringLiteral("USD");
-        business.discountMode = QStringLiteral("seller");
+        business.discountMode = DiscountMode::seller;
         business.minStockQuantityAlert = 10;
         business.createdAt = QDateTime::currentDateTime();
         auto repository = container_->read(businessRepositoryProvider);
