@@ -28,8 +28,7 @@ QString contextDescription(const QMessageLogContext& context) {
 
 void frameworkMessageHandler(QtMsgType type, const QMessageLogContext& context,
                              const QString& message) {
-    const bool isError = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
-    if (isError && !recordingMessage) {
+    if (isRecordedFrameworkMessage(type, context.category, message) && !recordingMessage) {
         recordingMessage = true;
         CrashLogger::recordError(message, currentStackTrace(1), contextDescription(context));
         recordingMessage = false;
@@ -56,6 +55,35 @@ void frameworkMessageHandler(QtMsgType type, const QMessageLogContext& context,
 }
 
 }  // namespace
+
+bool isRecordedFrameworkMessage(QtMsgType type, const char* category, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) return true;
+    if (type != QtWarningMsg) return false;
+    // Warnings are mostly about the machine (no sound server, a missing font, a platform
+    // plugin detail) and belong on the debug output. Only the ones where building, laying out
+    // or painting a widget went wrong are errors of the app; Qt names the failing class first.
+    static const QLatin1String kWidgetMachinery[] = {
+        QLatin1String("QLayout"),
+        QLatin1String("QBoxLayout"),
+        QLatin1String("QGridLayout"),
+        QLatin1String("QFormLayout"),
+        QLatin1String("QStackedLayout"),
+        QLatin1String("QWidget"),
+        QLatin1String("QPainter"),
+        QLatin1String("QPaintDevice"),
+        QLatin1String("QPaintEngine"),
+        QLatin1String("QBackingStore"),
+        QLatin1String("QWidgetRepaintManager"),
+        QLatin1String("QGesture"),
+    };
+    const bool defaultCategory = category == nullptr || qstrcmp(category, "default") == 0;
+    const bool widgetsCategory = category != nullptr && qstrncmp(category, "qt.widgets", 10) == 0;
+    if (!defaultCategory && !widgetsCategory) return false;
+    for (const QLatin1String& prefix : kWidgetMachinery) {
+        if (message.startsWith(prefix)) return true;
+    }
+    return false;
+}
 
 void recordGuardedZoneError(std::exception_ptr error) {
     CrashLogger::recordError(error, currentStackTrace(1), kGuardedZoneErrorContext);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <exception>
 
 class TallymarHost;
@@ -17,9 +18,13 @@ inline const QString kPlatformErrorContext = QStringLiteral("Platform error");
 
 // Records errors from the host's event boundary; nothing else happens to them.
 void installGuardedZoneHandler(TallymarHost& host);
-// Records Qt's warnings, critical and fatal messages, then hands each to the handler that was
-// installed before (or prints it the default way).
+// Records the framework messages that report a failed build, layout or paint of a widget
+// (and every critical or fatal one), then hands each message to the handler that was
+// installed before (or prints it the default way), so ordinary warnings reach only the
+// debug output.
 void installFrameworkErrorHandler();
+// Whether the framework hook writes a message of this type and category to the crash log.
+bool isRecordedFrameworkMessage(QtMsgType type, const char* category, const QString& message);
 // Records the error that ends the process in std::terminate, then lets the earlier terminate
 // handler run (which aborts, so the host's crash filter writes its dump).
 void installPlatformErrorHandler();

@@ -452,7 +452,7 @@ const TextEntry kEntries[] = {
     {"couldNotLoadHistory", "Impossible de charger l'historique\u00A0: {error}"},
     {"inventoryAudit", "Mouvements de stock"},
     {"manualInventoryCorrections", "Corrections manuelles de l'inventaire"},
-    {"matchingRecords", "{count} enregistrement correspondant{count, plural, one{} other{s}}"},
+    {"matchingRecords", "{count} {count, plural, one{enregistrement correspondant} other{enregistrements correspondants}}"},
     {"noBusinessSelectedSelectAndTryAgain", "Aucune entreprise sélectionnée. Sélectionnez une entreprise et réessayez."},
     {"noMatchingRecords", "Aucun enregistrement correspondant"},
     {"noPermissionViewStockHistory", "Vous n'avez pas l'autorisation de consulter l'historique des stocks."},

@@ -56,7 +56,11 @@ QString appIconName(AppIcon icon) {
 }
 
 QString appIconFilePath(AppIcon icon) {
-    return appAssetFilePath(QStringLiteral("assets/icons/round/%1.svg").arg(appIconName(icon)));
+    // A name with a set in front ("outlined/print") is of that set, every other of the rounded.
+    const QString name = appIconName(icon);
+    const QString relative =
+        name.contains(QLatin1Char('/')) ? name : QStringLiteral("round/") + name;
+    return appAssetFilePath(QStringLiteral("assets/icons/%1.svg").arg(relative));
 }
 
 QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size, qreal devicePixelRatio) {

@@ -3,7 +3,9 @@
 // Every icon the app draws: its name in code, then the file of the rounded Material set it
 // is drawn from. The build reads this table too and copies exactly these files into
 // data/assets/icons/round/, failing when one is missing, so an icon is added here and
-// nowhere else. One entry per line, in the form below.
+// nowhere else. One entry per line, in the form below. A file named "<set>/<name>" comes from
+// another set of the same package (an outlined twin of a rounded icon) and goes to
+// data/assets/icons/<set>/.
 #define TALLYMAR_APP_ICONS(X)                          \
     X(accountBalance, "account_balance")               \
     X(accountBalanceWallet, "account_balance_wallet")  \
@@ -19,6 +21,7 @@
     X(bakeryDining, "bakery_dining")                   \
     X(barChart, "bar_chart")                           \
     X(block, "block")                                  \
+    X(bluetoothSearching, "bluetooth_searching")       \
     X(brokenImage, "broken_image")                     \
     X(cake, "cake")                                    \
     X(calendarMonth, "calendar_month")                 \
@@ -45,6 +48,7 @@
     X(dinnerDining, "dinner_dining")                   \
     X(download, "download")                            \
     X(edit, "edit")                                    \
+    X(error, "error")                                  \
     X(errorOutline, "error_outline")                   \
     X(expandMore, "expand_more")                       \
     X(fastfood, "fastfood")                            \
@@ -70,6 +74,7 @@
     X(layers, "layers")                                \
     X(link, "link")                                    \
     X(localBar, "local_bar")                           \
+    X(localPrintshop, "local_printshop")               \
     X(locationOn, "location_on")                       \
     X(lock, "lock")                                    \
     X(lockReset, "lock_reset")                         \
@@ -96,6 +101,7 @@
     X(pointOfSale, "point_of_sale")                    \
     X(policy, "policy")                                \
     X(print, "print")                                  \
+    X(printOutlined, "outlined/print")                 \
     X(qrCodeScanner, "qr_code_scanner")                \
     X(ramenDining, "ramen_dining")                     \
     X(receipt, "receipt")                              \
@@ -106,6 +112,7 @@
     X(requestQuote, "request_quote")                   \
     X(restaurant, "restaurant")                        \
     X(roomService, "room_service")                     \
+    X(save, "save")                                    \
     X(savings, "savings")                              \
     X(schedule, "schedule")                            \
     X(search, "search")                                \
@@ -131,6 +138,7 @@
     X(tune, "tune")                                    \
     X(undo, "undo")                                    \
     X(upload, "upload")                                \
+    X(usb, "usb")                                      \
     X(visibility, "visibility")                        \
     X(visibilityOff, "visibility_off")                 \
     X(warning, "warning")                              \

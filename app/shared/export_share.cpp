@@ -7,6 +7,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/export/csv/export_stamp.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
@@ -37,7 +38,7 @@ void notifyFailure(QWidget* screen, const ExportFailureNotices& notices, std::ex
     } catch (const PlatformServiceError& e) {
         AppSnackBar::error(screen, notices.platformError(e.platformMessage().value_or(e.code())));
     } catch (...) {
-        AppSnackBar::error(screen, notices.otherError(errorDisplayText(error)));
+        AppSnackBar::error(screen, notices.otherError(userFacingErrorText(error)));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "core/theme/app_dialog_frame.h"
+
 namespace {
 
 class FileDialogPicker : public ImageFilePicker {
@@ -14,6 +16,7 @@ public:
         for (const QByteArray& format : QImageReader::supportedImageFormats()) {
             patterns << QStringLiteral("*.") + QString::fromLatin1(format);
         }
+        SystemDialogScope systemDialog;
         const QString file = QFileDialog::getOpenFileName(
             parent, QString(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
             QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));

@@ -51,10 +51,13 @@ QString isolateLeftToRight(Qt::LayoutDirection layout, const QString& text) {
 }
 
 void alignByLayoutDirection(QLabel* label, Qt::Alignment alignment) {
-    if (auto* existing =
-            label->findChild<LayoutAlignment*>(QString(), Qt::FindDirectChildrenOnly)) {
-        existing->setAlignment(alignment);
-        return;
+    // The helper has no meta-object of its own, so findChild would take any child object for
+    // it; a real type check finds only ours.
+    for (QObject* child : label->children()) {
+        if (auto* existing = dynamic_cast<LayoutAlignment*>(child)) {
+            existing->setAlignment(alignment);
+            return;
+        }
     }
     new LayoutAlignment(label, alignment);
 }

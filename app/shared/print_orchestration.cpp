@@ -5,6 +5,7 @@
 #include <QPromise>
 #include <QWidget>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/printing/escpos_receipt_writer.h"
 #include "core/printing/printer_errors.h"
 #include "core/printing/receipt_data.h"
@@ -18,7 +19,7 @@
 namespace {
 
 QString shortError(std::exception_ptr error) {
-    const QString text = errorDisplayText(error);
+    const QString text = userFacingErrorText(error);
     return text.size() > 300 ? text.left(300) + QStringLiteral("...") : text;
 }
 

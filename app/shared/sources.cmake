@@ -18,8 +18,6 @@ tallymar_app_sources(
   app_snack_kind.h
   app_snack_overlay.cpp
   app_snack_overlay.h
-  app_switch.cpp
-  app_switch.h
   avatar.cpp
   avatar.h
   barcode_feedback_sounds.cpp
@@ -49,6 +47,8 @@ tallymar_app_sources(
   image_file_picker.cpp
   image_file_picker.h
   keyed_widget_list.h
+  kitchen_status_badge.cpp
+  kitchen_status_badge.h
   layout_breakpoints.cpp
   layout_breakpoints.h
   layout_start_text.cpp
@@ -61,6 +61,8 @@ tallymar_app_sources(
   one_shot_timer.h
   outside_tap_dismiss.cpp
   outside_tap_dismiss.h
+  page_slide.cpp
+  page_slide.h
   placeholder_page.cpp
   placeholder_page.h
   plain_tool_tip.cpp

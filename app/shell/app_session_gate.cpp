@@ -188,12 +188,15 @@ void AppSessionGate::rebuild() {
         _logGateState(QStringLiteral("showing first-business onboarding"));
         showPage(Page::onboarding, QString(), [this] {
             ProviderContainer* container = &container_;
-            return new FirstBusinessOnboardingScreen(
+            auto* wizard = new FirstBusinessOnboardingScreen(
                 container_,
                 [container](const StaffEntity& admin) {
                     return notifierOf(*container, authSessionProvider).login(admin);
                 },
                 this);
+            wizard->setSignOut(
+                [container] { return notifierOf(*container, authSessionProvider).logout(); });
+            return wizard;
         });
         return;
     }

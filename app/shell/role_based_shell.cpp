@@ -1,15 +1,29 @@
 #include "shell/role_based_shell.h"
 
 #include <QResizeEvent>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "core/providers/app_config_provider.h"
 #include "features/auth/providers/auth_session_provider.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/restaurant/providers/kitchen_providers.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/ui_support.h"
 #include "shell/app_shell.h"
 #include "shell/shell_screens.h"
+
+namespace {
+
+// The orders waiting in the kitchen: the sales the queue's items belong to.
+int kitchenOrderCount(const std::vector<KitchenOrderItem>& queue) {
+    QSet<QString> sales;
+    for (const KitchenOrderItem& item : queue) sales.insert(item.saleId);
+    return int(sales.size());
+}
+
+}  // namespace
 
 RoleBasedShell::RoleBasedShell(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
@@ -28,6 +42,46 @@ RoleBasedShell::RoleBasedShell(ProviderContainer& container, QWidget* parent)
 RoleBasedShell::~RoleBasedShell() {
     authSubscription_.close();
     configSubscription_.close();
+    kitchenBusinessSubscription_.close();
+    kitchenQueueSubscription_.close();
+}
+
+void RoleBasedShell::followKitchenQueue(bool follow) {
+    if (!follow) {
+        kitchenBusinessSubscription_ = {};
+        kitchenQueueSubscription_ = {};
+        followingKitchen_ = false;
+        kitchenBusinessId_.reset();
+        kitchenOrderCount_ = 0;
+        return;
+    }
+    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+    if (followingKitchen_ && businessId == kitchenBusinessId_) return;
+    if (!followingKitchen_) {
+        kitchenBusinessSubscription_ = container_.listen(
+            effectiveBusinessIdProvider,
+            [this](const std::optional<QString>*, const std::optional<QString>&) { rebuild(); });
+    }
+    followingKitchen_ = true;
+    kitchenBusinessId_ = businessId;
+    kitchenQueueSubscription_ = {};
+    kitchenOrderCount_ = 0;
+    if (!businessId) return;
+    using Items = AsyncValue<std::vector<KitchenOrderItem>>;
+    kitchenQueueSubscription_ =
+        container_.listen(kitchenQueueProvider(*businessId),
+                          [this](const Items*, const Items& next) { takeKitchenQueue(next); });
+    const Items current = container_.read(kitchenQueueProvider(*businessId));
+    if (current.hasValue()) kitchenOrderCount_ = kitchenOrderCount(current.value());
+}
+
+void RoleBasedShell::takeKitchenQueue(const AsyncValue<std::vector<KitchenOrderItem>>& items) {
+    // While the queue reloads or fails, the badge keeps its last count.
+    if (!items.hasValue()) return;
+    const int count = kitchenOrderCount(items.value());
+    if (count == kitchenOrderCount_) return;
+    kitchenOrderCount_ = count;
+    rebuild();
 }
 
 void RoleBasedShell::resizeEvent(QResizeEvent* event) {
@@ -101,14 +155,18 @@ void RoleBasedShell::rebuild() {
     const AppLocalizations& texts = textsFor(this);
     const AppConfig config = container_.read(appConfigProvider);
     const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
-    if (!staff) return showRefusal(texts.sessionErrorSignInAgain());
+    if (!staff) {
+        followKitchenQueue(false);
+        return showRefusal(texts.sessionErrorSignInAgain());
+    }
     if (!config.isRestaurant()) {
         if (staff->role == StaffRole::waiter) return showRefusal(texts.waiterRestaurantOnly());
         if (staff->role == StaffRole::kitchen) return showRefusal(texts.kitchenRestaurantOnly());
     }
+    followKitchenQueue(config.isRestaurant() && staff->role == StaffRole::kitchen);
     // Made afresh on every rebuild; the shell keeps its selection across them.
     std::vector<AppDestination> destinations =
-        _destinationsFor(staff->role, texts, config, container_);
+        _destinationsFor(staff->role, texts, config, container_, kitchenOrderCount_);
     takeDown(refusalPage_);
     refusal_.clear();
     if (shell_ != nullptr) {

@@ -2,10 +2,13 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "core/config/app_config.h"
+#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "features/restaurant/domain/kitchen_order_item.h"
 #include "features/staff/domain/entities/staff_role.h"
 #include "shell/app_destination.h"
 
@@ -38,6 +41,10 @@ private:
                                                         int kitchenOrderCount = 0);
     void rebuild();
     void showRefusal(const QString& message);
+    // Keeps kitchenOrderCount_ to the orders in the current business's kitchen queue while
+    // a kitchen member is signed in, and follows nothing otherwise.
+    void followKitchenQueue(bool follow);
+    void takeKitchenQueue(const AsyncValue<std::vector<KitchenOrderItem>>& items);
 
     ProviderContainer& container_;
     QPointer<AppShell> shell_;
@@ -45,4 +52,9 @@ private:
     QString refusal_;
     ProviderSubscription authSubscription_;
     ProviderSubscription configSubscription_;
+    ProviderSubscription kitchenBusinessSubscription_;
+    ProviderSubscription kitchenQueueSubscription_;
+    bool followingKitchen_ = false;
+    std::optional<QString> kitchenBusinessId_;
+    int kitchenOrderCount_ = 0;
 };

@@ -16,8 +16,11 @@
 #include "features/kitchen/presentation/kitchen_display_screen.h"
 #include "features/payments/presentation/payment_methods_screen.h"
 #include "features/products/presentation/products_list_screen.h"
+#include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
+#include "features/sales/presentation/tax_report/tax_service_report_screen.h"
+#include "features/sales/presentation/transactions/transactions_list_screen.h"
 #include "features/settings/presentation/app_settings_screen.h"
 #include "features/settings/presentation/delete_account_screen.h"
 #include "features/settings/presentation/printer_settings_screen.h"
@@ -65,6 +68,15 @@ QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent)
         new ProductsListScreen(container, parent, nullptr, std::move(services), std::move(stock)));
 }
 
+static SaleDetailScreens saleDetailScreens() {
+    SaleDetailScreens screens;
+    screens.addItems = [](QWidget* from, ProviderContainer& c, const BusinessEntity& business,
+                          const SaleEntity& sale, std::function<void(bool)> onClosed) {
+        openAddOrderItemsScreen(from, c, business, sale, std::move(onClosed));
+    };
+    return screens;
+}
+
 static SalesListExpenseScreens salesListExpenseScreens() {
     SalesListExpenseScreens screens;
     screens.list = [](ProviderContainer& c) { return createExpensesListScreen(c, nullptr); };
@@ -73,8 +85,9 @@ static SalesListExpenseScreens salesListExpenseScreens() {
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
-    return withAccountMenu(container, new SalesListScreen(container, std::nullopt, false, parent,
-                                                          salesListExpenseScreens()));
+    return withAccountMenu(container,
+                           new SalesListScreen(container, std::nullopt, false, parent,
+                                               salesListExpenseScreens(), saleDetailScreens()));
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
@@ -84,6 +97,12 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
     to.screens[D::businessReports] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
         return new BusinessReportsScreen(
             c, [&c](QWidget* bar) -> QWidget* { return new StaffAccountMenuButton(c, bar); }, p);
+    };
+    to.screens[D::transactions] = [](ProviderContainer& c, QWidget* p) {
+        return withAccountMenu(c, createPaymentTransactionsScreen(c, p, saleDetailScreens()));
+    };
+    to.screens[D::taxServiceReport] = [](ProviderContainer& c, QWidget* p) {
+        return withAccountMenu(c, createTaxServiceReportScreen(c, p));
     };
     to.screens[D::expenses] = createExpensesListScreen;
     to.screens[D::products] = createProductsListScreen;
@@ -115,7 +134,7 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
     to.feedbackDialog = [app](QWidget* from) { showSupportFeedbackDialog(from, *app); };
     to.salesList = [](ProviderContainer& c, std::optional<QString> status, QWidget* p) -> QWidget* {
         return new SalesListScreen(c, std::move(status), /*closable=*/true, p,
-                                   salesListExpenseScreens());
+                                   salesListExpenseScreens(), saleDetailScreens());
     };
     to.accountMenu = [](ProviderContainer& c, QWidget* p) -> QWidget* {
         return new StaffAccountMenuButton(c, p);

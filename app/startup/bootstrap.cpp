@@ -34,7 +34,7 @@ QString flavorName(AppFlavor flavor) {
                                            : QStringLiteral("retail");
 }
 
-void runStartupBody(TallymarHost& host) {
+void runStartupBody(TallymarHost& host, std::vector<ProviderOverride> testOverrides) {
     CrashLogger::breadcrumb(QStringLiteral("Initializing Tallymar"));
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         throw StateError(QStringLiteral("The widget application does not exist"));
@@ -62,11 +62,14 @@ void runStartupBody(TallymarHost& host) {
     const AppConfig config = AppConfig::forThisBuild();
     CrashLogger::breadcrumb(QStringLiteral("Mounting TallymarApp (") + flavorName(config.flavor) +
                             QStringLiteral(" flavor)"));
-    auto* scope = new ProviderScope({appConfigProvider.overrideWithValue(config),
-                                     preferencesStoreProvider.overrideWithValue(preferences),
-                                     windowManagerProvider.overrideWithValue(
-                                         std::static_pointer_cast<WindowManager>(windowManager)),
-                                     appSyncServiceHooks(), appAnonymousUsageHeartbeat()});
+    std::vector<ProviderOverride> overrides{
+        appConfigProvider.overrideWithValue(config),
+        preferencesStoreProvider.overrideWithValue(preferences),
+        windowManagerProvider.overrideWithValue(
+            std::static_pointer_cast<WindowManager>(windowManager)),
+        appSyncServiceHooks(), appAnonymousUsageHeartbeat()};
+    for (ProviderOverride& extra : testOverrides) overrides.push_back(std::move(extra));
+    auto* scope = new ProviderScope(std::move(overrides));
     scope->setObjectName(QStringLiteral("appProviderScope"));
     host.attachChildContent(scope);
     scope->setChild(new TallymarApp(scope->container()));
@@ -76,11 +79,11 @@ void runStartupBody(TallymarHost& host) {
 
 }  // namespace
 
-void bootstrapTallymar(TallymarHost& host) {
+void bootstrapTallymar(TallymarHost& host, std::vector<ProviderOverride> testOverrides) {
     CrashLogger::initialize();
     installGuardedZoneHandler(host);
     try {
-        runStartupBody(host);
+        runStartupBody(host, std::move(testOverrides));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         recordGuardedZoneError(error);

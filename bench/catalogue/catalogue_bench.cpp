@@ -55,7 +55,10 @@ void BM_CatalogueSearchPerKeystroke(benchmark::State& state) {
         benchmark::DoNotOptimize(model.rowCount());
     }
 }
-BENCHMARK(BM_CatalogueSearchPerKeystroke)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueSearchPerKeystroke)
+    ->MeasureProcessCPUTime()
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 // Rebuilding the index when the live list brings a change.
 void BM_CatalogueIndexRebuild(benchmark::State& state) {
@@ -66,7 +69,10 @@ void BM_CatalogueIndexRebuild(benchmark::State& state) {
         benchmark::DoNotOptimize(index.products().size());
     }
 }
-BENCHMARK(BM_CatalogueIndexRebuild)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogueIndexRebuild)
+    ->MeasureProcessCPUTime()
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,7 +34,11 @@ void BM_InsertBatchInOneTransaction(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * batch);
 }
-BENCHMARK(BM_InsertBatchInOneTransaction)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertBatchInOneTransaction)
+    ->MeasureProcessCPUTime()
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SmallJobRoundTrip(benchmark::State& state) {
     TempDir dir;
@@ -46,7 +50,7 @@ void BM_SmallJobRoundTrip(benchmark::State& state) {
         benchmark::DoNotOptimize(f.result());
     }
 }
-BENCHMARK(BM_SmallJobRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallJobRoundTrip)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_WatchedQueryReRunAfterWrite(benchmark::State& state) {
     TempDir dir;
@@ -71,7 +75,7 @@ void BM_WatchedQueryReRunAfterWrite(benchmark::State& state) {
         ++i;
     }
 }
-BENCHMARK(BM_WatchedQueryReRunAfterWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WatchedQueryReRunAfterWrite)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

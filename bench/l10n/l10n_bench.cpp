@@ -12,20 +12,20 @@ void BM_ParseEnglishTable(benchmark::State& state) {
         benchmark::DoNotOptimize(catalogue);
     }
 }
-BENCHMARK(BM_ParseEnglishTable);
+BENCHMARK(BM_ParseEnglishTable)->MeasureProcessCPUTime();
 
 void BM_PlainText(benchmark::State& state) {
     const AppLocalizationsEn texts;
     for (auto _ : state) benchmark::DoNotOptimize(texts.dashboard());
 }
-BENCHMARK(BM_PlainText);
+BENCHMARK(BM_PlainText)->MeasureProcessCPUTime();
 
 void BM_TextWithPluralAndArguments(benchmark::State& state) {
     const AppLocalizationsEn texts;
     qint64 n = 0;
     for (auto _ : state) benchmark::DoNotOptimize(texts.orderLineAndItems(++n % 4, 12));
 }
-BENCHMARK(BM_TextWithPluralAndArguments);
+BENCHMARK(BM_TextWithPluralAndArguments)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -23,7 +23,7 @@ void BM_EscPosReceipt(benchmark::State& state) {
         benchmark::DoNotOptimize(buildReceiptEscPosBytes(r, std::nullopt, PrinterPaperSize::mm80,
                                                          ReceiptTemplate::classic, none));
 }
-BENCHMARK(BM_EscPosReceipt);
+BENCHMARK(BM_EscPosReceipt)->MeasureProcessCPUTime();
 
 void BM_PdfReceipt(benchmark::State& state) {
     const ReceiptData r = longReceipt();
@@ -33,7 +33,7 @@ void BM_PdfReceipt(benchmark::State& state) {
         benchmark::DoNotOptimize(buildReceiptPdfFromReceiptData(r, std::nullopt, tpl,
                                                                 ReceiptPageFormat::roll80(), none));
 }
-BENCHMARK(BM_PdfReceipt)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PdfReceipt)->MeasureProcessCPUTime()->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -52,7 +52,10 @@ void BM_GridFilterPerKeystroke(benchmark::State& state) {
         benchmark::DoNotOptimize(model.rowCount());
     }
 }
-BENCHMARK(BM_GridFilterPerKeystroke)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFilterPerKeystroke)
+    ->MeasureProcessCPUTime()
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 template <class T>
 T wait(QFuture<T> future) {
@@ -152,7 +155,11 @@ void BM_CompletionRoad(benchmark::State& state) {
         cart.clear();
     }
 }
-BENCHMARK(BM_CompletionRoad)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_CompletionRoad)
+    ->MeasureProcessCPUTime()
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 }  // namespace
 

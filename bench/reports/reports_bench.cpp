@@ -72,7 +72,10 @@ void BM_ReportMonthOfAnUnreadMonth(benchmark::State& state) {
     state.counters["sales"] = double(sales);
     state.counters["read_ms"] = readSeconds / double(state.iterations()) * 1000;
 }
-BENCHMARK(BM_ReportMonthOfAnUnreadMonth)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportMonthOfAnUnreadMonth)
+    ->MeasureProcessCPUTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // The same reads with the SQLite library alone: each row stepped over and its columns read.
 void BM_ReportMonthPlainSql(benchmark::State& state) {
@@ -129,7 +132,10 @@ void BM_ReportMonthPlainSql(benchmark::State& state) {
     sqlite3_close(db);
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_ReportMonthPlainSql)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportMonthPlainSql)
+    ->MeasureProcessCPUTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

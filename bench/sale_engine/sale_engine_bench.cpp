@@ -1,6 +1,7 @@
 // completeSale of a 5-line cart on a shop with 20,000 products and 200,000 past sales,
 // next to the same rows written with hand-written SQL in one transaction on a copy of
-// the same file. Prints both and their ratio (goal: at most 1.5, well under 20 ms).
+// the same file. Prints the medians of both and their ratios (goal: at most 1.5, well
+// under 20 ms).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -24,6 +25,9 @@
 namespace {
 
 constexpr int kCartLines = 5;
+// Each benchmark runs this often; the closing ratios compare the medians, so one slow
+// repetition (the machine is shared) cannot tip them.
+constexpr int kRepetitions = 5;
 
 struct Cart {
     std::vector<size_t> products;
@@ -234,34 +238,63 @@ void BM_CompleteSale_HandWrittenSqlOnWorker(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CompleteSale_Engine)
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinWarmUpTime(0.5)
-    ->MinTime(3);
+    ->MinTime(1)
+    ->Repetitions(kRepetitions);
 BENCHMARK(BM_CompleteSale_HandWrittenSql)
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinWarmUpTime(0.5)
-    ->MinTime(3);
+    ->MinTime(1)
+    ->Repetitions(kRepetitions);
 BENCHMARK(BM_CompleteSale_HandWrittenSqlOnWorker)
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinWarmUpTime(0.5)
-    ->MinTime(3);
+    ->MinTime(1)
+    ->Repetitions(kRepetitions);
 
-// Keeps each benchmark's time per iteration for the closing ratio.
+// Keeps each benchmark's median wall and process CPU time per iteration for the closing
+// ratios; a run of one repetition (no aggregates) keeps its only times.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    struct Times {
+        double wall = 0;
+        double cpu = 0;
+        bool median = false;
+    };
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.error_occurred) continue;
+            Times& times = medians[run.run_name.function_name];
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && !times.median)) {
+                times = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> milliseconds;
+    std::map<std::string, Times> medians;
 };
+
+void printRatio(const std::map<std::string, RatioReporter::Times>& medians, const char* label,
+                const std::string& engineName, const std::string& baselineName) {
+    const auto engine = medians.find(engineName);
+    const auto baseline = medians.find(baselineName);
+    if (engine == medians.end() || baseline == medians.end()) return;
+    const RatioReporter::Times& e = engine->second;
+    const RatioReporter::Times& b = baseline->second;
+    if (b.wall <= 0 || b.cpu <= 0) return;
+    std::printf(
+        "completeSale against %s (medians): wall %.3f / %.3f ms, ratio %.2f; "
+        "process CPU %.3f / %.3f ms, ratio %.2f\n",
+        label, e.wall, b.wall, e.wall / b.wall, e.cpu, b.cpu, e.cpu / b.cpu);
+}
 
 }  // namespace
 
@@ -270,18 +303,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& ms = reporter.milliseconds;
-    const auto engine = ms.find("BM_CompleteSale_Engine");
-    const auto baseline = ms.find("BM_CompleteSale_HandWrittenSql");
-    const auto onWorker = ms.find("BM_CompleteSale_HandWrittenSqlOnWorker");
-    if (engine != ms.end() && baseline != ms.end() && baseline->second > 0) {
-        std::printf("completeSale %.3f ms, hand-written SQL %.3f ms, ratio %.2f\n", engine->second,
-                    baseline->second, engine->second / baseline->second);
-    }
-    if (engine != ms.end() && onWorker != ms.end() && onWorker->second > 0) {
-        std::printf("hand-written SQL on the database worker %.3f ms, ratio %.2f\n",
-                    onWorker->second, engine->second / onWorker->second);
-    }
+    printRatio(reporter.medians, "hand-written SQL", "BM_CompleteSale_Engine",
+               "BM_CompleteSale_HandWrittenSql");
+    printRatio(reporter.medians, "hand-written SQL on the database worker",
+               "BM_CompleteSale_Engine", "BM_CompleteSale_HandWrittenSqlOnWorker");
     benchmark::Shutdown();
     return 0;
 }

@@ -24,7 +24,8 @@ constexpr int kPastSales = 200000;
 template <class T>
 T wait(QFuture<T> future) {
     future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) return future.result();
+    // Moved out as the history screen takes it.
+    if constexpr (!std::is_void_v<T>) return future.takeResult();
 }
 
 // One business with 200,000 closed sales of two items each, one every three minutes back
@@ -97,7 +98,7 @@ void BM_HistoryMonthRepository(benchmark::State& state) {
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_HistoryMonthRepository)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMonthRepository)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The read alone, timed inside its database job: what the worker spends on the month.
 void BM_HistoryMonthInsideJob(benchmark::State& state) {
@@ -118,7 +119,10 @@ void BM_HistoryMonthInsideJob(benchmark::State& state) {
         state.SetIterationTime(double(nanos) / 1e9);
     }
 }
-BENCHMARK(BM_HistoryMonthInsideJob)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMonthInsideJob)
+    ->MeasureProcessCPUTime()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same rows straight from SQLite: the text columns as QString, the times as local
 // date-times, nothing else.
@@ -169,7 +173,7 @@ void BM_HistoryMonthPlainSql(benchmark::State& state) {
     sqlite3_finalize(st);
     sqlite3_close(raw);
 }
-BENCHMARK(BM_HistoryMonthPlainSql)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMonthPlainSql)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaleDetailOneJob(benchmark::State& state) {
     History& h = history();
@@ -179,7 +183,7 @@ void BM_SaleDetailOneJob(benchmark::State& state) {
         benchmark::DoNotOptimize(detail);
     }
 }
-BENCHMARK(BM_SaleDetailOneJob)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaleDetailOneJob)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 // The three reads the detail made before, each its own job.
 void BM_SaleDetailThreeJobs(benchmark::State& state) {
@@ -194,7 +198,7 @@ void BM_SaleDetailThreeJobs(benchmark::State& state) {
         benchmark::DoNotOptimize(payments);
     }
 }
-BENCHMARK(BM_SaleDetailThreeJobs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaleDetailThreeJobs)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SaleDetailPlainSql(benchmark::State& state) {
     History& h = history();
@@ -218,7 +222,7 @@ void BM_SaleDetailPlainSql(benchmark::State& state) {
     for (sqlite3_stmt* st : statements) sqlite3_finalize(st);
     sqlite3_close(raw);
 }
-BENCHMARK(BM_SaleDetailPlainSql)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaleDetailPlainSql)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

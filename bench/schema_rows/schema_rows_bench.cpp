@@ -48,20 +48,20 @@ void readSales(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(readSales);
+BENCHMARK(readSales)->MeasureProcessCPUTime();
 
 void localDateTimes(benchmark::State& state) {
     int64_t n = kAt.toSecsSinceEpoch();
     for (auto _ : state)
         benchmark::DoNotOptimize(QDateTime::fromMSecsSinceEpoch(++n * 1000, Qt::LocalTime));
 }
-BENCHMARK(localDateTimes);
+BENCHMARK(localDateTimes)->MeasureProcessCPUTime();
 
 void saleColumns(benchmark::State& state) {
     const SalesCompanion change = saleChange(7);
     for (auto _ : state) benchmark::DoNotOptimize(change.toColumns());
 }
-BENCHMARK(saleColumns);
+BENCHMARK(saleColumns)->MeasureProcessCPUTime();
 
 }  // namespace
 

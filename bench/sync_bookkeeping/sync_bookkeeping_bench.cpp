@@ -50,7 +50,10 @@ void BM_ReadPendingRowsAndMarkThemSynced(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_ReadPendingRowsAndMarkThemSynced)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPendingRowsAndMarkThemSynced)
+    ->MeasureProcessCPUTime()
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond);
 
 // The same batch of product updates before and after the first pending read installed
 // the edit guard's triggers on the connection.
@@ -70,7 +73,7 @@ void BM_UpdateBatch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_UpdateBatch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateBatch)->MeasureProcessCPUTime()->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_test_sources(
   backoffice_fixture.h
+  counting_sync_engine.h
   database_fixture.h
   escpos_reader.cpp
   escpos_reader.h

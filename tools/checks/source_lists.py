@@ -112,9 +112,8 @@ def units(root):
     for sub, header in (("tests/support", "The data tests' shared fixtures (QtCore only)."),
                         ("tests/support/ui", "The widget tests' shared fixtures."),
                         ("tools/sync_test_server", "Sources of the loopback sync server's library.")):
-        out[root / sub] = (None, header,
-                           lambda f: "tallymar_tool_sources" if sub.startswith("tools")
-                           else "tallymar_test_sources")
+        command = "tallymar_tool_sources" if sub.startswith("tools") else "tallymar_test_sources"
+        out[root / sub] = (None, header, lambda f, command=command: command)
     return out
 
 

@@ -75,6 +75,7 @@ class SourceListsTest(unittest.TestCase):
         self.put("app/features/sales/data/sales_repository.cpp")
         self.put("app/features/sales/presentation/checkout.h")
         self.put("tests/app/checkout/checkout_test.cpp")
+        self.put("tests/support/ui/closed_server.cpp")
         self.assertEqual(self.faults(write=True), [])
         self.assertEqual(self.faults(), [])
         sales = source_lists.read_list(self.root / "app/features/sales/sources.cmake")
@@ -82,6 +83,8 @@ class SourceListsTest(unittest.TestCase):
             "tallymar_app_sources": ["domain/cart.h", "presentation/checkout.h",
                                      "presentation/pos.h"],
             "tallymar_data_sources": ["data/sales_repository.cpp"]})
+        self.assertEqual(source_lists.read_list(self.root / "tests/support/ui/sources.cmake"),
+                         [("tallymar_test_sources", ["closed_server.cpp"])])
         areas = (self.root / "tests/CMakeLists.txt").read_text()
         self.assertIn("set(TALLYMAR_APP_TEST_AREAS\n  checkout\n  register)", areas)
 

@@ -96,6 +96,14 @@ void DbSession::forEachRow(const QString& sql, const std::vector<SqliteValue>& a
     }
 }
 
+void DbSession::forEachStatementRow(const QString& sql, const std::vector<SqliteValue>& args,
+                                    const std::function<void(const SqliteStatement&)>& visit) {
+    local_date_times::checkZoneBeforeNextUse();
+    CachedStatement statement = connection_.prepareCached(sql);
+    statement->bindAll(args);
+    while (statement->step()) visit(*statement);
+}
+
 std::optional<ResultRow> DbSession::selectFirst(const QString& sql,
                                                 const std::vector<SqliteValue>& args) {
     local_date_times::checkZoneBeforeNextUse();

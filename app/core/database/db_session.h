@@ -72,6 +72,10 @@ public:
     // Hands each result row to `visit` as it is read; the row is only valid during the call.
     void forEachRow(const QString& sql, const std::vector<SqliteValue>& args,
                     const std::function<void(const ResultRow&)>& visit);
+    // Hands the statement itself, stepped to each row, to `visit`, which reads its columns by
+    // position: for long lists whose column order the query fixes.
+    void forEachStatementRow(const QString& sql, const std::vector<SqliteValue>& args,
+                             const std::function<void(const SqliteStatement&)>& visit);
     template <class Row>
     std::optional<Row> selectFirstRow(const QString& sql,
                                       const std::vector<SqliteValue>& args = {}) {

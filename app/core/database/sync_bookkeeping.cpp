@@ -115,26 +115,59 @@ const std::vector<PendingSelect>& pendingSelects() {
     return selects;
 }
 
+QString businessKeyOf(const QString& table) {
+    return table == QLatin1String("businesses") ? QStringLiteral("id")
+                                                : QStringLiteral("business_id");
+}
+
 // The literal "<> 'synced'" lets SQLite use the partial indexes of unsynced rows (a
 // bound IN list alone cannot show that a row is in them); it admits the same rows.
-QString pendingSelectSql(const PendingSelect& select) {
+QString pendingRowsFrom(const PendingSelect& select) {
     const QString table = QString::fromLatin1(select.table);
-    QStringList columns;
-    for (const QString& c : select.columns) columns << QStringLiteral("t.%1 AS %1").arg(c);
     if (select.joinsSale) {
-        columns << QStringLiteral("s.business_id AS business_id");
         return QStringLiteral(
-                   "SELECT %1 FROM %2 t INNER JOIN sales s ON s.id = t.sale_id "
+                   "FROM %1 t INNER JOIN sales s ON s.id = t.sale_id "
                    "WHERE s.business_id = ? AND t.sync_status IN (?, ?) "
-                   "AND t.sync_status <> 'synced' ORDER BY t.rowid")
-            .arg(columns.join(QStringLiteral(", ")), table);
+                   "AND t.sync_status <> 'synced'")
+            .arg(table);
     }
-    const QString businessKey =
-        table == QLatin1String("businesses") ? QStringLiteral("id") : QStringLiteral("business_id");
     return QStringLiteral(
-               "SELECT %1 FROM %2 t WHERE t.%3 = ? AND t.sync_status IN (?, ?) "
-               "AND t.sync_status <> 'synced' ORDER BY t.rowid")
-        .arg(columns.join(QStringLiteral(", ")), table, businessKey);
+               "FROM %1 t WHERE t.%2 = ? AND t.sync_status IN (?, ?) "
+               "AND t.sync_status <> 'synced'")
+        .arg(table, businessKeyOf(table));
+}
+
+// A table's pending read and the statement that records the same rows as handed out, both
+// made once: the push reads all 14 tables on every pass.
+struct PendingQuery {
+    const PendingSelect* select;
+    QString table;
+    QString businessKey;
+    QString readSql;
+    QString recordSql;
+};
+
+const std::vector<PendingQuery>& pendingQueries() {
+    static const std::vector<PendingQuery> queries = [] {
+        std::vector<PendingQuery> out;
+        for (const PendingSelect& select : pendingSelects()) {
+            const QString table = QString::fromLatin1(select.table);
+            QStringList columns;
+            for (const QString& c : select.columns) columns << QStringLiteral("t.%1 AS %1").arg(c);
+            if (select.joinsSale) columns << QStringLiteral("s.business_id AS business_id");
+            const QString where = pendingRowsFrom(select);
+            out.push_back({&select, table,
+                           select.joinsSale ? QStringLiteral("business_id") : businessKeyOf(table),
+                           QStringLiteral("SELECT %1 %2 ORDER BY t.rowid")
+                               .arg(columns.join(QStringLiteral(", ")), where),
+                           // The rows the read hands out: those with an id (their business is the
+                           // bound one). Recording one again clears its edit flag.
+                           sync_push_guard::recordHandedOutSql(
+                               where + QStringLiteral(" AND t.id IS NOT NULL"))});
+        }
+        return out;
+    }();
+    return queries;
 }
 
 // A stored amount as major units; a REAL found in the column is cut to whole minor units.
@@ -225,25 +258,22 @@ std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSessio
     // One snapshot for all 14 selects, so parents and the rows that refer to them are read
     // as of one moment; it also saves a commit per hand-out record.
     s.transaction([&] {
-        for (const PendingSelect& select : pendingSelects()) {
-            const QString table = QString::fromLatin1(select.table);
-            const QString businessKey = table == QLatin1String("businesses")
-                                            ? QStringLiteral("id")
-                                            : QStringLiteral("business_id");
-            for (const ResultRow& row : s.select(pendingSelectSql(select), args)) {
+        for (const PendingQuery& query : pendingQueries()) {
+            for (const ResultRow& row : s.select(query.readSql, args)) {
                 const SqliteValue* id = row.find(QStringLiteral("id"));
-                const SqliteValue* business = row.find(businessKey);
+                const SqliteValue* business = row.find(query.businessKey);
                 if (!id || isNull(*id) || !business || isNull(*business)) continue;
-                PendingSyncRow pending{table, textOrEmpty(id), {}};
+                PendingSyncRow pending{query.table, textOrEmpty(id), {}};
                 for (size_t i = 0; i < row.names().size(); ++i) {
                     const QString& name = row.names()[i];
                     const SqliteValue& value = row.values()[i];
-                    pending.values.emplace_back(
-                        name, select.moneyColumns.contains(name) ? majorUnits(value) : value);
+                    pending.values.emplace_back(name, query.select->moneyColumns.contains(name)
+                                                          ? majorUnits(value)
+                                                          : value);
                 }
-                sync_push_guard::recordHandedOut(s, table, pending.id);
                 out.push_back(std::move(pending));
             }
+            s.execute(query.recordSql, {query.table, args[0], args[1], args[2]});
         }
     });
     return out;
@@ -257,26 +287,32 @@ void SyncBookkeeping::markRowsSyncStatus(DbSession& s, const QStringList& ids, S
     }
     sync_push_guard::ensure(s);
     const QString name = syncStatusName(status);
-    QStringList marks;
-    std::vector<SqliteValue> args = {name};
-    for (const QString& id : ids) {
-        marks << QStringLiteral("?");
-        args.push_back(id);
-    }
-    // A row that holds the status already is not touched, so its update trigger cannot
-    // turn it pending again.
-    QString sql = QStringLiteral(
-                      "UPDATE \"%1\" SET sync_status = ? WHERE id IN (%2) "
-                      "AND sync_status IS NOT ?")
-                      .arg(table, marks.join(QStringLiteral(", ")));
-    args.push_back(name);
-    if (status != SyncStatus::pending) {
-        sql += QStringLiteral(" AND ") + sync_push_guard::notEditedSinceReadCondition(table);
-        args.push_back(table);
-    }
+    // Ids go in slices well below SQLite's limit on bound variables.
+    constexpr qsizetype kChunk = 500;
     s.transaction([&] {
-        s.execute(sql, args);
-        sync_push_guard::forget(s, table, ids);
+        for (qsizetype from = 0; from < ids.size(); from += kChunk) {
+            const QStringList chunk = ids.mid(from, kChunk);
+            QStringList marks;
+            std::vector<SqliteValue> args = {name};
+            for (const QString& id : chunk) {
+                marks << QStringLiteral("?");
+                args.push_back(id);
+            }
+            // A row that holds the status already is not touched, so its update trigger
+            // cannot turn it pending again.
+            QString sql = QStringLiteral(
+                              "UPDATE \"%1\" SET sync_status = ? WHERE id IN (%2) "
+                              "AND sync_status IS NOT ?")
+                              .arg(table, marks.join(QStringLiteral(", ")));
+            args.push_back(name);
+            if (status != SyncStatus::pending) {
+                sql +=
+                    QStringLiteral(" AND ") + sync_push_guard::notEditedSinceReadCondition(table);
+                args.push_back(table);
+            }
+            s.execute(sql, args);
+            sync_push_guard::forget(s, table, chunk);
+        }
     });
 }
 

@@ -41,10 +41,11 @@ void ensure(DbSession& s) {
     for (const QString& table : syncPendingTriggerTables()) s.execute(triggerStatement(table));
 }
 
-void recordHandedOut(DbSession& s, const QString& table, const QString& rowId) {
-    s.execute(QStringLiteral("INSERT OR REPLACE INTO temp.sync_push_in_flight "
-                             "(target_table, row_id, edited) VALUES (?, ?, 0)"),
-              {table, rowId});
+QString recordHandedOutSql(const QString& rowsFrom) {
+    return QStringLiteral(
+               "INSERT OR REPLACE INTO temp.sync_push_in_flight "
+               "(target_table, row_id, edited) SELECT ?, t.id, 0 %1")
+        .arg(rowsFrom);
 }
 
 QString notEditedSinceReadCondition(const QString& table) {

@@ -15,8 +15,10 @@ namespace sync_push_guard {
 
 // Creates the TEMP table and triggers on this connection when they are missing.
 void ensure(DbSession& s);
-// Remembers a row as handed out with its current content (clears an earlier edit flag).
-void recordHandedOut(DbSession& s, const QString& table, const QString& rowId);
+// The statement that remembers every row `t` of `rowsFrom` (a "FROM <table> t ... WHERE ..."
+// text) as handed out with its current content, clearing an earlier edit flag; it binds the
+// table name first, then the values of `rowsFrom`.
+QString recordHandedOutSql(const QString& rowsFrom);
 // The SQL condition (on the named table's row) that excludes rows edited since they were
 // handed out; binds one value, the table name.
 QString notEditedSinceReadCondition(const QString& table);

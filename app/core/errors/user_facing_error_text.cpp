@@ -33,6 +33,17 @@ QString databaseSentence(const SqliteException& error) {
     }
 }
 
+// The message as a sentence: a capital first letter and a closing full stop, unless it already
+// ends in a stop, question or exclamation mark, or an ellipsis.
+QString asSentence(QString message) {
+    message = message.trimmed();
+    if (message.isEmpty()) return message;
+    message[0] = message[0].toUpper();
+    static const QString kEnds = QStringLiteral(".!?…)\"");
+    if (!kEnds.contains(message.back())) message += QLatin1Char('.');
+    return message;
+}
+
 }  // namespace
 
 QString userFacingErrorText(std::exception_ptr error) {
@@ -41,6 +52,14 @@ QString userFacingErrorText(std::exception_ptr error) {
         std::rethrow_exception(error);
     } catch (const SqliteException& e) {
         return databaseSentence(e);
+    } catch (const PlainException& e) {
+        // The programmer's prefix of these ("Exception: ", "Bad state: ", "Invalid
+        // argument(s): ") belongs in the log; a person reads the message alone.
+        return asSentence(e.message());
+    } catch (const StateError& e) {
+        return asSentence(e.message());
+    } catch (const ArgumentError& e) {
+        return asSentence(e.message());
     } catch (...) {
         return errorDisplayText(error);
     }

@@ -4,8 +4,10 @@
 #include <exception>
 
 // The text a screen shows for an error. A database failure becomes a short sentence a person
-// can act on; SQLite's code and the statement belong in the log, never on screen. Every other
-// error shows its display text.
+// can act on; SQLite's code and the statement belong in the log, never on screen. A plain,
+// state or argument error shows its message as a sentence, without the programmer's prefix
+// of its display text. Every other error shows its display
+// text.
 QString userFacingErrorText(std::exception_ptr error);
 
 // The same text, after writing the full error to the crash log under the given context: for

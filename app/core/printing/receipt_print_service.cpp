@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "core/theme/app_dialog_frame.h"
 #include "core/utils/receipt_templates/receipt_pdf_document.h"
 
 namespace {
@@ -21,6 +22,30 @@ bool paintOn(QPrinter& printer, const ReceiptDocument& document) {
 }
 
 }  // namespace
+
+bool paintReceiptWithPrinterSettings(QPrinter& printer, const ReceiptDocument& document) {
+    // The printable area of the printer's own paper, in points from its top-left corner.
+    const QRectF page = printer.pageRect(QPrinter::Point);
+    const QSizeF size = document.pageSize();
+    if (page.isEmpty() || size.isEmpty()) return false;
+    // A receipt wider than the paper is scaled down to its width, never up; a longer one goes
+    // on as many pages as it needs.
+    const double fit = std::min(1.0, page.width() / size.width());
+    const double slice = page.height() / fit;
+    const double toDevice = printer.resolution() / 72.0;
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    for (double top = 0; top < size.height(); top += slice) {
+        if (top > 0 && !printer.newPage()) return false;
+        painter.save();
+        painter.scale(toDevice * fit, toDevice * fit);
+        painter.setClipRect(QRectF(0, 0, size.width(), slice));
+        painter.translate(0, -top);
+        document.paint(painter);
+        painter.restore();
+    }
+    return painter.end();
+}
 
 bool QtReceiptPrintService::canListPrinters() { return true; }
 
@@ -39,18 +64,17 @@ bool QtReceiptPrintService::printDirect(const InstalledPrinter& target, const QS
                                         const ReceiptDocument& document) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(target.url);
     if (info.isNull()) return false;
+    // The printer keeps its own paper, margins and other settings as set up on this machine.
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(jobName);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(document.pageSize(), QPageSize::Point),
-                                      QPageLayout::Portrait, QMarginsF()));
-    return paintOn(printer, document);
+    return paintReceiptWithPrinterSettings(printer, document);
 }
 
 void QtReceiptPrintService::printWithDialog(QWidget* parent, const QString& jobName,
                                             const ReceiptDocument& document) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
+    SystemDialogScope systemDialog;
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() == QDialog::Accepted) paintOn(printer, document);
 }

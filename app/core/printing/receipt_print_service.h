@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QPrinter;
 class QWidget;
 class ReceiptDocument;
 
@@ -22,7 +23,8 @@ public:
     virtual ~ReceiptPrintService() = default;
     virtual bool canListPrinters() = 0;
     virtual QList<InstalledPrinter> listPrinters() = 0;
-    // One job on that printer, page size from the document; false when it refused the job.
+    // One job on that printer with the printer's own page settings; false when it refused the
+    // job.
     virtual bool printDirect(const InstalledPrinter& printer, const QString& jobName,
                              const ReceiptDocument& document) = 0;
     // The system dialog; whether the user printed or cancelled is not reported.
@@ -39,3 +41,8 @@ public:
     void printWithDialog(QWidget* parent, const QString& jobName,
                          const ReceiptDocument& document) override;
 };
+
+// Paints the receipt on the printer's own paper: from the top of its printable area, scaled
+// down to its width when wider, over as many pages as its length needs. False when the printer
+// refused it.
+bool paintReceiptWithPrinterSettings(QPrinter& printer, const ReceiptDocument& document);

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include "core/theme/app_dialog_frame.h"
+
 const Provider<FileChooser*> fileChooserProvider(QStringLiteral("fileChooserProvider"),
                                                  [](Ref&) -> FileChooser* {
                                                      // Stateless; serves the whole process.
@@ -15,6 +17,7 @@ std::optional<QString> DesktopFileChooser::chooseFile(QWidget* parent, const Fil
     for (const QString& extension : filter.extensions) patterns << QStringLiteral("*.") + extension;
     const QString nameFilter =
         filter.label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    SystemDialogScope systemDialog;
     const QString path = QFileDialog::getOpenFileName(
         parent, QString(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         nameFilter);

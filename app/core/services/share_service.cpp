@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "core/printing/printer_errors.h"
+#include "core/theme/app_dialog_frame.h"
 
 QString safeShareFileName(const QString& name) {
     QString out;
@@ -22,6 +23,7 @@ QString safeShareFileName(const QString& name) {
 DesktopShareService::DesktopShareService(ChooseSavePath choose) : choose_(std::move(choose)) {
     if (!choose_)
         choose_ = [](QWidget* parent, const QString& caption, const QString& suggested) {
+            SystemDialogScope systemDialog;
             return QFileDialog::getSaveFileName(parent, caption, suggested);
         };
 }

@@ -3,6 +3,14 @@
 tallymar_app_sources(
   asset_transfer.cpp
   asset_transfer.h
+  business_import.cpp
+  business_import.h
+  profile_refresh.cpp
+  profile_refresh.h
+  pulled_assets.cpp
+  pulled_assets.h
+  snapshot_import.cpp
+  snapshot_import.h
   sync_asset_encoder.cpp
   sync_asset_encoder.h
   sync_asset_uploader.h
@@ -18,14 +26,22 @@ tallymar_app_sources(
   sync_json.h
   sync_log.cpp
   sync_log.h
+  sync_payload.cpp
+  sync_payload.h
   sync_policy.cpp
   sync_policy.h
+  sync_pull.cpp
+  sync_pull.h
+  sync_pull_apply.cpp
+  sync_pull_apply.h
   sync_push_records.cpp
   sync_push_records.h
   sync_pusher.cpp
   sync_pusher.h
   sync_requests.cpp
   sync_requests.h
+  sync_row_store.cpp
+  sync_row_store.h
   sync_server_config.cpp
   sync_server_config.h
   sync_service.cpp

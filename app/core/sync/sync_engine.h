@@ -39,6 +39,23 @@ public:
     // StateError "Business not found" or "Turn on online sync before regenerating the
     // pairing code.".
     virtual QFuture<QString> regeneratePairingCode(QString businessId) = 0;
+    // Imports the snapshot of the business that owns the pairing code (trimmed, upper
+    // case); the number of rows imported, 0 for an empty code. Fails with the server's
+    // error text, "Restore request failed (<status>)" or "Invalid restore payload".
+    virtual QFuture<int> restoreBusinessFromSyncCode(QString syncCode,
+                                                     bool reconcileMissingSyncedRows = false) {
+        Q_UNUSED(syncCode);
+        Q_UNUSED(reconcileMissingSyncedRows);
+        return QtFuture::makeReadyFuture(0);
+    }
+    // Recovers a business by its recovery code, sent as typed; 0 without a request for a
+    // code of fewer than 16 letters and digits. Fails with the server's error text,
+    // "Recovery request failed (<status>)", "Server did not return a pairing code" or
+    // "Invalid recovery payload".
+    virtual QFuture<int> restoreBusinessFromRecoveryCode(QString recoveryCode) {
+        Q_UNUSED(recoveryCode);
+        return QtFuture::makeReadyFuture(0);
+    }
     // True while an import, a recovery or a start-up profile refresh runs.
     virtual bool busy() const = 0;
     virtual QString expectedAppType() const = 0;

@@ -37,7 +37,28 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions opt
       requests_(context_),
       policy_(context_, requests_, [this] { clearRetryBackoff(); }),
       identity_(context_, requests_),
-      pusher_(context_, requests_, hooks_.assetUploader) {}
+      pusher_(context_, requests_, hooks_.assetUploader),
+      puller_(context_, requests_,
+              SyncPuller::Hooks{
+                  [this](QString code) { return restoreBusinessFromSyncCode(code, true); },
+                  [this](QString businessId, int64_t epoch) {
+                      return maybeLogoutAfterServerAuthEpochBump(businessId, epoch);
+                  },
+                  [this](const QStringList& tables) { notifyTablesUpdated(tables); },
+                  hooks_.assetUploader}),
+      importer_(context_, requests_,
+                BusinessImporter::Hooks{
+                    [this](bool busy) { setBusy(busy); },
+                    [this](QString baseUrl, QString code) {
+                        return claimServerDeviceCode(baseUrl, code);
+                    },
+                    [this](const QStringList& tables) { notifyTablesUpdated(tables); },
+                    hooks_.assetUploader}),
+      refresher_(context_, requests_,
+                 ProfileRefresher::Hooks{
+                     [this](bool busy) { setBusy(busy); },
+                     [this](const QStringList& tables) { notifyTablesUpdated(tables); },
+                     hooks_.assetUploader}) {}
 
 SyncService::~SyncService() = default;
 
@@ -306,12 +327,38 @@ SyncTask<bool> SyncService::syncBusiness(BusinessesData business, QString device
     co_return !failureSeen;
 }
 
-SyncTask<void> SyncService::refreshStartupProfile(BusinessesData, QString, QString) { co_return; }
+SyncTask<void> SyncService::refreshStartupProfile(BusinessesData business, QString baseUrl,
+                                                  QString syncCode) {
+    co_await refresher_.refreshBusinessProfileFromServer(business.id(), baseUrl, syncCode);
+}
 
-SyncTask<bool> SyncService::reconcileSnapshot(BusinessesData, QString, QString) { co_return true; }
+SyncTask<bool> SyncService::reconcileSnapshot(BusinessesData business, QString, QString syncCode) {
+    co_return co_await importer_.maybeRunSnapshotReconciliation(business.id(), syncCode);
+}
 
-SyncTask<bool> SyncService::pullBusiness(BusinessesData, QString, bool, QString, QString) {
-    co_return true;
+SyncTask<bool> SyncService::pullBusiness(BusinessesData business, QString deviceId,
+                                         bool isStartupRun, QString baseUrl, QString syncCode) {
+    auto self = shared_from_this();
+    co_return co_await puller_.pullBusinessChanges(business.id(), deviceId, isStartupRun, baseUrl,
+                                                   syncCode);
+}
+
+QFuture<int> SyncService::restoreBusinessFromSyncCode(QString syncCode,
+                                                      bool reconcileMissingSyncedRows) {
+    return restoreTask(
+               importer_.restoreFromSyncCode(std::move(syncCode), reconcileMissingSyncedRows))
+        .future();
+}
+
+QFuture<int> SyncService::restoreBusinessFromRecoveryCode(QString recoveryCode) {
+    return restoreTask(importer_.restoreFromRecoveryCode(std::move(recoveryCode))).future();
+}
+
+SyncTask<int> SyncService::restoreTask(SyncTask<int> restore) {
+    // The onboarding may let go of the engine while a restore runs; the engine lives on
+    // until the restore ends.
+    auto self = shared_from_this();
+    co_return co_await restore;
 }
 
 QFuture<void> SyncService::pushRemoteSyncPolicy(QString businessId, bool enabled,
@@ -339,14 +386,21 @@ SyncTask<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpo
     const int64_t local =
         co_await awaitFuture(context_->db->lastKnownAuthEpochForBusiness(businessId));
     if (serverEpoch <= local) co_return;
-    const auto rows = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(businessId));
-    if (!rows.empty()) {
+    // The wipe takes every business on the device, so rows of any of them that have not
+    // reached the server hold it back.
+    const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
+    for (const BusinessesData& waiting : businesses) {
+        const auto rows =
+            co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(waiting.id()));
+        if (rows.empty()) continue;
         context_->log(QStringLiteral("Server auth_epoch=%1 > local=%2 for business %3; deferring "
-                                     "device wipe until pending uploads complete (%4 rows).")
+                                     "device wipe until pending uploads complete (%4 rows) of "
+                                     "business %5.")
                           .arg(serverEpoch)
                           .arg(local)
                           .arg(businessId)
-                          .arg(rows.size()));
+                          .arg(rows.size())
+                          .arg(waiting.id()));
         co_return;
     }
     const std::optional<QString> signedIn =

@@ -8,9 +8,12 @@
 
 #include "core/database/schema/rows/businesses_data.h"
 #include "core/state/stream.h"
+#include "core/sync/business_import.h"
+#include "core/sync/profile_refresh.h"
 #include "core/sync/sync_device_identity.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_policy.h"
+#include "core/sync/sync_pull.h"
 #include "core/sync/sync_pusher.h"
 #include "core/sync/sync_requests.h"
 #include "core/sync/sync_socket.h"
@@ -46,6 +49,9 @@ public:
     void clearRetryBackoff() override;
     QFuture<void> pushRemoteSyncPolicy(QString businessId, bool enabled, QString syncCode) override;
     QFuture<QString> regeneratePairingCode(QString businessId) override;
+    QFuture<int> restoreBusinessFromSyncCode(QString syncCode,
+                                             bool reconcileMissingSyncedRows = false) override;
+    QFuture<int> restoreBusinessFromRecoveryCode(QString recoveryCode) override;
     bool busy() const override { return busy_; }
     QString expectedAppType() const override { return context_->options.appType; }
 
@@ -97,6 +103,7 @@ private:
     SyncTask<bool> syncBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
                                 QString baseUrl, bool* enabled);
     SyncTask<bool> isEnabledNow(QString businessId);
+    SyncTask<int> restoreTask(SyncTask<int> restore);
     SyncTask<void> epochBumpCheck(QString businessId, int64_t serverEpoch);
     // Counts a failure; the delay in seconds.
     int64_t countFailure();
@@ -107,6 +114,9 @@ private:
     SyncPolicy policy_;
     SyncDeviceIdentity identity_;
     SyncPusher pusher_;
+    SyncPuller puller_;
+    BusinessImporter importer_;
+    ProfileRefresher refresher_;
 
     bool busy_ = false;
     bool running_ = false;

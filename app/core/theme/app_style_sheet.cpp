@@ -1,6 +1,10 @@
 #include "core/theme/app_style_sheet.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cmath>
 
 namespace {
@@ -27,6 +31,31 @@ QString rule(const QString& selector, const QStringList& declarations) {
 }
 
 QString color(const QColor& c) { return qssColor(c); }
+
+QColor given(const QColor& c, const QColor& fallback) { return c.isValid() ? c : fallback; }
+
+// A style sheet takes pictures only from files. The chevron of the drop-downs is written once
+// per colour into a folder that lives as long as the process.
+QString chevronFile(const QColor& color) {
+    static QTemporaryDir folder;
+    const QString path =
+        folder.filePath(QStringLiteral("chevron_%1.svg").arg(color.name(QColor::HexArgb).mid(1)));
+    if (!QFile::exists(path)) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QStringLiteral(
+                           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12\" height=\"12\" "
+                           "viewBox=\"0 0 12 12\"><path d=\"M2.5 4.5 6 8l3.5-3.5\" fill=\"none\" "
+                           "stroke=\"%1\" stroke-opacity=\"%2\" stroke-width=\"1.8\" "
+                           "stroke-linecap=\"round\" stroke-linejoin=\"round\"/></svg>")
+                           .arg(color.name(QColor::HexRgb))
+                           .arg(color.alphaF())
+                           .toUtf8());
+            file.commit();
+        }
+    }
+    return QDir::fromNativeSeparators(path);
+}
 
 QString pixels(int v) { return QString::number(v) + QStringLiteral("px"); }
 
@@ -163,8 +192,8 @@ QString kitRules(const AppTheme& t) {
 
 QString inputRules(const AppTheme& t) {
     const AppInputMetrics& in = t.input;
-    // Combo and spin boxes keep the style's own look over the palette: a style sheet border
-    // would make the style draw their arrow buttons as bare frames.
+    // Spin boxes keep the style's own look over the palette: a style sheet border would make
+    // the style draw their arrow buttons as bare frames. Drop-downs have rules of their own.
     const QStringList fields = {QStringLiteral("QLineEdit"), QStringLiteral("QTextEdit"),
                                 QStringLiteral("QPlainTextEdit")};
     const QString error = QStringLiteral("[appError=\"true\"]");
@@ -225,19 +254,112 @@ QString surfaceRules(const AppTheme& t) {
                 {QStringLiteral("background-color: %1").arg(color(t.progress.color)),
                  QStringLiteral("border-radius: 2px")});
 
-    // Switches: check boxes marked as such get a pill-shaped track in the theme's colours.
-    const QString sw = QStringLiteral("QCheckBox[appRole=\"switch\"]::indicator");
-    out += rule(sw, {QStringLiteral("width: 36px"), QStringLiteral("height: 20px"),
-                     QStringLiteral("border-radius: 12px"),
-                     QStringLiteral("border: 2px solid %1").arg(color(s.outline)),
-                     QStringLiteral("background-color: %1").arg(color(s.surfaceContainerHighest))});
-    out += rule(sw + QStringLiteral(":checked"),
-                {QStringLiteral("border-color: %1").arg(color(s.primary)),
-                 QStringLiteral("background-color: %1").arg(color(s.primary))});
+    // Switches and check boxes are drawn by the app's style (their track, knob and mark);
+    // here only their text and spacing.
+    out += rule(QStringLiteral("QCheckBox"), {QStringLiteral("color: %1").arg(color(s.onSurface)),
+                                              QStringLiteral("spacing: 10px")});
+    out += rule(QStringLiteral("QCheckBox:disabled"),
+                {QStringLiteral("color: %1").arg(color(withOpacity(s.onSurface, 0.38)))});
+
+    // A dialog shaped by the dialog frame paints its own rounded background.
+    out += rule(QStringLiteral("QDialog[appFramedDialog=\"true\"]"),
+                {QStringLiteral("background-color: transparent")});
+    return out;
+}
+
+// Thin rounded scroll bars without arrow buttons, over a transparent track.
+QString scrollBarRules(const AppTheme& t) {
+    const AppColorScheme& s = t.colorScheme;
+    QString out;
+    out += rule(QStringLiteral("QScrollBar:vertical"),
+                {QStringLiteral("background: transparent"), QStringLiteral("width: 10px"),
+                 QStringLiteral("margin: 2px 1px 2px 1px"), QStringLiteral("border: none")});
+    out += rule(QStringLiteral("QScrollBar:horizontal"),
+                {QStringLiteral("background: transparent"), QStringLiteral("height: 10px"),
+                 QStringLiteral("margin: 1px 2px 1px 2px"), QStringLiteral("border: none")});
+    out += rule(QStringLiteral("QScrollBar::handle"),
+                {QStringLiteral("background: %1").arg(color(withOpacity(s.onSurfaceVariant, 0.38))),
+                 QStringLiteral("border-radius: 4px")});
     out +=
-        rule(sw + QStringLiteral(":disabled"),
-             {QStringLiteral("border-color: %1").arg(color(withOpacity(s.onSurface, 0.12))),
-              QStringLiteral("background-color: %1").arg(color(withOpacity(s.onSurface, 0.12)))});
+        rule(QStringLiteral("QScrollBar::handle:hover, QScrollBar::handle:pressed"),
+             {QStringLiteral("background: %1").arg(color(withOpacity(s.onSurfaceVariant, 0.6)))});
+    out +=
+        rule(QStringLiteral("QScrollBar::handle:vertical"), {QStringLiteral("min-height: 28px")});
+    out +=
+        rule(QStringLiteral("QScrollBar::handle:horizontal"), {QStringLiteral("min-width: 28px")});
+    out += rule(QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line"),
+                {QStringLiteral("width: 0px"), QStringLiteral("height: 0px"),
+                 QStringLiteral("border: none"), QStringLiteral("background: none")});
+    out += rule(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page"),
+                {QStringLiteral("background: none")});
+    return out;
+}
+
+// Drop-downs in the shape of the text fields, with the style's chevron as their arrow.
+QString comboRules(const AppTheme& t) {
+    const AppColorScheme& s = t.colorScheme;
+    const AppInputMetrics& in = t.input;
+    const int normal = px(in.enabledBorderWidth);
+    QString out;
+    out +=
+        rule(QStringLiteral("QComboBox"),
+             {QStringLiteral("background-color: %1").arg(color(in.fill)),
+              QStringLiteral("color: %1").arg(color(s.onSurface)),
+              QStringLiteral("border: %1px solid %2").arg(normal).arg(color(in.enabledBorderColor)),
+              QStringLiteral("border-radius: %1").arg(pixels(in.radius)),
+              QStringLiteral("padding: 6px 12px"), QStringLiteral("min-height: 28px"),
+              font(t.textTheme.bodyLarge)});
+    out += rule(QStringLiteral("QComboBox:focus, QComboBox:on"),
+                {QStringLiteral("border-color: %1").arg(color(in.focusedBorderColor))});
+    out += rule(QStringLiteral("QComboBox:disabled"),
+                {QStringLiteral("color: %1").arg(color(withOpacity(s.onSurface, 0.38)))});
+    out += rule(QStringLiteral("QComboBox::drop-down"),
+                {QStringLiteral("subcontrol-origin: padding"),
+                 QStringLiteral("subcontrol-position: center right"), QStringLiteral("width: 24px"),
+                 QStringLiteral("border: none"), QStringLiteral("background: transparent")});
+    out += rule(QStringLiteral("QComboBox::down-arrow"),
+                {QStringLiteral("image: url(%1)").arg(chevronFile(s.onSurfaceVariant)),
+                 QStringLiteral("width: 12px"), QStringLiteral("height: 12px")});
+    out +=
+        rule(QStringLiteral("QComboBox::down-arrow:disabled"),
+             {QStringLiteral("image: url(%1)").arg(chevronFile(withOpacity(s.onSurface, 0.38)))});
+    out +=
+        rule(QStringLiteral("QComboBox QAbstractItemView"),
+             {QStringLiteral("background-color: %1").arg(color(t.dialog.background)),
+              QStringLiteral("color: %1").arg(color(s.onSurface)),
+              QStringLiteral("border: 1px solid %1").arg(color(given(s.outlineVariant, s.outline))),
+              QStringLiteral("selection-background-color: %1").arg(color(s.secondaryContainer)),
+              QStringLiteral("selection-color: %1").arg(color(s.onSecondaryContainer)),
+              QStringLiteral("outline: none")});
+    return out;
+}
+
+// The system's print, save and open dialogs are laid out for the platform's compact controls:
+// inside them the app's roomy metrics give way to compact ones in the theme's colours, so no
+// button or field is cut.
+QString systemDialogRules(const AppTheme& t) {
+    const AppColorScheme& s = t.colorScheme;
+    const QString scope = QStringLiteral("*[appSystemDialog=\"true\"] ");
+    const QString body = font(t.textTheme.bodyMedium);
+    QString out;
+    out += buttonLook(scope + QStringLiteral("QPushButton"),
+                      given(s.surfaceContainerHigh, s.surface), s.onSurface,
+                      {QStringLiteral("border: 1px solid %1").arg(color(s.outline)),
+                       QStringLiteral("border-radius: 6px"), QStringLiteral("padding: 4px 12px"),
+                       QStringLiteral("min-width: 0px"), QStringLiteral("min-height: 0px"), body},
+                      s);
+    const QStringList fields = {scope + QStringLiteral("QLineEdit"),
+                                scope + QStringLiteral("QTextEdit"),
+                                scope + QStringLiteral("QPlainTextEdit")};
+    out += rule(each(fields, {}),
+                {QStringLiteral("border: 1px solid %1").arg(color(s.outline)),
+                 QStringLiteral("border-radius: 4px"), QStringLiteral("padding: 2px 4px"), body});
+    out += rule(each(fields, QStringLiteral(":focus")),
+                {QStringLiteral("border: 1px solid %1").arg(color(s.primary)),
+                 QStringLiteral("padding: 2px 4px")});
+    out += rule(scope + QStringLiteral("QComboBox"),
+                {QStringLiteral("border-radius: 4px"), QStringLiteral("padding: 2px 8px"),
+                 QStringLiteral("min-height: 0px"), body});
     return out;
 }
 
@@ -284,5 +406,6 @@ QPalette appPalette(const AppTheme& t) {
 }
 
 QString appStyleSheet(const AppTheme& t) {
-    return buttonRules(t) + inputRules(t) + surfaceRules(t) + kitRules(t);
+    return buttonRules(t) + inputRules(t) + comboRules(t) + scrollBarRules(t) + surfaceRules(t) +
+           kitRules(t) + systemDialogRules(t);
 }

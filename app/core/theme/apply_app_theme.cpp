@@ -2,8 +2,9 @@
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 
+#include "core/theme/app_dialog_frame.h"
+#include "core/theme/app_style.h"
 #include "core/theme/app_style_sheet.h"
 
 namespace {
@@ -19,9 +20,8 @@ void applyAppTheme(const AppTheme& theme) {
     currentTheme() = theme;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
-    if (QString::compare(app->style()->name(), QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app->setStyle(fusion);
-    }
+    if (qobject_cast<AppStyle*>(app->style()) == nullptr) app->setStyle(new AppStyle);
+    installAppDialogFrame();
     QFont font = QApplication::font();
     font.setPixelSize(theme.textTheme.bodyMedium.pixelSize);
     QApplication::setFont(font);

@@ -3,6 +3,10 @@
 tallymar_app_sources(
   app_color_scheme.cpp
   app_color_scheme.h
+  app_dialog_frame.cpp
+  app_dialog_frame.h
+  app_style.cpp
+  app_style.h
   app_style_roles.cpp
   app_style_roles.h
   app_style_sheet.cpp

@@ -8,6 +8,8 @@ tallymar_data_sources(
 )
 tallymar_app_sources(
   presentation/pin_brand_panel.h
+  presentation/pin_dots_accessible.cpp
+  presentation/pin_dots_accessible.h
   presentation/pin_dots_row.h
   presentation/pin_keypad_button.h
   presentation/pin_login_screen.cpp

@@ -41,6 +41,8 @@ tallymar_app_sources(
   presentation/onboarding/onboarding_kit.cpp
   presentation/onboarding/onboarding_kit.h
   presentation/onboarding/onboarding_mobile_header.h
+  presentation/onboarding/onboarding_restore_dialogs.cpp
+  presentation/onboarding/onboarding_restore_dialogs.h
   presentation/onboarding/onboarding_restore_entries.h
   presentation/onboarding/onboarding_sidebar.h
   presentation/onboarding/onboarding_steps.h

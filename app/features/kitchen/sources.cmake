@@ -9,6 +9,4 @@ tallymar_app_sources(
   presentation/kitchen_items_view.h
   presentation/kitchen_order_card.cpp
   presentation/kitchen_order_card.h
-  presentation/kitchen_status_badge.cpp
-  presentation/kitchen_status_badge.h
 )

@@ -59,8 +59,6 @@ tallymar_data_sources(
   domain/sale_list_filter.h
   domain/services/sale_completion_service.h
   domain/services/stored_sale_loader.h
-  domain/sync_pass_requester.cpp
-  domain/sync_pass_requester.h
   providers/sale_completion_service_provider.cpp
   providers/sale_completion_service_provider.h
   providers/sales_repository_provider.cpp
@@ -69,8 +67,6 @@ tallymar_data_sources(
   providers/sales_stream_provider.h
   providers/stored_sale_loader_provider.cpp
   providers/stored_sale_loader_provider.h
-  providers/sync_pass_requester_provider.cpp
-  providers/sync_pass_requester_provider.h
 )
 tallymar_app_sources(
   presentation/exports/export_pdf_time.cpp
@@ -88,8 +84,6 @@ tallymar_app_sources(
   presentation/exports/transactions_export_pdf.h
   presentation/exports/transactions_exports.cpp
   presentation/exports/transactions_exports.h
-  presentation/history/add_order_items_page.cpp
-  presentation/history/add_order_items_page.h
   presentation/history/clear_balance_dialog.cpp
   presentation/history/clear_balance_dialog.h
   presentation/history/date_range_dialog.cpp
@@ -100,6 +94,7 @@ tallymar_app_sources(
   presentation/history/period_chip.h
   presentation/history/sale_detail_screen.cpp
   presentation/history/sale_detail_screen.h
+  presentation/history/sale_detail_screens.h
   presentation/history/sales_list_expense_screens.h
   presentation/history/sales_list_screen.cpp
   presentation/history/sales_list_screen.h

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QPushButton>
+#include <QTest>
+#include <QTranslator>
 
+#include "core/theme/apply_app_theme.h"
+#include "features/auth/presentation/pin_dots_row.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "signin_fixture.h"
@@ -378,6 +384,72 @@ TEST_F(PinLoginTest, WidthsChooseTheLayoutAndTheGridColumns) {
         EXPECT_EQ(t[0]->height(), 76);
         EXPECT_EQ(grid->heightForWidth(width), columns == 2 ? 76 : 76 * 2 + 10) << width;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PinLoginTest, AssistiveTechnologyMeetsOneObscuredFieldAndALocalizedDeleteKey) {
+    createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada"), QStringLiteral("4321"));
+    mountLogin();
+    click(tileOf(QStringLiteral("Ada")));
+    typeOnKeypad(QStringLiteral("123"));
+
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(dots());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->role(), QAccessible::EditableText);
+    EXPECT_TRUE(entry->state().passwordEdit);
+    EXPECT_TRUE(entry->state().focusable);
+    EXPECT_TRUE(entry->state().focused);
+    EXPECT_EQ(entry->childCount(), 0);
+    EXPECT_EQ(entry->text(QAccessible::Name), "PIN entered: 3 of 8 digits");
+    EXPECT_EQ(entry->text(QAccessible::Value), QString(3, QChar(0x2022)));  // never the digits
+
+    // The delete key carries the toolkit's own label, in the toolkit's loaded language.
+    auto* erase = find<QPushButton>(QStringLiteral("pinKeyBackspace"));
+    EXPECT_EQ(erase->accessibleName(), "Delete");
+    QTranslator german;
+    ASSERT_TRUE(german.load(QLocale(QStringLiteral("de")), QStringLiteral("qtbase"),
+                            QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&german);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_EQ(erase->accessibleName(), "Löschen");
+    QCoreApplication::removeTranslator(&german);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    EXPECT_EQ(erase->accessibleName(), "Delete");
+}
+
+TEST_F(PinLoginTest, RightToLeftTheHeaderMirrorsAndTheDotsFillFromTheStart) {
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    scope_->setAppLocale(QLocale(QStringLiteral("ar")));
+    createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada Lovelace"),
+                   QStringLiteral("4321"));
+    mountLogin();
+    click(tileOf(QStringLiteral("Ada Lovelace")));
+    typeOnKeypad(QStringLiteral("12"));
+    pump();
+    const auto xOf = [this](QWidget* w) { return w->mapTo(screen_, QPoint(0, 0)).x(); };
+    auto* name = find<QLabel>(QStringLiteral("pinStepName"));
+    // Back button at the right, then the avatar, then the Latin name at the start side.
+    EXPECT_GT(xOf(find(QStringLiteral("pinLoginBackButton"))), xOf(name));
+    EXPECT_TRUE(name->alignment().testFlag(Qt::AlignRight));
+    EXPECT_TRUE(name->alignment().testFlag(Qt::AlignAbsolute));
+
+    auto* row = static_cast<pin_login::PinDotsRow*>(dots());
+    EXPECT_GT(row->dotCenter(0).x(), row->dotCenter(1).x());
+    EXPECT_GT(row->dotCenter(1).x(), row->dotCenter(7).x());
+    // The first filled dot is painted at the right end.
+    QTest::qWait(250);
+    const QImage image = row->grab().toImage();
+    const QColor primary = activeAppTheme().colorScheme.primary;
+    const QPoint first = row->dotCenter(0).toPoint();
+    const QPoint last = row->dotCenter(7).toPoint();
+    EXPECT_EQ(QColor(image.pixel(first)).name(), primary.name());
+    EXPECT_NE(QColor(image.pixel(last)).name(), primary.name());
+    if (const QString dir = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR"); !dir.isEmpty())
+        window_->grab().save(dir + "/pin_login_ar.png");
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ protected:
         }));
         extra.push_back(authSessionProvider.overrideWith(
             [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }));
+        extra.insert(extra.end(), extraOverrides_.begin(), extraOverrides_.end());
         container_ = std::make_unique<ProviderContainer>(std::move(extra));
     }
     AppSessionGate* mountGate() {
@@ -124,7 +125,7 @@ TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {
     ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::databaseError; }));
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->message(), "Could not start: Exception: disk is full");
+    EXPECT_EQ(panel->message(), "Could not start: Disk is full.");
     EXPECT_EQ(panel->retryButton()->text(), "Retry");
     EXPECT_TRUE(gateStates().contains("database bootstrap failed: Exception: disk is full"));
 
@@ -206,7 +207,7 @@ TEST_F(SessionGateTest, RetryOnTheBusinessesErrorPageReadsTheListAgain) {
     ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::businessesError; }));
     auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->message(), "Could not load businesses: Bad state: locked");
+    EXPECT_EQ(panel->message(), "Could not load businesses: Locked.");
     EXPECT_FALSE(gateStates().join('|').contains("locked"));  // this state is not logged
     click(panel->retryButton());
     waitForPage(Page::onboarding);

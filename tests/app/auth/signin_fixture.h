@@ -13,6 +13,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "shared/app_snack_overlay.h"
 #include "support/future_waits.h"
+#include "support/ui/closed_sync_server.h"
 
 // The sign-in screens in a real window offscreen, over a real database file, with the crash log
 // in the test's folder.
@@ -24,6 +25,8 @@ protected:
         CrashLogger::initialize();
         applyAppTheme(AppTheme::light());
         QApplication::setLayoutDirection(Qt::LeftToRight);
+        // The session gate and the whole app start the sync engine: keep it off the network.
+        extraOverrides_.push_back(closedSyncServerOptions());
         SessionFixture::SetUp();
         window_ = std::make_unique<QWidget>();
         scope_ = new AppLocalizationsScope({QLocale(QStringLiteral("en"))}, window_.get());

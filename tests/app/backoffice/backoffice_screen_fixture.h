@@ -11,7 +11,9 @@
 #include <QTest>
 #include <memory>
 
+#include "core/config/app_config.h"
 #include "core/database/app_database.h"
+#include "core/providers/app_config_provider.h"
 #include "core/providers/clock_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/providers/preferences_store_provider.h"
@@ -43,6 +45,8 @@ protected:
         auto shared = db;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             preferencesStoreProvider.overrideWithValue(store),
+            // Written for the retail flavour, whatever this build's flavour.
+            appConfigProvider.overrideWithValue(AppConfig::retail()),
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
             clockProvider.overrideWithValue(clock),
             printEnvironmentProvider.overrideWith([this](Ref&) {

@@ -98,7 +98,7 @@ TEST_F(PaymentMethodsScreenTest, AddingRenamingAndRemovingGoThroughTheirDialogs)
     pump();
     answerName(" cash ");
     ASSERT_TRUE(pumpUntil([&] { return !notice().startsWith("Payment"); }));
-    EXPECT_EQ(notice(), "Exception: A payment method with this name already exists");
+    EXPECT_EQ(notice(), "A payment method with this name already exists.");
 
     screen->addMethod();
     pump();
@@ -130,7 +130,7 @@ TEST_F(PaymentMethodsScreenTest, AddingRenamingAndRemovingGoThroughTheirDialogs)
     pump();
     answerConfirmation(true);
     ASSERT_TRUE(pumpUntil([&] { return notice() != "Payment method removed"; }));
-    EXPECT_EQ(notice(), "Exception: Keep at least one payment method");
+    EXPECT_EQ(notice(), "Keep at least one payment method.");
     EXPECT_EQ(shown(screen), QStringList({"1. Cash box"}));
 }
 

@@ -15,14 +15,14 @@
 #include "features/products/presentation/products_list_screen.h"
 
 // Stands in for the file dialog: hands out the file the test chose, or none.
-class FakeImagePicker : public ProductImagePicker {
+class FakeImagePicker : public ImageFilePicker {
 public:
-    std::optional<QString> pick(QWidget*, ImagePickSource source) override {
+    std::optional<QString> pick(QWidget*, ImagePickerSource source) override {
         sources.push_back(source);
         return next;
     }
     std::optional<QString> next;
-    std::vector<ImagePickSource> sources;
+    std::vector<ImagePickerSource> sources;
 };
 
 // A camera that reports what the test tells it.

@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "catalogue_fixture.h"
+#include "core/config/app_config.h"
+#include "core/providers/app_config_provider.h"
 #include "features/categories/providers/category_repository_provider.h"
 #include "features/inventory/data/repositories/stock_adjustment_repository_impl.h"
 #include "features/inventory/providers/stock_adjustment_repository_provider.h"
@@ -158,6 +160,8 @@ TEST_F(ProductFormTest, AfterTheOpeningStockFailsSavingAgainOnlyRetriesTheStock)
     auto db2 = db;
     auto prefs = store;
     container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        // Written for the retail flavour, whatever this build's flavour.
+        appConfigProvider.overrideWithValue(AppConfig::retail()),
         databaseProvider.overrideWith([db2](Ref&) { return db2; }),
         stockAdjustmentRepositoryProvider.overrideWith(
             [flaky](Ref&) { return std::shared_ptr<StockAdjustmentRepository>(flaky); }),
@@ -165,7 +169,7 @@ TEST_F(ProductFormTest, AfterTheOpeningStockFailsSavingAgainOnlyRetriesTheStock)
     mountForm();
     fillNew("Beans", "9", "5");
     pressSave();
-    EXPECT_EQ(noticeIn(form.get()), "Save failed: Bad state: disk full");
+    EXPECT_EQ(noticeIn(form.get()), "Save failed: Disk full.");
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(count("products"), 1);
     EXPECT_EQ(scalar("SELECT stock_qty FROM products"), 0);
@@ -181,7 +185,7 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     addBusiness();
     mountForm();
     picker->next = picture(3000, 2000);
-    form->pickImage(ImagePickSource::gallery);
+    form->pickImage(ImagePickerSource::gallery);
     ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
     ASSERT_TRUE(form->imagePath().has_value());
     const QString stored = *form->imagePath();
@@ -197,14 +201,14 @@ TEST_F(ProductFormTest, APickedImageIsStoredSmallAndRelativeAndANonImageIsRefuse
     junk.write("definitely not a picture");
     junk.close();
     picker->next = junk.fileName();
-    form->pickImage(ImagePickSource::camera);
+    form->pickImage(ImagePickerSource::camera);
     ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
     EXPECT_EQ(noticeIn(form.get()), "Could not save image");
     EXPECT_EQ(form->imagePath(), stored);
     EXPECT_EQ(QDir(supportFolder() + "/product_images").entryList(QDir::Files).size(), 1);
 
     picker->next.reset();
-    form->pickImage(ImagePickSource::gallery);
+    form->pickImage(ImagePickerSource::gallery);
     EXPECT_FALSE(form->isImageBusy()) << "a cancelled pick ends at once";
     fillNew("Photo", "1", "0");
     pressSave();

@@ -6,12 +6,14 @@
 
 #include <QLabel>
 
+#include "core/config/app_config.h"
 #include "core/config/user_preferences.h"
 #include "core/errors/app_exception.h"
 #include "diagnostics/error_hooks.h"
 #include "frame_fixture.h"
 #include "startup/provider_scope.h"
 #include "startup/tallymar_app.h"
+#include "support/ui/closed_sync_server.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ using BootstrapTest = FrameFixture;
 TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView) {
     store_->setBool(kFullscreenEnabledKey, true);
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
 
     EXPECT_TRUE(host.mainWindow()->windowState().testFlag(Qt::WindowFullScreen));
     EXPECT_FALSE(host.mainWindow()->isVisible());
@@ -39,7 +41,9 @@ TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView)
                   "[INFO] Desktop window manager initialized",
                   "[INFO] Preferences loaded; fullscreen=true",
                   "[INFO] Fullscreen restored",
-                  "[INFO] Mounting TallymarApp (retail flavor)",
+                  AppConfig::forThisBuild().isRestaurant()
+                      ? "[INFO] Mounting TallymarApp (restaurant flavor)"
+                      : "[INFO] Mounting TallymarApp (retail flavor)",
                   // The root view's session gate starts the database bootstrap at once.
                   "[INFO] Database bootstrap started",
                   "[INFO] Session gate: database bootstrap loading",
@@ -49,7 +53,7 @@ TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView)
 
 TEST_F(BootstrapTest, WithoutTheFlagTheWindowKeepsItsState) {
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
     EXPECT_FALSE(host.mainWindow()->windowState().testFlag(Qt::WindowFullScreen));
     EXPECT_TRUE(
         logEntries().contains(QStringLiteral("[INFO] Preferences loaded; fullscreen=false")));
@@ -61,11 +65,13 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         const char* name;
         bool withWindow;
         bool unreadablePreferences;
-        QString error;
+        QString error;   // as the page shows it
+        QString logged;  // as the log keeps it
     };
     const Case cases[] = {
-        {"no window", false, false, QStringLiteral("Bad state: The main window does not exist")},
-        {"preferences unreadable", true, true,
+        {"no window", false, false, QStringLiteral("The main window does not exist."),
+         QStringLiteral("Bad state: The main window does not exist")},
+        {"preferences unreadable", true, true, QStringLiteral("Could not read preferences"),
          QStringLiteral("Exception: Could not read preferences")},
     };
     for (const Case& c : cases) {
@@ -76,7 +82,7 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
             QDir().mkpath(PreferencesStore::defaultFilePath());
         }
         TestHost host(c.withWindow);
-        bootstrapTallymar(host);
+        bootstrapTallymar(host, {closedSyncServerOptions()});
 
         auto* page = qobject_cast<QLabel*>(host.content());
         ASSERT_NE(page, nullptr) << c.name;
@@ -84,7 +90,7 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         EXPECT_TRUE(page->text().startsWith(c.error)) << c.name;
         const QStringList entries = logEntries();
         const QString expected =
-            QStringLiteral("[ERROR] ") + kGuardedZoneErrorContext + QStringLiteral(": ") + c.error;
+            QStringLiteral("[ERROR] ") + kGuardedZoneErrorContext + QStringLiteral(": ") + c.logged;
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
                                 [&](const QString& e) { return e.startsWith(expected); }))
             << c.name << ": " << entries.join('|').toStdString();
@@ -96,11 +102,15 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
 
 TEST_F(BootstrapTest, TheHooksRecordFrameworkMessagesAndEventBoundaryErrors) {
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
     ASSERT_TRUE(host.handler());
 
-    QMessageLogger("layout_engine.cpp", 42, "void relayout()").warning("Layout failed");
+    QMessageLogger("qlayout.cpp", 42, "void relayout()")
+        .warning("QLayout: Attempting to add QLayout \"\" to QWidget \"\"");
     QMessageLogger(nullptr, 0, nullptr).critical("Paint failed");
+    // Ordinary warnings reach the debug output only.
+    QMessageLogger(nullptr, 0, nullptr, "qt.multimedia.ffmpeg").warning("No audio device");
+    QMessageLogger(nullptr, 0, nullptr).warning("Could not find the sound server");
     host.handler()(std::make_exception_ptr(PlainException(QStringLiteral("boom"))));
 
     QStringList errors;
@@ -109,7 +119,7 @@ TEST_F(BootstrapTest, TheHooksRecordFrameworkMessagesAndEventBoundaryErrors) {
     }
     ASSERT_EQ(errors.size(), 3) << errors.join('|').toStdString();
     const QString expected[] = {
-        QStringLiteral("[ERROR] layout_engine.cpp:42 (void relayout()): Layout failed\n"),
+        QStringLiteral("[ERROR] qlayout.cpp:42 (void relayout()): QLayout: Attempting to add"),
         QStringLiteral("[ERROR] Qt framework error: Paint failed\n"),
         QStringLiteral("[ERROR] Uncaught error in the app zone: Exception: boom\n"),
     };
@@ -118,9 +128,34 @@ TEST_F(BootstrapTest, TheHooksRecordFrameworkMessagesAndEventBoundaryErrors) {
     }
 }
 
+TEST(FrameworkErrorHook, RecordsWidgetFailuresAndLeavesOrdinaryWarningsToTheDebugOutput) {
+    struct Case {
+        QtMsgType type;
+        const char* category;
+        const char* message;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {QtWarningMsg, "default", "QPainter::begin: Paint device returned engine == 0", true},
+        {QtWarningMsg, "default", "QWidget::repaint: Recursive repaint detected", true},
+        {QtWarningMsg, nullptr, "QGridLayout: Cannot add a null widget", true},
+        {QtCriticalMsg, "qt.qpa.xcb", "Could not connect to display", true},
+        {QtWarningMsg, "qt.multimedia.ffmpeg", "QPainter-like text in another category", false},
+        {QtWarningMsg, "default", "PulseAudioService: pa_context_connect() failed", false},
+        {QtWarningMsg, "qt.qpa.fonts", "QFontDatabase: Cannot find font directory", false},
+        {QtInfoMsg, "default", "QWidget shown", false},
+        {QtDebugMsg, "default", "QPainter state", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isRecordedFrameworkMessage(c.type, c.category, QString::fromUtf8(c.message)),
+                  c.recorded)
+            << c.message;
+    }
+}
+
 TEST_F(BootstrapTest, AnErrorEndingInTerminateIsRecordedBeforeTheProcessAborts) {
     TestHost host;
-    bootstrapTallymar(host);
+    bootstrapTallymar(host, {closedSyncServerOptions()});
     const pid_t child = ::fork();
     if (child == 0) {
         try {

@@ -12,6 +12,7 @@
 #include "frame_fixture.h"
 #include "l10n/app_localizations_scope.h"
 #include "startup/tallymar_app.h"
+#include "support/ui/closed_sync_server.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(RootViewTest, ChoosesTheLanguageFromThePreferenceOrTheDevice) {
             store_->setString(kLocalePreferenceKey, QString::fromLatin1(c.stored));
         QList<QLocale> device;
         for (const QString& name : c.device) device.append(QLocale(name));
-        ProviderContainer container;
+        ProviderContainer container({closedSyncServerOptions()});
         TallymarApp app(container, environment(device));
         EXPECT_EQ(app.localizations().texts().localeName(), QString::fromLatin1(c.shown))
             << c.device.join(',').toStdString();
@@ -66,7 +67,7 @@ TEST_F(RootViewTest, QtsStandardControlsSpeakTheAppsLanguage) {
         {"de", "Abbrechen"}, {"fr", "Annuler"}, {"en", "Cancel"}};
     for (const auto& [code, text] : cases) {
         store_->setString(kLocalePreferenceKey, QString::fromLatin1(code));
-        ProviderContainer container;
+        ProviderContainer container({closedSyncServerOptions()});
         TallymarApp app(container, environment());
         EXPECT_EQ(cancel(), QString::fromUtf8(text)) << code;
     }
@@ -77,7 +78,8 @@ TEST_F(RootViewTest, TheTitleIsTheDisplayNameInEveryLanguageAndFlavour) {
     for (const AppConfig& config : {AppConfig::retail(), AppConfig::restaurant()}) {
         for (const char* code : {"ar", "de", "en", "es", "fr", "pt"}) {
             store_->setString(kLocalePreferenceKey, QString::fromLatin1(code));
-            ProviderContainer container({appConfigProvider.overrideWithValue(config)});
+            ProviderContainer container(
+                {appConfigProvider.overrideWithValue(config), closedSyncServerOptions()});
             TallymarApp app(container, environment());
             EXPECT_EQ(app.windowTitle(), QStringLiteral("Tallymar")) << code;
             EXPECT_EQ(app.windowTitle(), config.displayName);
@@ -99,7 +101,7 @@ TEST_F(RootViewTest, AppliesTheThemePreferenceAndFollowsTheSystemWhenAsked) {
         if (c.stored != nullptr)
             store_->setString(kThemeModePreferenceKey, QString::fromLatin1(c.stored));
         scheme_->dark = c.systemDark;
-        ProviderContainer container;
+        ProviderContainer container({closedSyncServerOptions()});
         TallymarApp app(container, environment());
         EXPECT_EQ(app.isDarkTheme(), c.dark) << (c.stored ? c.stored : "unset");
         EXPECT_EQ(windowColor(), windowColorOf(c.dark ? AppTheme::dark() : AppTheme::light()));
@@ -108,7 +110,7 @@ TEST_F(RootViewTest, AppliesTheThemePreferenceAndFollowsTheSystemWhenAsked) {
 
 TEST_F(RootViewTest, FollowsTheSystemLookWhenItChanges) {
     store_->setString(kThemeModePreferenceKey, QStringLiteral("system"));
-    ProviderContainer container;
+    ProviderContainer container({closedSyncServerOptions()});
     TallymarApp app(container, environment());
     ASSERT_FALSE(app.isDarkTheme());
     scheme_->dark = true;
@@ -119,7 +121,7 @@ TEST_F(RootViewTest, FollowsTheSystemLookWhenItChanges) {
 }
 
 TEST_F(RootViewTest, ThemeAndLanguageChangesKeepEveryScreen) {
-    ProviderContainer container;
+    ProviderContainer container({closedSyncServerOptions()});
     TallymarApp app(container,
                     TallymarAppEnvironment{scheme_, QList<QLocale>{QLocale("en")}, true});
     app.resize(800, 600);
@@ -146,7 +148,8 @@ TEST_F(RootViewTest, ThemeAndLanguageChangesKeepEveryScreen) {
 TEST_F(RootViewTest, ANewReloadTokenRebuildsTheAppView) {
     int token = 0;
     ProviderContainer container(
-        {appReloadTokenProvider.overrideWith([&token](Ref&) { return token; })});
+        {appReloadTokenProvider.overrideWith([&token](Ref&) { return token; }),
+         closedSyncServerOptions()});
     TallymarApp app(container, environment());
     QPointer<QWidget> first = app.appView();
     container.invalidate(appReloadTokenProvider);

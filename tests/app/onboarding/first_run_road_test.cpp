@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -139,6 +140,19 @@ TEST_F(FirstRunRoadTest, Screenshots) {
                     }));
                 QTest::qWait(600);  // let the first page fade in before the picture
                 wizard->grab().save(folder + QStringLiteral("/onboarding_") + size + suffix);
+                // The details page, with its address box and switch.
+                FirstBusinessOnboardingScreen::setPageSlideDurationMs(0);
+                auto* primary = find<QPushButton>(QStringLiteral("onboardingPrimaryButton"));
+                click(primary);
+                find<QLineEdit>(QStringLiteral("onboardingBusinessName"))
+                    ->setText(QStringLiteral("Corner Shop"));
+                click(primary);
+                find<QPlainTextEdit>(QStringLiteral("onboardingAddress"))
+                    ->setPlainText(QStringLiteral("12 Market Street\nSpringfield"));
+                QTest::qWait(600);
+                wizard->grab().save(folder + QStringLiteral("/onboarding_details_") + size +
+                                    suffix);
+                FirstBusinessOnboardingScreen::setPageSlideDurationMs(350);
                 delete wizard;
                 auto* pin = mount(new PinLoginScreen(container(), list));
                 EXPECT_TRUE(pumpUntil([&] {

@@ -2,13 +2,20 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
+#include <cmath>
 
 #include "app/auth/signin_fixture.h"
+#include "core/theme/apply_app_theme.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
 #include "features/business/providers/business_selection_provider.h"
 
@@ -16,6 +23,15 @@ namespace {
 
 class OnboardingTest : public SignInFixture {
 protected:
+    // Pages change at once, so the tests need no waiting; one test slides on purpose.
+    void SetUp() override {
+        SignInFixture::SetUp();
+        FirstBusinessOnboardingScreen::setPageSlideDurationMs(0);
+    }
+    void TearDown() override {
+        FirstBusinessOnboardingScreen::setPageSlideDurationMs(350);
+        SignInFixture::TearDown();
+    }
     FirstBusinessOnboardingScreen* mountWizard(int width = 1100) {
         resizeWindow(width);
         wizard_ =
@@ -205,9 +221,12 @@ TEST_F(OnboardingTest, WideAndNarrowLayoutsPlaceTheRestoreEntriesDifferently) {
     EXPECT_FALSE(back->isEnabled());  // there, invisible, and does nothing on the first page
     EXPECT_EQ(find<QLabel>(QStringLiteral("onboardingStepText"))->text(), "Step 1 of 4");
 
-    // Joining needs the sync server, which this build does not reach: the user is told so.
+    // The narrow layout's join entry asks for the pairing code as well.
     click(find<QPushButton>(QStringLiteral("onboardingJoinButton")));
-    EXPECT_EQ(notice(), "Cloud sync is offline — you can still sign in and work");
+    auto* joinDialog = find<QDialog>(QStringLiteral("joinCodeDialog"));
+    ASSERT_NE(joinDialog, nullptr);
+    click(find<QPushButton>(QStringLiteral("joinCodeDialogCancel")));
+    EXPECT_TRUE(notice().isEmpty());
     EXPECT_EQ(wizard_->pageIndex(), 0);
 
     next();
@@ -239,6 +258,74 @@ TEST_F(OnboardingTest, TheAdministratorSubtitleAndPhoneHintReadTheSameInEveryLan
     scope_->setAppLocale(QLocale(QStringLiteral("de")));
     pump();
     EXPECT_EQ(primary()->text(), scope_->texts().getStarted());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnboardingTest, PagesSlideTowardsTheStartGoingOnAndBackTheOtherWay) {
+    FirstBusinessOnboardingScreen::setPageSlideDurationMs(10000);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        mountWizard(700);
+        auto* pages = find<QStackedWidget>(QStringLiteral("onboardingPages"));
+        next();
+        // The wizard is on the next page at once; a picture of both slides over it.
+        EXPECT_EQ(wizard_->pageIndex(), 1);
+        EXPECT_EQ(pages->currentIndex(), 1);
+        QWidget* slide = pages->findChild<QWidget*>(QStringLiteral("pageSlide"));
+        ASSERT_NE(slide, nullptr);
+        EXPECT_TRUE(slide->isVisible());
+        EXPECT_EQ(slide->geometry(), pages->rect());
+        delete wizard_;
+        pump();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+
+    // Short slides end by themselves and leave the page as it is.
+    FirstBusinessOnboardingScreen::setPageSlideDurationMs(30);
+    mountWizard(700);
+    next();
+    auto* pages = find<QStackedWidget>(QStringLiteral("onboardingPages"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pages->findChild<QWidget*>(QStringLiteral("pageSlide")) == nullptr; }, 3000));
+    click(find<QToolButton>(QStringLiteral("onboardingHeaderBack")));
+    EXPECT_EQ(wizard_->pageIndex(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return pages->findChild<QWidget*>(QStringLiteral("pageSlide")) == nullptr; }, 3000));
+    EXPECT_EQ(pages->currentIndex(), 0);
+}
+
+TEST_F(OnboardingTest, TheAddressBoxShowsBothOfItsLines) {
+    mountWizard(700);
+    next();
+    field("onboardingBusinessName")->setText(QStringLiteral("Corner Shop"));
+    next();
+    auto* address = find<QPlainTextEdit>(QStringLiteral("onboardingAddress"));
+    address->setPlainText(QStringLiteral("12 Market Street\nSpringfield"));
+    pump();
+    const int needed =
+        int(std::ceil(address->document()->size().height() * address->fontMetrics().lineSpacing()));
+    // Two lines fit without scrolling.
+    EXPECT_LE(needed, address->viewport()->height());
+    EXPECT_EQ(address->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(OnboardingTest, TheStepDotsRunFromTheStartSide) {
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QApplication::setLayoutDirection(direction);
+        mountWizard(700);
+        auto* dots = find(QStringLiteral("onboardingStepDots"));
+        const QImage image = dots->grab().toImage();
+        // The current (first) step is the long bar at the start side.
+        const QColor primary = activeAppTheme().colorScheme.primary;
+        const int startX = direction == Qt::LeftToRight ? 3 : dots->width() - 4;
+        EXPECT_EQ(QColor(image.pixel(startX, 4)).name(), primary.name()) << int(direction);
+        delete wizard_;
+        pump();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(PrintOrchestration, PrintDialogUsesTheSavedPaperAndReportsFailures) {
          "Printing is not ready. Fully stop the app and run again, or use Share."},
         {[] { throw PlatformServiceError("E1", QString("offline")); }, "Could not print: offline"},
         {[] { throw PlatformServiceError("E1", std::nullopt); }, "Could not print: E1"},
-        {[] { throw StateError("odd"); }, "Print failed: Bad state: odd"},
+        {[] { throw StateError("odd"); }, "Print failed: Odd."},
     };
     for (const auto& [fail, text] : cases) {
         printService.fail = fail;

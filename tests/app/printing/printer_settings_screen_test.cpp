@@ -12,6 +12,8 @@
 #include "core/state/provider_container.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
 #include "features/settings/presentation/template_picker.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
 #include "print_env_fixture.h"
 #include "support/escpos_reader.h"
 #include "support/future_waits.h"
@@ -62,8 +64,51 @@ protected:
         emit list->itemClicked(list->item(row));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    static QString rowIcon(QListWidgetItem* item) {
+        return appIconName(static_cast<AppIcon>(item->data(PrinterChoiceSheet::kIconRole).toInt()));
+    }
     std::optional<BusinessEntity> business;
 };
+
+TEST_F(PrinterSettingsScreenTest, FollowsALanguageChangeIncludingWhenBuiltBeforeItIsPlaced) {
+    // Built with no language above it, then placed under a German window.
+    auto screen = std::make_unique<PrinterSettingsScreen>(container, [this] { return business; });
+    auto* scope = new AppLocalizationsScope({QLocale(QStringLiteral("de"))}, &window);
+    screen->setParent(&window);
+    screen->resize(1100, 700);
+    screen->show();
+    ASSERT_TRUE(pumpUntil([&] { return screen->draft().has_value(); }));
+    const AppLocalizations& de = scope->texts();
+    EXPECT_EQ(find<QLabel>(screen.get(), "screenTitle")->text(), de.printerSettings());
+    EXPECT_EQ(find<QLabel>(screen.get(), "introText")->text(),
+              de.configureYourReceiptPrinterChangesAreNotAppliedUntil());
+    EXPECT_EQ(find<QPushButton>(screen.get(), "saveSettingsButton")->text(), de.saveSettings());
+
+    scope->setAppLocale(QLocale(QStringLiteral("fr")));
+    const AppLocalizations& fr = scope->texts();
+    EXPECT_EQ(find<QLabel>(screen.get(), "screenTitle")->text(), fr.printerSettings());
+    EXPECT_EQ(find<QLabel>(screen.get(), "testPrintNote")->text(),
+              fr.testPrintsUseTheLastSavedSettings());
+    EXPECT_EQ(find<QPushButton>(screen.get(), "testPrintButton")->text(),
+              fr.testPrintSelectedPrinter());
+    EXPECT_EQ(find<QLabel>(find(screen.get(), "templateCard_modern"), "templateName")->text(),
+              fr.receiptTemplateModern());
+    EXPECT_EQ(find(screen.get(), "backButton")->toolTip(), fr.back());
+}
+
+TEST_F(PrinterSettingsScreenTest, ATemplateCardMovesToItsSelectedLookOverTime) {
+    auto screen = open();
+    auto* minimal = find<TemplateCard>(screen.get(), "templateCard_minimal");
+    EXPECT_EQ(minimal->selection(), 0);
+    QTest::mouseClick(minimal, Qt::LeftButton);
+    EXPECT_TRUE(minimal->isSelected());
+    EXPECT_LT(minimal->selection(), 1);  // the change has only begun
+    EXPECT_TRUE(QTest::qWaitFor([&] { return minimal->selection() == 1; }, 2000));
+    TemplateCard::setSelectionDurationMs(0);
+    QTest::mouseClick(find<TemplateCard>(screen.get(), "templateCard_classic"), Qt::LeftButton);
+    EXPECT_EQ(minimal->selection(), 0);
+    TemplateCard::setSelectionDurationMs(150);
+}
 
 TEST_F(PrinterSettingsScreenTest, LoadsTheSavedSettingsIntoTheForm) {
     PrinterSettings s;
@@ -135,7 +180,8 @@ TEST_F(PrinterSettingsScreenTest, TestPrintUsesTheValuesOnScreenAndTheTestReceip
     click(screen.get(), "searchPairedPrintersButton");
     ASSERT_NE(sheet(screen.get()), nullptr);
     EXPECT_EQ(sheet(screen.get())->list()->item(0)->text(),
-              "🖶 AA:BB\nAA:BB");  // blank name: address
+              "AA:BB\nAA:BB");  // blank name: address
+    EXPECT_EQ(rowIcon(sheet(screen.get())->list()->item(0)), "print");
     pick(screen.get(), 0);
     EXPECT_EQ(notice(), "Bluetooth printer selected. Test it now or save it for sales.");
     EXPECT_EQ(screen->draft()->bluetoothName, "AA:BB");
@@ -210,10 +256,19 @@ TEST_F(PrinterSettingsScreenTest, InstalledPrintersAreListedDefaultFirstThenByNa
     click(screen.get(), "showInstalledPrintersButton");
     ASSERT_NE(sheet(screen.get()), nullptr);
     QListWidget* list = sheet(screen.get())->list();
+    if (const QString dir = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QTest::qWait(50);
+        sheet(screen.get())->grab().save(dir + "/printer_picker_sheet.png");
+    }
     QStringList shown;
-    for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
-    EXPECT_EQ(shown, (QStringList{"🖶 ✓ Gamma", "🖶 Alpha\nModel A · Front", "🖶 beta",
-                                  "🖶 Offline"}));
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const bool check = item->data(PrinterChoiceSheet::kHighlightedRole).toBool();
+        shown << rowIcon(item) + (check ? " check " : " ") + item->text();
+    }
+    // The default printer has the filled icon and the check mark after its name.
+    EXPECT_EQ(shown, (QStringList{"print check Gamma", "outlined/print Alpha\nModel A · Front",
+                                  "outlined/print beta", "outlined/print Offline"}));
     EXPECT_FALSE(list->item(3)->flags() & Qt::ItemIsEnabled);
     pick(screen.get(), 1);
     EXPECT_EQ(screen->draft()->usbDeviceId, "system-printer:alpha-url");

@@ -7,7 +7,11 @@
 
 #include "features/sales/presentation/receipt_preview_card.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
 #include "print_env_fixture.h"
+#include "shared/app_icon.h"
+#include "shared/busy_button.h"
 #include "support/sample_receipts.h"
 
 namespace {
@@ -35,6 +39,12 @@ protected:
         auto* banner = child(sheet, "printerStatusBanner");
         return banner->isVisibleTo(sheet) ? child<QLabel>(sheet, "printerStatusText")->text()
                                           : QString();
+    }
+    // What leads the banner: "spinner" or the name of its icon.
+    QString bannerLeading(SaleReceiptSheet* sheet) {
+        if (child(sheet, "printerStatusSpinner")->isVisibleTo(sheet)) return "spinner";
+        auto* icon = child<AppIconWidget>(sheet, "printerStatusIcon");
+        return icon->isVisibleTo(sheet) ? appIconName(icon->icon()) : QString();
     }
     void settle() {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -159,6 +169,8 @@ TEST_F(ReceiptSheet, DirectPrintRunsOnceAndShowsItsOutcome) {
     sheet->directPrint();
     EXPECT_EQ(bluetooth.connects, QList<QString>{"AA:BB"});
     EXPECT_EQ(bannerText(sheet), "Sending receipt to Kitchen…");
+    EXPECT_EQ(bannerLeading(sheet), "spinner");
+    EXPECT_TRUE(child<BusyButton>(sheet, "printReceiptButton")->isBusy());
     EXPECT_EQ(child<QPushButton>(sheet, "printReceiptButton")->text(), "Printing…");
     for (const char* b :
          {"printReceiptButton", "devicePrintButton", "sharePdfButton", "doneButton"})
@@ -168,19 +180,101 @@ TEST_F(ReceiptSheet, DirectPrintRunsOnceAndShowsItsOutcome) {
     clock.runPending();
     settle();
     EXPECT_EQ(sheet->lastPrintSucceeded(), true);
-    EXPECT_EQ(bannerText(sheet), "✓ Receipt sent to Kitchen.");
+    EXPECT_EQ(bannerText(sheet), "Receipt sent to Kitchen.");
+    EXPECT_EQ(bannerLeading(sheet), "check_circle");
+    EXPECT_FALSE(child<BusyButton>(sheet, "printReceiptButton")->isBusy());
     EXPECT_TRUE(child<QPushButton>(sheet, "doneButton")->isEnabled());
     // For a person to look at: TALLYMAR_SCREENSHOT_DIR=<folder>.
-    if (const QString dir = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR"); !dir.isEmpty())
+    if (const QString dir = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QTest::qWait(250);  // the banner's entrance
         window.grab().save(dir + "/receipt_sheet.png");
+    }
 
     bluetooth.connectStarts = false;
     QTest::mouseClick(child<QPushButton>(sheet, "printReceiptButton"), Qt::LeftButton);
     settle();
     EXPECT_EQ(sheet->lastPrintSucceeded(), false);
     EXPECT_EQ(bannerText(sheet),
-              "⚠ Couldn't print to Kitchen. Check that it is connected and try again.");
+              "Couldn't print to Kitchen. Check that it is connected and try again.");
+    EXPECT_EQ(bannerLeading(sheet), "error");
     EXPECT_FALSE(sheet->inProgress().has_value());
+}
+
+// Every text a person can see or hear on the sheet.
+QStringList visibleTexts(QWidget* root) {
+    QStringList out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root)) continue;
+        if (auto* l = qobject_cast<QLabel*>(w)) out << l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) out << b->text();
+        out << w->toolTip() << w->accessibleName();
+    }
+    out.removeAll(QString());
+    return out;
+}
+
+TEST_F(ReceiptSheet, FollowsALanguageChangeWhileOpen) {
+    auto* scope = new AppLocalizationsScope({QLocale(QStringLiteral("en"))}, &window);
+    ReceiptData r = sampleReceipt();
+    r.discount = 1;
+    r.tax = 0.25;
+    r.balanceDue = 1;
+    SaleReceiptSheet* sheet = open(r);
+    QTest::mouseClick(child<QPushButton>(sheet, "printReceiptButton"), Qt::LeftButton);
+    settle();
+    const QStringList english = visibleTexts(sheet);
+    ASSERT_TRUE(english.contains("Sale complete"));
+    ASSERT_TRUE(english.contains("Receipt sent to Kitchen."));
+
+    scope->setAppLocale(QLocale(QStringLiteral("de")));
+    const AppLocalizations& de = scope->texts();
+    const QStringList german = visibleTexts(sheet);
+    // Captions and buttons are German now; names, numbers and amounts stay as they are.
+    const QStringList kept = {"Corner Shop", "$7.25"};
+    for (const QString& text : english) {
+        if (kept.contains(text) || !german.contains(text)) continue;
+        const bool neutral =
+            text.startsWith('#') || text.contains('$') || text.contains("2025") || text == "Cash" ||
+            text.contains(" × ") || text.contains("Market Street") || text.contains("555") ||
+            r.lines.end() != std::find_if(r.lines.begin(), r.lines.end(),
+                                          [&](const ReceiptLine& l) { return l.name == text; });
+        EXPECT_TRUE(neutral) << "still English: " << text.toStdString();
+    }
+    for (const QString& text :
+         {de.saleComplete(), de.printReceipt(), de.done(), de.subtotal(), de.thankYou(),
+          de.receiptSentToNamedPrinter("Kitchen"), de.balanceDue(), de.close()}) {
+        EXPECT_TRUE(german.contains(text)) << text.toStdString();
+    }
+}
+
+TEST_F(ReceiptSheet, RowsMirrorAndLatinTextsSitAtTheStartRightToLeft) {
+    // As the app does for Arabic: the whole application turns right to left.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    struct Restore {
+        ~Restore() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } restore;
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, &window);
+    SaleReceiptSheet* sheet = open();
+    settle();
+    if (const QString dir = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR"); !dir.isEmpty())
+        window.grab().save(dir + "/receipt_sheet_ar.png");
+    const auto leftOf = [sheet](QWidget* w) { return w->mapTo(sheet, QPoint(0, 0)).x(); };
+    QWidget* row = sheet->findChild<QWidget*>("previewItemRow");
+    auto* name = row->findChild<QLabel*>("itemName");
+    auto* total = row->findChild<QLabel*>("itemTotal");
+    // The name is on the right, its total on the left, each text at the start (right) side.
+    EXPECT_GT(leftOf(name), leftOf(total));
+    EXPECT_TRUE(name->alignment().testFlag(Qt::AlignRight));
+    EXPECT_TRUE(name->alignment().testFlag(Qt::AlignAbsolute));
+    EXPECT_TRUE(total->alignment().testFlag(Qt::AlignLeft));
+    auto* title = child<QLabel>(sheet, "receiptSheetTitle");
+    EXPECT_TRUE(title->alignment().testFlag(Qt::AlignRight));
+    EXPECT_GT(leftOf(child(sheet, "receiptSuccessBadge")), leftOf(child(sheet, "closeButton")));
+
+    // Back to left to right, the same labels follow.
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_TRUE(name->alignment().testFlag(Qt::AlignLeft));
+    EXPECT_TRUE(total->alignment().testFlag(Qt::AlignRight));
 }
 
 TEST_F(ReceiptSheet, ShareUsesASafeFileNameAndKeepsCloseAvailable) {

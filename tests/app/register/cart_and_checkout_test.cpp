@@ -1,4 +1,6 @@
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -15,7 +17,6 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations_scope.h"
 #include "register_fixture.h"
-#include "shared/app_switch.h"
 #include "shared/layout_start_text.h"
 #include "support/ui/widget_pixels.h"
 
@@ -237,10 +238,32 @@ TEST_F(CheckoutDialogTest, EditingASplitKeepsTheFocusTheControlsAndTheScrollPosi
     EXPECT_EQ(dialog->findChildren<QComboBox*>(QStringLiteral("splitMethod")), methods.mid(0, 3));
 }
 
+// The split switch is a switch for the keyboard and assistive technology too: it takes the
+// focus, Space flips it, and it reports itself as a check box with its state.
+TEST_F(CheckoutDialogTest, TheSplitSwitchWorksByKeyboardAndReportsItsState) {
+    addBusiness();
+    open(10000, {"cash", "card"});
+    auto* split = dialog->findChild<QCheckBox*>(QStringLiteral("splitToggleSwitch"));
+    ASSERT_TRUE(split);
+    EXPECT_TRUE(split->focusPolicy() & Qt::TabFocus);
+    split->setFocus();
+    QTest::keyClick(split, Qt::Key_Space);
+    EXPECT_TRUE(dialog->isSplitEnabled());
+    EXPECT_TRUE(split->isChecked());
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(split);
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(access->state().checked);
+    EXPECT_FALSE(access->text(QAccessible::Name).isEmpty());
+    QTest::keyClick(split, Qt::Key_Space);
+    EXPECT_FALSE(dialog->isSplitEnabled());
+    EXPECT_FALSE(access->state().checked);
+}
+
 TEST_F(CheckoutDialogTest, OneMethodCannotSplitAndCreditNeedsTheSwitchAndANamedCustomer) {
     addBusiness();
     open(1000, {"Mobile"});
-    auto* split = dialog->findChild<AppSwitch*>(QStringLiteral("splitToggleSwitch"));
+    auto* split = dialog->findChild<QCheckBox*>(QStringLiteral("splitToggleSwitch"));
     EXPECT_FALSE(split->isEnabled());
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("splitToggleHint"))->text(),
               "Add at least two payment methods in settings");
@@ -324,6 +347,51 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     EXPECT_FALSE(picker->chosen()->phone);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers WHERE name = 'Carol' AND phone IS NULL"), 1);
     Q_UNUSED(entries);
+}
+
+// The chosen customer carries the check icon at the end side of its entry, mirrored right to
+// left, and no check character in its text.
+TEST_F(CheckoutDialogTest, CustomerPickerMarksTheChosenCustomerWithTheCheckIcon) {
+    addBusiness();
+    addCustomer(QStringLiteral("Walk-In Customer"), true);
+    const QString bob = addCustomer(QStringLiteral("Bob"));
+    mount();
+    CustomerEntity bobEntity;
+    bobEntity.id = bob;
+    bobEntity.businessId = business;
+    bobEntity.name = QStringLiteral("Bob");
+    CustomerEntity walkIn;
+    walkIn.id = QStringLiteral("walk-in");
+    walkIn.businessId = business;
+    walkIn.name = QStringLiteral("Walk-In Customer");
+    walkIn.isWalkIn = true;
+    auto* picker =
+        new CustomerPickerSheet({walkIn, bobEntity}, bobEntity, business,
+                                container->read(customerRepositoryProvider), screen.get());
+    picker->resize(400, 500);
+    picker->show();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "rtl" : "ltr");
+        picker->setLayoutDirection(direction);
+        picker->setQuickAddMode(false);  // rebuilds the list
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const auto entries = picker->findChildren<QPushButton*>(QStringLiteral("customerEntry"));
+        ASSERT_EQ(entries.size(), 2);
+        for (QPushButton* entry : entries) {
+            const bool isBob = entry->property("customerId").toString() == bob;
+            EXPECT_FALSE(entry->text().contains(QChar(0x2713))) << entry->text().toStdString();
+            auto* mark = entry->findChild<QLabel*>(QStringLiteral("customerChosenMark"));
+            ASSERT_EQ(mark != nullptr, isBob) << entry->text().toStdString();
+            if (!mark) continue;
+            EXPECT_FALSE(mark->pixmap().isNull());
+            const int middle = mark->geometry().center().x();
+            if (direction == Qt::RightToLeft)
+                EXPECT_LT(middle, entry->width() / 2);
+            else
+                EXPECT_GT(middle, entry->width() / 2);
+        }
+    }
 }
 
 // Only the chosen method looks chosen: neither tile takes the filled look of a plain button.

@@ -159,6 +159,35 @@ TEST_F(RegisterScreenTest, AStaleCategoryFallsBackToAll) {
     EXPECT_TRUE(chipLabels().isEmpty()) << "no category in use: no chips";
 }
 
+TEST_F(RegisterScreenTest, GoingBackToTheRegisterFindsTheProductsLoadedAndFollowingChanges) {
+    addBusiness();
+    addProduct({.name = "Cola"});
+    const QString bread = addProduct({.name = "Bread"});
+    mount();
+    ASSERT_EQ(gridNames(), QStringList({"Cola", "Bread"}));
+    screen.reset();
+    QCoreApplication::processEvents();
+    // Read while nothing shows it, the list is there, not loading again.
+    EXPECT_FALSE(container->read(productsForBusinessProvider(business)).isLoading());
+
+    // A change while the register is closed: the kept list reads its tables again.
+    auto products = container->read(productRepositoryProvider);
+    auto found = products->getById(bread);
+    found.waitForFinished();
+    ProductEntity renamed = *found.result();
+    renamed.name = QStringLiteral("Rye bread");
+    products->update(renamed).waitForFinished();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto list = container->read(productsForBusinessProvider(business));
+        return list.hasValue() && !list.isLoading() && list.value().size() == 2 &&
+               list.value()[1].name == QStringLiteral("Rye bread");
+    }));
+
+    // Built again, the register finds the list as it was kept.
+    mount();
+    EXPECT_EQ(gridNames(), QStringList({"Cola", "Rye bread"}));
+}
+
 TEST_F(RegisterScreenTest, LayoutFollowsTheWindowWidth) {
     addBusiness();
     addProduct({.name = "Tea", .priceMinor = 300});

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -9,7 +10,6 @@
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "register_fixture.h"
-#include "shared/app_switch.h"
 #include "support/ui/receipt_sheet_rows.h"
 
 namespace {
@@ -77,7 +77,7 @@ TEST_F(SaleRoadTest, RingsUpAScannedAndATappedProductPaidSplitBetweenCashAndCard
     EXPECT_DOUBLE_EQ(dialog->total(), 4.25);
     EXPECT_EQ(dialog->selectedMethod(), "Cash")
         << "the first method: only exactly \"cash\" is preferred";
-    QTest::mouseClick(child<AppSwitch>(dialog, "splitToggleSwitch"), Qt::LeftButton);
+    QTest::mouseClick(child<QCheckBox>(dialog, "splitToggleSwitch"), Qt::LeftButton);
     ASSERT_TRUE(dialog->isSplitEnabled());
     EXPECT_EQ(dialog->splits()[0], (CartPaymentSplit{"Cash", 2.13}));
     EXPECT_EQ(dialog->splits()[1], (CartPaymentSplit{"Card", 2.12}));
@@ -127,7 +127,7 @@ TEST_F(SaleRoadTest, CompletesACreditSaleWithPartPaidForANamedCustomer) {
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(pumpUntil(
         [&] { return container->read(customersForBusinessProvider(business)).hasValue(); }));
-    QTest::mouseClick(child<AppSwitch>(dialog, "creditToggleSwitch"), Qt::LeftButton);
+    QTest::mouseClick(child<QCheckBox>(dialog, "creditToggleSwitch"), Qt::LeftButton);
     CustomerPickerSheet* picker = child<CustomerPickerSheet>(dialog->window(), "customerPicker");
     ASSERT_TRUE(picker);
     EXPECT_FALSE(dialog->isCreditSale()) << "not before a named customer is picked";
@@ -236,8 +236,7 @@ TEST_F(SaleRoadTest, AZeroTotalIsRefusedByTheEngineWithItsMessage) {
     EXPECT_EQ(dialog->selectedMethod(), "cash") << "a business without methods gets cash and card";
     QTest::mouseClick(child<QPushButton>(dialog, "checkoutSubmit"), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return !noticeIn(screen.get()).isEmpty(); }));
-    EXPECT_EQ(noticeIn(screen.get()),
-              "Invalid argument(s): Payment amounts must be greater than zero")
+    EXPECT_EQ(noticeIn(screen.get()), "Payment amounts must be greater than zero.")
         << "the engine's refusal as its own error text";
     EXPECT_EQ(cart().lines().size(), 1u);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);

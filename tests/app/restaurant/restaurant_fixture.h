@@ -52,6 +52,9 @@ protected:
         const QString folder = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR");
         if (folder.isEmpty()) return;
         QDir().mkpath(folder);
+        // Layouts asked for by the last update are applied before the picture.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
         widget->grab().save(QDir(folder).filePath(name));
     }
 

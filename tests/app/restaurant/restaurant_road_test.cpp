@@ -1,7 +1,9 @@
 // The restaurant road on a real database file: the waiter sends an order for a table, the
 // kitchen moves its items to ready and completed, more items are added, and the order is
 // closed and paid.
+#include <QLabel>
 #include <QTabBar>
+#include <algorithm>
 
 #include "core/utils/money_minor_units.h"
 #include "features/kitchen/presentation/kitchen_display_screen.h"
@@ -88,6 +90,17 @@ TEST_F(RestaurantRoad, AnOrderForTableOneGoesThroughTheKitchenGrowsAndIsPaid) {
     EXPECT_EQ(queue->cards()[0]->titleText(), "#" + number);
     EXPECT_TRUE(queue->cards()[0]->chipTexts().contains("Table 1"));
     EXPECT_TRUE(queue->cards()[0]->chipTexts().contains("Sent by Ann"));
+    // The card shows its rows on screen, in the first of three columns at this width.
+    const auto rowsShown = [&] {
+        if (queue->cards().size() != 1) return false;
+        KitchenOrderCard* card = queue->cards()[0];
+        const auto names = card->findChildren<QLabel*>("kitchenItemName");
+        return card->isVisible() && card->height() > 100 && card->width() > 300 &&
+               !names.isEmpty() &&
+               std::all_of(names.begin(), names.end(), [](QLabel* l) { return l->isVisible(); });
+    };
+    EXPECT_TRUE(pumpUntil(rowsShown));
+    EXPECT_EQ(queue->columnCount(), 3);
     screenshot(kitchen, "kitchen_display_1280x800.png");
     for (const char* step : {"preparing", "ready", "completed"}) {
         for (int item = 0; item < 2; ++item) {
@@ -109,6 +122,8 @@ TEST_F(RestaurantRoad, AnOrderForTableOneGoesThroughTheKitchenGrowsAndIsPaid) {
                 })) << step;
             }
         }
+        // Rebuilt after each press, the card still shows its rows.
+        if (QString(step) != "completed") EXPECT_TRUE(pumpUntil(rowsShown)) << step;
         if (QString(step) == "ready") screenshot(kitchen, "kitchen_display_ready.png");
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_items WHERE item_status = 'completed'"), 2);

@@ -3,15 +3,18 @@
 #include "core/database/daos/sale_engine.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
-#include "features/kitchen/presentation/kitchen_status_badge.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/restaurant/presentation/order_items_selection.h"
+#include "features/restaurant/providers/kitchen_providers.h"
 #include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
 #include "features/tables/presentation/restaurant_tables_screen.h"
 #include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "restaurant_fixture.h"
 #include "shared/busy_button.h"
 #include "shared/confirm_dialog.h"
+#include "shared/kitchen_status_badge.h"
+#include "shell/app_shell.h"
+#include "shell/role_based_shell.h"
 
 namespace {
 
@@ -269,4 +272,32 @@ TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnR
         return out;
     });
     EXPECT_EQ(products, (QStringList{soup, tea, soup}));
+}
+
+TEST_F(RestaurantScreens, TheKitchenDestinationsBadgeCountsTheOrdersInTheQueue) {
+    addBusiness();
+    const QString soup = addProduct({.name = "Fish soup", .stock = 40});
+    const auto order = [&] {
+        return run([this, soup](DbSession& s) {
+            return SaleEngine(s, db->preferences())
+                .completeSale({.businessId = business,
+                               .lines = {{soup, 2, 1.0}},
+                               .itemStatus = "new",
+                               .orderStatus = "open"});
+        });
+    };
+    const QString first = order();
+    order();
+    signInStaff("Kim", StaffRole::kitchen);
+    auto* shell = show(new RoleBasedShell(*container), 1280, 800);
+    const auto badge = [shell] {
+        return shell->shell() && shell->shell()->destinations().size() == 1
+                   ? shell->shell()->destinations()[0].badgeCount
+                   : -1;
+    };
+    // Two orders of one item each, then one once the first order's item is done.
+    ASSERT_TRUE(pumpUntil([&] { return badge() == 2; })) << badge();
+    exec("UPDATE sale_items SET item_status = 'completed' WHERE sale_id = ?", {first});
+    container->invalidate(kitchenQueueProvider(business));
+    EXPECT_TRUE(pumpUntil([&] { return badge() == 1; })) << badge();
 }

@@ -2,6 +2,7 @@
 #include <QToolButton>
 
 #include "sales_history_fixture.h"
+#include "shared/kitchen_status_badge.h"
 
 namespace {
 
@@ -208,6 +209,53 @@ TEST_F(SaleDetailActions, PayAndCloseSettlesWhatAnOrderStillOwes) {
                {order}),
         700);
     EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 0.0);
+}
+
+TEST_F(SaleDetailActions, AddsItemsToAnOpenOrderThroughTheAddItemsScreenAndShowsTheirStatus) {
+    const QString order = openOrder({{tea, QStringLiteral("Green tea"), 2.5, 2}});
+    exec(QStringLiteral("UPDATE sale_items SET item_status = 'ready' WHERE sale_id = ?"), {order});
+    SaleDetailScreen* detail = mountDetail(order);
+    auto badgeLabels = [detail] {
+        QStringList labels;
+        for (auto* badge : detail->findChildren<KitchenStatusBadge*>()) {
+            labels << badge->labelText();
+        }
+        return labels;
+    };
+    EXPECT_EQ(badgeLabels(), QStringList({"Ready"}));
+
+    button(detail, QStringLiteral("addItemsButton"))->click();
+    settle();
+    AddOrderItemsScreen* add = window->findChild<AddOrderItemsScreen*>();
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(pumpUntil([add] { return add->cards().size() == 2; }));
+    for (OrderMenuItemCard* card : add->cards()) {
+        if (card->product().id == tea) card->plusButton()->click();
+    }
+    add->submitButton()->click();
+    // The page closes after its submit and the detail reads the order again.
+    ASSERT_TRUE(pumpUntil([this] { return !window->findChild<AddOrderItemsScreen*>(); }));
+    ASSERT_TRUE(pumpUntil([detail] { return detail->items().size() == 2; }));
+    waitLoaded(detail);
+    settle();
+    EXPECT_EQ(stockOf(tea), 17);
+    // One group of three teas: one new, two ready, each badge after its quantity.
+    EXPECT_EQ(badgeLabels(), QStringList({"New", "Ready"}));
+    QStringList quantities;
+    for (auto* label :
+         detail->findChildren<QLabel*>(QStringLiteral("saleLineKitchenStatusQuantity"))) {
+        quantities << label->text();
+    }
+    EXPECT_EQ(quantities, QStringList({"1\u00D7", "2\u00D7"}));
+}
+
+TEST_F(SaleDetailActions, WithoutAnAddItemsScreenTheOpenOrderOffersNoAddItems) {
+    const QString order = openOrder({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    detailScreens = {};
+    SaleDetailScreen* detail = mountDetail(order);
+    ASSERT_TRUE(detail->sale());
+    EXPECT_EQ(button(detail, QStringLiteral("addItemsButton")), nullptr);
+    EXPECT_TRUE(button(detail, QStringLiteral("clearBalanceButton")));
 }
 
 }  // namespace

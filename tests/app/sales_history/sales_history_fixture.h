@@ -5,8 +5,12 @@
 #include <QListView>
 
 #include "app/backoffice/backoffice_screen_fixture.h"
+#include "core/config/app_config.h"
 #include "core/errors/app_exception.h"
+#include "core/providers/app_config_provider.h"
+#include "core/sync/sync_service_provider.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/sales/presentation/history/clear_balance_dialog.h"
 #include "features/sales/presentation/history/sale_detail_screen.h"
 #include "features/sales/presentation/history/sales_list_screen.h"
@@ -14,6 +18,7 @@
 #include "features/sales/providers/sales_repository_provider.h"
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
+#include "support/counting_sync_engine.h"
 
 // Sales made through the app's own sale engine on a real database file, and the history
 // screens over them.
@@ -21,6 +26,26 @@ class SalesHistoryFixture : public BackofficeScreenFixture {
 protected:
     void SetUp() override {
         BackofficeScreenFixture::SetUp();
+        // The history's refresh asks the sync engine for a pass: never the real one here.
+        auto shared = db;
+        auto prefs = store;
+        auto sync = engine;
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            // Written for the retail flavour, whatever this build's flavour.
+            appConfigProvider.overrideWithValue(AppConfig::retail()),
+            preferencesStoreProvider.overrideWithValue(store),
+            clockProvider.overrideWithValue(clock),
+            printEnvironmentProvider.overrideWith([this](Ref&) {
+                PrintEnvironment env = desktopPrintEnvironment();
+                if (shareService) env.share = shareService;
+                return env;
+            }),
+            databaseProvider.overrideWith([shared](Ref&) { return shared; }),
+            authSessionProvider.overrideWith(
+                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
+            syncServiceProvider.overrideWith(
+                [sync](Ref&) -> std::shared_ptr<SyncEngine> { return sync; }),
+        });
         addBusiness(QStringLiteral("Harbour Café"));
         admin = addStaff("Amina Diallo", StaffRole::admin);
         cashier = addStaff("Carla Ruiz", StaffRole::cashier);
@@ -41,6 +66,13 @@ protected:
         pumpUntil([this] { return container->read(effectiveBusinessProvider).has_value(); });
         settle();
     }
+
+    std::shared_ptr<CountingSyncEngine> engine = std::make_shared<CountingSyncEngine>();
+    // The restaurant's add-items screen, as the shell hands it to the detail.
+    SaleDetailScreens detailScreens{[](QWidget* from, ProviderContainer& c, const BusinessEntity& b,
+                                       const SaleEntity& sale, std::function<void(bool)> closed) {
+        openAddOrderItemsScreen(from, c, b, sale, std::move(closed));
+    }};
 
     QString addProduct(const QString& name, int64_t priceMinor, int64_t stock) {
         const QString id = generateUuid();
@@ -108,7 +140,8 @@ protected:
         return screen;
     }
     SaleDetailScreen* mountDetail(const QString& saleId, int width = 1280) {
-        auto* screen = mount(new SaleDetailScreen(*container, saleId), width, 860);
+        auto* screen =
+            mount(new SaleDetailScreen(*container, saleId, nullptr, detailScreens), width, 860);
         pumpUntil([screen] { return !screen->isLoading(); });
         settle();
         return screen;

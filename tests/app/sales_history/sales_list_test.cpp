@@ -1,11 +1,14 @@
+#include <QAction>
 #include <QCalendarWidget>
+#include <QToolButton>
 
 #include "features/sales/domain/history/balance_split.h"
 #include "features/sales/domain/history/history_period.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
 #include "features/sales/presentation/history/period_chip.h"
-#include "features/sales/providers/sync_pass_requester_provider.h"
 #include "sales_history_fixture.h"
+#include "shared/print_orchestration.h"
+#include "support/ui/fake_share_service.h"
 
 namespace {
 
@@ -114,32 +117,65 @@ TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
     EXPECT_NE(first, business);
 }
 
-TEST_F(SalesList, RefreshAsksForASyncPassBeforeItReloads) {
-    struct CountingPass : SyncPassRequester {
-        int passes = 0;
-        QFuture<void> requestPass() override {
-            ++passes;
-            return QtFuture::makeReadyFuture();
-        }
-    };
-    auto pass = std::make_shared<CountingPass>();
-    auto db2 = db;
-    auto prefs = store;
-    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        databaseProvider.overrideWith([db2](Ref&) { return db2; }),
-        authSessionProvider.overrideWith(
-            [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
-        syncPassRequesterProvider.overrideWith(
-            [pass](Ref&) { return std::shared_ptr<SyncPassRequester>(pass); }),
-    });
-    keepBusinessAlive();
-    signIn(admin);
+TEST_F(SalesList, RefreshAsksTheSyncEngineForAPassBeforeItReloads) {
     SalesListScreen* list = mountList();
     sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
     await(list->refresh());
-    EXPECT_EQ(pass->passes, 1);
+    // An earlier failure's backoff must not refuse the pass the person asked for.
+    EXPECT_EQ(engine->calls, QStringList({"clearRetryBackoff", "runOnce"}));
     EXPECT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_FALSE(list->isRefreshing());
+}
+
+TEST_F(SalesList, TheExportMenuWritesTheRowsOnScreenAndWarnsWhenThereAreNone) {
+    FakeShareService share;
+    shareService = &share;  // read when the screen first exports
+    const QString kept = sell({{tea, QStringLiteral("Green tea"), 2.5, 2}});
+    const QString other = sell({{cake, QStringLiteral("Carrot cake"), 4.0, 1}});
+    SalesListScreen* list = mountList();
+    auto* exportButton = list->findChild<QToolButton*>(QStringLiteral("salesExportButton"));
+    ASSERT_NE(exportButton, nullptr);
+    EXPECT_FALSE(exportButton->isHidden());
+    EXPECT_EQ(exportButton->toolTip(), QStringLiteral("Export"));
+    auto* csv = list->findChild<QAction*>(QStringLiteral("salesExportCsv"));
+    ASSERT_NE(csv, nullptr);
+    EXPECT_EQ(csv->text(), QStringLiteral("Download spreadsheet"));
+    EXPECT_EQ(list->findChild<QAction*>(QStringLiteral("salesExportPdf"))->text(),
+              QStringLiteral("Export PDF"));
+
+    list->setSearchText(saleNumberOf(kept).right(5));
+    csv->trigger();
+    ASSERT_TRUE(pumpUntil([&] { return !share.shared.isEmpty(); }));
+    ASSERT_EQ(share.shared.size(), 1);
+    EXPECT_TRUE(share.shared[0].name.startsWith(QStringLiteral("sales_export_")));
+    EXPECT_TRUE(share.shared[0].bytes.contains(saleNumberOf(kept).toUtf8()));
+    EXPECT_FALSE(share.shared[0].bytes.contains(saleNumberOf(other).toUtf8()));
+
+    list->setSearchText(QStringLiteral("no such sale"));
+    csv->trigger();
+    settle();
+    EXPECT_EQ(share.shared.size(), 1);
+    EXPECT_EQ(notice(), QStringLiteral("No sales to export for the selected filters."));
+}
+
+TEST_F(SalesList, OnlyACashierHasTheTransactionsButton) {
+    using Case = std::pair<StaffRole, bool>;
+    for (const auto& [role, shown] :
+         {Case{StaffRole::cashier, true}, Case{StaffRole::waiter, false},
+          Case{StaffRole::manager, false}, Case{StaffRole::admin, false}}) {
+        signIn(addStaff("Someone", role));
+        SalesListScreen* list = mountList();
+        auto* button = list->findChild<QToolButton*>(QStringLiteral("salesTransactionsButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(!button->isHidden(), shown) << int(role);
+        if (shown) {
+            EXPECT_EQ(button->toolTip(), QStringLiteral("Transactions"));
+            button->click();
+            settle();
+            EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("transactionsListScreen")));
+        }
+        delete list;
+    }
 }
 
 TEST_F(SalesList, TheCustomRangeIsPickedInItsDialogAndCancellingKeepsThePeriod) {

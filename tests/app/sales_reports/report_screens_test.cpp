@@ -6,6 +6,7 @@
 #include "app/sales_reports/sales_report_fixture.h"
 #include "core/export/csv/export_stamp.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/payments/providers/payment_methods_stream_provider.h"
 #include "features/sales/presentation/history/sale_detail_screen.h"
 #include "features/sales/presentation/reports/custom_range_picker.h"
@@ -16,6 +17,7 @@
 #include "shared/app_error_panel.h"
 #include "shared/management_page.h"
 #include "shared/print_orchestration.h"
+#include "shell/shell_screens.h"
 #include "support/test_clock.h"
 #include "support/ui/fake_share_service.h"
 
@@ -66,6 +68,19 @@ protected:
 
     FakeShareService share;
 };
+
+TEST_F(ReportScreens, TheDashboardTilesOpenTheTransactionsAndTheTaxReport) {
+    signIn(addStaff("Ada", StaffRole::admin));
+    auto* dashboard =
+        static_cast<DashboardScreen*>(mount(createDashboardScreen(*container, nullptr), 1280, 900));
+    dashboard->open({AppIcon::payments, "Transactions", {}, DashboardDestination::transactions});
+    settle();
+    EXPECT_NE(window->findChild<TransactionsListScreen*>(), nullptr);
+    dashboard->open(
+        {AppIcon::receiptLong, "Tax & service", {}, DashboardDestination::taxServiceReport});
+    settle();
+    EXPECT_NE(window->findChild<TaxServiceReportScreen*>(), nullptr);
+}
 
 }  // namespace
 
@@ -224,7 +239,9 @@ TEST_F(ReportScreens, TheTaxReportSwitchesMetricWithoutAQueryAndTintsRefundedRow
     ASSERT_TRUE(screen->errorText());
     auto* panel = screen->findChild<AppErrorPanel*>("reportErrorPanel");
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->message().contains("sales")) << panel->message().toStdString();
+    // SQLite's own message stays off the screen; the panel says what went wrong in words.
+    EXPECT_TRUE(panel->message().contains("The database reported an error."))
+        << panel->message().toStdString();
     exec("ALTER TABLE sales_away RENAME TO sales");
     panel->retryButton()->click();
     waitLoaded(screen);

@@ -292,8 +292,8 @@ TEST_F(SalesExports, ShareFailuresGiveEachExportsNotices) {
          "Could not export PDF: No access", AppSnackKind::error},
         {taxCsv, [] { throw ServiceMissingError("gone"); },
          "File sharing is not ready. Fully stop app and run again.", AppSnackKind::warning},
-        {taxCsv, [] { throw StateError("Disk full"); },
-         "Could not export CSV: Bad state: Disk full", AppSnackKind::error},
+        {taxCsv, [] { throw StateError("Disk full"); }, "Could not export CSV: Disk full.",
+         AppSnackKind::error},
         {taxPdf, [] { throw ServiceMissingError("gone"); },
          "PDF sharing is not ready. Fully stop app and run again.", AppSnackKind::warning},
     };

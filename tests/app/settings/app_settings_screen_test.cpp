@@ -119,7 +119,7 @@ TEST_F(AppSettingsScreenTest, AFailedWriteSaysSoAndFreesItsControl) {
     auto* screen = open();
     windowManager->fail = true;
     click(child<QCheckBox>(screen, "fullscreenSwitch"));
-    EXPECT_EQ(notice(), "Could not update fullscreen setting: Exception: no window");
+    EXPECT_EQ(notice(), "Could not update fullscreen setting: No window.");
     // The flag was stored before the window refused.
     EXPECT_TRUE(child<QCheckBox>(screen, "fullscreenSwitch")->isChecked());
     EXPECT_TRUE(child<QCheckBox>(screen, "fullscreenSwitch")->isEnabled());
@@ -189,8 +189,7 @@ TEST_F(AppSettingsScreenTest, AFailedWipeSaysTheAppMustRestartToSync) {
     click(child<QPushButton>(screen, "wipeDeviceButton"));
     answerConfirmation(true);
     ASSERT_TRUE(pumpUntil([&] { return !screen->isWiping(); }));
-    EXPECT_EQ(notice(),
-              "Could not wipe device: Exception: engine stuck Restart the app to sync again.");
+    EXPECT_EQ(notice(), "Could not wipe device: Engine stuck. Restart the app to sync again.");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM businesses"), 1) << "nothing erased";
     EXPECT_TRUE(child<QPushButton>(screen, "wipeDeviceButton")->isEnabled());
 }

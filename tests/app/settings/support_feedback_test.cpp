@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/config/app_config.h"
 #include "core/support/cloud_sync_account_api.h"
 #include "core/support/support_feedback_client.h"
 #include "features/settings/presentation/support_feedback_dialog.h"
@@ -45,7 +46,7 @@ TEST_F(SupportFeedbackTest, TheBodyKeepsItsKeyOrder) {
     EXPECT_EQ(body["category"], "data_deletion");
     EXPECT_EQ(body["device_id"], "device-1");
     EXPECT_EQ(body["app_version"], "1.0.5+14");
-    EXPECT_EQ(body["app_variant"], "retail");
+    EXPECT_EQ(body["app_variant"], "retail");  // the flavour it was given
     EXPECT_EQ(body["platform"], "windows");
     EXPECT_EQ(body["contact_email"], "a@b.co");
     EXPECT_EQ(body["sync_code"], "K7QX2MZP9A");

@@ -171,8 +171,7 @@ TEST_F(StockAdjustmentScreenTest, ARefusalPartWayDropsTheWrittenProductsAndNames
     setQuantity(form, c, "1");
     submit(form);
     EXPECT_EQ(notice(),
-              "Stock updated only for Apples. Invalid argument(s): Insufficient stock: "
-              "have 3, cannot remove 5");
+              "Stock updated only for Apples. Insufficient stock: have 3, cannot remove 5.");
     EXPECT_EQ(stockOf(a), 3);
     EXPECT_EQ(stockOf(b), 3);
     EXPECT_EQ(stockOf(c), 9) << "the products after the refused one are not tried";

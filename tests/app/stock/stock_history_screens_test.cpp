@@ -156,7 +156,7 @@ TEST_F(StockHistoryScreensTest, TheBusinessHistoryExportsWhatTheListShows) {
     share.fail = [] { throw PlainException("disk full"); };
     screen->exportAs(StockHistoryExportFormat::csv);
     settle();
-    EXPECT_EQ(notice(), "Could not export CSV: Exception: disk full");
+    EXPECT_EQ(notice(), "Could not export CSV: Disk full.");
 }
 
 TEST_F(StockHistoryScreensTest, AProductHistoryFiltersSumsUpAndExports) {
@@ -201,11 +201,11 @@ TEST_F(StockHistoryScreensTest, AProductHistoryFiltersSumsUpAndExports) {
     // Failures are reported with the export notices, not dropped.
     printer->fail = [] { throw PlainException("no printer"); };
     screen->exportAs(StockHistoryExportFormat::pdf);
-    EXPECT_EQ(notice(), "Could not export PDF: Exception: no printer");
+    EXPECT_EQ(notice(), "Could not export PDF: No printer.");
     share.fail = [] { throw PlainException("disk full"); };
     screen->exportAs(StockHistoryExportFormat::csv);
     settle();
-    EXPECT_EQ(notice(), "Could not export CSV: Exception: disk full");
+    EXPECT_EQ(notice(), "Could not export CSV: Disk full.");
 }
 
 TEST_F(StockHistoryScreensTest, AProductWithoutMovementsShowsTheEmptyPanel) {

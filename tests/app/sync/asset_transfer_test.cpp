@@ -111,6 +111,9 @@ TEST(AssetFileNames, OnlyPlainPartsMakeANameInsideTheFolder) {
 TEST_F(AssetTransferTest, TwoDevicesExchangeAProductImageAndALogoThroughTheServer) {
     // Device A: a business with a logo and a product with an image, both in its folders.
     addBusiness();
+    // Without the one-time snapshot reconciliation, which would take the rows back from the
+    // server with their markers.
+    t.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
     const QByteArray logo = pngBytes(40, 20, QColor(10, 20, 30, 128));
     const QByteArray image = pngBytes(30, 30, Qt::red);
     writeFile(t.dir.file("business_logos/mine.png"), logo);

@@ -96,6 +96,8 @@ TEST_F(PolicyTest, AnEnabledBusinessWithoutACodeGetsOneAndUsesItAtOnce) {
 
 TEST_F(PolicyTest, AStoredCodeIsUsedInItsNormalFormWithoutBeingRewritten) {
     addBusiness(kBusiness, QStringLiteral(" k7qx2mzp9a "));
+    // The one-time snapshot reconciliation would store the code of the import.
+    t.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
     runPass();
     ASSERT_NE(serverBusiness(), nullptr);
     EXPECT_EQ(serverBusiness()->syncCode, kCode);

@@ -132,12 +132,18 @@ TEST_P(PushOutcomeTest, MarksRowsAndRecordsTheOutcome) {
     if (c.body) fault.body = QByteArray(c.body);
     fault.times = 1;
     server.faults().set("sync_push.php", fault);
+    // The pull that follows the push records its own outcome as the last error: the push's
+    // is read while the pull's answer is held back.
+    server.faults().set("sync_pull.php", {.delayMs = 300, .times = 1});
 
-    runPass();
+    const QFuture<void> pass = engine->runOnce(false);
+    ASSERT_TRUE(waitUntil([&] { return requests("sync_pull.php") > 0 || pass.isFinished(); }));
+    const QString pushError = lastError();
+    waitFor(pass);
 
     EXPECT_EQ(status("products", "a"), c.statusOfA) << logs.join('\n').toStdString();
     EXPECT_EQ(status("products", "b"), c.statusOfB);
-    EXPECT_EQ(lastError(), c.lastError);
+    EXPECT_EQ(pushError, c.lastError);
     EXPECT_EQ(t.count("SELECT sync_enabled FROM businesses WHERE id = ?", {QString(kBusiness)}),
               c.stillEnabled ? 1 : 0);
     EXPECT_EQ(engine->consecutiveFailures(), c.failures);

@@ -145,6 +145,8 @@ TEST_F(RunLoopTest, StopDuringAPassLeavesNoRerunAndNoTimer) {
 
 TEST_F(RunLoopTest, TheHealthReportFollowsThePullAndCarriesTheCounts) {
     addBusiness();
+    // Without the one-time reconciliation, whose claimed device row would wait for push too.
+    t.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
     runPass();
     ASSERT_EQ(requests("sync_health_report.php"), 1);
     addProduct("p1");

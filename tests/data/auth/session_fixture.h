@@ -7,7 +7,9 @@
 #include <QFuture>
 #include <memory>
 
+#include "core/config/app_config.h"
 #include "core/database/app_database.h"
+#include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
@@ -26,7 +28,9 @@ protected:
         store_ = std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("preferences.json")));
         const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
         auto store = store_;
-        container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> overrides{
+            // Written for the retail flavour, whatever this build's flavour.
+            appConfigProvider.overrideWithValue(AppConfig::retail()),
             preferencesStoreProvider.overrideWithValue(store_),
             databaseProvider.overrideWith([file, store](Ref& ref) {
                 auto database = std::make_shared<AppDatabase>(file, store);
@@ -35,7 +39,9 @@ protected:
             }),
             authSessionProvider.overrideWith(
                 [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }),
-        });
+        };
+        overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
+        container_ = std::make_unique<ProviderContainer>(std::move(overrides));
     }
     void TearDown() override { container_.reset(); }
 
@@ -74,6 +80,9 @@ protected:
     TempDir dir_;
     std::shared_ptr<PreferencesStore> store_;
     std::unique_ptr<ProviderContainer> container_;
+    // Overrides a fixture above this one adds to the container, set before SetUp(): the data
+    // layer's tests cannot name the app's providers, widget fixtures can.
+    std::vector<ProviderOverride> extraOverrides_;
     std::shared_ptr<TestClock> clock_ =
         std::make_shared<TestClock>(QDateTime(QDate(2025, 3, 4), QTime(9, 15, 30, 123)));
     bool firstMade_ = false;

@@ -34,20 +34,19 @@ TEST(ArabicPluralTest, OnlyOneTakesTheOneForm) {
         {"addSelectedItems 1", [](auto& t) { return t.addSelectedItems(1); }, "إضافة 1 عناصر"},
         {"addSelectedItems 3", [](auto& t) { return t.addSelectedItems(3); }, "إضافة 3 عناصر"},
         {"addSelectedItems 0", [](auto& t) { return t.addSelectedItems(0); }, "إضافة 0 عناصر"},
-        // English texts with the Arabic choice.
-        {"itemCountLabel 1", [](auto& t) { return t.itemCountLabel(1); }, "1 item"},
-        {"itemCountLabel 0", [](auto& t) { return t.itemCountLabel(0); }, "0 items"},
-        {"itemCountLabel 2", [](auto& t) { return t.itemCountLabel(2); }, "2 items"},
-        {"matchingRecords 1", [](auto& t) { return t.matchingRecords(1); }, "1 matching record"},
-        {"matchingRecords 0", [](auto& t) { return t.matchingRecords(0); }, "0 matching records"},
-        {"matchingRecords 11", [](auto& t) { return t.matchingRecords(11); },
-         "11 matching records"},
+        // Texts with two counts or a word after the number.
+        {"itemCountLabel 1", [](auto& t) { return t.itemCountLabel(1); }, "عنصر واحد"},
+        {"itemCountLabel 0", [](auto& t) { return t.itemCountLabel(0); }, "0 عناصر"},
+        {"itemCountLabel 2", [](auto& t) { return t.itemCountLabel(2); }, "2 عناصر"},
+        {"matchingRecords 1", [](auto& t) { return t.matchingRecords(1); }, "سجل مطابق واحد"},
+        {"matchingRecords 0", [](auto& t) { return t.matchingRecords(0); }, "0 سجلات مطابقة"},
+        {"matchingRecords 11", [](auto& t) { return t.matchingRecords(11); }, "11 سجلات مطابقة"},
         {"orderLineAndItems 1 3", [](auto& t) { return t.orderLineAndItems(1, 3); },
-         "1 line · 3 items"},
+         "سطر واحد · 3 عناصر"},
         {"orderLineAndItems 2 1", [](auto& t) { return t.orderLineAndItems(2, 1); },
-         "2 lines · 1 items"},
+         "2 أسطر · عنصر واحد"},
         {"orderLineAndItems 0 0", [](auto& t) { return t.orderLineAndItems(0, 0); },
-         "0 lines · 0 items"},
+         "0 أسطر · 0 عناصر"},
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(c.call(*ar), QString::fromUtf8(c.expected)) << c.name;

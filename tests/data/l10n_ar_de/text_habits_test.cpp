@@ -88,15 +88,8 @@ TEST(TextHabitsTest, ArabicUsesAsciiDigitsArabicPunctuationAndNoDirectionMarks) 
     const QRegularExpression latinPunctuation(QStringLiteral("[?,;]"));
     const QRegularExpression syntax(QStringLiteral("\\{\\w+(, plural, )?|(one|other)\\{|\\}"));
     const QRegularExpression arabicLetter(QStringLiteral("[\u0621-\u064A]"));
-    // Texts that are English in the Arabic catalogue, and codes or numbers with no words.
-    const QStringList notArabic = {"itemCountLabel",
-                                   "matchingRecords",
-                                   "orderLineAndItems",
-                                   "wipeDeviceMessage",
-                                   "sku",
-                                   "currencyCodeHint",
-                                   "ten",
-                                   "unexpectedError"};
+    // Codes and numbers with no words.
+    const QStringList notArabic = {"sku", "currencyCodeHint", "ten", "unexpectedError"};
     forEachText(kTextsAr, [&](const QString& key, QString text) {
         // The words alone, without the template's own syntax.
         text.remove(syntax);
@@ -106,7 +99,7 @@ TEST(TextHabitsTest, ArabicUsesAsciiDigitsArabicPunctuationAndNoDirectionMarks) 
         EXPECT_FALSE(text.contains(latinPunctuation)) << key.toStdString();
     });
     const auto ar = catalogueFor("ar");
-    EXPECT_EQ(ar->wipeDeviceMessage(), catalogueFor("en")->wipeDeviceMessage());
+    EXPECT_NE(ar->wipeDeviceMessage(), catalogueFor("en")->wipeDeviceMessage());
 }
 
 TEST(TextHabitsTest, GermanQuotesNamesTypographically) {

@@ -52,21 +52,21 @@ TEST(PluralFormsTest, TextsWhoseOneFormSpellsOneTakeOtherForZero) {
 TEST(PluralFormsTest, TextsShowingTheCountFollowTheLanguageCategory) {
     expectAll({
         // Spanish: only 1 is "one".
-        {"es", [](L l) { return l.itemCountLabel(0); }, "0 items"},
-        {"es", [](L l) { return l.itemCountLabel(1); }, "1 item"},
-        {"es", [](L l) { return l.itemCountLabel(3); }, "3 items"},
-        {"es", [](L l) { return l.matchingRecords(0); }, "0 registro coincidente s"},
-        {"es", [](L l) { return l.matchingRecords(1); }, "1 registro coincidente "},
-        {"es", [](L l) { return l.matchingRecords(2); }, "2 registro coincidente s"},
-        {"es", [](L l) { return l.orderLineAndItems(0, 5); }, "0 lines · 5 artículos"},
-        {"es", [](L l) { return l.orderLineAndItems(1, 1); }, "1 line · 1 artículos"},
+        {"es", [](L l) { return l.itemCountLabel(0); }, "0 artículos"},
+        {"es", [](L l) { return l.itemCountLabel(1); }, "1 artículo"},
+        {"es", [](L l) { return l.itemCountLabel(3); }, "3 artículos"},
+        {"es", [](L l) { return l.matchingRecords(0); }, "0 registros coincidentes"},
+        {"es", [](L l) { return l.matchingRecords(1); }, "1 registro coincidente"},
+        {"es", [](L l) { return l.matchingRecords(2); }, "2 registros coincidentes"},
+        {"es", [](L l) { return l.orderLineAndItems(0, 5); }, "0 líneas · 5 artículos"},
+        {"es", [](L l) { return l.orderLineAndItems(1, 1); }, "1 línea · 1 artículos"},
         // French: 0 and 1 are "one"; large round numbers ("many") take the other form.
         {"fr", [](L l) { return l.itemCountLabel(0); }, "0 article"},
         {"fr", [](L l) { return l.itemCountLabel(1); }, "1 article"},
         {"fr", [](L l) { return l.itemCountLabel(2); }, "2 articles"},
         {"fr", [](L l) { return l.itemCountLabel(1000000); }, "1000000 articles"},
         {"fr", [](L l) { return l.matchingRecords(0); }, "0 enregistrement correspondant"},
-        {"fr", [](L l) { return l.matchingRecords(3); }, "3 enregistrement correspondants"},
+        {"fr", [](L l) { return l.matchingRecords(3); }, "3 enregistrements correspondants"},
         {"fr", [](L l) { return l.orderLineAndItems(0, 3); }, "0 ligne · 3 articles"},
         {"fr", [](L l) { return l.orderLineAndItems(2, 4); }, "2 lignes · 4 articles"},
         // Portuguese: 0 and 1 are "one"; both words of matchingRecords inflect.

@@ -86,6 +86,32 @@ TEST_F(SaleQueriesTest, FilteredSalesAreClosedOnesNewestFirst) {
     }
 }
 
+TEST_F(SaleQueriesTest, ListRowsAreTheFilteredSalesNewestFirstAndOneSecondInStorageOrder) {
+    // Three more sales in one second after S6, and one in the second after them.
+    const QDateTime tie = hour(7);
+    clock->set(tie);
+    for (const char* name : {"T1", "T2", "T3"}) ids[name] = sell({{item, 1, 10}}, 10);
+    clock->set(tie.addSecs(1));
+    ids["later"] = sell({{item, 1, 10}}, 10);
+    const std::vector<std::pair<const char*, SaleFilterArgs>> filters = {
+        {"later,T1,T2,T3,S6,S5,S4,S3,S2,S1", {}},
+        {"S3,S2", {.from = hour(1), .to = hour(3)}},
+        {"later,T1,T2,T3,S5,S2", {.userId = "__null__", .refunded = false}},
+    };
+    for (const auto& [expected, filter] : filters) {
+        SCOPED_TRACE(expected);
+        const std::vector<SaleListRow> rows = await(dao->listSaleRowsFiltered(business, filter));
+        QStringList names;
+        for (const SaleListRow& row : rows) names << nameOf(row.id);
+        EXPECT_EQ(names.join(","), QString(expected));
+        EXPECT_EQ(names.join(","),
+                  this->names(await(dao->listSalesFiltered(business, filter))).join(","));
+    }
+    const auto rows = await(dao->listSaleRowsFiltered(business, {}));
+    EXPECT_EQ(rows[1].createdAt, tie);
+    EXPECT_EQ(rows[0].createdAt, tie.addSecs(1));
+}
+
 TEST_F(SaleQueriesTest, PaymentLinesFollowTheirSalesNewestFirst) {
     auto lines = [&](PaymentLineFilterArgs filter) {
         QStringList out;

@@ -125,3 +125,19 @@ TEST(SyncMarks, TreeMarkMakesEveryRowOfTheBusinessPendingInOneTransaction) {
     EXPECT_EQ(status(t, "businesses", "b1"), "synced") << "rolled back";
     EXPECT_EQ(status(t, "sales", "b1-sales"), "synced");
 }
+
+TEST(SyncMarks, LongIdListsAreMarkedInSlices) {
+    TestDb t;
+    t.exec(
+        "INSERT INTO businesses (id, name, discount_value, created_at) VALUES ('b1', 'Shop', "
+        "0, 100)");
+    // More ids than the 999 bound variables older SQLite builds allow in one statement.
+    t.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+        "INSERT INTO customers (id, business_id, name, created_at) "
+        "SELECT 'c' || i, 'b1', 'C', 100 FROM n");
+    QStringList all;
+    for (int i = 1; i <= 1200; ++i) all << QStringLiteral("c%1").arg(i);
+    await(t.db->markRowsSyncStatus(all, SyncStatus::synced, "customers"));
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM customers WHERE sync_status = 'synced'"), 1200);
+}

@@ -40,14 +40,14 @@ void SaleEngine::addItemsToOpenOrder(bool enforceStock, const QString& businessI
         }
         const std::vector<SaleLineDraft> merged = mergeLines(lines);
         if (merged.empty()) throw ArgumentError(QStringLiteral("No items selected"));
-        // Tested before merging, so a negative line cannot hide inside a positive sum.
-        for (const SaleLineDraft& line : lines) {
-            if (line.quantity < 1) throw ArgumentError(kItemQuantityMessage);
-        }
+        const std::set<QString> refusedQuantity = productsWithRefusedQuantity(lines);
 
         const QDateTime at = now();
         const QString note = QStringLiteral("Added to order #") + sale.saleNumber();
         for (const SaleLineDraft& line : merged) {
+            if (refusedQuantity.count(line.productId) != 0) {
+                throw ArgumentError(kItemQuantityMessage);
+            }
             auto product = productOfBusiness(line.productId, businessId);
             if (!product) throw StateError(QStringLiteral("Invalid product ") + line.productId);
             if (!product->isAvailable()) {

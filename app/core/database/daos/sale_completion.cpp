@@ -37,16 +37,14 @@ QString SaleEngine::completeSale(const CompleteSaleRequest& request) {
     return session_.transaction([&] {
         const std::vector<SaleLineDraft> merged = mergeLines(lines);
         if (merged.empty()) throw ArgumentError(QStringLiteral("Cart is empty"));
-        // Tested before merging, so a negative line cannot hide inside a positive sum.
-        for (const SaleLineDraft& line : lines) {
-            if (line.quantity < 1) {
-                throw ArgumentError(QStringLiteral("Item quantity must be greater than zero"));
-            }
-        }
+        const std::set<QString> refusedQuantity = productsWithRefusedQuantity(lines);
 
         std::vector<Product> products;
         products.reserve(merged.size());
         for (const SaleLineDraft& line : merged) {
+            if (refusedQuantity.count(line.productId) != 0) {
+                throw ArgumentError(QStringLiteral("Item quantity must be greater than zero"));
+            }
             auto product = productOfBusiness(line.productId, businessId);
             if (!product) throw StateError(QStringLiteral("Invalid product ") + line.productId);
             if (request.enforceStock && countsStock(*product) &&

@@ -50,6 +50,19 @@ public:
     QFuture<std::vector<Sale>> listSalesFiltered(QString businessId, SaleFilterArgs filter = {});
     QFuture<std::vector<SaleListRow>> listSaleRowsFiltered(QString businessId,
                                                            SaleFilterArgs filter = {});
+    // The same rows, each turned into a T by `map` on the worker: the list reaches the caller
+    // without a copy of it on the way.
+    template <class T, class Map>
+    QFuture<std::vector<T>> mapSaleRowsFiltered(QString businessId, SaleFilterArgs filter,
+                                                Map map) {
+        return db_.run([businessId, filter, map](DbSession& s) {
+            std::vector<SaleListRow> rows = SaleQueries(s).listSaleRowsFiltered(businessId, filter);
+            std::vector<T> out;
+            out.reserve(rows.size());
+            for (SaleListRow& row : rows) out.push_back(map(std::move(row)));
+            return out;
+        });
+    }
     QFuture<std::vector<SaleSplitRecord>> listPaymentTransactionLines(
         QString businessId, PaymentLineFilterArgs filter = {});
 

@@ -87,6 +87,14 @@ std::vector<SaleLineDraft> SaleEngine::mergeLines(const std::vector<SaleLineDraf
     return merged;
 }
 
+std::set<QString> SaleEngine::productsWithRefusedQuantity(const std::vector<SaleLineDraft>& lines) {
+    std::set<QString> refused;
+    for (const SaleLineDraft& line : lines) {
+        if (line.quantity < 1) refused.insert(line.productId);
+    }
+    return refused;
+}
+
 int64_t SaleEngine::paymentMinorUnits(const std::vector<PaymentSplitDraft>& payments) {
     int64_t sum = 0;
     for (const PaymentSplitDraft& payment : payments) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/database/db_session.h"
@@ -89,6 +90,10 @@ private:
                         const QString& notFoundMessage);
 
     static std::vector<SaleLineDraft> mergeLines(const std::vector<SaleLineDraft>& lines);
+    // The products that have a line below one unit. Each merged line is refused for any of its
+    // own lines, in its turn among the other checks, so a negative line cannot hide inside a
+    // positive sum and an earlier line's refusal still comes first.
+    static std::set<QString> productsWithRefusedQuantity(const std::vector<SaleLineDraft>& lines);
     // Checks each payment's name and amount and adds them up in minor units.
     static int64_t paymentMinorUnits(const std::vector<PaymentSplitDraft>& payments);
     static void validatePaymentSplits(const std::vector<PaymentSplitDraft>& payments, double total);

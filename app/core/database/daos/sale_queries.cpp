@@ -1,5 +1,7 @@
 #include "core/database/daos/sale_queries.h"
 
+#include <algorithm>
+
 #include "core/database/schema/column_conversions.h"
 #include "core/database/schema/local_date_times.h"
 #include "core/database/schema/table_info.h"
@@ -119,40 +121,65 @@ std::vector<Sale> SaleQueries::listSalesFiltered(const QString& businessId,
 std::vector<SaleListRow> SaleQueries::listSaleRowsFiltered(const QString& businessId,
                                                            const SaleFilterArgs& filter) {
     const Where where = closedSalesWhere(businessId, filter);
-    // The columns in the order the reader below takes them.
+    // Oldest first as the business's time index holds them (same second: storage order), so
+    // SQLite sorts nothing; turned newest first below. The columns in the order the reader
+    // takes them.
     const QString sql =
         QStringLiteral(
             "SELECT id, sale_number, business_id, total_amount, discount_amount, "
             "service_charge_amount, tax_amount, final_amount, payment_method, created_at, user_id, "
             "refunded_at, sale_type, paid_amount, balance_amount, payment_status, order_status, "
-            "table_name FROM sales WHERE %1 ORDER BY created_at DESC, rowid ASC")
+            "table_name FROM sales WHERE %1 ORDER BY created_at ASC, rowid ASC")
             .arg(where.text());
-    local_date_times::checkZoneBeforeNextUse();
+    // Read by position straight from the statement: a month of a busy shop is thousands of
+    // rows, and a row of named values per sale cost more than the query itself.
+    const auto text = [](const SqliteStatement& st, int i) {
+        return st.columnIsText(i) ? st.columnText(i) : QString();
+    };
+    const auto optionalText = [](const SqliteStatement& st, int i) -> std::optional<QString> {
+        if (st.columnIsNull(i)) return std::nullopt;
+        return st.columnIsText(i) ? st.columnText(i) : QString();
+    };
+    const auto money = [](const SqliteStatement& st, int i) {
+        return readMoneyValue(st.column(i), QStringLiteral("sales"), QString());
+    };
     std::vector<SaleListRow> rows;
-    session_.forEachRow(sql, where.args, [&rows](const ResultRow& row) {
-        const std::vector<SqliteValue>& v = row.values();
+    std::vector<int64_t> seconds;
+    session_.forEachStatementRow(sql, where.args, [&](const SqliteStatement& st) {
         SaleListRow& r = rows.emplace_back();
-        r.id = textAt(v, 0);
-        r.saleNumber = textAt(v, 1);
-        r.businessId = textAt(v, 2);
-        r.totalAmount = moneyAt(v, 3);
-        r.discountAmount = moneyAt(v, 4);
-        r.serviceChargeAmount = moneyAt(v, 5);
-        r.taxAmount = moneyAt(v, 6);
-        r.finalAmount = moneyAt(v, 7);
-        r.paymentMethod = textAt(v, 8);
-        r.createdAt = local_date_times::fromSeconds(std::get<int64_t>(v[9]));
-        r.userId = optionalTextAt(v, 10);
-        if (const int64_t* refunded = std::get_if<int64_t>(&v[11])) {
-            r.refundedAt = local_date_times::fromSeconds(*refunded);
+        r.id = text(st, 0);
+        r.saleNumber = text(st, 1);
+        r.businessId = text(st, 2);
+        r.totalAmount = money(st, 3);
+        r.discountAmount = money(st, 4);
+        r.serviceChargeAmount = money(st, 5);
+        r.taxAmount = money(st, 6);
+        r.finalAmount = money(st, 7);
+        r.paymentMethod = text(st, 8);
+        seconds.push_back(st.columnInt64(9));
+        r.createdAt = local_date_times::fromSeconds(seconds.back());
+        r.userId = optionalText(st, 10);
+        const SqliteValue refunded = st.column(11);
+        if (const int64_t* at = std::get_if<int64_t>(&refunded)) {
+            r.refundedAt = local_date_times::fromSeconds(*at);
         }
-        r.saleType = textAt(v, 12);
-        r.paidAmount = moneyAt(v, 13);
-        r.balanceAmount = moneyAt(v, 14);
-        r.paymentStatus = textAt(v, 15);
-        r.orderStatus = textAt(v, 16);
-        r.tableName = optionalTextAt(v, 17);
+        r.saleType = text(st, 12);
+        r.paidAmount = money(st, 13);
+        r.balanceAmount = money(st, 14);
+        r.paymentStatus = text(st, 15);
+        r.orderStatus = text(st, 16);
+        r.tableName = optionalText(st, 17);
     });
+    // Newest first, sales of one second still in storage order: the whole list reversed,
+    // then each run of one second reversed back.
+    std::reverse(rows.begin(), rows.end());
+    std::reverse(seconds.begin(), seconds.end());
+    for (size_t start = 0; start < rows.size();) {
+        size_t end = start + 1;
+        while (end < rows.size() && seconds[end] == seconds[start]) ++end;
+        std::reverse(rows.begin() + std::ptrdiff_t(start), rows.begin() + std::ptrdiff_t(end));
+        start = end;
+    }
     return rows;
 }
 

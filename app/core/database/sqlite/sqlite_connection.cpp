@@ -68,6 +68,9 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
         throw SqliteException(code, message, QStringLiteral("opening ") + path);
     }
     sqlite3_extended_result_codes(db, 1);
+    // A month of a busy shop's history with its index pages is several megabytes: with
+    // SQLite's default 2 MB cache every history read fetched its pages from the file again.
+    sqlite3_exec(db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db, path));
 }
 

@@ -130,6 +130,10 @@ bool SqliteStatement::columnIsNull(int index) const {
     return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
 }
 
+bool SqliteStatement::columnIsText(int index) const {
+    return sqlite3_column_type(stmt_, index) == SQLITE_TEXT;
+}
+
 int64_t SqliteStatement::columnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
 
 double SqliteStatement::columnDouble(int index) const {

@@ -38,6 +38,7 @@ public:
     const std::shared_ptr<const std::vector<QString>>& columnNames() const;
     SqliteValue column(int index) const;
     bool columnIsNull(int index) const;
+    bool columnIsText(int index) const;
     int64_t columnInt64(int index) const;
     double columnDouble(int index) const;
     QString columnText(int index) const;

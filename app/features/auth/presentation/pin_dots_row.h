@@ -13,12 +13,14 @@
 
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
+#include "features/auth/presentation/pin_dots_accessible.h"
 #include "features/staff/domain/pin_rules.h"
 
 namespace pin_login {
 
 // Eight dots, the first n filled; keeps the keyboard focus of the PIN entry and hands its keys
-// to the screen.
+// to the screen. Assistive technology meets it as one focusable, obscured text field
+// (pin_dots_accessible.h).
 class PinDotsRow : public QWidget {
 public:
     using KeyHandler = std::function<bool(QKeyEvent*)>;
@@ -28,6 +30,8 @@ public:
           onKey_(std::move(onKey)),
           onTap_(std::move(onTap)),
           animation_(new QVariantAnimation(this)) {
+        // Before anything asks for the widget's accessible interface, which is then kept.
+        describePinEntryToAssistiveTechnology(this);
         setObjectName(QStringLiteral("pinDotsRow"));
         setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(32);
@@ -45,10 +49,18 @@ public:
         });
     }
     int filled() const { return filled_; }
+    // Where dot `index` (0 is the first filled) is drawn, for tests and hit checks.
+    QPointF dotCenter(int index) const {
+        const qreal slot = 16 + 12;
+        const qreal start = (width() - slot * kMaxPinLength) / 2 + slot / 2;
+        const int place = layoutDirection() == Qt::RightToLeft ? kMaxPinLength - 1 - index : index;
+        return {start + place * slot, height() / 2.0};
+    }
     void setFilled(int count) {
         if (count == filled_) return;
         for (int i = 0; i < kMaxPinLength; ++i) from_[i] = shown_[i];
         filled_ = count;
+        setProperty(kPinFilledProperty, count);
         animation_->stop();
         animation_->start();
     }
@@ -68,10 +80,13 @@ protected:
         const int count = kMaxPinLength;
         const qreal slot = 16 + 12;  // the largest dot and 6 to each side
         const qreal start = (width() - slot * count) / 2 + slot / 2;
+        // Dots fill from the side the reading direction starts at.
+        const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
         for (int i = 0; i < count; ++i) {
             const qreal t = shown_[i];
             const qreal diameter = 14 + 2 * t;
-            const QPointF center(start + i * slot, height() / 2.0);
+            const int place = rightToLeft ? count - 1 - i : i;
+            const QPointF center(start + place * slot, height() / 2.0);
             const QRectF box(center.x() - diameter / 2, center.y() - diameter / 2, diameter,
                              diameter);
             if (t > 0.01) {

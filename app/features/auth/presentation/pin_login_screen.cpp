@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
@@ -44,6 +45,7 @@
 #include "shared/busy_button.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/hover_button.h"
+#include "shared/layout_start_text.h"
 #include "shared/stack_pages.h"
 #include "shared/ui_support.h"
 
@@ -141,8 +143,28 @@ void PinLoginScreen::resizeEvent(QResizeEvent* event) {
     applyLayout();
 }
 
+void PinLoginScreen::drawEraseKey() {
+    if (eraseKey_ == nullptr) return;
+    // The key points the way text is erased: to the start of the line.
+    const QPixmap icon =
+        appIconPixmap(AppIcon::backspace, activeAppTheme().colorScheme.onSurface, 24);
+    static_cast<QPushButton*>(eraseKey_)->setIcon(
+        layoutDirection() == Qt::RightToLeft
+            ? QIcon(QPixmap::fromImage(icon.toImage().mirrored(true, false)))
+            : QIcon(icon));
+}
+
+void PinLoginScreen::nameEraseKey() {
+    // The toolkit's own label for a delete button, in the language of its loaded texts.
+    if (eraseKey_ != nullptr)
+        eraseKey_->setAccessibleName(QCoreApplication::translate("QLineEdit", "Delete"));
+}
+
 void PinLoginScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // The toolkit's texts change after the app's catalogue, so the key follows them here.
+    if (event->type() == QEvent::LanguageChange) nameEraseKey();
+    if (event->type() == QEvent::LayoutDirectionChange) drawEraseKey();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         applyTones(this);
     }
@@ -271,7 +293,9 @@ QWidget* PinLoginScreen::buildHeader() {
     staffName_->setFont(fontOf(textTheme().titleMedium, true));
     staffName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(staffName_);
+    alignByLayoutDirection(staffName_);
     staffRole_ = makeLabel(QString(), textTheme().bodySmall, staffHeader_, Tone::muted);
+    alignByLayoutDirection(staffRole_);
     staffRole_->setObjectName(QStringLiteral("pinStepRole"));
     names->addWidget(staffRole_);
     step->addLayout(names, 1);
@@ -318,10 +342,12 @@ QWidget* PinLoginScreen::buildBusinessControl() {
     auto* chipTexts = new QVBoxLayout;
     chipTexts->setSpacing(0);
     businessChipCaption_ = makeLabel(QString(), textTheme().labelSmall, businessChip_, Tone::muted);
+    alignByLayoutDirection(businessChipCaption_);
     chipTexts->addWidget(businessChipCaption_);
     businessChipName_ = makeLabel(QString(), textTheme().titleSmall, businessChip_);
     businessChipName_->setObjectName(QStringLiteral("pinLoginBusinessName"));
     businessChipName_->setFont(fontOf(textTheme().titleSmall, true));
+    alignByLayoutDirection(businessChipName_);
     chipTexts->addWidget(businessChipName_);
     chipLayout->addLayout(chipTexts, 1);
     businessControl_->addWidget(businessChip_);
@@ -491,10 +517,10 @@ void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
     }
     auto* erase = new KeypadButton(QString(), keypad);
     erase->setObjectName(QStringLiteral("pinKeyBackspace"));
-    erase->setIcon(appIcon(AppIcon::backspace, activeAppTheme().colorScheme.onSurface, 24));
     erase->setIconSize(QSize(24, 24));
-    // Qt's own text for the key, in the toolkit's language.
-    erase->setAccessibleName(QKeySequence(Qt::Key_Backspace).toString(QKeySequence::NativeText));
+    eraseKey_ = erase;
+    drawEraseKey();
+    nameEraseKey();
     connect(erase, &QPushButton::clicked, this, [this] { _backspace(); });
     keys->addWidget(erase, 3, 2);
     keypad_ = keypad;

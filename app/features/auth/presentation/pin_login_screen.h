@@ -51,6 +51,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void nameEraseKey();
+    void drawEraseKey();
     friend struct PinLoginScreenTestAccess;
 
     static QString _initialsForDisplayName(const QString& displayName);
@@ -136,6 +138,7 @@ private:
     QLabel* pinLabel_ = nullptr;
     QWidget* pinEntry_ = nullptr;
     QWidget* keypad_ = nullptr;
+    QWidget* eraseKey_ = nullptr;
     QWidget* unlockButton_ = nullptr;
     QWidget* footer_ = nullptr;
 };

@@ -72,7 +72,8 @@ protected:
         const int textStart = rtl ? chevron.right() + 10 : circle.right() + 12;
         const int textEnd = rtl ? circle.left() - 12 : chevron.left() - 10;
         const QRect textBox(textStart, 0, qMax(0, textEnd - textStart), height());
-        const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const Qt::Alignment align =
+            (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
         const QFont nameFont = fontOf(theme.textTheme.titleSmall, true);
         const QFont roleFont = theme.textTheme.bodySmall.font();
         const int nameHeight = QFontMetrics(nameFont).height();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -262,7 +263,7 @@ void CategoriesListScreen::refresh() {
         }
         const QString id = *businessId_;
         auto* panel = new AppErrorPanel(
-            t.couldNotLoadCategories(errorDisplayText(categories_.error())),
+            t.couldNotLoadCategories(userFacingErrorText(categories_.error())),
             [this, id] { container_.invalidate(categoriesForBusinessProvider(id)); },
             QStringLiteral("Retry"), errorHolder_);
         panel->setObjectName(QStringLiteral("categoriesLoadError"));
@@ -474,7 +475,7 @@ void CategoriesListScreen::editCategory(const CategoryEntity& category) {
                 AppSnackBar::success(guard, textsFor(guard).categoryUpdated());
             } catch (...) {
                 AppSnackBar::error(guard, textsFor(guard).updateFailed(
-                                              errorDisplayText(std::current_exception())));
+                                              userFacingErrorText(std::current_exception())));
             }
         });
     });
@@ -513,7 +514,7 @@ void CategoriesListScreen::confirmDelete(const CategoryEntity& category) {
                 AppSnackBar::success(guard, textsFor(guard).categoryDeleted());
             } catch (...) {
                 AppSnackBar::error(guard, textsFor(guard).deleteFailed(
-                                              errorDisplayText(std::current_exception())));
+                                              userFacingErrorText(std::current_exception())));
             }
         });
     });

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -117,7 +118,7 @@ void NewCategoryDialog::submit() {
         } catch (...) {
             AppSnackBar::error(
                 guard->parentWidget() ? guard->parentWidget() : guard.data(),
-                textsFor(guard).couldNotCreate(errorDisplayText(std::current_exception())));
+                textsFor(guard).couldNotCreate(userFacingErrorText(std::current_exception())));
             return;
         }
         guard->accept();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -137,8 +138,8 @@ void CustomerFormSheet::submit() {
             write = repository->create(values).then([](const QString&) {});
         }
     } catch (...) {
-        AppSnackBar::error(parentWidget(),
-                           texts.couldNotSaveCustomer(errorDisplayText(std::current_exception())));
+        AppSnackBar::error(parentWidget(), texts.couldNotSaveCustomer(
+                                               userFacingErrorText(std::current_exception())));
         setSaving(false);
         return;
     }
@@ -150,9 +151,10 @@ void CustomerFormSheet::submit() {
             accept();
         } catch (...) {
             setSaving(false);
-            AppSnackBar::error(parentWidget(), textsFor(parentWidget())
-                                                   .couldNotSaveCustomer(
-                                                       errorDisplayText(std::current_exception())));
+            AppSnackBar::error(
+                parentWidget(),
+                textsFor(parentWidget())
+                    .couldNotSaveCustomer(userFacingErrorText(std::current_exception())));
         }
     });
 }

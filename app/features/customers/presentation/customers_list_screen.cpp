@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -269,7 +270,7 @@ void CustomersListScreen::refreshBody() {
         }
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
-            texts.couldNotLoadCustomers(errorDisplayText(customers_.error())),
+            texts.couldNotLoadCustomers(userFacingErrorText(customers_.error())),
             [this, businessId] { container_.invalidate(customersForBusinessProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("customersErrorPanel"));
@@ -336,7 +337,7 @@ void CustomersListScreen::confirmDelete(const CustomerEntity& customer) {
                         ->deleteCustomer(customer.businessId, customer.id);
         } catch (...) {
             AppSnackBar::error(self, textsFor(self).couldNotDeleteCustomer(
-                                         errorDisplayText(std::current_exception())));
+                                         userFacingErrorText(std::current_exception())));
             return;
         }
         whenFinished(write, self.data(), [self, customer](QFuture<void> done) {
@@ -346,7 +347,7 @@ void CustomersListScreen::confirmDelete(const CustomerEntity& customer) {
                 AppSnackBar::success(self, textsFor(self).customerRemoved(customer.name));
             } catch (...) {
                 AppSnackBar::error(self, textsFor(self).couldNotDeleteCustomer(
-                                             errorDisplayText(std::current_exception())));
+                                             userFacingErrorText(std::current_exception())));
             }
         });
     });

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/export/exports.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
@@ -315,7 +316,7 @@ void BusinessReportsScreen::load() {
             self->bundle_ = buildReportBundle(inputs, textsFor(self));
             self->bundleCurrency_ = business ? business->currency : QStringLiteral("USD");
         } catch (...) {
-            self->error_ = errorDisplayText(std::current_exception());
+            self->error_ = userFacingErrorText(std::current_exception());
         }
         self->loading_ = false;
         if (!self->error_) self->rebuildReport();
@@ -460,7 +461,7 @@ void BusinessReportsScreen::exportPdf(const QString& businessName, const QString
     } catch (...) {
         if (isMounted(this)) {
             AppSnackBar::error(this,
-                               t.couldNotExportPdf(errorDisplayText(std::current_exception())));
+                               t.couldNotExportPdf(userFacingErrorText(std::current_exception())));
         }
     }
 }

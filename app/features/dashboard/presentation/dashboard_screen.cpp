@@ -14,6 +14,7 @@
 
 #include "core/config/app_config.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -451,7 +452,7 @@ void DashboardScreen::refreshBody() {
         clearLayout(errorHost_->layout());
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
-            texts.couldNotLoadDashboard(errorDisplayText(stats_value_.error())),
+            texts.couldNotLoadDashboard(userFacingErrorText(stats_value_.error())),
             [this, businessId] { container_.invalidate(dashboardStatsProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("dashboardErrorPanel"));
@@ -489,7 +490,7 @@ void DashboardScreen::refreshBusinessBar() {
         if (businesses.hasError()) {
             clearLayout(barError_->layout());
             barError_->layout()->addWidget(new AppInlineErrorText(
-                texts.couldNotLoadBusinesses(errorDisplayText(businesses.error())), barError_));
+                texts.couldNotLoadBusinesses(userFacingErrorText(businesses.error())), barError_));
             bar_->setCurrentWidget(barError_);
         } else {
             bar_->setCurrentWidget(barLoading_);

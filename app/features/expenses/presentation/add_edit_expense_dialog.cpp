@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -348,8 +349,8 @@ void AddEditExpenseDialog::submit() {
             write = repository->update(changed);
         }
     } catch (...) {
-        AppSnackBar::error(notices(),
-                           texts.couldNotSaveExpense(errorDisplayText(std::current_exception())));
+        AppSnackBar::error(
+            notices(), texts.couldNotSaveExpense(userFacingErrorText(std::current_exception())));
         setSaving(false);
         return;
     }
@@ -364,8 +365,8 @@ void AddEditExpenseDialog::submit() {
             AppSnackBar::success(context, adding ? t.expenseAdded() : t.expenseUpdated());
         } catch (...) {
             setSaving(false);
-            AppSnackBar::error(context,
-                               t.couldNotSaveExpense(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(
+                context, t.couldNotSaveExpense(userFacingErrorText(std::current_exception())));
         }
     });
 }

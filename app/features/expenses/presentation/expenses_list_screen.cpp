@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
@@ -373,7 +374,7 @@ void ExpensesListScreen::refreshBody() {
         }
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
-            texts.couldNotLoadExpenses(errorDisplayText(expenses_.error())),
+            texts.couldNotLoadExpenses(userFacingErrorText(expenses_.error())),
             [this, businessId] { container_.invalidate(expensesForBusinessProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("expensesErrorPanel"));
@@ -576,7 +577,7 @@ void ExpensesListScreen::confirmDelete(const ExpenseEntity& expense) {
                         ->softDelete(expense.businessId, expense.id);
         } catch (...) {
             AppSnackBar::error(self, textsFor(self).couldNotDeleteExpense(
-                                         errorDisplayText(std::current_exception())));
+                                         userFacingErrorText(std::current_exception())));
             return;
         }
         whenFinished(write, self.data(), [self](QFuture<void> done) {
@@ -586,7 +587,7 @@ void ExpensesListScreen::confirmDelete(const ExpenseEntity& expense) {
                 AppSnackBar::success(self, textsFor(self).expenseRemoved());
             } catch (...) {
                 AppSnackBar::error(self, textsFor(self).couldNotDeleteExpense(
-                                             errorDisplayText(std::current_exception())));
+                                             userFacingErrorText(std::current_exception())));
             }
         });
     });

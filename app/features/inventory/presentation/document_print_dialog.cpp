@@ -7,6 +7,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/export/pdf_export_layout.h"
+#include "core/theme/app_dialog_frame.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ public:
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), document.page.orientation,
                                           QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         printer.setDocName(document.title);
+        SystemDialogScope systemDialog;
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() != QDialog::Accepted) return;
         const PdfExportLayout layout = layoutPdfExport(document);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -151,7 +152,7 @@ void KitchenDisplayScreen::_advanceItem(const QString& businessId, const Kitchen
             done.waitForFinished();
         } catch (...) {
             AppSnackBar::info(self, textsFor(self).kitchenUpdateFailed(
-                                        errorDisplayText(std::current_exception())));
+                                        userFacingErrorText(std::current_exception())));
         }
         self->busyItemIds_.remove(itemId);
         self->showItems();

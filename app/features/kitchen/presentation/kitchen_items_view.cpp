@@ -1,5 +1,6 @@
 #include "features/kitchen/presentation/kitchen_items_view.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QResizeEvent>
@@ -7,9 +8,9 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "shared/app_error_panel.h"
@@ -48,8 +49,12 @@ KitchenItemsView::KitchenItemsView(QString emptyText, std::function<void()> retr
     scroll_->setObjectName(QStringLiteral("kitchenCardsScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidgetResizable(false);
+    scroll_->setWidgetResizable(true);
     grid_ = new QWidget(scroll_);
+    grid_->setObjectName(QStringLiteral("kitchenCardsGrid"));
+    gridLayout_ = new QGridLayout(grid_);
+    gridLayout_->setContentsMargins(16, 16, 16, 16);
+    gridLayout_->setSpacing(16);
     scroll_->setWidget(grid_);
     pages_->addWidget(scroll_);
 }
@@ -70,7 +75,7 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
             delete item->widget();
             delete item;
         }
-        auto* panel = new AppErrorPanel(errorDisplayText(items.error()), retry_,
+        auto* panel = new AppErrorPanel(userFacingErrorText(items.error()), retry_,
                                         QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("kitchenErrorPanel"));
         layout->addWidget(panel);
@@ -82,6 +87,7 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
         for (auto& [key, card] : cards_) delete card;
         cards_.clear();
         order_.clear();
+        placed_.clear();
         pages_->setCurrentWidget(empty_);
         return;
     }
@@ -95,19 +101,22 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
             cards_.erase(found);
         } else {
             card = new KitchenOrderCard(grid_);
+            // The columns share the width equally, whatever each card's content asks for.
+            QSizePolicy policy = card->sizePolicy();
+            policy.setHorizontalPolicy(QSizePolicy::Ignored);
+            card->setSizePolicy(policy);
         }
         next.emplace(saleId, card);
         order_.push_back(saleId);
     }
     for (auto& [key, card] : cards_) delete card;
     cards_ = std::move(next);
-    pages_->setCurrentWidget(scroll_);
-    place();
     for (const auto& group : groups) {
         KitchenOrderCard* card = cards_.at(group.front().saleId);
         card->show(group, busy, action);
     }
     place();
+    pages_->setCurrentWidget(scroll_);
 }
 
 QList<KitchenOrderCard*> KitchenItemsView::cards() const {
@@ -121,35 +130,25 @@ void KitchenItemsView::resizeEvent(QResizeEvent* event) {
     place();
 }
 
-// Rows of equal-width cards, 16 apart both ways inside a 16 margin; a row is as tall as
-// its tallest card.
+// Rows of equal-width cards, 16 apart both ways inside a 16 margin; each card keeps its
+// own height at the top of its row, so a row is as tall as its tallest card.
 void KitchenItemsView::place() {
     const int width =
         scroll_->viewport()->width() > 0 ? scroll_->viewport()->width() : this->width();
-    columns_ = kitchenCardColumns(width);
-    const int cardWidth = kitchenCardWidth(width);
-    int y = 16;
-    for (size_t start = 0; start < order_.size(); start += size_t(columns_)) {
-        int rowHeight = 0;
-        const size_t end = std::min(order_.size(), start + size_t(columns_));
-        for (size_t i = start; i < end; ++i) {
-            KitchenOrderCard* card = cards_.at(order_[i]);
-            card->resize(cardWidth, card->height());
-            card->layout()->activate();
-            const int h = card->layout()->hasHeightForWidth()
-                              ? card->layout()->heightForWidth(cardWidth)
-                              : card->sizeHint().height();
-            rowHeight = std::max(rowHeight, h);
-        }
-        for (size_t i = start; i < end; ++i) {
-            KitchenOrderCard* card = cards_.at(order_[i]);
-            const int h = card->layout()->hasHeightForWidth()
-                              ? card->layout()->heightForWidth(cardWidth)
-                              : card->sizeHint().height();
-            card->setGeometry(16 + int(i - start) * (cardWidth + 16), y, cardWidth, h);
-            card->show();
-        }
-        y += rowHeight + 16;
+    const int columns = kitchenCardColumns(width);
+    const bool sameGrid = columns == columns_ && placed_ == order_;
+    columns_ = columns;
+    if (sameGrid) return;
+    while (QLayoutItem* item = gridLayout_->takeAt(0)) delete item;
+    for (int c = 0; c < gridLayout_->columnCount(); ++c) gridLayout_->setColumnStretch(c, 0);
+    for (int r = 0; r < gridLayout_->rowCount(); ++r) gridLayout_->setRowStretch(r, 0);
+    for (size_t i = 0; i < order_.size(); ++i) {
+        KitchenOrderCard* card = cards_.at(order_[i]);
+        gridLayout_->addWidget(card, int(i) / columns_, int(i) % columns_, Qt::AlignTop);
+        card->show();
     }
-    grid_->resize(width, y);
+    for (int c = 0; c < columns_; ++c) gridLayout_->setColumnStretch(c, 1);
+    // The rows keep to the top; what height is left stays below the last one.
+    gridLayout_->setRowStretch((int(order_.size()) + columns_ - 1) / columns_, 1);
+    placed_ = order_;
 }

@@ -8,6 +8,7 @@
 #include "core/state/async_value.h"
 #include "features/kitchen/presentation/kitchen_order_card.h"
 
+class QGridLayout;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -44,6 +45,8 @@ private:
     QLabel* emptyText_;
     QScrollArea* scroll_;
     QWidget* grid_;
+    QGridLayout* gridLayout_;
+    std::vector<QString> placed_;  // the card order the grid holds
     std::vector<QString> order_;
     std::map<QString, KitchenOrderCard*> cards_;
     int columns_ = 1;

@@ -8,12 +8,12 @@
 
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/kitchen/presentation/kitchen_status_badge.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/busy_button.h"
 #include "shared/flow_layout.h"
+#include "shared/kitchen_status_badge.h"
 #include "shared/ui_support.h"
 
 namespace {
@@ -207,4 +207,6 @@ void KitchenOrderCard::rebuild() {
         column->addWidget(row);
     }
     column_->addWidget(content_);
+    // A child made after its card was shown stays hidden until it is shown itself.
+    content_->show();
 }

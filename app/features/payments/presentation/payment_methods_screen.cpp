@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -60,8 +61,8 @@ void reportWrite(QWidget* context, std::function<QFuture<T>()> write, QString su
     try {
         future = write();
     } catch (...) {
-        AppSnackBar::error(
-            context, textsFor(context).unexpectedError(errorDisplayText(std::current_exception())));
+        AppSnackBar::error(context, textsFor(context).unexpectedError(
+                                        userFacingErrorText(std::current_exception())));
         return;
     }
     whenFinished(future, context, [guard, success](QFuture<T> done) {
@@ -70,8 +71,8 @@ void reportWrite(QWidget* context, std::function<QFuture<T>()> write, QString su
             done.waitForFinished();
             AppSnackBar::success(guard, success);
         } catch (...) {
-            AppSnackBar::error(
-                guard, textsFor(guard).unexpectedError(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(guard, textsFor(guard).unexpectedError(
+                                          userFacingErrorText(std::current_exception())));
         }
     });
 }
@@ -286,7 +287,7 @@ void PaymentMethodsScreen::refreshBody() {
         }
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
-            texts.couldNotLoadPaymentMethods(errorDisplayText(methods_.error())),
+            texts.couldNotLoadPaymentMethods(userFacingErrorText(methods_.error())),
             [this, businessId] {
                 container_.invalidate(activePaymentMethodsForBusinessProvider(businessId));
             },

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
 #include "core/services/file_chooser.h"
@@ -118,8 +119,8 @@ QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
         return QtFuture::makeReadyFuture();
     } catch (...) {
         if (shown(view))
-            AppSnackBar::error(
-                view, textsFor(view).couldNotImportCsv(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(view, textsFor(view).couldNotImportCsv(
+                                         userFacingErrorText(std::current_exception())));
         return QtFuture::makeReadyFuture();
     }
     if (!path) return QtFuture::makeReadyFuture();
@@ -148,7 +149,7 @@ QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
             } catch (...) {
                 if (shown(view))
                     AppSnackBar::error(view, textsFor(view).couldNotImportCsv(
-                                                 errorDisplayText(std::current_exception())));
+                                                 userFacingErrorText(std::current_exception())));
             }
             promise->finish();
         });

@@ -19,6 +19,7 @@
 #include "core/assets/product_image_storage.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -288,9 +289,9 @@ QWidget* ProductFormScreen::makeImageCard() {
         return b;
     };
     connect(addButton(CatalogueIcon::gallery, t.gallery(), "imageGallery", fg),
-            &QPushButton::clicked, this, [this] { pickImage(ImagePickSource::gallery); });
+            &QPushButton::clicked, this, [this] { pickImage(ImagePickerSource::gallery); });
     connect(addButton(CatalogueIcon::camera, t.camera(), "imageCamera", fg), &QPushButton::clicked,
-            this, [this] { pickImage(ImagePickSource::camera); });
+            this, [this] { pickImage(ImagePickerSource::camera); });
     removeImage_ =
         addButton(CatalogueIcon::remove, t.remove(), "imageRemove", theme.colorScheme.error);
     removeImage_->setStyleSheet(
@@ -661,7 +662,7 @@ void ProductFormScreen::arrange() {
 void ProductFormScreen::refreshCategories() {
     const AppLocalizations& t = textsFor(this);
     if (categories_.hasError() && !categories_.isLoading()) {
-        categoryError_->setText(t.categoriesError(errorDisplayText(categories_.error())));
+        categoryError_->setText(t.categoriesError(userFacingErrorText(categories_.error())));
         categoryStack_->setCurrentWidget(categoryError_);
         return;
     }
@@ -875,13 +876,13 @@ void ProductFormScreen::writeOpeningStock(const QString& productId, int64_t quan
 void ProductFormScreen::finishSave(std::exception_ptr error) {
     setSaving(false);
     if (error) {
-        AppSnackBar::error(this, textsFor(this).saveFailed(errorDisplayText(error)));
+        AppSnackBar::error(this, textsFor(this).saveFailed(userFacingErrorText(error)));
         return;
     }
     close();
 }
 
-void ProductFormScreen::pickImage(ImagePickSource source) {
+void ProductFormScreen::pickImage(ImagePickerSource source) {
     imageBusy_ = true;
     refreshImage();
     QPointer<ProductFormScreen> guard(this);

@@ -63,7 +63,7 @@ public:
     QString fieldError(const QWidget* field) const;
 
     void save();
-    void pickImage(ImagePickSource source);
+    void pickImage(ImagePickerSource source);
     void removeImage();
     void scanBarcode();
 

@@ -1,26 +1,8 @@
 #include "features/products/presentation/product_form_services.h"
 
-#include <QFileDialog>
-#include <QImageReader>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
-
-class FileDialogImagePicker : public ProductImagePicker {
-public:
-    std::optional<QString> pick(QWidget* parent, ImagePickSource) override {
-        QStringList patterns;
-        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-            patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-        }
-        const QString file = QFileDialog::getOpenFileName(
-            parent, QString(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-            QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
-        if (file.isEmpty()) return std::nullopt;
-        return file;
-    }
-};
 
 class NoCameraScanner : public CameraBarcodeScanner {
 public:
@@ -34,17 +16,13 @@ public:
 
 }  // namespace
 
-std::shared_ptr<ProductImagePicker> desktopProductImagePicker() {
-    return std::make_shared<FileDialogImagePicker>();
-}
-
 std::unique_ptr<CameraBarcodeScanner> desktopCameraBarcodeScanner() {
     return std::make_unique<NoCameraScanner>();
 }
 
 ProductFormServices ProductFormServices::withDefaults() const {
     ProductFormServices out = *this;
-    if (!out.imagePicker) out.imagePicker = desktopProductImagePicker();
+    if (!out.imagePicker) out.imagePicker = desktopImageFilePicker();
     if (!out.scannerFactory) out.scannerFactory = [] { return desktopCameraBarcodeScanner(); };
     return out;
 }

@@ -7,20 +7,10 @@
 #include <memory>
 #include <optional>
 
+#include "shared/image_file_picker.h"
+
 class ProviderContainer;
 class QWidget;
-
-// Where a product image is picked from.
-enum class ImagePickSource { gallery, camera };
-
-// Picks one image file; none when the user cancels. The desktop one is a file dialog for
-// both sources (a desktop has no camera roll).
-class ProductImagePicker {
-public:
-    virtual ~ProductImagePicker() = default;
-    virtual std::optional<QString> pick(QWidget* parent, ImagePickSource source) = 0;
-};
-std::shared_ptr<ProductImagePicker> desktopProductImagePicker();
 
 // One barcode of a camera detection.
 struct ScannedBarcode {
@@ -48,7 +38,7 @@ std::unique_ptr<CameraBarcodeScanner> desktopCameraBarcodeScanner();
 
 // The platform pieces the product form uses; empty members take the desktop ones.
 struct ProductFormServices {
-    std::shared_ptr<ProductImagePicker> imagePicker;
+    std::shared_ptr<ImageFilePicker> imagePicker;
     std::function<std::unique_ptr<CameraBarcodeScanner>()> scannerFactory;
     // Asks for a new category of the business over `parent`; `done` hears its id, or none.
     // The categories feature's dialog, handed in from above (the shell fills it), since the

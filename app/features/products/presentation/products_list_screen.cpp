@@ -14,6 +14,7 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -352,7 +353,7 @@ void ProductsListScreen::refreshBody() {
     const QString id = *businessId_;
     if (products_.hasError() && !products_.isLoading()) {
         showError(
-            t.couldNotLoadProducts(errorDisplayText(products_.error())),
+            t.couldNotLoadProducts(userFacingErrorText(products_.error())),
             [this, id] { container_.invalidate(productsForBusinessProvider(id)); },
             QStringLiteral("productsLoadError"));
         return;
@@ -363,7 +364,7 @@ void ProductsListScreen::refreshBody() {
     }
     if (categories_.hasError() && !categories_.isLoading()) {
         showError(
-            t.couldNotLoadCategories(errorDisplayText(categories_.error())),
+            t.couldNotLoadCategories(userFacingErrorText(categories_.error())),
             [this, id] { container_.invalidate(categoriesForBusinessProvider(id)); },
             QStringLiteral("categoriesLoadError"));
         return;
@@ -544,7 +545,7 @@ void ProductsListScreen::setAvailability(const ProductEntity& product, bool valu
             done.waitForFinished();
         } catch (...) {
             AppSnackBar::error(
-                guard, textsFor(guard).updateFailed(errorDisplayText(std::current_exception())));
+                guard, textsFor(guard).updateFailed(userFacingErrorText(std::current_exception())));
         }
         guard->updating_.remove(id);
         guard->model_->setUpdating(guard->updating_);

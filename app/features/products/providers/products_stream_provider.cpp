@@ -7,4 +7,7 @@ const ProductsForBusinessFamily productsForBusinessProvider(
     [](Ref& ref, const QString& id) {
         return ref.watch(productRepositoryProvider)->watchByBusiness(id);
     },
-    /*autoDispose=*/true);
+    // Kept when the register closes: going back to it must not read every product again.
+    // The watched query stays subscribed, so the list is read anew only when its tables
+    // change.
+    /*autoDispose=*/false);

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
@@ -368,7 +369,7 @@ void AddOrderItemsScreen::refresh() {
         }
         const QString businessId = business_.id;
         auto* panel = new AppErrorPanel(
-            errorDisplayText(products_.error()),
+            userFacingErrorText(products_.error()),
             [this, businessId] { container_.invalidate(productsForBusinessProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("addItemsErrorPanel"));
@@ -597,8 +598,8 @@ void AddOrderItemsScreen::_submit() {
             self->close();
             return;
         } catch (...) {
-            AppSnackBar::error(
-                self, textsFor(self).unexpectedError(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(self, textsFor(self).unexpectedError(
+                                         userFacingErrorText(std::current_exception())));
         }
         self->submitting_ = false;
         self->refreshSubmit();

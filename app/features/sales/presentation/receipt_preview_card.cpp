@@ -14,7 +14,9 @@
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
 #include "shared/app_label.h"
+#include "shared/layout_start_text.h"
 
 namespace {
 
@@ -23,25 +25,36 @@ QColor withAlpha(QColor c, double alpha) {
     return c;
 }
 
+// Where a preview text sits: at the start or end of its line, or centred.
+enum class Place { start, end, centre };
+
 // A wrapped receipt line in pixels and weight of the paper look rather than a theme style.
 QLabel* label(const QString& text, QWidget* parent, int px, int weight, const QColor& color,
-              Qt::Alignment align = Qt::AlignLeft, const char* name = nullptr) {
+              Place place = Place::start, const char* name = nullptr,
+              Qt::Alignment vertical = Qt::AlignVCenter) {
     QLabel* l = makeLabel(text, AppTextStyle{.pixelSize = px, .weight = weight}, parent, color);
-    l->setAlignment(align);
+    if (place == Place::centre) {
+        l->setAlignment(Qt::AlignHCenter | vertical);
+    } else {
+        alignByLayoutDirection(
+            l, (place == Place::start ? Qt::AlignLeading : Qt::AlignTrailing) | vertical);
+    }
     l->setWordWrap(true);
     if (name) l->setObjectName(QString::fromLatin1(name));
     return l;
 }
 
-// Caption at the left, bold amount at the right.
-QWidget* summaryRow(const QString& caption, const QString& value, const QColor& valueColor,
+// Caption at the start, bold amount at the end.
+QWidget* summaryRow(QLabel** caption, const QString& value, const QColor& valueColor,
                     const QColor& captionColor, QWidget* parent, const char* name) {
     auto* row = new QWidget(parent);
     row->setObjectName(QString::fromLatin1(name));
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(label(caption, row, 13, 400, captionColor), 1);
-    h->addWidget(label(value, row, 13, 700, valueColor, Qt::AlignRight, "value"));
+    *caption = label(QString(), row, 13, 400, captionColor);
+    h->addWidget(*caption, 1);
+    QLabel* amount = label(value, row, 13, 700, valueColor, Place::end, "value");
+    h->addWidget(amount);
     return row;
 }
 
@@ -109,6 +122,15 @@ QString receiptPreviewTime(const QDateTime& time) {
         .toString(time.toLocalTime(), QStringLiteral("MMM d, yyyy · HH:mm"));
 }
 
+QLabel* SaleReceiptPreviewCard::caption(QLabel* label, Caption text) {
+    captions_.emplace_back(label, std::move(text));
+    return label;
+}
+
+void SaleReceiptPreviewCard::retranslate(const AppLocalizations& t) {
+    for (const auto& [label, text] : captions_) label->setText(text(t));
+}
+
 SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLocalizations& t,
                                                const ReceiptAssetLocator& assets, QWidget* parent)
     : QWidget(parent) {
@@ -125,26 +147,43 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
     if (const auto file = assets.resolve(r.business.logo)) logo.load(*file);
     auto* tile = new LogoTile(logo, withAlpha(cs.primary, 0.12), cs.primary, this);
     v->addWidget(tile, 0, Qt::AlignHCenter);
-    v->addWidget(label(r.business.name, this, 16, 700, cs.onSurface, Qt::AlignHCenter,
-                       "previewBusinessName"));
+    v->addWidget(
+        label(r.business.name, this, 16, 700, cs.onSurface, Place::centre, "previewBusinessName"));
     if (r.business.address && !r.business.address->trimmed().isEmpty())
         v->addWidget(label(r.business.address->trimmed(), this, 12, 400, secondaryText,
-                           Qt::AlignHCenter, "previewAddress"));
-    if (r.business.phone && !r.business.phone->trimmed().isEmpty())
-        v->addWidget(label(QStringLiteral("☏ ") + r.business.phone->trimmed(), this, 12, 400,
-                           secondaryText, Qt::AlignHCenter, "previewPhone"));
+                           Place::centre, "previewAddress"));
+    if (r.business.phone && !r.business.phone->trimmed().isEmpty()) {
+        auto* phoneRow = new QHBoxLayout;
+        phoneRow->setSpacing(4);
+        phoneRow->addStretch(1);
+        auto* icon = new AppIconWidget(AppIcon::phone, 14, this);
+        icon->setObjectName(QStringLiteral("previewPhoneIcon"));
+        icon->setColor(secondaryText);
+        phoneRow->addWidget(icon, 0, Qt::AlignVCenter);
+        QLabel* phone = label(r.business.phone->trimmed(), this, 12, 400, secondaryText,
+                              Place::centre, "previewPhone");
+        phone->setWordWrap(false);
+        phoneRow->addWidget(phone);
+        phoneRow->addStretch(1);
+        v->addLayout(phoneRow);
+    }
     v->addWidget(new DashedDivider(dash, this));
 
     auto* saleRow = new QHBoxLayout;
-    saleRow->addWidget(label(t.saleIdLabel(formatSaleIdForDisplay(r.saleNumber)), this, 13, 700,
-                             cs.primary, Qt::AlignLeft, "previewSaleNumber"),
-                       1);
+    const QString saleId = formatSaleIdForDisplay(r.saleNumber);
+    saleRow->addWidget(
+        caption(label(QString(), this, 13, 700, cs.primary, Place::start, "previewSaleNumber"),
+                [saleId](const AppLocalizations& t) { return t.saleIdLabel(saleId); }),
+        1);
     saleRow->addWidget(label(receiptPreviewTime(r.dateTime), this, 12, 400, secondaryText,
-                             Qt::AlignRight, "previewTime"));
+                             Place::end, "previewTime"));
     v->addLayout(saleRow);
-    if (r.cashierName && !r.cashierName->isEmpty())
-        v->addWidget(label(t.cashierName(*r.cashierName), this, 11, 400, secondaryText,
-                           Qt::AlignLeft, "previewCashier"));
+    if (r.cashierName && !r.cashierName->isEmpty()) {
+        const QString cashier = *r.cashierName;
+        v->addWidget(
+            caption(label(QString(), this, 11, 400, secondaryText, Place::start, "previewCashier"),
+                    [cashier](const AppLocalizations& t) { return t.cashierName(cashier); }));
+    }
     v->addWidget(new DashedDivider(dash, this));
 
     for (int i = 0; i < r.lines.size(); ++i) {
@@ -164,30 +203,38 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(12);
         auto* left = new QVBoxLayout;
-        left->addWidget(label(line.name, row, 13, 600, cs.onSurface));
+        left->addWidget(label(line.name, row, 13, 600, cs.onSurface, Place::start, "itemName"));
         left->addWidget(label(QString::number(line.quantity) + QStringLiteral(" × ") +
                                   r.formatCurrency(line.unitPrice),
-                              row, 11, 400, secondaryText));
+                              row, 11, 400, secondaryText, Place::start, "itemQuantity"));
         h->addLayout(left, 1);
-        h->addWidget(label(r.formatCurrency(line.lineTotal), row, 13, 700, cs.onSurface,
-                           Qt::AlignRight | Qt::AlignTop),
+        h->addWidget(label(r.formatCurrency(line.lineTotal), row, 13, 700, cs.onSurface, Place::end,
+                           "itemTotal", Qt::AlignTop),
                      0, Qt::AlignTop);
         v->addWidget(row);
     }
     v->addWidget(new DashedDivider(dash, this));
 
     const QColor discountColor = cs.tertiary.isValid() ? cs.tertiary : cs.secondary;
-    v->addWidget(summaryRow(t.subtotal(), r.formatCurrency(r.subtotal), secondaryText,
-                            secondaryText, this, "previewSubtotalRow"));
+    auto addSummary = [&](Caption text, const QString& value, const QColor& valueColor,
+                          const char* name) {
+        QLabel* captionLabel = nullptr;
+        QWidget* row = summaryRow(&captionLabel, value, valueColor, secondaryText, this, name);
+        caption(captionLabel, std::move(text));
+        v->addWidget(row);
+    };
+    addSummary([](const AppLocalizations& t) { return t.subtotal(); }, r.formatCurrency(r.subtotal),
+               secondaryText, "previewSubtotalRow");
     if (r.discount > 0)
-        v->addWidget(summaryRow(t.discount(), QStringLiteral("-") + r.formatCurrency(r.discount),
-                                discountColor, secondaryText, this, "previewDiscountRow"));
+        addSummary([](const AppLocalizations& t) { return t.discount(); },
+                   QStringLiteral("-") + r.formatCurrency(r.discount), discountColor,
+                   "previewDiscountRow");
     if (r.serviceCharge > 0)
-        v->addWidget(summaryRow(t.serviceCharge(), r.formatCurrency(r.serviceCharge), secondaryText,
-                                secondaryText, this, "previewServiceChargeRow"));
+        addSummary([](const AppLocalizations& t) { return t.serviceCharge(); },
+                   r.formatCurrency(r.serviceCharge), secondaryText, "previewServiceChargeRow");
     if (r.tax > 0)
-        v->addWidget(summaryRow(t.tax(), r.formatCurrency(r.tax), secondaryText, secondaryText,
-                                this, "previewTaxRow"));
+        addSummary([](const AppLocalizations& t) { return t.tax(); }, r.formatCurrency(r.tax),
+                   secondaryText, "previewTaxRow");
 
     auto* totalBar = new QFrame(this);
     totalBar->setObjectName(QStringLiteral("previewTotalBar"));
@@ -196,14 +243,17 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
             .arg(cs.primary.name()));
     auto* th = new QHBoxLayout(totalBar);
     th->setContentsMargins(14, 10, 14, 10);
-    th->addWidget(label(t.total(), totalBar, 14, 700, cs.onPrimary), 1);
-    th->addWidget(label(r.formatCurrency(r.total), totalBar, 20, 800, cs.onPrimary, Qt::AlignRight,
+    th->addWidget(caption(label(QString(), totalBar, 14, 700, cs.onPrimary, Place::start,
+                                "previewTotalCaption"),
+                          [](const AppLocalizations& t) { return t.total(); }),
+                  1);
+    th->addWidget(label(r.formatCurrency(r.total), totalBar, 20, 800, cs.onPrimary, Place::end,
                         "previewTotal"));
     v->addWidget(totalBar);
 
     if (r.balanceDue > 0.005) {
-        v->addWidget(summaryRow(t.paid(), r.formatCurrency(r.paid), secondaryText, secondaryText,
-                                this, "previewPaidRow"));
+        addSummary([](const AppLocalizations& t) { return t.paid(); }, r.formatCurrency(r.paid),
+                   secondaryText, "previewPaidRow");
         auto* box = new QFrame(this);
         box->setObjectName(QStringLiteral("previewBalanceBox"));
         box->setStyleSheet(
@@ -212,32 +262,35 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
         auto* bh = new QHBoxLayout(box);
         bh->setContentsMargins(12, 8, 12, 8);
         const QColor darkOrange(0xE6, 0x51, 0x00);
-        bh->addWidget(label(t.balanceDue(), box, 13, 700, darkOrange), 1);
-        bh->addWidget(
-            label(r.formatCurrency(r.balanceDue), box, 13, 700, darkOrange, Qt::AlignRight));
+        bh->addWidget(caption(label(QString(), box, 13, 700, darkOrange, Place::start,
+                                    "previewBalanceCaption"),
+                              [](const AppLocalizations& t) { return t.balanceDue(); }),
+                      1);
+        bh->addWidget(label(r.formatCurrency(r.balanceDue), box, 13, 700, darkOrange, Place::end));
         v->addWidget(box);
     }
 
-    auto* caption =
-        label(t.payment(), this, 11, 700, secondaryText, Qt::AlignLeft, "previewPaymentCaption");
-    QFont cf = caption->font();
+    QLabel* paymentCaption = caption(
+        label(QString(), this, 11, 700, secondaryText, Place::start, "previewPaymentCaption"),
+        [](const AppLocalizations& t) { return t.payment(); });
+    QFont cf = paymentCaption->font();
     cf.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
-    caption->setFont(cf);
-    v->addWidget(caption);
+    paymentCaption->setFont(cf);
+    v->addWidget(paymentCaption);
 
     auto paymentRow = [&](const QString& method, const QString& amount) {
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("previewPaymentRow"));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        auto* chip = label(method, row, 12, 600, cs.onSecondaryContainer, Qt::AlignLeft, "method");
+        auto* chip = label(method, row, 12, 600, cs.onSecondaryContainer, Place::start, "method");
         chip->setWordWrap(false);
         chip->setStyleSheet(
             QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 2px 8px; }")
                 .arg(cs.secondaryContainer.name()));
         h->addWidget(chip);
         h->addStretch(1);
-        h->addWidget(label(amount, row, 13, 700, cs.onSurface, Qt::AlignRight, "amount"));
+        h->addWidget(label(amount, row, 13, 700, cs.onSurface, Place::end, "amount"));
         v->addWidget(row);
     };
     if (r.payments && !r.payments->isEmpty()) {
@@ -247,10 +300,12 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
         paymentRow(r.paymentMethod, r.formatCurrency(r.total));
     }
     v->addWidget(new DashedDivider(dash, this));
-    auto* thanks =
-        label(t.thankYou(), this, 13, 700, cs.onSurface, Qt::AlignHCenter, "previewThankYou");
+    QLabel* thanks =
+        caption(label(QString(), this, 13, 700, cs.onSurface, Place::centre, "previewThankYou"),
+                [](const AppLocalizations& t) { return t.thankYou(); });
     QFont tf = thanks->font();
     tf.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     thanks->setFont(tf);
     v->addWidget(thanks);
+    retranslate(t);
 }

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
@@ -20,23 +23,127 @@
 #include "core/utils/when_finished.h"
 #include "features/sales/presentation/receipt_preview_card.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
 #include "shared/app_label.h"
+#include "shared/busy_button.h"
+#include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
+#include "shared/layout_start_text.h"
 #include "shared/plain_tool_tip.h"
 #include "shared/print_orchestration.h"
+#include "shared/ui_support.h"
 
 namespace {
 
 constexpr int kDragToClose = 80;
+constexpr int kBannerMs = 180;
 
 QLabel* textLabel(const QString& text, QWidget* parent, int px, int weight, const QColor& color,
                   const char* name) {
     QLabel* l = makeLabel(text, AppTextStyle{.pixelSize = px, .weight = weight}, parent, color);
     l->setObjectName(QString::fromLatin1(name));
+    alignByLayoutDirection(l);
     return l;
 }
 
 }  // namespace
+
+// The progress or outcome of a direct print: a rounded box whose colour, leading element
+// (spinner, check or error icon) and text follow the status. A change fades in over 180 ms.
+class PrinterStatusBanner : public QWidget {
+public:
+    enum class Status { printing, succeeded, failed };
+
+    explicit PrinterStatusBanner(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("printerStatusBanner"));
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(12, 10, 12, 10);
+        h->setSpacing(10);
+        spinner_ = new CircularProgressIndicator(18, this);
+        spinner_->setObjectName(QStringLiteral("printerStatusSpinner"));
+        icon_ = new AppIconWidget(AppIcon::checkCircle, 20, this);
+        icon_->setObjectName(QStringLiteral("printerStatusIcon"));
+        h->addWidget(spinner_, 0, Qt::AlignVCenter);
+        h->addWidget(icon_, 0, Qt::AlignVCenter);
+        text_ = textLabel(QString(), this, 13, 600, activeAppTheme().colorScheme.onSurface,
+                          "printerStatusText");
+        text_->setWordWrap(true);
+        h->addWidget(text_, 1);
+        fade_ = new QGraphicsOpacityEffect(this);
+        fade_->setOpacity(1.0);
+        setGraphicsEffect(fade_);
+        entrance_ = new QVariantAnimation(this);
+        entrance_->setDuration(kBannerMs);
+        entrance_->setEasingCurve(QEasingCurve::OutCubic);
+        QObject::connect(entrance_, &QVariantAnimation::valueChanged, this,
+                         [this](const QVariant& v) { step(v.toReal()); });
+    }
+
+    void showStatus(Status status, const QString& text) {
+        const AppColorScheme& cs = activeAppTheme().colorScheme;
+        const QColor box = status == Status::failed ? cs.errorContainer : cs.primaryContainer;
+        const QColor ink = status == Status::failed ? cs.onErrorContainer : cs.onPrimaryContainer;
+        const bool changed = !isVisibleTo(parentWidget()) || status != status_;
+        status_ = status;
+        spinner_->setVisible(status == Status::printing);
+        spinner_->setColor(ink);
+        icon_->setVisible(status != Status::printing);
+        icon_->setIcon(status == Status::failed ? AppIcon::error : AppIcon::checkCircle);
+        icon_->setColor(status == Status::failed ? cs.error : cs.primary);
+        QPalette palette = text_->palette();
+        palette.setColor(QPalette::WindowText, ink);
+        text_->setPalette(palette);
+        text_->setText(text);
+        setAccessibleName(text);
+        setVisible(true);
+        from_ = shown_.isValid() && changed ? shown_ : box;
+        to_ = box;
+        if (changed) {
+            entrance_->stop();
+            entrance_->setStartValue(0.0);
+            entrance_->setEndValue(1.0);
+            if (entrance_->duration() > 0) {
+                entrance_->start();
+            } else {
+                step(1.0);
+            }
+        } else {
+            step(1.0);
+        }
+        // Announced as a live region.
+        QAccessibleEvent announce(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&announce);
+    }
+
+    Status status() const { return status_; }
+    QColor boxColor() const { return shown_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(shown_);
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+
+private:
+    void step(qreal t) {
+        fade_->setOpacity(t);
+        const auto mix = [t](int a, int b) { return int(a + (b - a) * t); };
+        shown_ = QColor(mix(from_.red(), to_.red()), mix(from_.green(), to_.green()),
+                        mix(from_.blue(), to_.blue()));
+        update();
+    }
+
+    CircularProgressIndicator* spinner_;
+    AppIconWidget* icon_;
+    QLabel* text_;
+    QGraphicsOpacityEffect* fade_;
+    QVariantAnimation* entrance_;
+    Status status_ = Status::printing;
+    QColor from_, to_, shown_;
+};
 
 int receiptPreviewMaxHeight(int windowHeight) {
     return std::clamp(int(0.42 * windowHeight), 240, 400);
@@ -94,9 +201,14 @@ SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ProviderContainer& container
     preview_->setStyleSheet(
         QStringLiteral("#receiptPreviewScroll { border: 1px solid %1; border-radius: 16px; }")
             .arg(theme.colorScheme.outlineVariant.name()));
-    preview_->setWidget(
-        new SaleReceiptPreviewCard(receipt_, receiptTexts(window),
-                                   *container_.read(printEnvironmentProvider).assets, preview_));
+    auto* previewShadow = new QGraphicsDropShadowEffect(preview_);
+    previewShadow->setBlurRadius(14);
+    previewShadow->setOffset(0, 2);
+    previewShadow->setColor(QColor(0, 0, 0, 28));
+    preview_->setGraphicsEffect(previewShadow);
+    card_ = new SaleReceiptPreviewCard(receipt_, textsFor(window),
+                                       *container_.read(printEnvironmentProvider).assets, preview_);
+    preview_->setWidget(card_);
     auto* previewRow = new QHBoxLayout;
     previewRow->setContentsMargins(side.left(), 12, side.right(), 0);
     previewRow->addWidget(preview_);
@@ -108,8 +220,8 @@ SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ProviderContainer& container
     v->addLayout(actionsRow);
 
     window->installEventFilter(this);
-    relayout();
-    rebuild();
+    onLanguageChanged(this, [this] { retranslate(); });
+    retranslate();
     show();
     raise();
     setFocus();
@@ -124,7 +236,6 @@ SaleReceiptSheet::~SaleReceiptSheet() {
 
 QWidget* SaleReceiptSheet::buildHeader() {
     const AppColorScheme& cs = activeAppTheme().colorScheme;
-    const AppLocalizations& t = receiptTexts(window_);
     auto* header = new QFrame(panel_);
     header->setObjectName(QStringLiteral("receiptSuccessHeader"));
     header->setStyleSheet(
@@ -136,19 +247,22 @@ QWidget* SaleReceiptSheet::buildHeader() {
     h->setContentsMargins(20, 18, 12, 16);
     h->setSpacing(14);
 
-    auto* badge = new QLabel(QStringLiteral("✓"), header);
+    auto* badge = new QFrame(header);
     badge->setObjectName(QStringLiteral("receiptSuccessBadge"));
     badge->setFixedSize(46, 46);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 23px;"
-                                        " font-size: 24px; font-weight: 700; }")
-                             .arg(cs.primary.name(), cs.onPrimary.name()));
+    badge->setStyleSheet(QStringLiteral("#receiptSuccessBadge { background: %1;"
+                                        " border-radius: 23px; }")
+                             .arg(cs.primary.name()));
+    auto* mark = new AppIconWidget(AppIcon::check, 28, badge);
+    mark->setObjectName(QStringLiteral("receiptSuccessMark"));
+    mark->setColor(cs.onPrimary);
+    mark->move(9, 9);
     h->addWidget(badge, 0, Qt::AlignTop);
 
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    col->addWidget(
-        textLabel(t.saleComplete(), header, 16, 700, cs.onPrimaryContainer, "receiptSheetTitle"));
+    title_ = textLabel(QString(), header, 16, 700, cs.onPrimaryContainer, "receiptSheetTitle");
+    col->addWidget(title_);
     auto* number =
         textLabel(QString(), header, 13, 400, cs.onPrimaryContainer, "receiptSheetSaleLine");
     const QString line = QStringLiteral("#") + formatSaleIdForDisplay(saleNumber_) +
@@ -162,9 +276,8 @@ QWidget* SaleReceiptSheet::buildHeader() {
 
     closeButton_ = new QToolButton(header);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
-    closeButton_->setText(QStringLiteral("✕"));
-    closeButton_->setToolTip(t.close());
-    closeButton_->setAccessibleName(t.close());
+    closeButton_->setIcon(appIcon(AppIcon::close, cs.onPrimaryContainer, 24));
+    closeButton_->setIconSize(QSize(24, 24));
     closeButton_->setAutoRaise(true);
     QObject::connect(closeButton_, &QToolButton::clicked, this, [this] { close(); });
     h->addWidget(closeButton_, 0, Qt::AlignTop);
@@ -172,33 +285,30 @@ QWidget* SaleReceiptSheet::buildHeader() {
 }
 
 QWidget* SaleReceiptSheet::buildActions() {
-    const AppLocalizations& t = receiptTexts(window_);
+    const AppColorScheme& cs = activeAppTheme().colorScheme;
     auto* box = new QWidget(panel_);
     box->setObjectName(QStringLiteral("receiptActions"));
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    banner_ = new QFrame(box);
-    banner_->setObjectName(QStringLiteral("printerStatusBanner"));
-    auto* bh = new QHBoxLayout(banner_);
-    bh->setContentsMargins(12, 10, 12, 10);
-    bh->setSpacing(10);
-    bannerText_ = textLabel(QString(), banner_, 13, 600, activeAppTheme().colorScheme.onSurface,
-                            "printerStatusText");
-    bannerText_->setWordWrap(true);
-    bh->addWidget(bannerText_, 1);
+    banner_ = new PrinterStatusBanner(box);
+    banner_->hide();
     v->addWidget(banner_);
-    v->addSpacing(10);
+    bannerGap_ = new QWidget(box);
+    bannerGap_->setFixedHeight(10);
+    bannerGap_->hide();
+    v->addWidget(bannerGap_);
 
-    printButton_ = new QPushButton(t.printReceipt(), box);
+    printButton_ = new BusyButton(box, 18);
     printButton_->setObjectName(QStringLiteral("printReceiptButton"));
     setButtonVariant(printButton_, AppButtonVariant::filled);
+    printButton_->spinner()->setColor(cs.onPrimary);
     QObject::connect(printButton_, &QPushButton::clicked, this, [this] { directPrint(); });
     v->addWidget(printButton_);
     v->addSpacing(8);
 
-    devicePrintButton_ = new QPushButton(t.printReceiptDevicePrint(), box);
+    devicePrintButton_ = new BusyButton(box, 18);
     devicePrintButton_->setObjectName(QStringLiteral("devicePrintButton"));
     setButtonVariant(devicePrintButton_, AppButtonVariant::outlined);
     QObject::connect(devicePrintButton_, &QPushButton::clicked, this, [this] { systemPrint(); });
@@ -206,11 +316,12 @@ QWidget* SaleReceiptSheet::buildActions() {
     v->addSpacing(4);
 
     auto* row = new QHBoxLayout;
-    shareButton_ = new QPushButton(t.sharePdf(), box);
+    shareButton_ = new BusyButton(box, 16);
     shareButton_->setObjectName(QStringLiteral("sharePdfButton"));
     setButtonVariant(shareButton_, AppButtonVariant::text);
+    shareButton_->setIconSize(QSize(18, 18));
     QObject::connect(shareButton_, &QPushButton::clicked, this, [this] { share(); });
-    doneButton_ = new QPushButton(t.done(), box);
+    doneButton_ = new QPushButton(box);
     doneButton_->setObjectName(QStringLiteral("doneButton"));
     setButtonVariant(doneButton_, AppButtonVariant::text);
     QObject::connect(doneButton_, &QPushButton::clicked, this, [this] { close(); });
@@ -220,41 +331,52 @@ QWidget* SaleReceiptSheet::buildActions() {
     return box;
 }
 
+void SaleReceiptSheet::retranslate() {
+    const AppLocalizations& t = textsFor(this);
+    title_->setText(t.saleComplete());
+    closeButton_->setToolTip(t.close());
+    closeButton_->setAccessibleName(t.close());
+    card_->retranslate(t);
+    rebuild();
+}
+
 void SaleReceiptSheet::rebuild() {
-    const AppLocalizations& t = receiptTexts(window_);
+    const AppLocalizations& t = textsFor(this);
     const AppColorScheme& cs = activeAppTheme().colorScheme;
     const bool idle = !inProgress_.has_value();
-    for (QPushButton* b : {printButton_, devicePrintButton_, shareButton_, doneButton_})
+    for (QPushButton* b : std::initializer_list<QPushButton*>{printButton_, devicePrintButton_,
+                                                              shareButton_, doneButton_})
         b->setEnabled(idle);
-    printButton_->setText(inProgress_ == Action::directPrint ? t.printing() : t.printReceipt());
-    devicePrintButton_->setText(inProgress_ == Action::systemPrint ? t.printing()
-                                                                   : t.printReceiptDevicePrint());
-    shareButton_->setText(inProgress_ == Action::share ? t.preparingPdf() : t.sharePdf());
+    const QColor onPrimary = idle ? cs.onPrimary : withOpacity(cs.onSurface, 0.38);
+    const QColor outlined = idle ? cs.primary : withOpacity(cs.onSurface, 0.38);
+    printButton_->setIdle(t.printReceipt(), appIcon(AppIcon::localPrintshop, onPrimary, 18));
+    printButton_->setBusy(inProgress_ == Action::directPrint, t.printing());
+    devicePrintButton_->setIdle(t.printReceiptDevicePrint(), appIcon(AppIcon::print, outlined, 18));
+    devicePrintButton_->setBusy(inProgress_ == Action::systemPrint, t.printing());
+    shareButton_->setIdle(t.sharePdf(), appIcon(AppIcon::share, outlined, 18));
+    shareButton_->setBusy(inProgress_ == Action::share, t.preparingPdf());
+    doneButton_->setText(t.done());
 
     const bool printing = inProgress_ == Action::directPrint;
-    banner_->setVisible(printing || lastPrintSucceeded_.has_value());
-    if (!banner_->isVisibleTo(this) && !(printing || lastPrintSucceeded_)) return;
-    const QString printer = receiptPrinterLabel(settings_, t.printer());
-    QString text;
-    QColor box;
-    if (printing) {
-        text = t.printingReceiptToPrinter(printer);
-        box = cs.primaryContainer;
-    } else if (lastPrintSucceeded_.value_or(false)) {
-        text = QStringLiteral("✓ ") + t.receiptSentToNamedPrinter(printer);
-        box = cs.primaryContainer;
-    } else {
-        text = QStringLiteral("⚠ ") + t.couldNotPrintToNamedPrinter(printer);
-        box = cs.errorContainer;
+    const bool shown = printing || lastPrintSucceeded_.has_value();
+    bannerGap_->setVisible(shown);
+    if (!shown) {
+        banner_->hide();
+        relayout();
+        return;
     }
-    bannerText_->setText(text);
-    banner_->setAccessibleName(text);
-    banner_->setStyleSheet(
-        QStringLiteral("#printerStatusBanner { background: %1; border-radius: 12px; }")
-            .arg(box.name()));
-    // Announced as a live region.
-    QAccessibleEvent announce(banner_, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&announce);
+    const QString printer = receiptPrinterLabel(settings_, t.printer());
+    if (printing) {
+        banner_->showStatus(PrinterStatusBanner::Status::printing,
+                            t.printingReceiptToPrinter(printer));
+    } else if (lastPrintSucceeded_.value_or(false)) {
+        banner_->showStatus(PrinterStatusBanner::Status::succeeded,
+                            t.receiptSentToNamedPrinter(printer));
+    } else {
+        banner_->showStatus(PrinterStatusBanner::Status::failed,
+                            t.couldNotPrintToNamedPrinter(printer));
+    }
+    relayout();
 }
 
 void SaleReceiptSheet::relayout() {
@@ -284,6 +406,14 @@ bool SaleReceiptSheet::eventFilter(QObject* watched, QEvent* event) {
 void SaleReceiptSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, 90));
+    // A soft shadow above the panel, fading out over a few pixels.
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF panel = QRectF(panel_->geometry());
+    for (int i = 1; i <= 8; ++i) {
+        p.setBrush(QColor(0, 0, 0, 5));
+        p.drawRoundedRect(panel.adjusted(-i / 2.0, -i, i / 2.0, 0), 28 + i / 2.0, 28 + i / 2.0);
+    }
 }
 
 void SaleReceiptSheet::mousePressEvent(QMouseEvent* event) {

@@ -10,11 +10,16 @@
 #include "core/printing/printer_settings.h"
 #include "core/printing/receipt_data.h"
 
+class AppIconWidget;
+class BusyButton;
+class CircularProgressIndicator;
+class PrinterStatusBanner;
 class ProviderContainer;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
+class SaleReceiptPreviewCard;
 
 // Opens the receipt sheet over the window of `context` after a sale (or for a stored
 // sale) and completes when the sheet has been closed. `saleNumber` is the stored number. The
@@ -55,6 +60,7 @@ protected:
 private:
     void run(Action action, const std::function<QFuture<void>()>& work);
     void rebuild();
+    void retranslate();
     void relayout();
     QWidget* buildHeader();
     QWidget* buildActions();
@@ -66,11 +72,13 @@ private:
     QPointer<QWidget> window_;
     QFrame* panel_ = nullptr;
     QScrollArea* preview_ = nullptr;
-    QFrame* banner_ = nullptr;
-    QLabel* bannerText_ = nullptr;
-    QPushButton* printButton_ = nullptr;
-    QPushButton* devicePrintButton_ = nullptr;
-    QPushButton* shareButton_ = nullptr;
+    SaleReceiptPreviewCard* card_ = nullptr;
+    QLabel* title_ = nullptr;
+    PrinterStatusBanner* banner_ = nullptr;
+    QWidget* bannerGap_ = nullptr;
+    BusyButton* printButton_ = nullptr;
+    BusyButton* devicePrintButton_ = nullptr;
+    BusyButton* shareButton_ = nullptr;
     QPushButton* doneButton_ = nullptr;
     QToolButton* closeButton_ = nullptr;
     std::optional<Action> inProgress_;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/preferences_providers.h"
 #include "core/sync/sync_service_provider.h"
@@ -87,7 +88,7 @@ T valueOr(const AsyncValue<T>& value, T fallback) {
     return value.valueOrNull() != nullptr ? *value.valueOrNull() : fallback;
 }
 
-QString errorText(std::exception_ptr error) { return errorDisplayText(error); }
+QString errorText(std::exception_ptr error) { return userFacingErrorText(error); }
 
 }  // namespace
 

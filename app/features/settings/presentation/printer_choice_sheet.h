@@ -3,9 +3,13 @@
 #include <QDialog>
 #include <functional>
 
+#include "shared/app_icon.h"
+
 class QListWidget;
 
-// A list to pick one printer from; closing it otherwise picks nothing.
+// A sheet at the bottom of the window to pick one printer from: each row shows a printer icon,
+// the name with its details below, and a check mark after the system's default printer.
+// Closing it otherwise picks nothing.
 class PrinterChoiceSheet : public QDialog {
 public:
     struct Entry {
@@ -13,11 +17,20 @@ public:
         QString subtitle;
         bool enabled = true;
         bool highlighted = false;  // the system's default printer
+        AppIcon icon = AppIcon::print;
     };
     // `chosen` gets the index of the tapped entry, or -1 when the sheet was closed.
     PrinterChoiceSheet(QWidget* parent, const QList<Entry>& entries,
                        std::function<void(int)> chosen);
     QListWidget* list() const { return list_; }
+
+    // The item data role that marks the default printer's row.
+    static constexpr int kHighlightedRole = Qt::UserRole + 1;
+    // The item data role that holds the row's icon (an AppIcon).
+    static constexpr int kIconRole = Qt::UserRole + 2;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QListWidget* list_;

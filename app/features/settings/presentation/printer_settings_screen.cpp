@@ -22,14 +22,18 @@
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/sales/domain/receipt_formatter.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
 #include "features/settings/presentation/template_picker.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/busy_button.h"
 #include "shared/print_orchestration.h"
+#include "shared/ui_support.h"
 
 namespace {
 
@@ -74,7 +78,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
                                              CurrentBusiness currentBusiness, QWidget* parent)
     : QWidget(parent), container_(container), currentBusiness_(std::move(currentBusiness)) {
     setObjectName(QStringLiteral("printerSettingsScreen"));
-    const AppLocalizations& t = receiptTexts(parent ? static_cast<QObject*>(parent) : this);
+    const AppLocalizations& t = textsFor(parent ? static_cast<QObject*>(parent) : this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 
@@ -82,8 +86,9 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
     bar->setContentsMargins(8, 8, 16, 8);
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setText(QStringLiteral("←"));
+    back->setIconSize(QSize(24, 24));
     back->setAutoRaise(true);
+    back_ = back;
     connect(back, &QToolButton::clicked, this, [this] {
         if (onBack_)
             onBack_();
@@ -91,7 +96,8 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
             close();
     });
     bar->addWidget(back);
-    auto* title = caption(t.printerSettings(), this, "screenTitle");
+    auto* title = translated(caption(QString(), this, "screenTitle"),
+                             [](const AppLocalizations& t) { return t.printerSettings(); });
     QFont tf = title->font();
     tf.setPixelSize(20);
     tf.setBold(true);
@@ -116,19 +122,23 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
     sideCard_->setFixedWidth(320);
     auto* side = new QVBoxLayout(sideCard_);
     side->setContentsMargins(16, 16, 16, 16);
-    auto* icon = caption(QStringLiteral("🖶"), sideCard_);
-    QFont iconFont = icon->font();
-    iconFont.setPixelSize(32);
-    icon->setFont(iconFont);
+    auto* icon = new AppIconWidget(AppIcon::print, 32, sideCard_);
+    icon->setObjectName(QStringLiteral("printerSetupIcon"));
+    icon->setColor(activeAppTheme().colorScheme.primary);
     side->addWidget(icon);
-    auto* setup = caption(t.printerSetup(), sideCard_);
+    side->addSpacing(8);
+    auto* setup = translated(caption(QString(), sideCard_),
+                             [](const AppLocalizations& t) { return t.printerSetup(); });
     QFont bold = setup->font();
     bold.setBold(true);
     bold.setPixelSize(18);
     setup->setFont(bold);
     side->addWidget(setup);
-    side->addWidget(caption(t.configureNetworkBluetoothOrUsbReceiptPrinterAndSave(), sideCard_));
-    sideSave_ = new QPushButton(t.saveSettings(), sideCard_);
+    side->addWidget(translated(caption(QString(), sideCard_), [](const AppLocalizations& t) {
+        return t.configureNetworkBluetoothOrUsbReceiptPrinterAndSave();
+    }));
+    side->addSpacing(12);
+    sideSave_ = new BusyButton(sideCard_, 20);
     sideSave_->setObjectName(QStringLiteral("saveSettingsButton"));
     setButtonVariant(sideSave_, AppButtonVariant::filled);
     connect(sideSave_, &QPushButton::clicked, this, [this] { save(); });
@@ -144,8 +154,9 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
     auto* list = new QWidget(scroll);
     auto* lv = new QVBoxLayout(list);
     lv->setContentsMargins(0, 0, 0, 0);
-    lv->addWidget(
-        caption(t.configureYourReceiptPrinterChangesAreNotAppliedUntil(), list, "introText"));
+    lv->addWidget(translated(caption(QString(), list, "introText"), [](const AppLocalizations& t) {
+        return t.configureYourReceiptPrinterChangesAreNotAppliedUntil();
+    }));
     lv->addSpacing(16);
     lv->addWidget(buildForm());
     lv->addStretch(1);
@@ -158,7 +169,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
     centred->addStretch(0);
     root->addLayout(centred, 1);
 
-    bottomSave_ = new QPushButton(t.savePrinterSettings(), this);
+    bottomSave_ = new BusyButton(this, 20);
     bottomSave_->setObjectName(QStringLiteral("savePrinterSettingsButton"));
     setButtonVariant(bottomSave_, AppButtonVariant::filled);
     connect(bottomSave_, &QPushButton::clicked, this, [this] { save(); });
@@ -167,12 +178,35 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
     bottom->addWidget(bottomSave_);
     root->addLayout(bottom);
 
-    rebuild();
+    onLanguageChanged(this, [this] { retranslate(); });
+    retranslate();
     loadDraft();
 }
 
+QLabel* PrinterSettingsScreen::translated(QLabel* label, Text text) {
+    captions_.emplace_back(label, std::move(text));
+    return label;
+}
+
+void PrinterSettingsScreen::retranslate() {
+    const AppLocalizations& t = textsFor(this);
+    for (const auto& [label, text] : captions_) label->setText(text(t));
+    for (QFrame* card : templateCards_) static_cast<TemplateCard*>(card)->retranslate(t);
+    back_->setToolTip(t.back());
+    back_->setAccessibleName(t.back());
+    rebuild();
+}
+
+void PrinterSettingsScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) rebuild();
+}
+
 QWidget* PrinterSettingsScreen::buildForm() {
-    const AppLocalizations& t = receiptTexts(this);
+    const AppLocalizations& t = textsFor(this);
+    const auto text = [](QString (AppLocalizations::*key)() const) {
+        return [key](const AppLocalizations& t) { return (t.*key)(); };
+    };
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("printerFormCard"));
     markAsCard(card);
@@ -180,7 +214,7 @@ QWidget* PrinterSettingsScreen::buildForm() {
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(0);
 
-    v->addWidget(caption(t.connectionType(), card));
+    v->addWidget(translated(caption(QString(), card), text(&AppLocalizations::connectionType)));
     connectionField_ = new QComboBox(card);
     connectionField_->setObjectName(QStringLiteral("connectionTypeField"));
     connectionField_->addItems(
@@ -193,7 +227,7 @@ QWidget* PrinterSettingsScreen::buildForm() {
     v->addWidget(connectionField_);
     v->addSpacing(12);
 
-    v->addWidget(caption(t.paperSize(), card));
+    v->addWidget(translated(caption(QString(), card), text(&AppLocalizations::paperSize)));
     paperField_ = new QComboBox(card);
     paperField_->setObjectName(QStringLiteral("paperSizeField"));
     paperField_->addItems({QStringLiteral("58 mm"), QStringLiteral("80 mm")});
@@ -209,7 +243,8 @@ QWidget* PrinterSettingsScreen::buildForm() {
     ipSection_ = new QWidget(card);
     auto* ip = new QVBoxLayout(ipSection_);
     ip->setContentsMargins(0, 12, 0, 0);
-    ip->addWidget(caption(t.printerIpAddress(), ipSection_));
+    ip->addWidget(
+        translated(caption(QString(), ipSection_), text(&AppLocalizations::printerIpAddress)));
     ipField_ = new QLineEdit(ipSection_);
     ipField_->setObjectName(QStringLiteral("printerIpField"));
     ipField_->setPlaceholderText(QStringLiteral("e.g. 192.168.1.120"));
@@ -222,10 +257,12 @@ QWidget* PrinterSettingsScreen::buildForm() {
     bluetoothSection_ = new QWidget(card);
     auto* bt = new QVBoxLayout(bluetoothSection_);
     bt->setContentsMargins(0, 12, 0, 0);
-    bt->addWidget(caption(t.selectedBluetoothPrinter(), bluetoothSection_));
+    bt->addWidget(translated(caption(QString(), bluetoothSection_),
+                             text(&AppLocalizations::selectedBluetoothPrinter)));
     bluetoothSubtitle_ = muted(QString(), bluetoothSection_, "bluetoothPrinterSubtitle");
     bt->addWidget(bluetoothSubtitle_);
-    bluetoothSearch_ = new QPushButton(t.searchPairedPrinters(), bluetoothSection_);
+    bt->addSpacing(8);
+    bluetoothSearch_ = new QPushButton(bluetoothSection_);
     bluetoothSearch_->setObjectName(QStringLiteral("searchPairedPrintersButton"));
     setButtonVariant(bluetoothSearch_, AppButtonVariant::filled);
     connect(bluetoothSearch_, &QPushButton::clicked, this, [this] { pickBluetoothPrinter(); });
@@ -235,10 +272,12 @@ QWidget* PrinterSettingsScreen::buildForm() {
     usbSection_ = new QWidget(card);
     auto* usb = new QVBoxLayout(usbSection_);
     usb->setContentsMargins(0, 12, 0, 0);
-    usb->addWidget(caption(t.selectedUsbPrinter(), usbSection_));
+    usb->addWidget(
+        translated(caption(QString(), usbSection_), text(&AppLocalizations::selectedUsbPrinter)));
     usbSubtitle_ = muted(QString(), usbSection_, "usbPrinterSubtitle");
     usb->addWidget(usbSubtitle_);
-    usbSearch_ = new QPushButton(t.showInstalledPrinters(), usbSection_);
+    usb->addSpacing(8);
+    usbSearch_ = new QPushButton(usbSection_);
     usbSearch_->setObjectName(QStringLiteral("showInstalledPrintersButton"));
     setButtonVariant(usbSearch_, AppButtonVariant::filled);
     connect(usbSearch_, &QPushButton::clicked, this, [this] { pickUsbPrinter(); });
@@ -246,9 +285,10 @@ QWidget* PrinterSettingsScreen::buildForm() {
     v->addWidget(usbSection_);
 
     v->addSpacing(16);
-    v->addWidget(muted(t.testPrintsUseTheLastSavedSettings(), card, "testPrintNote"));
+    v->addWidget(translated(muted(QString(), card, "testPrintNote"),
+                            text(&AppLocalizations::testPrintsUseTheLastSavedSettings)));
     v->addSpacing(8);
-    testPrint_ = new QPushButton(t.testPrintSelectedPrinter(), card);
+    testPrint_ = new BusyButton(card, 18);
     testPrint_->setObjectName(QStringLiteral("testPrintButton"));
     setButtonVariant(testPrint_, AppButtonVariant::outlined);
     connect(testPrint_, &QPushButton::clicked, this, [this] { testPrintSelectedPrinter(); });
@@ -257,12 +297,13 @@ QWidget* PrinterSettingsScreen::buildForm() {
 }
 
 QWidget* PrinterSettingsScreen::buildTemplatePicker() {
-    const AppLocalizations& t = receiptTexts(this);
+    const AppLocalizations& t = textsFor(this);
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("receiptTemplatePicker"));
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(muted(t.receiptTemplate(), box, "receiptTemplateCaption"));
+    v->addWidget(translated(muted(QString(), box, "receiptTemplateCaption"),
+                            [](const AppLocalizations& t) { return t.receiptTemplate(); }));
     v->addSpacing(8);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -308,7 +349,11 @@ void PrinterSettingsScreen::setDraft(const PrinterSettings::Changes& changes) {
 }
 
 void PrinterSettingsScreen::rebuild() {
-    const AppLocalizations& t = receiptTexts(this);
+    const AppLocalizations& t = textsFor(this);
+    const AppColorScheme& cs = activeAppTheme().colorScheme;
+    back_->setIcon(
+        appIcon(layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
+                cs.onSurface, 24));
     const bool showForm = !loading_ && draft_.has_value();
     loadingIndicator_->setVisible(!showForm);
     content_->setVisible(showForm);
@@ -323,9 +368,10 @@ void PrinterSettingsScreen::rebuild() {
     paperField_->setCurrentIndex(int(d.paperSize));
     for (QFrame* card : templateCards_) {
         auto* tc = static_cast<TemplateCard*>(card);
-        tc->setSelected(tc->kind() == d.receiptTemplate);
+        tc->setSelected(tc->kind() == d.receiptTemplate, templatesShown_);
         tc->setEnabled(!busy);
     }
+    templatesShown_ = true;
     ipSection_->setVisible(d.connectionType == PrinterConnectionType::network);
     bluetoothSection_->setVisible(d.connectionType == PrinterConnectionType::bluetooth);
     usbSection_->setVisible(d.connectionType == PrinterConnectionType::usb);
@@ -341,13 +387,22 @@ void PrinterSettingsScreen::rebuild() {
          std::initializer_list<QWidget*>{connectionField_, paperField_, bluetoothSearch_,
                                          usbSearch_, testPrint_, sideSave_, bottomSave_})
         w->setEnabled(!busy);
-    testPrint_->setText(testing_ ? t.printing() : t.testPrintSelectedPrinter());
-    sideSave_->setText(saving_ ? t.saving() : t.saveSettings());
-    bottomSave_->setText(saving_ ? t.saving() : t.savePrinterSettings());
+    const QColor onFilled = busy ? withOpacity(cs.onSurface, 0.38) : cs.onPrimary;
+    const QColor onOutlined = busy ? withOpacity(cs.onSurface, 0.38) : cs.primary;
+    bluetoothSearch_->setText(t.searchPairedPrinters());
+    bluetoothSearch_->setIcon(appIcon(AppIcon::bluetoothSearching, onFilled, 18));
+    usbSearch_->setText(t.showInstalledPrinters());
+    usbSearch_->setIcon(appIcon(AppIcon::usb, onFilled, 18));
+    testPrint_->setIdle(t.testPrintSelectedPrinter(), appIcon(AppIcon::receipt, onOutlined, 18));
+    testPrint_->setBusy(testing_, t.printing());
+    sideSave_->setIdle(t.saveSettings(), appIcon(AppIcon::save, onFilled, 18));
+    sideSave_->setBusy(saving_, t.saving());
+    bottomSave_->setIdle(t.savePrinterSettings(), appIcon(AppIcon::save, onFilled, 18));
+    bottomSave_->setBusy(saving_, t.saving());
 }
 
 std::optional<PrinterSettings> PrinterSettingsScreen::validatedDraftFromForm() {
-    const AppLocalizations& t = receiptTexts(this);
+    const AppLocalizations& t = textsFor(this);
     const PrinterSettings d = draft_.value_or(kDefaultPrinterSettings);
     const QString ip = ipField_->text().trimmed();
     if (!ip.isEmpty() && !isValidIpv4(ip)) {
@@ -392,7 +447,7 @@ void PrinterSettingsScreen::save() {
     }
     const PrinterSettings value = *validated;
     whenFinished<void>(saved, this, [this, value](QFuture<void> f) {
-        const AppLocalizations& t = receiptTexts(this);
+        const AppLocalizations& t = textsFor(this);
         try {
             f.waitForFinished();
             draft_ = value;
@@ -408,7 +463,7 @@ void PrinterSettingsScreen::save() {
 }
 
 ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
-    const AppLocalizations& t = receiptTexts(this);
+    const AppLocalizations& t = textsFor(this);
     ReceiptData r;
     const std::optional<BusinessEntity> current =
         currentBusiness_ ? currentBusiness_() : std::nullopt;
@@ -458,7 +513,8 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
     auto choose = [self](const QList<BluetoothPrinterDevice>& devices) {
         QList<PrinterChoiceSheet::Entry> entries;
         for (const auto& d : devices)
-            entries.append({d.name.trimmed().isEmpty() ? d.address : d.name, d.address});
+            entries.append({d.name.trimmed().isEmpty() ? d.address : d.name, d.address, true, false,
+                            AppIcon::print});
         auto* sheet = new PrinterChoiceSheet(self, entries, [self, devices](int index) {
             if (!self) return;
             if (index >= 0) {
@@ -467,8 +523,7 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
                 c.bluetoothAddress = d.address;
                 c.bluetoothName = d.name.trimmed().isEmpty() ? d.address : d.name;
                 self->setDraft(c);
-                AppSnackBar::success(self,
-                                     receiptTexts(self).bluetoothPrinterSelectedSaveToApply());
+                AppSnackBar::success(self, textsFor(self).bluetoothPrinterSelectedSaveToApply());
             }
             self->endPicking();
         });
@@ -476,14 +531,14 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
     };
     auto list = [self, bt, choose] {
         if (!self) return;
-        const AppLocalizations& t = receiptTexts(self);
+        const AppLocalizations& t = textsFor(self);
         if (!bt->isBluetoothOn()) {
             AppSnackBar::warning(self, t.enableBluetoothFirst());
             return self->endPicking();
         }
         bt->pairedDevices([self, choose](QList<BluetoothPrinterDevice> devices, QString error) {
             if (!self) return;
-            const AppLocalizations& t = receiptTexts(self);
+            const AppLocalizations& t = textsFor(self);
             if (!error.isEmpty()) {
                 AppSnackBar::error(self, t.couldNotLoadBluetoothPrinters(error));
                 return self->endPicking();
@@ -500,7 +555,7 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
     bt->pairedDevices([self, bt, list](QList<BluetoothPrinterDevice>, QString) {
         if (!self) return;
         if (!bt->isPermissionGranted()) {
-            AppSnackBar::warning(self, receiptTexts(self).bluetoothPermissionRequired());
+            AppSnackBar::warning(self, textsFor(self).bluetoothPermissionRequired());
             return self->endPicking();
         }
         list();
@@ -511,7 +566,7 @@ void PrinterSettingsScreen::pickUsbPrinter() {
     if (isBusy()) return;
     picking_ = true;
     rebuild();
-    const AppLocalizations& t = receiptTexts(this);
+    const AppLocalizations& t = textsFor(this);
     ReceiptPrintService* service = container_.read(printEnvironmentProvider).printService;
     try {
         if (!service->canListPrinters()) {
@@ -533,8 +588,8 @@ void PrinterSettingsScreen::pickUsbPrinter() {
             QStringList details;
             for (const QString& part : {p.model.trimmed(), p.location.trimmed()})
                 if (!part.isEmpty()) details << part;
-            entries.append(
-                {p.name, details.join(QStringLiteral(" · ")), p.isAvailable, p.isDefault});
+            entries.append({p.name, details.join(QStringLiteral(" · ")), p.isAvailable, p.isDefault,
+                            p.isDefault ? AppIcon::print : AppIcon::printOutlined});
         }
         QPointer<PrinterSettingsScreen> self(this);
         auto* sheet = new PrinterChoiceSheet(this, entries, [self, printers](int index) {
@@ -544,7 +599,7 @@ void PrinterSettingsScreen::pickUsbPrinter() {
                 c.usbDeviceId = systemUsbPrinterId(printers[index].url);
                 c.usbDeviceName = printers[index].name;
                 self->setDraft(c);
-                AppSnackBar::success(self, receiptTexts(self).usbPrinterSelectedSaveToApply());
+                AppSnackBar::success(self, textsFor(self).usbPrinterSelectedSaveToApply());
             }
             self->endPicking();
         });

@@ -4,11 +4,16 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/printing/printer_settings.h"
 #include "features/business/domain/entities/business_entity.h"
 
+class AppLocalizations;
+class BusyButton;
 class ProviderContainer;
+class QToolButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +42,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void loadDraft();
@@ -47,6 +53,10 @@ private:
     void testPrintSelectedPrinter();
     void setDraft(const PrinterSettings::Changes& changes);
     void rebuild();
+    void retranslate();
+    using Text = std::function<QString(const AppLocalizations&)>;
+    // A label whose text follows the language.
+    QLabel* translated(QLabel* label, Text text);
     void endPicking();
     QWidget* buildForm();
     QWidget* buildTemplatePicker();
@@ -57,12 +67,15 @@ private:
     std::optional<PrinterSettings> draft_;
     QString usbInterfaceText_;
     bool loading_ = true, saving_ = false, picking_ = false, testing_ = false;
+    // The saved template shows selected at once; later choices move to it.
+    bool templatesShown_ = false;
 
     QProgressBar* loadingIndicator_ = nullptr;
     QWidget* content_ = nullptr;
     QFrame* sideCard_ = nullptr;
-    QPushButton* sideSave_ = nullptr;
-    QPushButton* bottomSave_ = nullptr;
+    QToolButton* back_ = nullptr;
+    BusyButton* sideSave_ = nullptr;
+    BusyButton* bottomSave_ = nullptr;
     QComboBox* connectionField_ = nullptr;
     QComboBox* paperField_ = nullptr;
     QList<QFrame*> templateCards_;
@@ -74,5 +87,6 @@ private:
     QWidget* usbSection_ = nullptr;
     QLabel* usbSubtitle_ = nullptr;
     QPushButton* usbSearch_ = nullptr;
-    QPushButton* testPrint_ = nullptr;
+    BusyButton* testPrint_ = nullptr;
+    std::vector<std::pair<QLabel*, Text>> captions_;
 };

@@ -15,6 +15,7 @@
 #include "core/database/app_database.h"
 #include "core/database/daos/business_dao.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/providers/preferences_store_provider.h"
@@ -247,7 +248,7 @@ private:
                              try {
                                  outcome = done.result();
                              } catch (...) {
-                                 outcome = {false, errorDisplayText(std::current_exception())};
+                                 outcome = {false, userFacingErrorText(std::current_exception())};
                              }
                              if (outcome.ok) {
                                  QWidget* under = parentWidget();
@@ -286,7 +287,7 @@ private:
                 } catch (...) {
                     // Nothing is sent without knowing whose business it is.
                     showFailure(supportFeedbackFailureDetail(
-                        errorDisplayText(std::current_exception()), QString(), unknown));
+                        userFacingErrorText(std::current_exception()), QString(), unknown));
                     return;
                 }
                 send(code);

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
 
 #include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
@@ -29,6 +31,10 @@ public:
         setWordWrap(true);
         setObjectName(QStringLiteral("templateDescription"));
         setText(full_);
+    }
+    void setFullText(const QString& text) {
+        full_ = text;
+        setText(elided(width()));
     }
 
 protected:
@@ -119,6 +125,32 @@ void TemplateMiniPreview::paintEvent(QPaintEvent*) {
     }
 }
 
+namespace {
+
+int selectionDurationMs = 150;
+
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+    const auto m = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    return QColor(m(a.red(), b.red()), m(a.green(), b.green()), m(a.blue(), b.blue()),
+                  m(a.alpha(), b.alpha()));
+}
+
+QString templateName(const AppLocalizations& t, ReceiptTemplate kind) {
+    return kind == ReceiptTemplate::classic  ? t.receiptTemplateClassic()
+           : kind == ReceiptTemplate::modern ? t.receiptTemplateModern()
+                                             : t.receiptTemplateMinimal();
+}
+
+QString templateDescription(const AppLocalizations& t, ReceiptTemplate kind) {
+    return kind == ReceiptTemplate::classic  ? t.receiptTemplateClassicDescription()
+           : kind == ReceiptTemplate::modern ? t.receiptTemplateModernDescription()
+                                             : t.receiptTemplateMinimalDescription();
+}
+
+}  // namespace
+
+void TemplateCard::setSelectionDurationMs(int ms) { selectionDurationMs = ms; }
+
 TemplateCard::TemplateCard(ReceiptTemplate kind, const AppLocalizations& t,
                            std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), kind_(kind), onTap_(std::move(onTap)) {
@@ -129,40 +161,63 @@ TemplateCard::TemplateCard(ReceiptTemplate kind, const AppLocalizations& t,
     v->setSpacing(0);
     v->addWidget(new TemplateMiniPreview(kind, this));
     v->addSpacing(8);
-    const QString title = kind == ReceiptTemplate::classic  ? t.receiptTemplateClassic()
-                          : kind == ReceiptTemplate::modern ? t.receiptTemplateModern()
-                                                            : t.receiptTemplateMinimal();
-    const QString description =
-        kind == ReceiptTemplate::classic  ? t.receiptTemplateClassicDescription()
-        : kind == ReceiptTemplate::modern ? t.receiptTemplateModernDescription()
-                                          : t.receiptTemplateMinimalDescription();
-    auto* name = new QLabel(title, this);
-    name->setObjectName(QStringLiteral("templateName"));
-    QFont bold = name->font();
+    name_ = new QLabel(templateName(t, kind), this);
+    name_->setObjectName(QStringLiteral("templateName"));
+    QFont bold = name_->font();
     bold.setBold(true);
-    name->setFont(bold);
-    v->addWidget(name);
+    name_->setFont(bold);
+    v->addWidget(name_);
     v->addSpacing(3);
-    auto* desc = new TwoLineLabel(description, this);
+    auto* desc = new TwoLineLabel(templateDescription(t, kind), this);
+    description_ = desc;
     QFont small = desc->font();
     small.setPixelSize(10);
     desc->setFont(small);
     desc->setMaximumHeight(desc->fontMetrics().lineSpacing() * 2 + 2);
     v->addWidget(desc);
-    setSelected(false);
+    animation_ = new QVariantAnimation(this);
+    animation_->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { showSelection(value.toReal()); });
+    showSelection(0);
 }
 
-void TemplateCard::setSelected(bool selected) {
+void TemplateCard::retranslate(const AppLocalizations& t) {
+    name_->setText(templateName(t, kind_));
+    static_cast<TwoLineLabel*>(description_)->setFullText(templateDescription(t, kind_));
+}
+
+void TemplateCard::setSelected(bool selected, bool animate) {
+    if (selected == selected_) return;
     selected_ = selected;
+    animation_->stop();
+    if (!animate || selectionDurationMs <= 0 || !isVisible())
+        return showSelection(selected ? 1 : 0);
+    animation_->setDuration(selectionDurationMs);
+    animation_->setStartValue(selection_);
+    animation_->setEndValue(selected ? 1.0 : 0.0);
+    animation_->start();
+}
+
+void TemplateCard::showSelection(qreal amount) {
+    selection_ = amount;
     const AppColorScheme& cs = activeAppTheme().colorScheme;
-    setStyleSheet(
-        QStringLiteral("#%1 { border: %2px solid %3; border-radius: 12px; background: %4; }"
-                       " #%1 QLabel { color: %5; }")
-            .arg(objectName())
-            .arg(selected ? 2 : 1)
-            .arg((selected ? cs.primary : cs.outlineVariant).name(),
-                 (selected ? cs.primaryContainer : cs.surfaceContainerHighest).name(),
-                 (selected ? cs.onPrimaryContainer : cs.onSurface).name()));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, mix(cs.onSurface, cs.onPrimaryContainer, amount));
+    name_->setPalette(palette);
+    description_->setPalette(palette);
+    update();
+}
+
+void TemplateCard::paintEvent(QPaintEvent*) {
+    const AppColorScheme& cs = activeAppTheme().colorScheme;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal border = 1 + selection_;
+    const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    p.setPen(QPen(mix(cs.outlineVariant, cs.primary, selection_), border));
+    p.setBrush(mix(cs.surfaceContainerHighest, cs.primaryContainer, selection_));
+    p.drawRoundedRect(box, 12, 12);
 }
 
 void TemplateCard::mouseReleaseEvent(QMouseEvent* event) {

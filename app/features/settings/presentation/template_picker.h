@@ -6,6 +6,8 @@
 #include "core/printing/printer_settings.h"
 
 class AppLocalizations;
+class QLabel;
+class QVariantAnimation;
 
 // A sketch of a receipt template in grey bars, 76 high.
 class TemplateMiniPreview : public QWidget {
@@ -19,20 +21,34 @@ private:
     ReceiptTemplate kind_;
 };
 
-// One selectable template: sketch, name and a two-line description.
+// One selectable template: sketch, name and a two-line description. A change of selection
+// moves its border, fill and text colours over 150 ms.
 class TemplateCard : public QFrame {
 public:
     TemplateCard(ReceiptTemplate kind, const AppLocalizations& texts, std::function<void()> onTap,
                  QWidget* parent);
     ReceiptTemplate kind() const { return kind_; }
-    void setSelected(bool selected);
+    // A change moves over 150 ms when `animate`; the first look of a screen shows at once.
+    void setSelected(bool selected, bool animate = true);
     bool isSelected() const { return selected_; }
+    void retranslate(const AppLocalizations& texts);
+    // How far the look has moved towards the selected one, 0 to 1.
+    qreal selection() const { return selection_; }
+    // The length of the selection change; zero shows a change at once.
+    static void setSelectionDurationMs(int ms);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showSelection(qreal amount);
+
     ReceiptTemplate kind_;
     std::function<void()> onTap_;
     bool selected_ = false;
+    qreal selection_ = 0;
+    QLabel* name_ = nullptr;
+    QLabel* description_ = nullptr;
+    QVariantAnimation* animation_ = nullptr;
 };

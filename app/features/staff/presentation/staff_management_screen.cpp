@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -358,7 +359,7 @@ void StaffManagementScreen::refreshBody() {
         }
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
-            texts.couldNotLoadStaff(errorDisplayText(staff_.error())),
+            texts.couldNotLoadStaff(userFacingErrorText(staff_.error())),
             [this, businessId] { container_.invalidate(staffWithInactiveProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("staffErrorPanel"));
@@ -468,8 +469,8 @@ void StaffManagementScreen::toggleActive(const StaffEntity& member) {
             write = self->container_.read(staffRepositoryProvider)
                         ->setActive(member.businessId, next, member.id);
         } catch (...) {
-            AppSnackBar::error(
-                self, textsFor(self).unexpectedError(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(self, textsFor(self).unexpectedError(
+                                         userFacingErrorText(std::current_exception())));
             return;
         }
         whenFinished(
@@ -481,7 +482,7 @@ void StaffManagementScreen::toggleActive(const StaffEntity& member) {
                                                     : t.staffDisabled(member.displayName));
                 } catch (...) {
                     AppSnackBar::error(
-                        self, t.unexpectedError(errorDisplayText(std::current_exception())));
+                        self, t.unexpectedError(userFacingErrorText(std::current_exception())));
                 }
             });
     });

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -224,7 +225,7 @@ void StaffProfileScreen::updatePin() {
     }
     setSaving(true);
     auto fail = [this](std::exception_ptr error) {
-        AppSnackBar::error(this, textsFor(this).unexpectedError(errorDisplayText(error)));
+        AppSnackBar::error(this, textsFor(this).unexpectedError(userFacingErrorText(error)));
         setSaving(false);
     };
     QFuture<std::optional<StaffEntity>> verify;
@@ -284,8 +285,8 @@ void StaffProfileScreen::finish(const StaffEntity& updated) {
         try {
             done.waitForFinished();
         } catch (...) {
-            AppSnackBar::error(
-                this, textsFor(this).unexpectedError(errorDisplayText(std::current_exception())));
+            AppSnackBar::error(this, textsFor(this).unexpectedError(
+                                         userFacingErrorText(std::current_exception())));
         }
     });
 }

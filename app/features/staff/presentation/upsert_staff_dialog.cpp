@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -297,7 +298,7 @@ void UpsertStaffDialog::save() {
         }
     } catch (...) {
         AppSnackBar::error(notices(),
-                           texts.unexpectedError(errorDisplayText(std::current_exception())));
+                           texts.unexpectedError(userFacingErrorText(std::current_exception())));
         setSaving(false);
         return;
     }
@@ -312,7 +313,7 @@ void UpsertStaffDialog::save() {
         } catch (...) {
             if (!shown) return;
             AppSnackBar::error(notices(), textsFor(notices()).unexpectedError(
-                                              errorDisplayText(std::current_exception())));
+                                              userFacingErrorText(std::current_exception())));
             setSaving(false);
         }
     });

@@ -17,6 +17,7 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -314,7 +315,7 @@ void RestaurantTablesScreen::refresh() {
             try {
                 done.waitForFinished();
             } catch (...) {
-                self->defaultsError_ = errorDisplayText(std::current_exception());
+                self->defaultsError_ = userFacingErrorText(std::current_exception());
             }
             self->defaultsDone_ = true;
             self->refreshBody();
@@ -367,7 +368,7 @@ void RestaurantTablesScreen::refreshBody() {
             return;
         }
         const QString businessId = *businessId_;
-        showError(errorDisplayText(tables_.error()), [this, businessId] {
+        showError(userFacingErrorText(tables_.error()), [this, businessId] {
             container_.invalidate(activeRestaurantTablesProvider(businessId));
         });
         return;
@@ -480,7 +481,7 @@ void RestaurantTablesScreen::report(QFuture<void> write) {
         try {
             done.waitForFinished();
         } catch (...) {
-            AppSnackBar::error(self, errorDisplayText(std::current_exception()));
+            AppSnackBar::error(self, userFacingErrorText(std::current_exception()));
         }
     });
 }
@@ -501,7 +502,7 @@ void RestaurantTablesScreen::_addTable(const QString& businessId) {
             try {
                 done.waitForFinished();
             } catch (...) {
-                AppSnackBar::error(self, errorDisplayText(std::current_exception()));
+                AppSnackBar::error(self, userFacingErrorText(std::current_exception()));
             }
         });
     });

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -17,8 +18,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
+#include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
@@ -29,6 +32,7 @@
 #include "features/business/presentation/onboarding/onboarding_details_page.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 #include "features/business/presentation/onboarding/onboarding_mobile_header.h"
+#include "features/business/presentation/onboarding/onboarding_restore_dialogs.h"
 #include "features/business/presentation/onboarding/onboarding_restore_entries.h"
 #include "features/business/presentation/onboarding/onboarding_sidebar.h"
 #include "features/business/presentation/onboarding/onboarding_welcome_page.h"
@@ -41,6 +45,7 @@
 #include "shared/busy_button.h"
 #include "shared/button_label.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/page_slide.h"
 #include "shared/ui_support.h"
 
 using namespace onboarding;
@@ -209,10 +214,29 @@ void FirstBusinessOnboardingScreen::fadeIn() {
     fade_->start();
 }
 
-void FirstBusinessOnboardingScreen::goTo(int index) {
+namespace {
+
+int pageSlideMs = 350;
+
+}  // namespace
+
+void FirstBusinessOnboardingScreen::setPageSlideDurationMs(int ms) { pageSlideMs = ms; }
+
+void FirstBusinessOnboardingScreen::goTo(int index, bool fadeAfterSlide) {
+    // A move during a slide starts from where the last one was going.
+    if (slide_) delete slide_.data();
+    fade_->stop();
+    auto* opacity = new QGraphicsOpacityEffect(pages_);
+    opacity->setOpacity(0.0);
+    pages_->setGraphicsEffect(opacity);
     pageIndex_ = index;
+    QPointer<FirstBusinessOnboardingScreen> self(this);
+    slide_ = slideToPage(pages_, index, pageSlideMs, [self, fadeAfterSlide] {
+        if (self && fadeAfterSlide) self->fadeIn();
+    });
     refresh();
-    fadeIn();
+    // Moving back, the content fades in while it slides.
+    if (!fadeAfterSlide) fadeIn();
 }
 
 bool FirstBusinessOnboardingScreen::validateBusinessName() {
@@ -224,11 +248,11 @@ bool FirstBusinessOnboardingScreen::validateBusinessName() {
 
 void FirstBusinessOnboardingScreen::_next() {
     if (pageIndex_ == 1 && !validateBusinessName()) return;
-    if (pageIndex_ < kStepCount - 1) goTo(pageIndex_ + 1);
+    if (pageIndex_ < kStepCount - 1) goTo(pageIndex_ + 1, true);
 }
 
 void FirstBusinessOnboardingScreen::_back() {
-    if (pageIndex_ > 0) goTo(pageIndex_ - 1);
+    if (pageIndex_ > 0) goTo(pageIndex_ - 1, false);
 }
 
 void FirstBusinessOnboardingScreen::_submit() {
@@ -299,11 +323,102 @@ void FirstBusinessOnboardingScreen::_submit() {
 
 void FirstBusinessOnboardingScreen::_restoreFromSyncCode() {
     if (joining_ || recovering_) return;
-    // Joining takes the business from the sync server, which this build does not reach yet.
-    AppSnackBar::warning(this, textsFor(this).cloudSyncBackendUnavailable());
+    QPointer<FirstBusinessOnboardingScreen> self(this);
+    askPairingCode(this, [self](std::optional<QString> code) {
+        if (self == nullptr || !isMounted(self) || !code || code->isEmpty()) return;
+        self->joining_ = true;
+        self->refresh();
+        QFuture<int> restore;
+        try {
+            restore =
+                self->container_.read(syncServiceProvider)->restoreBusinessFromSyncCode(*code);
+        } catch (...) {
+            restore = QtFuture::makeExceptionalFuture<int>(std::current_exception());
+        }
+        self->runRestore(restore, false);
+    });
 }
 
 void FirstBusinessOnboardingScreen::_restoreFromRecoveryCode() {
     if (joining_ || recovering_) return;
-    AppSnackBar::warning(this, textsFor(this).cloudSyncBackendUnavailable());
+    QPointer<FirstBusinessOnboardingScreen> self(this);
+    askRecoveryCode(this, [self](std::optional<QString> code) {
+        if (self == nullptr || !isMounted(self) || !code || code->isEmpty()) return;
+        self->recovering_ = true;
+        self->refresh();
+        QFuture<int> restore;
+        try {
+            restore =
+                self->container_.read(syncServiceProvider)->restoreBusinessFromRecoveryCode(*code);
+        } catch (...) {
+            restore = QtFuture::makeExceptionalFuture<int>(std::current_exception());
+        }
+        self->runRestore(restore, true);
+    });
+}
+
+void FirstBusinessOnboardingScreen::endRestore(bool recovery) {
+    (recovery ? recovering_ : joining_) = false;
+    refresh();
+}
+
+void FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recovery) {
+    // Every step below runs only while the wizard is shown: the gate takes it down as soon
+    // as the imported businesses are there, and then nothing is left to tell.
+    QPointer<FirstBusinessOnboardingScreen> self(this);
+    const auto failed = [self, recovery](std::exception_ptr error) {
+        if (self == nullptr || !isMounted(self)) return;
+        AppSnackBar::error(self, textsFor(self).restoreFailed(errorDisplayText(error)));
+        self->endRestore(recovery);
+    };
+    whenFinished(restore, this, [self, recovery, failed](QFuture<int> done) {
+        if (self == nullptr || !isMounted(self)) return;
+        int count = 0;
+        try {
+            count = done.result();
+        } catch (...) {
+            return failed(std::current_exception());
+        }
+        if (count < 1) {
+            AppSnackBar::warning(self, textsFor(self).noRecordsRestoredForPairingCode());
+            return self->endRestore(recovery);
+        }
+        QFuture<std::vector<BusinessEntity>> listed;
+        try {
+            listed = self->container_.read(businessRepositoryProvider)->listAll();
+        } catch (...) {
+            return failed(std::current_exception());
+        }
+        whenFinished(
+            listed, self.data(),
+            [self, recovery, count, failed](QFuture<std::vector<BusinessEntity>> businesses) {
+                if (self == nullptr || !isMounted(self)) return;
+                try {
+                    if (businesses.result().empty()) {
+                        AppSnackBar::warning(self,
+                                             textsFor(self).restoreCompletedNoBusinessesFound());
+                        return self->endRestore(recovery);
+                    }
+                } catch (...) {
+                    return failed(std::current_exception());
+                }
+                QFuture<void> signedOut = QtFuture::makeReadyFuture();
+                try {
+                    if (self->signOut_) signedOut = self->signOut_();
+                } catch (...) {
+                    return failed(std::current_exception());
+                }
+                whenFinished(signedOut, self.data(),
+                             [self, recovery, count, failed](QFuture<void> out) {
+                                 if (self == nullptr || !isMounted(self)) return;
+                                 try {
+                                     out.waitForFinished();
+                                 } catch (...) {
+                                     return failed(std::current_exception());
+                                 }
+                                 AppSnackBar::success(self, textsFor(self).restoreComplete(count));
+                                 self->endRestore(recovery);
+                             });
+            });
+    });
 }

@@ -39,12 +39,18 @@ public:
 
     FirstBusinessOnboardingScreen(ProviderContainer& container, SignIn signIn,
                                   QWidget* parent = nullptr);
+    // Signs everybody out after a business was joined or recovered, so that the PIN login
+    // follows; like SignIn, it must not need the wizard.
+    using SignOut = std::function<QFuture<void>()>;
+    void setSignOut(SignOut signOut) { signOut_ = std::move(signOut); }
     ~FirstBusinessOnboardingScreen() override;
 
     int pageIndex() const { return pageIndex_; }
     bool isWideLayout() const { return wide_; }
     bool isSubmitting() const { return submitting_; }
     QString currency() const { return currency_; }
+    // The length of the slide between pages; zero moves at once.
+    static void setPageSlideDurationMs(int ms);
     bool blockSaleWhenOutOfStock() const { return blockSale_; }
 
 protected:
@@ -60,11 +66,15 @@ private:
     void _submit();
     void _restoreFromSyncCode();
     void _restoreFromRecoveryCode();
+    // Waits for the import, then lists the businesses and signs everybody out, telling the
+    // outcome in a notice; `recovery` names the flag the path holds meanwhile.
+    void runRestore(QFuture<int> restore, bool recovery);
+    void endRestore(bool recovery);
 
     void buildPages();
     void buildChrome();
     void applyLayout(bool force = false);
-    void goTo(int index);
+    void goTo(int index, bool fadeAfterSlide);
     void fadeIn();
     void refresh();
     void retranslate();
@@ -76,12 +86,14 @@ private:
     QString currency_ = QStringLiteral("USD");
     bool blockSale_ = true;
     bool submitting_ = false;
+    SignOut signOut_;
     bool joining_ = false;
     bool recovering_ = false;
     bool wide_ = false;
     bool laidOut_ = false;
 
     QStackedWidget* pages_ = nullptr;
+    QPointer<QWidget> slide_;
     QLineEdit* businessName_ = nullptr;
     QLabel* businessNameError_ = nullptr;
     QComboBox* currencyPicker_ = nullptr;

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -42,7 +44,15 @@ DetailsPage::DetailsPage(bool restaurant, Translations& tr, bool blockSale,
     address_ = new QPlainTextEdit;
     address_->setObjectName(QStringLiteral("onboardingAddress"));
     address_->setTabChangesFocus(true);
-    address_->setFixedHeight(QFontMetrics(address_->font()).lineSpacing() * 2 + 24);
+    // Two lines of the field's text style inside the theme's inner padding, which the style
+    // sheet adds on each side, and the document's own margin.
+    const AppInputMetrics& input = activeAppTheme().input;
+    const int documentMargin = int(std::ceil(address_->document()->documentMargin()));
+    // A text box wants to grow by default; this one keeps its two lines and leaves the rest of
+    // the page to the space below the fields.
+    address_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    address_->setFixedHeight(QFontMetrics(fontOf(textTheme().bodyLarge)).lineSpacing() * 2 +
+                             2 * (input.contentPadding + documentMargin) + 2);
     column->addWidget(fieldBox(
         address_, AppIcon::locationOn, [](const AppLocalizations& t) { return t.address(); }, tr,
         content));

@@ -61,13 +61,15 @@ protected:
             QColor color = step == index_  ? scheme().primary
                            : step < index_ ? withOpacity(scheme().primary, 0.5)
                                            : scheme().outline;
+            // The steps run from the start side of the reading direction.
+            const qreal left = layoutDirection() == Qt::RightToLeft ? width() - x - length : x;
             painter.setPen(Qt::NoPen);
             painter.setBrush(color);
-            painter.drawRoundedRect(QRectF(x, 0, length, 8), 4, 4);
+            painter.drawRoundedRect(QRectF(left, 0, length, 8), 4, 4);
             if (step < index_) {
                 painter.setPen(QPen(scheme().onPrimary, 1.2));
-                painter.drawLine(QPointF(x + 2, 4), QPointF(x + 3.5, 5.5));
-                painter.drawLine(QPointF(x + 3.5, 5.5), QPointF(x + 6, 2.5));
+                painter.drawLine(QPointF(left + 2, 4), QPointF(left + 3.5, 5.5));
+                painter.drawLine(QPointF(left + 3.5, 5.5), QPointF(left + 6, 2.5));
             }
             x += length + 6;
         }

@@ -62,19 +62,25 @@ QFuture<std::vector<SaleEntity>> SalesRepositoryImpl::listSalesFiltered(QString 
     args.refunded = filter.refunded;
     args.paymentStatuses = filter.paymentStatuses;
     args.customerId = filter.customerId;
-    return dao_.listSaleRowsFiltered(businessId, args).then([](std::vector<SaleListRow> rows) {
-        std::vector<SaleEntity> sales;
-        sales.reserve(rows.size());
-        for (SaleListRow& r : rows) {
-            sales.push_back({std::move(r.id), std::move(r.saleNumber), std::move(r.businessId),
-                             r.totalAmount, r.discountAmount, r.serviceChargeAmount, r.taxAmount,
-                             r.finalAmount, std::move(r.paymentMethod), std::move(r.createdAt),
-                             std::move(r.userId), std::move(r.refundedAt),
-                             saleTypeFromStored(r.saleType), r.paidAmount, r.balanceAmount,
-                             salePaymentStatusFromStored(r.paymentStatus),
-                             saleOrderStatusFromStored(r.orderStatus), std::move(r.tableName)});
-        }
-        return sales;
+    return dao_.mapSaleRowsFiltered<SaleEntity>(businessId, args, [](SaleListRow&& r) {
+        return SaleEntity{std::move(r.id),
+                          std::move(r.saleNumber),
+                          std::move(r.businessId),
+                          r.totalAmount,
+                          r.discountAmount,
+                          r.serviceChargeAmount,
+                          r.taxAmount,
+                          r.finalAmount,
+                          std::move(r.paymentMethod),
+                          std::move(r.createdAt),
+                          std::move(r.userId),
+                          std::move(r.refundedAt),
+                          saleTypeFromStored(r.saleType),
+                          r.paidAmount,
+                          r.balanceAmount,
+                          salePaymentStatusFromStored(r.paymentStatus),
+                          saleOrderStatusFromStored(r.orderStatus),
+                          std::move(r.tableName)};
     });
 }
 

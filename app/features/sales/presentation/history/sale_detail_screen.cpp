@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -31,7 +32,6 @@
 #include "features/products/providers/product_repository_provider.h"
 #include "features/sales/domain/entities/sale_item_group.h"
 #include "features/sales/domain/receipt_formatter.h"
-#include "features/sales/presentation/history/add_order_items_page.h"
 #include "features/sales/presentation/history/clear_balance_dialog.h"
 #include "features/sales/presentation/history/order_item_quantity_dialog.h"
 #include "features/sales/presentation/saved_sale_receipt.h"
@@ -47,6 +47,7 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/flow_layout.h"
+#include "shared/kitchen_status_badge.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/print_orchestration.h"
@@ -115,13 +116,6 @@ QWidget* summaryRow(const QString& label, const QString& value, bool emphasised,
     return row;
 }
 
-QString kitchenStatusText(const AppLocalizations& texts, const QString& status) {
-    if (status == QLatin1String("new")) return texts.kitchenStatusNew();
-    if (status == QLatin1String("preparing")) return texts.kitchenStatusPreparing();
-    if (status == QLatin1String("ready")) return texts.kitchenStatusReady();
-    return texts.kitchenStatusCompleted();
-}
-
 // Joins the answers of several reads: `done` runs once all have arrived, or `fail` with the
 // first failure.
 struct Join {
@@ -141,8 +135,12 @@ struct Join {
 
 }  // namespace
 
-SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, QString saleId, QWidget* parent)
-    : QWidget(parent), container_(container), saleId_(std::move(saleId)) {
+SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, QString saleId, QWidget* parent,
+                                   SaleDetailScreens screens)
+    : QWidget(parent),
+      container_(container),
+      saleId_(std::move(saleId)),
+      screens_(std::move(screens)) {
     setObjectName(QStringLiteral("saleDetailScreen"));
     setProperty("saleId", saleId_);
     auto* root = new QVBoxLayout(this);
@@ -187,7 +185,7 @@ bool SaleDetailScreen::lineEditsAllowed() const {
 
 bool SaleDetailScreen::addingAllowed() const {
     const auto me = container_.read(authSessionProvider);
-    return sale_ && sale_->orderStatus == SaleOrderStatus::open && me &&
+    return screens_.addItems && sale_ && sale_->orderStatus == SaleOrderStatus::open && me &&
            me->role != StaffRole::kitchen;
 }
 
@@ -479,16 +477,21 @@ void SaleDetailScreen::buildContent() {
         if (open) {
             const auto statuses = group.statusQuantities();
             if (!statuses.empty()) {
-                QStringList parts;
-                for (const auto& [status, count] : statuses) {
-                    const QString label = kitchenStatusText(texts, status);
-                    parts << (statuses.size() > 1
-                                  ? QString::number(count) + QStringLiteral("×") + label
-                                  : label);
-                }
-                auto* badges = makeLabel(parts.join(QStringLiteral("  ")),
-                                         theme.textTheme.labelSmall, tile, Tone::primary);
+                auto* badges = new QWidget(tile);
                 badges->setObjectName(QStringLiteral("saleLineKitchenStatus"));
+                auto* badgeRow = new QHBoxLayout(badges);
+                badgeRow->setContentsMargins(0, 2, 0, 0);
+                badgeRow->setSpacing(6);
+                for (const auto& [status, count] : statuses) {
+                    if (statuses.size() > 1) {
+                        auto* times = makeLabel(QString::number(count) + QStringLiteral("×"),
+                                                theme.textTheme.labelSmall, badges, Tone::muted);
+                        times->setObjectName(QStringLiteral("saleLineKitchenStatusQuantity"));
+                        badgeRow->addWidget(times);
+                    }
+                    badgeRow->addWidget(new KitchenStatusBadge(status, false, badges));
+                }
+                badgeRow->addStretch(1);
                 texts2->addWidget(badges);
             }
         }
@@ -847,7 +850,7 @@ void SaleDetailScreen::editItemGroup(int groupIndex) {
     for (const SaleItemEntity& item : group.items()) {
         auto* option = new QPushButton(QString::number(item.quantity) + QStringLiteral(" \u00D7 ") +
                                            nameOf(item.productId) + QStringLiteral(" · ") +
-                                           kitchenStatusText(texts, item.itemStatus),
+                                           kitchenStatusLook(item.itemStatus, this).label,
                                        chooser);
         option->setObjectName(QStringLiteral("placedItemOption"));
         setButtonVariant(option, AppButtonVariant::text);
@@ -930,17 +933,20 @@ void SaleDetailScreen::confirmRemoveItem(const SaleItemEntity& item, const QStri
 }
 
 void SaleDetailScreen::addItems() {
-    if (!sale_ || !business_ || sale_->orderStatus != SaleOrderStatus::open) return;
-    auto* page = new AddOrderItemsPage(container_, *business_, *sale_);
-    QPointer<AddOrderItemsPage> watched(page);
-    auto added = std::make_shared<bool>(false);
-    connect(page, &AddOrderItemsPage::itemsAdded, this, [added] { *added = true; });
-    pushPage(this, page, [this, added] {
-        if (*added) load();
+    if (!addingAllowed() || !business_) return;
+    QPointer<SaleDetailScreen> self(this);
+    screens_.addItems(this, container_, *business_, *sale_, [self](bool added) {
+        // Told while the closed page is still being torn down inside this window: load once
+        // it is gone, so nothing walks the window's tree through its remains.
+        if (!added || !self) return;
+        QTimer::singleShot(0, self, [self] {
+            if (self) self->load();
+        });
     });
 }
 
 void openSaleDetail(QWidget* from, ProviderContainer& container, const QString& saleId,
-                    std::function<void()> onClosed) {
-    pushPage(from, new SaleDetailScreen(container, saleId), std::move(onClosed));
+                    SaleDetailScreens screens, std::function<void()> onClosed) {
+    pushPage(from, new SaleDetailScreen(container, saleId, nullptr, std::move(screens)),
+             std::move(onClosed));
 }

@@ -10,6 +10,7 @@
 #include "core/state/provider_container.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/sales/domain/entities/sale_entity.h"
+#include "features/sales/presentation/history/sale_detail_screens.h"
 
 class BusyButton;
 class ManagementPage;
@@ -28,7 +29,8 @@ class SaleDetailScreen : public QWidget {
 public:
     static constexpr int kTwoColumns = 900;
 
-    SaleDetailScreen(ProviderContainer& container, QString saleId, QWidget* parent = nullptr);
+    SaleDetailScreen(ProviderContainer& container, QString saleId, QWidget* parent = nullptr,
+                     SaleDetailScreens screens = {});
 
     void load();
     void confirmRefund();
@@ -76,6 +78,7 @@ private:
 
     ProviderContainer& container_;
     QString saleId_;
+    SaleDetailScreens screens_;
     bool loading_ = true;
     std::optional<QString> error_;
     std::optional<SaleEntity> sale_;
@@ -99,4 +102,4 @@ private:
 
 // Opens the detail of `saleId` as a page over the window of `from`.
 void openSaleDetail(QWidget* from, ProviderContainer& container, const QString& saleId,
-                    std::function<void()> onClosed = {});
+                    SaleDetailScreens screens = {}, std::function<void()> onClosed = {});

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPromise>
@@ -20,6 +21,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
+#include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
@@ -30,13 +32,14 @@
 #include "features/expenses/providers/expense_repository_provider.h"
 #include "features/expenses/providers/expenses_stream_provider.h"
 #include "features/payments/domain/payment_method_name.h"
+#include "features/sales/presentation/exports/sales_exports.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
 #include "features/sales/presentation/history/period_chip.h"
 #include "features/sales/presentation/history/sale_detail_screen.h"
 #include "features/sales/presentation/history/sales_timeline_model.h"
+#include "features/sales/presentation/transactions/transactions_list_screen.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "features/sales/providers/sales_stream_provider.h"
-#include "features/sales/providers/sync_pass_requester_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
@@ -91,10 +94,12 @@ QFuture<T> firstValue(Stream<T> stream) {
 
 SalesListScreen::SalesListScreen(ProviderContainer& container,
                                  std::optional<QString> initialPaymentStatus, bool closable,
-                                 QWidget* parent, SalesListExpenseScreens expenseScreens)
+                                 QWidget* parent, SalesListExpenseScreens expenseScreens,
+                                 SaleDetailScreens detailScreens)
     : QWidget(parent),
       container_(container),
       expenseScreens_(std::move(expenseScreens)),
+      detailScreens_(std::move(detailScreens)),
       closable_(closable),
       clock_(container.read(clockProvider)),
       timerFactory_(startQtOneShotTimer),
@@ -123,6 +128,30 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
 
     page_ = new ManagementPage(modes_);
     page_->backButton()->setVisible(closable_);
+    exportButton_ = new QToolButton(page_);
+    exportButton_->setObjectName(QStringLiteral("salesExportButton"));
+    exportButton_->setAutoRaise(true);
+    exportButton_->setPopupMode(QToolButton::InstantPopup);
+    exportButton_->setIcon(appIcon(AppIcon::share, colors.onSurface, 22));
+    auto* exportMenu = new QMenu(exportButton_);
+    exportPdf_ =
+        exportMenu->addAction(appIcon(AppIcon::pictureAsPdf, colors.onSurface, 20), QString());
+    exportPdf_->setObjectName(QStringLiteral("salesExportPdf"));
+    exportCsv_ =
+        exportMenu->addAction(appIcon(AppIcon::tableChart, colors.onSurface, 20), QString());
+    exportCsv_->setObjectName(QStringLiteral("salesExportCsv"));
+    connect(exportPdf_, &QAction::triggered, this, [this] { exportShown(SalesExportFormat::pdf); });
+    connect(exportCsv_, &QAction::triggered, this, [this] { exportShown(SalesExportFormat::csv); });
+    exportButton_->setMenu(exportMenu);
+    page_->addTrailing(exportButton_);
+    transactionsButton_ = new QToolButton(page_);
+    transactionsButton_->setObjectName(QStringLiteral("salesTransactionsButton"));
+    transactionsButton_->setAutoRaise(true);
+    transactionsButton_->setIcon(appIcon(AppIcon::payments, colors.onSurface, 22));
+    connect(transactionsButton_, &QToolButton::clicked, this, [this] {
+        pushPage(this, createPaymentTransactionsScreen(container_, nullptr, detailScreens_));
+    });
+    page_->addTrailing(transactionsButton_);
     expensesButton_ = new QToolButton(page_);
     expensesButton_->setObjectName(QStringLiteral("salesExpensesButton"));
     expensesButton_->setAutoRaise(true);
@@ -426,6 +455,12 @@ void SalesListScreen::retranslate() {
                            ? (seesOnlyOwnSales() ? texts.yourSales() : texts.receiptsAndExports())
                            : QString());
     const bool manager = isManagerSignedIn();
+    exportButton_->setToolTip(texts.export_());
+    exportPdf_->setText(texts.exportPdf());
+    exportCsv_->setText(texts.exportCsv());
+    const auto member = me();
+    transactionsButton_->setVisible(member && member->role == StaffRole::cashier);
+    transactionsButton_->setToolTip(texts.transactions());
     expensesButton_->setVisible(manager && bool(expenseScreens_.list));
     expensesButton_->setToolTip(texts.expenses2());
     addExpenseButton_->setVisible(manager && bool(expenseScreens_.edit));
@@ -580,7 +615,7 @@ void SalesListScreen::refreshStaffBox() {
     }
     if (staff_.hasError() && !staff_.hasValue()) {
         staffError_ = new AppInlineErrorText(
-            texts.couldNotLoadStaff(errorDisplayText(staff_.error())), cashierRow_);
+            texts.couldNotLoadStaff(userFacingErrorText(staff_.error())), cashierRow_);
         cashierRow_->layout()->addWidget(staffError_);
     }
 }
@@ -650,7 +685,8 @@ QFuture<void> SalesListScreen::load(bool showLoading) {
             [this, generation, promise, fail, filter, businessId](auto done) {
                 std::vector<SaleEntity> rows;
                 try {
-                    rows = done.result();
+                    // Moved out, not copied: a month of a busy shop is thousands of sales.
+                    rows = done.takeResult();
                 } catch (...) {
                     fail(std::current_exception());
                     return;
@@ -696,9 +732,13 @@ QFuture<void> SalesListScreen::refresh() {
     showBody();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
+    // Sales made on other devices arrive with one sync pass; the engine reports its own
+    // outcomes, so whatever happens here the list shows the local data.
     QFuture<void> pass;
     try {
-        pass = container_.read(syncPassRequesterProvider)->requestPass();
+        const std::shared_ptr<SyncEngine> engine = container_.read(syncServiceProvider);
+        engine->clearRetryBackoff();
+        pass = engine->runOnce();
     } catch (...) {
         pass = QtFuture::makeReadyFuture();
     }
@@ -771,6 +811,18 @@ void SalesListScreen::setSearchText(const QString& text) { search_->setText(text
 
 bool SalesListScreen::totalsShown() const {
     return isManagerSignedIn() && !loading_ && !error_ && !view_.timeline.empty();
+}
+
+QFuture<void> SalesListScreen::exportShown(SalesExportFormat format) {
+    const auto business = container_.read(effectiveBusinessProvider);
+    if (!business) return QtFuture::makeReadyFuture();
+    SalesExportInput input;
+    input.business = *business;
+    input.sales = view_.shownSales;
+    input.expenses = view_.shownExpenses;
+    for (const auto& [id, name] : staffNames()) input.staffNames.insert(id, name);
+    if (const auto member = me()) input.signedInName = member->displayName;
+    return exportSales(this, container_, format, std::move(input));
 }
 
 std::map<QString, QString> SalesListScreen::staffNames() const {
@@ -891,7 +943,7 @@ void SalesListScreen::openEntry(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
     const SalesTimelineModel::Row& entry = model_->row(row);
     if (!entry.saleId.isEmpty()) {
-        openSaleDetail(this, container_, entry.saleId);
+        openSaleDetail(this, container_, entry.saleId, detailScreens_);
         return;
     }
     if (entry.expense && expenseScreens_.edit) {

@@ -17,11 +17,14 @@
 #include "features/sales/domain/history/history_period.h"
 #include "features/sales/domain/history/sales_history_view.h"
 #include "features/sales/domain/sale_list_filter.h"
+#include "features/sales/presentation/exports/sales_export_format.h"
+#include "features/sales/presentation/history/sale_detail_screens.h"
 #include "features/sales/presentation/history/sales_list_expense_screens.h"
 #include "features/staff/domain/entities/staff_entity.h"
 #include "shared/one_shot_timer.h"
 
 class FlowLayout;
+class QAction;
 class ManagementPage;
 class PeriodChip;
 class QBoxLayout;
@@ -55,7 +58,8 @@ public:
     SalesListScreen(ProviderContainer& container,
                     std::optional<QString> initialPaymentStatus = std::nullopt,
                     bool closable = false, QWidget* parent = nullptr,
-                    SalesListExpenseScreens expenseScreens = {});
+                    SalesListExpenseScreens expenseScreens = {},
+                    SaleDetailScreens detailScreens = {});
     ~SalesListScreen() override;
 
     // Tests replace the live-reload timer; "now" comes from the container's clock.
@@ -75,6 +79,9 @@ public:
     void setPaymentStatusFilter(std::optional<QString> status);
     void setSearchText(const QString& text);
     void openEntry(int row);
+    // The export menu's action on the rows on screen: a warning when there is neither a
+    // sale nor an expense, else the file in the chosen format.
+    QFuture<void> exportShown(SalesExportFormat format);
 
     HistoryPeriod period() const { return period_; }
     const std::optional<HistoryDateRange>& customRange() const { return customRange_; }
@@ -117,6 +124,7 @@ private:
 
     ProviderContainer& container_;
     SalesListExpenseScreens expenseScreens_;
+    SaleDetailScreens detailScreens_;
     bool closable_;
     std::shared_ptr<Clock> clock_;
     OneShotTimerFactory timerFactory_;
@@ -148,6 +156,10 @@ private:
     QLabel* noBusinessTitle_;
     QLabel* noBusinessText_;
     ManagementPage* page_;
+    QToolButton* exportButton_;
+    QAction* exportPdf_;
+    QAction* exportCsv_;
+    QToolButton* transactionsButton_;
     QToolButton* expensesButton_;
     QToolButton* addExpenseButton_;
     QStackedWidget* body_;

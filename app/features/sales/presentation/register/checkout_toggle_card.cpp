@@ -1,5 +1,6 @@
 #include "features/sales/presentation/register/checkout_toggle_card.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -8,7 +9,6 @@
 #include "core/theme/app_style_roles.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "shared/app_label.h"
-#include "shared/app_switch.h"
 #include "shared/layout_start_text.h"
 
 CheckoutToggleCard::CheckoutToggleCard(const QString& name, AppIcon icon,
@@ -30,9 +30,10 @@ CheckoutToggleCard::CheckoutToggleCard(const QString& name, AppIcon icon,
     alignByLayoutDirection(hint_, Qt::AlignLeading | Qt::AlignTop);
     texts->addWidget(hint_);
     layout->addLayout(texts, 1);
-    box_ = new AppSwitch(this);
+    box_ = new QCheckBox(this);
     box_->setObjectName(name + QStringLiteral("Switch"));
-    connect(box_, &AppSwitch::clicked, this, [this](bool checked) { onChange_(checked); });
+    box_->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    connect(box_, &QCheckBox::clicked, this, [this](bool checked) { onChange_(checked); });
     layout->addWidget(box_);
 }
 

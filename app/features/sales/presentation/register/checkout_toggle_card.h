@@ -5,7 +5,7 @@
 
 #include "shared/app_icon.h"
 
-class AppSwitch;
+class QCheckBox;
 class QLabel;
 
 // One switch row of the checkout (split payment, credit sale): icon, title, an optional
@@ -26,5 +26,5 @@ private:
     QLabel* icon_;
     QLabel* title_;
     QLabel* hint_;
-    AppSwitch* box_;
+    QCheckBox* box_;
 };

@@ -243,12 +243,27 @@ void CustomerPickerSheet::refreshList() {
         entry->setObjectName(QStringLiteral("customerEntry"));
         entry->setProperty("customerId", customer.id);
         entry->setProperty("checked", checked);
+        // A chosen entry keeps room at its end side for the check, so a long name never runs
+        // under it.
+        const bool rtl = list_->layoutDirection() == Qt::RightToLeft;
+        const QString padding = !checked ? QStringLiteral("8px")
+                                : rtl    ? QStringLiteral("8px 8px 8px 36px")
+                                         : QStringLiteral("8px 36px 8px 8px");
         entry->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; font-weight: 600; "
-                           "padding: 8px; }"));
+            QStringLiteral("QPushButton { text-align: left; font-weight: 600; padding: %1; }")
+                .arg(padding));
         setButtonVariant(entry, AppButtonVariant::text);
         if (checked) {
-            entry->setText(label + QStringLiteral("  ✓"));
+            // The same end-side check the chosen payment method carries; a child of the
+            // button so it follows the button's direction and needs no text of its own.
+            auto* row = new QHBoxLayout(entry);
+            row->setContentsMargins(8, 0, 8, 0);
+            row->addStretch();
+            auto* mark = new QLabel(entry);
+            mark->setObjectName(QStringLiteral("customerChosenMark"));
+            mark->setPixmap(appIcon(AppIcon::checkCircle, p.primary, 20).pixmap(20, 20));
+            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(mark);
         }
         connect(entry, &QPushButton::clicked, this, [this, customer] { choose(customer); });
         listLayout_->addWidget(entry);

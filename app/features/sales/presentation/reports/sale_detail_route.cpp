@@ -2,6 +2,7 @@
 
 #include "features/sales/presentation/history/sale_detail_screen.h"
 
-void openSaleDetailPage(ProviderContainer& container, QWidget* from, const QString& saleId) {
-    openSaleDetail(from, container, saleId);
+void openSaleDetailPage(ProviderContainer& container, QWidget* from, const QString& saleId,
+                        SaleDetailScreens screens) {
+    openSaleDetail(from, container, saleId, std::move(screens));
 }

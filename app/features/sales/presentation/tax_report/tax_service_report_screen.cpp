@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
@@ -151,7 +152,7 @@ void TaxServiceReportScreen::startLoad(const QString& businessId, int generation
     try {
         query = repository->listSalesFiltered(businessId, buildFilter());
     } catch (...) {
-        finishLoad(generation, errorDisplayText(std::current_exception()));
+        finishLoad(generation, userFacingErrorText(std::current_exception()));
         return;
     }
     whenFinished(query, this, [this, generation](QFuture<std::vector<SaleEntity>> f) {
@@ -159,7 +160,7 @@ void TaxServiceReportScreen::startLoad(const QString& businessId, int generation
         try {
             sales_ = f.result();
         } catch (...) {
-            finishLoad(generation, errorDisplayText(std::current_exception()));
+            finishLoad(generation, userFacingErrorText(std::current_exception()));
             return;
         }
         finishLoad(generation, std::nullopt);

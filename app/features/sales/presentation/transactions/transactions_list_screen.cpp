@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
@@ -51,8 +52,9 @@ QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) 
 
 }  // namespace
 
-TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWidget* parent)
-    : ReportScreenFrame(container, parent) {
+TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWidget* parent,
+                                               SaleDetailScreens detailScreens)
+    : ReportScreenFrame(container, parent), detailScreens_(std::move(detailScreens)) {
     setObjectName(QStringLiteral("transactionsListScreen"));
     const AppTheme& theme = activeAppTheme();
     const AppColorScheme& c = theme.colorScheme;
@@ -161,8 +163,9 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
     rows_->setObjectName(QStringLiteral("transactionRows"));
     rows_->setLook(appIcon(AppIcon::payments, c.primary, 22), appIcon(AppIcon::undo, c.error, 22),
                    QString());
-    connect(rows_, &ReportRowsView::rowTapped, this,
-            [this](const QString& saleId) { openSaleDetailPage(container_, this, saleId); });
+    connect(rows_, &ReportRowsView::rowTapped, this, [this](const QString& saleId) {
+        openSaleDetailPage(container_, this, saleId, detailScreens_);
+    });
     listHost_->addWidget(rows_);
     empty_ = new QWidget(listHost_);
     empty_->setObjectName(QStringLiteral("transactionsEmptyState"));
@@ -210,7 +213,7 @@ void TransactionsListScreen::startLoad(const QString& businessId, int generation
     try {
         query = repository->listPaymentTransactionLines(businessId, buildFilter());
     } catch (...) {
-        finishLoad(generation, errorDisplayText(std::current_exception()));
+        finishLoad(generation, userFacingErrorText(std::current_exception()));
         return;
     }
     whenFinished(query, this,
@@ -219,7 +222,7 @@ void TransactionsListScreen::startLoad(const QString& businessId, int generation
                      try {
                          lines_ = f.result();
                      } catch (...) {
-                         finishLoad(generation, errorDisplayText(std::current_exception()));
+                         finishLoad(generation, userFacingErrorText(std::current_exception()));
                          return;
                      }
                      finishLoad(generation, std::nullopt);
@@ -333,7 +336,7 @@ void TransactionsListScreen::showMethods() {
             delete item;
         }
         auto* error = new AppInlineErrorText(
-            textsFor(this).couldNotLoadPaymentMethods(errorDisplayText(methods_.error())),
+            textsFor(this).couldNotLoadPaymentMethods(userFacingErrorText(methods_.error())),
             methodsError_);
         error->setObjectName(QStringLiteral("transactionsMethodsError"));
         layout->addWidget(error);
@@ -398,6 +401,7 @@ void TransactionsListScreen::relayout() {
     retranslate();
 }
 
-QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent) {
-    return new TransactionsListScreen(container, parent);
+QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent,
+                                         SaleDetailScreens detailScreens) {
+    return new TransactionsListScreen(container, parent, std::move(detailScreens));
 }

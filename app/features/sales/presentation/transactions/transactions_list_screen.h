@@ -8,6 +8,7 @@
 #include "features/payments/domain/entities/payment_method_entity.h"
 #include "features/sales/domain/entities/sale_entity.h"
 #include "features/sales/domain/report_period.h"
+#include "features/sales/presentation/history/sale_detail_screens.h"
 #include "features/sales/presentation/reports/report_screen_frame.h"
 
 class QBoxLayout;
@@ -26,7 +27,8 @@ class TransactionsListScreen : public ReportScreenFrame {
     Q_OBJECT
 
 public:
-    explicit TransactionsListScreen(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit TransactionsListScreen(ProviderContainer& container, QWidget* parent = nullptr,
+                                    SaleDetailScreens detailScreens = {});
 
     void setPeriod(SalesReportPeriod period);
     void pickCustomRange();
@@ -65,6 +67,7 @@ private:
     void relayout();
     bool seesTotals() const;
 
+    SaleDetailScreens detailScreens_;
     SalesReportPeriod period_ = SalesReportPeriod::today;
     std::optional<SalesDateRange> range_;
     std::optional<QString> method_;
@@ -102,4 +105,5 @@ private:
 };
 
 // The screen as the dashboard's transactions tile and the sales history's button push it.
-QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent = nullptr);
+QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent = nullptr,
+                                         SaleDetailScreens detailScreens = {});

@@ -1,10 +1,10 @@
-#include "features/kitchen/presentation/kitchen_status_badge.h"
+#include "shared/kitchen_status_badge.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <iterator>
 
 #include "core/theme/apply_app_theme.h"
-#include "features/sales/domain/entities/kitchen_item_status.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/ui_support.h"
@@ -27,17 +27,25 @@ KitchenStatusLook kitchenStatusLook(const std::optional<QString>& status,
                                     const QObject* textContext) {
     const AppLocalizations& t = textsFor(textContext);
     const AppColorScheme& colors = activeAppTheme().colorScheme;
-    const QString normalized = KitchenItemStatus::normalize(status);
-    if (normalized == KitchenItemStatus::newStatus) {
-        return {normalized, t.kitchenStatusNew(), colors.primary, AppIcon::newReleases};
+    struct Look {
+        const char* status;
+        QString (AppLocalizations::*label)() const;
+        QColor color;
+        AppIcon icon;
+    };
+    // In rank order; anything else, none included, shows as the last.
+    const Look looks[] = {
+        {"new", &AppLocalizations::kitchenStatusNew, colors.primary, AppIcon::newReleases},
+        {"preparing", &AppLocalizations::kitchenStatusPreparing, kOrange, AppIcon::soupKitchen},
+        {"ready", &AppLocalizations::kitchenStatusReady, kGreen, AppIcon::notificationsActive},
+        {"completed", &AppLocalizations::kitchenStatusCompleted, colors.outline,
+         AppIcon::checkCircle},
+    };
+    const Look* look = &looks[std::size(looks) - 1];
+    for (const Look& candidate : looks) {
+        if (status && *status == QLatin1String(candidate.status)) look = &candidate;
     }
-    if (normalized == KitchenItemStatus::preparing) {
-        return {normalized, t.kitchenStatusPreparing(), kOrange, AppIcon::soupKitchen};
-    }
-    if (normalized == KitchenItemStatus::ready) {
-        return {normalized, t.kitchenStatusReady(), kGreen, AppIcon::notificationsActive};
-    }
-    return {normalized, t.kitchenStatusCompleted(), colors.outline, AppIcon::checkCircle};
+    return {QString::fromLatin1(look->status), (t.*(look->label))(), look->color, look->icon};
 }
 
 KitchenStatusBadge::KitchenStatusBadge(const std::optional<QString>& status, bool compact,

@@ -1,0 +1,199 @@
+#include "core/sync/profile_refresh.h"
+
+#include <QUrl>
+
+#include "core/database/daos/business_dao.h"
+#include "core/database/db_session.h"
+#include "core/errors/app_exception.h"
+#include "core/sync/pulled_assets.h"
+#include "core/sync/sync_endpoint.h"
+#include "core/sync/sync_payload.h"
+#include "core/sync/sync_row_store.h"
+
+namespace {
+
+const QString kBusinesses = QStringLiteral("businesses");
+
+QString textForm(const SyncJson& meta, const char* key, const char* absent) {
+    const auto it = meta.find(key);
+    if (it == meta.end() || it->is_null()) return QString::fromLatin1(absent);
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    // Booleans as true or false, integers in decimal, reals in their shortest form with a
+    // ".0" kept on whole values.
+    return QString::fromStdString(it->dump());
+}
+
+bool isWaitingForUpload(const QString& status) {
+    return status == QLatin1String("pending") || status == QLatin1String("failed");
+}
+
+// Writes the server's business row unless the local one waits for upload (checked again
+// here: the user may have edited it while the export was on its way), marked synced.
+bool writeBusinessRow(DbSession& s, const QString& businessId, const SyncJson& row) {
+    return s.transaction([&] {
+        if (sync_row_store::isRowPending(s, kBusinesses, businessId)) return false;
+        sync_row_store::upsertFromPayload(s, kBusinesses, row);
+        sync_row_store::markWrittenRowSynced(s, kBusinesses, businessId);
+        return true;
+    });
+}
+
+class BusyScope {
+public:
+    explicit BusyScope(const std::function<void(bool)>& setBusy) : setBusy_(setBusy) {
+        if (setBusy_) setBusy_(true);
+    }
+    ~BusyScope() {
+        if (setBusy_) setBusy_(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    std::function<void(bool)> setBusy_;
+};
+
+}  // namespace
+
+QString startupBusinessMetaFingerprintKey(const QString& businessId) {
+    return QStringLiteral("tallymar_startup_business_meta_fingerprint_") + businessId;
+}
+
+QString startupBusinessMetaNextProbeAtKey(const QString& businessId) {
+    return QStringLiteral("tallymar_startup_business_meta_next_probe_at_ms_") + businessId;
+}
+
+QString buildBusinessMetaFingerprint(const SyncJson& meta) {
+    const QStringList parts = {
+        textForm(meta, "business_id", ""),          textForm(meta, "updated_at", ""),
+        textForm(meta, "auth_epoch", "0"),          textForm(meta, "sync_enabled_remote", "true"),
+        textForm(meta, "sync_policy_epoch", "0"),   textForm(meta, "snapshots_count", "0"),
+        textForm(meta, "snapshots_updated_at", ""), textForm(meta, "server_cursor", "0"),
+    };
+    return parts.join(QLatin1Char('|'));
+}
+
+QString ProfileRefresher::exportEndpoint(const QString& baseUrl, bool meta) const {
+    const QString appType = QString::fromLatin1(QUrl::toPercentEncoding(context_->options.appType));
+    return buildSyncEndpoint(
+        baseUrl, meta ? QStringLiteral("export_business.php?mode=meta&app_type=") + appType
+                      : QStringLiteral("export_business.php?app_type=") + appType);
+}
+
+void ProfileRefresher::armStartupBusinessMetaProbeCooldown(const QString& businessId) const {
+    context_->db->preferences().setInt(startupBusinessMetaNextProbeAtKey(businessId),
+                                       context_->now().toMSecsSinceEpoch() + kProbeCooldownMs);
+}
+
+SyncTask<std::optional<SyncJson>> ProfileRefresher::fetchBusinessExportMeta(QString baseUrl,
+                                                                            QString syncCode) {
+    try {
+        const SyncHttpRequest request =
+            SyncHttpRequest::get(QUrl(exportEndpoint(baseUrl, true)), syncCode);
+        const SyncHttpResponse response = co_await requests_.send(request);
+        if (!response.isSuccess()) co_return std::nullopt;
+        const SyncJson meta = SyncJson::parse(response.text().toStdString(), nullptr, false);
+        if (!meta.is_object()) co_return std::nullopt;
+        const auto ok = meta.find("ok");
+        if (ok == meta.end() || !ok->is_boolean() || !ok->get<bool>()) co_return std::nullopt;
+        co_return meta;
+    } catch (const std::exception&) {
+    }
+    co_return std::nullopt;
+}
+
+SyncTask<bool> ProfileRefresher::shouldFetchBusinessProfileSnapshot(QString businessId,
+                                                                    QString baseUrl,
+                                                                    QString syncCode) {
+    const PreferencesStore& preferences = context_->db->preferences();
+    const QString stored =
+        preferences.getString(startupBusinessMetaFingerprintKey(businessId)).value_or(QString());
+    const std::optional<int64_t> nextProbeAt =
+        preferences.getInt(startupBusinessMetaNextProbeAtKey(businessId));
+    if (!stored.isEmpty() && nextProbeAt && context_->now().toMSecsSinceEpoch() < *nextProbeAt) {
+        co_return false;
+    }
+    const std::optional<SyncJson> meta = co_await fetchBusinessExportMeta(baseUrl, syncCode);
+    if (meta && !stored.isEmpty()) {
+        armStartupBusinessMetaProbeCooldown(businessId);
+        co_return buildBusinessMetaFingerprint(*meta) != stored;
+    }
+    co_return true;
+}
+
+SyncTask<void> ProfileRefresher::persistStartupBusinessMetaFingerprint(QString businessId,
+                                                                       QString baseUrl,
+                                                                       QString syncCode) {
+    const std::optional<SyncJson> meta = co_await fetchBusinessExportMeta(baseUrl, syncCode);
+    if (!meta) co_return;
+    context_->db->preferences().setString(startupBusinessMetaFingerprintKey(businessId),
+                                          buildBusinessMetaFingerprint(*meta));
+    armStartupBusinessMetaProbeCooldown(businessId);
+}
+
+SyncTask<void> ProfileRefresher::refreshBusinessProfileFromServer(QString businessId,
+                                                                  QString baseUrl,
+                                                                  QString syncCode) {
+    const std::optional<BusinessesData> business =
+        co_await awaitFuture(context_->db->businessDao().getById(businessId));
+    // A local change that waits for upload wins.
+    if (!business || isWaitingForUpload(business->syncStatus())) co_return;
+    if (!co_await shouldFetchBusinessProfileSnapshot(businessId, baseUrl, syncCode)) {
+        context_->log(QStringLiteral("Startup business profile refresh skipped: metadata "
+                                     "unchanged for ") +
+                      businessId);
+        co_return;
+    }
+    QString failure;
+    try {
+        co_await fetchAndWrite(businessId, baseUrl, syncCode);
+        co_return;
+    } catch (const std::exception& e) {
+        failure = errorDisplayText(e);
+    }
+    context_->log(QStringLiteral("refresh_business_profile exception: ") + failure);
+}
+
+SyncTask<void> ProfileRefresher::fetchAndWrite(QString businessId, QString baseUrl,
+                                               QString syncCode) {
+    BusyScope busy(hooks_.setBusy);
+    const SyncHttpRequest request =
+        SyncHttpRequest::get(QUrl(exportEndpoint(baseUrl, false)), syncCode);
+    const SyncHttpResponse response = co_await requests_.send(request);
+    const QString text = response.text();
+    if (!response.isSuccess()) {
+        requests_.logHttpResponse(QStringLiteral("refresh_business_profile failed"), text,
+                                  response.status, syncCode);
+        co_return;
+    }
+    const SyncJson reply = SyncJson::parse(text.toStdString(), nullptr, false);
+    const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
+    if (!reply.is_object() || ok == reply.end() || !ok->is_boolean() || !ok->get<bool>()) {
+        context_->log(QStringLiteral("refresh_business_profile invalid payload"));
+        co_return;
+    }
+    const auto tables = reply.find("tables");
+    if (tables == reply.end() || !tables->is_object()) co_return;
+    const auto rows = tables->find("businesses");
+    if (rows == tables->end() || !rows->is_array() || rows->empty()) co_return;
+    std::optional<SyncJson> found;
+    for (const SyncJson& row : *rows) {
+        if (row.is_object() && syncJsonString(row, "id") == businessId) {
+            found = row;
+            break;
+        }
+    }
+    if (!found) co_return;
+    // A logo marker that cannot be downloaded is written as it came, for the repair.
+    const SyncJson received = syncPayloadObject(*found);
+    SyncJson row = co_await materializeRowAssets(hooks_.assets, received, businessId, baseUrl,
+                                                 syncCode, kBusinesses);
+    row["sync_status"] = "synced";
+    const QFuture<bool> writing = context_->db->run(
+        [businessId, row](DbSession& s) { return writeBusinessRow(s, businessId, row); });
+    const bool written = co_await awaitFuture(writing);
+    if (!written) co_return;
+    if (hooks_.notifyTablesUpdated) hooks_.notifyTablesUpdated({kBusinesses});
+    co_await persistStartupBusinessMetaFingerprint(businessId, baseUrl, syncCode);
+    context_->log(QStringLiteral("Refreshed business profile from server for ") + businessId);
+}

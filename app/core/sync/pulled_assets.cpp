@@ -1,0 +1,47 @@
+#include "core/sync/pulled_assets.h"
+
+#include <QJsonObject>
+
+namespace {
+
+const QString kMarker = QStringLiteral("sync_asset:");
+
+}  // namespace
+
+QString syncImageColumn(const QString& table) {
+    if (table == QLatin1String("products")) return QStringLiteral("image");
+    if (table == QLatin1String("businesses")) return QStringLiteral("logo");
+    return {};
+}
+
+SyncTask<SyncJson> materializeRowAssets(std::shared_ptr<SyncAssetUploader> assets, SyncJson row,
+                                        QString rowId, QString baseUrl, QString syncCode,
+                                        QString table) {
+    const QString column = syncImageColumn(table);
+    if (!assets || column.isEmpty()) co_return row;
+    const std::string key = column.toStdString();
+    const auto it = row.find(key);
+    if (it == row.end() || !it->is_string()) co_return row;
+    const QString value = QString::fromStdString(it->get<std::string>());
+    if (value.trimmed().isEmpty()) co_return row;
+    QJsonObject payload;
+    payload.insert(column, value);
+    const QFuture<QJsonObject> resolving =
+        assets->materializeAssetReferencesInPayload(payload, rowId, baseUrl, syncCode, table);
+    const QJsonObject resolved = co_await awaitFuture(resolving);
+    const QJsonValue result = resolved.value(column);
+    if (result.isString()) {
+        row[key] = result.toString().toStdString();
+    } else {
+        row.erase(key);
+    }
+    co_return row;
+}
+
+bool rowKeepsAssetMarker(const SyncJson& row, const QString& table) {
+    const QString column = syncImageColumn(table);
+    if (column.isEmpty()) return false;
+    const auto it = row.find(column.toStdString());
+    return it != row.end() && it->is_string() &&
+           QString::fromStdString(it->get<std::string>()).trimmed().startsWith(kMarker);
+}

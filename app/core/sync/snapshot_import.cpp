@@ -1,0 +1,179 @@
+#include "core/sync/snapshot_import.h"
+
+#include <QSet>
+#include <map>
+
+#include "core/database/db_session.h"
+#include "core/database/sync_bookkeeping.h"
+#include "core/sync/sync_payload.h"
+#include "core/sync/sync_row_store.h"
+
+namespace {
+
+using IdsByTable = std::map<QString, QSet<QString>>;
+
+const QStringList& reconciledTables() {
+    static const QStringList tables = {QStringLiteral("customers"), QStringLiteral("products"),
+                                       QStringLiteral("categories"),
+                                       QStringLiteral("restaurant_tables")};
+    return tables;
+}
+
+QStringList selectTexts(DbSession& s, const QString& sql, const std::vector<SqliteValue>& args) {
+    QStringList out;
+    for (const ResultRow& row : s.select(sql, args)) {
+        const SqliteValue* value = row.values().empty() ? nullptr : &row.values().front();
+        if (value && std::get_if<QString>(value)) out << *std::get_if<QString>(value);
+    }
+    return out;
+}
+
+// Runs "<prefix> IN (?, ...)" over the ids in chunks below SQLite's variable limit.
+void forChunks(DbSession& s, const QString& prefix, const std::vector<SqliteValue>& leading,
+               const QStringList& ids) {
+    for (qsizetype from = 0; from < ids.size(); from += sync_row_store::kIdChunk) {
+        const QStringList chunk = ids.mid(from, sync_row_store::kIdChunk);
+        QStringList marks;
+        std::vector<SqliteValue> args = leading;
+        for (const QString& id : chunk) {
+            marks << QStringLiteral("?");
+            args.push_back(id);
+        }
+        s.execute(
+            prefix + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+            args);
+    }
+}
+
+// Synced local rows the snapshot no longer holds; rows waiting for upload stay.
+void removeMissingSyncedRows(DbSession& s, const QString& businessId, const IdsByTable& ids) {
+    const QString synced = QStringLiteral("synced");
+    for (const QString& table : reconciledTables()) {
+        const auto it = ids.find(table);
+        const QSet<QString> kept = it == ids.end() ? QSet<QString>() : it->second;
+        QStringList gone;
+        for (const QString& id :
+             selectTexts(s,
+                         QStringLiteral("SELECT id FROM %1 WHERE business_id = ? AND "
+                                        "sync_status = ? ORDER BY rowid")
+                             .arg(table),
+                         {businessId, synced})) {
+            if (!kept.contains(id)) gone << id;
+        }
+        forChunks(s,
+                  QStringLiteral("DELETE FROM %1 WHERE business_id = ? AND sync_status = ? AND id")
+                      .arg(table),
+                  {businessId, synced}, gone);
+    }
+}
+
+void recomputeStock(DbSession& s, const QString& businessId) {
+    // The recomputation would turn every synced product pending through its update
+    // trigger; stock never travels, so those products stay synced.
+    const QStringList synced =
+        selectTexts(s,
+                    QStringLiteral("SELECT id FROM products WHERE business_id = ? AND "
+                                   "sync_status = 'synced' ORDER BY rowid"),
+                    {businessId});
+    s.execute(QStringLiteral("UPDATE products SET stock_qty = COALESCE((  SELECT CASE     WHEN "
+                             "SUM(sa.quantity_delta) < 0 THEN 0     ELSE SUM(sa.quantity_delta)   "
+                             "END   FROM stock_adjustments sa   WHERE sa.business_id = "
+                             "products.business_id     AND sa.product_id = products.id), 0) "
+                             "WHERE business_id = ?"),
+              {businessId});
+    forChunks(s,
+              QStringLiteral("UPDATE products SET sync_status = 'synced' WHERE sync_status = "
+                             "'pending' AND id"),
+              {}, synced);
+}
+
+// A local row of another business under the same id is never taken over by a snapshot
+// that names a business of its own for it.
+bool belongsElsewhere(DbSession& s, const QString& table, const QString& id, const SyncJson& row) {
+    if (table == QLatin1String("businesses")) return false;
+    const std::optional<QString> named = syncJsonString(row, "business_id");
+    if (!named || named->isEmpty()) return false;
+    const std::optional<QString> local = sync_row_store::localRowBusiness(s, table, id);
+    return local && *local != *named;
+}
+
+void addOnce(QStringList& list, const QString& value) {
+    if (!list.contains(value)) list << value;
+}
+
+}  // namespace
+
+std::optional<std::vector<SnapshotTable>> collectSnapshotTables(const SyncJson& reply) {
+    const auto tables = reply.is_object() ? reply.find("tables") : reply.end();
+    if (!reply.is_object() || tables == reply.end() || !tables->is_object()) return std::nullopt;
+    std::vector<SnapshotTable> out;
+    for (auto it = tables->begin(); it != tables->end(); ++it) {
+        if (!it.value().is_array()) continue;
+        SnapshotTable table{QString::fromStdString(it.key()), {}};
+        for (const SyncJson& row : it.value()) {
+            if (row.is_object()) table.rows.push_back(row);
+        }
+        out.push_back(std::move(table));
+    }
+    return out;
+}
+
+SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<SnapshotTable>& tables,
+                                        const QString& syncCode, int64_t serverCursor,
+                                        bool reconcileMissingSyncedRows) {
+    return s.transaction([&] {
+        SnapshotImportResult result;
+        IdsByTable snapshotIds;
+        for (const SnapshotTable& table : tables) {
+            const bool known = syncTableSpec(table.table) != nullptr;
+            for (SyncJson row : table.rows) {
+                if (!row.contains("id")) continue;
+                const std::optional<QString> id = syncJsonString(row, "id");
+                if (id && !id->isEmpty()) {
+                    snapshotIds[table.table].insert(*id);
+                    if (known && sync_row_store::isRowPending(s, table.table, *id)) continue;
+                    if (known && belongsElsewhere(s, table.table, *id, row)) {
+                        result.log << QStringLiteral(
+                                          "Skipping snapshot row of another "
+                                          "business for table=%1 row=%2")
+                                          .arg(table.table, *id);
+                        continue;
+                    }
+                    if (table.table == QLatin1String("businesses")) {
+                        addOnce(result.importedBusinesses, *id);
+                        row["sync_enabled"] = true;
+                        row["sync_code"] = syncCode.toStdString();
+                    }
+                }
+                row["sync_status"] = "synced";
+                const auto written = sync_row_store::upsertFromPayload(s, table.table, row);
+                if (written == sync_row_store::UpsertResult::skippedUnknownTable) {
+                    result.log << QStringLiteral("Skip restore for unknown table: ") + table.table;
+                } else if (written == sync_row_store::UpsertResult::skippedIdMissing) {
+                    result.log
+                        << QStringLiteral("Skip restore row for %1: id missing").arg(table.table);
+                } else if (written == sync_row_store::UpsertResult::written && id) {
+                    // Written from the server, so nothing of it needs pushing back.
+                    sync_row_store::markWrittenRowSynced(s, table.table, *id);
+                }
+                if (known) addOnce(result.touchedTables, table.table);
+                ++result.count;
+            }
+        }
+        for (const QString& businessId : result.importedBusinesses) {
+            if (reconcileMissingSyncedRows) removeMissingSyncedRows(s, businessId, snapshotIds);
+            recomputeStock(s, businessId);
+            addOnce(result.touchedTables, QStringLiteral("products"));
+            if (serverCursor >= 1) {
+                SyncBookkeeping::updatePullCursorForBusiness(s, businessId, serverCursor,
+                                                             std::nullopt);
+                result.log << QStringLiteral(
+                                  "Set pull cursor to server_cursor=%1 after restore "
+                                  "for %2")
+                                  .arg(serverCursor)
+                                  .arg(businessId);
+            }
+        }
+        return result;
+    });
+}

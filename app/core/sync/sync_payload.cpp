@@ -1,0 +1,231 @@
+#include "core/sync/sync_payload.h"
+
+#include <QTimeZone>
+#include <cmath>
+
+#include "core/utils/money_minor_units.h"
+
+namespace {
+
+QStringList words(const char* text) {
+    return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+const std::vector<SyncTableSpec>& specs() {
+    static const std::vector<SyncTableSpec> all = {
+        {QStringLiteral("businesses"),
+         words("id name logo phone address currency allow_credit_sales "
+               "block_sale_when_out_of_stock discount_enabled discount_mode discount_value "
+               "tax_percent service_charge_percent min_stock_quantity_alert sync_enabled "
+               "sync_code recovery_code_hash created_at sync_status"),
+         words("discount_value")},
+        {QStringLiteral("business_devices"),
+         words("id business_id device_code created_at sync_status"),
+         {}},
+        {QStringLiteral("customers"),
+         words("id business_id name phone email note is_walk_in created_at sync_status"),
+         {}},
+        {QStringLiteral("payment_methods"),
+         words("id business_id name sort_order deleted_at sync_status"),
+         {}},
+        {QStringLiteral("categories"),
+         words("id business_id name icon_name created_at sync_status"),
+         {}},
+        {QStringLiteral("restaurant_tables"),
+         words("id business_id name table_number capacity is_active created_at sync_status"),
+         {}},
+        {QStringLiteral("products"),
+         words("id business_id name description price cost_price stock_qty sku barcode image "
+               "category_id is_available is_service tracks_stock created_at updated_at "
+               "sync_status"),
+         words("price cost_price")},
+        {QStringLiteral("staff_users"),
+         words("id business_id display_name role pin_salt pin_hash is_active created_at "
+               "sync_status"),
+         {}},
+        {QStringLiteral("sales"),
+         words("id business_id total_amount discount_amount service_charge_amount tax_amount "
+               "final_amount payment_method created_at user_id device_id device_code "
+               "device_sequence sale_number refunded_at customer_id sale_type paid_amount "
+               "balance_amount payment_status order_status table_name table_number sync_status"),
+         words("total_amount discount_amount service_charge_amount tax_amount final_amount "
+               "paid_amount balance_amount")},
+        {QStringLiteral("sale_payment_splits"), words("id sale_id method_name amount sync_status"),
+         words("amount")},
+        {QStringLiteral("sale_items"),
+         words("id sale_id product_id quantity price total item_status sync_status"),
+         words("price total")},
+        {QStringLiteral("stock_adjustments"),
+         words("id business_id product_id quantity_delta reason_code note created_at user_id "
+               "sync_status"),
+         {}},
+        {QStringLiteral("expenses"),
+         words("id business_id category amount note expense_date payment_method user_id "
+               "created_at updated_at deleted_at sync_status"),
+         words("amount")},
+    };
+    return all;
+}
+
+bool allDigits(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const SyncTableSpec* syncTableSpec(const QString& table) {
+    for (const SyncTableSpec& spec : specs()) {
+        if (spec.table == table) return &spec;
+    }
+    return nullptr;
+}
+
+SyncJson syncPayloadObject(const SyncJson& payload) {
+    // nlohmann keeps only text keys in an object, so every entry qualifies.
+    return payload.is_object() ? payload : SyncJson::object();
+}
+
+std::optional<QString> syncJsonString(const SyncJson& object, const char* key) {
+    if (!object.is_object()) return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+std::optional<int64_t> syncJsonInteger(const SyncJson& value) {
+    if (value.is_number_integer()) return value.get<int64_t>();
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) return std::nullopt;
+        return int64_t(std::trunc(d));
+    }
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        if (ok) return int64_t(n);
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> syncToDateTimeOrNull(const SyncJson& value) {
+    if (value.is_number()) {
+        const auto seconds = syncJsonInteger(value);
+        if (!seconds) return std::nullopt;
+        return QDateTime::fromSecsSinceEpoch(*seconds, QTimeZone::utc());
+    }
+    if (!value.is_string()) return std::nullopt;
+    const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    if (allDigits(text)) {
+        bool ok = false;
+        const qlonglong seconds = text.toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+    }
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid()) parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (!parsed.isValid()) return std::nullopt;
+    return parsed;
+}
+
+std::optional<SqliteValue> syncBindValue(const SyncJson& value) {
+    if (value.is_null()) return SqliteValue(std::monostate());
+    if (value.is_boolean()) return SqliteValue(int64_t(value.get<bool>() ? 1 : 0));
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX)) {
+            return SqliteValue(double(value.get<uint64_t>()));
+        }
+        return SqliteValue(value.get<int64_t>());
+    }
+    if (value.is_number_float()) return SqliteValue(value.get<double>());
+    if (value.is_string()) return SqliteValue(QString::fromStdString(value.get<std::string>()));
+    return std::nullopt;
+}
+
+SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
+    SyncUpsertBuild build;
+    const SyncTableSpec* spec = syncTableSpec(table);
+    if (!spec) {
+        build.outcome = SyncUpsertBuild::Outcome::unknownTable;
+        return build;
+    }
+    QStringList columns;
+    std::vector<SqliteValue> args;
+    bool hasId = false;
+    if (payload.is_object()) {
+        for (auto it = payload.begin(); it != payload.end(); ++it) {
+            const QString column = QString::fromStdString(it.key());
+            if (!spec->columns.contains(column)) continue;
+            SyncJson value = it.value();
+            if (spec->moneyColumns.contains(column) && value.is_number()) {
+                const double major = value.get<double>();
+                if (!std::isfinite(major) || std::fabs(major) > 9.0e16) {
+                    build.outcome = SyncUpsertBuild::Outcome::malformed;
+                    build.badColumn = column;
+                    return build;
+                }
+                value = toMinorUnits(major);
+            }
+            if (table == QLatin1String("sales") && column == QLatin1String("order_status")) {
+                const bool known = value.is_string() && (value == "open" || value == "closed");
+                if (!known) value = "closed";
+            }
+            const std::optional<SqliteValue> bound = syncBindValue(value);
+            if (!bound) {
+                build.outcome = SyncUpsertBuild::Outcome::malformed;
+                build.badColumn = column;
+                return build;
+            }
+            columns << column;
+            args.push_back(*bound);
+            hasId = hasId || column == QLatin1String("id");
+        }
+    }
+    if (columns.isEmpty()) {
+        build.outcome = SyncUpsertBuild::Outcome::noColumns;
+        return build;
+    }
+    if (!hasId) {
+        build.outcome = SyncUpsertBuild::Outcome::idMissing;
+        return build;
+    }
+    QStringList marks;
+    QStringList assignments;
+    QStringList updates;
+    std::vector<SqliteValue> updateArgs;
+    SqliteValue id;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString& column = columns[i];
+        marks << QStringLiteral("?");
+        if (column == QLatin1String("id")) {
+            id = args[size_t(i)];
+            continue;
+        }
+        assignments << column + QStringLiteral(" = excluded.") + column;
+        updates << column + QStringLiteral(" = ?");
+        updateArgs.push_back(args[size_t(i)]);
+    }
+    updateArgs.push_back(id);
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                  columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                  marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // A payload of the id alone inserts the row when it is new and changes nothing else.
+    sql += assignments.isEmpty() ? QStringLiteral(" ON CONFLICT(id) DO NOTHING")
+                                 : QStringLiteral(" ON CONFLICT(id) DO UPDATE SET ") +
+                                       assignments.join(QStringLiteral(", "));
+    build.outcome = SyncUpsertBuild::Outcome::statement;
+    build.statement.sql = sql;
+    build.statement.args = std::move(args);
+    if (!updates.isEmpty()) {
+        build.statement.updateSql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                                    updates.join(QStringLiteral(", ")) +
+                                    QStringLiteral(" WHERE id = ?");
+        build.statement.updateArgs = std::move(updateArgs);
+    }
+    return build;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "core/sync/sync_asset_uploader.h"
+#include "core/sync/sync_json.h"
+#include "core/sync/sync_pull_apply.h"
+#include "core/sync/sync_requests.h"
+
+// Asks "sync_pull.php" for the changes other devices made to a business after its cursor,
+// one page per call, applies them and stores the new cursor (or keeps the old one while
+// a change had to wait for a local row's upload).
+class SyncPuller {
+public:
+    static constexpr int kPageLimit = 400;
+    static constexpr int64_t kStartupLookBack = 10;
+
+    struct Hooks {
+        // The full snapshot import for a cursor the server no longer keeps history for;
+        // the number of rows imported.
+        std::function<QFuture<int>(QString syncCode)> restoreFromSnapshot;
+        std::function<QFuture<void>(QString businessId, int64_t serverEpoch)> checkAuthEpoch;
+        std::function<void(const QStringList& tables)> notifyTablesUpdated;
+        // Downloads the images the changes name; none leaves markers as received.
+        std::shared_ptr<SyncAssetUploader> assets;
+    };
+
+    SyncPuller(std::shared_ptr<const SyncContext> context, const SyncRequests& requests,
+               Hooks hooks)
+        : context_(std::move(context)), requests_(requests), hooks_(std::move(hooks)) {}
+
+    // True on success, a recovery from a snapshot included; false on every failure, with
+    // the reason left as the business's last error. Never fails.
+    SyncTask<bool> pullBusinessChanges(QString businessId, QString deviceId, bool isStartupRun,
+                                       QString baseUrl, QString syncCode);
+
+    static int64_t requestedCursor(int64_t storedCursor, bool isStartupRun);
+
+private:
+    SyncTask<bool> pullOnce(QString businessId, QString deviceId, bool isStartupRun,
+                            QString baseUrl, QString syncCode, int64_t storedCursor);
+    SyncTask<bool> applyPage(QString businessId, QString baseUrl, QString syncCode,
+                             SyncJson changes, int64_t storedCursor, int64_t requested,
+                             int64_t serverCursor, int64_t authEpoch);
+    // The change with its image downloaded, or without its image column (and the deferral
+    // noted) when the download failed.
+    SyncTask<PulledChange> resolveAssets(PulledChange change, QString businessId, QString baseUrl,
+                                         QString syncCode, bool* deferredAssets);
+    SyncTask<void> storeCursor(QString businessId, int64_t cursor, std::optional<QString> error);
+
+    std::shared_ptr<const SyncContext> context_;
+    const SyncRequests& requests_;
+    Hooks hooks_;
+};

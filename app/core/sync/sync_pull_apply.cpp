@@ -1,0 +1,170 @@
+#include "core/sync/sync_pull_apply.h"
+
+#include <sqlite3.h>
+
+#include "core/database/db_session.h"
+#include "core/database/sqlite/sqlite_exception.h"
+#include "core/sync/sync_payload.h"
+#include "core/sync/sync_row_store.h"
+
+namespace {
+
+using Kind = PulledChangeOutcome::Kind;
+
+QString payloadBusinessText(const SyncJson& payload) {
+    const auto it = payload.find("business_id");
+    if (it == payload.end() || it->is_null()) return QStringLiteral("null");
+    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+// A delete names at most its business: the statement itself is limited to this business,
+// so only a payload naming another business is refused here.
+bool isDeleteForBusiness(const QString& businessId, const PulledChange& change) {
+    if (change.table == QLatin1String("businesses")) return change.rowId == businessId;
+    const auto it = change.payload.find("business_id");
+    if (it == change.payload.end() || it->is_null()) return true;
+    if (!it->is_string()) return false;
+    const QString named = QString::fromStdString(it->get<std::string>());
+    return named.isEmpty() || named == businessId;
+}
+
+std::optional<QString> openOrderCandidate(DbSession& s, const PulledChange& change) {
+    if (change.table == QLatin1String("sales")) return change.rowId;
+    if (change.table != QLatin1String("sale_items")) return std::nullopt;
+    const auto saleId = syncJsonString(change.payload, "sale_id");
+    if (saleId && !saleId->isEmpty()) return saleId;
+    if (!change.isDelete) return std::nullopt;
+    const SqliteValue local = s.selectValue(
+        QStringLiteral("SELECT sale_id FROM sale_items WHERE id = ? LIMIT 1"), {change.rowId});
+    if (const auto* text = std::get_if<QString>(&local)) {
+        if (!text->isEmpty()) return *text;
+    }
+    return std::nullopt;
+}
+
+// A refund made elsewhere reaches a sale that still waits for upload here.
+void mergeRemoteRefund(DbSession& s, const PulledChange& change, PulledChangeOutcome& out) {
+    if (change.table != QLatin1String("sales")) return;
+    const auto it = change.payload.find("refunded_at");
+    if (it == change.payload.end()) return;
+    const std::optional<QDateTime> remote = syncToDateTimeOrNull(*it);
+    if (!remote) return;
+    const auto local = s.selectFirst(
+        QStringLiteral("SELECT refunded_at, sync_status FROM sales WHERE id = ? LIMIT 1"),
+        {change.rowId});
+    if (!local || !isNull(*local->find(QStringLiteral("refunded_at")))) return;
+    s.execute(QStringLiteral("UPDATE sales SET refunded_at = ? WHERE id = ?"),
+              {int64_t(remote->toSecsSinceEpoch()), change.rowId});
+    // The update trigger turns a failed sale pending; the merge leaves its status alone.
+    s.execute(QStringLiteral("UPDATE sales SET sync_status = ? WHERE id = ?"),
+              {*local->find(QStringLiteral("sync_status")), change.rowId});
+    out.touchedTables << QStringLiteral("sales");
+}
+
+void moveStockForNewAdjustment(DbSession& s, const QString& businessId, const SyncJson& payload,
+                               const QDateTime& now, PulledChangeOutcome& out) {
+    const auto productId = syncJsonString(payload, "product_id");
+    if (!productId || productId->isEmpty()) return;
+    const auto deltaIt = payload.find("quantity_delta");
+    if (deltaIt == payload.end()) return;
+    const std::optional<int64_t> delta = syncJsonInteger(*deltaIt);
+    if (!delta || *delta == 0) return;
+    SqliteValue at = int64_t(now.toSecsSinceEpoch());
+    const auto createdIt = payload.find("created_at");
+    if (createdIt != payload.end()) {
+        if (const auto bound = syncBindValue(*createdIt)) at = *bound;
+    }
+    s.execute(QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + ? < 0 THEN 0 "
+                             "ELSE stock_qty + ? END, updated_at = ? WHERE id = ? AND "
+                             "business_id = ?"),
+              {*delta, *delta, at, *productId, businessId});
+    out.touchedTables << QStringLiteral("products");
+}
+
+void applyUpsert(DbSession& s, const QString& businessId, const PulledChange& change,
+                 const QDateTime& now, PulledChangeOutcome& out) {
+    SyncJson row = change.payload;
+    if (change.table == QLatin1String("products")) row.erase("stock_qty");
+    row["sync_status"] = "synced";
+    s.transaction([&] {
+        const bool existed = sync_row_store::rowExists(s, change.table, change.rowId);
+        const auto result = sync_row_store::upsertFromPayload(s, change.table, row);
+        if (result == sync_row_store::UpsertResult::skippedIdMissing) {
+            out.log << QStringLiteral("Skip restore row for %1: id missing").arg(change.table);
+            return;
+        }
+        if (result != sync_row_store::UpsertResult::written) return;
+        sync_row_store::markWrittenRowSynced(s, change.table, change.rowId);
+        out.touchedTables << change.table;
+        if (change.table == QLatin1String("stock_adjustments") && !existed) {
+            moveStockForNewAdjustment(s, businessId, row, now, out);
+        }
+        out.kind = Kind::applied;
+    });
+}
+
+}  // namespace
+
+PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
+                                      const PulledChange& change, const QDateTime& now) {
+    PulledChangeOutcome out;
+    if (!syncTableSpec(change.table)) {
+        out.log << (change.isDelete
+                        ? QStringLiteral("Delete op ignored for table=%1 row=%2 (no "
+                                         "local tombstone support)")
+                              .arg(change.table, change.rowId)
+                        : QStringLiteral("Skip restore for unknown table: %1").arg(change.table));
+        return out;
+    }
+    const bool forBusiness = change.isDelete
+                                 ? isDeleteForBusiness(businessId, change)
+                                 : sync_row_store::isPayloadForBusiness(
+                                       s, businessId, change.table, change.rowId, change.payload);
+    if (!forBusiness) {
+        out.log << QStringLiteral(
+                       "Skipping cross-business payload for table=%1 row=%2 "
+                       "business=%3 payload_business=%4")
+                       .arg(change.table, change.rowId, businessId,
+                            payloadBusinessText(change.payload));
+        return out;
+    }
+    const auto payloadId = change.payload.find("id");
+    if (!change.isDelete && payloadId != change.payload.end() &&
+        (!payloadId->is_string() ||
+         QString::fromStdString(payloadId->get<std::string>()) != change.rowId)) {
+        out.log << QStringLiteral(
+                       "Skipping change whose payload id differs from row_id for "
+                       "table=%1 row=%2")
+                       .arg(change.table, change.rowId);
+        return out;
+    }
+    out.openOrderCandidate = openOrderCandidate(s, change);
+    const bool pending = sync_row_store::isRowPending(s, change.table, change.rowId);
+    if (pending) {
+        out.kind = Kind::deferredLocal;
+        if (!change.isDelete) mergeRemoteRefund(s, change, out);
+        return out;
+    }
+    try {
+        if (change.isDelete) {
+            if (sync_row_store::applyDeleteFromPayload(s, businessId, change.table, change.rowId,
+                                                       change.payload, now, out.log)) {
+                out.touchedTables << change.table;
+                out.kind = Kind::applied;
+            }
+        } else {
+            applyUpsert(s, businessId, change, now, out);
+        }
+    } catch (const SqliteException& e) {
+        if (e.primaryCode() != SQLITE_CONSTRAINT) throw;
+        out = PulledChangeOutcome{};
+        out.log << QStringLiteral("Skipping change the database refused for table=%1 row=%2: %3")
+                       .arg(change.table, change.rowId, e.sqliteMessage());
+    } catch (const PlainException& e) {
+        out = PulledChangeOutcome{};
+        out.log << QStringLiteral("Skipping malformed change for table=%1 row=%2: %3")
+                       .arg(change.table, change.rowId, e.message());
+    }
+    return out;
+}

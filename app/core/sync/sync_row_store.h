@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/sync/sync_json.h"
+
+class DbSession;
+
+// Row-level statements the pull, the snapshot import and the start-up refresh share, as
+// synchronous calls inside a database job. Table names reaching SQL text always come from
+// the synchronised tables' spec (sync_payload.h), never from a payload.
+namespace sync_row_store {
+
+// Ids per statement: well below SQLite's variable limit, whatever the build allows.
+inline constexpr int kIdChunk = 500;
+
+bool rowExists(DbSession& s, const QString& table, const QString& rowId);
+// True when the local row exists with sync_status "pending" or "failed".
+bool isRowPending(DbSession& s, const QString& table, const QString& rowId);
+// The business a local row belongs to (sale lines and payments through their sale); none
+// when the row does not exist or names no business.
+std::optional<QString> localRowBusiness(DbSession& s, const QString& table, const QString& rowId);
+
+// Whether a received row may be written for the business. A row that names another
+// business, or whose local copy belongs to another business, is refused; a row that names
+// no business may only update an existing row of this business; sale lines and payments
+// are judged by their sale, which must be a local sale of this business.
+bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString& table,
+                          const QString& rowId, const SyncJson& payload);
+
+enum class UpsertResult { written, skippedUnknownTable, skippedNoColumns, skippedIdMissing };
+// The whitelisted insert-or-update of one row. PlainException naming the column for a
+// value no column can hold (an object or an array).
+UpsertResult upsertFromPayload(DbSession& s, const QString& table, const SyncJson& payload);
+
+// Sets "synced" on a row the sync just wrote, which its update trigger made pending.
+void markWrittenRowSynced(DbSession& s, const QString& table, const QString& rowId);
+
+// A remote delete within the business; true when a statement ran. Logs through `log`.
+bool applyDeleteFromPayload(DbSession& s, const QString& businessId, const QString& table,
+                            const QString& rowId, const SyncJson& payload, const QDateTime& now,
+                            QStringList& log);
+
+// Local tombstones of the business naming these rows of `table` become synced.
+void markDeleteTombstonesSynced(DbSession& s, const QString& businessId, const QString& table,
+                                const QStringList& ids);
+
+}  // namespace sync_row_store

@@ -1,0 +1,25 @@
+#pragma once
+
+class QWidget;
+
+// Every dialog of the app is a frameless window painted in the theme's rounded shape, and while
+// it shows, a scrim dims the window behind it. One application-wide hook does this for each
+// dialog as it is made, so no dialog has to ask for it.
+//
+// The system's own dialogs (print, save, open) keep their window frame and stay out of the
+// app's style sheet: the code that opens one holds a SystemDialogScope while it does.
+void installAppDialogFrame();
+
+// Marks the dialogs made while it lives as the system's own.
+class SystemDialogScope {
+public:
+    SystemDialogScope();
+    ~SystemDialogScope();
+    SystemDialogScope(const SystemDialogScope&) = delete;
+    SystemDialogScope& operator=(const SystemDialogScope&) = delete;
+};
+
+// Whether the hook gave `widget` the app's dialog shape.
+bool isFramedAppDialog(const QWidget* widget);
+// The scrim currently dimming `window`, if a framed dialog shows over it.
+QWidget* dialogScrimOf(const QWidget* window);

@@ -1,0 +1,158 @@
+#include "features/business/presentation/onboarding/onboarding_restore_dialogs.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/theme/app_style_roles.h"
+#include "core/theme/apply_app_theme.h"
+#include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
+#include "shared/app_label.h"
+#include "shared/button_label.h"
+#include "shared/ui_support.h"
+
+namespace {
+
+constexpr int kPairingCodeMaxLength = 16;
+
+struct DialogParts {
+    QDialog* dialog = nullptr;
+    QVBoxLayout* column = nullptr;
+    QPushButton* restore = nullptr;
+    QPushButton* cancel = nullptr;
+};
+
+// A window-modal dialog with a title, room for a field and Cancel / Restore beneath.
+DialogParts makeCodeDialog(QWidget* parent, const QString& objectName, const QString& title,
+                           const QString& label, AppIcon icon) {
+    const AppLocalizations& texts = textsFor(parent);
+    const AppTheme& theme = activeAppTheme();
+    DialogParts parts;
+    parts.dialog = new QDialog(parent);
+    parts.dialog->setObjectName(objectName);
+    parts.dialog->setAttribute(Qt::WA_DeleteOnClose);
+    parts.dialog->setWindowModality(Qt::WindowModal);
+    parts.dialog->setWindowTitle(title);
+    parts.column = new QVBoxLayout(parts.dialog);
+    parts.column->addWidget(makeLabel(title, theme.textTheme.titleMedium, parts.dialog));
+    auto* labelRow = new QHBoxLayout;
+    auto* iconLabel = new QLabel(parts.dialog);
+    iconLabel->setPixmap(appIcon(icon, theme.colorScheme.onSurfaceVariant, 20).pixmap(20, 20));
+    labelRow->addWidget(iconLabel);
+    labelRow->addWidget(makeLabel(label, theme.textTheme.labelMedium, parts.dialog, Tone::muted),
+                        1);
+    parts.column->addLayout(labelRow);
+    parts.cancel = new QPushButton(buttonLabel(texts.cancel()), parts.dialog);
+    parts.cancel->setObjectName(objectName + QStringLiteral("Cancel"));
+    setButtonVariant(parts.cancel, AppButtonVariant::text);
+    parts.restore = new QPushButton(buttonLabel(texts.restore()), parts.dialog);
+    parts.restore->setObjectName(objectName + QStringLiteral("Restore"));
+    setButtonVariant(parts.restore, AppButtonVariant::filled);
+    return parts;
+}
+
+void addButtons(const DialogParts& parts) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(parts.cancel);
+    row->addWidget(parts.restore);
+    parts.column->addLayout(row);
+}
+
+}  // namespace
+
+QString filterPairingCodeInput(const QString& text) {
+    QString kept;
+    for (const QChar c : text) {
+        const bool letter = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                            (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (letter || digit) kept += c;
+    }
+    return kept.left(kPairingCodeMaxLength);
+}
+
+QDialog* askPairingCode(QWidget* parent, std::function<void(std::optional<QString>)> answer) {
+    const AppLocalizations& texts = textsFor(parent);
+    const DialogParts parts =
+        makeCodeDialog(parent, QStringLiteral("joinCodeDialog"), texts.joinExistingBusiness(),
+                       texts.pairingCode(), AppIcon::qrCodeScanner);
+    auto* field = new QLineEdit(parts.dialog);
+    field->setObjectName(QStringLiteral("joinCodeField"));
+    field->setPlaceholderText(texts.pairingCodeExample());
+    field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhPreferUppercase);
+    // Typed and pasted text alike: the filter runs on every change, keeping the caret where
+    // the kept characters end.
+    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+        const QString kept = filterPairingCodeInput(text);
+        if (kept == text) return;
+        const int caret = int(filterPairingCodeInput(text.left(field->cursorPosition())).size());
+        field->setText(kept);
+        field->setCursorPosition(std::min(caret, int(kept.size())));
+    });
+    parts.column->addWidget(field);
+    addButtons(parts);
+
+    auto result = std::make_shared<std::optional<QString>>();
+    QObject::connect(parts.restore, &QPushButton::clicked, parts.dialog,
+                     [dialog = parts.dialog, field, result] {
+                         *result = field->text().trimmed();
+                         dialog->accept();
+                     });
+    QObject::connect(parts.cancel, &QPushButton::clicked, parts.dialog, &QDialog::reject);
+    QObject::connect(parts.dialog, &QDialog::finished, parts.dialog,
+                     [result, answer = std::move(answer)](int) { answer(*result); });
+    parts.dialog->open();
+    field->setFocus();
+    return parts.dialog;
+}
+
+QDialog* askRecoveryCode(QWidget* parent, std::function<void(std::optional<QString>)> answer) {
+    const AppLocalizations& texts = textsFor(parent);
+    const AppTheme& theme = activeAppTheme();
+    const DialogParts parts = makeCodeDialog(parent, QStringLiteral("recoveryCodeDialog"),
+                                             texts.recoveryRestoreDialogTitle(),
+                                             texts.recoveryCodeFieldLabel(), AppIcon::key);
+    auto* field = new QPlainTextEdit(parts.dialog);
+    field->setObjectName(QStringLiteral("recoveryCodeField"));
+    field->setPlaceholderText(texts.recoveryCodePasteHint());
+    field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhPreferUppercase);
+    field->setTabChangesFocus(true);
+    const int line = field->fontMetrics().lineSpacing();
+    field->setMinimumHeight(line * 2 + 16);
+    field->setMaximumHeight(line * 4 + 16);
+    parts.column->addWidget(field);
+    QLabel* error =
+        makeLabel(texts.enterRecoveryCode(), theme.textTheme.bodySmall, parts.dialog, Tone::error);
+    error->setObjectName(QStringLiteral("recoveryCodeError"));
+    error->hide();
+    parts.column->addWidget(error);
+    addButtons(parts);
+
+    QObject::connect(field, &QPlainTextEdit::textChanged, error, [error] {
+        if (!error->isHidden()) error->hide();
+    });
+    auto result = std::make_shared<std::optional<QString>>();
+    QObject::connect(parts.restore, &QPushButton::clicked, parts.dialog,
+                     [dialog = parts.dialog, field, error, result] {
+                         const QString code = field->toPlainText().trimmed();
+                         if (code.isEmpty()) {
+                             error->show();
+                             return;
+                         }
+                         *result = code;
+                         dialog->accept();
+                     });
+    QObject::connect(parts.cancel, &QPushButton::clicked, parts.dialog, &QDialog::reject);
+    QObject::connect(parts.dialog, &QDialog::finished, parts.dialog,
+                     [result, answer = std::move(answer)](int) { answer(*result); });
+    parts.dialog->open();
+    field->setFocus();
+    return parts.dialog;
+}

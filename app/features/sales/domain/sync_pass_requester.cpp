@@ -1,3 +1,0 @@
-#include "features/sales/domain/sync_pass_requester.h"
-
-QFuture<void> IdleSyncPassRequester::requestPass() { return QtFuture::makeReadyFuture(); }

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkProxy>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/auth/signin_fixture.h"
+#include "core/sync/sync_service_provider.h"
+#include "core/utils/sync_codes.h"
+#include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
+#include "features/business/presentation/onboarding/onboarding_restore_dialogs.h"
+#include "shared/busy_button.h"
+#include "sync_tables.h"
+#include "sync_test_server.h"
+
+namespace {
+
+constexpr char kCode[] = "K7QX2MZP9A";
+constexpr char kRecoveryCode[] = "ABCD-EFGH-JKLM-NPQR-0123456789ABCDEF0123456789ABCDEF";
+
+// The wizard over a real database, with the real sync engine pointed at a loopback server
+// that holds one business with its administrator.
+class JoinRecoverTest : public SignInFixture {
+protected:
+    void SetUp() override {
+        SignInFixture::SetUp();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        ASSERT_NE(server_.listenOnLoopback(), 0);
+        const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+        auto store = store_;
+        const QString base = server_.baseUrl().toString();
+        container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            databaseProvider.overrideWith([file, store](Ref& ref) {
+                auto database = std::make_shared<AppDatabase>(file, store);
+                ref.onDispose([database] { database->close(); });
+                return database;
+            }),
+            authSessionProvider.overrideWith(
+                [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }),
+            syncServiceOptionsProvider.overrideWith([base](Ref&) {
+                SyncServiceOptions options;
+                options.baseUrl = base;
+                options.timeouts = SyncTimeouts{3000, 3000, 3000, 3000};
+                options.log = [](const QString&) {};
+                return options;
+            }),
+        });
+        BusinessRecord& business = server_.state().createBusiness(QStringLiteral("b1"), kCode);
+        business.recoveryDigest = recoveryCodeDigest(kRecoveryCode);
+        business.upsertRow("businesses", "b1",
+                           Json{{"id", "b1"},
+                                {"name", "Corner Shop"},
+                                {"currency", "EUR"},
+                                {"discount_value", 0.0},
+                                {"created_at", 100}});
+        business.upsertRow("staff_users", "s1",
+                           Json{{"id", "s1"},
+                                {"business_id", "b1"},
+                                {"display_name", "Ada"},
+                                {"role", "admin"},
+                                {"pin_salt", "salt"},
+                                {"pin_hash", "hash"},
+                                {"is_active", true},
+                                {"created_at", 100}});
+    }
+    void TearDown() override {
+        window_.reset();
+        container_.reset();
+        pump();
+        SignInFixture::TearDown();
+    }
+
+    FirstBusinessOnboardingScreen* mountWizard() {
+        auto* wizard = new FirstBusinessOnboardingScreen(
+            container(), [this](const StaffEntity& a) { return session().login(a); });
+        wizard->setSignOut([this] { return session().logout(); });
+        return mount(wizard);
+    }
+    QDialog* dialog(const char* name) const { return find<QDialog>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) const {
+        return find<QPushButton>(QString::fromLatin1(name));
+    }
+    // Enters a code in the open dialog and presses its "Restore".
+    void join(const QString& code) {
+        click(find<QAbstractButton>(QStringLiteral("onboardingWelcomeJoinButton")));
+        ASSERT_NE(dialog("joinCodeDialog"), nullptr);
+        find<QLineEdit>(QStringLiteral("joinCodeField"))->setText(code);
+        click(button("joinCodeDialogRestore"));
+    }
+    void recover(const QString& code) {
+        click(find<QAbstractButton>(QStringLiteral("onboardingWelcomeRecoveryButton")));
+        ASSERT_NE(dialog("recoveryCodeDialog"), nullptr);
+        find<QPlainTextEdit>(QStringLiteral("recoveryCodeField"))->setPlainText(code);
+        click(button("recoveryCodeDialogRestore"));
+    }
+    std::vector<BusinessEntity> businesses() {
+        return await(container().read(businessRepositoryProvider)->listAll());
+    }
+
+    SyncTestServer server_;
+};
+
+TEST(PairingCodeFilterTest, KeepsLettersAndDigitsUpToSixteen) {
+    EXPECT_EQ(filterPairingCodeInput(QStringLiteral("k7m3-np9q 2a")), "k7m3np9q2a");
+    EXPECT_EQ(filterPairingCodeInput(QStringLiteral("ABCDEFGHJKLMNPQRS")), "ABCDEFGHJKLMNPQR");
+    EXPECT_EQ(filterPairingCodeInput(QStringLiteral("Ä-ß!")), "");
+}
+
+TEST_F(JoinRecoverTest, JoiningByPairingCodeImportsTheBusinessAndLeavesNobodySignedIn) {
+    // A session left over from before: the restore ends it.
+    await(session().login(StaffEntity{QStringLiteral("s0"), QStringLiteral("gone"),
+                                      QStringLiteral("Old"), StaffRole::admin, true}));
+    ASSERT_TRUE(signedIn());
+    mountWizard();
+
+    click(find<QAbstractButton>(QStringLiteral("onboardingWelcomeJoinButton")));
+    auto* field = find<QLineEdit>(QStringLiteral("joinCodeField"));
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("k7qx-2mzp 9a"));
+    EXPECT_EQ(field->text(), "k7qx2mzp9a");
+    click(button("joinCodeDialogRestore"));
+
+    auto* joinEntry = find<BusyButton>(QStringLiteral("onboardingWelcomeJoinButton"));
+    auto* recoverEntry = find<BusyButton>(QStringLiteral("onboardingWelcomeRecoveryButton"));
+    EXPECT_TRUE(joinEntry->isBusy());
+    EXPECT_FALSE(recoverEntry->isBusy());
+    EXPECT_FALSE(recoverEntry->isEnabled());
+
+    ASSERT_TRUE(pumpUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), "Restore complete: 2 records imported");
+    EXPECT_FALSE(signedIn());
+    ASSERT_EQ(businesses().size(), 1u);
+    EXPECT_EQ(businesses().front().name, "Corner Shop");
+    EXPECT_FALSE(joinEntry->isBusy());
+    EXPECT_TRUE(recoverEntry->isEnabled());
+}
+
+TEST_F(JoinRecoverTest, RecoveringWithTheRecoveryCodeImportsTheBusiness) {
+    mountWizard();
+    recover(QString(kRecoveryCode).toLower());
+    ASSERT_TRUE(pumpUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), "Restore complete: 2 records imported");
+    ASSERT_EQ(businesses().size(), 1u);
+    EXPECT_EQ(businesses().front().syncCode, kCode);
+}
+
+TEST_F(JoinRecoverTest, OutcomesWithoutAnImportAreTold) {
+    mountWizard();
+    // An empty pairing code closes the dialog and nothing else happens.
+    join(QString());
+    EXPECT_EQ(dialog("joinCodeDialog"), nullptr);
+    EXPECT_TRUE(notice().isEmpty());
+
+    // Fifteen letters and digits never reach the server.
+    recover(QStringLiteral("ABCD-EFGH-JKLM-NPQ"));
+    ASSERT_TRUE(pumpUntil([&] { return !notice().isEmpty(); }));
+    EXPECT_EQ(notice(), "No records restored for this pairing code");
+    EXPECT_EQ(server_.faults().requestCount("recover_business.php"), 0);
+
+    server_.faults().set("export_business.php", {.status = 404, .body = QByteArray("")});
+    join(QStringLiteral("ZZZZZZZZZZ"));
+    ASSERT_TRUE(pumpUntil([&] { return notice().startsWith("Restore failed"); }));
+    EXPECT_EQ(notice(), "Restore failed: Exception: Restore request failed (404)");
+    EXPECT_TRUE(businesses().empty());
+    EXPECT_FALSE(find<BusyButton>(QStringLiteral("onboardingWelcomeJoinButton"))->isBusy());
+}
+
+TEST_F(JoinRecoverTest, TheRecoveryDialogAsksForACodeBeforeItCloses) {
+    mountWizard();
+    click(find<QAbstractButton>(QStringLiteral("onboardingWelcomeRecoveryButton")));
+    auto* field = find<QPlainTextEdit>(QStringLiteral("recoveryCodeField"));
+    ASSERT_NE(field, nullptr);
+    field->setPlainText(QStringLiteral("   "));
+    click(button("recoveryCodeDialogRestore"));
+    auto* error = find<QLabel>(QStringLiteral("recoveryCodeError"));
+    ASSERT_NE(dialog("recoveryCodeDialog"), nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "Enter the recovery code");
+    field->insertPlainText(QStringLiteral("A"));
+    EXPECT_FALSE(error->isVisible());
+    click(button("recoveryCodeDialogCancel"));
+    EXPECT_EQ(dialog("recoveryCodeDialog"), nullptr);
+    EXPECT_TRUE(notice().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,292 @@
+#include "core/utils/sync_codes.h"
+#include "two_device_fixture.h"
+
+namespace sync_engine_test {
+namespace {
+
+using backoffice_test::seedBusinessTree;
+using backoffice_test::seededId;
+
+constexpr char kRecoveryCode[] = "ABCD-EFGH-JKLM-NPQR-0123456789ABCDEF0123456789ABCDEF";
+
+// The fixture's device owns the business and pushes it; the other device is a fresh
+// installation that joins or recovers it.
+class ImportTest : public TwoDeviceTest {
+protected:
+    void seedAndPush() {
+        seedBusinessTree(t, kBusiness);
+        t.exec(QStringLiteral("UPDATE businesses SET sync_enabled = 1, sync_code = ?, "
+                              "recovery_code_hash = ? WHERE id = ?"),
+               {QString(kCode),
+                recoveryCodeSha256Hex(normalizeRecoveryCodeInput(QString(kRecoveryCode))),
+                QString(kBusiness)});
+        runOwnPass();
+        ASSERT_TRUE(logged("Sync run completed successfully")) << logs.join('\n').toStdString();
+        server.faults().resetCounts();
+    }
+    SyncService& joiner() {
+        if (!otherEngine) otherEngine = SyncService::create(other.db, otherOptions());
+        return *otherEngine;
+    }
+    template <class T>
+    T wait(QFuture<T> future) {
+        waitFor(future);
+        return future.result();
+    }
+    // The failure text of the future, empty when it succeeded.
+    template <class T>
+    QString failureOf(QFuture<T> future) {
+        waitFor(future);
+        try {
+            future.waitForFinished();
+        } catch (const std::exception& e) {
+            return errorDisplayText(e);
+        }
+        return {};
+    }
+    int64_t otherInt(const QString& sql, const std::vector<SqliteValue>& args = {}) {
+        return other.count(sql, args);
+    }
+    void addKnownOnOtherUnreconciled() {
+        other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
+                                  "sync_enabled, sync_code, sync_status) VALUES (?, 'Shop', 1000, "
+                                  "100, 1, ?, 'synced')"),
+                   {QString(kBusiness), QString(kCode)});
+    }
+};
+
+TEST_F(ImportTest, JoiningByPairingCodeImportsTheBusinessSyncedInOneGo) {
+    seedAndPush();
+    std::vector<bool> busy;
+    QObject::connect(&joiner(), &SyncEngine::busyChanged, [&](bool b) { busy.push_back(b); });
+
+    const int imported = wait(joiner().restoreBusinessFromSyncCode(QStringLiteral(" k7qx2mzp9a ")));
+
+    EXPECT_EQ(imported, 13);  // one row in each of the 13 tables
+    EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(otherLogged("/export_business.php?app_type= for restore")) << otherTrace();
+    EXPECT_EQ(otherInt("SELECT sync_enabled FROM businesses WHERE id = ?", {QString(kBusiness)}),
+              1);
+    EXPECT_EQ(other.text("SELECT sync_code FROM businesses"), kCode);
+    EXPECT_EQ(otherInt("SELECT final_amount FROM sales"), 1999);
+    // The stock is that of the adjustments (+3), whatever the product row said.
+    EXPECT_EQ(
+        otherInt("SELECT stock_qty FROM products WHERE id = ?", {seededId(kBusiness, "products")}),
+        3);
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+    EXPECT_TRUE(other.preferences->getBool(QStringLiteral("tallymar_restored_business_b1"))
+                    .value_or(false));
+    // The claimed device code is this installation's numbering device.
+    const QString claimed = serverBusiness()->deviceCodes.at(otherEngine->deviceId());
+    EXPECT_TRUE(otherLogged(QStringLiteral("Claimed server device code for b1: ") + claimed));
+    EXPECT_EQ(await(other.db->preferredBusinessDeviceForSync(kBusiness))->deviceCode(), claimed);
+    // Only that device row waits for push: the imported rows are synced.
+    const auto pending = await(other.db->pendingSyncRowsForBusiness(kBusiness));
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending.front().table, "business_devices");
+}
+
+TEST_F(ImportTest, CodesThatCannotBeValidSendNothing) {
+    seedAndPush();
+    EXPECT_EQ(wait(joiner().restoreBusinessFromSyncCode(QStringLiteral("   "))), 0);
+    // Fifteen letters and digits once dashes are gone.
+    EXPECT_EQ(wait(joiner().restoreBusinessFromRecoveryCode(QStringLiteral("ABCD-EFGH-JKLM-NPQ"))),
+              0);
+    EXPECT_EQ(requests("export_business.php"), 0);
+    EXPECT_EQ(requests("recover_business.php"), 0);
+    EXPECT_FALSE(joiner().busy());
+}
+
+TEST_F(ImportTest, RecoveringSendsTheCodeAsTypedAndImportsUnderTheServersPairingCode) {
+    seedAndPush();
+    const QString typed = QString(kRecoveryCode).toLower();
+    const int imported = wait(joiner().restoreBusinessFromRecoveryCode(typed));
+    EXPECT_EQ(imported, 13);
+    EXPECT_EQ(other.text("SELECT sync_code FROM businesses"), kCode);
+    EXPECT_FALSE(otherTrace().find(typed.toStdString()) != std::string::npos);
+    EXPECT_TRUE(otherLogged("for recovery restore"));
+}
+
+TEST_F(ImportTest, FailuresCarryTheirMessages) {
+    seedAndPush();
+    struct Case {
+        const char* script;
+        ScriptFault fault;
+        bool recovery;
+        const char* message;
+    } cases[] = {
+        {"export_business.php",
+         {.status = 404, .body = QByteArray("")},
+         false,
+         "Exception: Restore request failed (404)"},
+        {"export_business.php",
+         {.status = 403, .body = QByteArray(R"({"error": "Nope"})")},
+         false,
+         "Exception: Nope"},
+        {"export_business.php",
+         {.body = QByteArray(R"({"ok": false})")},
+         false,
+         "Exception: Invalid restore payload"},
+        {"recover_business.php",
+         {.status = 500, .body = QByteArray("busy")},
+         true,
+         "Exception: Recovery request failed (500)"},
+        {"recover_business.php",
+         {.body = QByteArray(R"({"ok": true, "tables": {}})")},
+         true,
+         "Exception: Server did not return a pairing code"},
+        {"recover_business.php",
+         {.body = QByteArray("[]")},
+         true,
+         "Exception: Invalid recovery payload"},
+    };
+    for (const Case& c : cases) {
+        server.faults().set(c.script, c.fault);
+        const QString failure =
+            c.recovery ? failureOf(joiner().restoreBusinessFromRecoveryCode(kRecoveryCode))
+                       : failureOf(joiner().restoreBusinessFromSyncCode(kCode));
+        EXPECT_EQ(failure, c.message);
+        EXPECT_FALSE(joiner().busy());
+        server.faults().clear(c.script);
+    }
+    // The server's own answer to an unknown code.
+    EXPECT_EQ(failureOf(joiner().restoreBusinessFromSyncCode(QStringLiteral("ZZZZZZZZZZ"))),
+              "Exception: unknown sync code");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM businesses"), 0);
+}
+
+TEST_F(ImportTest, LocalRowsWaitingForUploadWinAndStaleSyncedRowsGo) {
+    seedAndPush();
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0);
+    const QString customer = seededId(kBusiness, "customers");
+    // A local edit waits; a synced local customer and category the server never had.
+    other.exec(QStringLiteral("UPDATE customers SET name = 'Local' WHERE id = ?"), {customer});
+    other.exec(QStringLiteral("INSERT INTO customers (id, business_id, name, created_at, "
+                              "sync_status) VALUES ('stale', ?, 'Old', 100, 'synced'), "
+                              "('fresh', ?, 'New', 100, 'pending')"),
+               {QString(kBusiness), QString(kBusiness)});
+
+    // Without reconciliation nothing is removed.
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = 'stale'"), 1);
+
+    // A product of another business on this device that happens to share the snapshot's id.
+    const QString product = seededId(kBusiness, "products");
+    other.exec(
+        QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at) "
+                       "VALUES ('b2', 'Other', 0, 100)"));
+    other.exec(
+        QStringLiteral("UPDATE products SET business_id = 'b2', name = 'Theirs' WHERE id = ?"),
+        {product});
+    other.exec(QStringLiteral("UPDATE products SET sync_status = 'synced' WHERE id = ?"),
+               {product});
+
+    const int imported = wait(joiner().restoreBusinessFromSyncCode(kCode, true));
+    EXPECT_EQ(imported, 11);  // neither the waiting customer nor the other's product
+    EXPECT_EQ(other.text("SELECT business_id FROM products WHERE id = ?", {product}), "b2");
+    EXPECT_EQ(other.text("SELECT name FROM products WHERE id = ?", {product}), "Theirs");
+    EXPECT_TRUE(otherLogged("Skipping snapshot row of another business for table=products"));
+    EXPECT_EQ(other.text("SELECT name FROM customers WHERE id = ?", {customer}), "Local");
+    EXPECT_EQ(otherStatus("customers", customer), "pending");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = 'stale'"), 0);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = 'fresh'"), 1);
+}
+
+TEST_F(ImportTest, ManyStaleRowsAreRemovedInSlices) {
+    seedAndPush();
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0);
+    other.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 1200) INSERT INTO products (id, business_id, name, "
+                              "price, cost_price, created_at, updated_at, sync_status) SELECT "
+                              "'stale' || i, ?, 'P', 1, 1, 1, 1, 'synced' FROM n"),
+               {QString(kBusiness)});
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode, true)), 0);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products"), 1);
+}
+
+TEST_F(ImportTest, StockIsRecomputedFromTheAdjustments) {
+    server.state().createBusiness(kBusiness, kCode);
+    const auto product = [](const char* id, int stock) {
+        return Json{{"id", id},        {"business_id", kBusiness}, {"name", id},
+                    {"price", 1.0},    {"cost_price", 0.5},        {"stock_qty", stock},
+                    {"created_at", 1}, {"updated_at", 1}};
+    };
+    const auto adjustment = [](const char* id, const char* productId, int delta) {
+        return Json{{"id", id},
+                    {"business_id", kBusiness},
+                    {"product_id", productId},
+                    {"quantity_delta", delta},
+                    {"reason_code", "count"},
+                    {"created_at", 1}};
+    };
+    Json reply = {
+        {"ok", true},
+        {"server_cursor", 0},
+        {"tables",
+         {{"businesses", Json::array({Json{{"id", kBusiness},
+                                           {"name", "Shop"},
+                                           {"discount_value", 0},
+                                           {"created_at", 1},
+                                           {"sync_enabled", false},
+                                           {"sync_code", "OTHERCODE2"}}})},
+          {"products", Json::array({product("nine", 12), product("minus", 4), product("none", 7)})},
+          {"stock_adjustments",
+           Json::array({adjustment("a1", "nine", 10), adjustment("a2", "nine", -1),
+                        adjustment("a3", "minus", -3)})},
+          {"sync_states", Json::array({Json{{"id", "x"}}})}}}};
+    server.faults().set("export_business.php", {.body = json_io::dump(reply)});
+    // Rows of a table outside the synchronised ones count, though nothing is written.
+    EXPECT_EQ(wait(joiner().restoreBusinessFromSyncCode(kCode)), 8);
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'nine'"), 9);
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'minus'"), 0);
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'none'"), 0);
+    EXPECT_EQ(otherStatus("products", "nine"), "synced");
+    EXPECT_EQ(other.text("SELECT sync_code FROM businesses"), kCode);
+    EXPECT_EQ(otherInt("SELECT sync_enabled FROM businesses"), 1);
+    EXPECT_TRUE(otherLogged("Skip restore for unknown table: sync_states"));
+    // A server cursor of 0 leaves the pull cursor alone.
+    EXPECT_EQ(otherCursor(), 0);
+    EXPECT_FALSE(otherLogged("Set pull cursor"));
+}
+
+TEST_F(ImportTest, APullFromBeforeTheServersHistoryRecoversFromTheSnapshot) {
+    seedAndPush();
+    other.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+    other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
+                              "sync_enabled, sync_code, sync_status) VALUES (?, 'Shop', 1000, "
+                              "100, 1, ?, 'synced')"),
+               {QString(kBusiness), QString(kCode)});
+    serverBusiness()->dropHistoryThrough(serverBusiness()->lastCursor);
+    runOtherPass();
+    EXPECT_TRUE(
+        otherLogged("Pull cursor for b1 predates retained history; recovering from a "
+                    "full server snapshot"))
+        << otherTrace();
+    EXPECT_TRUE(otherLogged("Sync run completed successfully"));
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sales"), 1);
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+}
+
+TEST_F(ImportTest, TheOneTimeReconciliationRunsOnceAndRetriesWhenTheServerIsAway) {
+    seedAndPush();  // the owner's first pass reconciled already
+    const QString key = BusinessImporter::reconciliationPreferenceKey(kBusiness);
+    EXPECT_TRUE(t.preferences->getBool(key).value_or(false));
+    EXPECT_TRUE(logged("Completed v11 snapshot reconciliation for b1"));
+
+    addKnownOnOtherUnreconciled();
+    server.faults().set("export_business.php", {.status = 503});
+    runOtherPass();
+    EXPECT_TRUE(otherLogged("Deferred v11 snapshot reconciliation for b1: "));
+    EXPECT_TRUE(otherLogged("Sync run finished with failures"));
+    EXPECT_FALSE(other.preferences->getBool(key).value_or(false));
+
+    server.faults().clear("export_business.php");
+    runOtherPass();
+    EXPECT_TRUE(other.preferences->getBool(key).value_or(false));
+    const int exports = requests("export_business.php");
+    runOtherPass();
+    EXPECT_EQ(requests("export_business.php"), exports);
+}
+
+}  // namespace
+}  // namespace sync_engine_test

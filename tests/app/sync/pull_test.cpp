@@ -1,0 +1,470 @@
+#include <QFile>
+
+#include "core/sync/sync_pull.h"
+#include "two_device_fixture.h"
+
+namespace sync_engine_test {
+namespace {
+
+using backoffice_test::seedBusinessTree;
+using backoffice_test::seededId;
+
+class PullTest : public TwoDeviceTest {
+protected:
+    // The fixture's device seeds and pushes the whole tree of kBusiness; the other device
+    // knows the business row only, synced, so that it takes everything else by pulling.
+    void seedOnOwnDeviceAndPush() {
+        seedBusinessTree(t, kBusiness);
+        t.exec(QStringLiteral("UPDATE businesses SET sync_enabled = 1, sync_code = ? WHERE id = ?"),
+               {QString(kCode), QString(kBusiness)});
+        runOwnPass();
+        ASSERT_TRUE(logged("Sync run completed successfully")) << logs.join('\n').toStdString();
+        addKnownBusinessOnOther(kBusiness, /*reconciled=*/false);
+    }
+    // Unless `reconciled` is false, the one-time snapshot reconciliation counts as done, so
+    // that what reaches the device comes by pulling.
+    void addKnownBusinessOnOther(const QString& id = kBusiness, bool reconciled = true) {
+        if (reconciled) {
+            other.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(id), true);
+        }
+        other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
+                                  "sync_enabled, sync_code, sync_status) VALUES (?, 'Shop', 1000, "
+                                  "100, 1, ?, 'synced')"),
+                   {id, QString(kCode)});
+    }
+    // A server that knows kBusiness without any device having pushed.
+    void serverKnowsBusiness() { server.state().createBusiness(kBusiness, kCode); }
+    int64_t otherInt(const QString& sql, const std::vector<SqliteValue>& args = {}) {
+        return other.count(sql, args);
+    }
+};
+
+TEST(PullCursorTest, TheStartUpPassLooksBackTenChanges) {
+    struct Case {
+        int64_t stored;
+        bool startup;
+        int64_t requested;
+    } cases[] = {{25, true, 15}, {7, true, 0},    {10, true, 0},
+                 {11, true, 1},  {25, false, 25}, {0, false, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SyncPuller::requestedCursor(c.stored, c.startup), c.requested)
+            << c.stored << (c.startup ? " startup" : "");
+    }
+}
+
+TEST_F(PullTest, TwoDevicesConvergeThroughTheServerBothWays) {
+    seedOnOwnDeviceAndPush();
+    runOtherPass();
+    ASSERT_TRUE(otherLogged("Sync run completed successfully")) << otherTrace();
+
+    const QString product = seededId(kBusiness, "products");
+    const QString sale = seededId(kBusiness, "sales");
+    const QString customer = seededId(kBusiness, "customers");
+    EXPECT_EQ(otherInt("SELECT price FROM products WHERE id = ?", {product}), 1250);
+    EXPECT_EQ(otherInt("SELECT cost_price FROM products WHERE id = ?", {product}), 333);
+    EXPECT_EQ(otherInt("SELECT final_amount FROM sales WHERE id = ?", {sale}), 1999);
+    EXPECT_EQ(otherInt("SELECT amount FROM sale_payment_splits WHERE sale_id = ?", {sale}), 1999);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?", {sale}), 1);
+    EXPECT_EQ(otherInt("SELECT amount FROM expenses"), 50000);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id = ?", {customer}), 1);
+    // The pulled adjustment of +3 moved the new product's stock from its default.
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = ?", {product}), 3);
+    EXPECT_EQ(otherStatus("sales", sale), "synced");
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+    EXPECT_TRUE(otherLogged("deferred_assets=false deferred_local=false")) << otherTrace();
+
+    // The other device refunds the sale, deletes the customer, changes a setting and adds
+    // a product; the fixture's device takes all of it in its next pass.
+    other.exec(QStringLiteral("UPDATE sales SET refunded_at = 1714600000 WHERE id = ?"), {sale});
+    other.exec(QStringLiteral("DELETE FROM customers WHERE id = ?"), {customer});
+    await(other.db->queueSyncDeleteTombstone(kBusiness, customer, QStringLiteral("customers")));
+    other.exec(QStringLiteral("UPDATE businesses SET tax_percent = 7.5 WHERE id = ?"),
+               {QString(kBusiness)});
+    other.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, cost_price, "
+                              "created_at, updated_at) VALUES ('p-new', ?, 'Cake', 450, 100, 200, "
+                              "200)"),
+               {QString(kBusiness)});
+    runOtherPass();
+    ASSERT_TRUE(otherLogged("Sync run completed successfully")) << otherTrace();
+
+    logs.clear();
+    runOwnPass();
+    EXPECT_TRUE(logged("Sync run completed successfully")) << logs.join('\n').toStdString();
+    EXPECT_EQ(t.count("SELECT refunded_at FROM sales WHERE id = ?", {sale}), 1714600000);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM customers WHERE id = ?", {customer}), 0);
+    EXPECT_DOUBLE_EQ(std::get<double>(t.value("SELECT tax_percent FROM businesses")), 7.5);
+    EXPECT_EQ(t.count("SELECT price FROM products WHERE id = 'p-new'"), 450);
+    EXPECT_EQ(status("products", "p-new"), "synced");
+    EXPECT_EQ(status("sales", sale), "synced");
+    EXPECT_EQ(await(t.db->lastPulledCursorForBusiness(kBusiness)), serverBusiness()->lastCursor);
+
+    // A stock adjustment made here moves the other device's stock by its pull.
+    const int64_t before = otherInt("SELECT stock_qty FROM products WHERE id = ?", {product});
+    t.exec(QStringLiteral("INSERT INTO stock_adjustments (id, business_id, product_id, "
+                          "quantity_delta, reason_code, created_at) VALUES ('adj-2', ?, ?, 2, "
+                          "'purchase', 300)"),
+           {QString(kBusiness), product});
+    runOwnPass();
+    runOtherPass();
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = ?", {product}), before + 2);
+    EXPECT_EQ(otherInt("SELECT updated_at FROM products WHERE id = ?", {product}), 300);
+}
+
+TEST_F(PullTest, ARefundReachesASaleThatWaitsForUploadAndTheCursorWaitsForIt) {
+    seedOnOwnDeviceAndPush();
+    runOtherPass();
+    const QString sale = seededId(kBusiness, "sales");
+    other.exec(QStringLiteral("UPDATE sales SET refunded_at = 1714600000 WHERE id = ?"), {sale});
+    runOtherPass();
+    const int64_t cursorBefore = await(t.db->lastPulledCursorForBusiness(kBusiness));
+
+    // The local edit cannot be pushed: the sale stays failed through the pull.
+    t.exec(QStringLiteral("UPDATE sales SET table_name = 'Terrace' WHERE id = ?"), {sale});
+    server.faults().set("sync_push.php", {.status = 500, .times = 1});
+    runOwnPass();
+    EXPECT_EQ(status("sales", sale), "failed");  // the merge leaves the status alone
+    EXPECT_EQ(t.count("SELECT refunded_at FROM sales WHERE id = ?", {sale}), 1714600000);
+    EXPECT_EQ(t.text("SELECT table_name FROM sales WHERE id = ?", {sale}), "Terrace");
+    EXPECT_EQ(await(t.db->lastPulledCursorForBusiness(kBusiness)), cursorBefore);
+    EXPECT_TRUE(logged("deferred_local=true"));
+
+    // Once pushed, the held page comes again and applies.
+    runOwnPass();
+    EXPECT_EQ(status("sales", sale), "synced");
+    EXPECT_EQ(await(t.db->lastPulledCursorForBusiness(kBusiness)), serverBusiness()->lastCursor);
+}
+
+TEST_F(PullTest, ALocalRefundIsKeptWhenTheRemoteSaleHasAnother) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    other.exec(QStringLiteral("INSERT INTO sales (id, business_id, total_amount, final_amount, "
+                              "tax_amount, payment_method, created_at, refunded_at, device_id, "
+                              "device_code, device_sequence, sale_number) VALUES ('s1', ?, 100, "
+                              "100, 0, 'Cash', 100, 500, 'd', 'T1', 1, 'T1-1')"),
+               {QString(kBusiness)});
+    server.faults().set("sync_push.php", {.status = 500});
+    injectChange("sales", "s1", "upsert",
+                 Json{{"id", "s1"}, {"business_id", kBusiness}, {"refunded_at", 900}});
+    runOtherPass();
+    EXPECT_EQ(otherInt("SELECT refunded_at FROM sales WHERE id = 's1'"), 500);
+}
+
+TEST_F(PullTest, ChangesForOtherBusinessesOrTheirRowsAreNeverApplied) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    // A second business on the device, not synchronised, sharing nothing with kBusiness.
+    other.exec(
+        QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
+                       "sync_status) VALUES ('b2', 'Other', 0, 100, 'synced')"));
+    other.exec(QStringLiteral("INSERT INTO customers (id, business_id, name, created_at, "
+                              "sync_status) VALUES ('shared', 'b2', 'Theirs', 100, 'synced'), "
+                              "('c1', ?, 'Mine', 100, 'synced')"),
+               {QString(kBusiness)});
+    other.exec(
+        QStringLiteral("INSERT INTO products (id, business_id, name, price, cost_price, "
+                       "stock_qty, created_at, updated_at, sync_status) VALUES ('p-b2', "
+                       "'b2', 'Tea', 100, 50, 5, 100, 100, 'synced')"));
+    other.exec(
+        QStringLiteral("INSERT INTO sales (id, business_id, total_amount, final_amount, "
+                       "tax_amount, payment_method, created_at, sync_status, device_id, "
+                       "device_code, device_sequence, sale_number) VALUES ('s-b2', 'b2', 100, "
+                       "100, 0, 'Cash', 100, 'synced', 'd', 'T1', 1, 'T1-1')"));
+
+    const Json b1 = kBusiness;
+    injectChange("customers", "shared", "upsert",
+                 Json{{"id", "shared"}, {"business_id", b1}, {"name", "Hijack"}});
+    injectChange("customers", "loose", "upsert", Json{{"id", "loose"}, {"name", "No owner"}});
+    injectChange("customers", "c1", "upsert", Json{{"id", "c1"}, {"name", "Renamed"}});
+    injectChange("customers", "c2", "upsert",
+                 Json{{"id", "c2"}, {"business_id", "b2"}, {"name", "Foreign"}});
+    injectChange("sale_items", "i1", "upsert",
+                 Json{{"id", "i1"},
+                      {"sale_id", "s-b2"},
+                      {"product_id", "p-b2"},
+                      {"quantity", 1},
+                      {"price", 1.0},
+                      {"total", 1.0}});
+    injectChange(
+        "sale_payment_splits", "sp1", "upsert",
+        Json{{"id", "sp1"}, {"sale_id", "nowhere"}, {"method_name", "Cash"}, {"amount", 1.0}});
+    injectChange("businesses", "b2", "upsert", Json{{"id", "b2"}, {"name", "Taken over"}});
+    injectChange("products", "p-b2", "delete", Json{{"business_id", b1}, {"deleted_at", 100}});
+    injectChange("customers", "shared", "delete", Json{{"deleted_at", 100}});
+    injectChange("stock_adjustments", "a1", "upsert",
+                 Json{{"id", "a1"},
+                      {"business_id", b1},
+                      {"product_id", "p-b2"},
+                      {"quantity_delta", 4},
+                      {"reason_code", "purchase"},
+                      {"created_at", 300}});
+    runOtherPass();
+
+    EXPECT_EQ(other.text("SELECT name FROM customers WHERE id = 'shared'"), "Theirs");
+    EXPECT_EQ(other.text("SELECT business_id FROM customers WHERE id = 'shared'"), "b2");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers WHERE id IN ('loose', 'c2')"), 0);
+    EXPECT_EQ(other.text("SELECT name FROM customers WHERE id = 'c1'"), "Renamed");
+    EXPECT_EQ(otherStatus("customers", "c1"), "synced");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_items"), 0);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_payment_splits"), 0);
+    EXPECT_EQ(other.text("SELECT name FROM businesses WHERE id = 'b2'"), "Other");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE id = 'p-b2'"), 1);
+    // The adjustment is kBusiness's own row, but it moves no stock of another business.
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM stock_adjustments WHERE id = 'a1'"), 1);
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p-b2'"), 5);
+    EXPECT_EQ(otherStatus("products", "p-b2"), "synced");
+    EXPECT_TRUE(
+        otherLogged("Skipping cross-business payload for table=customers row=shared "
+                    "business=b1 payload_business=b1"))
+        << otherTrace();
+    EXPECT_TRUE(otherLogged("Skipping cross-business payload for table=businesses row=b2"));
+    // Nothing of it waits: the cursor moves past the refused changes.
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+    EXPECT_EQ(otherLastError(), "<null>");
+}
+
+TEST_F(PullTest, ValuesAreStoredByTheTablesRulesAndDeletesByTheirKind) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    const Json b1 = kBusiness;
+    other.exec(QStringLiteral("INSERT INTO payment_methods (id, business_id, name, sync_status) "
+                              "VALUES ('pm1', ?, 'Card', 'synced')"),
+               {QString(kBusiness)});
+    other.exec(QStringLiteral("INSERT INTO categories (id, business_id, name, created_at, "
+                              "sync_status) VALUES ('cat1', ?, 'Food', 100, 'synced')"),
+               {QString(kBusiness)});
+    other.exec(QStringLiteral("INSERT INTO staff_users (id, business_id, display_name, role, "
+                              "pin_salt, pin_hash, created_at, sync_status) VALUES ('st1', ?, "
+                              "'Ann', 'admin', 's', 'h', 100, 'synced')"),
+               {QString(kBusiness)});
+
+    injectChange("sales", "s1", "upsert",
+                 Json{{"id", "s1"},
+                      {"business_id", b1},
+                      {"total_amount", 19.99},
+                      {"final_amount", 19.99},
+                      {"tax_amount", "n/a"},
+                      {"discount_amount", 0.005},
+                      {"payment_method", "Cash"},
+                      {"created_at", 100},
+                      {"order_status", "parked"},
+                      {"device_id", "d"},
+                      {"device_code", "T2"},
+                      {"device_sequence", 1},
+                      {"sale_number", "T2-1"},
+                      {"unknown_column", 1}});
+    injectChange("sync_states", "b1", "upsert", Json{{"business_id", b1}, {"last_error", "x"}});
+    injectChange("payment_methods", "pm1", "delete",
+                 Json{{"business_id", b1}, {"deleted_at", 1714600000}});
+    injectChange("categories", "cat1", "delete", Json{{"business_id", b1}});
+    injectChange("staff_users", "st1", "delete", Json{{"business_id", b1}});
+    injectChange("sales", "s1", "delete", Json{{"business_id", b1}});
+    runOtherPass();
+
+    EXPECT_EQ(otherInt("SELECT final_amount FROM sales WHERE id = 's1'"), 1999) << otherTrace();
+    EXPECT_EQ(otherInt("SELECT discount_amount FROM sales WHERE id = 's1'"), 1);
+    EXPECT_EQ(other.text("SELECT tax_amount FROM sales WHERE id = 's1'"), "n/a");
+    EXPECT_EQ(other.text("SELECT order_status FROM sales WHERE id = 's1'"), "closed");
+    EXPECT_TRUE(otherLogged("Skip restore for unknown table: sync_states"));
+    EXPECT_EQ(other.text("SELECT last_error FROM sync_states WHERE business_id = 'b1'"), "<null>")
+        << otherTrace();
+    EXPECT_EQ(otherInt("SELECT deleted_at FROM payment_methods WHERE id = 'pm1'"), 1714600000);
+    EXPECT_EQ(otherStatus("payment_methods", "pm1"), "synced");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM categories"), 0);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM staff_users"), 1);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sales"), 1);
+    EXPECT_TRUE(
+        otherLogged("Delete op ignored for table=sales row=s1 (no local tombstone support)"));
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+}
+
+TEST_F(PullTest, AMalformedChangeIsSkippedAndThePageStillApplies) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    const Json b1 = kBusiness;
+    injectChange("customers", "bad", "upsert",
+                 Json{{"id", "bad"}, {"business_id", b1}, {"name", Json{{"first", "Bo"}}}});
+    injectChange("customers", "no-name", "upsert", Json{{"id", "no-name"}, {"business_id", b1}});
+    injectChange("customers", "good", "upsert",
+                 Json{{"id", "good"}, {"business_id", b1}, {"name", "Cy"}, {"created_at", 100}});
+    runOtherPass();
+
+    EXPECT_TRUE(otherLogged("Skipping malformed change for table=customers row=bad"))
+        << otherTrace();
+    EXPECT_TRUE(
+        otherLogged("Skipping change the database refused for table=customers "
+                    "row=no-name"))
+        << otherTrace();
+    EXPECT_EQ(other.text("SELECT name FROM customers WHERE id = 'good'"), "Cy");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM customers"), 1);
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+    EXPECT_TRUE(otherLogged("Sync run completed successfully"));
+}
+
+TEST_F(PullTest, PulledStockAdjustmentsMoveStockOnceAndNeverBelowZero) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    other.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, cost_price, "
+                              "stock_qty, created_at, updated_at, sync_status) VALUES ('p1', ?, "
+                              "'Tea', 100, 50, 5, 100, 100, 'synced')"),
+               {QString(kBusiness)});
+    const Json b1 = kBusiness;
+    const auto adjustment = [&](const char* id, int delta, int at) {
+        return Json{{"id", id},
+                    {"business_id", b1},
+                    {"product_id", "p1"},
+                    {"quantity_delta", delta},
+                    {"reason_code", "count"},
+                    {"created_at", at}};
+    };
+    injectChange("products", "p1", "upsert",
+                 Json{{"id", "p1"}, {"business_id", b1}, {"name", "Green tea"}, {"stock_qty", 99}});
+    injectChange("stock_adjustments", "a1", "upsert", adjustment("a1", 3, 400));
+    injectChange("stock_adjustments", "a1", "upsert", adjustment("a1", 3, 400));
+    injectChange("stock_adjustments", "a2", "upsert", adjustment("a2", -20, 500));
+    runOtherPass();
+
+    EXPECT_EQ(other.text("SELECT name FROM products WHERE id = 'p1'"), "Green tea") << otherTrace();
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p1'"), 0);
+    EXPECT_EQ(otherInt("SELECT updated_at FROM products WHERE id = 'p1'"), 500);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM stock_adjustments"), 2);
+
+    // Pulled again, only the adjustment new to this device moves the stock: 5 + 3.
+    other.exec(QStringLiteral("UPDATE products SET stock_qty = 5, sync_status = 'synced'"));
+    other.exec(QStringLiteral("DELETE FROM stock_adjustments WHERE id = 'a1'"));
+    await(other.db->updatePullCursorForBusiness(kBusiness, 2, std::nullopt));
+    runOtherPass();
+    EXPECT_EQ(otherInt("SELECT stock_qty FROM products WHERE id = 'p1'"), 8);
+}
+
+TEST_F(PullTest, TheFailureTableLeavesItsLastErrorAndCursor) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    struct Case {
+        ScriptFault fault;
+        const char* error;
+    } cases[] = {
+        {{.status = 503}, "pull_http_503"},
+        {{.body = QByteArray("[1, 2]")}, "pull_invalid_payload"},
+        {{.body = QByteArray(R"({"ok": false, "changes": []})")}, "pull_invalid_payload"},
+        {{.body = QByteArray("not json")}, "pull_invalid_payload"},
+        {{.body = QByteArray(R"({"ok": true, "reset_required": true})")},
+         "pull_snapshot_recovery_failed"},
+        {{.drop = ScriptFault::Drop::beforeHandling}, "pull_exception"},
+    };
+    for (const Case& c : cases) {
+        await(other.db->updatePullCursorForBusiness(kBusiness, 5, std::nullopt));
+        server.faults().set("sync_pull.php", c.fault);
+        runOtherPass();
+        EXPECT_EQ(otherLastError(), c.error);
+        EXPECT_EQ(otherCursor(), 5) << c.error;
+        EXPECT_TRUE(otherLogged("Sync run finished with failures")) << c.error;
+        otherLogs.clear();
+    }
+
+    server.faults().set("sync_pull.php",
+                        {.body = QByteArray(R"({"ok": true, "server_cursor": 9})")});
+    runOtherPass();
+    EXPECT_EQ(otherLastError(), "<null>");
+    EXPECT_EQ(otherCursor(), 9);
+    server.faults().set("sync_pull.php", {.body = QByteArray(R"({"ok": true, "changes": []})")});
+    runOtherPass();
+    EXPECT_EQ(otherCursor(), 9);
+
+    server.faults().set("sync_pull.php",
+                        {.status = 404, .body = QByteArray(R"({"error": "Unknown sync code"})")});
+    runOtherPass();
+    EXPECT_EQ(otherLastError(), "pull_unknown_sync_code_seed_pending");
+    EXPECT_EQ(otherCursor(), 0);
+    EXPECT_EQ(otherStatus("businesses", kBusiness), "pending");
+}
+
+TEST_F(PullTest, EveryOpenOrderIsRetotalledAfterAnAppliedPage) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    other.exec(QStringLiteral("INSERT INTO sales (id, business_id, total_amount, final_amount, "
+                              "tax_amount, payment_method, created_at, order_status, "
+                              "sync_status, device_id, device_code, device_sequence, sale_number) "
+                              "VALUES ('open1', ?, 999, 999, 0, 'Cash', 100, 'open', 'synced', "
+                              "'d', 'T1', 1, 'T1-1')"),
+               {QString(kBusiness)});
+    other.exec(
+        QStringLiteral("INSERT INTO sale_items (id, sale_id, product_id, quantity, price, "
+                       "total, sync_status) VALUES ('i1', 'open1', 'p', 2, 300, 600, "
+                       "'synced')"));
+    injectChange("customers", "c1", "upsert",
+                 Json{{"id", "c1"}, {"business_id", kBusiness}, {"name", "Cy"}, {"created_at", 1}});
+    runOtherPass();
+    EXPECT_EQ(otherInt("SELECT total_amount FROM sales WHERE id = 'open1'"), 600);
+}
+
+TEST_F(PullTest, TheAuthEpochWipeWaitsForRowsOfEveryBusiness) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    other.exec(
+        QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at) "
+                       "VALUES ('b2', 'Other', 0, 100)"));  // pending, never synced
+    int wipes = 0;
+    SyncServiceHooks hooks;
+    hooks.signedInBusinessId = [] { return std::optional<QString>(QString(kBusiness)); };
+    hooks.wipeDevice = [&] {
+        ++wipes;
+        return QtFuture::makeReadyFuture();
+    };
+    otherEngine = SyncService::create(other.db, otherOptions(), hooks);
+    serverBusiness()->authEpoch = 2;
+    runOtherPass();
+    EXPECT_EQ(wipes, 0);
+    EXPECT_TRUE(
+        otherLogged("Server auth_epoch=2 > local=0 for business b1; deferring device wipe "
+                    "until pending uploads complete (1 rows) of business b2."))
+        << otherTrace();
+
+    other.exec(QStringLiteral("UPDATE businesses SET sync_status = 'synced' WHERE id = 'b2'"));
+    runOtherPass();
+    EXPECT_EQ(wipes, 1);
+}
+
+}  // namespace
+}  // namespace sync_engine_test
+
+namespace sync_engine_test {
+namespace {
+
+TEST_F(PullTest, PulledImagesAreDownloadedAndAMissingOneHoldsTheCursor) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    const QByteArray bytes("not really a picture");
+    serverBusiness()->assets["k1"] = StoredAsset{bytes, "png", "abc123", "products", "p1", "image"};
+    other.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, cost_price, "
+                              "image, created_at, updated_at, sync_status) VALUES ('p2', ?, "
+                              "'Cake', 100, 50, 'product_images/cake.png', 1, 1, 'synced')"),
+               {QString(kBusiness)});
+    const auto product = [](const char* id, const char* image) {
+        return Json{{"id", id},        {"business_id", kBusiness}, {"name", id},
+                    {"price", 1.0},    {"cost_price", 0.5},        {"image", image},
+                    {"created_at", 1}, {"updated_at", 1}};
+    };
+    injectChange("products", "p1", "upsert", product("p1", "sync_asset:k1"));
+    injectChange("products", "p2", "upsert", product("p2", "sync_asset:gone"));
+    injectChange("businesses", kBusiness, "upsert",
+                 Json{{"id", kBusiness}, {"name", "Shop"}, {"logo", "sync_asset:gone-too"}});
+    runOtherPass();
+
+    const QString image = other.text("SELECT image FROM products WHERE id = 'p1'");
+    EXPECT_TRUE(image.startsWith("product_images/products_p1_image")) << image.toStdString();
+    QFile file(other.dir.file(image));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    // The failed download keeps the local image and the page comes again.
+    EXPECT_EQ(other.text("SELECT image FROM products WHERE id = 'p2'"), "product_images/cake.png");
+    EXPECT_EQ(other.text("SELECT name FROM products WHERE id = 'p2'"), "p2");
+    EXPECT_TRUE(otherLogged("Deferred remote products image materialization for row=p2"));
+    EXPECT_TRUE(otherLogged("Deferred remote business logo materialization for row=b1"));
+    EXPECT_EQ(other.preferences->getString("tallymar_pending_business_logo_asset_ref_b1"),
+              "sync_asset:gone-too");
+    EXPECT_EQ(otherCursor(), 0);
+    EXPECT_TRUE(otherLogged("deferred_assets=true deferred_local=false")) << otherTrace();
+}
+
+}  // namespace
+}  // namespace sync_engine_test
