@@ -13,4 +13,7 @@ AppConfig AppConfig::restaurant() {
     return config;
 }
 
-AppConfig AppConfig::forThisBuild() { return TALLYMAR_RESTAURANT_FLAVOR ? restaurant() : retail(); }
+const AppConfig& AppConfig::current() {
+    static const AppConfig config = TALLYMAR_RESTAURANT_FLAVOR ? restaurant() : retail();
+    return config;
+}

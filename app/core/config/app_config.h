@@ -24,9 +24,8 @@ struct AppConfig {
     QString logoAsset() const { return QStringLiteral("assets/images/logo.png"); }
     bool isRestaurant() const { return flavor == AppFlavor::restaurant; }
 
-    // The configuration of the flavour this build was made for. The start-up puts it in the
-    // container (appConfigProvider), where code reads it.
-    static AppConfig forThisBuild();
+    // The configuration of the flavour this build was made for.
+    static const AppConfig& current();
     static AppConfig retail();
     static AppConfig restaurant();
 

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "core/providers/anonymous_usage_service.h"
-#include "core/providers/preferences_store_provider.h"
 #include "core/providers/ready_futures.h"
 #include "core/providers/window_manager_provider.h"
 #include "core/storage/preferences_store.h"
@@ -12,44 +11,42 @@
 
 namespace {
 
-std::shared_ptr<PreferencesStore> storeOf(Ref& ref) { return ref.read(preferencesStoreProvider); }
+std::shared_ptr<PreferencesStore> store() { return PreferencesStore::instance(); }
 
 }  // namespace
 
-QFuture<AppLocalePreference> AppLocalePreferenceNotifier::build(Ref& ref) {
-    return runNow([store = storeOf(ref)] {
-        return appLocalePreferenceFromStored(store->getString(kLocalePreferenceKey));
-    });
+QFuture<AppLocalePreference> AppLocalePreferenceNotifier::build(Ref&) {
+    return runNow(
+        [] { return appLocalePreferenceFromStored(store()->getString(kLocalePreferenceKey)); });
 }
 
 QFuture<void> AppLocalePreferenceNotifier::setPreference(AppLocalePreference preference) {
     return runNow([this, preference] {
-        storeOf(ref())->setString(kLocalePreferenceKey, storedWord(preference));
+        store()->setString(kLocalePreferenceKey, storedWord(preference));
         setState(AsyncValue<AppLocalePreference>::data(preference));
     });
 }
 
-QFuture<AppThemeModePreference> AppThemeModePreferenceNotifier::build(Ref& ref) {
-    return runNow([store = storeOf(ref)] {
-        return appThemeModePreferenceFromStored(store->getString(kThemeModePreferenceKey));
+QFuture<AppThemeModePreference> AppThemeModePreferenceNotifier::build(Ref&) {
+    return runNow([] {
+        return appThemeModePreferenceFromStored(store()->getString(kThemeModePreferenceKey));
     });
 }
 
 QFuture<void> AppThemeModePreferenceNotifier::setPreference(AppThemeModePreference preference) {
     return runNow([this, preference] {
-        storeOf(ref())->setString(kThemeModePreferenceKey, storedWord(preference));
+        store()->setString(kThemeModePreferenceKey, storedWord(preference));
         setState(AsyncValue<AppThemeModePreference>::data(preference));
     });
 }
 
-QFuture<bool> FullscreenPreferenceNotifier::build(Ref& ref) {
-    return runNow(
-        [store = storeOf(ref)] { return store->getBool(kFullscreenEnabledKey).value_or(false); });
+QFuture<bool> FullscreenPreferenceNotifier::build(Ref&) {
+    return runNow([] { return store()->getBool(kFullscreenEnabledKey).value_or(false); });
 }
 
 QFuture<void> FullscreenPreferenceNotifier::setEnabled(bool enabled) {
     try {
-        storeOf(ref())->setBool(kFullscreenEnabledKey, enabled);
+        store()->setBool(kFullscreenEnabledKey, enabled);
         setState(AsyncValue<bool>::data(enabled));
         return ref().read(windowManagerProvider)->setFullScreen(enabled);
     } catch (...) {
@@ -57,10 +54,11 @@ QFuture<void> FullscreenPreferenceNotifier::setEnabled(bool enabled) {
     }
 }
 
-QFuture<PosFeedbackPreferences> PosFeedbackPreferencesNotifier::build(Ref& ref) {
-    return runNow([store = storeOf(ref)] {
-        return PosFeedbackPreferences{store->getBool(kPosSoundsEnabledKey).value_or(true),
-                                      store->getBool(kPosHapticsEnabledKey).value_or(true)};
+QFuture<PosFeedbackPreferences> PosFeedbackPreferencesNotifier::build(Ref&) {
+    return runNow([] {
+        const auto prefs = store();
+        return PosFeedbackPreferences{prefs->getBool(kPosSoundsEnabledKey).value_or(true),
+                                      prefs->getBool(kPosHapticsEnabledKey).value_or(true)};
     });
 }
 
@@ -71,14 +69,14 @@ PosFeedbackPreferences PosFeedbackPreferencesNotifier::currentOrDefault() const 
 
 QFuture<void> PosFeedbackPreferencesNotifier::setSoundsEnabled(bool enabled) {
     return runNow([this, enabled] {
-        storeOf(ref())->setBool(kPosSoundsEnabledKey, enabled);
+        store()->setBool(kPosSoundsEnabledKey, enabled);
         setState(AsyncValue<PosFeedbackPreferences>::data(currentOrDefault().copyWith(enabled)));
     });
 }
 
 QFuture<void> PosFeedbackPreferencesNotifier::setHapticsEnabled(bool enabled) {
     return runNow([this, enabled] {
-        storeOf(ref())->setBool(kPosHapticsEnabledKey, enabled);
+        store()->setBool(kPosHapticsEnabledKey, enabled);
         setState(AsyncValue<PosFeedbackPreferences>::data(
             currentOrDefault().copyWith(std::nullopt, enabled)));
     });

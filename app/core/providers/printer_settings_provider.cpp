@@ -3,7 +3,6 @@
 #include <QPromise>
 #include <limits>
 
-#include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
 
 namespace {
@@ -112,12 +111,12 @@ void writePrinterSettings(PreferencesStore& store, const PrinterSettings& s) {
     store.setString(kReceiptTemplate, word(kTemplateWords, s.receiptTemplate));
 }
 
-QFuture<PrinterSettings> loadPrinterSettingsFromPrefs(const PreferencesStore& store) {
-    return QtFuture::makeReadyFuture(readPrinterSettings(store));
+QFuture<PrinterSettings> loadPrinterSettingsFromPrefs() {
+    return QtFuture::makeReadyFuture(readPrinterSettings(*PreferencesStore::instance()));
 }
 
-QFuture<PrinterSettings> PrinterSettingsNotifier::build(Ref& ref) {
-    return loadPrinterSettingsFromPrefs(*ref.read(preferencesStoreProvider));
+QFuture<PrinterSettings> PrinterSettingsNotifier::build(Ref&) {
+    return loadPrinterSettingsFromPrefs();
 }
 
 QFuture<void> PrinterSettingsNotifier::applyPrinterSettings(const PrinterSettings& settings) {
@@ -125,7 +124,7 @@ QFuture<void> PrinterSettingsNotifier::applyPrinterSettings(const PrinterSetting
     QFuture<void> future = promise.future();
     promise.start();
     try {
-        writePrinterSettings(*ref().read(preferencesStoreProvider), settings);
+        writePrinterSettings(*PreferencesStore::instance(), settings);
         setState(AsyncValue<PrinterSettings>::data(settings));
     } catch (...) {
         promise.setException(std::current_exception());

@@ -57,7 +57,7 @@ protected:
         return i;
     }
     QFuture<void> show() {
-        return showSavedSaleReceipt(business, &window, container, loader, "s1");
+        return showSavedSaleReceipt(business, &window, loader, "s1", AppConfig::current());
     }
     SaleReceiptSheet* sheet() { return window.findChild<SaleReceiptSheet*>("receiptSheet"); }
     QFuture<void> showAndWaitForSheet() {
@@ -113,7 +113,8 @@ TEST_F(SavedSaleReceipt, DatabaseErrorsReachTheCallerUnchanged) {
 
 TEST_F(SavedSaleReceipt, AViewGoneBeforeTheSaleIsReadEndsTheFutureWithoutASheet) {
     auto view = std::make_unique<QWidget>(&window);
-    QFuture<void> f = showSavedSaleReceipt(business, view.get(), container, loader, "s1");
+    QFuture<void> f =
+        showSavedSaleReceipt(business, view.get(), loader, "s1", AppConfig::current());
     view.reset();
     EXPECT_EQ(failureOf(f), "");
     EXPECT_EQ(sheet(), nullptr);

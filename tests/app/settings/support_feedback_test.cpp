@@ -16,8 +16,7 @@ protected:
     SyncServiceOptions options() { return container->read(syncServiceOptionsProvider); }
     SupportFeedbackResult send(Category category, std::optional<QString> email,
                                const QString& message, std::optional<QString> code) {
-        return await(submitSupportFeedback(category, email, message, code, options(),
-                                           AppConfig::retail(), store));
+        return await(submitSupportFeedback(category, email, message, code, options()));
     }
     std::vector<std::string> keysOf(const Json& body) {
         std::vector<std::string> keys;
@@ -46,7 +45,8 @@ TEST_F(SupportFeedbackTest, TheBodyKeepsItsKeyOrder) {
     EXPECT_EQ(body["category"], "data_deletion");
     EXPECT_EQ(body["device_id"], "device-1");
     EXPECT_EQ(body["app_version"], "1.0.5+14");
-    EXPECT_EQ(body["app_variant"], "retail");  // the flavour it was given
+    // The build's own flavour.
+    EXPECT_EQ(body["app_variant"], AppConfig::current().isRestaurant() ? "restaurant" : "retail");
     EXPECT_EQ(body["platform"], "windows");
     EXPECT_EQ(body["contact_email"], "a@b.co");
     EXPECT_EQ(body["sync_code"], "K7QX2MZP9A");
@@ -58,15 +58,6 @@ TEST_F(SupportFeedbackTest, TheBodyKeepsItsKeyOrder) {
                                                        "app_version", "app_variant", "platform"}));
     EXPECT_EQ(plain["device_id"], "") << "no id is made for feedback";
     EXPECT_FALSE(store->containsKey(QStringLiteral("tallymar_sync_device_id")));
-}
-
-TEST(SupportFeedbackBody, NamesTheFlavourOfTheGivenConfiguration) {
-    for (const auto& [config, variant] :
-         {std::pair{AppConfig::retail(), "retail"}, {AppConfig::restaurant(), "restaurant"}}) {
-        const Json body = Json::parse(
-            supportFeedbackRequestBody(Category::bug, {}, "m", {}, "d", config).toStdString());
-        EXPECT_EQ(body["app_variant"], variant);
-    }
 }
 
 TEST_F(SupportFeedbackTest, EveryOutcomeIsAResult) {
@@ -95,8 +86,8 @@ TEST_F(SupportFeedbackTest, EveryOutcomeIsAResult) {
 
     SyncServiceOptions none = options();
     none.baseUrl = QStringLiteral("  ");
-    const SupportFeedbackResult noUrl = await(submitSupportFeedback(
-        Category::bug, {}, "A long message", {}, none, AppConfig::retail(), store));
+    const SupportFeedbackResult noUrl =
+        await(submitSupportFeedback(Category::bug, {}, "A long message", {}, none));
     EXPECT_EQ(noUrl.error, "no_server_url");
 }
 

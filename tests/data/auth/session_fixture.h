@@ -11,7 +11,6 @@
 #include "core/database/app_database.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
-#include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_repository_provider.h"
@@ -26,12 +25,12 @@ class SessionFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         store_ = std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("preferences.json")));
+        PreferencesStore::setInstance(store_);
         const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
         auto store = store_;
         std::vector<ProviderOverride> overrides{
             // Written for the retail flavour, whatever this build's flavour.
             appConfigProvider.overrideWithValue(AppConfig::retail()),
-            preferencesStoreProvider.overrideWithValue(store_),
             databaseProvider.overrideWith([file, store](Ref& ref) {
                 auto database = std::make_shared<AppDatabase>(file, store);
                 ref.onDispose([database] { database->close(); });
@@ -43,7 +42,10 @@ protected:
         overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
         container_ = std::make_unique<ProviderContainer>(std::move(overrides));
     }
-    void TearDown() override { container_.reset(); }
+    void TearDown() override {
+        container_.reset();
+        PreferencesStore::setInstance(nullptr);
+    }
 
     ProviderContainer& container() { return *container_; }
     AuthSessionNotifier& session() { return notifierOf(*container_, authSessionProvider); }
@@ -56,7 +58,7 @@ protected:
         BusinessEntity business;
         business.name = name;
         business.currency = QStringLiteral("USD");
-        business.discountMode = DiscountMode::seller;
+        business.discountMode = QStringLiteral("seller");
         business.minStockQuantityAlert = 10;
         business.createdAt = QDateTime::currentDateTime();
         auto repository = container_->read(businessRepositoryProvider);

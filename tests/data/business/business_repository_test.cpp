@@ -11,7 +11,7 @@ using namespace business_test;
 namespace {
 
 struct BusinessFixture : TestDb {
-    BusinessRepositoryImpl repo{db, AppConfig::forThisBuild()};
+    BusinessRepositoryImpl repo{db, AppConfig::current()};
 
     QString startingData(const QString& id) {
         return text(

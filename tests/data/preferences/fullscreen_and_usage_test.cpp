@@ -14,12 +14,12 @@ namespace {
 class RecordingWindowManager : public WindowManager {
 public:
     bool fails = false;
-    std::shared_ptr<PreferencesStore>* store = nullptr;  // the store it looks at
     std::vector<std::pair<bool, std::optional<bool>>> requests;
 
     QFuture<void> ensureInitialized() override { return readyFuture(); }
     QFuture<void> setFullScreen(bool fullScreen) override {
-        requests.emplace_back(fullScreen, (*store)->getBool(kFullscreenEnabledKey));
+        requests.emplace_back(fullScreen,
+                              PreferencesStore::instance()->getBool(kFullscreenEnabledKey));
         if (fails) {
             return failedFuture<void>(std::make_exception_ptr(PlainException("no full screen")));
         }
@@ -29,10 +29,8 @@ public:
 
 class FullscreenTest : public PreferencesFixture {
 protected:
-    FullscreenTest() { window_->store = &store_; }
     std::shared_ptr<RecordingWindowManager> window_ = std::make_shared<RecordingWindowManager>();
-    ProviderContainer container_{
-        {windowManagerProvider.overrideWithValue(window_), storeOverride()}};
+    ProviderContainer container_{{windowManagerProvider.overrideWithValue(window_)}};
 };
 
 TEST_F(FullscreenTest, StoresTheFlagBeforeTheWindowChanges) {
@@ -72,7 +70,7 @@ public:
 using AnonymousUsageTest = PreferencesFixture;
 
 TEST_F(AnonymousUsageTest, SwitchingKeepsTheDeletionBookkeeping) {
-    ProviderContainer container{{storeOverride()}};
+    ProviderContainer container;
     auto& usage = notifierOf(container, anonymousUsagePreferenceProvider);
     store_->setString(QStringLiteral("tallymar_anonymous_usage_last_sent_day"), "2026-01-02");
 
@@ -88,10 +86,9 @@ TEST_F(AnonymousUsageTest, SwitchingKeepsTheDeletionBookkeeping) {
 }
 
 TEST_F(AnonymousUsageTest, AFailedSwitchLeavesTheState) {
-    ProviderContainer container(
-        {storeOverride(), anonymousUsageServiceProvider.overrideWithValue(
-                              std::static_pointer_cast<AnonymousUsageService>(
-                                  std::make_shared<RefusingUsageService>()))});
+    ProviderContainer container({anonymousUsageServiceProvider.overrideWithValue(
+        std::static_pointer_cast<AnonymousUsageService>(
+            std::make_shared<RefusingUsageService>()))});
     EXPECT_NE(errorOf(notifierOf(container, anonymousUsagePreferenceProvider)
                           .setEnabled(false, AppConfig::retail())),
               nullptr);

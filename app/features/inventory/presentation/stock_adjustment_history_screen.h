@@ -9,7 +9,6 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
-#include "core/utils/clock.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/inventory/domain/entities/stock_adjustment_entity.h"
 #include "features/inventory/domain/stock_history_filter.h"
@@ -44,6 +43,8 @@ public:
     static constexpr int kThreeCardColumns = 1300;
 
     explicit StockAdjustmentHistoryScreen(ProviderContainer& container, QWidget* parent = nullptr);
+
+    void setClock(std::function<QDateTime()> clock);
 
     void setProductFilter(std::optional<QString> productId);
     void setReasonFilter(std::optional<QString> reasonCode);
@@ -84,8 +85,7 @@ private:
     StockHistoryNames names() const;
 
     ProviderContainer& container_;
-    // "Now" for the filters' bounds.
-    std::shared_ptr<Clock> clock_;
+    std::function<QDateTime()> clock_;
     StockHistoryFilter filter_;
     std::optional<QString> businessId_;
     AsyncValue<std::vector<StockAdjustmentEntity>> rows_ =

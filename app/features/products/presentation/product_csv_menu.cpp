@@ -10,7 +10,6 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/printing/printer_errors.h"
-#include "core/providers/clock_provider.h"
 #include "core/services/file_chooser.h"
 #include "core/state/provider_container.h"
 #include "core/utils/when_finished.h"
@@ -61,36 +60,33 @@ void notifyImported(QWidget* screen, const ProductCsvImportResult& result) {
 
 }  // namespace
 
-QFuture<void> exportProductStockCsv(QWidget* screen, ProviderContainer& container,
-                                    const std::vector<ProductEntity>& exportList,
+QFuture<void> exportProductStockCsv(QWidget* screen, const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames) {
     if (warnWhenEmpty(screen, exportList)) return QtFuture::makeReadyFuture();
     const AppLocalizations& t = textsFor(screen);
-    return exportCsvFile(screen, container,
-                         {[&] { return productStockCsv(exportList, categoryNames); },
-                          QStringLiteral("products_export_"),
-                          t.products() + QStringLiteral(" · ") + t.export_(),
-                          {}});
+    return exportCsvFile(screen, {[&] { return productStockCsv(exportList, categoryNames); },
+                                  QStringLiteral("products_export_"),
+                                  t.products() + QStringLiteral(" · ") + t.export_(),
+                                  {}});
 }
 
-QFuture<void> exportProductStockPdf(QWidget* screen, ProviderContainer& container,
-                                    const std::vector<ProductEntity>& exportList,
+QFuture<void> exportProductStockPdf(QWidget* screen, const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames,
                                     const QString& currencyCode) {
     if (warnWhenEmpty(screen, exportList)) return QtFuture::makeReadyFuture();
-    return exportPdfFile(screen, container,
-                         {[&, screen](const QDateTime& generatedAt) {
-                              return productStockPdf(exportList, categoryNames, currencyCode,
-                                                     generatedAt, textsFor(screen));
-                          },
-                          QStringLiteral("product_stock_"),
-                          {}});
+    return exportPdfFile(screen, {[&, screen](const QDateTime& generatedAt) {
+                                      return productStockPdf(exportList, categoryNames,
+                                                             currencyCode, generatedAt,
+                                                             textsFor(screen));
+                                  },
+                                  QStringLiteral("product_stock_"),
+                                  {}});
 }
 
-QFuture<void> downloadProductCsvTemplate(QWidget* screen, ProviderContainer& container) {
+QFuture<void> downloadProductCsvTemplate(QWidget* screen) {
     const AppLocalizations& t = textsFor(screen);
     return exportCsvFile(
-        screen, container,
+        screen,
         {&productCsvTemplate, QStringLiteral("product_import_template_"),
          t.products() + QStringLiteral(" · CSV"), [](const AppLocalizations& t) {
              return ExportFailureNotices{
@@ -102,8 +98,7 @@ QFuture<void> downloadProductCsvTemplate(QWidget* screen, ProviderContainer& con
          }});
 }
 
-QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
-                                    const QString& businessId,
+QFuture<void> importProductsFromCsv(QWidget* screen, const QString& businessId,
                                     std::vector<ProductEntity> existingProducts,
                                     ProductCsvImportServices services,
                                     std::function<void()> onImported) {
@@ -111,7 +106,7 @@ QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
     QPointer<QWidget> view(screen);
     std::optional<QString> path;
     try {
-        path = chooser.chooseFile(screen, {QStringLiteral("csv"), {"csv"}});
+        path = FileChooser::current().chooseFile(screen, {QStringLiteral("csv"), {"csv"}});
     } catch (const PlatformServiceError& e) {
         if (shown(view))
             AppSnackBar::error(
@@ -164,6 +159,8 @@ void disableWhileProductImportRuns(QAction* entry) {
 }
 
 ProductCsvImportServices productCsvImportServices(ProviderContainer& container) {
-    return {container.read(productRepositoryProvider), container.read(categoryRepositoryProvider),
-            container.read(productStockJournalProvider), container.read(clockProvider)};
+    return {container.read(productRepositoryProvider),
+            container.read(categoryRepositoryProvider),
+            container.read(productStockJournalProvider),
+            {}};
 }

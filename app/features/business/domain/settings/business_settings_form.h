@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "features/business/domain/entities/business_entity.h"
-#include "features/business/domain/entities/discount_mode.h"
 
 // The business settings form as the user edits it: texts as typed and the switches, filled
 // from the stored business, checked, and turned back into the business that Save stores.
@@ -29,7 +28,7 @@ struct BusinessSettingsForm {
     bool blockOutOfStock = false;
     bool allowCreditSales = false;
     bool discountEnabled = false;
-    DiscountMode discountMode = DiscountMode::seller;
+    QString discountMode = QStringLiteral("seller");
     std::optional<QString> logoPath;
     bool syncEnabled = false;
 

@@ -13,10 +13,10 @@ SaleEntity SaleMapper::toEntity(const Sale& row) {
             row.createdAt(),
             row.userId(),
             row.refundedAt(),
-            saleTypeFromStored(row.saleType()),
+            row.saleType(),
             row.paidAmount(),
             row.balanceAmount(),
-            salePaymentStatusFromStored(row.paymentStatus()),
-            saleOrderStatusFromStored(row.orderStatus()),
+            row.paymentStatus(),
+            row.orderStatus(),
             row.diningTableName()};
 }

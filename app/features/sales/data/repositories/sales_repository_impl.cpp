@@ -75,11 +75,11 @@ QFuture<std::vector<SaleEntity>> SalesRepositoryImpl::listSalesFiltered(QString 
                           std::move(r.createdAt),
                           std::move(r.userId),
                           std::move(r.refundedAt),
-                          saleTypeFromStored(r.saleType),
+                          std::move(r.saleType),
                           r.paidAmount,
                           r.balanceAmount,
-                          salePaymentStatusFromStored(r.paymentStatus),
-                          saleOrderStatusFromStored(r.orderStatus),
+                          std::move(r.paymentStatus),
+                          std::move(r.orderStatus),
                           std::move(r.tableName)};
     });
 }
@@ -140,7 +140,7 @@ QFuture<QString> SalesRepositoryImpl::completeSale(CompleteSaleInput sale) {
         .userId = sale.userId,
         .customerId = sale.customerId,
         .paidAmount = sale.paidAmount,
-        .saleType = storedText(sale.saleType),
+        .saleType = sale.saleType,
     });
 }
 
@@ -154,7 +154,7 @@ QFuture<QString> SalesRepositoryImpl::createOpenOrder(OpenOrderInput order) {
         .serviceChargeAmount = order.serviceCharge,
         .taxAmount = order.tax,
         .userId = order.userId,
-        .orderStatus = storedText(SaleOrderStatus::open),
+        .orderStatus = QStringLiteral("open"),
         .tableName = order.tableName,
         .tableNumber = order.tableNumber,
     });

@@ -46,7 +46,7 @@ QFuture<CompletedSale> SaleCompletionServiceImpl::completeSale(SaleCompletionReq
                                    .userId = request.userId,
                                    .customerId = request.customerId,
                                    .paidAmount = request.paidAmount,
-                                   .saleType = storedText(request.saleType),
+                                   .saleType = request.saleType,
                                });
         try {
             completed.stored = StoredSaleLoaderImpl::read(s, request.businessId, completed.saleId);
@@ -71,7 +71,7 @@ QFuture<SubmittedOrder> SaleCompletionServiceImpl::createOpenOrder(OpenOrderRequ
                                     .serviceChargeAmount = request.serviceCharge,
                                     .taxAmount = request.tax,
                                     .userId = request.userId,
-                                    .orderStatus = storedText(SaleOrderStatus::open),
+                                    .orderStatus = QStringLiteral("open"),
                                     .tableName = request.tableName,
                                     .tableNumber = request.tableNumber,
                                 });

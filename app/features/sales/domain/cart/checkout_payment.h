@@ -6,7 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "features/sales/domain/entities/sale_modes.h"
 #include "features/sales/domain/entities/sale_payment_split_input.h"
 
 // One line of the checkout's split editor: a method name as stored (not localized) and its
@@ -27,7 +26,8 @@ struct CheckoutPaymentResult {
     std::vector<CartPaymentSplit> splits;
     bool isSplit = false;
     std::optional<QString> customerId;
-    SaleType saleType = SaleType::cash;
+    // "cash" or "credit".
+    QString saleType = QStringLiteral("cash");
     // Paid now in a credit sale; 0 otherwise.
     double paidAmount = 0;
 };

@@ -6,8 +6,6 @@
 #include <optional>
 #include <vector>
 
-#include "features/sales/domain/entities/sale_modes.h"
-
 // The immutable records screens receive for stored sales; amounts in major units.
 // Entities are told apart by identity, not compared by value.
 
@@ -24,11 +22,11 @@ struct SaleEntity {
     QDateTime createdAt;
     std::optional<QString> userId;
     std::optional<QDateTime> refundedAt;
-    SaleType saleType = SaleType::cash;
+    QString saleType;
     double paidAmount = 0;
     double balanceAmount = 0;
-    SalePaymentStatus paymentStatus = SalePaymentStatus::paid;
-    SaleOrderStatus orderStatus = SaleOrderStatus::closed;
+    QString paymentStatus;
+    QString orderStatus;
     std::optional<QString> tableName;
 };
 

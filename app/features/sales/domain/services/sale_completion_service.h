@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "features/sales/domain/entities/cart_line.h"
-#include "features/sales/domain/entities/sale_modes.h"
 #include "features/sales/domain/entities/sale_payment_split_input.h"
 #include "features/sales/domain/entities/stored_sale.h"
 
@@ -31,7 +30,7 @@ struct SaleCompletionRequest {
     double paidAmount = 0;
     double serviceCharge = 0;
     double tax = 0;
-    SaleType saleType = SaleType::cash;
+    QString saleType;
     std::optional<QString> userId;
 };
 

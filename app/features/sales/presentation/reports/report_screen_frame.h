@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "core/state/provider_container.h"
-#include "core/utils/clock.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/sales/presentation/exports/sales_export_format.h"
 
@@ -27,8 +26,9 @@ class ReportScreenFrame : public QWidget {
     Q_OBJECT
 
 public:
-    // "Now" for the periods comes from the container's clock.
-    ReportScreenFrame(ProviderContainer& container, QWidget* parent);
+    using Clock = std::function<QDateTime()>;
+
+    ReportScreenFrame(ProviderContainer& container, Clock now, QWidget* parent);
 
     // Loads the rows for the current filters; nothing happens without a current business.
     void reload();
@@ -58,8 +58,7 @@ protected:
     void refresh();
 
     ProviderContainer& container_;
-    std::shared_ptr<Clock> clock_;
-    QDateTime now() const { return clock_->now(); }
+    Clock now_;
     std::optional<QString> businessId_;
     std::optional<BusinessEntity> business_;
 

@@ -42,8 +42,9 @@ QColor metricColor(TaxServiceMetric metric) {
 
 }  // namespace
 
-TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWidget* parent)
-    : ReportScreenFrame(container, parent) {
+TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, Clock now,
+                                               QWidget* parent)
+    : ReportScreenFrame(container, std::move(now), parent) {
     setObjectName(QStringLiteral("taxServiceReportScreen"));
     const AppTheme& theme = activeAppTheme();
     const AppColorScheme& c = theme.colorScheme;
@@ -141,7 +142,7 @@ TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWi
 
 SaleListFilter TaxServiceReportScreen::buildFilter() const {
     SaleListFilter filter;
-    applyReportPeriod(filter, period_, range_, now());
+    applyReportPeriod(filter, period_, range_, now_());
     filter.refunded = refunded_;
     return filter;
 }
@@ -220,7 +221,7 @@ void TaxServiceReportScreen::setPeriod(SalesReportPeriod period) {
 
 void TaxServiceReportScreen::pickCustomRange() {
     const std::optional<SalesDateRange> chosen =
-        pickReportDateRange(this, initialPickerRange(range_, now()));
+        pickReportDateRange(this, initialPickerRange(range_, now_()));
     if (!chosen) return;
     range_ = chosen;
     period_ = SalesReportPeriod::custom;
@@ -239,7 +240,7 @@ void TaxServiceReportScreen::setMetric(TaxServiceMetric metric) {
 
 void TaxServiceReportScreen::exportRows(SalesExportFormat format) {
     if (!business_) return;
-    exportTaxService(this, container_, format, *business_, metric_, sales_);
+    exportTaxService(this, format, *business_, metric_, sales_);
 }
 
 QString TaxServiceReportScreen::metricCaptionText() const { return metricCaption_->text(); }
@@ -266,5 +267,5 @@ void TaxServiceReportScreen::relayout() {
 }
 
 QWidget* createTaxServiceReportScreen(ProviderContainer& container, QWidget* parent) {
-    return new TaxServiceReportScreen(container, parent);
+    return new TaxServiceReportScreen(container, {}, parent);
 }

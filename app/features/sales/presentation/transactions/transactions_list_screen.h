@@ -27,7 +27,8 @@ class TransactionsListScreen : public ReportScreenFrame {
     Q_OBJECT
 
 public:
-    explicit TransactionsListScreen(ProviderContainer& container, QWidget* parent = nullptr,
+    explicit TransactionsListScreen(ProviderContainer& container, Clock now = {},
+                                    QWidget* parent = nullptr,
                                     SaleDetailScreens detailScreens = {});
 
     void setPeriod(SalesReportPeriod period);
