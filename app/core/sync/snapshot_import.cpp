@@ -125,7 +125,7 @@ SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<Snapshot
         SnapshotImportResult result;
         IdsByTable snapshotIds;
         for (const SnapshotTable& table : tables) {
-            const bool known = syncTableSpec(table.table) != nullptr;
+            const bool known = syncTableShape(table.table) != nullptr;
             for (SyncJson row : table.rows) {
                 if (!row.contains("id")) continue;
                 const std::optional<QString> id = syncJsonString(row, "id");

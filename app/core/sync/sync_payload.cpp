@@ -11,8 +11,8 @@ QStringList words(const char* text) {
     return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-const std::vector<SyncTableSpec>& specs() {
-    static const std::vector<SyncTableSpec> all = {
+const std::vector<SyncTableShape>& shapes() {
+    static const std::vector<SyncTableShape> all = {
         {QStringLiteral("businesses"),
          words("id name logo phone address currency allow_credit_sales "
                "block_sale_when_out_of_stock discount_enabled discount_mode discount_value "
@@ -77,9 +77,9 @@ bool allDigits(const QString& text) {
 
 }  // namespace
 
-const SyncTableSpec* syncTableSpec(const QString& table) {
-    for (const SyncTableSpec& spec : specs()) {
-        if (spec.table == table) return &spec;
+const SyncTableShape* syncTableShape(const QString& table) {
+    for (const SyncTableShape& shape : shapes()) {
+        if (shape.table == table) return &shape;
     }
     return nullptr;
 }
@@ -149,8 +149,8 @@ std::optional<SqliteValue> syncBindValue(const SyncJson& value) {
 
 SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
     SyncUpsertBuild build;
-    const SyncTableSpec* spec = syncTableSpec(table);
-    if (!spec) {
+    const SyncTableShape* shape = syncTableShape(table);
+    if (!shape) {
         build.outcome = SyncUpsertBuild::Outcome::unknownTable;
         return build;
     }
@@ -160,9 +160,9 @@ SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
     if (payload.is_object()) {
         for (auto it = payload.begin(); it != payload.end(); ++it) {
             const QString column = QString::fromStdString(it.key());
-            if (!spec->columns.contains(column)) continue;
+            if (!shape->columns.contains(column)) continue;
             SyncJson value = it.value();
-            if (spec->moneyColumns.contains(column) && value.is_number()) {
+            if (shape->moneyColumns.contains(column) && value.is_number()) {
                 const double major = value.get<double>();
                 if (!std::isfinite(major) || std::fabs(major) > 9.0e16) {
                     build.outcome = SyncUpsertBuild::Outcome::malformed;

@@ -12,14 +12,14 @@
 // What the engine accepts of a row that comes from the server (a pulled change, a
 // snapshot row): the 13 synchronised tables, the columns each may take, and the money
 // columns that arrive in major units and are stored in minor units.
-struct SyncTableSpec {
+struct SyncTableShape {
     QString table;
     QStringList columns;
     QStringList moneyColumns;
 };
 
-// The spec of a synchronised table, or nullptr for any other table name.
-const SyncTableSpec* syncTableSpec(const QString& table);
+// The columns of a synchronised table, or nullptr for any other table name.
+const SyncTableShape* syncTableShape(const QString& table);
 
 // The payload's entries with text keys, in their order; a payload that is not an object
 // gives an empty object.

@@ -109,7 +109,7 @@ void applyUpsert(DbSession& s, const QString& businessId, const PulledChange& ch
 PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
                                       const PulledChange& change, const QDateTime& now) {
     PulledChangeOutcome out;
-    if (!syncTableSpec(change.table)) {
+    if (!syncTableShape(change.table)) {
         out.log << (change.isDelete
                         ? QStringLiteral("Delete op ignored for table=%1 row=%2 (no "
                                          "local tombstone support)")

@@ -11,11 +11,11 @@ const QString kSplits = QStringLiteral("sale_payment_splits");
 
 bool isSaleLine(const QString& table) { return table == kSaleItems || table == kSplits; }
 
-// The spec's own spelling of the table, so only known names reach SQL text.
+// The table's own spelling from the synchronised tables' list, so only known names reach SQL text.
 QString knownTable(const QString& table) {
-    const SyncTableSpec* spec = syncTableSpec(table);
-    if (!spec) throw ArgumentError(QStringLiteral("Unknown sync table: ") + table);
-    return spec->table;
+    const SyncTableShape* shape = syncTableShape(table);
+    if (!shape) throw ArgumentError(QStringLiteral("Unknown sync table: ") + table);
+    return shape->table;
 }
 
 std::optional<QString> textValue(const SqliteValue& value) {

@@ -11,7 +11,7 @@ class DbSession;
 
 // Row-level statements the pull, the snapshot import and the start-up refresh share, as
 // synchronous calls inside a database job. Table names reaching SQL text always come from
-// the synchronised tables' spec (sync_payload.h), never from a payload.
+// the synchronised tables' list (sync_payload.h), never from a payload.
 namespace sync_row_store {
 
 // Ids per statement: well below SQLite's variable limit, whatever the build allows.

@@ -21,24 +21,24 @@ struct SaleSeed {
 };
 
 // A typed insert, so the dashboard hears of it as it would of a completed sale.
-void addSale(TestDb& t, const SaleSeed& spec) {
-    await(t.db->run([spec](DbSession& s) {
+void addSale(TestDb& t, const SaleSeed& seed) {
+    await(t.db->run([seed](DbSession& s) {
         SalesCompanion::InsertFields extra;
-        extra.id = spec.id;
-        extra.paymentStatus = spec.paymentStatus;
-        extra.balanceAmount = spec.balance;
-        extra.orderStatus = spec.orderStatus;
-        if (spec.refunded) extra.refundedAt = std::optional<QDateTime>(spec.createdAt);
+        extra.id = seed.id;
+        extra.paymentStatus = seed.paymentStatus;
+        extra.balanceAmount = seed.balance;
+        extra.orderStatus = seed.orderStatus;
+        if (seed.refunded) extra.refundedAt = std::optional<QDateTime>(seed.createdAt);
         const int64_t sequence = s.selectInt("SELECT COUNT(*) FROM sales") + 1;
-        s.insert(SalesCompanion::insert({.businessId = spec.business,
-                                         .totalAmount = spec.finalAmount,
-                                         .finalAmount = spec.finalAmount,
+        s.insert(SalesCompanion::insert({.businessId = seed.business,
+                                         .totalAmount = seed.finalAmount,
+                                         .finalAmount = seed.finalAmount,
                                          .paymentMethod = "Cash",
-                                         .createdAt = spec.createdAt,
+                                         .createdAt = seed.createdAt,
                                          .deviceId = "d",
                                          .deviceCode = "T1",
                                          .deviceSequence = sequence,
-                                         .saleNumber = spec.id},
+                                         .saleNumber = seed.id},
                                         extra));
     }));
 }

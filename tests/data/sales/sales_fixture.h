@@ -62,23 +62,23 @@ protected:
         run([sql, args](DbSession& s) { s.execute(sql, args); });
     }
 
-    QString addBusiness(const BusinessSeed& spec = {}) {
+    QString addBusiness(const BusinessSeed& seed = {}) {
         const QString id = generateUuid();
         exec(QStringLiteral("INSERT INTO businesses (id, name, created_at, discount_enabled, "
                             "discount_mode, discount_value, service_charge_percent, tax_percent) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {id, spec.name, int64_t(1700000000), int64_t(spec.discountEnabled), spec.discountMode,
-              spec.discountValueMinor, spec.serviceChargePercent, spec.taxPercent});
+             {id, seed.name, int64_t(1700000000), int64_t(seed.discountEnabled), seed.discountMode,
+              seed.discountValueMinor, seed.serviceChargePercent, seed.taxPercent});
         return id;
     }
-    QString addProduct(const ProductSeed& spec = {}, QString ofBusiness = {}) {
+    QString addProduct(const ProductSeed& seed = {}, QString ofBusiness = {}) {
         const QString id = generateUuid();
         exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, stock_qty, "
                             "tracks_stock, is_service, is_available, created_at, updated_at) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {id, ofBusiness.isEmpty() ? business : ofBusiness, spec.name, spec.priceMinor,
-              spec.stock, int64_t(spec.tracksStock), int64_t(spec.isService),
-              int64_t(spec.isAvailable), int64_t(1700000000), int64_t(1700000000)});
+             {id, ofBusiness.isEmpty() ? business : ofBusiness, seed.name, seed.priceMinor,
+              seed.stock, int64_t(seed.tracksStock), int64_t(seed.isService),
+              int64_t(seed.isAvailable), int64_t(1700000000), int64_t(1700000000)});
         return id;
     }
     QString addDevice(const QString& code, int64_t createdAtSeconds) {
