@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -132,11 +131,6 @@ QList<KitchenOrderCard*> KitchenItemsView::cards() const {
 bool KitchenItemsView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize) place();
     return QWidget::eventFilter(watched, event);
-}
-
-void KitchenItemsView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    place();
 }
 
 // Rows of equal-width cards, 16 apart both ways inside a 16 margin; each card keeps its
