@@ -1,26 +1,31 @@
-# Source lists come from the folder layout, so a new feature folder needs no build edit.
-
-# tallymar_collect(<out-var> <dir> <glob>...) collects sources below <dir> matching the globs.
-function(tallymar_collect out dir)
-  set(found)
-  foreach(pattern IN LISTS ARGN)
-    file(GLOB_RECURSE part CONFIGURE_DEPENDS ${dir}/${pattern})
-    list(APPEND found ${part})
+# Every folder with sources lists them in its sources.cmake (tools/checks/source_lists.py keeps
+# the lists and a CTest check fails on a source that is in none). A new file changes a list, so
+# CMake configures again and the code generator sees a new Q_OBJECT header at once.
+#
+# Each command adds the named files, relative to the list's folder, to one variable of the
+# scope that includes the list.
+macro(tallymar_data_sources)
+  foreach(file ${ARGN})
+    list(APPEND TALLYMAR_DATA_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${file})
   endforeach()
-  if(found)
-    list(REMOVE_DUPLICATES found)
-    list(SORT found)
-  endif()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
-# With Ninja, the moc step only re-runs when a file it already knew about changes, so a
-# header added later (a new Q_OBJECT class) would never be moc'ed in an existing build tree.
-# A stamp file holding the source list makes every change of the list re-run it.
-function(tallymar_autogen_tracks_sources target)
-  get_target_property(srcs ${target} SOURCES)
-  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
-  string(REPLACE ";" "\n" listing "${srcs}")
-  file(CONFIGURE OUTPUT ${stamp} CONTENT "${listing}\n")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${stamp})
-endfunction()
+endmacro()
+macro(tallymar_app_sources)
+  foreach(file ${ARGN})
+    list(APPEND TALLYMAR_APP_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${file})
+  endforeach()
+endmacro()
+macro(tallymar_test_sources)
+  foreach(file ${ARGN})
+    list(APPEND TALLYMAR_TEST_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${file})
+  endforeach()
+endmacro()
+macro(tallymar_bench_sources)
+  foreach(file ${ARGN})
+    list(APPEND TALLYMAR_BENCH_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${file})
+  endforeach()
+endmacro()
+macro(tallymar_tool_sources)
+  foreach(file ${ARGN})
+    list(APPEND TALLYMAR_TOOL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${file})
+  endforeach()
+endmacro()

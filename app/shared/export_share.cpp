@@ -10,6 +10,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/export/csv/export_stamp.h"
 #include "core/printing/printer_errors.h"
+#include "core/providers/clock_provider.h"
 #include "core/services/share_service.h"
 #include "core/utils/when_finished.h"
 #include "l10n/app_localizations.h"
@@ -55,15 +56,19 @@ ExportFailureNotices ExportFailureNotices::pdf(const AppLocalizations& t) {
             [&t](const QString& m) { return t.couldNotExportPdf(m); }};
 }
 
-QFuture<void> exportCsvFile(QWidget* screen, CsvExportRequest request) {
+QFuture<void> exportCsvFile(QWidget* screen, ProviderContainer& container,
+                            CsvExportRequest request) {
     QPointer<QWidget> view(screen);
     try {
+        const std::shared_ptr<Clock> clock = container.read(clockProvider);
+        ShareService* share = container.read(printEnvironmentProvider).share;
         const CsvDocument document = request.compose();
         if (!shown(view)) return QtFuture::makeReadyFuture();
         const QByteArray bytes = document.toUtf8();
-        const QString name = exportFileName(request.filePrefix, exportNow(), QStringLiteral("csv"));
-        PrintEnvironment::current().share->shareFile(view, bytes, name, QStringLiteral("text/csv"),
-                                                     request.subject, sharePositionOrigin(view));
+        const QString name =
+            exportFileName(request.filePrefix, clock->now(), QStringLiteral("csv"));
+        share->shareFile(view, bytes, name, QStringLiteral("text/csv"), request.subject,
+                         sharePositionOrigin(view));
     } catch (...) {
         if (shown(view))
             notifyFailure(view, noticesFor(view, request.notices, &ExportFailureNotices::csv),
@@ -72,7 +77,8 @@ QFuture<void> exportCsvFile(QWidget* screen, CsvExportRequest request) {
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<void> exportPdfFile(QWidget* screen, PdfExportRequest request) {
+QFuture<void> exportPdfFile(QWidget* screen, ProviderContainer& container,
+                            PdfExportRequest request) {
     QPointer<QWidget> view(screen);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -82,22 +88,25 @@ QFuture<void> exportPdfFile(QWidget* screen, PdfExportRequest request) {
             notifyFailure(view, noticesFor(view, notices, &ExportFailureNotices::pdf), error);
     };
     try {
-        PdfExportDocument document = request.compose(exportNow());
+        // Read now: the container may be gone when the rendering is done.
+        const std::shared_ptr<Clock> clock = container.read(clockProvider);
+        ShareService* share = container.read(printEnvironmentProvider).share;
+        PdfExportDocument document = request.compose(clock->now());
         const QString title = document.title;
         QFuture<QByteArray> rendering = QtConcurrent::run(
             [document = std::move(document)] { return renderPdfExport(document); });
         // The application, not the screen, waits: a closed screen must still finish `done`.
         whenFinished(rendering, QCoreApplication::instance(),
-                     [view, promise, fail, title,
+                     [view, promise, fail, title, clock, share,
                       prefix = request.filePrefix](QFuture<QByteArray> rendered) {
                          try {
                              const QByteArray bytes = rendered.result();
                              if (shown(view)) {
                                  const QString name =
-                                     exportFileName(prefix, exportNow(), QStringLiteral("pdf"));
-                                 PrintEnvironment::current().share->shareFile(
-                                     view, bytes, name, QStringLiteral("application/pdf"), title,
-                                     sharePositionOrigin(view));
+                                     exportFileName(prefix, clock->now(), QStringLiteral("pdf"));
+                                 share->shareFile(view, bytes, name,
+                                                  QStringLiteral("application/pdf"), title,
+                                                  sharePositionOrigin(view));
                              }
                          } catch (...) {
                              fail(std::current_exception());

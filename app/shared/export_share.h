@@ -9,6 +9,7 @@
 #include "core/export/pdf_export_document.h"
 
 class AppLocalizations;
+class ProviderContainer;
 class QWidget;
 
 // The last step of every export: the file goes to the share service (core/services/
@@ -42,12 +43,14 @@ struct CsvExportRequest {
 };
 
 // Composes, checks that the screen is still shown, encodes (UTF-8, no byte-order mark),
-// stamps the file name with exportNow() and shares it as "text/csv". The future finishes when
-// the share step has returned or the notice is shown; it never holds an error.
-QFuture<void> exportCsvFile(QWidget* screen, CsvExportRequest request);
+// stamps the file name with the container's clock and shares it as "text/csv" through the
+// container's print environment. The future finishes when the share step has returned or the
+// notice is shown; it never holds an error.
+QFuture<void> exportCsvFile(QWidget* screen, ProviderContainer& container,
+                            CsvExportRequest request);
 
 struct PdfExportRequest {
-    // Builds the document; gets the generated-at time (exportNow() before rendering).
+    // Builds the document; gets the generated-at time (the clock's, before rendering).
     std::function<PdfExportDocument(const QDateTime& generatedAt)> compose;
     QString filePrefix;  // "product_stock_"
     // The PDF notices of `screen`'s language when not given.
@@ -55,7 +58,8 @@ struct PdfExportRequest {
 };
 
 // Composes on the calling thread, renders on a worker thread so the window stays responsive,
-// then, if the screen is still shown, stamps the file name with exportNow() (taken after
+// then, if the screen is still shown, stamps the file name with the clock (read after
 // rendering) and shares it as "application/pdf" with the document title as subject. The
 // future finishes as exportCsvFile's does.
-QFuture<void> exportPdfFile(QWidget* screen, PdfExportRequest request);
+QFuture<void> exportPdfFile(QWidget* screen, ProviderContainer& container,
+                            PdfExportRequest request);

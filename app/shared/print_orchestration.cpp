@@ -9,6 +9,7 @@
 #include "core/printing/escpos_receipt_writer.h"
 #include "core/printing/printer_errors.h"
 #include "core/printing/receipt_data.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/utils/receipt_templates/receipt_pdf_document.h"
 #include "l10n/app_localizations.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-QString _shortError(std::exception_ptr error) {
+QString shortError(std::exception_ptr error) {
     const QString text = userFacingErrorText(error);
     return text.size() > 300 ? text.left(300) + QStringLiteral("...") : text;
 }
@@ -43,8 +44,8 @@ std::optional<QString> resolvedLogo(const ReceiptData& receipt, const PrintEnvir
     return env.assets->resolve(receipt.business.logo);
 }
 
-void _printReceiptToSystemUsbPrinter(const ReceiptData& receipt, const PrinterSettings& settings,
-                                     const PrintEnvironment& env) {
+void printReceiptToSystemUsbPrinter(const ReceiptData& receipt, const PrinterSettings& settings,
+                                    const PrintEnvironment& env) {
     const std::optional<QString> url = systemUsbPrinterUrl(settings.usbDeviceId);
     if (!url || url->trimmed().isEmpty())
         throw PrinterConfigurationError(QStringLiteral("USB printer is not selected."));
@@ -76,18 +77,20 @@ void notifySelectedPrinterOutcome(QWidget* context, std::exception_ptr error) {
             t.printFailedWithCode(p->code(), p->platformMessage().value_or(t.noErrorMessage())));
     }
     qDebug().noquote() << "Print failed:" << errorDisplayText(error);
-    AppSnackBar::error(context, t.printFailed(_shortError(error)));
+    AppSnackBar::error(context, t.printFailed(shortError(error)));
 }
 
 }  // namespace
 
-PrintEnvironment& PrintEnvironment::current() {
+PrintEnvironment desktopPrintEnvironment() {
     static QtReceiptPrintService printService;
     static const ReceiptAssetLocator assets = ReceiptAssetLocator::standard();
     static DesktopShareService share;
-    static PrintEnvironment env{&printService, &PrinterTransports::standard(), &assets, &share};
-    return env;
+    return {&printService, &PrinterTransports::standard(), &assets, &share};
 }
+
+const Provider<PrintEnvironment> printEnvironmentProvider(
+    QStringLiteral("printEnvironmentProvider"), [](Ref&) { return desktopPrintEnvironment(); });
 
 const AppLocalizations& receiptTexts(const QObject* context) {
     if (const AppLocalizations* t = AppLocalizations::of(context)) return *t;
@@ -96,7 +99,8 @@ const AppLocalizations& receiptTexts(const QObject* context) {
 }
 
 QFuture<ReceiptPrintResult> printReceiptWithSelectedPrinterOrNotify(
-    QWidget* context, const ReceiptData& receipt, const std::optional<PrinterSettings>& given) {
+    QWidget* context, ProviderContainer& container, const ReceiptData& receipt,
+    const std::optional<PrinterSettings>& given) {
     auto promise = std::make_shared<QPromise<ReceiptPrintResult>>();
     QFuture<ReceiptPrintResult> future = promise->future();
     promise->start();
@@ -107,14 +111,15 @@ QFuture<ReceiptPrintResult> printReceiptWithSelectedPrinterOrNotify(
         promise->finish();
     };
 
-    const PrintEnvironment& env = PrintEnvironment::current();
+    const PrintEnvironment env = container.read(printEnvironmentProvider);
     try {
-        const PrinterSettings settings = given ? *given : loadPrinterSettingsFromPrefs().result();
+        const PrinterSettings settings =
+            given ? *given : readPrinterSettings(*container.read(preferencesStoreProvider));
         if (settings.connectionType == PrinterConnectionType::usb) {
             if (!isSystemUsbPrinterId(settings.usbDeviceId))
                 throw PrinterConfigurationError(
                     QStringLiteral("Select an installed USB printer for this device."));
-            _printReceiptToSystemUsbPrinter(receipt, settings, env);
+            printReceiptToSystemUsbPrinter(receipt, settings, env);
             finish(nullptr);
         } else {
             const QByteArray bytes =
@@ -128,11 +133,13 @@ QFuture<ReceiptPrintResult> printReceiptWithSelectedPrinterOrNotify(
     return future;
 }
 
-QFuture<void> printReceiptPdfOrNotify(QWidget* context, const ReceiptData& receipt) {
+QFuture<void> printReceiptPdfOrNotify(QWidget* context, ProviderContainer& container,
+                                      const ReceiptData& receipt) {
     QPointer<QWidget> view(context);
-    const PrintEnvironment& env = PrintEnvironment::current();
+    const PrintEnvironment env = container.read(printEnvironmentProvider);
     try {
-        const PrinterSettings settings = loadPrinterSettingsFromPrefs().result();
+        const PrinterSettings settings =
+            readPrinterSettings(*container.read(preferencesStoreProvider));
         const ReceiptDocument document =
             buildReceiptDocument(receipt, resolvedLogo(receipt, env), settings.receiptTemplate,
                                  rollFor(settings.paperSize), *env.assets);
@@ -147,26 +154,27 @@ QFuture<void> printReceiptPdfOrNotify(QWidget* context, const ReceiptData& recei
             else if (const auto p = as<PlatformServiceError>(error))
                 AppSnackBar::error(view, t.couldNotPrint(p->platformMessage().value_or(p->code())));
             else
-                AppSnackBar::error(view, t.printFailed(_shortError(error)));
+                AppSnackBar::error(view, t.printFailed(shortError(error)));
         }
     }
     return QtFuture::makeReadyFuture();
 }
 
-QFuture<void> shareReceiptPdfOrNotify(QWidget* context, const QString& fileName,
-                                      const ReceiptData& receipt, const QString& subject) {
+QFuture<void> shareReceiptPdfOrNotify(QWidget* context, ProviderContainer& container,
+                                      const QString& fileName, const ReceiptData& receipt,
+                                      const QString& subject) {
     QPointer<QWidget> view(context);
-    const PrintEnvironment& env = PrintEnvironment::current();
+    const PrintEnvironment env = container.read(printEnvironmentProvider);
     try {
         const std::optional<QString> logo = resolvedLogo(receipt, env);
-        const PrinterSettings settings = loadPrinterSettingsFromPrefs().result();
+        const PrinterSettings settings =
+            readPrinterSettings(*container.read(preferencesStoreProvider));
         const QByteArray pdf = buildReceiptDocument(receipt, logo, settings.receiptTemplate,
                                                     ReceiptPageFormat::roll80(), *env.assets)
                                    .toPdf(subject);
         if (!view) return QtFuture::makeReadyFuture();
-        PrintEnvironment::current().share->shareFile(view, pdf, fileName,
-                                                     QStringLiteral("application/pdf"), subject,
-                                                     sharePositionOrigin(view));
+        env.share->shareFile(view, pdf, fileName, QStringLiteral("application/pdf"), subject,
+                             sharePositionOrigin(view));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         if (view) {
@@ -177,7 +185,7 @@ QFuture<void> shareReceiptPdfOrNotify(QWidget* context, const QString& fileName,
                 AppSnackBar::error(view,
                                    t.unexpectedError(p->platformMessage().value_or(p->code())));
             else
-                AppSnackBar::error(view, t.unexpectedError(_shortError(error)));
+                AppSnackBar::error(view, t.unexpectedError(shortError(error)));
         }
     }
     return QtFuture::makeReadyFuture();

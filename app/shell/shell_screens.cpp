@@ -96,8 +96,7 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
     using D = DashboardDestination;
     to.screens[D::businessReports] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
         return new BusinessReportsScreen(
-            c, [&c](QWidget* bar) -> QWidget* { return new StaffAccountMenuButton(c, bar); }, {},
-            p);
+            c, [&c](QWidget* bar) -> QWidget* { return new StaffAccountMenuButton(c, bar); }, p);
     };
     to.screens[D::transactions] = [](ProviderContainer& c, QWidget* p) {
         return withAccountMenu(c, createPaymentTransactionsScreen(c, p, saleDetailScreens()));

@@ -9,6 +9,7 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/app_config_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/window_manager_provider.h"
 #include "core/storage/preferences_store.h"
 #include "desktop/desktop_window_manager.h"
@@ -46,9 +47,11 @@ void runStartupBody(TallymarHost& host, std::vector<ProviderOverride> testOverri
     await(windowManager->ensureInitialized());
     CrashLogger::breadcrumb(QStringLiteral("Desktop window manager initialized"));
 
-    // Read straight from the store: the root view and its providers do not exist yet.
-    const bool fullscreen =
-        PreferencesStore::instance()->getBool(kFullscreenEnabledKey).value_or(false);
+    // Read straight from the store: the root view and its providers do not exist yet. The
+    // container gets the same store.
+    const auto preferences =
+        std::make_shared<PreferencesStore>(PreferencesStore::defaultFilePath());
+    const bool fullscreen = preferences->getBool(kFullscreenEnabledKey).value_or(false);
     CrashLogger::breadcrumb(QStringLiteral("Preferences loaded; fullscreen=") +
                             (fullscreen ? QStringLiteral("true") : QStringLiteral("false")));
     if (fullscreen) {
@@ -56,11 +59,12 @@ void runStartupBody(TallymarHost& host, std::vector<ProviderOverride> testOverri
         CrashLogger::breadcrumb(QStringLiteral("Fullscreen restored"));
     }
 
-    const AppConfig& config = AppConfig::current();
+    const AppConfig config = AppConfig::forThisBuild();
     CrashLogger::breadcrumb(QStringLiteral("Mounting TallymarApp (") + flavorName(config.flavor) +
                             QStringLiteral(" flavor)"));
     std::vector<ProviderOverride> overrides{
         appConfigProvider.overrideWithValue(config),
+        preferencesStoreProvider.overrideWithValue(preferences),
         windowManagerProvider.overrideWithValue(
             std::static_pointer_cast<WindowManager>(windowManager)),
         appSyncServiceHooks(), appAnonymousUsageHeartbeat()};

@@ -13,6 +13,7 @@
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_http.h"
@@ -33,6 +34,7 @@ ProviderOverride appAnonymousUsageHeartbeat() {
             const SyncServiceOptions sync = ref.read(syncServiceOptionsProvider);
             UsageHeartbeatOptions options;
             options.baseUrl = sync.baseUrl;
+            options.preferences = ref.watch(preferencesStoreProvider);
             options.clock = sync.clock;
             return std::make_shared<AnonymousUsageHeartbeat>(std::move(options));
         });

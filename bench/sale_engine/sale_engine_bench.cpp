@@ -20,6 +20,7 @@
 #include "core/database/daos/sale_dao.h"
 #include "core/database/device_numbering.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/money_minor_units.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ void BM_CompleteSale_Engine(benchmark::State& state) {
         std::vector<SaleLineDraft> lines;
         for (size_t i = 0; i < cart.products.size(); ++i) {
             lines.push_back({data.productIds[cart.products[i]], cart.quantities[i],
-                             double(data.priceMinor[cart.products[i]]) / 100.0});
+                             fromMinorUnits(data.priceMinor[cart.products[i]])});
         }
         QFuture<QString> sale =
             dao.completeSale({.businessId = data.businessId,
                               .lines = lines,
-                              .payments = {{"Cash", double(cart.totalMinor) / 100.0}},
+                              .payments = {{"Cash", fromMinorUnits(cart.totalMinor)}},
                               .itemStatus = QStringLiteral("completed"),
                               .enforceStock = true});
         benchmark::DoNotOptimize(sale.result());

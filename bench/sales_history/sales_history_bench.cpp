@@ -14,6 +14,7 @@
 #include "core/database/daos/sale_queries.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/money_minor_units.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
 
 namespace {
@@ -156,14 +157,14 @@ void BM_HistoryMonthPlainSql(benchmark::State& state) {
             s.id = text(0);
             s.saleNumber = text(1);
             s.businessId = text(2);
-            s.totalAmount = double(sqlite3_column_int64(st, 3)) / 100.0;
-            s.finalAmount = double(sqlite3_column_int64(st, 7)) / 100.0;
+            s.totalAmount = fromMinorUnits(sqlite3_column_int64(st, 3));
+            s.finalAmount = fromMinorUnits(sqlite3_column_int64(st, 7));
             s.paymentMethod = text(8);
             s.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 9));
             if (sqlite3_column_type(st, 10) != SQLITE_NULL) s.userId = text(10);
-            s.saleType = text(12);
-            s.paymentStatus = text(15);
-            s.orderStatus = text(16);
+            s.saleType = saleTypeFromStored(text(12));
+            s.paymentStatus = salePaymentStatusFromStored(text(15));
+            s.orderStatus = saleOrderStatusFromStored(text(16));
         }
         rows = sales.size();
         benchmark::DoNotOptimize(sales.data());

@@ -15,6 +15,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/schema/rows/product.h"
+#include "core/utils/money_minor_units.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
 #include "support/future_waits.h"
 
@@ -50,9 +51,9 @@ QFuture<QString> sellOnce(SalesRepositoryImpl& sales, const QString& businessId,
         lines.push_back({p.id, p.name, p.price, quantity});
         totalMinor += lines.back().lineTotalMinor();
     }
-    const double total = double(totalMinor) / 100.0;
+    const double total = fromMinorUnits(totalMinor);
     std::vector<SalePaymentSplitInput> payments;
-    QString saleType = QStringLiteral("cash");
+    SaleType saleType = SaleType::cash;
     double paidNow = 0;
     switch (random.bounded(3)) {
         case 0:
@@ -60,17 +61,17 @@ QFuture<QString> sellOnce(SalesRepositoryImpl& sales, const QString& businessId,
             break;
         case 1: {
             const int64_t cardMinor = totalMinor / 3;
-            payments = {{QStringLiteral("Card"), double(cardMinor) / 100.0},
-                        {QStringLiteral("Cash"), double(totalMinor - cardMinor) / 100.0}};
+            payments = {{QStringLiteral("Card"), fromMinorUnits(cardMinor)},
+                        {QStringLiteral("Cash"), fromMinorUnits(totalMinor - cardMinor)}};
             if (cardMinor == 0) payments.erase(payments.begin());
             break;
         }
         default: {
-            saleType = QStringLiteral("credit");
+            saleType = SaleType::credit;
             const int64_t paidMinor = totalMinor / 2;
-            paidNow = double(paidMinor) / 100.0;
+            paidNow = fromMinorUnits(paidMinor);
             if (paidMinor > 0) payments.push_back({QStringLiteral("Cash"), paidNow});
-            payments.push_back({QStringLiteral("Credit"), double(totalMinor - paidMinor) / 100.0});
+            payments.push_back({QStringLiteral("Credit"), fromMinorUnits(totalMinor - paidMinor)});
             break;
         }
     }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "app/sync/sync_engine_fixture.h"
+#include "core/utils/money_minor_units.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
 
 namespace sync_engine_test {
@@ -120,7 +121,7 @@ protected:
             await(d.sales.completeSale(
                 {.businessId = kShop,
                  .lines = std::move(lines),
-                 .payments = {{QStringLiteral("Cash"), double(totalMinor) / 100.0}}}));
+                 .payments = {{QStringLiteral("Cash"), fromMinorUnits(totalMinor)}}}));
         }
         const QString customer = QStringLiteral("%1-c%2").arg(d.name).arg(d.customers++);
         d.t.exec(QStringLiteral("INSERT INTO customers (id, business_id, name, created_at) VALUES "

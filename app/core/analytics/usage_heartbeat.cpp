@@ -1,6 +1,7 @@
 #include "core/analytics/usage_heartbeat.h"
 
 #include "core/config/user_preferences.h"
+#include "core/errors/app_exception.h"
 #include "core/providers/ready_futures.h"
 #include "core/storage/preferences_store.h"
 #include "core/sync/sync_endpoint.h"
@@ -14,14 +15,17 @@ const QString kLastSentDayKey = QStringLiteral("tallymar_anonymous_usage_last_se
 const QString kDeletionPendingKey = QStringLiteral("tallymar_anonymous_usage_deletion_pending");
 const QString kInstallationIdKey = QStringLiteral("tallymar_anonymous_installation_id");
 
-PreferencesStore& store() { return *PreferencesStore::instance(); }
-
-bool enabledNow() { return store().getBool(kAnonymousUsageEnabledKey).value_or(true); }
-
 }  // namespace
 
 AnonymousUsageHeartbeat::AnonymousUsageHeartbeat(UsageHeartbeatOptions options)
-    : options_(std::move(options)) {}
+    : options_(std::move(options)) {
+    if (!options_.preferences)
+        throw ArgumentError(QStringLiteral("The usage heartbeat needs a preferences store"));
+}
+
+bool AnonymousUsageHeartbeat::enabledNow() const {
+    return store().getBool(kAnonymousUsageEnabledKey).value_or(true);
+}
 
 QString AnonymousUsageHeartbeat::utcDay(const QDateTime& time) {
     return time.toUTC().date().toString(QStringLiteral("yyyy-MM-dd"));

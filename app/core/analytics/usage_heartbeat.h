@@ -8,10 +8,14 @@
 #include "core/sync/sync_task.h"
 #include "core/utils/clock.h"
 
+class PreferencesStore;
+
 // Where the heartbeat goes and when it is; tests point it at their loopback server and move
 // the clock.
 struct UsageHeartbeatOptions {
     QString baseUrl;
+    // Holds the opt-in, the installation id and the bookkeeping; required.
+    std::shared_ptr<PreferencesStore> preferences;
     std::shared_ptr<Clock> clock = Clock::system();
     int connectMs = 8000;
     // Sending the request and draining the answer, each.
@@ -42,6 +46,8 @@ private:
     // Whether the POST got a 2xx answer; false for any failure.
     SyncTask<bool> post(QByteArray json);
     QString installationId();
+    PreferencesStore& store() const { return *options_.preferences; }
+    bool enabledNow() const;
 
     UsageHeartbeatOptions options_;
 };

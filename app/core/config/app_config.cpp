@@ -13,7 +13,4 @@ AppConfig AppConfig::restaurant() {
     return config;
 }
 
-const AppConfig& AppConfig::current() {
-    static const AppConfig config = TALLYMAR_RESTAURANT_FLAVOR ? restaurant() : retail();
-    return config;
-}
+AppConfig AppConfig::forThisBuild() { return TALLYMAR_RESTAURANT_FLAVOR ? restaurant() : retail(); }

@@ -24,8 +24,9 @@ struct AppConfig {
     QString logoAsset() const { return QStringLiteral("assets/images/logo.png"); }
     bool isRestaurant() const { return flavor == AppFlavor::restaurant; }
 
-    // The configuration of the flavour this build was made for.
-    static const AppConfig& current();
+    // The configuration of the flavour this build was made for. The start-up puts it in the
+    // container (appConfigProvider), where code reads it.
+    static AppConfig forThisBuild();
     static AppConfig retail();
     static AppConfig restaurant();
 

@@ -8,13 +8,16 @@
 #include "core/database/schema_creation.h"
 #include "core/database/schema_upgrade.h"
 #include "core/database/secondary_indexes.h"
+#include "core/errors/app_exception.h"
 
 AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences,
                          std::shared_ptr<Clock> clock)
     : migration_{&createSchema, &upgradeSchema, &createSecondaryIndexes},
-      preferences_(preferences ? std::move(preferences) : PreferencesStore::instance()),
+      preferences_(std::move(preferences)),
       clock_(clock ? std::move(clock) : Clock::system()),
       hub_(std::make_shared<WatchHub>()) {
+    if (!preferences_)
+        throw ArgumentError(QStringLiteral("The database needs a preferences store"));
     std::weak_ptr<WatchHub> weakHub = hub_;
     // Runs on the worker after each job; the widening and re-runs happen on the main thread.
     auto onCommitted = [weakHub](std::vector<TableUpdate> updates) {

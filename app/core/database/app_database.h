@@ -67,9 +67,9 @@ class AppDatabase {
 public:
     static constexpr int schemaVersion = 30;
 
-    // With no clock the machine's.
-    explicit AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences = nullptr,
-                         std::shared_ptr<Clock> clock = nullptr);
+    // `preferences` keeps the device's numbering; with no clock the machine's.
+    AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences,
+                std::shared_ptr<Clock> clock = nullptr);
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;

@@ -9,7 +9,7 @@
 //   csv_document.h  CsvDocument: lines and rows in memory, UTF-8 without BOM, "\n" after each
 //   csv_reader.h    decodeCsvFile() (strict UTF-8, BOM dropped) and parseCsv() for imports
 //   export_stamp.h  file names prefix + "yyyyMMdd_HHmmss" + extension, the in-file date
-//                   pattern "yyyy-MM-dd HH:mm", and the replaceable export clock
+//                   pattern "yyyy-MM-dd HH:mm"; "now" is the clock of the caller's container
 //
 // PDF (app library)
 //   pdf_export_document.h  PdfExportDocument (title, generated line, table, summary rows) on A4
@@ -19,13 +19,13 @@
 //
 // Sharing (app library, in shared/ since it shows notices; include it on its own)
 //   shared/export_share.h  exportCsvFile() and exportPdfFile(): compose, skip a closed screen,
-//   stamp,
-//                   hand to ShareService, and turn failures into the standard notices
-//                   (ExportFailureNotices::csv / ::pdf, or an export's own)
+//                   stamp with the container's clock, hand to the container's ShareService, and
+//                   turn failures into the standard notices (ExportFailureNotices::csv / ::pdf, or
+//                   an export's own)
 //
 // A typical list export:
 //
-//   exportCsvFile(screen, {[&] {
+//   exportCsvFile(screen, container, {[&] {
 //                              CsvDocument csv;
 //                              csv.addLine("id,name,amount");
 //                              for (const Row& r : rows)
@@ -35,7 +35,7 @@
 //                          },
 //                          "sales_export_", t.sales() + " · " + t.export_(), {}});
 //
-//   exportPdfFile(screen, {[&](const QDateTime& generatedAt) {
+//   exportPdfFile(screen, container, {[&](const QDateTime& generatedAt) {
 //                              PdfExportDocument doc;   // PdfExportPage::portrait() for reports
 //                              doc.title = ...;
 //                              doc.generatedLine = "Generated: " + formatExportDate(generatedAt);

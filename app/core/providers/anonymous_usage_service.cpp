@@ -1,6 +1,7 @@
 #include "core/providers/anonymous_usage_service.h"
 
 #include "core/config/user_preferences.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/ready_futures.h"
 #include "core/storage/preferences_store.h"
 
@@ -12,14 +13,13 @@ const QString kDeletionPendingKey = QStringLiteral("tallymar_anonymous_usage_del
 QFuture<void> AnonymousUsageService::sendHeartbeat(const AppConfig&, bool) { return readyFuture(); }
 
 QFuture<bool> StoredAnonymousUsageService::isEnabled() {
-    return runNow([] {
-        return PreferencesStore::instance()->getBool(kAnonymousUsageEnabledKey).value_or(true);
-    });
+    return runNow(
+        [this] { return preferences_->getBool(kAnonymousUsageEnabledKey).value_or(true); });
 }
 
 QFuture<void> StoredAnonymousUsageService::setEnabled(const AppConfig&, bool enabled) {
-    return runNow([enabled] {
-        const auto store = PreferencesStore::instance();
+    return runNow([this, enabled] {
+        const auto& store = preferences_;
         store->setBool(kAnonymousUsageEnabledKey, enabled);
         if (enabled) {
             store->remove(kDeletionPendingKey);
@@ -32,6 +32,6 @@ QFuture<void> StoredAnonymousUsageService::setEnabled(const AppConfig&, bool ena
 
 const Provider<std::shared_ptr<AnonymousUsageService>> anonymousUsageServiceProvider(
     QStringLiteral("anonymousUsageServiceProvider"),
-    [](Ref&) -> std::shared_ptr<AnonymousUsageService> {
-        return std::make_shared<StoredAnonymousUsageService>();
+    [](Ref& ref) -> std::shared_ptr<AnonymousUsageService> {
+        return std::make_shared<StoredAnonymousUsageService>(ref.watch(preferencesStoreProvider));
     });

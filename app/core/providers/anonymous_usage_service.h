@@ -6,6 +6,8 @@
 #include "core/config/app_config.h"
 #include "core/state/provider.h"
 
+class PreferencesStore;
+
 // What the usage switch needs of the anonymous usage heartbeat: the stored opt-in and the
 // switch itself. The heartbeat's requests belong to the usage service of the sync layer, which
 // replaces anonymousUsageServiceProvider's default once it exists.
@@ -25,8 +27,13 @@ public:
 // pending. It sends nothing itself.
 class StoredAnonymousUsageService : public AnonymousUsageService {
 public:
+    explicit StoredAnonymousUsageService(std::shared_ptr<PreferencesStore> preferences)
+        : preferences_(std::move(preferences)) {}
     QFuture<bool> isEnabled() override;
     QFuture<void> setEnabled(const AppConfig& config, bool enabled) override;
+
+private:
+    std::shared_ptr<PreferencesStore> preferences_;
 };
 
 extern const Provider<std::shared_ptr<AnonymousUsageService>> anonymousUsageServiceProvider;

@@ -1,4 +1,4 @@
 #include "core/providers/app_config_provider.h"
 
 const Provider<AppConfig> appConfigProvider(QStringLiteral("appConfigProvider"),
-                                            [](Ref&) { return AppConfig::current(); });
+                                            [](Ref&) { return AppConfig::forThisBuild(); });

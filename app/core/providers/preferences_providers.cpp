@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/providers/anonymous_usage_service.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/ready_futures.h"
 #include "core/providers/window_manager_provider.h"
 #include "core/storage/preferences_store.h"
@@ -11,42 +12,44 @@
 
 namespace {
 
-std::shared_ptr<PreferencesStore> store() { return PreferencesStore::instance(); }
+std::shared_ptr<PreferencesStore> storeOf(Ref& ref) { return ref.read(preferencesStoreProvider); }
 
 }  // namespace
 
-QFuture<AppLocalePreference> AppLocalePreferenceNotifier::build(Ref&) {
-    return runNow(
-        [] { return appLocalePreferenceFromStored(store()->getString(kLocalePreferenceKey)); });
+QFuture<AppLocalePreference> AppLocalePreferenceNotifier::build(Ref& ref) {
+    return runNow([store = storeOf(ref)] {
+        return appLocalePreferenceFromStored(store->getString(kLocalePreferenceKey));
+    });
 }
 
 QFuture<void> AppLocalePreferenceNotifier::setPreference(AppLocalePreference preference) {
     return runNow([this, preference] {
-        store()->setString(kLocalePreferenceKey, storedWord(preference));
+        storeOf(ref())->setString(kLocalePreferenceKey, storedWord(preference));
         setState(AsyncValue<AppLocalePreference>::data(preference));
     });
 }
 
-QFuture<AppThemeModePreference> AppThemeModePreferenceNotifier::build(Ref&) {
-    return runNow([] {
-        return appThemeModePreferenceFromStored(store()->getString(kThemeModePreferenceKey));
+QFuture<AppThemeModePreference> AppThemeModePreferenceNotifier::build(Ref& ref) {
+    return runNow([store = storeOf(ref)] {
+        return appThemeModePreferenceFromStored(store->getString(kThemeModePreferenceKey));
     });
 }
 
 QFuture<void> AppThemeModePreferenceNotifier::setPreference(AppThemeModePreference preference) {
     return runNow([this, preference] {
-        store()->setString(kThemeModePreferenceKey, storedWord(preference));
+        storeOf(ref())->setString(kThemeModePreferenceKey, storedWord(preference));
         setState(AsyncValue<AppThemeModePreference>::data(preference));
     });
 }
 
-QFuture<bool> FullscreenPreferenceNotifier::build(Ref&) {
-    return runNow([] { return store()->getBool(kFullscreenEnabledKey).value_or(false); });
+QFuture<bool> FullscreenPreferenceNotifier::build(Ref& ref) {
+    return runNow(
+        [store = storeOf(ref)] { return store->getBool(kFullscreenEnabledKey).value_or(false); });
 }
 
 QFuture<void> FullscreenPreferenceNotifier::setEnabled(bool enabled) {
     try {
-        store()->setBool(kFullscreenEnabledKey, enabled);
+        storeOf(ref())->setBool(kFullscreenEnabledKey, enabled);
         setState(AsyncValue<bool>::data(enabled));
         return ref().read(windowManagerProvider)->setFullScreen(enabled);
     } catch (...) {
@@ -54,11 +57,10 @@ QFuture<void> FullscreenPreferenceNotifier::setEnabled(bool enabled) {
     }
 }
 
-QFuture<PosFeedbackPreferences> PosFeedbackPreferencesNotifier::build(Ref&) {
-    return runNow([] {
-        const auto prefs = store();
-        return PosFeedbackPreferences{prefs->getBool(kPosSoundsEnabledKey).value_or(true),
-                                      prefs->getBool(kPosHapticsEnabledKey).value_or(true)};
+QFuture<PosFeedbackPreferences> PosFeedbackPreferencesNotifier::build(Ref& ref) {
+    return runNow([store = storeOf(ref)] {
+        return PosFeedbackPreferences{store->getBool(kPosSoundsEnabledKey).value_or(true),
+                                      store->getBool(kPosHapticsEnabledKey).value_or(true)};
     });
 }
 
@@ -69,14 +71,14 @@ PosFeedbackPreferences PosFeedbackPreferencesNotifier::currentOrDefault() const 
 
 QFuture<void> PosFeedbackPreferencesNotifier::setSoundsEnabled(bool enabled) {
     return runNow([this, enabled] {
-        store()->setBool(kPosSoundsEnabledKey, enabled);
+        storeOf(ref())->setBool(kPosSoundsEnabledKey, enabled);
         setState(AsyncValue<PosFeedbackPreferences>::data(currentOrDefault().copyWith(enabled)));
     });
 }
 
 QFuture<void> PosFeedbackPreferencesNotifier::setHapticsEnabled(bool enabled) {
     return runNow([this, enabled] {
-        store()->setBool(kPosHapticsEnabledKey, enabled);
+        storeOf(ref())->setBool(kPosHapticsEnabledKey, enabled);
         setState(AsyncValue<PosFeedbackPreferences>::data(
             currentOrDefault().copyWith(std::nullopt, enabled)));
     });

@@ -7,9 +7,9 @@
 #include "core/state/notifier_provider.h"
 
 // The device's user preferences as asynchronous notifier providers. Each reads its key from the
-// preferences store when first watched; each setter writes the store first and publishes the new
-// state only after the write succeeded, so a failed write leaves the state as it was and
-// completes the setter's future with the error.
+// container's preferences store when first watched; each setter writes the store first and
+// publishes the new state only after the write succeeded, so a failed write leaves the state as it
+// was and completes the setter's future with the error.
 //
 //   auto& theme = notifierOf(container, appThemeModePreferenceProvider);
 //   theme.setPreference(AppThemeModePreference::dark);   // stored, then published

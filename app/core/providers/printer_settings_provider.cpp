@@ -3,6 +3,7 @@
 #include <QPromise>
 #include <limits>
 
+#include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
 
 namespace {
@@ -111,12 +112,12 @@ void writePrinterSettings(PreferencesStore& store, const PrinterSettings& s) {
     store.setString(kReceiptTemplate, word(kTemplateWords, s.receiptTemplate));
 }
 
-QFuture<PrinterSettings> loadPrinterSettingsFromPrefs() {
-    return QtFuture::makeReadyFuture(readPrinterSettings(*PreferencesStore::instance()));
+QFuture<PrinterSettings> loadPrinterSettingsFromPrefs(const PreferencesStore& store) {
+    return QtFuture::makeReadyFuture(readPrinterSettings(store));
 }
 
-QFuture<PrinterSettings> PrinterSettingsNotifier::build(Ref&) {
-    return loadPrinterSettingsFromPrefs();
+QFuture<PrinterSettings> PrinterSettingsNotifier::build(Ref& ref) {
+    return loadPrinterSettingsFromPrefs(*ref.read(preferencesStoreProvider));
 }
 
 QFuture<void> PrinterSettingsNotifier::applyPrinterSettings(const PrinterSettings& settings) {
@@ -124,7 +125,7 @@ QFuture<void> PrinterSettingsNotifier::applyPrinterSettings(const PrinterSetting
     QFuture<void> future = promise.future();
     promise.start();
     try {
-        writePrinterSettings(*PreferencesStore::instance(), settings);
+        writePrinterSettings(*ref().read(preferencesStoreProvider), settings);
         setState(AsyncValue<PrinterSettings>::data(settings));
     } catch (...) {
         promise.setException(std::current_exception());

@@ -15,7 +15,7 @@ PrinterSettings readPrinterSettings(const PreferencesStore& store);
 void writePrinterSettings(PreferencesStore& store, const PrinterSettings& settings);
 
 // The saved settings of this device, read afresh from the app's preferences store.
-QFuture<PrinterSettings> loadPrinterSettingsFromPrefs();
+QFuture<PrinterSettings> loadPrinterSettingsFromPrefs(const PreferencesStore& store);
 
 class PrinterSettingsNotifier : public AsyncNotifier<PrinterSettings> {
 public:

@@ -5,16 +5,12 @@
 
 #include "core/theme/app_dialog_frame.h"
 
-namespace {
-FileChooser* overrideChooser = nullptr;
-}
-
-FileChooser& FileChooser::current() {
-    static DesktopFileChooser desktop;
-    return overrideChooser ? *overrideChooser : desktop;
-}
-
-void FileChooser::setCurrent(FileChooser* chooser) { overrideChooser = chooser; }
+const Provider<FileChooser*> fileChooserProvider(QStringLiteral("fileChooserProvider"),
+                                                 [](Ref&) -> FileChooser* {
+                                                     // Stateless; serves the whole process.
+                                                     static DesktopFileChooser desktop;
+                                                     return &desktop;
+                                                 });
 
 std::optional<QString> DesktopFileChooser::chooseFile(QWidget* parent, const Filter& filter) {
     QStringList patterns;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/state/provider.h"
+
 class QWidget;
 
 // Lets the user pick a file to open: on the desktop the system's open dialog. Raises
@@ -19,13 +21,12 @@ public:
     virtual ~FileChooser() = default;
     // The chosen file's path, or none when the user cancelled.
     virtual std::optional<QString> chooseFile(QWidget* parent, const Filter& filter) = 0;
-
-    // The chooser the app uses; tests put a fake in its place (null restores the desktop one).
-    static FileChooser& current();
-    static void setCurrent(FileChooser* chooser);
 };
 
 class DesktopFileChooser : public FileChooser {
 public:
     std::optional<QString> chooseFile(QWidget* parent, const Filter& filter) override;
 };
+
+// The chooser the app uses: the desktop's, unless a test overrides it with a fake.
+extern const Provider<FileChooser*> fileChooserProvider;

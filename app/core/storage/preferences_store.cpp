@@ -14,25 +14,12 @@
 #include "core/errors/app_exception.h"
 
 namespace {
-QMutex instanceMutex;
-std::shared_ptr<PreferencesStore> currentInstance;
-
 // JSON numbers are doubles: integers beyond 2^53 would come back changed.
 constexpr int64_t kExactIntegerLimit = int64_t(1) << 53;
 }  // namespace
 
-PreferencesStore::PreferencesStore(QString filePath) : filePath_(std::move(filePath)) {}
-
-std::shared_ptr<PreferencesStore> PreferencesStore::instance() {
-    QMutexLocker lock(&instanceMutex);
-    if (!currentInstance) currentInstance = std::make_shared<PreferencesStore>(defaultFilePath());
-    return currentInstance;
-}
-
-void PreferencesStore::setInstance(std::shared_ptr<PreferencesStore> store) {
-    QMutexLocker lock(&instanceMutex);
-    currentInstance = std::move(store);
-}
+PreferencesStore::PreferencesStore(QString filePath, std::shared_ptr<Clock> clock)
+    : filePath_(std::move(filePath)), clock_(clock ? std::move(clock) : Clock::system()) {}
 
 QString PreferencesStore::defaultFilePath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
@@ -59,8 +46,7 @@ void PreferencesStore::ensureLoaded() const {
 }
 
 void PreferencesStore::keepUnreadableFile() const {
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString stamp = clock_->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString copy = filePath_ + QStringLiteral(".unreadable-") + stamp;
     for (int n = 2; QFileInfo::exists(copy); ++n) {
         copy = filePath_ + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);

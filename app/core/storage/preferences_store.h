@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/utils/clock.h"
+
 // The app's typed key-value preferences, kept in one JSON file. Thread-safe: the sale
 // engine reads it on the database worker while screens write it on the main thread.
 // Nothing is read until the first call; every change is written at once and atomically
@@ -14,17 +16,15 @@
 // not kept in memory either. A file that cannot be read reads as empty; before the next write
 // replaces it, it is renamed "<file>.unreadable-<UTC time stamp>" and the crash log says so.
 //
-//   auto prefs = PreferencesStore::instance();
+//   auto prefs = container.read(preferencesStoreProvider);
 //   prefs->setString("tallymar_numbering_device_" + businessId, deviceId);
 //   std::optional<bool> restored = prefs->getBool(key);   // none when missing or not a bool
 class PreferencesStore {
 public:
-    explicit PreferencesStore(QString filePath);
+    // The clock stamps the name of an unreadable file kept aside.
+    explicit PreferencesStore(QString filePath, std::shared_ptr<Clock> clock = Clock::system());
 
-    // The store of this process: the file "preferences.json" in the application support
-    // folder, unless setInstance gave another (tests, start-up).
-    static std::shared_ptr<PreferencesStore> instance();
-    static void setInstance(std::shared_ptr<PreferencesStore> store);
+    // "preferences.json" in the application support folder.
     static QString defaultFilePath();
 
     const QString& filePath() const { return filePath_; }
@@ -55,6 +55,7 @@ private:
     void keepUnreadableFile() const;
 
     QString filePath_;
+    std::shared_ptr<Clock> clock_;
     mutable QMutex mutex_;
     mutable bool loaded_ = false;
     mutable QJsonObject values_;

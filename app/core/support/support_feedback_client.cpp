@@ -65,13 +65,13 @@ QByteArray supportFeedbackRequestBody(SupportFeedbackCategory category,
                                       const std::optional<QString>& contactEmail,
                                       const QString& message,
                                       const std::optional<QString>& syncCode,
-                                      const QString& deviceId) {
+                                      const QString& deviceId, const AppConfig& config) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["message"] = utf8(message);
     body["category"] = utf8(supportFeedbackCategoryWireValue(category));
     body["device_id"] = utf8(deviceId);
     body["app_version"] = kAppVersion;
-    body["app_variant"] = AppConfig::current().isRestaurant() ? "restaurant" : "retail";
+    body["app_variant"] = config.isRestaurant() ? "restaurant" : "retail";
     body["platform"] = kPlatform;
     if (contactEmail && !contactEmail->trimmed().isEmpty()) {
         body["contact_email"] = utf8(contactEmail->trimmed());
@@ -83,18 +83,17 @@ QByteArray supportFeedbackRequestBody(SupportFeedbackCategory category,
 QFuture<SupportFeedbackResult> submitSupportFeedback(
     SupportFeedbackCategory category, const std::optional<QString>& contactEmail,
     const QString& message, const std::optional<QString>& syncCode,
-    const SyncServiceOptions& options, std::shared_ptr<PreferencesStore> preferences) {
+    const SyncServiceOptions& options, const AppConfig& config,
+    std::shared_ptr<PreferencesStore> preferences) {
     try {
         const QString base = options.baseUrl.trimmed();
         if (base.isEmpty()) {
             return QtFuture::makeReadyFuture(failure(QStringLiteral("no_server_url")));
         }
-        const std::shared_ptr<PreferencesStore> prefs =
-            preferences ? preferences : PreferencesStore::instance();
         const QString deviceId =
-            prefs->getString(QStringLiteral("tallymar_sync_device_id")).value_or(QString());
+            preferences->getString(QStringLiteral("tallymar_sync_device_id")).value_or(QString());
         const QByteArray body =
-            supportFeedbackRequestBody(category, contactEmail, message, syncCode, deviceId);
+            supportFeedbackRequestBody(category, contactEmail, message, syncCode, deviceId, config);
         return sendSyncRequest(SyncHttpRequest::postJson(QUrl(_buildSyncApiEndpoint(base)), body),
                                options.timeouts)
             .then([](QFuture<SyncHttpResponse> answered) {

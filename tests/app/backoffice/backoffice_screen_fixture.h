@@ -14,7 +14,9 @@
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
 #include "core/providers/app_config_provider.h"
+#include "core/providers/clock_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/id_generator.h"
@@ -22,6 +24,7 @@
 #include "features/staff/providers/staff_repository_provider.h"
 #include "shared/app_snack_overlay.h"
 #include "shared/confirm_dialog.h"
+#include "shared/print_orchestration.h"
 #include "support/future_waits.h"
 #include "support/temp_dir.h"
 
@@ -37,14 +40,20 @@ protected:
         qputenv("HOME", dir.path().toUtf8());
         applyAppTheme(AppTheme::light());
         store = std::make_shared<PreferencesStore>(dir.file(QStringLiteral("preferences.json")));
-        PreferencesStore::setInstance(store);
         auto prefs = store;
         db = std::make_shared<AppDatabase>(dir.file(QStringLiteral("tallymar.db.sqlite")), prefs);
         auto shared = db;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            preferencesStoreProvider.overrideWithValue(store),
             // Written for the retail flavour, whatever this build's flavour.
             appConfigProvider.overrideWithValue(AppConfig::retail()),
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
+            clockProvider.overrideWithValue(clock),
+            printEnvironmentProvider.overrideWith([this](Ref&) {
+                PrintEnvironment env = desktopPrintEnvironment();
+                if (shareService) env.share = shareService;
+                return env;
+            }),
             authSessionProvider.overrideWith(
                 [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
         });
@@ -60,7 +69,6 @@ protected:
         container.reset();
         EXPECT_TRUE(pumpUntil([this] { return db.use_count() == 1; }));
         db->close();
-        PreferencesStore::setInstance(nullptr);
     }
 
     template <class F>
@@ -180,6 +188,10 @@ protected:
     std::shared_ptr<PreferencesStore> store;
     std::shared_ptr<AppDatabase> db;
     std::unique_ptr<ProviderContainer> container;
+    // The screens' "now"; a fixture that needs a fixed one sets it before SetUp.
+    std::shared_ptr<Clock> clock = Clock::system();
+    // Where the screens share files; a fixture with a fake sets it before SetUp.
+    ShareService* shareService = nullptr;
     std::unique_ptr<QWidget> window;
     QString business;
 };

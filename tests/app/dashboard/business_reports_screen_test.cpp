@@ -32,17 +32,12 @@ QString runTool(const QString& program, const QStringList& args) {
 
 class BusinessReportsScreenTest : public DashboardFixture {
 protected:
+    BusinessReportsScreenTest() { shareService = &share; }
     void SetUp() override {
         DashboardFixture::SetUp();
-        savedPrintEnvironment = PrintEnvironment::current();
-        PrintEnvironment::current().share = &share;
         addBusiness(QStringLiteral("Harbour Shop"));
         admin = addStaff("Amina", StaffRole::admin);
         signIn(admin);
-    }
-    void TearDown() override {
-        PrintEnvironment::current() = savedPrintEnvironment;
-        DashboardFixture::TearDown();
     }
     BusinessReportsScreen* open(int width = 1280) {
         auto* screen = mount(new BusinessReportsScreen(*container), width);
@@ -70,7 +65,6 @@ protected:
         addAdjustment(rice, -2, QStringLiteral("pos_sale"), now.addSecs(-60));
     }
     RecordingShare share;
-    PrintEnvironment savedPrintEnvironment;
     StaffEntity admin;
     QString rice, tea;
 };

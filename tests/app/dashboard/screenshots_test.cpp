@@ -21,13 +21,12 @@ struct KeepingShare : ShareService {
 
 class DashboardScreenshots : public DashboardFixture {
 protected:
+    DashboardScreenshots() { shareService = &share; }
     void SetUp() override {
         folder = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR");
         if (folder.isEmpty()) GTEST_SKIP() << "TALLYMAR_SCREENSHOT_DIR not set";
         DashboardFixture::SetUp();
         QDir().mkpath(folder);
-        savedPrintEnvironment = PrintEnvironment::current();
-        PrintEnvironment::current().share = &share;
         addBusiness(QStringLiteral("Harbour Café"));
         admin = addStaff("Amina Diallo", StaffRole::admin);
         const StaffEntity ben = addStaff("Ben Okafor", StaffRole::cashier);
@@ -67,10 +66,6 @@ protected:
         addAdjustment(ids[4], 12, "initial_stock", now.addDays(-9));
         announce();
     }
-    void TearDown() override {
-        PrintEnvironment::current() = savedPrintEnvironment;
-        DashboardFixture::TearDown();
-    }
     void arabic() {
         auto* scope = new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
         (void)scope;
@@ -98,7 +93,6 @@ protected:
     }
     QString folder;
     KeepingShare share;
-    PrintEnvironment savedPrintEnvironment;
     StaffEntity admin;
 };
 

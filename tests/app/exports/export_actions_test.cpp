@@ -8,6 +8,7 @@
 
 #include "core/export/csv/export_stamp.h"
 #include "core/printing/printer_errors.h"
+#include "core/providers/clock_provider.h"
 #include "core/services/file_chooser.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/categories/data/repositories/category_repository_impl.h"
@@ -69,19 +70,12 @@ class ExportActions : public ::testing::Test {
 protected:
     void SetUp() override {
         applyAppTheme(AppTheme::light());
-        saved = PrintEnvironment::current();
-        PrintEnvironment::current().share = &share;
-        FileChooser::setCurrent(&chooser);
-        setExportClock(clock);
         window.resize(900, 700);
         window.show();
         screen = new QWidget(&window);
         screen->show();
     }
     void TearDown() override {
-        setExportClock(nullptr);
-        PrintEnvironment::current() = saved;
-        FileChooser::setCurrent(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -119,8 +113,15 @@ protected:
     TestDb db;
     FakeShareService share;
     FakeFileChooser chooser;
-    PrintEnvironment saved;
     std::shared_ptr<SteppingClock> clock = std::make_shared<SteppingClock>();
+    ProviderContainer container{{
+        clockProvider.overrideWithValue(clock),
+        printEnvironmentProvider.overrideWith([this](Ref&) {
+            PrintEnvironment env = desktopPrintEnvironment();
+            env.share = &share;
+            return env;
+        }),
+    }};
     QWidget window;
     QWidget* screen = nullptr;
     const CategoryNames names{{"c1", "Drinks"}};
@@ -128,8 +129,8 @@ protected:
 
 TEST_F(ExportActions, TheStockCsvAndTheTemplateAreSharedWithTheirNamesAndSubjects) {
     const std::vector<ProductEntity> list = {product("Tea", 2, 3)};
-    settle(exportProductStockCsv(screen, list, names));
-    settle(downloadProductCsvTemplate(screen));
+    settle(exportProductStockCsv(screen, container, list, names));
+    settle(downloadProductCsvTemplate(screen, container));
     ASSERT_EQ(share.shared.size(), 2);
     EXPECT_EQ(share.shared[0].name, "products_export_20260203_090507.csv");
     EXPECT_EQ(share.shared[0].type, "text/csv");
@@ -142,8 +143,8 @@ TEST_F(ExportActions, TheStockCsvAndTheTemplateAreSharedWithTheirNamesAndSubject
 }
 
 TEST_F(ExportActions, TheStockPdfTakesItsGeneratedTimeBeforeRenderingAndItsNameAfter) {
-    settle(exportProductStockPdf(screen, {product("Tea", 1500, -2), product("Cake", 7.5, 5)}, names,
-                                 "NGN"));
+    settle(exportProductStockPdf(
+        screen, container, {product("Tea", 1500, -2), product("Cake", 7.5, 5)}, names, "NGN"));
     ASSERT_EQ(share.shared.size(), 1);
     EXPECT_EQ(share.shared[0].name, "product_stock_20260203_090637.pdf");
     EXPECT_EQ(share.shared[0].type, "application/pdf");
@@ -153,19 +154,19 @@ TEST_F(ExportActions, TheStockPdfTakesItsGeneratedTimeBeforeRenderingAndItsNameA
 }
 
 TEST_F(ExportActions, AnEmptyExportListOnlyWarns) {
-    settle(exportProductStockCsv(screen, {}, names));
+    settle(exportProductStockCsv(screen, container, {}, names));
     EXPECT_EQ(notice(), "No products to export.");
     EXPECT_TRUE(noticeIs(AppSnackKind::warning));
-    settle(exportProductStockPdf(screen, {}, names, "USD"));
+    settle(exportProductStockPdf(screen, container, {}, names, "USD"));
     EXPECT_TRUE(share.shared.isEmpty());
 }
 
 TEST_F(ExportActions, EachShareFailureGivesItsNotice) {
     const std::vector<ProductEntity> list = {product("Tea", 2, 3)};
     using Run = std::function<QFuture<void>()>;
-    const Run csv = [&] { return exportProductStockCsv(screen, list, names); };
-    const Run pdf = [&] { return exportProductStockPdf(screen, list, names, "USD"); };
-    const Run tpl = [&] { return downloadProductCsvTemplate(screen); };
+    const Run csv = [&] { return exportProductStockCsv(screen, container, list, names); };
+    const Run pdf = [&] { return exportProductStockPdf(screen, container, list, names, "USD"); };
+    const Run tpl = [&] { return downloadProductCsvTemplate(screen, container); };
     const struct {
         Run run;
         std::function<void()> fail;
@@ -203,11 +204,13 @@ TEST_F(ExportActions, EachShareFailureGivesItsNotice) {
 }
 
 TEST_F(ExportActions, AScreenClosedWhileThePdfRendersSharesNothingAndSaysNothing) {
-    const QFuture<void> f = exportProductStockPdf(screen, {product("Tea", 2, 3)}, names, "USD");
+    const QFuture<void> f =
+        exportProductStockPdf(screen, container, {product("Tea", 2, 3)}, names, "USD");
     delete screen;
     settle(f);
     QWidget* other = new QWidget(&window);
-    const QFuture<void> g = exportProductStockPdf(other, {product("Tea", 2, 3)}, names, "USD");
+    const QFuture<void> g =
+        exportProductStockPdf(other, container, {product("Tea", 2, 3)}, names, "USD");
     markUnmounted(other);
     share.fail = [] { throw StateError("must not be reached"); };
     settle(g);
@@ -218,7 +221,7 @@ TEST_F(ExportActions, AScreenClosedWhileThePdfRendersSharesNothingAndSaysNothing
 TEST_F(ExportActions, AnImportEndsWithItsCountsAndTheScreensRefresh) {
     chooser.path = file("name,price\nTea,1\nCake,2\n,3\n");
     int refreshed = 0;
-    settle(importProductsFromCsv(screen, "b1", {}, services(), [&] { ++refreshed; }));
+    settle(importProductsFromCsv(screen, chooser, "b1", {}, services(), [&] { ++refreshed; }));
     EXPECT_EQ(notice(), "Import complete: 2 created, 0 updated, 1 skipped.");
     EXPECT_TRUE(noticeIs(AppSnackKind::success));
     EXPECT_EQ(refreshed, 1);
@@ -250,7 +253,7 @@ TEST_F(ExportActions, ImportProblemsGiveTheirNotices) {
         chooser.path = c.file ? file(*c.file) : tmp.file("missing.csv");
         chooser.fail = c.fail;
         int refreshed = 0;
-        settle(importProductsFromCsv(screen, "b1", {}, services(), [&] { ++refreshed; }));
+        settle(importProductsFromCsv(screen, chooser, "b1", {}, services(), [&] { ++refreshed; }));
         EXPECT_TRUE(notice().startsWith(c.notice)) << notice().toStdString();
         EXPECT_TRUE(noticeIs(c.kind)) << c.notice;
         EXPECT_EQ(refreshed, 0);
@@ -260,17 +263,17 @@ TEST_F(ExportActions, ImportProblemsGiveTheirNotices) {
 
 TEST_F(ExportActions, ACancelledChoiceDoesNothingAndASecondImportWaitsForTheFirst) {
     chooser.path.reset();
-    settle(importProductsFromCsv(screen, "b1", {}, services()));
+    settle(importProductsFromCsv(screen, chooser, "b1", {}, services()));
     EXPECT_EQ(notice(), "");
 
     QAction entry("Upload spreadsheet");
     disableWhileProductImportRuns(&entry);
     EXPECT_TRUE(entry.isEnabled());
     chooser.path = file("name,price\nTea,1\nCake,2\n");
-    const QFuture<void> first = importProductsFromCsv(screen, "b1", {}, services());
+    const QFuture<void> first = importProductsFromCsv(screen, chooser, "b1", {}, services());
     EXPECT_TRUE(ProductCsvImportActivity::instance().running());
     EXPECT_FALSE(entry.isEnabled());
-    settle(importProductsFromCsv(screen, "b1", {}, services()));
+    settle(importProductsFromCsv(screen, chooser, "b1", {}, services()));
     EXPECT_EQ(chooser.calls, 2) << "the second import does not even ask for a file";
     settle(first);
     EXPECT_FALSE(ProductCsvImportActivity::instance().running());
@@ -280,7 +283,7 @@ TEST_F(ExportActions, ACancelledChoiceDoesNothingAndASecondImportWaitsForTheFirs
 
 TEST_F(ExportActions, AnImportGoesOnQuietlyAfterItsScreenCloses) {
     chooser.path = file("name,price\nTea,1\nCake,2\n");
-    const QFuture<void> f = importProductsFromCsv(screen, "b1", {}, services());
+    const QFuture<void> f = importProductsFromCsv(screen, chooser, "b1", {}, services());
     delete screen;
     settle(f);
     EXPECT_EQ(notice(), "");

@@ -34,21 +34,21 @@ TEST_F(BootstrapTest, RestoresFullScreenBeforeTheFirstFrameAndMountsTheRootView)
     ASSERT_FALSE(entries.isEmpty());
     EXPECT_TRUE(
         entries.first().startsWith(QStringLiteral("[INFO] App process started; platform=")));
-    EXPECT_EQ(
-        entries.mid(1),
-        QStringList({
-            "[INFO] Initializing Tallymar",
-            "[INFO] Initializing desktop window manager",
-            "[INFO] Desktop window manager initialized",
-            "[INFO] Preferences loaded; fullscreen=true",
-            "[INFO] Fullscreen restored",
-            AppConfig::current().isRestaurant() ? "[INFO] Mounting TallymarApp (restaurant flavor)"
-                                                : "[INFO] Mounting TallymarApp (retail flavor)",
-            // The root view's session gate starts the database bootstrap at once.
-            "[INFO] Database bootstrap started",
-            "[INFO] Session gate: database bootstrap loading",
-            "[INFO] TallymarApp mounted; control returned to the UI framework",
-        }));
+    EXPECT_EQ(entries.mid(1),
+              QStringList({
+                  "[INFO] Initializing Tallymar",
+                  "[INFO] Initializing desktop window manager",
+                  "[INFO] Desktop window manager initialized",
+                  "[INFO] Preferences loaded; fullscreen=true",
+                  "[INFO] Fullscreen restored",
+                  AppConfig::forThisBuild().isRestaurant()
+                      ? "[INFO] Mounting TallymarApp (restaurant flavor)"
+                      : "[INFO] Mounting TallymarApp (retail flavor)",
+                  // The root view's session gate starts the database bootstrap at once.
+                  "[INFO] Database bootstrap started",
+                  "[INFO] Session gate: database bootstrap loading",
+                  "[INFO] TallymarApp mounted; control returned to the UI framework",
+              }));
 }
 
 TEST_F(BootstrapTest, WithoutTheFlagTheWindowKeepsItsState) {
@@ -79,9 +79,7 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         QFile::remove(dir_.file(QStringLiteral("logs/tallymar.log")));
         if (c.unreadablePreferences) {
             // A folder where the preferences file should be cannot be read as one.
-            QDir().mkpath(dir_.file(QStringLiteral("unreadable.json")));
-            PreferencesStore::setInstance(
-                std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("unreadable.json"))));
+            QDir().mkpath(PreferencesStore::defaultFilePath());
         }
         TestHost host(c.withWindow);
         bootstrapTallymar(host, {closedSyncServerOptions()});

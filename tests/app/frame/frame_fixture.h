@@ -42,19 +42,24 @@ private:
     std::function<void(std::exception_ptr)> handler_;
 };
 
-// HOME, the log folder and the preferences store in a temporary folder for each test.
+// HOME, the data folder, the log folder and so the preferences file the start-up and the
+// containers open, in a temporary folder for each test.
 class FrameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         qputenv("HOME", dir_.path().toUtf8());
+        savedDataHome_ = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dir_.file(QStringLiteral("data")).toUtf8());
         qputenv("TALLYMAR_LOG_DIR", dir_.file(QStringLiteral("logs")).toUtf8());
-        store_ = std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("preferences.json")));
-        PreferencesStore::setInstance(store_);
+        store_ = std::make_shared<PreferencesStore>(PreferencesStore::defaultFilePath());
     }
     void TearDown() override {
         CrashLogger::resetForTesting();
-        PreferencesStore::setInstance(nullptr);
         qunsetenv("TALLYMAR_LOG_DIR");
+        if (savedDataHome_.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", savedDataHome_);
     }
 
     // The log's entries without their time stamps, each "[LEVEL] text".
@@ -75,4 +80,5 @@ protected:
 
     TempDir dir_;
     std::shared_ptr<PreferencesStore> store_;
+    QByteArray savedDataHome_;
 };

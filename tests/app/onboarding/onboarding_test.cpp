@@ -148,7 +148,7 @@ TEST_F(OnboardingTest, TheFirstBusinessIsStoredWithTheDefaultsAndItsAdminSignedI
     EXPECT_TRUE(b.blockSaleWhenOutOfStock);
     EXPECT_FALSE(b.allowCreditSales);
     EXPECT_FALSE(b.discountEnabled);
-    EXPECT_EQ(b.discountMode, "seller");
+    EXPECT_EQ(b.discountMode, DiscountMode::seller);
     EXPECT_EQ(b.discountValue, 0);
     EXPECT_EQ(b.taxPercent, 0);
     EXPECT_EQ(b.serviceChargePercent, 0);

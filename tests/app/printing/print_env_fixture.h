@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/printing/printer_errors.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/theme/apply_app_theme.h"
@@ -43,21 +44,17 @@ struct FakePrintService : ReceiptPrintService {
     }
 };
 
-// A shown window, a preferences file in a temporary folder and fakes for every device.
+// A shown window, a preferences file in a temporary folder and fakes for every device, which
+// `container` gives as its print environment.
 class PrintEnvFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         applyAppTheme(AppTheme::light());
         prefs = std::make_shared<PreferencesStore>(tmp.file("preferences.json"));
-        PreferencesStore::setInstance(prefs);
-        saved = PrintEnvironment::current();
-        PrintEnvironment::current() = {&printService, &transports, &assets, &share};
         window.resize(900, 700);
         window.show();
     }
     void TearDown() override {
-        PrintEnvironment::current() = saved;
-        PreferencesStore::setInstance(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void save(const PrinterSettings& s) { writePrinterSettings(*prefs, s); }
@@ -87,6 +84,15 @@ protected:
     ReceiptAssetLocator assets{{}, {}};
     FakePrintService printService;
     FakeShareService share;
-    PrintEnvironment saved;
+    // The store made in SetUp, as it is when the container first reads it.
+    ProviderOverride prefsOverride() {
+        return preferencesStoreProvider.overrideWith([this](Ref&) { return prefs; });
+    }
+    // The fakes as the print environment of the screens and routines under test.
+    ProviderOverride printOverride() {
+        return printEnvironmentProvider.overrideWithValue(
+            {&printService, &transports, &assets, &share});
+    }
+    ProviderContainer container{{printOverride(), prefsOverride()}};
     QWidget window;
 };

@@ -25,7 +25,7 @@ bool printed(QFuture<ReceiptPrintResult> f) {
 TEST_F(PrintOrchestration, InstalledPrinterGetsThePdfDirectly) {
     const ReceiptData r = sampleReceipt();
     EXPECT_TRUE(printed(printReceiptWithSelectedPrinterOrNotify(
-        &window, r, systemPrinter(std::nullopt, PrinterPaperSize::mm58))));
+        &window, container, r, systemPrinter(std::nullopt, PrinterPaperSize::mm58))));
     ASSERT_EQ(printService.direct.size(), 1);
     EXPECT_EQ(printService.direct[0].printer.url, "Receipt_80");
     EXPECT_EQ(printService.direct[0].printer.name, "Receipt_80");  // no name: the URL
@@ -37,7 +37,7 @@ TEST_F(PrintOrchestration, InstalledPrinterGetsThePdfDirectly) {
 
     // Saved settings are read when none are given.
     save(systemPrinter(QString("Front desk"), PrinterPaperSize::mm80));
-    EXPECT_TRUE(printed(printReceiptWithSelectedPrinterOrNotify(&window, r)));
+    EXPECT_TRUE(printed(printReceiptWithSelectedPrinterOrNotify(&window, container, r)));
     EXPECT_EQ(printService.direct[1].printer.name, "Front desk");
     EXPECT_DOUBLE_EQ(printService.direct[1].pageSize.width(), 226.7716535433071);
 }
@@ -89,7 +89,8 @@ TEST_F(PrintOrchestration, SelectedPrinterFailuresBecomeNotices) {
         printService = FakePrintService{};
         PrinterSettings s = systemPrinter(QString("Desk"), PrinterPaperSize::mm80);
         c.setup(s);
-        EXPECT_FALSE(printed(printReceiptWithSelectedPrinterOrNotify(&window, sampleReceipt(), s)));
+        EXPECT_FALSE(printed(
+            printReceiptWithSelectedPrinterOrNotify(&window, container, sampleReceipt(), s)));
         EXPECT_EQ(notice(), c.notice);
         EXPECT_EQ(noticeColor(), colorOf(c.kind)) << c.notice.toStdString();
     }
@@ -100,19 +101,21 @@ TEST_F(PrintOrchestration, BluetoothPrinterGetsEscPosBytes) {
     s.connectionType = PrinterConnectionType::bluetooth;
     s.bluetoothAddress = "AA:BB";
     save(s);
-    EXPECT_TRUE(printed(printReceiptWithSelectedPrinterOrNotify(&window, sampleReceipt())));
+    EXPECT_TRUE(
+        printed(printReceiptWithSelectedPrinterOrNotify(&window, container, sampleReceipt())));
     ASSERT_FALSE(bluetooth.writes.isEmpty());
     EXPECT_TRUE(bluetooth.writes.first().startsWith("\x1B@"));
     EXPECT_EQ(notice(), "Receipt sent to printer");
 
     // Without a view the result still comes back, and nothing is shown.
     bluetooth.connectStarts = false;
-    EXPECT_FALSE(printed(printReceiptWithSelectedPrinterOrNotify(nullptr, sampleReceipt())));
+    EXPECT_FALSE(
+        printed(printReceiptWithSelectedPrinterOrNotify(nullptr, container, sampleReceipt())));
 }
 
 TEST_F(PrintOrchestration, PrintDialogUsesTheSavedPaperAndReportsFailures) {
     save(systemPrinter(std::nullopt, PrinterPaperSize::mm58));
-    ASSERT_TRUE(finishes(printReceiptPdfOrNotify(&window, sampleReceipt())));
+    ASSERT_TRUE(finishes(printReceiptPdfOrNotify(&window, container, sampleReceipt())));
     ASSERT_EQ(printService.dialogs.size(), 1);
     EXPECT_DOUBLE_EQ(printService.dialogs[0].width(), 161.5748031496063);
 
@@ -125,18 +128,18 @@ TEST_F(PrintOrchestration, PrintDialogUsesTheSavedPaperAndReportsFailures) {
     };
     for (const auto& [fail, text] : cases) {
         printService.fail = fail;
-        ASSERT_TRUE(finishes(printReceiptPdfOrNotify(&window, sampleReceipt())));
+        ASSERT_TRUE(finishes(printReceiptPdfOrNotify(&window, container, sampleReceipt())));
         EXPECT_EQ(notice(), text);
     }
     printService.fail = {};
-    ASSERT_TRUE(finishes(printReceiptPdfOrNotify(nullptr, sampleReceipt())));
+    ASSERT_TRUE(finishes(printReceiptPdfOrNotify(nullptr, container, sampleReceipt())));
     EXPECT_EQ(printService.dialogs.size(), 1);  // no view: no dialog
 }
 
 TEST_F(PrintOrchestration, ShareAlwaysUsesThe80mmRoll) {
     save(systemPrinter(std::nullopt, PrinterPaperSize::mm58));
-    ASSERT_TRUE(finishes(
-        shareReceiptPdfOrNotify(&window, "receipt_sale_TM-1.pdf", sampleReceipt(), "Receipt")));
+    ASSERT_TRUE(finishes(shareReceiptPdfOrNotify(&window, container, "receipt_sale_TM-1.pdf",
+                                                 sampleReceipt(), "Receipt")));
     ASSERT_EQ(share.shared.size(), 1);
     EXPECT_EQ(share.shared[0].name, "receipt_sale_TM-1.pdf");
     EXPECT_EQ(share.shared[0].type, "application/pdf");
@@ -152,8 +155,8 @@ TEST_F(PrintOrchestration, ShareAlwaysUsesThe80mmRoll) {
     };
     for (const auto& [fail, text] : cases) {
         share.fail = fail;
-        ASSERT_TRUE(
-            finishes(shareReceiptPdfOrNotify(&window, "r.pdf", sampleReceipt(), "Receipt")));
+        ASSERT_TRUE(finishes(
+            shareReceiptPdfOrNotify(&window, container, "r.pdf", sampleReceipt(), "Receipt")));
         EXPECT_EQ(notice(), text);
     }
 }

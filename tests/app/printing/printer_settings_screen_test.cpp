@@ -67,7 +67,6 @@ protected:
     static QString rowIcon(QListWidgetItem* item) {
         return appIconName(static_cast<AppIcon>(item->data(PrinterChoiceSheet::kIconRole).toInt()));
     }
-    ProviderContainer container;
     std::optional<BusinessEntity> business;
 };
 
@@ -163,11 +162,11 @@ TEST_F(PrinterSettingsScreenTest, SavingStoresTheValidatedDraft) {
 }
 
 TEST_F(PrinterSettingsScreenTest, AFailedSaveIsReported) {
-    auto screen = open();
     QFile blocker(tmp.file("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    PreferencesStore::setInstance(std::make_shared<PreferencesStore>(tmp.file("blocker/p.json")));
+    prefs = std::make_shared<PreferencesStore>(tmp.file("blocker/p.json"));  // every write fails
+    auto screen = open();
     find<QLineEdit>(screen.get(), "printerIpField")->setText("10.0.0.1");
     click(screen.get(), "savePrinterSettingsButton");
     EXPECT_TRUE(notice().startsWith("Could not save printer settings: ")) << notice().toStdString();

@@ -28,7 +28,7 @@ protected:
     }
     SaleReceiptSheet* open(const ReceiptData& r = sampleReceipt(),
                            const QString& number = "TM-T1-00042") {
-        closed = showSaleReceiptSheet(&window, r, number);
+        closed = showSaleReceiptSheet(&window, container, r, number);
         return window.findChild<SaleReceiptSheet*>("receiptSheet");
     }
     template <class W = QWidget>
@@ -120,7 +120,7 @@ TEST_F(ReceiptSheet, PreviewShowsWhatTheReceiptHolds) {
     for (const auto& c : cases) {
         ReceiptData r = sampleReceipt();
         c.change(r);
-        SaleReceiptPreviewCard card(r, receiptTexts(nullptr));
+        SaleReceiptPreviewCard card(r, receiptTexts(nullptr), assets);
         for (const QString& name : c.present)
             EXPECT_NE(card.findChild<QWidget*>(name), nullptr) << name.toStdString();
         for (const QString& name : c.absent)
@@ -134,7 +134,7 @@ TEST_F(ReceiptSheet, PreviewShowsWhatTheReceiptHolds) {
             EXPECT_EQ(d->findChild<QLabel*>("value")->text(), "-$1.00");
         }
     }
-    SaleReceiptPreviewCard card(sampleReceipt(), receiptTexts(nullptr));
+    SaleReceiptPreviewCard card(sampleReceipt(), receiptTexts(nullptr), assets);
     EXPECT_EQ(card.findChild<QLabel*>("previewSaleNumber")->text(), "Sale #TM-T1-00042");
     EXPECT_EQ(card.findChild<QLabel*>("previewTime")->text(), "Mar 7, 2025 · 09:05");
     EXPECT_EQ(card.findChild<QLabel*>("previewCashier")->text(), "Cashier · Dana");
@@ -320,7 +320,7 @@ TEST_F(ReceiptSheet, EveryWayOfClosingEndsTheSheet) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(window.findChild<SaleReceiptSheet*>("receiptSheet"), nullptr);
     }
-    EXPECT_TRUE(showSaleReceiptSheet(nullptr, sampleReceipt(), "1").isFinished());
+    EXPECT_TRUE(showSaleReceiptSheet(nullptr, container, sampleReceipt(), "1").isFinished());
 }
 
 }  // namespace

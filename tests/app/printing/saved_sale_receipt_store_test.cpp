@@ -27,14 +27,15 @@ protected:
         PrintEnvFixture::SetUp();
         db = std::make_shared<AppDatabase>(tmp.file("tallymar.db.sqlite"), prefs);
         auto shared = db;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            databaseProvider.overrideWith([shared](Ref&) { return shared; })});
+        app = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            databaseProvider.overrideWith([shared](Ref&) { return shared; }), printOverride(),
+            prefsOverride()});
         business = addBusiness("Corner Shop");
         tea = addProduct("Tea", 2.0);
         scone = addProduct("Scone", 1.5);
-        cashier = await(container->read(staffRepositoryProvider)
+        cashier = await(app->read(staffRepositoryProvider)
                             ->create(business.id, "Dana", "4321", StaffRole::cashier));
-        auto sales = container->read(salesRepositoryProvider);
+        auto sales = app->read(salesRepositoryProvider);
         saleId =
             await(sales->createOpenOrder({.businessId = business.id,
                                           .lines = {{tea, "Tea", 2.0, 1}, {scone, "Scone", 1.5, 1}},
@@ -46,7 +47,7 @@ protected:
         await(sales->closeOpenOrder(business.id, {{"cash", 6.0}, {"Card", 4.0}}, saleId));
     }
     void TearDown() override {
-        container.reset();
+        app.reset();
         // Queued work may still hold the database; it is let go on this thread.
         EXPECT_TRUE(pumpUntil([this] { return db.use_count() == 1; }));
         db->close();
@@ -58,7 +59,7 @@ protected:
         b.name = name;
         b.currency = "USD";
         b.createdAt = QDateTime::currentDateTime();
-        b.id = await(container->read(businessRepositoryProvider)->create(b));
+        b.id = await(app->read(businessRepositoryProvider)->create(b));
         return b;
     }
     QString addProduct(const QString& name, double price) {
@@ -68,7 +69,7 @@ protected:
         p.price = price;
         p.stockQty = 20;
         p.createdAt = p.updatedAt = QDateTime::currentDateTime();
-        return await(container->read(productRepositoryProvider)->create(p));
+        return await(app->read(productRepositoryProvider)->create(p));
     }
     // Products are never deleted by the app; a row gone from an older or synced file is
     // what this stands for.
@@ -82,7 +83,7 @@ protected:
 
     QWidget* sheet() { return window.findChild<QWidget*>("receiptSheet"); }
     QFuture<void> show(const BusinessEntity& of) {
-        QFuture<void> f = showSavedSaleReceipt(of, &window, *container, saleId);
+        QFuture<void> f = showSavedSaleReceipt(of, &window, *app, saleId);
         EXPECT_TRUE(pumpUntil([&] { return sheet() || f.isFinished(); }));
         return f;
     }
@@ -94,7 +95,7 @@ protected:
     }
 
     std::shared_ptr<AppDatabase> db;
-    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<ProviderContainer> app;
     BusinessEntity business;
     QString tea, scone, saleId;
     StaffEntity cashier;
@@ -108,7 +109,7 @@ TEST_F(SavedSaleReceiptStore, RebuildsTheStoredSaleWithItsSplitsAndCashier) {
     // The lines come in the order of their ids, whatever order they were entered in.
     QStringList splits;
     for (const SalePaymentSplitEntity& split :
-         await(container->read(salesRepositoryProvider)->getPaymentSplitsForSale(saleId)))
+         await(app->read(salesRepositoryProvider)->getPaymentSplitsForSale(saleId)))
         splits << (split.methodName == "cash" ? "Cash $6.00" : split.methodName + " $4.00");
     EXPECT_EQ(splits.size(), 2);
     EXPECT_EQ(paymentRows(), splits);
@@ -141,8 +142,7 @@ TEST_F(SavedSaleReceiptStore, GoneProductInactiveCashierAndAnotherBusiness) {
          "Cashier · Dana"},
         {"cashier inactive",
          [&] {
-             await(container->read(staffRepositoryProvider)
-                       ->setActive(business.id, false, cashier.id));
+             await(app->read(staffRepositoryProvider)->setActive(business.id, false, cashier.id));
          },
          "",
          {"Tea | 3 × $2.00 | $6.00", gone + " | 1 × $1.50 | $1.50", "Tea | 1 × $2.50 | $2.50"},

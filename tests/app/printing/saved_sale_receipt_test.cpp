@@ -57,7 +57,7 @@ protected:
         return i;
     }
     QFuture<void> show() {
-        return showSavedSaleReceipt(business, &window, loader, "s1", AppConfig::current());
+        return showSavedSaleReceipt(business, &window, container, loader, "s1");
     }
     SaleReceiptSheet* sheet() { return window.findChild<SaleReceiptSheet*>("receiptSheet"); }
     QFuture<void> showAndWaitForSheet() {
@@ -113,8 +113,7 @@ TEST_F(SavedSaleReceipt, DatabaseErrorsReachTheCallerUnchanged) {
 
 TEST_F(SavedSaleReceipt, AViewGoneBeforeTheSaleIsReadEndsTheFutureWithoutASheet) {
     auto view = std::make_unique<QWidget>(&window);
-    QFuture<void> f =
-        showSavedSaleReceipt(business, view.get(), loader, "s1", AppConfig::current());
+    QFuture<void> f = showSavedSaleReceipt(business, view.get(), container, loader, "s1");
     view.reset();
     EXPECT_EQ(failureOf(f), "");
     EXPECT_EQ(sheet(), nullptr);

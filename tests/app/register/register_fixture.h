@@ -20,6 +20,7 @@
 #include "core/database/app_database.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -71,12 +72,12 @@ protected:
         setMotionEnabled(false);
         qputenv("HOME", dir.path().toUtf8());
         store = std::make_shared<PreferencesStore>(dir.file(QStringLiteral("preferences.json")));
-        PreferencesStore::setInstance(store);
         const QString file = dir.file(QStringLiteral("tallymar.db.sqlite"));
         auto prefs = store;
         db = std::make_shared<AppDatabase>(file, prefs);
         auto shared = db;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            preferencesStoreProvider.overrideWithValue(store),
             // Written for the retail flavour, whatever this build's flavour.
             appConfigProvider.overrideWithValue(AppConfig::retail()),
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
@@ -97,7 +98,6 @@ protected:
         // database destroyed on its own worker thread cannot stop that thread.
         EXPECT_TRUE(pumpUntil([this] { return db.use_count() == 1; }));
         db->close();
-        PreferencesStore::setInstance(nullptr);
     }
 
     template <class F>

@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <algorithm>
 
+#include "core/utils/money_minor_units.h"
 #include "features/kitchen/presentation/kitchen_display_screen.h"
 #include "features/kitchen/presentation/kitchen_items_view.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
@@ -154,9 +155,9 @@ TEST_F(RestaurantRoad, AnOrderForTableOneGoesThroughTheKitchenGrowsAndIsPaid) {
 
     // Closed and paid through the sales repository.
     // Stored in minor units.
-    const double total = double(scalar("SELECT final_amount FROM sales WHERE id = ?", {saleId}));
+    const int64_t total = scalar("SELECT final_amount FROM sales WHERE id = ?", {saleId});
     auto close = container->read(salesRepositoryProvider)
-                     ->closeOpenOrder(business.id, {{"Cash", total / 100.0}}, saleId);
+                     ->closeOpenOrder(business.id, {{"Cash", fromMinorUnits(total)}}, saleId);
     close.waitForFinished();
     EXPECT_EQ(text("SELECT order_status FROM sales"), "closed");
     EXPECT_EQ(text("SELECT payment_status FROM sales"), "paid");

@@ -96,7 +96,7 @@ TEST_F(SaleDetailActions, PaysACreditBalanceInTwoPayments) {
 
     EXPECT_EQ(notice(), QStringLiteral("Balance cleared successfully."));
     EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 0.0);
-    EXPECT_EQ(detail->sale()->paymentStatus, QStringLiteral("paid"));
+    EXPECT_EQ(detail->sale()->paymentStatus, SalePaymentStatus::paid);
     EXPECT_FALSE(detail->findChild<QWidget*>(QStringLiteral("saleBalancePanel")));
     // The checkout's line and the two new ones.
     ASSERT_EQ(detail->payments().size(), 3u);
@@ -174,10 +174,10 @@ TEST_F(SaleDetailActions, EditsAnOpenOrderAndClosesItWithPayment) {
     pay->submitButton()->click();
     pumpUntil([detail] {
         return detail->sale() && !detail->isLoading() &&
-               detail->sale()->orderStatus == QLatin1String("closed");
+               detail->sale()->orderStatus == SaleOrderStatus::closed;
     });
     settle();
-    EXPECT_EQ(detail->sale()->paymentStatus, QStringLiteral("paid"));
+    EXPECT_EQ(detail->sale()->paymentStatus, SalePaymentStatus::paid);
     EXPECT_EQ(detail->sale()->paymentMethod, QStringLiteral("Cash"));
     EXPECT_TRUE(button(detail, QStringLiteral("refundButton")));
     EXPECT_EQ(button(detail, QStringLiteral("addItemsButton")), nullptr);
@@ -201,7 +201,7 @@ TEST_F(SaleDetailActions, PayAndCloseSettlesWhatAnOrderStillOwes) {
     pay->submitButton()->click();
     pumpUntil([detail] {
         return detail->sale() && !detail->isLoading() &&
-               detail->sale()->orderStatus == QLatin1String("closed");
+               detail->sale()->orderStatus == SaleOrderStatus::closed;
     });
     EXPECT_DOUBLE_EQ(detail->sale()->paidAmount, 12.0);
     EXPECT_EQ(

@@ -33,6 +33,13 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             // Written for the retail flavour, whatever this build's flavour.
             appConfigProvider.overrideWithValue(AppConfig::retail()),
+            preferencesStoreProvider.overrideWithValue(store),
+            clockProvider.overrideWithValue(clock),
+            printEnvironmentProvider.overrideWith([this](Ref&) {
+                PrintEnvironment env = desktopPrintEnvironment();
+                if (shareService) env.share = shareService;
+                return env;
+            }),
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
             authSessionProvider.overrideWith(
                 [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
@@ -109,7 +116,7 @@ protected:
             .lines = lines,
             .payments = payments,
             .paidAmount = credit ? *creditPaid : total,
-            .saleType = credit ? QStringLiteral("credit") : QStringLiteral("cash"),
+            .saleType = credit ? SaleType::credit : SaleType::cash,
             .userId = userId ? userId : std::optional<QString>(admin.id),
         }));
     }

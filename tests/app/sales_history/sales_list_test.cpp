@@ -129,8 +129,7 @@ TEST_F(SalesList, RefreshAsksTheSyncEngineForAPassBeforeItReloads) {
 
 TEST_F(SalesList, TheExportMenuWritesTheRowsOnScreenAndWarnsWhenThereAreNone) {
     FakeShareService share;
-    const PrintEnvironment saved = PrintEnvironment::current();
-    PrintEnvironment::current().share = &share;
+    shareService = &share;  // read when the screen first exports
     const QString kept = sell({{tea, QStringLiteral("Green tea"), 2.5, 2}});
     const QString other = sell({{cake, QStringLiteral("Carrot cake"), 4.0, 1}});
     SalesListScreen* list = mountList();
@@ -157,7 +156,6 @@ TEST_F(SalesList, TheExportMenuWritesTheRowsOnScreenAndWarnsWhenThereAreNone) {
     settle();
     EXPECT_EQ(share.shared.size(), 1);
     EXPECT_EQ(notice(), QStringLiteral("No sales to export for the selected filters."));
-    PrintEnvironment::current() = saved;
 }
 
 TEST_F(SalesList, OnlyACashierHasTheTransactionsButton) {

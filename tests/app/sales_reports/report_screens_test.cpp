@@ -27,6 +27,10 @@ QString utf8(const char* text) { return QString::fromUtf8(text); }
 
 class ReportScreens : public SalesReportFixture {
 protected:
+    ReportScreens() {
+        clock = std::make_shared<TestClock>(now());
+        shareService = &share;
+    }
     void SetUp() override {
         SalesReportFixture::SetUp();
         addFixtureSales();
@@ -34,14 +38,9 @@ protected:
             exec(QStringLiteral("INSERT INTO payment_methods (id, business_id, name, sort_order) "
                                 "VALUES (?, ?, ?, 0)"),
                  {generateUuid(), business, QString::fromUtf8(name)});
-        saved = PrintEnvironment::current();
-        PrintEnvironment::current().share = &share;
-        setExportClock(std::make_shared<TestClock>(QDateTime(QDate(2026, 2, 5), QTime(9, 0))));
     }
     void TearDown() override {
         setReportDateRangePicker({});
-        setExportClock({});
-        PrintEnvironment::current() = saved;
         SalesReportFixture::TearDown();
     }
     static QDateTime now() { return at(3, 14, 0); }
@@ -68,7 +67,6 @@ protected:
     }
 
     FakeShareService share;
-    PrintEnvironment saved;
 };
 
 TEST_F(ReportScreens, TheDashboardTilesOpenTheTransactionsAndTheTaxReport) {
@@ -88,7 +86,7 @@ TEST_F(ReportScreens, TheDashboardTilesOpenTheTransactionsAndTheTaxReport) {
 
 TEST_F(ReportScreens, PaymentLinesFollowPeriodRefundAndSearchWithTheirTotals) {
     signIn(addStaff("Ada", StaffRole::admin));
-    auto* screen = open(new TransactionsListScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TransactionsListScreen(*container));
     EXPECT_EQ(screen->page()->title(), "Transactions");
     EXPECT_EQ(rowTitles(screen->rows()),
               QStringList({utf8("Cash €2.00"), utf8("Card, Visa €4.00"), utf8("Cash €7.50"),
@@ -131,7 +129,7 @@ TEST_F(ReportScreens, PaymentLinesFollowPeriodRefundAndSearchWithTheirTotals) {
 
 TEST_F(ReportScreens, AMethodFilterNarrowsTheQueryAndFallsBackWhenTheMethodGoes) {
     signIn(addStaff("Ada", StaffRole::manager));
-    auto* screen = open(new TransactionsListScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TransactionsListScreen(*container));
     ASSERT_EQ(screen->methodBox()->count(), 3);
     EXPECT_EQ(screen->methodBox()->itemText(0), "All methods");
     screen->setMethodFilter(QString("Card, Visa"));
@@ -153,7 +151,7 @@ TEST_F(ReportScreens, ACashierSeesAndExportsOnlyOwnLinesWithoutTheTotalsBar) {
     const StaffEntity cashier = addStaff("Cy", StaffRole::cashier);
     exec("UPDATE sales SET user_id = ? WHERE id = ?", {cashier.id, splitSale});
     signIn(cashier);
-    auto* screen = open(new TransactionsListScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TransactionsListScreen(*container));
     EXPECT_EQ(screen->buildFilter().userId, cashier.id);
     EXPECT_EQ(screen->rows()->rowCount(), 2);
     EXPECT_FALSE(screen->totalsBar()->isVisible());
@@ -172,7 +170,7 @@ TEST_F(ReportScreens, ACashierSeesAndExportsOnlyOwnLinesWithoutTheTotalsBar) {
 
 TEST_F(ReportScreens, TappingALineOpensItsSale) {
     signIn(addStaff("Ada", StaffRole::admin));
-    auto* screen = open(new TransactionsListScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TransactionsListScreen(*container));
     ReportRowsView* rows = screen->rows();
     const QModelIndex third = rows->model()->index(2, 0);
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(third).center());
@@ -186,8 +184,8 @@ TEST_F(ReportScreens, TappingALineOpensItsSale) {
 TEST_F(ReportScreens, AnotherCurrentBusinessReplacesTheRowsBeforeAnExportCanMixThem) {
     signIn(addStaff("Ada", StaffRole::admin));
     const QString first = business;
-    auto* transactions = open(new TransactionsListScreen(*container, &ReportScreens::now));
-    auto* report = new TaxServiceReportScreen(*container, &ReportScreens::now);
+    auto* transactions = open(new TransactionsListScreen(*container));
+    auto* report = new TaxServiceReportScreen(*container);
     mount(report);
     waitLoaded(report);
     ASSERT_EQ(transactions->rows()->rowCount(), 4);
@@ -219,7 +217,7 @@ TEST_F(ReportScreens, AnotherCurrentBusinessReplacesTheRowsBeforeAnExportCanMixT
 
 TEST_F(ReportScreens, TheTaxReportSwitchesMetricWithoutAQueryAndTintsRefundedRows) {
     signIn(addStaff("Ada", StaffRole::admin));
-    auto* screen = open(new TaxServiceReportScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TaxServiceReportScreen(*container));
     EXPECT_EQ(screen->page()->title(), "Tax & service");
     EXPECT_EQ(screen->metricCaptionText(), "TAX TOTAL");
     EXPECT_EQ(screen->metricTotalText(), utf8("€1.50"));
@@ -262,7 +260,7 @@ TEST_F(ReportScreens, TheTaxReportSwitchesMetricWithoutAQueryAndTintsRefundedRow
 
 TEST_F(ReportScreens, ACustomRangeCoversItsDaysAndCancellingKeepsThePeriod) {
     signIn(addStaff("Ada", StaffRole::admin));
-    auto* screen = open(new TaxServiceReportScreen(*container, &ReportScreens::now));
+    auto* screen = open(new TaxServiceReportScreen(*container));
     std::optional<SalesDateRange> answer;
     SalesDateRange offered;
     setReportDateRangePicker([&](QWidget*, SalesDateRange initial) {

@@ -34,21 +34,17 @@ public:
 
 class SalesExports : public SalesReportFixture {
 protected:
+    SalesExports() {
+        clock = std::make_shared<MinuteStepClock>();
+        shareService = &share;
+    }
     void SetUp() override {
         SalesReportFixture::SetUp();
         addFixtureSales();
-        saved = PrintEnvironment::current();
-        PrintEnvironment::current().share = &share;
-        setExportClock(std::make_shared<MinuteStepClock>());
         screen = mount(new QWidget);
         shop.id = business;
         shop.name = utf8("Café €uro");
         shop.currency = "EUR";
-    }
-    void TearDown() override {
-        setExportClock({});
-        PrintEnvironment::current() = saved;
-        SalesReportFixture::TearDown();
     }
     QString notice() {
         for (AppSnackNotice* n : window->findChildren<AppSnackNotice*>())
@@ -76,7 +72,6 @@ protected:
     QString pdfText(int index = 0) { return PopplerReader(share.shared[index].bytes).text(); }
 
     FakeShareService share;
-    PrintEnvironment saved;
     QWidget* screen = nullptr;
     BusinessEntity shop;
 };
@@ -120,7 +115,7 @@ const char* kTransactionsCsv =
 }  // namespace
 
 TEST_F(SalesExports, TheSalesCsvHoldsSalesExpensesAndSummaryAndParsesBack) {
-    done(exportSales(screen, SalesExportFormat::csv, salesInput()));
+    done(exportSales(screen, *container, SalesExportFormat::csv, salesInput()));
     ASSERT_EQ(share.shared.size(), 1);
     EXPECT_EQ(share.shared[0].name, "sales_export_20260205_090507.csv");
     EXPECT_EQ(share.shared[0].type, "text/csv");
@@ -158,7 +153,7 @@ TEST_F(SalesExports, ExpensesWithoutSalesGiveZeroSaleFiguresAndNoExpensesGiveNoB
 }
 
 TEST_F(SalesExports, TheSalesPdfFoldsMoneyAndNamesUnknownCashiers) {
-    done(exportSales(screen, SalesExportFormat::pdf, salesInput()));
+    done(exportSales(screen, *container, SalesExportFormat::pdf, salesInput()));
     ASSERT_EQ(share.shared.size(), 1);
     EXPECT_EQ(share.shared[0].name, "sales_export_20260205_090607.pdf");
     EXPECT_EQ(share.shared[0].type, "application/pdf");
@@ -194,19 +189,20 @@ TEST_F(SalesExports, TheSalesPdfFoldsMoneyAndNamesUnknownCashiers) {
 }
 
 TEST_F(SalesExports, NothingToExportOnlyWarns) {
-    done(exportSales(screen, SalesExportFormat::pdf, {shop, {}, {}, {}, std::nullopt}));
+    done(exportSales(screen, *container, SalesExportFormat::pdf, {shop, {}, {}, {}, std::nullopt}));
     EXPECT_EQ(notice(), "No sales to export for the selected filters.");
     EXPECT_TRUE(noticeIs(AppSnackKind::warning));
-    done(exportTransactions(screen, SalesExportFormat::csv, shop, {}));
+    done(exportTransactions(screen, *container, SalesExportFormat::csv, shop, {}));
     EXPECT_EQ(notice(), "No transactions to export for selected filters.");
-    done(exportTaxService(screen, SalesExportFormat::pdf, shop, TaxServiceMetric::tax, {}));
+    done(exportTaxService(screen, *container, SalesExportFormat::pdf, shop, TaxServiceMetric::tax,
+                          {}));
     EXPECT_EQ(notice(), "No rows to export for selected filters.");
     EXPECT_TRUE(share.shared.isEmpty());
 }
 
 TEST_F(SalesExports, TheTransactionsCsvAndPdfListEveryStoredSplit) {
-    done(exportTransactions(screen, SalesExportFormat::csv, shop, lines()));
-    done(exportTransactions(screen, SalesExportFormat::pdf, shop, lines()));
+    done(exportTransactions(screen, *container, SalesExportFormat::csv, shop, lines()));
+    done(exportTransactions(screen, *container, SalesExportFormat::pdf, shop, lines()));
     ASSERT_EQ(share.shared.size(), 2);
     EXPECT_EQ(share.shared[0].name, "transactions_export_20260205_090507.csv");
     EXPECT_EQ(share.shared[0].subject, utf8("Transactions · Export"));
@@ -226,7 +222,8 @@ TEST_F(SalesExports, TheTransactionsCsvAndPdfListEveryStoredSplit) {
 }
 
 TEST_F(SalesExports, TheTaxCsvFollowsTheMetricAndQuotesItsLabel) {
-    done(exportTaxService(screen, SalesExportFormat::csv, shop, TaxServiceMetric::tax, sales()));
+    done(exportTaxService(screen, *container, SalesExportFormat::csv, shop, TaxServiceMetric::tax,
+                          sales()));
     ASSERT_EQ(share.shared.size(), 1);
     EXPECT_EQ(share.shared[0].name, "tax_service_export_20260205_090507.csv");
     EXPECT_EQ(share.shared[0].subject, "Tax & service export");
@@ -253,8 +250,8 @@ TEST_F(SalesExports, TheTaxCsvFollowsTheMetricAndQuotesItsLabel) {
 }
 
 TEST_F(SalesExports, TheTaxPdfNamesTheMetricInTitleColumnAndSummary) {
-    done(exportTaxService(screen, SalesExportFormat::pdf, shop, TaxServiceMetric::serviceFee,
-                          sales()));
+    done(exportTaxService(screen, *container, SalesExportFormat::pdf, shop,
+                          TaxServiceMetric::serviceFee, sales()));
     ASSERT_EQ(share.shared.size(), 1);
     EXPECT_EQ(share.shared[0].name, "tax_service_export_20260205_090607.pdf");
     const QString text = pdfText();
@@ -267,17 +264,17 @@ TEST_F(SalesExports, TheTaxPdfNamesTheMetricInTitleColumnAndSummary) {
 
 TEST_F(SalesExports, ShareFailuresGiveEachExportsNotices) {
     using Run = std::function<QFuture<void>()>;
-    const Run salesCsv = [&] { return exportSalesCsv(screen, salesInput()); };
+    const Run salesCsv = [&] { return exportSalesCsv(screen, *container, salesInput()); };
     const Run linesPdf = [&] {
-        return exportTransactions(screen, SalesExportFormat::pdf, shop, lines());
+        return exportTransactions(screen, *container, SalesExportFormat::pdf, shop, lines());
     };
     const Run taxCsv = [&] {
-        return exportTaxService(screen, SalesExportFormat::csv, shop, TaxServiceMetric::tax,
-                                sales());
+        return exportTaxService(screen, *container, SalesExportFormat::csv, shop,
+                                TaxServiceMetric::tax, sales());
     };
     const Run taxPdf = [&] {
-        return exportTaxService(screen, SalesExportFormat::pdf, shop, TaxServiceMetric::tax,
-                                sales());
+        return exportTaxService(screen, *container, SalesExportFormat::pdf, shop,
+                                TaxServiceMetric::tax, sales());
     };
     const struct {
         Run run;

@@ -31,7 +31,7 @@ protected:
         return QDateTime(QDate(2026, 2, day), QTime(hour, minute));
     }
     QString sell(double price, std::vector<SalePaymentSplitInput> payments, double paid,
-                 double service, double tax, const QString& type, std::optional<QString> user,
+                 double service, double tax, SaleType type, std::optional<QString> user,
                  const QDateTime& when) {
         const QString id = await(repository->completeSale({
             .businessId = business,
@@ -50,13 +50,13 @@ protected:
     // Oldest first: the refunded sale, the split sale, the two credit sales.
     void addFixtureSales() {
         refundedSale =
-            sell(4.00, {{"Cash", 4.00}}, 4.00, 0, 0, "cash", QString("ann"), at(2, 9, 15));
+            sell(4.00, {{"Cash", 4.00}}, 4.00, 0, 0, SaleType::cash, QString("ann"), at(2, 9, 15));
         await(repository->refundSale(business, refundedSale, std::nullopt));
         exec(QStringLiteral("UPDATE sales SET refunded_at = ? WHERE id = ?"),
              {at(2, 17, 40).toSecsSinceEpoch(), refundedSale});
-        splitSale = sell(10.00, {{"Cash", 7.50}, {"Card, Visa", 5.00}}, 12.50, 1.00, 1.50, "split",
-                         QString("ann"), at(3, 12, 5));
-        creditSale = sell(6.00, {{"Cash", 2.00}, {"Credit", 4.00}}, 2.00, 0, 0, "credit",
+        splitSale = sell(10.00, {{"Cash", 7.50}, {"Card, Visa", 5.00}}, 12.50, 1.00, 1.50,
+                         SaleType::cash, QString("ann"), at(3, 12, 5));
+        creditSale = sell(6.00, {{"Cash", 2.00}, {"Credit", 4.00}}, 2.00, 0, 0, SaleType::credit,
                           QString("gone"), at(3, 18, 30));
         await(repository->clearBalance(business, {{"Card, Visa", 4.00}}, creditSale));
         // Split ids are random; fixed ones keep the expected files readable.
@@ -64,7 +64,7 @@ protected:
             QStringLiteral("UPDATE sale_payment_splits SET id = "
                            "'00000000-0000-4000-8000-0000000000' || printf('%02d', rowid)"));
         unpaidSale =
-            sell(3.00, {{"Credit", 3.25}}, 0, 0, 0.25, "credit", std::nullopt, at(4, 8, 0));
+            sell(3.00, {{"Credit", 3.25}}, 0, 0, 0.25, SaleType::credit, std::nullopt, at(4, 8, 0));
     }
     std::vector<SaleEntity> sales() { return await(repository->listSalesFiltered(business, {})); }
     std::vector<PaymentTransactionLineEntity> lines() {

@@ -54,6 +54,8 @@ public:
 // The stored opt-in, or a switch that always fails.
 class SwitchableUsageService : public AnonymousUsageService {
 public:
+    explicit SwitchableUsageService(std::shared_ptr<PreferencesStore> preferences)
+        : stored(std::move(preferences)) {}
     QFuture<bool> isEnabled() override { return stored.isEnabled(); }
     QFuture<void> setEnabled(const AppConfig& config, bool enabled) override {
         if (fail) {
@@ -79,7 +81,10 @@ protected:
         serverUrl = server.baseUrl().toString();
         container.reset();
         auto prefs = store;
+        usage = std::make_shared<SwitchableUsageService>(store);
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            preferencesStoreProvider.overrideWithValue(store),
+            clockProvider.overrideWithValue(clock),
             databaseProvider.overrideWith([this](Ref& ref) {
                 if (!db || db->isClosed()) {
                     db = std::make_shared<AppDatabase>(
@@ -125,6 +130,6 @@ protected:
     QString serverUrl;
     std::shared_ptr<FakeWindowManager> windowManager = std::make_shared<FakeWindowManager>();
     std::shared_ptr<FakeSyncEngine> stopper = std::make_shared<FakeSyncEngine>();
-    std::shared_ptr<SwitchableUsageService> usage = std::make_shared<SwitchableUsageService>();
+    std::shared_ptr<SwitchableUsageService> usage;
     bool failServerOptions = false;
 };

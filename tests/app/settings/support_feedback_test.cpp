@@ -16,7 +16,8 @@ protected:
     SyncServiceOptions options() { return container->read(syncServiceOptionsProvider); }
     SupportFeedbackResult send(Category category, std::optional<QString> email,
                                const QString& message, std::optional<QString> code) {
-        return await(submitSupportFeedback(category, email, message, code, options()));
+        return await(submitSupportFeedback(category, email, message, code, options(),
+                                           AppConfig::retail(), store));
     }
     std::vector<std::string> keysOf(const Json& body) {
         std::vector<std::string> keys;
@@ -45,8 +46,7 @@ TEST_F(SupportFeedbackTest, TheBodyKeepsItsKeyOrder) {
     EXPECT_EQ(body["category"], "data_deletion");
     EXPECT_EQ(body["device_id"], "device-1");
     EXPECT_EQ(body["app_version"], "1.0.5+14");
-    // The build's own flavour.
-    EXPECT_EQ(body["app_variant"], AppConfig::current().isRestaurant() ? "restaurant" : "retail");
+    EXPECT_EQ(body["app_variant"], "retail");  // the flavour it was given
     EXPECT_EQ(body["platform"], "windows");
     EXPECT_EQ(body["contact_email"], "a@b.co");
     EXPECT_EQ(body["sync_code"], "K7QX2MZP9A");
@@ -58,6 +58,15 @@ TEST_F(SupportFeedbackTest, TheBodyKeepsItsKeyOrder) {
                                                        "app_version", "app_variant", "platform"}));
     EXPECT_EQ(plain["device_id"], "") << "no id is made for feedback";
     EXPECT_FALSE(store->containsKey(QStringLiteral("tallymar_sync_device_id")));
+}
+
+TEST(SupportFeedbackBody, NamesTheFlavourOfTheGivenConfiguration) {
+    for (const auto& [config, variant] :
+         {std::pair{AppConfig::retail(), "retail"}, {AppConfig::restaurant(), "restaurant"}}) {
+        const Json body = Json::parse(
+            supportFeedbackRequestBody(Category::bug, {}, "m", {}, "d", config).toStdString());
+        EXPECT_EQ(body["app_variant"], variant);
+    }
 }
 
 TEST_F(SupportFeedbackTest, EveryOutcomeIsAResult) {
@@ -86,8 +95,8 @@ TEST_F(SupportFeedbackTest, EveryOutcomeIsAResult) {
 
     SyncServiceOptions none = options();
     none.baseUrl = QStringLiteral("  ");
-    const SupportFeedbackResult noUrl =
-        await(submitSupportFeedback(Category::bug, {}, "A long message", {}, none));
+    const SupportFeedbackResult noUrl = await(submitSupportFeedback(
+        Category::bug, {}, "A long message", {}, none, AppConfig::retail(), store));
     EXPECT_EQ(noUrl.error, "no_server_url");
 }
 

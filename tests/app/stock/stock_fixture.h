@@ -29,12 +29,13 @@ protected:
     // Thursday 12 March 2026, 10:00 local time.
     const QDateTime kNow{QDate(2026, 3, 12), QTime(10, 0), Qt::LocalTime};
 
+    StockScreenFixture() {
+        clock = std::make_shared<TestClock>(kNow);
+        shareService = &share;
+    }
     void SetUp() override {
         BackofficeScreenFixture::SetUp();
-        savedPrintEnvironment = PrintEnvironment::current();
-        PrintEnvironment::current().share = &share;
         DocumentPrintDialog::setCurrent(printer);
-        setExportClock(std::make_shared<TestClock>(kNow));
         setStockDateRangePicker(
             [this](QWidget*, const StockHistoryDays& initial, const AppLocalizations&) {
                 pickerOpenedWith = initial;
@@ -43,9 +44,7 @@ protected:
     }
     void TearDown() override {
         setStockDateRangePicker({});
-        setExportClock(nullptr);
         DocumentPrintDialog::setCurrent(nullptr);
-        PrintEnvironment::current() = savedPrintEnvironment;
         BackofficeScreenFixture::TearDown();
     }
 
@@ -78,7 +77,6 @@ protected:
     }
 
     FakeShareService share;
-    PrintEnvironment savedPrintEnvironment;
     std::shared_ptr<FakePrintDialog> printer = std::make_shared<FakePrintDialog>();
     std::optional<StockHistoryDays> pickerAnswer;
     std::optional<StockHistoryDays> pickerOpenedWith;

@@ -34,9 +34,7 @@ protected:
         addMove(milk, 2, "correction_add", kNow.addDays(-40), std::nullopt);
     }
     StockAdjustmentHistoryScreen* openBusinessHistory(int width = 1280) {
-        auto* screen = new StockAdjustmentHistoryScreen(*container);
-        screen->setClock([this] { return kNow; });
-        return mount(screen, width);
+        return mount(new StockAdjustmentHistoryScreen(*container), width);
     }
     QStringList titles(StockHistoryCardList* list) {
         QStringList out;
@@ -168,7 +166,6 @@ TEST_F(StockHistoryScreensTest, AProductHistoryFiltersSumsUpAndExports) {
     product.businessId = business;
     product.name = QStringLiteral("Milk");
     auto* screen = new ProductStockHistoryScreen(*container, product);
-    screen->setClock([this] { return kNow; });
     mount(screen, 719);
     EXPECT_EQ(screen->mode(), "content");
     EXPECT_FALSE(screen->isTwoColumns());

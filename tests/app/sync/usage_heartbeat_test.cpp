@@ -15,15 +15,11 @@ class UsageHeartbeatTest : public SyncEngineTest {
 protected:
     void SetUp() override {
         SyncEngineTest::SetUp();
-        PreferencesStore::setInstance(t.preferences);
         UsageHeartbeatOptions o;
         o.baseUrl = server.baseUrl().toString();
+        o.preferences = t.preferences;
         o.clock = clock;
         heartbeat = std::make_shared<AnonymousUsageHeartbeat>(o);
-    }
-    void TearDown() override {
-        PreferencesStore::setInstance(nullptr);
-        SyncEngineTest::TearDown();
     }
     void send(bool force = false) { waitFor(heartbeat->sendHeartbeat(AppConfig::retail(), force)); }
     int posts() { return requests("usage_heartbeat.php"); }

@@ -11,6 +11,7 @@
 #include "core/database/app_database.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_repository_provider.h"
@@ -25,12 +26,12 @@ class SessionFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         store_ = std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("preferences.json")));
-        PreferencesStore::setInstance(store_);
         const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
         auto store = store_;
         std::vector<ProviderOverride> overrides{
             // Written for the retail flavour, whatever this build's flavour.
             appConfigProvider.overrideWithValue(AppConfig::retail()),
+            preferencesStoreProvider.overrideWithValue(store_),
             databaseProvider.overrideWith([file, store](Ref& ref) {
                 auto database = std::make_shared<AppDatabase>(file, store);
                 ref.onDispose([database] { database->close(); });
@@ -42,10 +43,7 @@ protected:
         overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
         container_ = std::make_unique<ProviderContainer>(std::move(overrides));
     }
-    void TearDown() override {
-        container_.reset();
-        PreferencesStore::setInstance(nullptr);
-    }
+    void TearDown() override { container_.reset(); }
 
     ProviderContainer& container() { return *container_; }
     AuthSessionNotifier& session() { return notifierOf(*container_, authSessionProvider); }
@@ -58,7 +56,7 @@ protected:
         BusinessEntity business;
         business.name = name;
         business.currency = QStringLiteral("USD");
-        business.discountMode = QStringLiteral("seller");
+        business.discountMode = DiscountMode::seller;
         business.minStockQuantityAlert = 10;
         business.createdAt = QDateTime::currentDateTime();
         auto repository = container_->read(businessRepositoryProvider);

@@ -11,7 +11,7 @@ using namespace business_test;
 namespace {
 
 struct BusinessFixture : TestDb {
-    BusinessRepositoryImpl repo{db, AppConfig::current()};
+    BusinessRepositoryImpl repo{db, AppConfig::forThisBuild()};
 
     QString startingData(const QString& id) {
         return text(

@@ -68,34 +68,34 @@ TEST(BusinessSettingsForm, ValidationTable) {
         {"fixed discount empty",
          [](BusinessSettingsForm& f) {
              f.discountEnabled = true;
-             f.discountMode = "fixed";
+             f.discountMode = DiscountMode::fixed;
              f.discountValue = " ";
          },
          {{Field::discountValue, Problem::required}}},
         {"fixed discount of two billion",
          [](BusinessSettingsForm& f) {
              f.discountEnabled = true;
-             f.discountMode = "fixed";
+             f.discountMode = DiscountMode::fixed;
              f.discountValue = "2000000000";
          },
          {}},
         {"percent discount above 100",
          [](BusinessSettingsForm& f) {
              f.discountEnabled = true;
-             f.discountMode = "percent";
+             f.discountMode = DiscountMode::percent;
              f.discountValue = "100.5";
          },
          {{Field::discountValue, Problem::invalidValue}}},
         {"percent discount of a point",
          [](BusinessSettingsForm& f) {
              f.discountEnabled = true;
-             f.discountMode = "percent";
+             f.discountMode = DiscountMode::percent;
              f.discountValue = ".";
          },
          {{Field::discountValue, Problem::invalidValue}}},
         {"discount off: the value is not checked",
          [](BusinessSettingsForm& f) {
-             f.discountMode = "percent";
+             f.discountMode = DiscountMode::percent;
              f.discountValue = "500";
          },
          {}},
@@ -121,7 +121,7 @@ TEST(BusinessSettingsForm, SavedBusinessIsReadLenientlyAndClamped) {
     form.taxPercent = "150";
     form.serviceChargePercent = ".";
     form.minStockQuantityAlert = "999999";
-    form.discountMode = "seller";
+    form.discountMode = DiscountMode::seller;
     form.discountValue = "2000000000";
     const BusinessEntity saved = businessFromSettings(stored(), form, "NEWCODE234", std::nullopt);
     EXPECT_EQ(saved.id, "b1");

@@ -11,7 +11,7 @@ using namespace business_test;
 // the domain must read back the same, whichever way it is stored.
 TEST(NewBusiness, AgreesWithTheDefaultsOfTheBusinessesTable) {
     TestDb t;
-    BusinessRepositoryImpl repo{t.db, AppConfig::current()};
+    BusinessRepositoryImpl repo{t.db, AppConfig::forThisBuild()};
     addBusiness(t, QStringLiteral("by-table"), 1'700'000'000'000);
     const std::optional<BusinessEntity> stored = await(repo.getById(QStringLiteral("by-table")));
     ASSERT_TRUE(stored);

@@ -48,14 +48,14 @@ TEST(StartupSeed, GivesEveryBusinessWithoutStaffAnAdministrator) {
     for (const Case& c : cases) {
         TestDb t;
         c.arrange(t);
-        await(seedDatabaseIfEmpty(*t.db, AppConfig::current()));
+        await(seedDatabaseIfEmpty(*t.db, AppConfig::forThisBuild()));
         EXPECT_EQ(staffOf(t, "b"), c.staffOfB) << c.name;
         if (c.pin) {
             EXPECT_TRUE(pinOpens(t, "b", QString(c.staffOfB).section(':', 0, 0), c.pin)) << c.name;
         }
         // A second run changes nothing.
         const int64_t before = t.count("SELECT COUNT(*) FROM staff_users");
-        await(seedDatabaseIfEmpty(*t.db, AppConfig::current()));
+        await(seedDatabaseIfEmpty(*t.db, AppConfig::forThisBuild()));
         EXPECT_EQ(t.count("SELECT COUNT(*) FROM staff_users"), before) << c.name;
     }
 }
@@ -63,7 +63,7 @@ TEST(StartupSeed, GivesEveryBusinessWithoutStaffAnAdministrator) {
 TEST(StartupSeed, TheFallbackPinComesFromTheConfiguration) {
     TestDb t;
     addBusiness(t, "b", 100);
-    AppConfig config = AppConfig::current();
+    AppConfig config = AppConfig::forThisBuild();
     EXPECT_EQ(config.fallbackAdminPin, "7391");
     config.fallbackAdminPin = "8080";
     await(seedDatabaseIfEmpty(*t.db, config));
@@ -75,10 +75,10 @@ TEST(StartupSeed, TheFallbackPinComesFromTheConfiguration) {
 TEST(StartupSeed, WithoutForceTheOnlyBusinessWaitsForTheOnboarding) {
     TestDb t;
     addBusiness(t, "b", 100);
-    await(
-        ensureFallbackStaffForBusinessIfNeeded(*t.db, "b", /*force=*/false, AppConfig::current()));
+    await(ensureFallbackStaffForBusinessIfNeeded(*t.db, "b", /*force=*/false,
+                                                 AppConfig::forThisBuild()));
     EXPECT_EQ(staffOf(t, "b"), "");
     addBusiness(t, "c", 200);
-    await(ensureFallbackStaffForBusinessIfNeeded(*t.db, "b", false, AppConfig::current()));
+    await(ensureFallbackStaffForBusinessIfNeeded(*t.db, "b", false, AppConfig::forThisBuild()));
     EXPECT_EQ(staffOf(t, "b"), "Owner:admin");
 }

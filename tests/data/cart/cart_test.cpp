@@ -4,17 +4,18 @@
 #include <cmath>
 
 #include "core/state/notifier_provider.h"
+#include "core/utils/money_minor_units.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "support/print_qstring.h"
 
 namespace {
 
-BusinessEntity business(bool discountEnabled = false, QString mode = QStringLiteral("seller"),
+BusinessEntity business(bool discountEnabled = false, DiscountMode mode = DiscountMode::seller,
                         double value = 0, double service = 0, double tax = 0) {
     BusinessEntity b;
     b.id = QStringLiteral("b1");
     b.discountEnabled = discountEnabled;
-    b.discountMode = std::move(mode);
+    b.discountMode = mode;
     b.discountValue = value;
     b.serviceChargePercent = service;
     b.taxPercent = tax;
@@ -51,7 +52,7 @@ protected:
 
 TEST(CartTotals, WorkedExampleRoundsOnlyAtTheTwoPlaces) {
     const CartState cart = cartOf({{"a", "A", 4.99, 2}, {"b", "B", 10.00, 1}});
-    const BusinessEntity b = business(true, QStringLiteral("percent"), 10, 10, 7.5);
+    const BusinessEntity b = business(true, DiscountMode::percent, 10, 10, 7.5);
     EXPECT_EQ(cart.subtotalMinor(), 1998);
     EXPECT_EQ(cart.effectiveDiscountMinor(b), 200);
     EXPECT_EQ(cart.netAfterDiscountMinor(b), 1798);
@@ -73,18 +74,22 @@ TEST(CartTotals, DiscountByModeIsClampedToTheSubtotal) {
         int64_t total;
     };
     const Case cases[] = {
-        {"disabled ignores every mode", business(false, "fixed", 5), ten, 0, 1000},
-        {"disabled keeps the cashier amount out", business(false, "seller"), ten, 0, 1000},
-        {"seller uses the cashier amount", business(true, "seller"), ten, 350, 650},
-        {"seller capped at subtotal", business(true, "seller"), cartOf({{"a", "A", 2, 1}}, 9), 200,
+        {"disabled ignores every mode", business(false, DiscountMode::fixed, 5), ten, 0, 1000},
+        {"disabled keeps the cashier amount out", business(false, DiscountMode::seller), ten, 0,
+         1000},
+        {"seller uses the cashier amount", business(true, DiscountMode::seller), ten, 350, 650},
+        {"seller capped at subtotal", business(true, DiscountMode::seller),
+         cartOf({{"a", "A", 2, 1}}, 9), 200, 0},
+        {"fixed", business(true, DiscountMode::fixed, 2.5), ten, 250, 750},
+        {"fixed above subtotal discounts exactly it",
+         business(true, DiscountMode::fixed, 50, 10, 10), ten, 1000, 0},
+        {"percent above 100 counts as 100", business(true, DiscountMode::percent, 150), ten, 1000,
          0},
-        {"fixed", business(true, "fixed", 2.5), ten, 250, 750},
-        {"fixed above subtotal discounts exactly it", business(true, "fixed", 50, 10, 10), ten,
-         1000, 0},
-        {"percent above 100 counts as 100", business(true, "percent", 150), ten, 1000, 0},
-        {"negative percent counts as 0", business(true, "percent", -20), ten, 0, 1000},
-        {"unknown mode behaves as seller", business(true, "other"), ten, 350, 650},
-        {"empty cart with a fixed discount", business(true, "fixed", 5), CartState(), 0, 0},
+        {"negative percent counts as 0", business(true, DiscountMode::percent, -20), ten, 0, 1000},
+        {"unknown mode behaves as seller", business(true, discountModeFromStored("other")), ten,
+         350, 650},
+        {"empty cart with a fixed discount", business(true, DiscountMode::fixed, 5), CartState(), 0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +99,7 @@ TEST(CartTotals, DiscountByModeIsClampedToTheSubtotal) {
 }
 
 TEST(CartTotals, EmptyCartIsAllZero) {
-    const BusinessEntity b = business(true, "fixed", 5, 10, 7.5);
+    const BusinessEntity b = business(true, DiscountMode::fixed, 5, 10, 7.5);
     const CartState cart;
     EXPECT_EQ(cart.subtotalMinor(), 0);
     EXPECT_EQ(cart.netAfterDiscountMinor(b), 0);
@@ -104,9 +109,9 @@ TEST(CartTotals, EmptyCartIsAllZero) {
 }
 
 TEST(CartTotals, PercentagesRoundHalfAwayFromZero) {
-    const BusinessEntity onePercent = business(false, "seller", 0, 1);
+    const BusinessEntity onePercent = business(false, DiscountMode::seller, 0, 1);
     for (auto [cents, service] : {std::pair{50, 1}, {150, 2}, {250, 3}}) {
-        const CartState cart = cartOf({{"a", "A", cents / 100.0, 1}});
+        const CartState cart = cartOf({{"a", "A", fromMinorUnits(cents), 1}});
         EXPECT_EQ(cart.serviceChargeMinor(onePercent), service) << cents;
     }
 }

@@ -51,7 +51,7 @@ TEST(CheckoutRules, SplitValidityAndBalanceWorkInMinorUnits) {
     EXPECT_EQ(ok->methodLabel, "cash");
     EXPECT_TRUE(ok->isSplit);
     EXPECT_EQ(ok->payments.size(), 2u);
-    EXPECT_EQ(ok->saleType, "cash");
+    EXPECT_EQ(ok->saleType, SaleType::cash);
     EXPECT_EQ(ok->customerId, QStringLiteral("c1"));
 }
 
@@ -78,7 +78,7 @@ TEST(CheckoutRules, CreditResultShapes) {
             EXPECT_EQ(r.payments[i].methodName, c.payments[i].first);
             EXPECT_DOUBLE_EQ(r.payments[i].amount, c.payments[i].second);
         }
-        EXPECT_EQ(r.saleType, "credit");
+        EXPECT_EQ(r.saleType, SaleType::credit);
         EXPECT_DOUBLE_EQ(r.paidAmount, c.paidAmount);
         EXPECT_FALSE(r.isSplit);
     }

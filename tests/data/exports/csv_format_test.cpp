@@ -5,7 +5,6 @@
 #include "core/export/csv/csv_reader.h"
 #include "core/export/csv/export_stamp.h"
 #include "support/python_csv.h"
-#include "support/test_clock.h"
 
 namespace {
 
@@ -129,9 +128,4 @@ TEST(ExportStamp, FileNamesAndDatesUseLocalTimeWithTheirPatterns) {
     EXPECT_EQ(formatExportDate(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))),
               q("2026-12-31 23:59"));
     EXPECT_EQ(formatExportStamp(at.toUTC()), q("20260203_090507")) << "shown in local time";
-
-    setExportClock(std::make_shared<TestClock>(at));
-    EXPECT_EQ(exportNow(), at);
-    setExportClock(nullptr);
-    EXPECT_NE(exportNow(), at);
 }

@@ -10,6 +10,7 @@
 #include "features/products/data/repositories/product_repository_impl.h"
 #include "features/products/domain/csv/product_csv_import.h"
 #include "support/backoffice_fixture.h"
+#include "support/test_clock.h"
 
 // A business "b1" in a real database file, its repositories and a fixed import time.
 class ImportFixture : public ::testing::Test {
@@ -24,7 +25,7 @@ protected:
     const QString business = QStringLiteral("b1");
 
     ProductCsvImportServices services() {
-        return {products, categories, stock, [this] { return now; }};
+        return {products, categories, stock, std::make_shared<TestClock>(now)};
     }
 
     QFuture<ProductCsvImportResult> start(const QByteArray& file,

@@ -1,4 +1,5 @@
 #include "core/database/daos/product_dao.h"
+#include "core/utils/money_minor_units.h"
 #include "features/products/domain/csv/product_stock_export.h"
 #include "import_fixture.h"
 
@@ -19,8 +20,8 @@ ProductEntity sourceProduct(int i, const QList<QString>& categoryIds) {
                  .arg(i, 4, 10, QLatin1Char('0'));
     if (i % 3 != 0)
         p.description = QString::fromUtf8(kAwkward[(i + 4) % n]) + QStringLiteral(" note");
-    p.price = (1 + (i * 37) % 5000) / 100.0;
-    p.costPrice = ((i * 13) % 3000) / 100.0;
+    p.price = fromMinorUnits(1 + (i * 37) % 5000);
+    p.costPrice = fromMinorUnits((i * 13) % 3000);
     if (i % 4 != 0) p.barcode = QStringLiteral("%1").arg(4000000000000LL + i);
     p.categoryId = categoryIds[i % categoryIds.size()];
     p.isService = i % 10 == 0;

@@ -14,12 +14,12 @@ namespace {
 class RecordingWindowManager : public WindowManager {
 public:
     bool fails = false;
+    std::shared_ptr<PreferencesStore>* store = nullptr;  // the store it looks at
     std::vector<std::pair<bool, std::optional<bool>>> requests;
 
     QFuture<void> ensureInitialized() override { return readyFuture(); }
     QFuture<void> setFullScreen(bool fullScreen) override {
-        requests.emplace_back(fullScreen,
-                              PreferencesStore::instance()->getBool(kFullscreenEnabledKey));
+        requests.emplace_back(fullScreen, (*store)->getBool(kFullscreenEnabledKey));
         if (fails) {
             return failedFuture<void>(std::make_exception_ptr(PlainException("no full screen")));
         }
@@ -29,8 +29,10 @@ public:
 
 class FullscreenTest : public PreferencesFixture {
 protected:
+    FullscreenTest() { window_->store = &store_; }
     std::shared_ptr<RecordingWindowManager> window_ = std::make_shared<RecordingWindowManager>();
-    ProviderContainer container_{{windowManagerProvider.overrideWithValue(window_)}};
+    ProviderContainer container_{
+        {windowManagerProvider.overrideWithValue(window_), storeOverride()}};
 };
 
 TEST_F(FullscreenTest, StoresTheFlagBeforeTheWindowChanges) {
@@ -70,7 +72,7 @@ public:
 using AnonymousUsageTest = PreferencesFixture;
 
 TEST_F(AnonymousUsageTest, SwitchingKeepsTheDeletionBookkeeping) {
-    ProviderContainer container;
+    ProviderContainer container{{storeOverride()}};
     auto& usage = notifierOf(container, anonymousUsagePreferenceProvider);
     store_->setString(QStringLiteral("tallymar_anonymous_usage_last_sent_day"), "2026-01-02");
 
@@ -86,9 +88,10 @@ TEST_F(AnonymousUsageTest, SwitchingKeepsTheDeletionBookkeeping) {
 }
 
 TEST_F(AnonymousUsageTest, AFailedSwitchLeavesTheState) {
-    ProviderContainer container({anonymousUsageServiceProvider.overrideWithValue(
-        std::static_pointer_cast<AnonymousUsageService>(
-            std::make_shared<RefusingUsageService>()))});
+    ProviderContainer container(
+        {storeOverride(), anonymousUsageServiceProvider.overrideWithValue(
+                              std::static_pointer_cast<AnonymousUsageService>(
+                                  std::make_shared<RefusingUsageService>()))});
     EXPECT_NE(errorOf(notifierOf(container, anonymousUsagePreferenceProvider)
                           .setEnabled(false, AppConfig::retail())),
               nullptr);

@@ -7,19 +7,20 @@
 #include <QFuture>
 #include <memory>
 
+#include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
 #include "support/future_waits.h"
 #include "support/temp_dir.h"
 
-// A preferences store in a temporary folder, installed as the process's store for one test.
+// A preferences store in a temporary folder; a container made with storeOverride() reads it.
 class PreferencesFixture : public ::testing::Test {
 protected:
     void SetUp() override { useStore(dir_.file(QStringLiteral("preferences.json"))); }
-    void TearDown() override { PreferencesStore::setInstance(nullptr); }
 
-    void useStore(const QString& path) {
-        store_ = std::make_shared<PreferencesStore>(path);
-        PreferencesStore::setInstance(store_);
+    void useStore(const QString& path) { store_ = std::make_shared<PreferencesStore>(path); }
+    // The fixture's store as the container's, as it is when the container first reads it.
+    ProviderOverride storeOverride() {
+        return preferencesStoreProvider.overrideWith([this](Ref&) { return store_; });
     }
     // A store that reads as empty and whose every write fails: its folder is a plain file.
     void useUnwritableStore() {

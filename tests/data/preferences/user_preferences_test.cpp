@@ -12,7 +12,7 @@ namespace {
 using UserPreferencesTest = PreferencesFixture;
 
 TEST_F(UserPreferencesTest, AFreshInstallationReadsTheDefaults) {
-    ProviderContainer container;
+    ProviderContainer container{{storeOverride()}};
     EXPECT_EQ(container.read(appLocalePreferenceProvider).value(), AppLocalePreference::system);
     EXPECT_EQ(container.read(appThemeModePreferenceProvider).value(),
               AppThemeModePreference::light);
@@ -32,12 +32,12 @@ TEST_F(UserPreferencesTest, StoredLanguageWordsReadAsTheirMemberElseSystem) {
     };
     for (const auto& [word, expected] : cases) {
         store_->setString(kLocalePreferenceKey, QString::fromLatin1(word));
-        ProviderContainer container;
+        ProviderContainer container{{storeOverride()}};
         EXPECT_EQ(container.read(appLocalePreferenceProvider).value(), expected) << word;
     }
     // Stored as another type: the default as well.
     store_->setBool(kLocalePreferenceKey, true);
-    ProviderContainer container;
+    ProviderContainer container{{storeOverride()}};
     EXPECT_EQ(container.read(appLocalePreferenceProvider).value(), AppLocalePreference::system);
 }
 
@@ -49,20 +49,19 @@ TEST_F(UserPreferencesTest, StoredThemeWordsReadAsTheirMemberElseLight) {
     };
     for (const auto& [word, expected] : cases) {
         store_->setString(kThemeModePreferenceKey, QString::fromLatin1(word));
-        ProviderContainer container;
+        ProviderContainer container{{storeOverride()}};
         EXPECT_EQ(container.read(appThemeModePreferenceProvider).value(), expected) << word;
     }
 }
 
 TEST_F(UserPreferencesTest, SettersStoreTheirWordThenPublishAndSurviveARestart) {
-    ProviderContainer container;
+    ProviderContainer container{{storeOverride()}};
     std::vector<AppLocalePreference> heard;
     auto subscription = container.listen(
         appLocalePreferenceProvider,
         [&](const AsyncValue<AppLocalePreference>*, const AsyncValue<AppLocalePreference>& next) {
             // Published only after the write: the store already holds the new word.
-            EXPECT_EQ(PreferencesStore::instance()->getString(kLocalePreferenceKey),
-                      storedWord(*next.valueOrNull()));
+            EXPECT_EQ(store_->getString(kLocalePreferenceKey), storedWord(*next.valueOrNull()));
             heard.push_back(*next.valueOrNull());
         });
     EXPECT_EQ(errorOf(notifierOf(container, appLocalePreferenceProvider)
@@ -77,8 +76,8 @@ TEST_F(UserPreferencesTest, SettersStoreTheirWordThenPublishAndSurviveARestart) 
     notifierOf(container, appThemeModePreferenceProvider)
         .setPreference(AppThemeModePreference::dark);
     notifierOf(container, posFeedbackPreferencesProvider).setSoundsEnabled(false);
-    PreferencesStore::setInstance(reopened());
-    ProviderContainer restarted;
+    store_ = reopened();
+    ProviderContainer restarted{{storeOverride()}};
     EXPECT_EQ(restarted.read(appLocalePreferenceProvider).value(), AppLocalePreference::system);
     EXPECT_EQ(restarted.read(appThemeModePreferenceProvider).value(), AppThemeModePreference::dark);
     EXPECT_EQ(restarted.read(posFeedbackPreferencesProvider).value(),
@@ -87,7 +86,7 @@ TEST_F(UserPreferencesTest, SettersStoreTheirWordThenPublishAndSurviveARestart) 
 
 TEST_F(UserPreferencesTest, AFailedWriteKeepsTheStateAndReportsTheError) {
     useUnwritableStore();
-    ProviderContainer container;
+    ProviderContainer container{{storeOverride()}};
     EXPECT_EQ(container.read(appThemeModePreferenceProvider).value(),
               AppThemeModePreference::light);
     EXPECT_NE(errorOf(notifierOf(container, appThemeModePreferenceProvider)
@@ -118,8 +117,9 @@ private:
 };
 
 TEST_F(UserPreferencesTest, SwitchingHapticsOffWhileLoadingStartsFromTheDefaultRecord) {
-    ProviderContainer container({posFeedbackPreferencesProvider.overrideWith(
-        [] { return std::make_unique<StillLoadingFeedbackNotifier>(); })});
+    ProviderContainer container({storeOverride(), posFeedbackPreferencesProvider.overrideWith([] {
+                                     return std::make_unique<StillLoadingFeedbackNotifier>();
+                                 })});
     store_->setBool(kPosSoundsEnabledKey, false);
     ASSERT_TRUE(container.read(posFeedbackPreferencesProvider).isLoading());
     notifierOf(container, posFeedbackPreferencesProvider).setHapticsEnabled(false);

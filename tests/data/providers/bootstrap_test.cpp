@@ -158,7 +158,6 @@ TEST(UserDataWipe, EmptiesTheStoresAndStartsAFreshDatabase) {
     f.preferences->setString("sync_server_url", "https://old.example");
     f.preferences->setString("other_app_key", "stays");
     for (const QString& key : keptPreferenceKeysOnWipe()) f.preferences->setString(key, "kept");
-    PreferencesStore::setInstance(f.preferences);
     StaffEntity member;
     member.id = "s-1";
     member.businessId = "A";
@@ -189,7 +188,6 @@ TEST(UserDataWipe, EmptiesTheStoresAndStartsAFreshDatabase) {
     left.sort();
     expected.sort();
     EXPECT_EQ(left, expected) << "session, device id, per-business and old server keys go";
-    PreferencesStore::setInstance(nullptr);
     EXPECT_FALSE(QFile::exists(support + "/product_images/a.png"));
     EXPECT_EQ(f.bootstrap(), "") << "the bootstrap runs again on the new database";
 }

@@ -4,25 +4,27 @@
 #include <memory>
 
 #include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/state/provider_container.h"
 #include "support/backoffice_fixture.h"
 
 namespace provider_test {
 
 // A container whose databaseProvider opens one file in a temporary folder, a new instance
-// after each invalidation, as the app's does.
+// after each invalidation, as the app's does, beside a preferences store of its own.
 struct ProviderFixture {
     TempDir dir;
     QString path = dir.file("tallymar.db.sqlite");
     std::shared_ptr<PreferencesStore> preferences =
         std::make_shared<PreferencesStore>(dir.file("preferences.json"));
     int databasesMade = 0;
-    ProviderContainer container{{databaseProvider.overrideWith([this](Ref& ref) {
-        ++databasesMade;
-        auto db = std::make_shared<AppDatabase>(path, preferences);
-        ref.onDispose([db] { db->close(); });
-        return db;
-    })}};
+    ProviderContainer container{{preferencesStoreProvider.overrideWithValue(preferences),
+                                 databaseProvider.overrideWith([this](Ref& ref) {
+                                     ++databasesMade;
+                                     auto db = std::make_shared<AppDatabase>(path, preferences);
+                                     ref.onDispose([db] { db->close(); });
+                                     return db;
+                                 })}};
 
     std::shared_ptr<AppDatabase> db() { return container.read(databaseProvider); }
     int exec(const QString& sql, const std::vector<SqliteValue>& args = {}) {

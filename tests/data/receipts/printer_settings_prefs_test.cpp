@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "core/config/app_config.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "core/storage/preferences_store.h"
@@ -18,9 +19,7 @@ class PrinterPrefs : public ::testing::Test {
 protected:
     void SetUp() override {
         store = std::make_shared<PreferencesStore>(tmp.file("preferences.json"));
-        PreferencesStore::setInstance(store);
     }
-    void TearDown() override { PreferencesStore::setInstance(nullptr); }
     // A second store on the same file: what a restart would read.
     PrinterSettings reread() { return readPrinterSettings(PreferencesStore(store->filePath())); }
     TempDir tmp;
@@ -29,7 +28,7 @@ protected:
 
 TEST_F(PrinterPrefs, EmptyStoreReadsAsTheDefaults) {
     EXPECT_EQ(readPrinterSettings(*store), kDefaultPrinterSettings);
-    EXPECT_EQ(loadPrinterSettingsFromPrefs().result(), kDefaultPrinterSettings);
+    EXPECT_EQ(loadPrinterSettingsFromPrefs(*store).result(), kDefaultPrinterSettings);
 }
 
 TEST_F(PrinterPrefs, StoredWordsAreReadExactly) {
@@ -74,7 +73,7 @@ TEST_F(PrinterPrefs, StoredWordsAreReadExactly) {
 }
 
 TEST_F(PrinterPrefs, SavingTrimsTextsAndRemovesEmptyOnes) {
-    ProviderContainer container;
+    ProviderContainer container{{preferencesStoreProvider.overrideWithValue(store)}};
     auto& notifier = notifierOf(container, printerSettingsProvider);
 
     PrinterSettings s;
@@ -117,8 +116,7 @@ TEST_F(PrinterPrefs, AFailedSaveRaisesAndKeepsTheProviderState) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto broken = std::make_shared<PreferencesStore>(tmp.file("blocker/preferences.json"));
-    PreferencesStore::setInstance(broken);
-    ProviderContainer container;
+    ProviderContainer container{{preferencesStoreProvider.overrideWithValue(broken)}};
     auto& notifier = notifierOf(container, printerSettingsProvider);
     ASSERT_TRUE(pumpUntil([&] { return container.read(printerSettingsProvider).hasValue(); }));
 
@@ -131,14 +129,14 @@ TEST_F(PrinterPrefs, AFailedSaveRaisesAndKeepsTheProviderState) {
 
 TEST(ReceiptLabels, FollowTheCatalogueLanguage) {
     const auto en = lookupAppLocalizations(QLocale("en"));
-    const ReceiptLabels l = ReceiptFormatter::localizedLabels(*en, AppConfig::current());
+    const ReceiptLabels l = ReceiptFormatter::localizedLabels(*en, AppConfig::forThisBuild());
     EXPECT_EQ(l.saleNumber, "Sale #");
     EXPECT_EQ(l.serviceCharge, "Service charge");
     EXPECT_EQ(l.balanceDue, "Balance Due");
     EXPECT_EQ(l.thankYou, "Thank you");
     EXPECT_EQ(l.poweredBy, en->poweredByTallymar());
     const auto de = lookupAppLocalizations(QLocale("de"));
-    EXPECT_EQ(ReceiptFormatter::localizedLabels(*de, AppConfig::current()).subtotal,
+    EXPECT_EQ(ReceiptFormatter::localizedLabels(*de, AppConfig::forThisBuild()).subtotal,
               de->subtotal());
 }
 

@@ -24,7 +24,7 @@ protected:
         r.businessId = business;
         r.lines = std::move(lines);
         r.payments = {{QStringLiteral("Cash"), total}};
-        r.saleType = QStringLiteral("cash");
+        r.saleType = SaleType::cash;
         return r;
     }
     std::unique_ptr<SaleCompletionServiceImpl> service;

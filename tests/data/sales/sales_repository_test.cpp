@@ -47,7 +47,7 @@ TEST_F(SalesRepositoryTest, CartLinesAreMergedByTheEngineAndItemsGetTheKitchenSt
                                                         .tableName = QString("Patio"),
                                                         .tableNumber = 4}));
     const SaleEntity open = *await(retail.getSaleById(order));
-    EXPECT_EQ(open.orderStatus, "open");
+    EXPECT_EQ(open.orderStatus, SaleOrderStatus::open);
     EXPECT_EQ(open.paymentMethod, "Pending");
     EXPECT_EQ(open.tableName, QString("Patio"));
     EXPECT_EQ(await(retail.getItemsForSale(order))[0].itemStatus, "new");
@@ -76,8 +76,8 @@ TEST_F(SalesRepositoryTest, FiltersReachEachListOnlyWhereTheyApply) {
                                        .lines = {{tea, "Tea", 5.00, 1}},
                                        .payments = {{"Card", 2.00}, {"Credit", 3.00}},
                                        .paidAmount = 2.00,
-                                       .saleType = "credit"}));
-    EXPECT_EQ(await(repository.getSaleById(credit))->paymentStatus, "partial");
+                                       .saleType = SaleType::credit}));
+    EXPECT_EQ(await(repository.getSaleById(credit))->paymentStatus, SalePaymentStatus::partial);
 
     // The sales list ignores the payment method; the payment lines ignore status and customer.
     SaleListFilter filter;

@@ -4,12 +4,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <thread>
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "support/temp_dir.h"
+#include "support/test_clock.h"
 
 TEST(PreferencesStore, EveryTypeSurvivesANewInstanceOnTheSameFile) {
     TempDir dir;
@@ -78,6 +78,7 @@ TEST(PreferencesStore, ADamagedFileReadsAsEmptyAndIsKeptAsideByTheNextWrite) {
     TempDir dir;
     qputenv("TALLYMAR_LOG_DIR", dir.file("logs").toUtf8());
     CrashLogger::initialize();
+    const auto clock = std::make_shared<TestClock>();
     const QByteArray damaged = "{ \"tallymar_numbering_device_b1\": \"dev-7\", not json";
     int n = 0;
     for (const QByteArray& content : {damaged, QByteArray("[1, 2]")}) {
@@ -88,7 +89,7 @@ TEST(PreferencesStore, ADamagedFileReadsAsEmptyAndIsKeptAsideByTheNextWrite) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        PreferencesStore store(path);
+        PreferencesStore store(path, clock);
         EXPECT_TRUE(store.keys().isEmpty());
         EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1) << "reading moves nothing";
         store.setBool("ok", true);
@@ -97,10 +98,8 @@ TEST(PreferencesStore, ADamagedFileReadsAsEmptyAndIsKeptAsideByTheNextWrite) {
 
         const QStringList copies = QDir(folder).entryList({"p.json.unreadable-*"}, QDir::Files);
         ASSERT_EQ(copies.size(), 1) << content.toStdString();
-        EXPECT_TRUE(QRegularExpression("^p\\.json\\.unreadable-\\d{8}T\\d{6}Z$")
-                        .match(copies.first())
-                        .hasMatch())
-            << copies.first().toStdString();
+        EXPECT_EQ(copies.first(),
+                  "p.json.unreadable-" + clock->now().toUTC().toString("yyyyMMdd'T'HHmmss'Z'"));
         QFile copy(folder + "/" + copies.first());
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), content);

@@ -162,8 +162,8 @@ void SaleEngine::closeOpenOrder(const QString& businessId,
             const int64_t sum = paymentMinorUnits(payments);
             if (sum != owed) {
                 throw ArgumentError(QStringLiteral("Payment total (%1) must equal balance (%2)")
-                                        .arg(QString::number(double(sum) / 100.0, 'f', 2),
-                                             QString::number(double(owed) / 100.0, 'f', 2)));
+                                        .arg(QString::number(fromMinorUnits(sum), 'f', 2),
+                                             QString::number(fromMinorUnits(owed), 'f', 2)));
             }
         }
         for (const PaymentSplitDraft& payment : payments) {

@@ -127,7 +127,7 @@ private:
         s_.execute(
             "INSERT INTO customers (id, business_id, name, phone, email, note, is_walk_in, "
             "created_at) VALUES (?, ?, 'Walk-In Customer', NULL, NULL, NULL, 1, ?)",
-            {generateUuid(), businessId, int64_t(QDateTime::currentSecsSinceEpoch())});
+            {generateUuid(), businessId, int64_t(s_.clock().now().toSecsSinceEpoch())});
     }
 
     // On older files some of the 13 tables do not exist yet: the triggers wait until

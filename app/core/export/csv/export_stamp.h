@@ -2,10 +2,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <functional>
-#include <memory>
-
-#include "core/utils/clock.h"
 
 // Times in exports, always in the device's local time and with English conventions whatever
 // the app's language.
@@ -22,8 +18,3 @@ QString formatExportDate(const QDateTime& time);
 // `prefix` as the export names it (it ends in "_", which is added when missing), the stamp of
 // `time` and `extension` ("csv" or "pdf"): "products_export_20260203_090507.csv".
 QString exportFileName(const QString& prefix, const QDateTime& time, const QString& extension);
-
-// Where exports take "now" from; tests put a clock of their own in its place. Main thread only.
-QDateTime exportNow();
-// A null clock restores the machine's.
-void setExportClock(std::shared_ptr<Clock> clock);

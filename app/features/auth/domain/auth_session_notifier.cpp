@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/diagnostics/crash_logger.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/ready_futures.h"
 #include "core/providers/selected_business_provider.h"
 #include "core/storage/preferences_store.h"
@@ -25,7 +26,7 @@ AuthSessionNotifier::AuthSessionNotifier(std::shared_ptr<Clock> clock,
 std::optional<StaffEntity> AuthSessionNotifier::build(Ref&) { return std::nullopt; }
 
 PreferencesStore& AuthSessionNotifier::preferences() const {
-    return preferences_ ? *preferences_ : *PreferencesStore::instance();
+    return preferences_ ? *preferences_ : *ref().read(preferencesStoreProvider);
 }
 
 QDateTime AuthSessionNotifier::now() const { return clock_->now(); }

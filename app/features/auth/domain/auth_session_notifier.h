@@ -26,7 +26,7 @@ public:
     static const QString kSessionStaffIdKey;
     static const QString kBackgroundedAtKey;
 
-    // With no clock the machine's; with no store the process's store.
+    // With no clock the machine's; with no store the container's.
     explicit AuthSessionNotifier(std::shared_ptr<Clock> clock = nullptr,
                                  std::shared_ptr<PreferencesStore> preferences = nullptr);
 

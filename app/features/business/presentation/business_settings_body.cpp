@@ -45,13 +45,13 @@ const QRegularExpression kDecimalInput(QStringLiteral("\\d*\\.?\\d*"));
 const QRegularExpression kStockInput(QStringLiteral("\\d{0,6}"));
 
 struct DiscountModeEntry {
-    const char* mode;
+    DiscountMode mode;
     QString (Texts::*label)() const;
 };
 const DiscountModeEntry kDiscountModes[] = {
-    {"seller", &Texts::sellerDetermine},
-    {"fixed", &Texts::fixedAmount},
-    {"percent", &Texts::percentage},
+    {DiscountMode::seller, &Texts::sellerDetermine},
+    {DiscountMode::fixed, &Texts::fixedAmount},
+    {DiscountMode::percent, &Texts::percentage},
 };
 
 bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
@@ -225,11 +225,11 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     discountMode_->setObjectName(QStringLiteral("businessSettingsDiscountMode"));
     discountMode_->setMinimumHeight(40);
     for (const DiscountModeEntry& entry : kDiscountModes) {
-        discountMode_->addItem(QString(), QString::fromLatin1(entry.mode));
+        discountMode_->addItem(QString(), storedText(entry.mode));
     }
-    discountMode_->setCurrentIndex(discountMode_->findData(_discountMode));
+    discountMode_->setCurrentIndex(discountMode_->findData(storedText(_discountMode)));
     connect(discountMode_, &QComboBox::activated, this, [this](int index) {
-        _discountMode = discountMode_->itemData(index).toString();
+        _discountMode = discountModeFromStored(discountMode_->itemData(index).toString());
         refresh();
     });
     modeBlock_ = addField(discountMode_, column_);
@@ -388,9 +388,9 @@ void BusinessSettingsBody::refresh() {
     removeLogoButton_->setVisible(_logoPath.has_value());
 
     modeBlock_.block->setVisible(_discountEnabled);
-    const bool fixed = _discountMode == QLatin1String("fixed");
+    const bool fixed = _discountMode == DiscountMode::fixed;
     discountValueBlock_.block->setVisible(_discountEnabled &&
-                                          _discountMode != QLatin1String("seller"));
+                                          _discountMode != DiscountMode::seller);
     discountValueBlock_.label->setText(fixed ? t.fixedDiscountAmount() : t.discountPercent());
     discountValueBlock_.help->setText(fixed ? t.fixedDiscountHelp() : t.percentDiscountHelp());
     discountValueBlock_.help->show();

@@ -9,6 +9,7 @@
 #include "core/state/provider_container.h"
 #include "core/sync/sync_task.h"
 #include "features/business/domain/entities/business_entity.h"
+#include "features/business/domain/entities/discount_mode.h"
 #include "features/business/domain/settings/business_settings_form.h"
 #include "shared/image_file_picker.h"
 
@@ -105,7 +106,7 @@ private:
     bool _blockOutOfStock = false;
     bool _allowCreditSales = false;
     bool _discountEnabled = false;
-    QString _discountMode;
+    DiscountMode _discountMode = DiscountMode::seller;
     bool _syncEnabled = false;
     std::optional<QString> _syncCode;
     std::optional<QString> _logoPath;

@@ -21,6 +21,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/export/exports.h"
 #include "core/printing/printer_errors.h"
+#include "core/providers/clock_provider.h"
 #include "core/services/share_service.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -66,10 +67,9 @@ QWidget* column(const std::vector<QWidget*>& widgets, QWidget* parent) {
 }  // namespace
 
 BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, AccountMenu accountMenu,
-                                             Clock clock, QWidget* parent)
-    : QWidget(parent), container_(container), clock_(std::move(clock)) {
+                                             QWidget* parent)
+    : QWidget(parent), container_(container), clock_(container.read(clockProvider)) {
     setObjectName(QStringLiteral("businessReportsScreen"));
-    if (!clock_) clock_ = [] { return QDateTime::currentDateTime(); };
     const AppTheme& theme = activeAppTheme();
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -221,7 +221,7 @@ QString BusinessReportsScreen::customChipLabel() const {
 }
 
 ReportPeriod BusinessReportsScreen::currentPeriod() const {
-    return reportPeriodFor(period_, custom_, refunded_, clock_());
+    return reportPeriodFor(period_, custom_, refunded_, clock_->now());
 }
 
 void BusinessReportsScreen::choosePeriod(ReportPeriodChoice period) {
@@ -246,7 +246,7 @@ void BusinessReportsScreen::applyCustomRange(const ReportDateRange& range) {
 void BusinessReportsScreen::pickCustomDateRange() {
     refreshTexts();  // the chip stays as it was until a range is applied
     const AppLocalizations& t = textsFor(this);
-    const QDate today = clock_().date();
+    const QDate today = clock_->now().date();
     const ReportDateRange initial = custom_.value_or(ReportDateRange{today.addDays(-6), today});
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("reportsDateRangeDialog"));
@@ -436,22 +436,26 @@ void BusinessReportsScreen::exportCsv(const QString&, const QString& currency) {
     const ReportBundle bundle = *bundle_;
     const AppLocalizations* texts = &t;
     exportCsvFile(
-        this, {[bundle, currency, texts] { return businessReportCsv(bundle, currency, *texts); },
-               QStringLiteral("business_reports_"),
-               t.businessReports() + QStringLiteral(" · ") + t.export_(),
-               {}});
+        this, container_,
+        {[bundle, currency, texts] { return businessReportCsv(bundle, currency, *texts); },
+         QStringLiteral("business_reports_"),
+         t.businessReports() + QStringLiteral(" · ") + t.export_(),
+         {}});
 }
 
 void BusinessReportsScreen::exportPdf(const QString& businessName, const QString& currency) {
     const AppLocalizations& t = textsFor(this);
     try {
         const QByteArray bytes =
-            businessReportPdf(*bundle_, businessName, currency, t, exportNow());
+            businessReportPdf(*bundle_, businessName, currency, t, clock_->now());
         if (!isMounted(this)) return;
-        PrintEnvironment::current().share->shareFile(
-            this, bytes, exportFileName(QStringLiteral("business_reports_"), exportNow(), "pdf"),
-            QStringLiteral("application/pdf"),
-            t.businessReports() + QStringLiteral(" · ") + t.export_(), sharePositionOrigin(this));
+        container_.read(printEnvironmentProvider)
+            .share->shareFile(
+                this, bytes,
+                exportFileName(QStringLiteral("business_reports_"), clock_->now(), "pdf"),
+                QStringLiteral("application/pdf"),
+                t.businessReports() + QStringLiteral(" · ") + t.export_(),
+                sharePositionOrigin(this));
     } catch (const ServiceMissingError&) {
         if (isMounted(this)) AppSnackBar::warning(this, t.pdfSharingNotReadyStopAndRunAgain());
     } catch (...) {
@@ -463,5 +467,5 @@ void BusinessReportsScreen::exportPdf(const QString& businessName, const QString
 }
 
 QWidget* createBusinessReportsScreen(ProviderContainer& container, QWidget* parent) {
-    return new BusinessReportsScreen(container, {}, {}, parent);
+    return new BusinessReportsScreen(container, {}, parent);
 }

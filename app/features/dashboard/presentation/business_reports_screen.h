@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/state/provider_container.h"
+#include "core/utils/clock.h"
 #include "features/dashboard/domain/reports/report_bundle.h"
 #include "features/dashboard/domain/reports/report_period_choice.h"
 
@@ -23,13 +24,13 @@ class BusinessReportsScreen : public QWidget {
     Q_OBJECT
 
 public:
-    using Clock = std::function<QDateTime()>;
     using AccountMenu = std::function<QWidget*(QWidget* parent)>;
     enum class ExportFormat { pdf, csv };
     static constexpr int kTwoColumnWidth = 1100;
 
+    // "Now" for the periods comes from the container's clock.
     BusinessReportsScreen(ProviderContainer& container, AccountMenu accountMenu = {},
-                          Clock clock = {}, QWidget* parent = nullptr);
+                          QWidget* parent = nullptr);
 
     // Reads the period again; a later load replaces a running one.
     void load();
@@ -65,7 +66,7 @@ private:
     void exportPdf(const QString& businessName, const QString& currency);
 
     ProviderContainer& container_;
-    Clock clock_;
+    std::shared_ptr<Clock> clock_;
     ReportPeriodChoice period_ = ReportPeriodChoice::month;
     std::optional<ReportDateRange> custom_;
     std::optional<bool> refunded_;

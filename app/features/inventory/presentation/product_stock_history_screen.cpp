@@ -12,6 +12,7 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/export/csv/export_stamp.h"
+#include "core/providers/clock_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/inventory/presentation/document_print_dialog.h"
@@ -151,7 +152,7 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     body_->addWidget(scroll_);
     page_->setBody(body_);
 
-    clock_ = [] { return QDateTime::currentDateTime(); };
+    clock_ = container_.read(clockProvider);
     const auto& rowsProvider = stockAdjustmentsForProductProvider(product_.id);
     rowsSubscription_ = container_.listen(
         rowsProvider, [this](const AsyncValue<std::vector<StockAdjustmentEntity>>*,
@@ -174,11 +175,6 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     });
     retranslate();
     relayout();
-    refresh();
-}
-
-void ProductStockHistoryScreen::setClock(std::function<QDateTime()> clock) {
-    clock_ = std::move(clock);
     refresh();
 }
 
@@ -209,7 +205,7 @@ QHash<QString, QString> ProductStockHistoryScreen::staffNames() const {
 
 std::vector<StockAdjustmentEntity> ProductStockHistoryScreen::filteredRows() const {
     if (!rows_.hasValue()) return {};
-    return applyStockHistoryFilter(rows_.value(), filter_, clock_());
+    return applyStockHistoryFilter(rows_.value(), filter_, clock_->now());
 }
 
 QString ProductStockHistoryScreen::mode() const {
@@ -297,7 +293,7 @@ void ProductStockHistoryScreen::setRange(StockHistoryRange range) {
 void ProductStockHistoryScreen::pickCustomRange() {
     QPointer<ProductStockHistoryScreen> self(this);
     const StockHistoryDays initial =
-        filter_.customDays.value_or(defaultCustomDays(clock_().toLocalTime().date()));
+        filter_.customDays.value_or(defaultCustomDays(clock_->now().toLocalTime().date()));
     const std::optional<StockHistoryDays> picked =
         pickStockHistoryDays(this, initial, textsFor(this));
     if (!self || !isMounted(self) || !picked) return;
@@ -327,17 +323,18 @@ void ProductStockHistoryScreen::exportAs(StockHistoryExportFormat format) {
     const QHash<QString, QString> staff = staffNames();
     if (format == StockHistoryExportFormat::csv) {
         const ProductEntity product = product_;
-        exportCsvFile(this, {[product, rows, staff, &t] {
-                                 return productStockHistoryCsv(product.name, rows, staff, t);
-                             },
-                             productStockHistoryFilePrefix(product.id),
-                             t.stockHistory() + QStringLiteral(" · ") + t.export_(),
-                             {}});
+        exportCsvFile(this, container_,
+                      {[product, rows, staff, &t] {
+                           return productStockHistoryCsv(product.name, rows, staff, t);
+                       },
+                       productStockHistoryFilePrefix(product.id),
+                       t.stockHistory() + QStringLiteral(" · ") + t.export_(),
+                       {}});
         return;
     }
     try {
         DocumentPrintDialog::current().print(
-            this, productStockHistoryPdf(product_.name, rows, staff, t, exportNow()));
+            this, productStockHistoryPdf(product_.name, rows, staff, t, clock_->now()));
     } catch (...) {
         AppSnackBar::error(this,
                            t.couldNotExportPdf(userFacingErrorText(std::current_exception())));

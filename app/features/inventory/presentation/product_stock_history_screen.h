@@ -9,6 +9,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/utils/clock.h"
 #include "features/inventory/domain/entities/stock_adjustment_entity.h"
 #include "features/inventory/domain/stock_history_filter.h"
 #include "features/inventory/presentation/stock_history_widgets.h"
@@ -39,9 +40,6 @@ public:
     ProductStockHistoryScreen(ProviderContainer& container, ProductEntity product,
                               QWidget* parent = nullptr);
 
-    // Where "now" comes from (the filters' bounds); the system clock by default.
-    void setClock(std::function<QDateTime()> clock);
-
     void setRange(StockHistoryRange range);  // custom opens the picker
     void setDirection(StockHistoryDirection direction);
     void resetFilters();
@@ -70,7 +68,8 @@ private:
 
     ProviderContainer& container_;
     ProductEntity product_;
-    std::function<QDateTime()> clock_;
+    // "Now" for the filters' bounds.
+    std::shared_ptr<Clock> clock_;
     StockHistoryFilter filter_;
     AsyncValue<std::vector<StockAdjustmentEntity>> rows_ =
         AsyncValue<std::vector<StockAdjustmentEntity>>::loading();

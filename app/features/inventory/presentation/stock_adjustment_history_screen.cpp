@@ -13,6 +13,7 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/export/csv/export_stamp.h"
+#include "core/providers/clock_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/sale_id_display.h"
@@ -82,7 +83,7 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("stockAdjustmentHistoryScreen"));
     const AppTheme& theme = activeAppTheme();
-    clock_ = [] { return QDateTime::currentDateTime(); };
+    clock_ = container_.read(clockProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     page_ = new ManagementPage(this);
@@ -272,11 +273,6 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     refresh();
 }
 
-void StockAdjustmentHistoryScreen::setClock(std::function<QDateTime()> clock) {
-    clock_ = std::move(clock);
-    refreshContent();
-}
-
 void StockAdjustmentHistoryScreen::retranslate() {
     const AppLocalizations& t = textsFor(this);
     page_->setTitle(t.stockAdjustmentHistory());
@@ -390,7 +386,7 @@ StockHistoryNames StockAdjustmentHistoryScreen::names() const {
 
 std::vector<StockAdjustmentEntity> StockAdjustmentHistoryScreen::filteredRows() const {
     if (!rows_.hasValue()) return {};
-    return applyStockHistoryFilter(rows_.value(), filter_, clock_());
+    return applyStockHistoryFilter(rows_.value(), filter_, clock_->now());
 }
 
 void StockAdjustmentHistoryScreen::refreshContent() {
@@ -564,7 +560,7 @@ void StockAdjustmentHistoryScreen::setRange(StockHistoryRange range) {
 void StockAdjustmentHistoryScreen::pickCustomRange() {
     QPointer<StockAdjustmentHistoryScreen> self(this);
     const StockHistoryDays initial =
-        filter_.customDays.value_or(defaultCustomDays(clock_().toLocalTime().date()));
+        filter_.customDays.value_or(defaultCustomDays(clock_->now().toLocalTime().date()));
     const std::optional<StockHistoryDays> picked =
         pickStockHistoryDays(this, initial, textsFor(this));
     if (!self || !isMounted(self) || !picked) return;
@@ -594,24 +590,24 @@ void StockAdjustmentHistoryScreen::exportAs(StockHistoryExportFormat format) {
     const StockHistoryNames n = names();
     const QString businessName = business->name;
     if (format == StockHistoryExportFormat::csv) {
-        exportCsvFile(
-            this,
-            {[=, &t] { return stockAdjustmentHistoryCsv(businessName, rows, n, t, exportNow()); },
-             QStringLiteral("stock_adjustment_history_"),
-             t.stockAdjustmentHistory() + QStringLiteral(" · ") + t.export_(),
-             {}});
+        const QDateTime now = clock_->now();
+        exportCsvFile(this, container_,
+                      {[=, &t] { return stockAdjustmentHistoryCsv(businessName, rows, n, t, now); },
+                       QStringLiteral("stock_adjustment_history_"),
+                       t.stockAdjustmentHistory() + QStringLiteral(" · ") + t.export_(),
+                       {}});
         return;
     }
-    exportPdfFile(this, {[=, &t](const QDateTime& generatedAt) {
-                             return stockAdjustmentHistoryPdf(businessName, rows, n, t,
-                                                              generatedAt);
-                         },
-                         QStringLiteral("stock_adjustment_history_"),
-                         [](const AppLocalizations& texts) {
-                             ExportFailureNotices notices = ExportFailureNotices::pdf(texts);
-                             notices.serviceMissing = texts.pdfSharingNotReadyStopAndRunAgain();
-                             return notices;
-                         }});
+    exportPdfFile(this, container_,
+                  {[=, &t](const QDateTime& generatedAt) {
+                       return stockAdjustmentHistoryPdf(businessName, rows, n, t, generatedAt);
+                   },
+                   QStringLiteral("stock_adjustment_history_"),
+                   [](const AppLocalizations& texts) {
+                       ExportFailureNotices notices = ExportFailureNotices::pdf(texts);
+                       notices.serviceMissing = texts.pdfSharingNotReadyStopAndRunAgain();
+                       return notices;
+                   }});
 }
 
 void StockAdjustmentHistoryScreen::resizeEvent(QResizeEvent* event) {

@@ -9,6 +9,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/utils/clock.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/inventory/domain/entities/stock_adjustment_entity.h"
 #include "features/inventory/domain/stock_history_filter.h"
@@ -43,8 +44,6 @@ public:
     static constexpr int kThreeCardColumns = 1300;
 
     explicit StockAdjustmentHistoryScreen(ProviderContainer& container, QWidget* parent = nullptr);
-
-    void setClock(std::function<QDateTime()> clock);
 
     void setProductFilter(std::optional<QString> productId);
     void setReasonFilter(std::optional<QString> reasonCode);
@@ -85,7 +84,8 @@ private:
     StockHistoryNames names() const;
 
     ProviderContainer& container_;
-    std::function<QDateTime()> clock_;
+    // "Now" for the filters' bounds.
+    std::shared_ptr<Clock> clock_;
     StockHistoryFilter filter_;
     std::optional<QString> businessId_;
     AsyncValue<std::vector<StockAdjustmentEntity>> rows_ =

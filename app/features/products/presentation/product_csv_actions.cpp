@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/services/file_chooser.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/products/presentation/product_csv_menu.h"
 #include "features/products/providers/products_stream_provider.h"
@@ -17,24 +18,27 @@ public:
     void exportStockPdf(QWidget* context, const std::vector<ProductEntity>& products,
                         const QHash<QString, QString>& categoryNames,
                         const QString& currency) override {
-        exportProductStockPdf(context, products, categoryNames, currency);
+        exportProductStockPdf(context, container_, products, categoryNames, currency);
     }
     void exportStockCsv(QWidget* context, const std::vector<ProductEntity>& products,
                         const QHash<QString, QString>& categoryNames) override {
-        exportProductStockCsv(context, products, categoryNames);
+        exportProductStockCsv(context, container_, products, categoryNames);
     }
     void importCsv(QWidget* context, const QString& businessId,
                    const std::vector<ProductEntity>& products) override {
         ProviderContainer* container = &container_;
         QPointer<QWidget> screen(context);
-        importProductsFromCsv(context, businessId, products, productCsvImportServices(container_),
+        importProductsFromCsv(context, *container_.read(fileChooserProvider), businessId, products,
+                              productCsvImportServices(container_),
                               [container, screen, businessId] {
                                   if (!screen) return;
                                   container->invalidate(productsForBusinessProvider(businessId));
                                   container->invalidate(categoriesForBusinessProvider(businessId));
                               });
     }
-    void shareTemplate(QWidget* context) override { downloadProductCsvTemplate(context); }
+    void shareTemplate(QWidget* context) override {
+        downloadProductCsvTemplate(context, container_);
+    }
 
 private:
     ProviderContainer& container_;

@@ -10,6 +10,7 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/printing/printer_errors.h"
+#include "core/providers/clock_provider.h"
 #include "core/services/file_chooser.h"
 #include "core/state/provider_container.h"
 #include "core/utils/when_finished.h"
@@ -60,33 +61,36 @@ void notifyImported(QWidget* screen, const ProductCsvImportResult& result) {
 
 }  // namespace
 
-QFuture<void> exportProductStockCsv(QWidget* screen, const std::vector<ProductEntity>& exportList,
+QFuture<void> exportProductStockCsv(QWidget* screen, ProviderContainer& container,
+                                    const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames) {
     if (warnWhenEmpty(screen, exportList)) return QtFuture::makeReadyFuture();
     const AppLocalizations& t = textsFor(screen);
-    return exportCsvFile(screen, {[&] { return productStockCsv(exportList, categoryNames); },
-                                  QStringLiteral("products_export_"),
-                                  t.products() + QStringLiteral(" · ") + t.export_(),
-                                  {}});
+    return exportCsvFile(screen, container,
+                         {[&] { return productStockCsv(exportList, categoryNames); },
+                          QStringLiteral("products_export_"),
+                          t.products() + QStringLiteral(" · ") + t.export_(),
+                          {}});
 }
 
-QFuture<void> exportProductStockPdf(QWidget* screen, const std::vector<ProductEntity>& exportList,
+QFuture<void> exportProductStockPdf(QWidget* screen, ProviderContainer& container,
+                                    const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames,
                                     const QString& currencyCode) {
     if (warnWhenEmpty(screen, exportList)) return QtFuture::makeReadyFuture();
-    return exportPdfFile(screen, {[&, screen](const QDateTime& generatedAt) {
-                                      return productStockPdf(exportList, categoryNames,
-                                                             currencyCode, generatedAt,
-                                                             textsFor(screen));
-                                  },
-                                  QStringLiteral("product_stock_"),
-                                  {}});
+    return exportPdfFile(screen, container,
+                         {[&, screen](const QDateTime& generatedAt) {
+                              return productStockPdf(exportList, categoryNames, currencyCode,
+                                                     generatedAt, textsFor(screen));
+                          },
+                          QStringLiteral("product_stock_"),
+                          {}});
 }
 
-QFuture<void> downloadProductCsvTemplate(QWidget* screen) {
+QFuture<void> downloadProductCsvTemplate(QWidget* screen, ProviderContainer& container) {
     const AppLocalizations& t = textsFor(screen);
     return exportCsvFile(
-        screen,
+        screen, container,
         {&productCsvTemplate, QStringLiteral("product_import_template_"),
          t.products() + QStringLiteral(" · CSV"), [](const AppLocalizations& t) {
              return ExportFailureNotices{
@@ -98,7 +102,8 @@ QFuture<void> downloadProductCsvTemplate(QWidget* screen) {
          }});
 }
 
-QFuture<void> importProductsFromCsv(QWidget* screen, const QString& businessId,
+QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
+                                    const QString& businessId,
                                     std::vector<ProductEntity> existingProducts,
                                     ProductCsvImportServices services,
                                     std::function<void()> onImported) {
@@ -106,7 +111,7 @@ QFuture<void> importProductsFromCsv(QWidget* screen, const QString& businessId,
     QPointer<QWidget> view(screen);
     std::optional<QString> path;
     try {
-        path = FileChooser::current().chooseFile(screen, {QStringLiteral("csv"), {"csv"}});
+        path = chooser.chooseFile(screen, {QStringLiteral("csv"), {"csv"}});
     } catch (const PlatformServiceError& e) {
         if (shown(view))
             AppSnackBar::error(
@@ -159,8 +164,6 @@ void disableWhileProductImportRuns(QAction* entry) {
 }
 
 ProductCsvImportServices productCsvImportServices(ProviderContainer& container) {
-    return {container.read(productRepositoryProvider),
-            container.read(categoryRepositoryProvider),
-            container.read(productStockJournalProvider),
-            {}};
+    return {container.read(productRepositoryProvider), container.read(categoryRepositoryProvider),
+            container.read(productStockJournalProvider), container.read(clockProvider)};
 }

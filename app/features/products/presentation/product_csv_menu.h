@@ -9,6 +9,7 @@
 #include "features/products/domain/csv/product_csv_import.h"
 #include "features/products/domain/csv/product_stock_export.h"
 
+class FileChooser;
 class ProviderContainer;
 class QAction;
 class QWidget;
@@ -21,24 +22,27 @@ class QWidget;
 //
 // "Download spreadsheet": the stock CSV, shared as "products_export_<stamp>.csv" with the
 // subject "Products · Export". An empty list only shows the warning noProductsToExport.
-QFuture<void> exportProductStockCsv(QWidget* screen, const std::vector<ProductEntity>& exportList,
+QFuture<void> exportProductStockCsv(QWidget* screen, ProviderContainer& container,
+                                    const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames);
 
 // "Export stock PDF": the stock list as "product_stock_<stamp>.pdf", A4 landscape. An empty
 // list only shows the warning noProductsToExport.
-QFuture<void> exportProductStockPdf(QWidget* screen, const std::vector<ProductEntity>& exportList,
+QFuture<void> exportProductStockPdf(QWidget* screen, ProviderContainer& container,
+                                    const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames,
                                     const QString& currencyCode);
 
 // "Download template": "product_import_template_<stamp>.csv", subject "Products · CSV".
-QFuture<void> downloadProductCsvTemplate(QWidget* screen);
+QFuture<void> downloadProductCsvTemplate(QWidget* screen, ProviderContainer& container);
 
-// "Upload spreadsheet": asks for a CSV file (FileChooser) and imports it for the business
+// "Upload spreadsheet": asks for a CSV file (`chooser`) and imports it for the business
 // (ProductCsvImport) with `existingProducts`, the whole list the screen holds (empty while it
 // loads). Ends with the notice importCompleted, then calls `onImported` (the screen's refresh).
 // Does nothing while another import runs: disable the entry while
 // ProductCsvImportActivity::instance().running().
-QFuture<void> importProductsFromCsv(QWidget* screen, const QString& businessId,
+QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
+                                    const QString& businessId,
                                     std::vector<ProductEntity> existingProducts,
                                     ProductCsvImportServices services,
                                     std::function<void()> onImported = {});

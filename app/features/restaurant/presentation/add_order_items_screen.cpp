@@ -21,6 +21,7 @@
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
+#include "core/utils/money_minor_units.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
@@ -512,7 +513,7 @@ void AddOrderItemsScreen::refreshPanel() {
     }
     selectedEmpty_->setVisible(selectedTiles_.isEmpty());
     panelCount_->setText(selectedTiles_.isEmpty() ? t.noItemsYet() : t.itemsSelected(int(units)));
-    subtotal_->setText(formatMoney(business_.currency, double(subtotalMinor) / 100.0));
+    subtotal_->setText(formatMoney(business_.currency, fromMinorUnits(subtotalMinor)));
     panelSubmit_->setIdle(
         t.addSelectedItems(int(units)),
         appIcon(AppIcon::soupKitchen, activeAppTheme().colorScheme.onPrimary, 18));

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "core/printing/receipt_asset_locator.h"
 #include "core/printing/receipt_data.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
@@ -16,7 +17,6 @@
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
-#include "shared/print_orchestration.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ void SaleReceiptPreviewCard::retranslate(const AppLocalizations& t) {
 }
 
 SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLocalizations& t,
-                                               QWidget* parent)
+                                               const ReceiptAssetLocator& assets, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("receiptPreviewCard"));
     const AppColorScheme& cs = activeAppTheme().colorScheme;
@@ -144,8 +144,7 @@ SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLo
 
     // Business header.
     QImage logo;
-    if (const auto file = PrintEnvironment::current().assets->resolve(r.business.logo))
-        logo.load(*file);
+    if (const auto file = assets.resolve(r.business.logo)) logo.load(*file);
     auto* tile = new LogoTile(logo, withAlpha(cs.primary, 0.12), cs.primary, this);
     v->addWidget(tile, 0, Qt::AlignHCenter);
     v->addWidget(

@@ -9,6 +9,7 @@
 class QLabel;
 
 class AppLocalizations;
+class ReceiptAssetLocator;
 struct ReceiptData;
 
 // A dashed rule across the full width, 1.5 high: dashes 5 long every 9.
@@ -30,8 +31,9 @@ private:
 // the start and end of their lines in the layout direction.
 class SaleReceiptPreviewCard : public QWidget {
 public:
+    // `assets` finds the business logo.
     SaleReceiptPreviewCard(const ReceiptData& receipt, const AppLocalizations& texts,
-                           QWidget* parent = nullptr);
+                           const ReceiptAssetLocator& assets, QWidget* parent = nullptr);
 
     // Shows every caption in the language of `texts`.
     void retranslate(const AppLocalizations& texts);

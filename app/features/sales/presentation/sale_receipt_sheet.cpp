@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/services/share_service.h"
 #include "core/theme/app_style_roles.h"
@@ -165,9 +166,11 @@ QString receiptPrinterLabel(const PrinterSettings& s, const QString& fallback) {
     return trimmed.isEmpty() ? fallback : trimmed;
 }
 
-SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ReceiptData receipt, QString saleNumber,
+SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ProviderContainer& container,
+                                   ReceiptData receipt, QString saleNumber,
                                    PrinterSettings settings)
     : QWidget(window),
+      container_(container),
       receipt_(std::move(receipt)),
       saleNumber_(std::move(saleNumber)),
       settings_(std::move(settings)),
@@ -203,7 +206,8 @@ SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ReceiptData receipt, QString
     previewShadow->setOffset(0, 2);
     previewShadow->setColor(QColor(0, 0, 0, 28));
     preview_->setGraphicsEffect(previewShadow);
-    card_ = new SaleReceiptPreviewCard(receipt_, textsFor(window), preview_);
+    card_ = new SaleReceiptPreviewCard(receipt_, textsFor(window),
+                                       *container_.read(printEnvironmentProvider).assets, preview_);
     preview_->setWidget(card_);
     auto* previewRow = new QHBoxLayout;
     previewRow->setContentsMargins(side.left(), 12, side.right(), 0);
@@ -434,8 +438,8 @@ void SaleReceiptSheet::directPrint() {
     inProgress_ = Action::directPrint;
     lastPrintSucceeded_.reset();
     rebuild();
-    whenFinished(printReceiptWithSelectedPrinterOrNotify(this, receipt_, settings_), this,
-                 [this](QFuture<ReceiptPrintResult> done) {
+    whenFinished(printReceiptWithSelectedPrinterOrNotify(this, container_, receipt_, settings_),
+                 this, [this](QFuture<ReceiptPrintResult> done) {
                      inProgress_.reset();
                      try {
                          lastPrintSucceeded_ = done.result().printed;
@@ -466,7 +470,8 @@ void SaleReceiptSheet::run(Action action, const std::function<QFuture<void>()>& 
 }
 
 void SaleReceiptSheet::systemPrint() {
-    run(Action::systemPrint, [this] { return printReceiptPdfOrNotify(this, receipt_); });
+    run(Action::systemPrint,
+        [this] { return printReceiptPdfOrNotify(this, container_, receipt_); });
 }
 
 void SaleReceiptSheet::share() {
@@ -475,14 +480,14 @@ void SaleReceiptSheet::share() {
     const QString subject = QStringLiteral("Receipt · ") + receipt_.business.name +
                             QStringLiteral(" · Sale #") + formatSaleIdForDisplay(saleNumber_);
     run(Action::share, [this, fileName, subject] {
-        return shareReceiptPdfOrNotify(this, fileName, receipt_, subject);
+        return shareReceiptPdfOrNotify(this, container_, fileName, receipt_, subject);
     });
 }
 
-QFuture<void> showSaleReceiptSheet(QWidget* context, const ReceiptData& receipt,
-                                   const QString& saleNumber) {
-    const PrinterSettings settings = loadPrinterSettingsFromPrefs().result();
+QFuture<void> showSaleReceiptSheet(QWidget* context, ProviderContainer& container,
+                                   const ReceiptData& receipt, const QString& saleNumber) {
+    const PrinterSettings settings = readPrinterSettings(*container.read(preferencesStoreProvider));
     if (!context || !context->window()) return QtFuture::makeReadyFuture();
-    auto* sheet = new SaleReceiptSheet(context->window(), receipt, saleNumber, settings);
+    auto* sheet = new SaleReceiptSheet(context->window(), container, receipt, saleNumber, settings);
     return sheet->closed();
 }

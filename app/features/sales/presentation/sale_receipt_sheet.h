@@ -14,6 +14,7 @@ class AppIconWidget;
 class BusyButton;
 class CircularProgressIndicator;
 class PrinterStatusBanner;
+class ProviderContainer;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -21,9 +22,10 @@ class QToolButton;
 class SaleReceiptPreviewCard;
 
 // Opens the receipt sheet over the window of `context` after a sale (or for a stored
-// sale) and completes when the sheet has been closed. `saleNumber` is the stored number.
-QFuture<void> showSaleReceiptSheet(QWidget* context, const ReceiptData& receipt,
-                                   const QString& saleNumber);
+// sale) and completes when the sheet has been closed. `saleNumber` is the stored number. The
+// sheet prints and shares through the print environment of `container`.
+QFuture<void> showSaleReceiptSheet(QWidget* context, ProviderContainer& container,
+                                   const ReceiptData& receipt, const QString& saleNumber);
 
 // The preview's largest height for a window height: 0.42 of it, kept within 240 .. 400.
 int receiptPreviewMaxHeight(int windowHeight);
@@ -36,8 +38,8 @@ class SaleReceiptSheet : public QWidget {
 public:
     enum class Action { directPrint, systemPrint, share };
 
-    SaleReceiptSheet(QWidget* window, ReceiptData receipt, QString saleNumber,
-                     PrinterSettings settings);
+    SaleReceiptSheet(QWidget* window, ProviderContainer& container, ReceiptData receipt,
+                     QString saleNumber, PrinterSettings settings);
     ~SaleReceiptSheet() override;
 
     QFuture<void> closed() const { return closed_.future(); }
@@ -63,6 +65,7 @@ private:
     QWidget* buildHeader();
     QWidget* buildActions();
 
+    ProviderContainer& container_;
     ReceiptData receipt_;
     QString saleNumber_;
     PrinterSettings settings_;

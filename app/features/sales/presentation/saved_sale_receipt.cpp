@@ -27,34 +27,38 @@ void finish(const Promise& promise, std::exception_ptr error = nullptr) {
 }
 
 // The returned future must end even when the view is gone before the sale is read, so the
-// steps wait on the application rather than on the view.
-QFuture<void> show(const BusinessEntity& business, QWidget* context,
-                   QFuture<std::optional<StoredSale>> loaded, const AppConfig& config) {
+// steps wait on the application rather than on the view. The container outlives the views it
+// serves, so it is only used while the view is there.
+QFuture<void> show(const BusinessEntity& business, QWidget* context, ProviderContainer& container,
+                   QFuture<std::optional<StoredSale>> loaded) {
+    const AppConfig config = container.read(appConfigProvider);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QPointer<QWidget> view = context;
     const AppLocalizations* texts = &receiptTexts(context);
-    whenFinished(loaded, QCoreApplication::instance(),
-                 [promise, view, texts, business, config](QFuture<std::optional<StoredSale>> done) {
-                     try {
-                         const std::optional<StoredSale> stored = done.result();
-                         if (!stored) throw StateError(texts->saleNotFound());
-                         const ReceiptData receipt =
-                             storedSaleReceipt(business, *stored, *texts, config);
-                         if (!view) return finish(promise);
-                         whenFinished(showSaleReceiptSheet(view, receipt, stored->sale.saleNumber),
-                                      QCoreApplication::instance(), [promise](QFuture<void> sheet) {
-                                          try {
-                                              sheet.waitForFinished();
-                                              finish(promise);
-                                          } catch (...) {
-                                              finish(promise, std::current_exception());
-                                          }
-                                      });
-                     } catch (...) {
-                         finish(promise, std::current_exception());
-                     }
-                 });
+    whenFinished(
+        loaded, QCoreApplication::instance(),
+        [promise, view, texts, business, config,
+         &container](QFuture<std::optional<StoredSale>> done) {
+            try {
+                const std::optional<StoredSale> stored = done.result();
+                if (!stored) throw StateError(texts->saleNotFound());
+                const ReceiptData receipt = storedSaleReceipt(business, *stored, *texts, config);
+                if (!view) return finish(promise);
+                whenFinished(
+                    showSaleReceiptSheet(view, container, receipt, stored->sale.saleNumber),
+                    QCoreApplication::instance(), [promise](QFuture<void> sheet) {
+                        try {
+                            sheet.waitForFinished();
+                            finish(promise);
+                        } catch (...) {
+                            finish(promise, std::current_exception());
+                        }
+                    });
+            } catch (...) {
+                finish(promise, std::current_exception());
+            }
+        });
     return promise->future();
 }
 
@@ -62,12 +66,12 @@ QFuture<void> show(const BusinessEntity& business, QWidget* context,
 
 QFuture<void> showSavedSaleReceipt(const BusinessEntity& business, QWidget* context,
                                    ProviderContainer& container, const QString& saleId) {
-    return showSavedSaleReceipt(business, context, *container.read(storedSaleLoaderProvider),
-                                saleId, container.read(appConfigProvider));
+    return showSavedSaleReceipt(business, context, container,
+                                *container.read(storedSaleLoaderProvider), saleId);
 }
 
 QFuture<void> showSavedSaleReceipt(const BusinessEntity& business, QWidget* context,
-                                   StoredSaleLoader& loader, const QString& saleId,
-                                   const AppConfig& config) {
-    return show(business, context, loader.loadStoredSale(business.id, saleId), config);
+                                   ProviderContainer& container, StoredSaleLoader& loader,
+                                   const QString& saleId) {
+    return show(business, context, container, loader.loadStoredSale(business.id, saleId));
 }

@@ -17,7 +17,7 @@ class QWidget;
 QFuture<void> showSavedSaleReceipt(const BusinessEntity& business, QWidget* context,
                                    ProviderContainer& container, const QString& saleId);
 
-// The same over any loader; the labels follow `config`.
+// The same over any loader; the labels follow the container's configuration.
 QFuture<void> showSavedSaleReceipt(const BusinessEntity& business, QWidget* context,
-                                   StoredSaleLoader& loader, const QString& saleId,
-                                   const AppConfig& config);
+                                   ProviderContainer& container, StoredSaleLoader& loader,
+                                   const QString& saleId);

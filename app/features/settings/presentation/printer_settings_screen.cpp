@@ -18,6 +18,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
@@ -330,15 +331,16 @@ void PrinterSettingsScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void PrinterSettingsScreen::loadDraft() {
-    whenFinished<PrinterSettings>(loadPrinterSettingsFromPrefs(), this,
-                                  [this](QFuture<PrinterSettings> f) {
-                                      const PrinterSettings s = f.result();
-                                      draft_ = s;
-                                      ipField_->setText(s.networkIpAddress.value_or(QString()));
-                                      usbInterfaceText_ = QString::number(s.usbInterfaceNumber);
-                                      loading_ = false;
-                                      rebuild();
-                                  });
+    whenFinished<PrinterSettings>(
+        loadPrinterSettingsFromPrefs(*container_.read(preferencesStoreProvider)), this,
+        [this](QFuture<PrinterSettings> f) {
+            const PrinterSettings s = f.result();
+            draft_ = s;
+            ipField_->setText(s.networkIpAddress.value_or(QString()));
+            usbInterfaceText_ = QString::number(s.usbInterfaceNumber);
+            loading_ = false;
+            rebuild();
+        });
 }
 
 void PrinterSettingsScreen::setDraft(const PrinterSettings::Changes& changes) {
@@ -488,12 +490,12 @@ void PrinterSettingsScreen::testPrintSelectedPrinter() {
     if (!validated) return;
     testing_ = true;
     rebuild();
-    whenFinished<ReceiptPrintResult>(
-        printReceiptWithSelectedPrinterOrNotify(this, buildPrinterTestReceipt(), *validated), this,
-        [this](QFuture<ReceiptPrintResult>) {
-            testing_ = false;
-            rebuild();
-        });
+    whenFinished<ReceiptPrintResult>(printReceiptWithSelectedPrinterOrNotify(
+                                         this, container_, buildPrinterTestReceipt(), *validated),
+                                     this, [this](QFuture<ReceiptPrintResult>) {
+                                         testing_ = false;
+                                         rebuild();
+                                     });
 }
 
 void PrinterSettingsScreen::endPicking() {
@@ -505,7 +507,7 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
     if (isBusy()) return;
     picking_ = true;
     rebuild();
-    BluetoothPrinterTransport* bt = PrintEnvironment::current().transports->bluetooth;
+    BluetoothPrinterTransport* bt = container_.read(printEnvironmentProvider).transports->bluetooth;
     QPointer<PrinterSettingsScreen> self(this);
 
     auto choose = [self](const QList<BluetoothPrinterDevice>& devices) {
@@ -565,7 +567,7 @@ void PrinterSettingsScreen::pickUsbPrinter() {
     picking_ = true;
     rebuild();
     const AppLocalizations& t = textsFor(this);
-    ReceiptPrintService* service = PrintEnvironment::current().printService;
+    ReceiptPrintService* service = container_.read(printEnvironmentProvider).printService;
     try {
         if (!service->canListPrinters()) {
             AppSnackBar::warning(this, t.usbPrintersSupportedPlatforms());

@@ -16,7 +16,9 @@
 #include "core/database/daos/business_dao.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
 #include "core/support/support_feedback_client.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
@@ -231,7 +233,8 @@ private:
             try {
                 result = submitSupportFeedback(
                     category, contact.isEmpty() ? std::nullopt : std::optional<QString>(contact),
-                    message, syncCode, container_.read(syncServiceOptionsProvider));
+                    message, syncCode, container_.read(syncServiceOptionsProvider),
+                    container_.read(appConfigProvider), container_.read(preferencesStoreProvider));
             } catch (...) {
                 result = QtFuture::makeExceptionalFuture<SupportFeedbackResult>(
                     std::current_exception());

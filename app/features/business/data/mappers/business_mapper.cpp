@@ -11,7 +11,7 @@ BusinessEntity BusinessesDataMapper::toEntity(const BusinessesData& row) {
     e.blockSaleWhenOutOfStock = row.blockSaleWhenOutOfStock();
     e.allowCreditSales = row.allowCreditSales();
     e.discountEnabled = row.discountEnabled();
-    e.discountMode = row.discountMode();
+    e.discountMode = discountModeFromStored(row.discountMode());
     e.discountValue = row.discountValue();
     e.taxPercent = row.taxPercent();
     e.serviceChargePercent = row.serviceChargePercent();

@@ -36,7 +36,7 @@ void setSettingsFields(Fields& f, const BusinessEntity& e) {
     f.blockSaleWhenOutOfStock = e.blockSaleWhenOutOfStock;
     f.discountEnabled = e.discountEnabled;
     f.allowCreditSales = e.allowCreditSales;
-    f.discountMode = e.discountMode;
+    f.discountMode = storedText(e.discountMode);
     f.discountValue = e.discountValue;
     f.taxPercent = e.taxPercent;
     f.serviceChargePercent = e.serviceChargePercent;

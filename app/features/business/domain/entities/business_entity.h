@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "features/business/domain/entities/discount_mode.h"
+
 // One shop or restaurant: contact data, selling settings and sync state.
 // A plain record; two entities are never compared by value.
 struct BusinessEntity {
@@ -16,7 +18,7 @@ struct BusinessEntity {
     bool blockSaleWhenOutOfStock = false;
     bool allowCreditSales = false;
     bool discountEnabled = false;
-    QString discountMode = QStringLiteral("seller");
+    DiscountMode discountMode = DiscountMode::seller;
     double discountValue = 0;
     double taxPercent = 0;
     double serviceChargePercent = 0;

@@ -7,7 +7,7 @@ BusinessEntity newBusiness(const QString& name, const QDateTime& createdAt) {
     business.blockSaleWhenOutOfStock = true;
     business.allowCreditSales = false;
     business.discountEnabled = false;
-    business.discountMode = QStringLiteral("seller");
+    business.discountMode = DiscountMode::seller;
     business.discountValue = 0;
     business.taxPercent = 0;
     business.serviceChargePercent = 0;

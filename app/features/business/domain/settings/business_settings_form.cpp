@@ -75,13 +75,13 @@ std::map<BusinessSettingsField, BusinessSettingsProblem> validateBusinessSetting
     } else if (const auto n = parseFormInteger(stock); !n || *n < 0) {
         problems[Field::minStockQuantityAlert] = Problem::invalidValue;
     }
-    if (form.discountEnabled && form.discountMode != QLatin1String("seller")) {
+    if (form.discountEnabled && form.discountMode != DiscountMode::seller) {
         const QString discount = form.discountValue.trimmed();
         const std::optional<double> value = parseFormDecimal(discount);
         if (discount.isEmpty()) {
             problems[Field::discountValue] = Problem::required;
         } else if (!value || *value < 0 ||
-                   (form.discountMode == QLatin1String("percent") && *value > 100)) {
+                   (form.discountMode == DiscountMode::percent && *value > 100)) {
             problems[Field::discountValue] = Problem::invalidValue;
         }
     }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "features/business/domain/entities/business_entity.h"
+#include "features/business/domain/entities/discount_mode.h"
 
 // The business settings form as the user edits it: texts as typed and the switches, filled
 // from the stored business, checked, and turned back into the business that Save stores.
@@ -28,7 +29,7 @@ struct BusinessSettingsForm {
     bool blockOutOfStock = false;
     bool allowCreditSales = false;
     bool discountEnabled = false;
-    QString discountMode = QStringLiteral("seller");
+    DiscountMode discountMode = DiscountMode::seller;
     std::optional<QString> logoPath;
     bool syncEnabled = false;
 

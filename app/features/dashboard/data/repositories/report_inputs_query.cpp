@@ -100,11 +100,11 @@ ReportInputs queryReportInputs(DbSession& s, const QString& businessId,
             if (std::holds_alternative<int64_t>(v[11]) || std::holds_alternative<double>(v[11])) {
                 sale.refundedAt = QDateTime::fromSecsSinceEpoch(integerOf(v[11]), Qt::UTC);
             }
-            sale.saleType = textOf(v[12]);
+            sale.saleType = saleTypeFromStored(textOf(v[12]));
             sale.paidAmount = moneyOf(v[13]);
             sale.balanceAmount = moneyOf(v[14]);
-            sale.paymentStatus = textOf(v[15]);
-            sale.orderStatus = textOf(v[16]);
+            sale.paymentStatus = salePaymentStatusFromStored(textOf(v[15]));
+            sale.orderStatus = saleOrderStatusFromStored(textOf(v[16]));
             sale.tableName = optionalTextOf(v[17]);
             in.sales.push_back(std::move(sale));
         });

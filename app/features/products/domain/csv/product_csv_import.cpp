@@ -33,7 +33,7 @@ public:
             const QString id = p.id;
             existing_.insert(id, std::move(p));
         }
-        if (!services_.clock) services_.clock = [] { return QDateTime::currentDateTime(); };
+        if (!services_.clock) services_.clock = Clock::system();
         promise_.start();
         ProductCsvImportActivity::instance().setRunning(true);
     }
@@ -74,7 +74,7 @@ private:
         general.businessId = businessId_;
         general.name = QStringLiteral("General");
         general.iconName = QStringLiteral("restaurant");
-        general.createdAt = services_.clock();
+        general.createdAt = services_.clock->now();
         step(services_.categories->create(general),
              [this, categories](const QString& id) { withGeneral(categories, id); });
     }
@@ -84,7 +84,7 @@ private:
         for (const CategoryEntity& c : categories)
             lookup_.insert(normalizeCategoryName(c.name), c.id);
         lookup_.insert(QStringLiteral("general"), generalId);
-        now_ = services_.clock();
+        now_ = services_.clock->now();
         next_ = 1;  // the header is row 0
         nextRow();
     }

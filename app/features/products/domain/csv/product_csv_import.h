@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/utils/clock.h"
 #include "features/categories/domain/repositories/category_repository.h"
 #include "features/products/domain/entities/product_entity.h"
 #include "features/products/domain/repositories/product_repository.h"
@@ -47,8 +48,8 @@ struct ProductCsvImportServices {
     std::shared_ptr<ProductRepository> products;
     std::shared_ptr<CategoryRepository> categories;
     std::shared_ptr<ProductStockJournal> stockAdjustments;
-    // "Now" for the products' times and a created "General"; the system clock when empty.
-    std::function<QDateTime()> clock;
+    // "Now" for the products' times and a created "General"; the machine's clock when null.
+    std::shared_ptr<Clock> clock;
 };
 
 class ProductCsvImport {

@@ -13,10 +13,10 @@ SaleEntity SaleMapper::toEntity(const Sale& row) {
             row.createdAt(),
             row.userId(),
             row.refundedAt(),
-            row.saleType(),
+            saleTypeFromStored(row.saleType()),
             row.paidAmount(),
             row.balanceAmount(),
-            row.paymentStatus(),
-            row.orderStatus(),
+            salePaymentStatusFromStored(row.paymentStatus()),
+            saleOrderStatusFromStored(row.orderStatus()),
             row.diningTableName()};
 }

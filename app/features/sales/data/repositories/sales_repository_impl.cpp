@@ -75,11 +75,11 @@ QFuture<std::vector<SaleEntity>> SalesRepositoryImpl::listSalesFiltered(QString 
                           std::move(r.createdAt),
                           std::move(r.userId),
                           std::move(r.refundedAt),
-                          std::move(r.saleType),
+                          saleTypeFromStored(r.saleType),
                           r.paidAmount,
                           r.balanceAmount,
-                          std::move(r.paymentStatus),
-                          std::move(r.orderStatus),
+                          salePaymentStatusFromStored(r.paymentStatus),
+                          saleOrderStatusFromStored(r.orderStatus),
                           std::move(r.tableName)};
     });
 }
@@ -140,7 +140,7 @@ QFuture<QString> SalesRepositoryImpl::completeSale(CompleteSaleInput sale) {
         .userId = sale.userId,
         .customerId = sale.customerId,
         .paidAmount = sale.paidAmount,
-        .saleType = sale.saleType,
+        .saleType = storedText(sale.saleType),
     });
 }
 
@@ -154,7 +154,7 @@ QFuture<QString> SalesRepositoryImpl::createOpenOrder(OpenOrderInput order) {
         .serviceChargeAmount = order.serviceCharge,
         .taxAmount = order.tax,
         .userId = order.userId,
-        .orderStatus = QStringLiteral("open"),
+        .orderStatus = storedText(SaleOrderStatus::open),
         .tableName = order.tableName,
         .tableNumber = order.tableNumber,
     });

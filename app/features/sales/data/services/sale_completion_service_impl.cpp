@@ -46,7 +46,7 @@ QFuture<CompletedSale> SaleCompletionServiceImpl::completeSale(SaleCompletionReq
                                    .userId = request.userId,
                                    .customerId = request.customerId,
                                    .paidAmount = request.paidAmount,
-                                   .saleType = request.saleType,
+                                   .saleType = storedText(request.saleType),
                                });
         try {
             completed.stored = StoredSaleLoaderImpl::read(s, request.businessId, completed.saleId);
@@ -71,7 +71,7 @@ QFuture<SubmittedOrder> SaleCompletionServiceImpl::createOpenOrder(OpenOrderRequ
                                     .serviceChargeAmount = request.serviceCharge,
                                     .taxAmount = request.tax,
                                     .userId = request.userId,
-                                    .orderStatus = QStringLiteral("open"),
+                                    .orderStatus = storedText(SaleOrderStatus::open),
                                     .tableName = request.tableName,
                                     .tableNumber = request.tableNumber,
                                 });

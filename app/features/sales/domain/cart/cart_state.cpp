@@ -35,9 +35,9 @@ int64_t CartState::effectiveDiscountMinor(const BusinessEntity& business) const 
     if (!business.discountEnabled) return 0;
     const int64_t subtotal = subtotalMinor();
     int64_t discount = 0;
-    if (business.discountMode == QLatin1String("fixed")) {
+    if (business.discountMode == DiscountMode::fixed) {
         discount = toMinorUnits(business.discountValue);
-    } else if (business.discountMode == QLatin1String("percent")) {
+    } else if (business.discountMode == DiscountMode::percent) {
         discount = percentOfMinorUnits(subtotal, std::clamp(business.discountValue, 0.0, 100.0));
     } else {
         discount = toMinorUnits(discountAmount_);

@@ -90,7 +90,7 @@ CheckoutPaymentResult creditResult(double total, double paidAmount, const QStrin
                            {kCreditMethod, fromMinorUnits(totalMinor - paidMinor)}};
     }
     result.customerId = std::move(customerId);
-    result.saleType = QStringLiteral("credit");
+    result.saleType = SaleType::credit;
     result.paidAmount = paid;
     return result;
 }

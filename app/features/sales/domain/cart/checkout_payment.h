@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "features/sales/domain/entities/sale_modes.h"
 #include "features/sales/domain/entities/sale_payment_split_input.h"
 
 // One line of the checkout's split editor: a method name as stored (not localized) and its
@@ -26,8 +27,7 @@ struct CheckoutPaymentResult {
     std::vector<CartPaymentSplit> splits;
     bool isSplit = false;
     std::optional<QString> customerId;
-    // "cash" or "credit".
-    QString saleType = QStringLiteral("cash");
+    SaleType saleType = SaleType::cash;
     // Paid now in a credit sale; 0 otherwise.
     double paidAmount = 0;
 };

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "features/sales/domain/entities/sale_modes.h"
+
 // The immutable records screens receive for stored sales; amounts in major units.
 // Entities are told apart by identity, not compared by value.
 
@@ -22,11 +24,11 @@ struct SaleEntity {
     QDateTime createdAt;
     std::optional<QString> userId;
     std::optional<QDateTime> refundedAt;
-    QString saleType;
+    SaleType saleType = SaleType::cash;
     double paidAmount = 0;
     double balanceAmount = 0;
-    QString paymentStatus;
-    QString orderStatus;
+    SalePaymentStatus paymentStatus = SalePaymentStatus::paid;
+    SaleOrderStatus orderStatus = SaleOrderStatus::closed;
     std::optional<QString> tableName;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "features/sales/domain/entities/cart_line.h"
+#include "features/sales/domain/entities/sale_modes.h"
 #include "features/sales/domain/entities/sale_payment_split_input.h"
 
 // What the register hands over to sell, filled by field name (designated initialisers, in
@@ -18,10 +19,10 @@ struct CompleteSaleInput {
     bool enforceStock = false;
     std::optional<QString> customerId;
     double discount = 0;
-    double paidAmount = 0;  // read only for a "credit" sale
+    double paidAmount = 0;  // read only for a credit sale
     double serviceCharge = 0;
     double tax = 0;
-    QString saleType = QStringLiteral("cash");
+    SaleType saleType = SaleType::cash;
     std::optional<QString> userId;
 };
 

@@ -13,7 +13,7 @@ std::vector<SalePaymentSplitInput> startingLines(double balance, const QStringLi
     const int64_t half = int64_t(std::llround(double(whole) / 2.0));
     const QString first = methods.value(0);
     const QString second = methods.size() > 1 ? methods[1] : first;
-    return {{first, double(half) / 100.0}, {second, double(whole - half) / 100.0}};
+    return {{first, fromMinorUnits(half)}, {second, fromMinorUnits(whole - half)}};
 }
 
 int64_t totalMinor(const std::vector<SalePaymentSplitInput>& lines) {
@@ -23,7 +23,7 @@ int64_t totalMinor(const std::vector<SalePaymentSplitInput>& lines) {
 }
 
 double difference(const std::vector<SalePaymentSplitInput>& lines, double balance) {
-    return double(totalMinor(lines) - toMinorUnits(balance)) / 100.0;
+    return fromMinorUnits(totalMinor(lines) - toMinorUnits(balance));
 }
 
 bool isValid(const std::vector<SalePaymentSplitInput>& lines, double balance) {

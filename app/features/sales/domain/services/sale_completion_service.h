@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "features/sales/domain/entities/cart_line.h"
+#include "features/sales/domain/entities/sale_modes.h"
 #include "features/sales/domain/entities/sale_payment_split_input.h"
 #include "features/sales/domain/entities/stored_sale.h"
 
@@ -30,7 +31,7 @@ struct SaleCompletionRequest {
     double paidAmount = 0;
     double serviceCharge = 0;
     double tax = 0;
-    QString saleType;
+    SaleType saleType = SaleType::cash;
     std::optional<QString> userId;
 };
 

@@ -7,33 +7,37 @@
 #include "shared/export_share.h"
 #include "shared/ui_support.h"
 
-QFuture<void> exportSales(QWidget* screen, SalesExportFormat format, SalesExportInput input) {
+QFuture<void> exportSales(QWidget* screen, ProviderContainer& container, SalesExportFormat format,
+                          SalesExportInput input) {
     if (input.sales.empty() && input.expenses.empty()) {
         AppSnackBar::warning(screen, textsFor(screen).noSalesToExportForSelectedFilters());
         return QtFuture::makeReadyFuture();
     }
-    return format == SalesExportFormat::pdf ? exportSalesPdf(screen, std::move(input))
-                                            : exportSalesCsv(screen, std::move(input));
+    return format == SalesExportFormat::pdf ? exportSalesPdf(screen, container, std::move(input))
+                                            : exportSalesCsv(screen, container, std::move(input));
 }
 
-QFuture<void> exportSalesCsv(QWidget* screen, SalesExportInput input) {
+QFuture<void> exportSalesCsv(QWidget* screen, ProviderContainer& container,
+                             SalesExportInput input) {
     const AppLocalizations& t = textsFor(screen);
     auto in = std::make_shared<const SalesExportInput>(std::move(input));
-    return exportCsvFile(screen, {[in] {
-                                      return salesExportCsv(in->business.currency, in->sales,
-                                                            in->expenses, in->staffNames);
-                                  },
-                                  QStringLiteral("sales_export_"),
-                                  t.sales() + QStringLiteral(" · ") + t.export_(),
-                                  {}});
+    return exportCsvFile(screen, container,
+                         {[in] {
+                              return salesExportCsv(in->business.currency, in->sales, in->expenses,
+                                                    in->staffNames);
+                          },
+                          QStringLiteral("sales_export_"),
+                          t.sales() + QStringLiteral(" · ") + t.export_(),
+                          {}});
 }
 
-QFuture<void> exportSalesPdf(QWidget* screen, SalesExportInput input) {
+QFuture<void> exportSalesPdf(QWidget* screen, ProviderContainer& container,
+                             SalesExportInput input) {
     auto in = std::make_shared<const SalesExportInput>(std::move(input));
     const AppLocalizations* t = &textsFor(screen);
-    return exportPdfFile(screen, {[in, t](const QDateTime& generatedAt) {
-                                      return salesExportPdf(*in, generatedAt, *t);
-                                  },
-                                  QStringLiteral("sales_export_"),
-                                  {}});
+    return exportPdfFile(
+        screen, container,
+        {[in, t](const QDateTime& generatedAt) { return salesExportPdf(*in, generatedAt, *t); },
+         QStringLiteral("sales_export_"),
+         {}});
 }

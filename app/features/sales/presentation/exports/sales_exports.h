@@ -5,6 +5,7 @@
 #include "features/sales/presentation/exports/sales_export_format.h"
 #include "features/sales/presentation/exports/sales_export_pdf.h"
 
+class ProviderContainer;
 class QWidget;
 
 // The sales history's exports of what it shows. Each completes when the file has been handed
@@ -12,7 +13,8 @@ class QWidget;
 
 // The export menu's action: a warning when there is neither a sale nor an expense to export,
 // else the chosen writer.
-QFuture<void> exportSales(QWidget* screen, SalesExportFormat format, SalesExportInput input);
+QFuture<void> exportSales(QWidget* screen, ProviderContainer& container, SalesExportFormat format,
+                          SalesExportInput input);
 
-QFuture<void> exportSalesCsv(QWidget* screen, SalesExportInput input);
-QFuture<void> exportSalesPdf(QWidget* screen, SalesExportInput input);
+QFuture<void> exportSalesCsv(QWidget* screen, ProviderContainer& container, SalesExportInput input);
+QFuture<void> exportSalesPdf(QWidget* screen, ProviderContainer& container, SalesExportInput input);

@@ -22,9 +22,9 @@ ExportFailureNotices localizedNotices(const AppLocalizations& t, bool csv) {
 
 }  // namespace
 
-QFuture<void> exportTaxService(QWidget* screen, SalesExportFormat format,
-                               const BusinessEntity& business, TaxServiceMetric metric,
-                               std::vector<SaleEntity> sales) {
+QFuture<void> exportTaxService(QWidget* screen, ProviderContainer& container,
+                               SalesExportFormat format, const BusinessEntity& business,
+                               TaxServiceMetric metric, std::vector<SaleEntity> sales) {
     const AppLocalizations& t = textsFor(screen);
     if (sales.empty()) {
         AppSnackBar::warning(screen, t.noRowsToExportForSelectedFilters());
@@ -34,18 +34,19 @@ QFuture<void> exportTaxService(QWidget* screen, SalesExportFormat format,
     if (format == SalesExportFormat::csv) {
         const QString label = taxServiceMetricLabel(metric, t), yes = t.yes(), no = t.no();
         return exportCsvFile(
-            screen, {[listed, business, metric, label, yes, no] {
-                         return taxServiceExportCsv(business.currency, metric, label, *listed, yes,
-                                                    no);
-                     },
-                     QStringLiteral("tax_service_export_"), QStringLiteral("Tax & service export"),
-                     [](const AppLocalizations& t) { return localizedNotices(t, true); }});
+            screen, container,
+            {[listed, business, metric, label, yes, no] {
+                 return taxServiceExportCsv(business.currency, metric, label, *listed, yes, no);
+             },
+             QStringLiteral("tax_service_export_"), QStringLiteral("Tax & service export"),
+             [](const AppLocalizations& t) { return localizedNotices(t, true); }});
     }
     const AppLocalizations* texts = &t;
-    return exportPdfFile(
-        screen, {[listed, business, metric, texts](const QDateTime& generatedAt) {
-                     return taxServiceExportPdf(business, metric, *listed, generatedAt, *texts);
-                 },
-                 QStringLiteral("tax_service_export_"),
-                 [](const AppLocalizations& t) { return localizedNotices(t, false); }});
+    return exportPdfFile(screen, container,
+                         {[listed, business, metric, texts](const QDateTime& generatedAt) {
+                              return taxServiceExportPdf(business, metric, *listed, generatedAt,
+                                                         *texts);
+                          },
+                          QStringLiteral("tax_service_export_"),
+                          [](const AppLocalizations& t) { return localizedNotices(t, false); }});
 }

@@ -9,8 +9,8 @@
 #include "shared/export_share.h"
 #include "shared/ui_support.h"
 
-QFuture<void> exportTransactions(QWidget* screen, SalesExportFormat format,
-                                 const BusinessEntity& business,
+QFuture<void> exportTransactions(QWidget* screen, ProviderContainer& container,
+                                 SalesExportFormat format, const BusinessEntity& business,
                                  std::vector<PaymentTransactionLineEntity> lines) {
     const AppLocalizations& t = textsFor(screen);
     if (lines.empty()) {
@@ -21,19 +21,19 @@ QFuture<void> exportTransactions(QWidget* screen, SalesExportFormat format,
         std::make_shared<const std::vector<PaymentTransactionLineEntity>>(std::move(lines));
     if (format == SalesExportFormat::csv) {
         const QString yes = t.yes(), no = t.no();
-        return exportCsvFile(screen, {[shown, business, yes, no] {
-                                          return transactionsExportCsv(business.currency, *shown,
-                                                                       yes, no);
-                                      },
-                                      QStringLiteral("transactions_export_"),
-                                      t.transactions() + QStringLiteral(" · ") + t.export_(),
-                                      {}});
+        return exportCsvFile(screen, container,
+                             {[shown, business, yes, no] {
+                                  return transactionsExportCsv(business.currency, *shown, yes, no);
+                              },
+                              QStringLiteral("transactions_export_"),
+                              t.transactions() + QStringLiteral(" · ") + t.export_(),
+                              {}});
     }
     const AppLocalizations* texts = &t;
-    return exportPdfFile(screen, {[shown, business, texts](const QDateTime& generatedAt) {
-                                      return transactionsExportPdf(business, *shown, generatedAt,
-                                                                   *texts);
-                                  },
-                                  QStringLiteral("transactions_export_"),
-                                  {}});
+    return exportPdfFile(screen, container,
+                         {[shown, business, texts](const QDateTime& generatedAt) {
+                              return transactionsExportPdf(business, *shown, generatedAt, *texts);
+                          },
+                          QStringLiteral("transactions_export_"),
+                          {}});
 }

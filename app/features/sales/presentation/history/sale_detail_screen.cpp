@@ -175,24 +175,23 @@ QString SaleDetailScreen::nameOf(const QString& productId) const {
 
 bool SaleDetailScreen::refundAllowed() const {
     return sale_ && isManager(container_.read(authSessionProvider)) &&
-           sale_->orderStatus == QLatin1String("closed") && !sale_->refundedAt;
+           sale_->orderStatus == SaleOrderStatus::closed && !sale_->refundedAt;
 }
 
 bool SaleDetailScreen::lineEditsAllowed() const {
-    return sale_ && sale_->orderStatus == QLatin1String("open") &&
+    return sale_ && sale_->orderStatus == SaleOrderStatus::open &&
            isManager(container_.read(authSessionProvider));
 }
 
 bool SaleDetailScreen::addingAllowed() const {
     const auto me = container_.read(authSessionProvider);
-    return screens_.addItems && sale_ && sale_->orderStatus == QLatin1String("open") && me &&
+    return screens_.addItems && sale_ && sale_->orderStatus == SaleOrderStatus::open && me &&
            me->role != StaffRole::kitchen;
 }
 
 bool SaleDetailScreen::balanceShown() const {
     return sale_ &&
-           (sale_->orderStatus == QLatin1String("open") ||
-            sale_->saleType == QLatin1String("credit")) &&
+           (sale_->orderStatus == SaleOrderStatus::open || sale_->saleType == SaleType::credit) &&
            sale_->balanceAmount > 0.005;
 }
 
@@ -315,7 +314,7 @@ void SaleDetailScreen::showState() {
     page_->setTitle(texts.saleIdLabel(sale_ ? sale_->saleNumber : formatSaleIdForDisplay(saleId_)));
     QStringList subtitle;
     if (sale_ && sale_->tableName) subtitle << *sale_->tableName;
-    subtitle << (sale_ && sale_->orderStatus == QLatin1String("open") ? texts.orderOpen()
+    subtitle << (sale_ && sale_->orderStatus == SaleOrderStatus::open ? texts.orderOpen()
                                                                       : texts.receiptDetails());
     page_->setSubtitle(subtitle.join(QStringLiteral(" · ")));
     if (loading_) {
@@ -346,7 +345,7 @@ void SaleDetailScreen::buildContent() {
     const AppLocalizations& texts = textsFor(this);
     const SaleEntity& sale = *sale_;
     const QString currency = business_->currency;
-    const bool open = sale.orderStatus == QLatin1String("open");
+    const bool open = sale.orderStatus == SaleOrderStatus::open;
     const bool refunded = sale.refundedAt.has_value();
     const int scrollY = content_ ? scroll_->verticalScrollBar()->value() : 0;
 
@@ -539,9 +538,9 @@ void SaleDetailScreen::buildContent() {
                                       panel, Tone::primary));
         balance->addWidget(summaryRow(texts.balanceDue(), formatMoney(currency, sale.balanceAmount),
                                       true, panel, Tone::error, QStringLiteral("saleBalanceDue")));
-        const QString status = sale.paymentStatus == QLatin1String("paid")      ? texts.paidInFull()
-                               : sale.paymentStatus == QLatin1String("partial") ? texts.partial()
-                                                                                : texts.unpaid();
+        const QString status = sale.paymentStatus == SalePaymentStatus::paid ? texts.paidInFull()
+                               : sale.paymentStatus == SalePaymentStatus::partial ? texts.partial()
+                                                                                  : texts.unpaid();
         auto* badge = makeLabel(status, theme.textTheme.labelMedium, panel, Tone::error);
         badge->setObjectName(QStringLiteral("salePaymentStatusBadge"));
         balance->addWidget(badge, 0, Qt::AlignLeft);
@@ -714,20 +713,21 @@ void SaleDetailScreen::runReceiptAction(bool* flag,
 
 void SaleDetailScreen::printSelected() {
     runReceiptAction(&busy_.printing, [this](const ReceiptData& receipt) {
-        QFuture<ReceiptPrintResult> result = printReceiptWithSelectedPrinterOrNotify(this, receipt);
+        QFuture<ReceiptPrintResult> result =
+            printReceiptWithSelectedPrinterOrNotify(this, container_, receipt);
         return result.then([](ReceiptPrintResult) {});
     });
 }
 
 void SaleDetailScreen::printDevice() {
     runReceiptAction(&busy_.devicePrinting, [this](const ReceiptData& receipt) {
-        return printReceiptPdfOrNotify(this, receipt);
+        return printReceiptPdfOrNotify(this, container_, receipt);
     });
 }
 
 void SaleDetailScreen::sharePdf() {
     if (!sale_ || !business_) return;
-    const bool open = sale_->orderStatus == QLatin1String("open");
+    const bool open = sale_->orderStatus == SaleOrderStatus::open;
     // The share name is built from the row id alone, so it can never carry a path.
     QString safeId = saleId_;
     safeId.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
@@ -738,13 +738,13 @@ void SaleDetailScreen::sharePdf() {
         (open ? QStringLiteral("Bill · ") : QStringLiteral("Receipt · ")) + business_->name +
         (open ? QStringLiteral(" · Order #") : QStringLiteral(" · Sale #")) + sale_->saleNumber;
     runReceiptAction(&busy_.sharing, [this, fileName, subject](const ReceiptData& receipt) {
-        return shareReceiptPdfOrNotify(this, fileName, receipt, subject);
+        return shareReceiptPdfOrNotify(this, container_, fileName, receipt, subject);
     });
 }
 
 void SaleDetailScreen::confirmRefund() {
     const auto me = container_.read(authSessionProvider);
-    if (!sale_ || !business_ || !me || sale_->orderStatus != QLatin1String("closed") ||
+    if (!sale_ || !business_ || !me || sale_->orderStatus != SaleOrderStatus::closed ||
         !isManager(me) || busy_.refunding) {
         return;
     }
@@ -783,7 +783,7 @@ void SaleDetailScreen::confirmClearBalance() {
     const AppLocalizations& texts = textsFor(this);
     QStringList methods = methodNames_;
     if (methods.isEmpty()) methods << texts.cash();
-    const bool open = sale_->orderStatus == QLatin1String("open");
+    const bool open = sale_->orderStatus == SaleOrderStatus::open;
     const BusinessEntity business = *business_;
     showClearBalanceDialog(
         this, sale_->balanceAmount, business.currency, methods, open,
@@ -831,7 +831,7 @@ void SaleDetailScreen::confirmClearBalance() {
 void SaleDetailScreen::editItemGroup(int groupIndex) {
     if (!sale_) return;
     const std::vector<SaleItemGroup> groups =
-        groupSaleItemsForDisplay(items_, sale_->orderStatus == QLatin1String("open"));
+        groupSaleItemsForDisplay(items_, sale_->orderStatus == SaleOrderStatus::open);
     if (groupIndex < 0 || groupIndex >= int(groups.size())) return;
     const SaleItemGroup& group = groups[size_t(groupIndex)];
     if (group.items().size() == 1) {
@@ -865,7 +865,7 @@ void SaleDetailScreen::editItemGroup(int groupIndex) {
 
 void SaleDetailScreen::editItem(const SaleItemEntity& item) {
     const auto me = container_.read(authSessionProvider);
-    if (!sale_ || !business_ || !me || sale_->orderStatus != QLatin1String("open") ||
+    if (!sale_ || !business_ || !me || sale_->orderStatus != SaleOrderStatus::open ||
         !isManager(me)) {
         return;
     }

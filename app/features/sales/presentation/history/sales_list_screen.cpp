@@ -20,6 +20,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/providers/clock_provider.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/apply_app_theme.h"
@@ -100,7 +101,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
       expenseScreens_(std::move(expenseScreens)),
       detailScreens_(std::move(detailScreens)),
       closable_(closable),
-      clock_(QDateTime::currentDateTime),
+      clock_(container.read(clockProvider)),
       timerFactory_(startQtOneShotTimer),
       paymentStatus_(std::move(initialPaymentStatus)) {
     setObjectName(QStringLiteral("salesListScreen"));
@@ -642,7 +643,7 @@ void SalesListScreen::refreshCustomerBox() {
 
 SaleListFilter SalesListScreen::buildFilter() const {
     SaleListFilter filter;
-    const HistoryPeriodBounds bounds = historyPeriodBounds(period_, customRange_, clock_());
+    const HistoryPeriodBounds bounds = historyPeriodBounds(period_, customRange_, clock_->now());
     filter.from = bounds.from;
     filter.to = bounds.to;
     const auto member = me();
@@ -768,7 +769,7 @@ void SalesListScreen::setPeriod(HistoryPeriod period) {
 
 void SalesListScreen::pickCustomDateRange() {
     QPointer<SalesListScreen> self(this);
-    pickHistoryDateRange(this, customRange_, clock_(),
+    pickHistoryDateRange(this, customRange_, clock_->now(),
                          [self](std::optional<HistoryDateRange> range) {
                              if (!self || !range) return;
                              self->setCustomRange(*range);
@@ -821,7 +822,7 @@ QFuture<void> SalesListScreen::exportShown(SalesExportFormat format) {
     input.expenses = view_.shownExpenses;
     for (const auto& [id, name] : staffNames()) input.staffNames.insert(id, name);
     if (const auto member = me()) input.signedInName = member->displayName;
-    return exportSales(this, format, std::move(input));
+    return exportSales(this, container_, format, std::move(input));
 }
 
 std::map<QString, QString> SalesListScreen::staffNames() const {
@@ -884,9 +885,9 @@ void SalesListScreen::rebuildRows() {
                 row.badge = texts.refunded();
             } else {
                 row.kind = QStringLiteral("sale");
-                if (sale.saleType == QLatin1String("credit") &&
-                    sale.paymentStatus != QLatin1String("paid")) {
-                    row.status = sale.paymentStatus == QLatin1String("partial")
+                if (sale.saleType == SaleType::credit &&
+                    sale.paymentStatus != SalePaymentStatus::paid) {
+                    row.status = sale.paymentStatus == SalePaymentStatus::partial
                                      ? QStringLiteral("partial")
                                      : QStringLiteral("unpaid");
                     row.badge =

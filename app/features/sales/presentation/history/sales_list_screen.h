@@ -10,6 +10,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/utils/clock.h"
 #include "features/customers/domain/entities/customer_entity.h"
 #include "features/expenses/domain/entities/expense_entity.h"
 #include "features/sales/domain/entities/sale_entity.h"
@@ -61,8 +62,7 @@ public:
                     SaleDetailScreens detailScreens = {});
     ~SalesListScreen() override;
 
-    // Tests replace the clock and the live-reload timer.
-    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // Tests replace the live-reload timer; "now" comes from the container's clock.
     void setTimerFactory(OneShotTimerFactory factory) { timerFactory_ = std::move(factory); }
 
     // Completes when the load has been applied or dropped.
@@ -126,7 +126,7 @@ private:
     SalesListExpenseScreens expenseScreens_;
     SaleDetailScreens detailScreens_;
     bool closable_;
-    std::function<QDateTime()> clock_;
+    std::shared_ptr<Clock> clock_;
     OneShotTimerFactory timerFactory_;
     std::unique_ptr<OneShotTimer> liveReload_;
 

@@ -337,7 +337,7 @@ void CartPanel::refreshDiscountRows() {
     const QString& currency = business_.currency;
     discountRow_->setVisible(business_.discountEnabled);
     discountValue_->setText(formatMoney(currency, cart_.effectiveDiscount(business_)));
-    discountEdit_->setVisible(business_.discountMode == QLatin1String("seller"));
+    discountEdit_->setVisible(business_.discountMode == DiscountMode::seller);
     const bool hasLines = !cart_.isEmpty();
     serviceRow_->setVisible(business_.serviceChargePercent > 0 && hasLines);
     serviceLabel_->setText(t.serviceWithPercent(percentLabel(business_.serviceChargePercent)));

@@ -165,7 +165,7 @@ private:
         const ReceiptData receipt =
             stored ? storedSaleReceipt(business_, *stored, t, config) : receiptFromCart(t, config);
         if (!onScreen()) return;
-        then(showSaleReceiptSheet(view_, receipt, saleNumber), [] {});
+        then(showSaleReceiptSheet(view_, container_, receipt, saleNumber), [] {});
     }
 
     // Only when the stored sale could not be found again: what the register sent.

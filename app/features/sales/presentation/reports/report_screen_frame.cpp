@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/providers/clock_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations.h"
@@ -18,10 +19,8 @@
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 
-ReportScreenFrame::ReportScreenFrame(ProviderContainer& container, Clock now, QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      now_(now ? std::move(now) : Clock(&QDateTime::currentDateTime)) {}
+ReportScreenFrame::ReportScreenFrame(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), container_(container), clock_(container.read(clockProvider)) {}
 
 void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
     const AppTheme& theme = activeAppTheme();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/state/provider_container.h"
+#include "core/utils/clock.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/sales/presentation/exports/sales_export_format.h"
 
@@ -26,9 +27,8 @@ class ReportScreenFrame : public QWidget {
     Q_OBJECT
 
 public:
-    using Clock = std::function<QDateTime()>;
-
-    ReportScreenFrame(ProviderContainer& container, Clock now, QWidget* parent);
+    // "Now" for the periods comes from the container's clock.
+    ReportScreenFrame(ProviderContainer& container, QWidget* parent);
 
     // Loads the rows for the current filters; nothing happens without a current business.
     void reload();
@@ -58,7 +58,8 @@ protected:
     void refresh();
 
     ProviderContainer& container_;
-    Clock now_;
+    std::shared_ptr<Clock> clock_;
+    QDateTime now() const { return clock_->now(); }
     std::optional<QString> businessId_;
     std::optional<BusinessEntity> business_;
 

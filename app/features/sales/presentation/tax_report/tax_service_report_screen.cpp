@@ -42,9 +42,8 @@ QColor metricColor(TaxServiceMetric metric) {
 
 }  // namespace
 
-TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, Clock now,
-                                               QWidget* parent)
-    : ReportScreenFrame(container, std::move(now), parent) {
+TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWidget* parent)
+    : ReportScreenFrame(container, parent) {
     setObjectName(QStringLiteral("taxServiceReportScreen"));
     const AppTheme& theme = activeAppTheme();
     const AppColorScheme& c = theme.colorScheme;
@@ -142,7 +141,7 @@ TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, Clo
 
 SaleListFilter TaxServiceReportScreen::buildFilter() const {
     SaleListFilter filter;
-    applyReportPeriod(filter, period_, range_, now_());
+    applyReportPeriod(filter, period_, range_, now());
     filter.refunded = refunded_;
     return filter;
 }
@@ -221,7 +220,7 @@ void TaxServiceReportScreen::setPeriod(SalesReportPeriod period) {
 
 void TaxServiceReportScreen::pickCustomRange() {
     const std::optional<SalesDateRange> chosen =
-        pickReportDateRange(this, initialPickerRange(range_, now_()));
+        pickReportDateRange(this, initialPickerRange(range_, now()));
     if (!chosen) return;
     range_ = chosen;
     period_ = SalesReportPeriod::custom;
@@ -240,7 +239,7 @@ void TaxServiceReportScreen::setMetric(TaxServiceMetric metric) {
 
 void TaxServiceReportScreen::exportRows(SalesExportFormat format) {
     if (!business_) return;
-    exportTaxService(this, format, *business_, metric_, sales_);
+    exportTaxService(this, container_, format, *business_, metric_, sales_);
 }
 
 QString TaxServiceReportScreen::metricCaptionText() const { return metricCaption_->text(); }
@@ -267,5 +266,5 @@ void TaxServiceReportScreen::relayout() {
 }
 
 QWidget* createTaxServiceReportScreen(ProviderContainer& container, QWidget* parent) {
-    return new TaxServiceReportScreen(container, {}, parent);
+    return new TaxServiceReportScreen(container, parent);
 }

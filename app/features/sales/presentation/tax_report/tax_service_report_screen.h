@@ -23,8 +23,7 @@ class TaxServiceReportScreen : public ReportScreenFrame {
     Q_OBJECT
 
 public:
-    explicit TaxServiceReportScreen(ProviderContainer& container, Clock now = {},
-                                    QWidget* parent = nullptr);
+    explicit TaxServiceReportScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     void setPeriod(SalesReportPeriod period);
     void pickCustomRange();

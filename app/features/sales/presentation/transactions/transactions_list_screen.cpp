@@ -52,10 +52,9 @@ QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) 
 
 }  // namespace
 
-TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, Clock now,
-                                               QWidget* parent, SaleDetailScreens detailScreens)
-    : ReportScreenFrame(container, std::move(now), parent),
-      detailScreens_(std::move(detailScreens)) {
+TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWidget* parent,
+                                               SaleDetailScreens detailScreens)
+    : ReportScreenFrame(container, parent), detailScreens_(std::move(detailScreens)) {
     setObjectName(QStringLiteral("transactionsListScreen"));
     const AppTheme& theme = activeAppTheme();
     const AppColorScheme& c = theme.colorScheme;
@@ -200,7 +199,7 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, Clo
 
 SaleListFilter TransactionsListScreen::buildFilter() const {
     SaleListFilter filter;
-    applyReportPeriod(filter, period_, range_, now_());
+    applyReportPeriod(filter, period_, range_, now());
     const std::optional<StaffEntity> me = container_.read(authSessionProvider);
     if (me && me->role == StaffRole::cashier) filter.userId = me->id;
     filter.paymentMethodName = method_;
@@ -354,7 +353,7 @@ void TransactionsListScreen::setPeriod(SalesReportPeriod period) {
 
 void TransactionsListScreen::pickCustomRange() {
     const std::optional<SalesDateRange> chosen =
-        pickReportDateRange(this, initialPickerRange(range_, now_()));
+        pickReportDateRange(this, initialPickerRange(range_, now()));
     if (!chosen) return;
     range_ = chosen;
     period_ = SalesReportPeriod::custom;
@@ -375,7 +374,7 @@ void TransactionsListScreen::setSearchText(const QString& text) { search_->setTe
 
 void TransactionsListScreen::exportRows(SalesExportFormat format) {
     if (!business_) return;
-    exportTransactions(this, format, *business_, shownLines());
+    exportTransactions(this, container_, format, *business_, shownLines());
 }
 
 QString TransactionsListScreen::netTotalText() const { return net_->text(); }
@@ -404,5 +403,5 @@ void TransactionsListScreen::relayout() {
 
 QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent,
                                          SaleDetailScreens detailScreens) {
-    return new TransactionsListScreen(container, {}, parent, std::move(detailScreens));
+    return new TransactionsListScreen(container, parent, std::move(detailScreens));
 }

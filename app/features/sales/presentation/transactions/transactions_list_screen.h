@@ -27,8 +27,7 @@ class TransactionsListScreen : public ReportScreenFrame {
     Q_OBJECT
 
 public:
-    explicit TransactionsListScreen(ProviderContainer& container, Clock now = {},
-                                    QWidget* parent = nullptr,
+    explicit TransactionsListScreen(ProviderContainer& container, QWidget* parent = nullptr,
                                     SaleDetailScreens detailScreens = {});
 
     void setPeriod(SalesReportPeriod period);

@@ -1,0 +1,12 @@
+# Sources of app/core/errors.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_data_sources(
+  app_exception.cpp
+  app_exception.h
+  insufficient_stock_exception.cpp
+  insufficient_stock_exception.h
+  unsupported_operation_error.cpp
+  unsupported_operation_error.h
+  user_facing_error_text.cpp
+  user_facing_error_text.h
+)

@@ -1,0 +1,36 @@
+# Sources of app/core/printing.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_data_sources(
+  printer_settings.cpp
+  printer_settings.h
+)
+tallymar_app_sources(
+  async_done.h
+  bluetooth_printer.cpp
+  bluetooth_printer.h
+  bluetooth_printer_transport.h
+  escpos_generator.cpp
+  escpos_generator.h
+  escpos_receipt_writer.cpp
+  escpos_receipt_writer.h
+  network_printer.cpp
+  network_printer.h
+  printer_errors.cpp
+  printer_errors.h
+  printer_transports.cpp
+  printer_transports.h
+  qt_bluetooth_printer_transport.cpp
+  qt_bluetooth_printer_transport.h
+  qt_usb_serial_service.cpp
+  qt_usb_serial_service.h
+  receipt_asset_locator.cpp
+  receipt_asset_locator.h
+  receipt_data.h
+  receipt_print_service.cpp
+  receipt_print_service.h
+  tcp_delivery_state.cpp
+  tcp_delivery_state.h
+  usb_serial_printer.cpp
+  usb_serial_printer.h
+  usb_serial_service.h
+)

@@ -1,0 +1,55 @@
+# Sources of app/core/sync.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_app_sources(
+  asset_transfer.cpp
+  asset_transfer.h
+  business_import.cpp
+  business_import.h
+  profile_refresh.cpp
+  profile_refresh.h
+  pulled_assets.cpp
+  pulled_assets.h
+  snapshot_import.cpp
+  snapshot_import.h
+  sync_asset_encoder.cpp
+  sync_asset_encoder.h
+  sync_asset_uploader.h
+  sync_context.h
+  sync_device_identity.cpp
+  sync_device_identity.h
+  sync_endpoint.cpp
+  sync_endpoint.h
+  sync_engine.h
+  sync_http.cpp
+  sync_http.h
+  sync_json.cpp
+  sync_json.h
+  sync_log.cpp
+  sync_log.h
+  sync_payload.cpp
+  sync_payload.h
+  sync_policy.cpp
+  sync_policy.h
+  sync_pull.cpp
+  sync_pull.h
+  sync_pull_apply.cpp
+  sync_pull_apply.h
+  sync_push_records.cpp
+  sync_push_records.h
+  sync_pusher.cpp
+  sync_pusher.h
+  sync_requests.cpp
+  sync_requests.h
+  sync_row_store.cpp
+  sync_row_store.h
+  sync_server_config.cpp
+  sync_server_config.h
+  sync_service.cpp
+  sync_service.h
+  sync_service_options.h
+  sync_service_provider.cpp
+  sync_service_provider.h
+  sync_socket.cpp
+  sync_socket.h
+  sync_task.h
+)

@@ -1,0 +1,55 @@
+# Sources of app/features/business.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_data_sources(
+  data/mappers/business_mapper.cpp
+  data/mappers/business_mapper.h
+  data/repositories/business_repository_impl.cpp
+  data/repositories/business_repository_impl.h
+  domain/entities/business_entity.h
+  domain/entities/business_entity_recovery.cpp
+  domain/entities/business_entity_recovery.h
+  domain/entities/discount_mode.cpp
+  domain/entities/discount_mode.h
+  domain/entities/first_business_setup_result.h
+  domain/entities/new_business.cpp
+  domain/entities/new_business.h
+  domain/repositories/business_repository.h
+  domain/settings/business_settings_form.cpp
+  domain/settings/business_settings_form.h
+  providers/business_repository_provider.cpp
+  providers/business_repository_provider.h
+  providers/business_selection_provider.cpp
+  providers/business_selection_provider.h
+)
+tallymar_app_sources(
+  presentation/add_business_screen.cpp
+  presentation/add_business_screen.h
+  presentation/business_settings_body.cpp
+  presentation/business_settings_body.h
+  presentation/business_settings_screen.cpp
+  presentation/business_settings_screen.h
+  presentation/onboarding/currency_choices.h
+  presentation/onboarding/first_business_onboarding_screen.cpp
+  presentation/onboarding/first_business_onboarding_screen.h
+  presentation/onboarding/onboarding_admin_page.cpp
+  presentation/onboarding/onboarding_admin_page.h
+  presentation/onboarding/onboarding_bottom_actions.h
+  presentation/onboarding/onboarding_business_page.cpp
+  presentation/onboarding/onboarding_business_page.h
+  presentation/onboarding/onboarding_details_page.cpp
+  presentation/onboarding/onboarding_details_page.h
+  presentation/onboarding/onboarding_kit.cpp
+  presentation/onboarding/onboarding_kit.h
+  presentation/onboarding/onboarding_mobile_header.h
+  presentation/onboarding/onboarding_restore_dialogs.cpp
+  presentation/onboarding/onboarding_restore_dialogs.h
+  presentation/onboarding/onboarding_restore_entries.h
+  presentation/onboarding/onboarding_sidebar.h
+  presentation/onboarding/onboarding_steps.h
+  presentation/onboarding/onboarding_welcome_page.cpp
+  presentation/onboarding/onboarding_welcome_page.h
+  presentation/online_sync_card.cpp
+  presentation/online_sync_card.h
+  presentation/recovery_code_dialog.cpp
+  presentation/recovery_code_dialog.h
+)

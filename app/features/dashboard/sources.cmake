@@ -1,0 +1,40 @@
+# Sources of app/features/dashboard.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_data_sources(
+  data/repositories/dashboard_repository_impl.cpp
+  data/repositories/dashboard_repository_impl.h
+  data/repositories/dashboard_stats_query.cpp
+  data/repositories/dashboard_stats_query.h
+  data/repositories/report_inputs_query.cpp
+  data/repositories/report_inputs_query.h
+  domain/entities/dashboard_stats.h
+  domain/reports/report_bundle.cpp
+  domain/reports/report_bundle.h
+  domain/reports/report_chart_model.cpp
+  domain/reports/report_chart_model.h
+  domain/reports/report_csv.cpp
+  domain/reports/report_csv.h
+  domain/reports/report_period.h
+  domain/reports/report_period_choice.cpp
+  domain/reports/report_period_choice.h
+  domain/repositories/dashboard_repository.h
+  providers/dashboard_repository_provider.cpp
+  providers/dashboard_repository_provider.h
+  providers/dashboard_stats_provider.cpp
+  providers/dashboard_stats_provider.h
+)
+tallymar_app_sources(
+  presentation/business_report_cards.cpp
+  presentation/business_report_cards.h
+  presentation/business_report_pdf.cpp
+  presentation/business_report_pdf.h
+  presentation/business_reports_screen.cpp
+  presentation/business_reports_screen.h
+  presentation/dashboard_destinations.h
+  presentation/dashboard_screen.cpp
+  presentation/dashboard_screen.h
+  presentation/dashboard_tiles.cpp
+  presentation/dashboard_tiles.h
+  presentation/report_charts.cpp
+  presentation/report_charts.h
+)

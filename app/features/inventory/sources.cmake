@@ -1,0 +1,36 @@
+# Sources of app/features/inventory.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_data_sources(
+  data/mappers/stock_adjustment_mapper.cpp
+  data/mappers/stock_adjustment_mapper.h
+  data/repositories/stock_adjustment_repository_impl.cpp
+  data/repositories/stock_adjustment_repository_impl.h
+  domain/entities/stock_adjustment_entity.h
+  domain/repositories/stock_adjustment_repository.h
+  domain/stock_adjustment_reasons.cpp
+  domain/stock_adjustment_reasons.h
+  domain/stock_history_filter.cpp
+  domain/stock_history_filter.h
+  providers/stock_adjustment_repository_provider.cpp
+  providers/stock_adjustment_repository_provider.h
+  providers/stock_adjustments_stream_provider.cpp
+  providers/stock_adjustments_stream_provider.h
+)
+tallymar_app_sources(
+  presentation/document_print_dialog.cpp
+  presentation/document_print_dialog.h
+  presentation/product_picker_sheet.cpp
+  presentation/product_picker_sheet.h
+  presentation/product_stock_history_screen.cpp
+  presentation/product_stock_history_screen.h
+  presentation/stock_adjustment_history_screen.cpp
+  presentation/stock_adjustment_history_screen.h
+  presentation/stock_adjustment_reason_localization.cpp
+  presentation/stock_adjustment_reason_localization.h
+  presentation/stock_adjustment_screen.cpp
+  presentation/stock_adjustment_screen.h
+  presentation/stock_history_exports.cpp
+  presentation/stock_history_exports.h
+  presentation/stock_history_widgets.cpp
+  presentation/stock_history_widgets.h
+)

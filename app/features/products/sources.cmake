@@ -1,0 +1,46 @@
+# Sources of app/features/products.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_data_sources(
+  data/mappers/product_mapper.cpp
+  data/mappers/product_mapper.h
+  data/repositories/product_repository_impl.cpp
+  data/repositories/product_repository_impl.h
+  domain/csv/product_csv_import.cpp
+  domain/csv/product_csv_import.h
+  domain/csv/product_csv_reading.cpp
+  domain/csv/product_csv_reading.h
+  domain/csv/product_stock_export.cpp
+  domain/csv/product_stock_export.h
+  domain/entities/product_entity.h
+  domain/product_catalog_filter.cpp
+  domain/product_catalog_filter.h
+  domain/product_form_input.cpp
+  domain/product_form_input.h
+  domain/repositories/product_repository.h
+  domain/repositories/product_stock_journal.h
+  providers/product_repository_provider.cpp
+  providers/product_repository_provider.h
+  providers/product_stock_journal_provider.h
+  providers/products_stream_provider.cpp
+  providers/products_stream_provider.h
+)
+tallymar_app_sources(
+  presentation/barcode_scanner_screen.cpp
+  presentation/barcode_scanner_screen.h
+  presentation/product_csv_actions.cpp
+  presentation/product_csv_actions.h
+  presentation/product_csv_menu.cpp
+  presentation/product_csv_menu.h
+  presentation/product_form_screen.cpp
+  presentation/product_form_screen.h
+  presentation/product_form_services.cpp
+  presentation/product_form_services.h
+  presentation/product_list_grid.cpp
+  presentation/product_list_grid.h
+  presentation/product_stock_pdf.cpp
+  presentation/product_stock_pdf.h
+  presentation/products_list_screen.cpp
+  presentation/products_list_screen.h
+  presentation/stock_pages.cpp
+  presentation/stock_pages.h
+)

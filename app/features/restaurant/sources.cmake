@@ -1,0 +1,16 @@
+# Sources of app/features/restaurant.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_data_sources(
+  data/kitchen_repository_impl.cpp
+  data/kitchen_repository_impl.h
+  domain/kitchen_order_item.h
+  domain/kitchen_repository.h
+  providers/kitchen_providers.cpp
+  providers/kitchen_providers.h
+)
+tallymar_app_sources(
+  presentation/add_order_items_screen.cpp
+  presentation/add_order_items_screen.h
+  presentation/order_items_selection.cpp
+  presentation/order_items_selection.h
+)

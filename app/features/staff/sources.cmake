@@ -1,0 +1,32 @@
+# Sources of app/features/staff.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_data_sources(
+  data/mappers/staff_mapper.cpp
+  data/mappers/staff_mapper.h
+  data/repositories/staff_repository_impl.cpp
+  data/repositories/staff_repository_impl.h
+  domain/entities/staff_entity.h
+  domain/entities/staff_role.cpp
+  domain/entities/staff_role.h
+  domain/pin_rules.h
+  domain/repositories/staff_repository.h
+  domain/staff_list_filter.cpp
+  domain/staff_list_filter.h
+  providers/staff_repository_provider.cpp
+  providers/staff_repository_provider.h
+  providers/staff_session_providers.h
+  providers/staff_stream_provider.cpp
+  providers/staff_stream_provider.h
+)
+tallymar_app_sources(
+  presentation/pin_field.cpp
+  presentation/pin_field.h
+  presentation/staff_management_screen.cpp
+  presentation/staff_management_screen.h
+  presentation/staff_profile_screen.cpp
+  presentation/staff_profile_screen.h
+  presentation/staff_role_label.cpp
+  presentation/staff_role_label.h
+  presentation/upsert_staff_dialog.cpp
+  presentation/upsert_staff_dialog.h
+)

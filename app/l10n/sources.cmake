@@ -1,0 +1,36 @@
+# Sources of app/l10n.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_data_sources(
+  app_localizations.cpp
+  app_localizations.h
+  app_localizations_ar.cpp
+  app_localizations_ar.h
+  app_localizations_ar_texts.cpp
+  app_localizations_de.cpp
+  app_localizations_de.h
+  app_localizations_de_texts.cpp
+  app_localizations_en.cpp
+  app_localizations_en.h
+  app_localizations_en_texts.cpp
+  app_localizations_es.cpp
+  app_localizations_es.h
+  app_localizations_es_texts.cpp
+  app_localizations_fr.cpp
+  app_localizations_fr.h
+  app_localizations_fr_texts.cpp
+  app_localizations_keys.h
+  app_localizations_pt.cpp
+  app_localizations_pt.h
+  app_localizations_pt_texts.cpp
+  app_localizations_scope.cpp
+  app_localizations_scope.h
+  plural_rules.cpp
+  plural_rules.h
+  text_catalogue.cpp
+  text_catalogue.h
+  text_key.cpp
+  text_key.h
+  text_table.h
+  text_template.cpp
+  text_template.h
+)

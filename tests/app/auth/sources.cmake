@@ -1,0 +1,8 @@
+# Sources of the test program of tests/app/auth.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_test_sources(
+  pin_login_test.cpp
+  session_gate_test.cpp
+  shell_test.cpp
+  signin_fixture.h
+)

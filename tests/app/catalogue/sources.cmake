@@ -1,0 +1,11 @@
+# Sources of the test program of tests/app/catalogue.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_test_sources(
+  catalogue_fixture.h
+  categories_test.cpp
+  new_shop_road_test.cpp
+  product_form_test.cpp
+  products_list_test.cpp
+  scanner_and_images_test.cpp
+  screenshots_test.cpp
+)

@@ -1,0 +1,6 @@
+# Sources of the widget test program of tests/app/theme.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_test_sources(
+  app_theme_test.cpp
+  dialog_frame_test.cpp
+)

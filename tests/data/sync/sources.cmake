@@ -1,0 +1,9 @@
+# Sources of the test program of tests/data/sync.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_test_sources(
+  pending_rows_test.cpp
+  sync_fixture.h
+  sync_marks_test.cpp
+  sync_state_test.cpp
+  wipe_test.cpp
+)

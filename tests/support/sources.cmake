@@ -1,0 +1,18 @@
+# The data tests' shared fixtures (QtCore only).
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_test_sources(
+  backoffice_fixture.h
+  counting_sync_engine.h
+  database_fixture.h
+  escpos_reader.cpp
+  escpos_reader.h
+  future_waits.h
+  print_qstring.h
+  python_csv.h
+  sample_receipts.cpp
+  sample_receipts.h
+  stream_recorder.h
+  temp_dir.h
+  test_clock.h
+  text_tables.h
+)

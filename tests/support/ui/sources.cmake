@@ -1,0 +1,11 @@
+# The widget tests' shared fixtures.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_test_sources(
+  closed_sync_server.cpp
+  closed_sync_server.h
+  fake_share_service.h
+  poppler.h
+  receipt_sheet_rows.h
+  widget_pixels.cpp
+  widget_pixels.h
+)

@@ -1,0 +1,35 @@
+# Sources of the loopback sync server's library.
+# Kept by tools/checks/source_lists.py --write; edit by hand as you like.
+tallymar_tool_sources(
+  account_handlers.cpp
+  asset_handlers.cpp
+  business_record.cpp
+  business_record.h
+  export_handlers.cpp
+  fault_injection.cpp
+  fault_injection.h
+  handler_support.cpp
+  handler_support.h
+  http_exchange.cpp
+  http_exchange.h
+  json.cpp
+  json.h
+  multipart_form.cpp
+  multipart_form.h
+  policy_handlers.cpp
+  pull_handler.cpp
+  push_handler.cpp
+  report_handlers.cpp
+  script_handlers.h
+  script_routes.cpp
+  script_routes.h
+  server_state.cpp
+  server_state.h
+  socket_hub.cpp
+  socket_hub.h
+  socket_token_handler.cpp
+  sync_tables.cpp
+  sync_tables.h
+  sync_test_server.cpp
+  sync_test_server.h
+)
