@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
 #include "shared/styled_text.h"
 
@@ -38,11 +38,10 @@ private:
 
 }  // namespace
 
-AppErrorPanel::AppErrorPanel(const QString& message, std::function<void()> onRetry,
-                             const QString& retryLabel, QWidget* parent)
+AppErrorPanel::AppErrorPanel(const AppTheme& theme, const QString& message,
+                             std::function<void()> onRetry, const QString& retryLabel,
+                             QWidget* parent)
     : QWidget(parent), message_(message) {
-    const AppTheme& theme = activeAppTheme();
-
     auto* outer = new QGridLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
 

@@ -3,13 +3,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
 #include "shared/styled_text.h"
 
-AppInlineErrorText::AppInlineErrorText(const QString& message, QWidget* parent)
+AppInlineErrorText::AppInlineErrorText(const AppTheme& theme, const QString& message,
+                                       QWidget* parent)
     : QWidget(parent), message_(message) {
-    const AppTheme& theme = activeAppTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);

@@ -5,6 +5,7 @@
 
 class QLabel;
 class AppIconWidget;
+struct AppTheme;
 
 // An error line inside a form or card: the error icon at the top of the start side, then the
 // wrapped message in the error colour. Fixed once built.
@@ -12,7 +13,7 @@ class AppInlineErrorText : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AppInlineErrorText(const QString& message, QWidget* parent = nullptr);
+    AppInlineErrorText(const AppTheme& theme, const QString& message, QWidget* parent = nullptr);
 
     QString message() const { return message_; }
     AppIconWidget* icon() const { return icon_; }

@@ -27,8 +27,8 @@ QLabel* plainLabel(const QString& text, const AppTextStyle& style, QWidget* pare
 
 }  // namespace
 
-QColor toneColor(Tone tone) {
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+QColor toneColor(Tone tone, const AppTheme& theme) {
+    const AppColorScheme& scheme = theme.colorScheme;
     switch (tone) {
         case Tone::normal:
             return scheme.onSurface;
@@ -43,21 +43,21 @@ QColor toneColor(Tone tone) {
         case Tone::onPrimaryFaded:
             return QColor(255, 255, 255, 190);
         case Tone::warning:
-            return activeAppTheme().isLight() ? QColor(0x92, 0x40, 0x0e) : QColor(0xfc, 0xd3, 0x4d);
+            return theme.isLight() ? QColor(0x92, 0x40, 0x0e) : QColor(0xfc, 0xd3, 0x4d);
     }
     return scheme.onSurface;
 }
 
-void setTone(QWidget* widget, Tone tone) {
+void setTone(QWidget* widget, Tone tone, const AppTheme& theme) {
     widget->setProperty(kToneProperty, static_cast<int>(tone));
-    setTextColor(widget, toneColor(tone));
+    setTextColor(widget, toneColor(tone, theme));
 }
 
-void applyTones(QWidget* root) {
+void applyTones(QWidget* root, const AppTheme& theme) {
     const auto children = root->findChildren<QWidget*>();
     for (QWidget* child : children) {
         const QVariant tone = child->property(kToneProperty);
-        if (tone.isValid()) setTone(child, static_cast<Tone>(tone.toInt()));
+        if (tone.isValid()) setTone(child, static_cast<Tone>(tone.toInt()), theme);
     }
 }
 
@@ -67,10 +67,15 @@ QFont fontOf(const AppTextStyle& style, bool bold) {
     return font;
 }
 
-QLabel* makeLabel(const QString& text, const AppTextStyle& style, QWidget* parent, Tone tone) {
+QLabel* makeLabel(const AppTheme& theme, const QString& text, const AppTextStyle& style,
+                  QWidget* parent, Tone tone) {
     QLabel* label = plainLabel(text, style, parent);
-    setTone(label, tone);
+    setTone(label, tone, theme);
     return label;
+}
+
+QLabel* makeLabel(const QString& text, const AppTextStyle& style, QWidget* parent, Tone tone) {
+    return makeLabel(activeAppTheme(), text, style, parent, tone);
 }
 
 QLabel* makeLabel(const QString& text, const AppTextStyle& style, QWidget* parent,

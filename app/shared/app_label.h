@@ -9,16 +9,20 @@
 class QLabel;
 class QWidget;
 struct AppConfig;
+struct AppTheme;
 
 // Colour roles of labels and icons that the theme decides; applyTones sets them for every
-// marked child of root from the theme now active.
+// marked child of root from `theme`.
 enum class Tone { normal, muted, error, primary, onPrimary, onPrimaryFaded, warning };
-void setTone(QWidget* widget, Tone tone);
-void applyTones(QWidget* root);
-QColor toneColor(Tone tone);
+void setTone(QWidget* widget, Tone tone, const AppTheme& theme);
+void applyTones(QWidget* root, const AppTheme& theme);
+QColor toneColor(Tone tone, const AppTheme& theme);
 
-// A plain-text label in a text style. Its colour is the tone's, kept in step with the theme
-// by applyTones.
+// A plain-text label in a text style. Its colour is the tone's in `theme`, kept in step with
+// the theme by applyTones.
+QLabel* makeLabel(const AppTheme& theme, const QString& text, const AppTextStyle& style,
+                  QWidget* parent = nullptr, Tone tone = Tone::normal);
+// The same in the theme last applied to the application.
 QLabel* makeLabel(const QString& text, const AppTextStyle& style, QWidget* parent = nullptr,
                   Tone tone = Tone::normal);
 // The same in a fixed colour; an invalid colour leaves the style's own (or the palette's).

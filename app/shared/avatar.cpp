@@ -2,10 +2,8 @@
 
 #include <QPainter>
 
-#include "core/theme/apply_app_theme.h"
-
-Avatar::Avatar(QString initials, int size, QWidget* parent)
-    : QWidget(parent), initials_(std::move(initials)) {
+Avatar::Avatar(const AppTheme& theme, QString initials, int size, QWidget* parent)
+    : QWidget(parent), theme_(theme), initials_(std::move(initials)) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(initials_);
@@ -18,8 +16,8 @@ void Avatar::setInitials(const QString& initials) {
     update();
 }
 
-void Avatar::paint(QPainter& painter, const QRectF& circle, const QString& initials) {
-    const AppTheme& theme = activeAppTheme();
+void Avatar::paint(QPainter& painter, const QRectF& circle, const QString& initials,
+                   const AppTheme& theme) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -36,5 +34,5 @@ void Avatar::paint(QPainter& painter, const QRectF& circle, const QString& initi
 
 void Avatar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), initials_);
+    paint(painter, QRectF(rect()), initials_, theme_);
 }

@@ -24,9 +24,9 @@ QIcon placeholderIcon(int size) {
 
 }  // namespace
 
-BusyButton::BusyButton(QWidget* parent, int spinnerSize)
+BusyButton::BusyButton(const AppColorScheme& colors, QWidget* parent, int spinnerSize)
     : QPushButton(parent), spinnerSize_(spinnerSize) {
-    spinner_ = new CircularProgressIndicator(spinnerSize, this);
+    spinner_ = new CircularProgressIndicator(colors, spinnerSize, this);
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
     spinner_->hide();
     trailing_ = new QLabel(this);

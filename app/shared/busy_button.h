@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPushButton>
 
+#include "core/theme/app_color_scheme.h"
+
 class CircularProgressIndicator;
 class QLabel;
 
@@ -13,7 +15,8 @@ class BusyButton : public QPushButton {
     Q_OBJECT
 
 public:
-    explicit BusyButton(QWidget* parent = nullptr, int spinnerSize = 18);
+    explicit BusyButton(const AppColorScheme& colors, QWidget* parent = nullptr,
+                        int spinnerSize = 18);
 
     // The text and icon while idle.
     void setIdle(const QString& text, const QIcon& icon = QIcon());

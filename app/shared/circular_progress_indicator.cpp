@@ -3,10 +3,9 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include "core/theme/apply_app_theme.h"
-
-CircularProgressIndicator::CircularProgressIndicator(int size, QWidget* parent)
-    : QWidget(parent), spin_(new QVariantAnimation(this)) {
+CircularProgressIndicator::CircularProgressIndicator(const AppColorScheme& colors, int size,
+                                                     QWidget* parent)
+    : QWidget(parent), spin_(new QVariantAnimation(this)), primary_(colors.primary) {
     setObjectName(QStringLiteral("circularProgressIndicator"));
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -40,7 +39,7 @@ void CircularProgressIndicator::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = qMax<qreal>(2.0, width() / 10.0);
     const QRectF ring = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-    const QColor color = color_.isValid() ? color_ : activeAppTheme().colorScheme.primary;
+    const QColor color = color_.isValid() ? color_ : primary_;
     painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, int(-angle_ * 16), 270 * 16);
 }

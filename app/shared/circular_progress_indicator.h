@@ -2,14 +2,16 @@
 
 #include <QWidget>
 
+#include "core/theme/app_color_scheme.h"
+
 class QVariantAnimation;
 
-// An indeterminate circular progress ring in the primary colour (or a given colour).
+// An indeterminate circular progress ring in the scheme's primary colour (or a given colour).
 class CircularProgressIndicator : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CircularProgressIndicator(int size, QWidget* parent = nullptr);
+    CircularProgressIndicator(const AppColorScheme& colors, int size, QWidget* parent = nullptr);
     void setColor(const QColor& color);
 
 protected:
@@ -19,6 +21,7 @@ protected:
 
 private:
     QVariantAnimation* spin_;
+    QColor primary_;
     QColor color_;
     qreal angle_ = 0;
 };

@@ -8,13 +8,12 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
 
-QDialog* askToConfirm(QWidget* parent, const ConfirmRequest& request,
+QDialog* askToConfirm(QWidget* parent, const AppTheme& theme, const ConfirmRequest& request,
                       std::function<void(bool)> answer) {
-    const AppTheme& theme = activeAppTheme();
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -24,12 +23,12 @@ QDialog* askToConfirm(QWidget* parent, const ConfirmRequest& request,
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
-    auto* title = makeLabel(request.title, theme.textTheme.titleLarge, dialog);
+    auto* title = makeLabel(theme, request.title, theme.textTheme.titleLarge, dialog);
     title->setObjectName(QStringLiteral("confirmTitle"));
     title->setFont(fontOf(theme.textTheme.titleLarge, true));
     title->setWordWrap(true);
     column->addWidget(title);
-    auto* text = makeLabel(request.text, theme.textTheme.bodyMedium, dialog, Tone::muted);
+    auto* text = makeLabel(theme, request.text, theme.textTheme.bodyMedium, dialog, Tone::muted);
     text->setObjectName(QStringLiteral("confirmText"));
     text->setWordWrap(true);
     column->addWidget(text);

@@ -5,6 +5,7 @@
 
 class QDialog;
 class QWidget;
+struct AppTheme;
 
 struct ConfirmRequest {
     QString title;
@@ -19,5 +20,5 @@ struct ConfirmRequest {
 // once: with true only for the confirm button; Cancel, Escape and closing answer false.
 // The dialog ("confirmDialog", buttons "confirmCancelButton" and "confirmAcceptButton")
 // deletes itself when it closes.
-QDialog* askToConfirm(QWidget* parent, const ConfirmRequest& request,
+QDialog* askToConfirm(QWidget* parent, const AppTheme& theme, const ConfirmRequest& request,
                       std::function<void(bool)> answer);

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <iterator>
 
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/ui_support.h"
@@ -24,9 +23,8 @@ QString rgba(QColor color, qreal opacity) {
 }  // namespace
 
 KitchenStatusLook kitchenStatusLook(const std::optional<QString>& status,
-                                    const QObject* textContext) {
+                                    const AppColorScheme& colors, const QObject* textContext) {
     const AppLocalizations& t = textsFor(textContext);
-    const AppColorScheme& colors = activeAppTheme().colorScheme;
     struct Look {
         const char* status;
         QString (AppLocalizations::*label)() const;
@@ -48,9 +46,9 @@ KitchenStatusLook kitchenStatusLook(const std::optional<QString>& status,
     return {QString::fromLatin1(look->status), (t.*(look->label))(), look->color, look->icon};
 }
 
-KitchenStatusBadge::KitchenStatusBadge(const std::optional<QString>& status, bool compact,
-                                       QWidget* parent)
-    : QFrame(parent), status_(status), compact_(compact) {
+KitchenStatusBadge::KitchenStatusBadge(const AppTheme& theme, const std::optional<QString>& status,
+                                       bool compact, QWidget* parent)
+    : QFrame(parent), theme_(theme), status_(status), compact_(compact) {
     setObjectName(QStringLiteral("kitchenStatusBadge"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
@@ -78,9 +76,9 @@ void KitchenStatusBadge::setCompact(bool compact) {
 QString KitchenStatusBadge::labelText() const { return label_->text(); }
 
 void KitchenStatusBadge::refresh() {
-    look_ = kitchenStatusLook(status_, this);
+    look_ = kitchenStatusLook(status_, theme_.colorScheme, this);
     label_->setText(look_.label);
-    label_->setFont(fontOf(activeAppTheme().textTheme.labelSmall, true));
+    label_->setFont(fontOf(theme_.textTheme.labelSmall, true));
     label_->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(look_.color.name()));
     icon_->setIcon(look_.icon);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
 
 class AppIconWidget;
@@ -19,7 +20,7 @@ struct KitchenStatusLook {
     AppIcon icon;
 };
 KitchenStatusLook kitchenStatusLook(const std::optional<QString>& status,
-                                    const QObject* textContext);
+                                    const AppColorScheme& colors, const QObject* textContext);
 
 // The coloured status chip of a kitchen item: a pill filled with the status colour at 12 %
 // and bordered with it at 35 %, the label in small bold type; the full form puts the icon
@@ -28,8 +29,8 @@ class KitchenStatusBadge : public QFrame {
     Q_OBJECT
 
 public:
-    explicit KitchenStatusBadge(const std::optional<QString>& status, bool compact = false,
-                                QWidget* parent = nullptr);
+    KitchenStatusBadge(const AppTheme& theme, const std::optional<QString>& status,
+                       bool compact = false, QWidget* parent = nullptr);
 
     void setStatus(const std::optional<QString>& status);
     void setCompact(bool compact);
@@ -40,6 +41,7 @@ public:
 private:
     void refresh();
 
+    AppTheme theme_;
     std::optional<QString> status_;
     bool compact_;
     KitchenStatusLook look_;

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/ui_support.h"
@@ -17,8 +17,7 @@ namespace {
 constexpr int kFloatingMargin = 16;
 }  // namespace
 
-ManagementPage::ManagementPage(QWidget* parent) : QWidget(parent) {
-    const AppTheme& theme = activeAppTheme();
+ManagementPage::ManagementPage(const AppTheme& theme, QWidget* parent) : QWidget(parent) {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -43,11 +42,11 @@ ManagementPage::ManagementPage(QWidget* parent) : QWidget(parent) {
     row->addWidget(back_);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    title_ = makeLabel(QString(), theme.textTheme.titleLarge, bar_);
+    title_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, bar_);
     title_->setObjectName(QStringLiteral("pageTitle"));
     title_->setFont(fontOf(theme.textTheme.titleLarge, true));
     titles->addWidget(title_);
-    subtitle_ = makeLabel(QString(), theme.textTheme.bodySmall, bar_, Tone::muted);
+    subtitle_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, bar_, Tone::muted);
     subtitle_->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle_->hide();
     titles->addWidget(subtitle_);
@@ -64,11 +63,11 @@ ManagementPage::ManagementPage(QWidget* parent) : QWidget(parent) {
     floating_->setIconSize(QSize(22, 22));
     floating_->hide();
 
-    onLanguageChanged(this, [this] {
+    onLanguageChanged(this, [this, arrow = theme.colorScheme.onSurface] {
         back_->setToolTip(textsFor(this).back());
         back_->setIcon(appIcon(
             layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
-            activeAppTheme().colorScheme.onSurface, 22));
+            arrow, 22));
     });
     back_->setToolTip(textsFor(this).back());
     back_->setIcon(appIcon(AppIcon::arrowBack, theme.colorScheme.onSurface, 22));
@@ -130,8 +129,9 @@ void ManagementPage::placeFloating() {
     floating_->raise();
 }
 
-QLabel* makeCentredMessage(const QString& text, QWidget* parent, const QString& objectName) {
-    auto* label = makeLabel(text, activeAppTheme().textTheme.bodyLarge, parent, Tone::muted);
+QLabel* makeCentredMessage(const AppTheme& theme, const QString& text, QWidget* parent,
+                           const QString& objectName) {
+    auto* label = makeLabel(theme, text, theme.textTheme.bodyLarge, parent, Tone::muted);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -9,6 +9,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+struct AppTheme;
 
 // The frame of a pushed management page: an app bar with a back button that closes the page
 // (the outermost widget below the window),
@@ -18,7 +19,7 @@ class ManagementPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ManagementPage(QWidget* parent = nullptr);
+    explicit ManagementPage(const AppTheme& theme, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
     QString title() const;
@@ -53,4 +54,5 @@ private:
 };
 
 // A centred, wrapping text in the muted colour: the plain refusal and "no business" pages.
-QLabel* makeCentredMessage(const QString& text, QWidget* parent, const QString& objectName);
+QLabel* makeCentredMessage(const AppTheme& theme, const QString& text, QWidget* parent,
+                           const QString& objectName);

@@ -5,17 +5,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_icon.h"
 #include "shared/ui_support.h"
 
-PlaceholderPage::PlaceholderPage(ProviderContainer& /*container*/, Title title, bool closable,
+PlaceholderPage::PlaceholderPage(ProviderContainer& container, Title title, bool closable,
                                  QWidget* parent)
     : QWidget(parent), title_(std::move(title)) {
     setObjectName(QStringLiteral("placeholderPage"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container.read(appThemeProvider);
+    arrowColor_ = theme.colorScheme.onSurface;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -34,14 +35,14 @@ PlaceholderPage::PlaceholderPage(ProviderContainer& /*container*/, Title title, 
         row->addWidget(back);
         back_ = back;
     }
-    heading_ = makeLabel(QString(), theme.textTheme.titleLarge, bar);
+    heading_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, bar);
     heading_->setObjectName(QStringLiteral("placeholderTitle"));
     heading_->setFont(fontOf(theme.textTheme.titleLarge, true));
     row->addWidget(heading_, 1);
     if (!closable) row->addWidget(new AppBarAccountSlot(bar));
     column->addWidget(bar);
 
-    body_ = makeLabel(QString(), theme.textTheme.headlineSmall, this, Tone::muted);
+    body_ = makeLabel(theme, QString(), theme.textTheme.headlineSmall, this, Tone::muted);
     body_->setObjectName(QStringLiteral("placeholderBody"));
     body_->setAlignment(Qt::AlignCenter);
     column->addWidget(body_, 1);
@@ -61,6 +62,6 @@ void PlaceholderPage::retranslate() {
         back->setToolTip(texts.back());
         back->setIcon(appIcon(
             layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
-            activeAppTheme().colorScheme.onSurface, 22));
+            arrowColor_, 22));
     }
 }

@@ -26,6 +26,7 @@ private:
     void retranslate();
 
     Title title_;
+    QColor arrowColor_;
     QLabel* heading_;
     QLabel* body_;
     QWidget* back_ = nullptr;

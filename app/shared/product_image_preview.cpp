@@ -4,12 +4,12 @@
 #include <QPainterPath>
 
 #include "core/assets/product_image_pixmap.h"
-#include "core/theme/apply_app_theme.h"
 #include "shared/app_icon.h"
 
-ProductImagePreview::ProductImagePreview(const std::optional<QString>& storedValue, int height,
+ProductImagePreview::ProductImagePreview(const AppColorScheme& colors,
+                                         const std::optional<QString>& storedValue, int height,
                                          QWidget* parent)
-    : QWidget(parent), height_(height) {
+    : QWidget(parent), iconColor_(colors.onSurfaceVariant), height_(height) {
     setObjectName(QStringLiteral("productImagePreview"));
     setStoredValue(storedValue);
 }
@@ -37,7 +37,7 @@ void ProductImagePreview::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    const QColor iconColor = activeAppTheme().colorScheme.onSurfaceVariant;
+    const QColor iconColor = iconColor_;
     const qreal iconSize = 0.4 * height_;
     const QRectF iconRect(box.center().x() - iconSize / 2, box.center().y() - iconSize / 2,
                           iconSize, iconSize);

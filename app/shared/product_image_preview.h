@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/theme/app_color_scheme.h"
+
 // A fixed-height preview of a stored product image or logo: nothing for no image, a cloud
 // for an image still on the sync server, the picture covering the full width with rounded
 // corners, or a broken-image mark when the file cannot be read.
@@ -13,8 +15,8 @@ class ProductImagePreview : public QWidget {
 public:
     enum class Shown { nothing, remote, picture, broken };
 
-    ProductImagePreview(const std::optional<QString>& storedValue, int height,
-                        QWidget* parent = nullptr);
+    ProductImagePreview(const AppColorScheme& colors, const std::optional<QString>& storedValue,
+                        int height, QWidget* parent = nullptr);
     void setStoredValue(const std::optional<QString>& storedValue);
     Shown shown() const { return shown_; }
 
@@ -22,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QColor iconColor_;
     int height_;
     Shown shown_ = Shown::nothing;
     QPixmap pixmap_;

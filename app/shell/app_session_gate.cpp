@@ -9,6 +9,7 @@
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/providers/ready_futures.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -241,7 +242,8 @@ QWidget* AppSessionGate::waitingPage() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("sessionGateWaitingPage"));
     auto* layout = new QVBoxLayout(page);
-    auto* spinner = new CircularProgressIndicator(40, page);
+    auto* spinner =
+        new CircularProgressIndicator(container_.read(appThemeProvider).colorScheme, 40, page);
     layout->addStretch();
     layout->addWidget(spinner, 0, Qt::AlignCenter);
     layout->addStretch();
@@ -252,6 +254,7 @@ QWidget* AppSessionGate::errorPage(const QString& message, std::function<void()>
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("sessionGateErrorPage"));
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new AppErrorPanel(message, std::move(retry)));
+    layout->addWidget(
+        new AppErrorPanel(container_.read(appThemeProvider), message, std::move(retry)));
     return page;
 }

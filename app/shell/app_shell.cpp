@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "shared/app_icon.h"
 #include "shared/hover_button.h"
 #include "shared/ui_support.h"
@@ -20,12 +20,12 @@ namespace {
 
 // The icon with its badge; the badge shows only for a count above 0.
 void DestinationIcon(QPainter& painter, const QRectF& box, AppIcon glyph, int badge,
-                     const QColor& color) {
+                     const QColor& color, const AppTheme& theme) {
     paintAppIcon(painter, box, glyph, color);
     const QString text = AppShell::badgeText(badge);
     if (text.isEmpty()) return;
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
-    QFont font = activeAppTheme().textTheme.labelSmall.font();
+    const AppColorScheme& scheme = theme.colorScheme;
+    QFont font = theme.textTheme.labelSmall.font();
     font.setPixelSize(10);
     font.setBold(true);
     const int textWidth = QFontMetrics(font).horizontalAdvance(text);
@@ -43,11 +43,16 @@ void DestinationIcon(QPainter& painter, const QRectF& box, AppIcon glyph, int ba
 
 // One entry of the rail or the bottom bar: icon over its label; the
 // selected one has a rounded indicator behind the icon and a bold label in the primary colour.
+// It paints with the shell's theme, which follows the app's.
 class NavItem : public HoverButton {
 public:
-    NavItem(QString label, AppIcon icon, AppIcon selectedIcon, int badge, int index,
-            QWidget* parent)
-        : HoverButton(parent), icon_(icon), selectedIcon_(selectedIcon), badge_(badge) {
+    NavItem(const AppTheme& theme, QString label, AppIcon icon, AppIcon selectedIcon, int badge,
+            int index, QWidget* parent)
+        : HoverButton(parent),
+          theme_(theme),
+          icon_(icon),
+          selectedIcon_(selectedIcon),
+          badge_(badge) {
         setText(label);
         setAccessibleName(label);
         setProperty("destinationIndex", index);
@@ -84,8 +89,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = activeAppTheme();
-        const AppColorScheme& scheme = theme.colorScheme;
+        const AppColorScheme& scheme = theme_.colorScheme;
         const bool selected = isChecked();
         const QRectF indicator((width() - 56) / 2.0, 6, 56, 32);
         if (selected) {
@@ -99,7 +103,8 @@ protected:
         }
         const QRectF iconBox(indicator.center().x() - 12, indicator.center().y() - 12, 24, 24);
         const QColor iconColor = selected ? scheme.onSecondaryContainer : scheme.onSurfaceVariant;
-        DestinationIcon(painter, iconBox, selected ? selectedIcon_ : icon_, badge_, iconColor);
+        DestinationIcon(painter, iconBox, selected ? selectedIcon_ : icon_, badge_, iconColor,
+                        theme_);
         const QFont font = labelFont(selected);
         painter.setFont(font);
         painter.setPen(selected ? scheme.primary : scheme.onSurfaceVariant);
@@ -119,13 +124,14 @@ private:
     static constexpr int kIndicatorBottom = 38;
     static constexpr int kLabelFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
-    static QFont labelFont(bool bold) {
-        QFont font = activeAppTheme().textTheme.labelMedium.font();
+    QFont labelFont(bool bold) const {
+        QFont font = theme_.textTheme.labelMedium.font();
         font.setBold(bold);
         return font;
     }
     static QRect labelBox(int width) { return QRect(2, kIndicatorBottom + 4, width - 4, 1000); }
 
+    const AppTheme& theme_;
     AppIcon icon_;
     AppIcon selectedIcon_;
     int badge_;
@@ -134,7 +140,7 @@ private:
 // The brand mark at the top of the rail.
 class RailBrand : public QWidget {
 public:
-    explicit RailBrand(QWidget* parent) : QWidget(parent) {
+    RailBrand(const AppTheme& theme, QWidget* parent) : QWidget(parent), theme_(theme) {
         setObjectName(QStringLiteral("railBrand"));
         setFixedHeight(44 + 10 + 14 + 20);
     }
@@ -143,7 +149,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = activeAppTheme();
+        const AppTheme& theme = theme_;
         const AppColorScheme& scheme = theme.colorScheme;
         const QRectF square((width() - 44) / 2.0, 0, 44, 44);
         painter.setPen(Qt::NoPen);
@@ -165,11 +171,14 @@ protected:
         painter.drawText(QRectF(0, square.bottom() + 24, width(), 18), Qt::AlignHCenter,
                          QStringLiteral("POS"));
     }
+
+private:
+    const AppTheme& theme_;
 };
 
 class AppSideRail : public QWidget {
 public:
-    explicit AppSideRail(QWidget* parent) : QWidget(parent) {
+    AppSideRail(const AppTheme& theme, QWidget* parent) : QWidget(parent), theme_(theme) {
         setObjectName(QStringLiteral("appSideRail"));
         setMinimumWidth(80);
         setMaximumWidth(104);
@@ -179,15 +188,19 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), activeAppTheme().colorScheme.surfaceContainerLow);
+        painter.fillRect(rect(), theme_.colorScheme.surfaceContainerLow);
     }
+
+private:
+    const AppTheme& theme_;
 };
 
 // One row of the More sheet.
 class MoreDestinationTile : public HoverButton {
 public:
-    MoreDestinationTile(const AppDestination& destination, bool onShow, QWidget* parent)
-        : HoverButton(parent), destination_(destination), onShow_(onShow) {
+    MoreDestinationTile(const AppTheme& theme, const AppDestination& destination, bool onShow,
+                        QWidget* parent)
+        : HoverButton(parent), theme_(theme), destination_(destination), onShow_(onShow) {
         setObjectName(QStringLiteral("moreDestinationTile"));
         setText(destination.label);
         setAccessibleName(destination.label);
@@ -199,7 +212,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = activeAppTheme();
+        const AppTheme& theme = theme_;
         const AppColorScheme& scheme = theme.colorScheme;
         if (onShow_) {
             painter.setPen(Qt::NoPen);
@@ -209,8 +222,8 @@ protected:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const QRectF lead(rtl ? width() - 40 : 16, (height() - 24) / 2.0, 24, 24);
         DestinationIcon(painter, lead, onShow_ ? destination_.selectedIcon : destination_.icon,
-                        destination_.badgeCount,
-                        onShow_ ? scheme.primary : scheme.onSurfaceVariant);
+                        destination_.badgeCount, onShow_ ? scheme.primary : scheme.onSurfaceVariant,
+                        theme);
         const QRectF trail(rtl ? 16 : width() - 40, (height() - 24) / 2.0, 24, 24);
         paintAppIcon(painter, trail, onShow_ ? AppIcon::checkCircle : AppIcon::chevronRight,
                      onShow_ ? scheme.primary : scheme.onSurfaceVariant);
@@ -223,6 +236,8 @@ protected:
     }
 
 private:
+    // A copy: the sheet may outlive the shell by a moment.
+    AppTheme theme_;
     AppDestination destination_;
     bool onShow_;
 };
@@ -236,9 +251,18 @@ QString AppShell::badgeText(int count) {
     return count > 99 ? QStringLiteral("99+") : QString::number(count);
 }
 
-AppShell::AppShell(std::vector<AppDestination> destinations, QWidget* parent)
-    : QWidget(parent), destinations_(std::move(destinations)) {
+AppShell::AppShell(ProviderContainer& container, std::vector<AppDestination> destinations,
+                   QWidget* parent)
+    : QWidget(parent),
+      theme_(container.read(appThemeProvider)),
+      destinations_(std::move(destinations)) {
     setObjectName(QStringLiteral("appShell"));
+    // The rail and the bar paint with theme_ and keep their items across a theme switch.
+    themeSubscription_ =
+        container.listen(appThemeProvider, [this](const AppTheme*, const AppTheme& next) {
+            theme_ = next;
+            update();
+        });
     // Both layouts are built once; the breakpoint only shows one chrome or the other, so the
     // screen in the body is never moved.
     auto* column = new QVBoxLayout(this);
@@ -247,7 +271,7 @@ AppShell::AppShell(std::vector<AppDestination> destinations, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    railPanel_ = new AppSideRail(this);
+    railPanel_ = new AppSideRail(theme_, this);
     railDivider_ = new QFrame(this);
     railDivider_->setObjectName(QStringLiteral("appShellRailDivider"));
     railDivider_->setFixedWidth(1);
@@ -264,7 +288,7 @@ AppShell::AppShell(std::vector<AppDestination> destinations, QWidget* parent)
     bottomBar_->setObjectName(QStringLiteral("appShellBottomBar"));
     bottomBar_->setAutoFillBackground(true);
     QPalette palette = bottomBar_->palette();
-    palette.setColor(QPalette::Window, activeAppTheme().colorScheme.surfaceContainer);
+    palette.setColor(QPalette::Window, theme_.colorScheme.surfaceContainer);
     bottomBar_->setPalette(palette);
     column->addWidget(bottomBar_);
     rebuildNavigation();
@@ -351,7 +375,7 @@ void AppShell::applyLayout(bool force) {
 void AppShell::fitRailWidth() {
     // Wide enough for the widest label in bold, within the rail's 80 to 104; longer labels
     // take a second line.
-    QFont bold = activeAppTheme().textTheme.labelMedium.font();
+    QFont bold = theme_.textTheme.labelMedium.font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     int widest = 0;
@@ -382,10 +406,11 @@ void AppShell::rebuildNavigation() {
     auto* column = new QVBoxLayout(railPanel_);
     column->setContentsMargins(8, 4, 8, 12);
     column->setSpacing(4);
-    column->addWidget(new RailBrand(railPanel_));
+    column->addWidget(new RailBrand(theme_, railPanel_));
     for (size_t i = 0; i < destinations_.size(); ++i) {
         const AppDestination& d = destinations_[i];
-        auto* item = new NavItem(d.label, d.icon, d.selectedIcon, d.badgeCount, int(i), railPanel_);
+        auto* item =
+            new NavItem(theme_, d.label, d.icon, d.selectedIcon, d.badgeCount, int(i), railPanel_);
         item->setObjectName(QStringLiteral("railDestination"));
         connect(item, &QAbstractButton::clicked, this, [this, i] {
             selectIndex(int(i));
@@ -407,7 +432,8 @@ void AppShell::rebuildNavigation() {
             continue;
         }
         const int index = int(i);
-        auto* item = new NavItem(d.label, d.icon, d.selectedIcon, d.badgeCount, index, bottomBar_);
+        auto* item =
+            new NavItem(theme_, d.label, d.icon, d.selectedIcon, d.badgeCount, index, bottomBar_);
         item->setObjectName(QStringLiteral("barDestination"));
         connect(item, &QAbstractButton::clicked, this, [this, index] {
             selectIndex(index);
@@ -416,8 +442,8 @@ void AppShell::rebuildNavigation() {
         row->addWidget(item, 1);
     }
     if (anyInMore) {
-        auto* item =
-            new NavItem(moreLabel(), AppIcon::moreHoriz, AppIcon::moreHoriz, 0, -1, bottomBar_);
+        auto* item = new NavItem(theme_, moreLabel(), AppIcon::moreHoriz, AppIcon::moreHoriz, 0, -1,
+                                 bottomBar_);
         item->setObjectName(QStringLiteral("barMoreItem"));
         connect(item, &QAbstractButton::clicked, this, [this] {
             updateNavigationChecks();
@@ -473,7 +499,8 @@ void AppShell::_showMoreDestinations() {
     layout->addSpacing(12);
     for (size_t i = 0; i < destinations_.size(); ++i) {
         if (!destinations_[i].inMoreMenu) continue;
-        auto* tile = new MoreDestinationTile(destinations_[i], int(i) == _selectedIndex, sheet);
+        auto* tile =
+            new MoreDestinationTile(theme_, destinations_[i], int(i) == _selectedIndex, sheet);
         const int index = int(i);
         QPointer<AppShell> self(this);
         connect(tile, &QAbstractButton::clicked, sheet, [self, sheet, index] {

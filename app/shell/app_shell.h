@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "shell/app_destination.h"
 class QHBoxLayout;
 class QVBoxLayout;
@@ -17,7 +19,8 @@ class AppShell : public QWidget {
 public:
     static constexpr int kRailBreakpoint = 700;
 
-    explicit AppShell(std::vector<AppDestination> destinations, QWidget* parent = nullptr);
+    AppShell(ProviderContainer& container, std::vector<AppDestination> destinations,
+             QWidget* parent = nullptr);
     ~AppShell() override;
 
     // A new list keeps the selected index unless it is past the end, then the first comes up.
@@ -48,6 +51,8 @@ private:
     void showSelectedScreen(bool rebuild);
     int windowWidth() const;
 
+    AppTheme theme_;
+    ProviderSubscription themeSubscription_;
     std::vector<AppDestination> destinations_;
     int _selectedIndex = 0;
     bool rail_ = false;

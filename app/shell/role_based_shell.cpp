@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_config_provider.h"
+#include "core/theme/app_theme_provider.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/restaurant/providers/kitchen_providers.h"
@@ -145,7 +146,7 @@ void RoleBasedShell::showRefusal(const QString& message) {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("roleBasedShellRefusal"));
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(new AppErrorPanel(message));
+    layout->addWidget(new AppErrorPanel(container_.read(appThemeProvider), message));
     page->setGeometry(rect());
     page->show();
     refusalPage_ = page;
@@ -173,7 +174,7 @@ void RoleBasedShell::rebuild() {
         shell_->setDestinations(std::move(destinations));
         return;
     }
-    auto* shell = new AppShell(std::move(destinations), this);
+    auto* shell = new AppShell(container_, std::move(destinations), this);
     shell->setGeometry(rect());
     shell->show();
     shell_ = shell;

@@ -10,7 +10,7 @@
 #include <QWidgetAction>
 
 #include "core/diagnostics/crash_logger.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "l10n/app_localizations.h"
@@ -32,8 +32,9 @@ QString headerInitial(const QString& displayName) {
 // A menu row drawn by us, so that its icon and text can take the error colour.
 class MenuRow : public HoverButton {
 public:
-    MenuRow(AppIcon icon, const QString& text, Tone tone, QAction* action, QMenu* menu)
-        : HoverButton(menu) {
+    MenuRow(const AppTheme& theme, AppIcon icon, const QString& text, Tone tone, QAction* action,
+            QMenu* menu)
+        : HoverButton(menu), hover_(theme.colorScheme.onSurface) {
         setFixedHeight(48);
         setMinimumWidth(200);
         setAccessibleName(text);
@@ -41,9 +42,9 @@ public:
         row->setContentsMargins(16, 0, 16, 0);
         row->setSpacing(12);
         auto* glyph = new AppIconWidget(icon, 22, this);
-        glyph->setColor(toneColor(tone));
+        glyph->setColor(toneColor(tone, theme));
         row->addWidget(glyph);
-        auto* label = makeLabel(text, activeAppTheme().textTheme.bodyLarge, this, tone);
+        auto* label = makeLabel(theme, text, theme.textTheme.bodyLarge, this, tone);
         row->addWidget(label, 1);
         connect(this, &QAbstractButton::clicked, menu, [action, menu] {
             menu->close();
@@ -53,11 +54,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QColor fill = stateFill(activeAppTheme().colorScheme.onSurface, 0.06, 0.10);
+        const QColor fill = stateFill(hover_, 0.06, 0.10);
         if (!fill.isValid()) return;
         QPainter painter(this);
         painter.fillRect(rect(), fill);
     }
+
+private:
+    QColor hover_;
 };
 
 }  // namespace
@@ -90,14 +94,15 @@ void StaffAccountMenuButton::refresh() {
     if (menu_ != nullptr) menu_->close();
     button_->setToolTip(textsFor(this).account());
     button_->setAccessibleName(textsFor(this).account());
-    button_->setIcon(appIcon(AppIcon::accountCircle, activeAppTheme().colorScheme.onSurface, 26));
+    button_->setIcon(appIcon(AppIcon::accountCircle,
+                             container_.read(appThemeProvider).colorScheme.onSurface, 26));
 }
 
 void StaffAccountMenuButton::openMenu() {
     const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
     if (!staff) return;
     const AppLocalizations& texts = textsFor(this);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("staffAccountMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -109,18 +114,18 @@ void StaffAccountMenuButton::openMenu() {
     auto* row = new QHBoxLayout(headerRow);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
-    auto* avatar = new Avatar(headerInitial(staff->displayName), 36, headerRow);
+    auto* avatar = new Avatar(theme, headerInitial(staff->displayName), 36, headerRow);
     avatar->setObjectName(QStringLiteral("accountMenuAvatar"));
     row->addWidget(avatar);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    auto* name = makeLabel(staff->displayName, theme.textTheme.titleSmall, headerRow);
+    auto* name = makeLabel(theme, staff->displayName, theme.textTheme.titleSmall, headerRow);
     name->setObjectName(QStringLiteral("accountMenuName"));
     name->setFont(fontOf(theme.textTheme.titleSmall, true));
     names->addWidget(name);
     // The stored role name as it is: neither capitalised nor translated.
-    auto* role =
-        makeLabel(staffRoleName(staff->role), theme.textTheme.bodySmall, headerRow, Tone::muted);
+    auto* role = makeLabel(theme, staffRoleName(staff->role), theme.textTheme.bodySmall, headerRow,
+                           Tone::muted);
     role->setObjectName(QStringLiteral("accountMenuRole"));
     names->addWidget(role);
     row->addLayout(names, 1);
@@ -133,7 +138,7 @@ void StaffAccountMenuButton::openMenu() {
     profile->setObjectName(QStringLiteral("accountMenuProfile"));
     profile->setText(texts.profile());
     profile->setDefaultWidget(
-        new MenuRow(AppIcon::manageAccounts, texts.profile(), Tone::normal, profile, menu));
+        new MenuRow(theme, AppIcon::manageAccounts, texts.profile(), Tone::normal, profile, menu));
     connect(profile, &QAction::triggered, this, [this] { choose(StaffAccountAction::profile); });
     menu->addAction(profile);
 
@@ -141,7 +146,7 @@ void StaffAccountMenuButton::openMenu() {
     signOut->setObjectName(QStringLiteral("accountMenuSignOut"));
     signOut->setText(texts.signOut());
     signOut->setDefaultWidget(
-        new MenuRow(AppIcon::logout, texts.signOut(), Tone::error, signOut, menu));
+        new MenuRow(theme, AppIcon::logout, texts.signOut(), Tone::error, signOut, menu));
     connect(signOut, &QAction::triggered, this, [this] { choose(StaffAccountAction::signOut); });
     menu->addAction(signOut);
 

@@ -18,7 +18,7 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_http.h"
 #include "core/sync/sync_service_provider.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations.h"
@@ -49,11 +49,10 @@ QString probeUrl(const QString& base) {
 
 }  // namespace
 
-OfflineNoticePill::OfflineNoticePill(QWidget* parent) : QWidget(parent) {
+OfflineNoticePill::OfflineNoticePill(const AppTheme& theme, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("offlineNoticePill"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_StyledBackground);
-    const AppTheme& theme = activeAppTheme();
     const AppColorScheme& cs = theme.colorScheme;
     QColor fill = cs.surfaceContainerHigh.isValid() ? cs.surfaceContainerHigh : cs.surface;
     fill.setAlphaF(0.96);
@@ -106,7 +105,7 @@ SyncBootstrap::SyncBootstrap(ProviderContainer& container, QWidget* child, QWidg
             for (auto& waiter : waiters) waiter(!next.hasError());
         });
     child_->setParent(this);
-    pill_ = new OfflineNoticePill(this);
+    pill_ = new OfflineNoticePill(container_.read(appThemeProvider), this);
     pill_->hide();
     // After the first frame.
     QTimer::singleShot(0, this, [this] { afterFirstFrame(); });

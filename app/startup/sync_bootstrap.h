@@ -14,6 +14,7 @@ class AppLifecycleObserver;
 class QLabel;
 class QTimer;
 class SyncEngine;
+struct AppTheme;
 enum class AppLifecycleState;
 
 // The probe's timing, in milliseconds; tests shorten it.
@@ -34,7 +35,7 @@ ProviderOverride appAnonymousUsageHeartbeat();
 // business uses online sync. It takes no taps.
 class OfflineNoticePill : public QWidget {
 public:
-    explicit OfflineNoticePill(QWidget* parent = nullptr);
+    explicit OfflineNoticePill(const AppTheme& theme, QWidget* parent = nullptr);
     QString text() const;
     void retranslate();
 

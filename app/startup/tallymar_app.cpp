@@ -13,6 +13,7 @@
 #include "core/providers/app_reload_token_provider.h"
 #include "core/providers/preferences_providers.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations_scope.h"
 #include "shell/app_session_gate.h"
@@ -71,7 +72,11 @@ void TallymarApp::applyTheme(bool dark) {
     const bool first = !dark_.has_value();
     dark_ = dark;
     if (!first && environment_.animateThemeChanges) fadeFromCurrentLook();
-    applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+    const AppTheme theme = dark ? AppTheme::dark() : AppTheme::light();
+    // The screens read the theme from the container when the new palette reaches them, so it
+    // is there first.
+    notifierOf(container_, appThemeProvider).set(theme);
+    applyAppTheme(theme);
 }
 
 void TallymarApp::fadeFromCurrentLook() {

@@ -114,8 +114,9 @@ public:
         }
     }
 
-    void render(const QString& themeName, const Language& lang) {
+    void render(const QString& themeName, const AppTheme& theme, const Language& lang) {
         prefix_ = themeName + QLatin1Char('_') + lang.code + QLatin1Char('_');
+        theme_ = theme;
         controls(lang);
         notices(lang);
         panels(lang);
@@ -144,7 +145,7 @@ private:
         inCard->addWidget(plain);
         inCard->addWidget(focused);
         inCard->addWidget(wrong);
-        inCard->addWidget(new AppInlineErrorText(lang.fieldError));
+        inCard->addWidget(new AppInlineErrorText(theme_, lang.fieldError));
         auto* pickers = new QHBoxLayout;
         auto* combo = new QComboBox;
         combo->addItems({lang.chipAll, lang.chipOpen});
@@ -226,13 +227,13 @@ private:
         withRetry.resize(640, 360);
         auto* a = new QVBoxLayout(&withRetry);
         a->addWidget(new AppErrorPanel(
-            lang.loadFailed, [] {}, lang.retry));
+            theme_, lang.loadFailed, [] {}, lang.retry));
         save(withRetry, QStringLiteral("error_panel_retry"));
 
         QWidget without;
         without.resize(640, 360);
         auto* b = new QVBoxLayout(&without);
-        b->addWidget(new AppErrorPanel(lang.longText));
+        b->addWidget(new AppErrorPanel(theme_, lang.longText));
         save(without, QStringLiteral("error_panel_plain"));
     }
 
@@ -248,6 +249,7 @@ private:
     }
 
     QDir out_;
+    AppTheme theme_ = AppTheme::light();
     QString prefix_;
     int written_ = 0;
     bool failed_ = false;
@@ -274,7 +276,7 @@ int main(int argc, char** argv) {
         applyAppTheme(theme);
         for (const Language& lang : {english(), arabic()}) {
             QApplication::setLayoutDirection(lang.direction);
-            gallery.render(name, lang);
+            gallery.render(name, theme, lang);
         }
     }
     std::printf("wrote %d pictures to %s\n", gallery.written(), qPrintable(out.absolutePath()));

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ bool isDialogWindow(const QWidget* w) {
 // Dims the window behind a dialog, and follows the window's size until the dialog hides.
 class DialogScrim : public QWidget {
 public:
-    DialogScrim(QWidget* window, QWidget* dialog) : QWidget(window), dialog_(dialog) {
+    DialogScrim(QWidget* window, QWidget* dialog, QColor scrim)
+        : QWidget(window), dialog_(dialog), scrim_(std::move(scrim)) {
         setObjectName(kScrimName);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -47,7 +48,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QColor scrim = activeAppTheme().colorScheme.scrim;
+        QColor scrim = scrim_;
         if (!scrim.isValid()) scrim = Qt::black;
         scrim.setAlphaF(0.32);
         p.fillRect(rect(), scrim);
@@ -55,6 +56,7 @@ protected:
 
 private:
     QPointer<QWidget> dialog_;
+    QColor scrim_;
 };
 
 QList<DialogScrim*> scrimsOf(const QWidget* window) {
@@ -65,8 +67,7 @@ QList<DialogScrim*> scrimsOf(const QWidget* window) {
     return out;
 }
 
-void paintDialogShape(QWidget* dialog) {
-    const AppTheme& theme = activeAppTheme();
+void paintDialogShape(QWidget* dialog, const AppTheme& theme) {
     QPainter p(dialog);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(dialog->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -81,7 +82,8 @@ void paintDialogShape(QWidget* dialog) {
 
 class DialogFrameHook : public QObject {
 public:
-    using QObject::QObject;
+    DialogFrameHook(AppTheme theme, QObject* parent) : QObject(parent), theme_(std::move(theme)) {}
+    void setTheme(AppTheme theme) { theme_ = std::move(theme); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -93,7 +95,7 @@ protected:
                 break;
             case QEvent::Paint:
                 if (isFramedAppDialog(qobject_cast<QWidget*>(watched)))
-                    paintDialogShape(static_cast<QWidget*>(watched));
+                    paintDialogShape(static_cast<QWidget*>(watched), theme_);
                 break;
             case QEvent::Show:
                 if (isFramedAppDialog(qobject_cast<QWidget*>(watched)))
@@ -140,13 +142,13 @@ private:
         dialog->resize(dialog->size().expandedTo(dialog->sizeHint()));
     }
 
-    static void dim(QWidget* dialog) {
+    void dim(QWidget* dialog) const {
         QWidget* owner = dialog->parentWidget();
         if (owner == nullptr) return;
         QWidget* window = owner->window();
         for (DialogScrim* scrim : scrimsOf(window))
             if (scrim->dialog() == dialog) return;
-        auto* scrim = new DialogScrim(window, dialog);
+        auto* scrim = new DialogScrim(window, dialog, theme_.colorScheme.scrim);
         QObject::connect(dialog, &QObject::destroyed, scrim, &QObject::deleteLater);
     }
 
@@ -160,14 +162,20 @@ private:
             }
         }
     }
+
+    AppTheme theme_;
 };
 
 }  // namespace
 
-void installAppDialogFrame() {
+void installAppDialogFrame(const AppTheme& theme) {
     static QPointer<DialogFrameHook> hook;
-    if (hook || QCoreApplication::instance() == nullptr) return;
-    hook = new DialogFrameHook(QCoreApplication::instance());
+    if (hook) {
+        hook->setTheme(theme);
+        return;
+    }
+    if (QCoreApplication::instance() == nullptr) return;
+    hook = new DialogFrameHook(theme, QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(hook);
 }
 

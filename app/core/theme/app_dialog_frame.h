@@ -1,6 +1,7 @@
 #pragma once
 
 class QWidget;
+struct AppTheme;
 
 // Every dialog of the app is a frameless window painted in the theme's rounded shape, and while
 // it shows, a scrim dims the window behind it. One application-wide hook does this for each
@@ -8,7 +9,8 @@ class QWidget;
 //
 // The system's own dialogs (print, save, open) keep their window frame and stay out of the
 // app's style sheet: the code that opens one holds a SystemDialogScope while it does.
-void installAppDialogFrame();
+// Installing again keeps the one hook and gives it `theme`.
+void installAppDialogFrame(const AppTheme& theme);
 
 // Marks the dialogs made while it lives as the system's own.
 class SystemDialogScope {

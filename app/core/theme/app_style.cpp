@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 
 namespace {
 
@@ -19,8 +18,7 @@ QColor given(const QColor& color, const QColor& fallback) {
     return color.isValid() ? color : fallback;
 }
 
-void paintSwitch(const QStyleOption& option, QPainter& p) {
-    const AppColorScheme& s = activeAppTheme().colorScheme;
+void paintSwitch(const QStyleOption& option, QPainter& p, const AppColorScheme& s) {
     const bool on = option.state.testFlag(QStyle::State_On);
     const bool enabled = option.state.testFlag(QStyle::State_Enabled);
     const QRectF track = QRectF(option.rect).adjusted(1, 1, -1, -1);
@@ -46,8 +44,7 @@ void paintSwitch(const QStyleOption& option, QPainter& p) {
     p.drawEllipse(QPointF(centreX, track.center().y()), diameter / 2, diameter / 2);
 }
 
-void paintCheckBox(const QStyleOption& option, QPainter& p) {
-    const AppColorScheme& s = activeAppTheme().colorScheme;
+void paintCheckBox(const QStyleOption& option, QPainter& p, const AppColorScheme& s) {
     const bool on = option.state.testFlag(QStyle::State_On);
     const bool partial = option.state.testFlag(QStyle::State_NoChange);
     const bool enabled = option.state.testFlag(QStyle::State_Enabled);
@@ -80,8 +77,7 @@ void paintCheckBox(const QStyleOption& option, QPainter& p) {
     p.drawRoundedRect(box, 2.5, 2.5);
 }
 
-void paintChevron(const QStyleOption& option, QPainter& p) {
-    const AppColorScheme& s = activeAppTheme().colorScheme;
+void paintChevron(const QStyleOption& option, QPainter& p, const AppColorScheme& s) {
     const bool enabled = option.state.testFlag(QStyle::State_Enabled);
     const QRectF r = QRectF(option.rect);
     const qreal half = std::min<qreal>(5, std::min(r.width(), r.height()) / 2);
@@ -100,7 +96,10 @@ void paintChevron(const QStyleOption& option, QPainter& p) {
 
 }  // namespace
 
-AppStyle::AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+AppStyle::AppStyle(AppTheme theme)
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), theme_(std::move(theme)) {}
+
+void AppStyle::setTheme(AppTheme theme) { theme_ = std::move(theme); }
 
 bool isSwitchCheckBox(const QWidget* widget) {
     return widget != nullptr &&
@@ -125,11 +124,11 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (element == PE_IndicatorArrowDown) {
-            paintChevron(*option, *painter);
+            paintChevron(*option, *painter, theme_.colorScheme);
         } else if (isSwitchCheckBox(widget)) {
-            paintSwitch(*option, *painter);
+            paintSwitch(*option, *painter, theme_.colorScheme);
         } else {
-            paintCheckBox(*option, *painter);
+            paintCheckBox(*option, *painter, theme_.colorScheme);
         }
         painter->restore();
         return;

@@ -20,8 +20,12 @@ void applyAppTheme(const AppTheme& theme) {
     currentTheme() = theme;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
-    if (qobject_cast<AppStyle*>(app->style()) == nullptr) app->setStyle(new AppStyle);
-    installAppDialogFrame();
+    if (auto* style = qobject_cast<AppStyle*>(app->style())) {
+        style->setTheme(theme);
+    } else {
+        app->setStyle(new AppStyle(theme));
+    }
+    installAppDialogFrame(theme);
     QFont font = QApplication::font();
     font.setPixelSize(theme.textTheme.bodyMedium.pixelSize);
     QApplication::setFont(font);

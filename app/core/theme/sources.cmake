@@ -15,6 +15,8 @@ tallymar_app_sources(
   app_text_theme.h
   app_theme.cpp
   app_theme.h
+  app_theme_provider.cpp
+  app_theme_provider.h
   apply_app_theme.cpp
   apply_app_theme.h
 )

@@ -443,7 +443,7 @@ TEST_F(PinLoginTest, RightToLeftTheHeaderMirrorsAndTheDotsFillFromTheStart) {
     // The first filled dot is painted at the right end.
     QTest::qWait(250);
     const QImage image = row->grab().toImage();
-    const QColor primary = activeAppTheme().colorScheme.primary;
+    const QColor primary = AppTheme::light().colorScheme.primary;
     const QPoint first = row->dotCenter(0).toPoint();
     const QPoint last = row->dotCenter(7).toPoint();
     EXPECT_EQ(QColor(image.pixel(first)).name(), primary.name());

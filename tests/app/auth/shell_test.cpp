@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/theme/app_theme_provider.h"
 #include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
@@ -141,9 +142,9 @@ TEST_F(ShellTest, RolesWithoutAPlaceHereGetOnlyAMessage) {
 }
 
 TEST_F(ShellTest, TheWindowWidthChoosesRailOrBarAndKeepsTheDestination) {
-    auto* shell =
-        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory),
-                            plain("Three", AppIcon::receiptLong)}));
+    auto* shell = mount(new AppShell(
+        container(), {plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory),
+                      plain("Three", AppIcon::receiptLong)}));
     resizeWindow(699);
     EXPECT_FALSE(shell->usesRail());
     click(visible<QAbstractButton>(QStringLiteral("barDestination"))[2]);
@@ -167,7 +168,7 @@ TEST_F(ShellTest, CrossingTheBreakpointKeepsTheScreenItsFocusAndTheNavigation) {
         field->setObjectName(QStringLiteral("screen:Form"));
         return static_cast<QWidget*>(field);
     };
-    auto* shell = mount(new AppShell({form, plain("Two", AppIcon::inventory)}));
+    auto* shell = mount(new AppShell(container(), {form, plain("Two", AppIcon::inventory)}));
     resizeWindow(900);
     const QList<QAbstractButton*> rail =
         visible<QAbstractButton>(QStringLiteral("railDestination"));
@@ -185,8 +186,8 @@ TEST_F(ShellTest, CrossingTheBreakpointKeepsTheScreenItsFocusAndTheNavigation) {
 }
 
 TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
-    auto* shell =
-        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory)}));
+    auto* shell = mount(new AppShell(
+        container(), {plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory)}));
     QPointer<QWidget> first = shell->currentScreen();
     ASSERT_NE(first, nullptr);
     click(visible<QAbstractButton>(QStringLiteral("railDestination"))[1]);
@@ -200,8 +201,8 @@ TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
 // A list of the same places, as the role shell gives on every rebuild, keeps the items and
 // shows their new labels and badges.
 TEST_F(ShellTest, ANewListOfTheSamePlacesKeepsTheItemsAndShowsTheirNewTexts) {
-    auto* shell =
-        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory)}));
+    auto* shell = mount(new AppShell(
+        container(), {plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory)}));
     const QList<QAbstractButton*> rail =
         visible<QAbstractButton>(QStringLiteral("railDestination"));
     AppDestination counted = plain("Deux", AppIcon::inventory);
@@ -216,9 +217,9 @@ TEST_F(ShellTest, ANewListOfTheSamePlacesKeepsTheItemsAndShowsTheirNewTexts) {
 }
 
 TEST_F(ShellTest, AShorterListBringsTheFirstDestinationBackOnlyWhenNeeded) {
-    auto* shell =
-        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory),
-                            plain("Three", AppIcon::receiptLong)}));
+    auto* shell = mount(new AppShell(
+        container(), {plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory),
+                      plain("Three", AppIcon::receiptLong)}));
     shell->selectIndex(1);
     shell->setDestinations({plain("A", AppIcon::dashboard), plain("B", AppIcon::soupKitchen)});
     EXPECT_EQ(shell->selectedIndex(), 1);  // still in range: it stays
@@ -236,9 +237,9 @@ TEST_F(ShellTest, BadgesCountUpTo99) {
 
 TEST_F(ShellTest, ADestinationInTheMoreMenuSitsBehindTheMoreItemOnNarrowWindows) {
     resizeWindow(600);
-    auto* shell =
-        mount(new AppShell({plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory),
-                            plain("Extra", AppIcon::dashboard, true)}));
+    auto* shell = mount(new AppShell(
+        container(), {plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory),
+                      plain("Extra", AppIcon::dashboard, true)}));
     EXPECT_EQ(labels(QStringLiteral("barDestination")), (QStringList{"One", "Two"}));
     auto* more = find<QAbstractButton>(QStringLiteral("barMoreItem"));
     ASSERT_NE(more, nullptr);
@@ -321,9 +322,9 @@ TEST_F(ShellTest, TheRailsLabelsFitInEveryLanguageEvenWhenSelected) {
     for (const char* code : {"ar", "de", "en", "es", "fr", "pt"}) {
         SCOPED_TRACE(code);
         const auto texts = lookupAppLocalizations(QLocale(QLatin1String(code)));
-        auto* shell = mount(new AppShell(
-            RoleBasedShellTestAccess::destinationsFor(StaffRole::admin, *texts, container())));
-        QFont bold = activeAppTheme().textTheme.labelMedium.font();
+        auto* shell = mount(new AppShell(container(), RoleBasedShellTestAccess::destinationsFor(
+                                                          StaffRole::admin, *texts, container())));
+        QFont bold = container().read(appThemeProvider).textTheme.labelMedium.font();
         bold.setBold(true);
         const QFontMetrics metrics(bold);
         for (QAbstractButton* item : visible<QAbstractButton>(QStringLiteral("railDestination"))) {

@@ -3,6 +3,7 @@
 #include <QToolButton>
 
 #include "backoffice_screen_fixture.h"
+#include "core/theme/app_theme.h"
 #include "features/staff/domain/staff_list_filter.h"
 #include "features/staff/presentation/pin_field.h"
 #include "features/staff/presentation/staff_management_screen.h"
@@ -210,7 +211,7 @@ TEST_F(StaffScreensTest, TheDialogChecksNameThenPinLengthThenMatchThenPresence) 
 }
 
 TEST_F(StaffScreensTest, PinFieldsKeepOnlyTheFirstEightDigits) {
-    PinField field;
+    PinField field(AppTheme::light().colorScheme);
     QTest::keyClicks(&field, "12a3b");
     EXPECT_EQ(field.text(), "123");
     field.clear();

@@ -9,6 +9,7 @@
 #include "core/providers/preferences_providers.h"
 #include "core/theme/app_style_sheet.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "frame_fixture.h"
 #include "l10n/app_localizations_scope.h"
 #include "startup/tallymar_app.h"
@@ -104,6 +105,7 @@ TEST_F(RootViewTest, AppliesTheThemePreferenceAndFollowsTheSystemWhenAsked) {
         ProviderContainer container({closedSyncServerOptions()});
         TallymarApp app(container, environment());
         EXPECT_EQ(app.isDarkTheme(), c.dark) << (c.stored ? c.stored : "unset");
+        EXPECT_EQ(container.read(appThemeProvider).isLight(), !c.dark);
         EXPECT_EQ(windowColor(), windowColorOf(c.dark ? AppTheme::dark() : AppTheme::light()));
     }
 }
@@ -117,6 +119,7 @@ TEST_F(RootViewTest, FollowsTheSystemLookWhenItChanges) {
     QEvent themeChange(QEvent::ThemeChange);
     QApplication::sendEvent(&app, &themeChange);
     EXPECT_TRUE(app.isDarkTheme());
+    EXPECT_FALSE(container.read(appThemeProvider).isLight());
     EXPECT_EQ(windowColor(), windowColorOf(AppTheme::dark()));
 }
 

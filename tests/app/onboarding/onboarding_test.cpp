@@ -319,7 +319,7 @@ TEST_F(OnboardingTest, TheStepDotsRunFromTheStartSide) {
         auto* dots = find(QStringLiteral("onboardingStepDots"));
         const QImage image = dots->grab().toImage();
         // The current (first) step is the long bar at the start side.
-        const QColor primary = activeAppTheme().colorScheme.primary;
+        const QColor primary = AppTheme::light().colorScheme.primary;
         const int startX = direction == Qt::LeftToRight ? 3 : dots->width() - 4;
         EXPECT_EQ(QColor(image.pixel(startX, 4)).name(), primary.name()) << int(direction);
         delete wizard_;

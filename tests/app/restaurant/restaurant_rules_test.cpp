@@ -1,7 +1,7 @@
 // The rules of the restaurant screens: the picker's height, the kitchen's columns, grouping
 // and badge, the add-items selection, and the register's refusals.
 #include "core/database/daos/sale_engine.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/restaurant/presentation/order_items_selection.h"
@@ -69,16 +69,17 @@ TEST(KitchenDisplayLayout, ColumnsFollowTheViewWidthAndItemsGroupBySale) {
 }
 
 TEST(KitchenStatusBadgeLook, EachStatusHasItsLabelAndColourAndAnythingElseReadsCompleted) {
+    const AppTheme theme = AppTheme::light();
     const std::vector<std::tuple<std::optional<QString>, QString, QColor>> cases = {
-        {"new", "New", activeAppTheme().colorScheme.primary},
+        {"new", "New", theme.colorScheme.primary},
         {"preparing", "Preparing", QColor(0xF5, 0x7C, 0x00)},
         {"ready", "Ready", QColor(0x2E, 0x7D, 0x32)},
-        {"completed", "Completed", activeAppTheme().colorScheme.outline},
-        {"Ready", "Completed", activeAppTheme().colorScheme.outline},
-        {std::nullopt, "Completed", activeAppTheme().colorScheme.outline},
+        {"completed", "Completed", theme.colorScheme.outline},
+        {"Ready", "Completed", theme.colorScheme.outline},
+        {std::nullopt, "Completed", theme.colorScheme.outline},
     };
     for (const auto& [status, label, color] : cases) {
-        KitchenStatusBadge badge(status, false);
+        KitchenStatusBadge badge(theme, status, false);
         EXPECT_EQ(badge.labelText(), label);
         EXPECT_EQ(badge.look().color, color);
     }

@@ -31,13 +31,15 @@ struct Host {
 
 TEST(AppErrorPanel, RetryButtonOnlyWithAnAction) {
     applyAppTheme(AppTheme::light());
-    auto* plain = new AppErrorPanel(QStringLiteral("Could not load"));
+    const AppTheme theme = AppTheme::light();
+    auto* plain = new AppErrorPanel(theme, QStringLiteral("Could not load"));
     Host a(plain, QSize(600, 400));
     EXPECT_EQ(plain->retryButton(), nullptr);
     EXPECT_TRUE(plain->findChildren<QPushButton*>().isEmpty());
 
     int retries = 0;
-    auto* withRetry = new AppErrorPanel(QStringLiteral("Could not load"), [&] { ++retries; });
+    auto* withRetry =
+        new AppErrorPanel(theme, QStringLiteral("Could not load"), [&] { ++retries; });
     Host b(withRetry, QSize(600, 400));
     ASSERT_NE(withRetry->retryButton(), nullptr);
     EXPECT_EQ(withRetry->retryButton()->text(), "Retry");
@@ -46,7 +48,7 @@ TEST(AppErrorPanel, RetryButtonOnlyWithAnAction) {
 }
 
 TEST(AppErrorPanel, CentredAndAtMost400Wide) {
-    applyAppTheme(AppTheme::dark());
+    const AppTheme theme = AppTheme::dark();
     const QString longMessage =
         QStringLiteral("The products could not be read from the database. ").repeated(6);
     struct Case {
@@ -61,7 +63,7 @@ TEST(AppErrorPanel, CentredAndAtMost400Wide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window.width());
-        auto* panel = new AppErrorPanel(c.message, [] {});
+        auto* panel = new AppErrorPanel(theme, c.message, [] {});
         Host host(panel, c.window);
         auto* box = panel->findChild<QFrame*>(QStringLiteral("appErrorPanelBox"));
         ASSERT_NE(box, nullptr);
@@ -79,10 +81,11 @@ TEST(AppErrorPanel, CentredAndAtMost400Wide) {
 
 TEST(AppInlineErrorText, IconAtTheTopOfTheStartSide) {
     applyAppTheme(AppTheme::light());
+    const AppTheme theme = AppTheme::light();
     for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(int(direction));
-        auto* line =
-            new AppInlineErrorText(QStringLiteral("Enter a price greater than zero. ").repeated(5));
+        auto* line = new AppInlineErrorText(
+            theme, QStringLiteral("Enter a price greater than zero. ").repeated(5));
         line->setLayoutDirection(direction);
         Host host(line, QSize(300, 200));
         const QRect icon = line->icon()->geometry();

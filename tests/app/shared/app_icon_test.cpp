@@ -104,7 +104,7 @@ TEST(CategoryIcon, StoredKeysMapToTheirIconAndAnyOtherKeyToTheRestaurant) {
 // The ring takes the icon's place beside the busy text, the text is never padded, and the
 // idle look comes back whole.
 TEST(BusyButton, ShowsTheRingBesideTheBusyTextAndRestoresTheIdleLook) {
-    BusyButton button(nullptr, 18);
+    BusyButton button(AppTheme::light().colorScheme, nullptr, 18);
     button.resize(240, 48);
     const QIcon storefront = appIcon(AppIcon::storefront, Qt::white, 20);
     button.setIdle(QStringLiteral("Create business & sign in"), storefront);
@@ -130,7 +130,7 @@ TEST(BusyButton, ShowsTheRingBesideTheBusyTextAndRestoresTheIdleLook) {
 }
 
 TEST(Avatar, KeepsItsInitialsAsItsAccessibleName) {
-    Avatar avatar(QStringLiteral("AB"), 40);
+    Avatar avatar(AppTheme::light(), QStringLiteral("AB"), 40);
     EXPECT_EQ(avatar.size(), QSize(40, 40));
     EXPECT_EQ(avatar.accessibleName(), QStringLiteral("AB"));
     avatar.setInitials(QStringLiteral("C"));

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/local_asset_paths.h"
 #include "shared/product_image_preview.h"
 #include "shared/product_image_tile.h"
@@ -59,7 +60,7 @@ TEST_F(ProductImageViewsTest, EveryStoredFormShowsAsTheTableSays) {
         const std::string label = c.stored.value_or("<none>").toStdString();
         ProductImageTile tile(c.stored, AppIcon::storefront, Qt::black);
         EXPECT_EQ(tile.shown(), c.tile) << label;
-        ProductImagePreview preview(c.stored, 180);
+        ProductImagePreview preview(AppTheme::light().colorScheme, c.stored, 180);
         EXPECT_EQ(preview.shown(), c.preview) << label;
         EXPECT_EQ(preview.height(), c.preview == Preview::nothing ? 0 : 180) << label;
     }

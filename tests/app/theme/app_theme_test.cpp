@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,9 +132,17 @@ TEST(AppTheme, SwitchesAtRunTimeWithoutRebuildingWidgets) {
     applyAppTheme(AppTheme::dark());
     EXPECT_EQ(hex(pixelAt(page.other, inside)), "#1a1f36");
     EXPECT_EQ(hex(pixelAt(&page.window, QPoint(2, 2))), "#0b1020");
-    EXPECT_FALSE(activeAppTheme().isLight());
+    // The style draws its switches with the theme applied last.
+    QCheckBox onSwitch(&page.window);
+    onSwitch.setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    onSwitch.setChecked(true);
+    onSwitch.resize(onSwitch.sizeHint());
+    onSwitch.show();
+    const QPoint track(16, onSwitch.height() / 2);
+    EXPECT_EQ(hex(pixelAt(&onSwitch, track)), hex(AppTheme::dark().colorScheme.primary));
     applyAppTheme(AppTheme::light());
     EXPECT_EQ(hex(pixelAt(page.other, inside)), "#ffffff");
+    EXPECT_EQ(hex(pixelAt(&onSwitch, track)), hex(AppTheme::light().colorScheme.primary));
 }
 
 TEST(AppTheme, StyleSheetParsesCleanly) {

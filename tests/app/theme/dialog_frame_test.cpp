@@ -43,7 +43,7 @@ TEST_F(DialogFrameTest, AnAppDialogIsFramelessOverAScrimThatLeavesWithIt) {
     // The corners outside the rounded shape stay clear; the middle has the dialog colour.
     const QImage image = dialog->grab().toImage();
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
-    EXPECT_EQ(QColor(image.pixel(100, 60)).rgb(), activeAppTheme().dialog.background.rgb());
+    EXPECT_EQ(QColor(image.pixel(100, 60)).rgb(), AppTheme::light().dialog.background.rgb());
 
     dialog->hide();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -77,7 +77,7 @@ TEST_F(DialogFrameTest, SystemDialogsAndTheirOwnDialogsKeepTheirFrameAndCompactB
 }
 
 TEST_F(DialogFrameTest, ASwitchDrawsItsKnobAtTheEndSideWhenOnAndMirrorsRightToLeft) {
-    const AppColorScheme& s = activeAppTheme().colorScheme;
+    const AppColorScheme& s = AppTheme::light().colorScheme;
     struct Case {
         bool on;
         Qt::LayoutDirection direction;

@@ -25,6 +25,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "desktop/asset_paths.h"
@@ -106,7 +107,8 @@ PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<Busines
     cardLayout->addSpacing(16);
     cardLayout->addWidget(buildSections());
     cardLayout->addSpacing(16);
-    auto* footer = makeLabel(QString(), textTheme().bodySmall, card, Tone::muted);
+    auto* footer = makeLabel(container_.read(appThemeProvider), QString(), textTheme().bodySmall,
+                             card, Tone::muted);
     footer->setObjectName(QStringLiteral("pinLoginFooter"));
     footer->setAlignment(Qt::AlignCenter);
     footer->setWordWrap(true);
@@ -146,8 +148,8 @@ void PinLoginScreen::resizeEvent(QResizeEvent* event) {
 void PinLoginScreen::drawEraseKey() {
     if (eraseKey_ == nullptr) return;
     // The key points the way text is erased: to the start of the line.
-    const QPixmap icon =
-        appIconPixmap(AppIcon::backspace, activeAppTheme().colorScheme.onSurface, 24);
+    const QPixmap icon = appIconPixmap(AppIcon::backspace,
+                                       container_.read(appThemeProvider).colorScheme.onSurface, 24);
     static_cast<QPushButton*>(eraseKey_)->setIcon(
         layoutDirection() == Qt::RightToLeft
             ? QIcon(QPixmap::fromImage(icon.toImage().mirrored(true, false)))
@@ -166,7 +168,7 @@ void PinLoginScreen::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) nameEraseKey();
     if (event->type() == QEvent::LayoutDirectionChange) drawEraseKey();
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        applyTones(this);
+        applyTones(this, container_.read(appThemeProvider));
     }
 }
 
@@ -259,13 +261,15 @@ QWidget* PinLoginScreen::buildHeader() {
     welcome->addWidget(makeLogoLabel(config, 64, QStringLiteral("pinLoginLogo"), welcomeHeader_), 0,
                        Qt::AlignHCenter);
     welcome->addSpacing(16);
-    welcomeTitle_ = makeLabel(QString(), textTheme().headlineSmall, welcomeHeader_);
+    welcomeTitle_ = makeLabel(container_.read(appThemeProvider), QString(),
+                              textTheme().headlineSmall, welcomeHeader_);
     welcomeTitle_->setObjectName(QStringLiteral("pinLoginTitle"));
     welcomeTitle_->setFont(fontOf(textTheme().headlineSmall, true));
     welcomeTitle_->setAlignment(Qt::AlignCenter);
     welcome->addWidget(welcomeTitle_);
     welcome->addSpacing(6);
-    welcomeSubtitle_ = makeLabel(QString(), textTheme().bodyMedium, welcomeHeader_, Tone::muted);
+    welcomeSubtitle_ = makeLabel(container_.read(appThemeProvider), QString(),
+                                 textTheme().bodyMedium, welcomeHeader_, Tone::muted);
     welcomeSubtitle_->setObjectName(QStringLiteral("pinLoginSubtitle"));
     welcomeSubtitle_->setAlignment(Qt::AlignCenter);
     welcomeSubtitle_->setWordWrap(true);
@@ -283,18 +287,20 @@ QWidget* PinLoginScreen::buildHeader() {
     backButton_->setAutoRaise(true);
     connect(backButton_, &QToolButton::clicked, this, [this] { backToStaff(); });
     step->addWidget(backButton_);
-    avatar_ = new Avatar(QString(), 44, staffHeader_);
+    avatar_ = new Avatar(container_.read(appThemeProvider), QString(), 44, staffHeader_);
     avatar_->setObjectName(QStringLiteral("initialsCircle"));
     step->addWidget(avatar_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    staffName_ = makeLabel(QString(), textTheme().titleMedium, staffHeader_);
+    staffName_ = makeLabel(container_.read(appThemeProvider), QString(), textTheme().titleMedium,
+                           staffHeader_);
     staffName_->setObjectName(QStringLiteral("pinStepName"));
     staffName_->setFont(fontOf(textTheme().titleMedium, true));
     staffName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(staffName_);
     alignByLayoutDirection(staffName_);
-    staffRole_ = makeLabel(QString(), textTheme().bodySmall, staffHeader_, Tone::muted);
+    staffRole_ = makeLabel(container_.read(appThemeProvider), QString(), textTheme().bodySmall,
+                           staffHeader_, Tone::muted);
     alignByLayoutDirection(staffRole_);
     staffRole_->setObjectName(QStringLiteral("pinStepRole"));
     names->addWidget(staffRole_);
@@ -316,7 +322,7 @@ void PinLoginScreen::refreshHeader() {
     backButton_->setAccessibleName(texts.changeUser());
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     backButton_->setIcon(appIcon(rtl ? AppIcon::arrowForward : AppIcon::arrowBack,
-                                 activeAppTheme().colorScheme.onSurface, 22));
+                                 container_.read(appThemeProvider).colorScheme.onSurface, 22));
     backButton_->setEnabled(!_busy);
     const QString name = member ? member->displayName : QStringLiteral("…");
     avatar_->setInitials(_initialsForDisplayName(name));
@@ -337,14 +343,16 @@ QWidget* PinLoginScreen::buildBusinessControl() {
     chipLayout->setContentsMargins(14, 10, 14, 10);
     chipLayout->setSpacing(10);
     auto* chipIcon = new AppIconWidget(AppIcon::storefront, 22, businessChip_);
-    chipIcon->setColor(toneColor(Tone::primary));
+    chipIcon->setColor(toneColor(Tone::primary, container_.read(appThemeProvider)));
     chipLayout->addWidget(chipIcon);
     auto* chipTexts = new QVBoxLayout;
     chipTexts->setSpacing(0);
-    businessChipCaption_ = makeLabel(QString(), textTheme().labelSmall, businessChip_, Tone::muted);
+    businessChipCaption_ = makeLabel(container_.read(appThemeProvider), QString(),
+                                     textTheme().labelSmall, businessChip_, Tone::muted);
     alignByLayoutDirection(businessChipCaption_);
     chipTexts->addWidget(businessChipCaption_);
-    businessChipName_ = makeLabel(QString(), textTheme().titleSmall, businessChip_);
+    businessChipName_ = makeLabel(container_.read(appThemeProvider), QString(),
+                                  textTheme().titleSmall, businessChip_);
     businessChipName_->setObjectName(QStringLiteral("pinLoginBusinessName"));
     businessChipName_->setFont(fontOf(textTheme().titleSmall, true));
     alignByLayoutDirection(businessChipName_);
@@ -357,11 +365,11 @@ QWidget* PinLoginScreen::buildBusinessControl() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     auto* icon = new AppIconWidget(AppIcon::storefront, 22, businessPicker_);
-    icon->setColor(toneColor(Tone::primary));
+    icon->setColor(toneColor(Tone::primary, container_.read(appThemeProvider)));
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    businessPickerCaption_ =
-        makeLabel(QString(), textTheme().labelMedium, businessPicker_, Tone::muted);
+    businessPickerCaption_ = makeLabel(container_.read(appThemeProvider), QString(),
+                                       textTheme().labelMedium, businessPicker_, Tone::muted);
     column->addWidget(businessPickerCaption_);
     businessDropdown_ = new QComboBox(businessPicker_);
     businessDropdown_->setObjectName(QStringLiteral("pinLoginBusinessDropdown"));
@@ -462,7 +470,8 @@ QWidget* PinLoginScreen::buildSections() {
     loading->addSpacing(16);
 
     noStaffPage_ = page("pinLoginNoActiveStaff");
-    noStaffText_ = makeLabel(QString(), textTheme().bodyMedium, noStaffPage_, Tone::error);
+    noStaffText_ = makeLabel(container_.read(appThemeProvider), QString(), textTheme().bodyMedium,
+                             noStaffPage_, Tone::error);
     noStaffText_->setObjectName(QStringLiteral("pinLoginNoActiveStaffText"));
     noStaffText_->setWordWrap(true);
     auto* noStaff = static_cast<QVBoxLayout*>(noStaffPage_->layout());
@@ -471,7 +480,8 @@ QWidget* PinLoginScreen::buildSections() {
     noStaff->addSpacing(8);
 
     staffPage_ = page("pinLoginStaffStep");
-    staffLabel_ = makeLabel(QString(), textTheme().titleSmall, staffPage_, Tone::muted);
+    staffLabel_ = makeLabel(container_.read(appThemeProvider), QString(), textTheme().titleSmall,
+                            staffPage_, Tone::muted);
     staffLabel_->setObjectName(QStringLiteral("pinLoginSectionLabel"));
     auto* staff = static_cast<QVBoxLayout*>(staffPage_->layout());
     staff->addWidget(staffLabel_);
@@ -486,7 +496,8 @@ QWidget* PinLoginScreen::buildSections() {
 
 void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
     QWidget* section = pinPage_;
-    pinLabel_ = makeLabel(QString(), textTheme().titleSmall, section, Tone::muted);
+    pinLabel_ = makeLabel(container_.read(appThemeProvider), QString(), textTheme().titleSmall,
+                          section, Tone::muted);
     pinLabel_->setObjectName(QStringLiteral("pinLoginSectionLabel"));
     layout->addWidget(pinLabel_);
     layout->addSpacing(16);
@@ -527,12 +538,12 @@ void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
     layout->addWidget(keypad);
     layout->addSpacing(20);
 
-    auto* unlock = new BusyButton(section, 22);
+    auto* unlock = new BusyButton(container_.read(appThemeProvider).colorScheme, section, 22);
     unlock->setObjectName(QStringLiteral("pinUnlockButton"));
     unlock->setFixedHeight(50);
     setButtonVariant(unlock, AppButtonVariant::filled);
     unlock->spinner()->setObjectName(QStringLiteral("pinUnlockSpinner"));
-    unlock->spinner()->setColor(activeAppTheme().colorScheme.onPrimary);
+    unlock->spinner()->setColor(container_.read(appThemeProvider).colorScheme.onPrimary);
     connect(unlock, &QPushButton::clicked, this, [this] { _login(); });
     unlockButton_ = unlock;
     layout->addWidget(unlock);
@@ -550,6 +561,7 @@ void PinLoginScreen::refreshSection() {
             shownStaffError_ = staff_.error();
             delete staffError_;
             staffError_ = new AppInlineErrorText(
+                container_.read(appThemeProvider),
                 texts.staffError(loggedUserFacingErrorText(
                     staff_.error(), QStringLiteral("Staff could not be loaded"))),
                 staffErrorPage_);
@@ -585,7 +597,8 @@ void PinLoginScreen::refreshSection() {
         auto* grid = static_cast<StaffTileGrid*>(staffGrid_);
         grid->clearTiles();
         for (const StaffEntity& member : members) {
-            auto* tile = new StaffTile(member, _initialsForDisplayName(member.displayName),
+            auto* tile = new StaffTile(container_.read(appThemeProvider), member,
+                                       _initialsForDisplayName(member.displayName),
                                        _staffRoleLabel(member.role), grid);
             const QString id = member.id;
             connect(tile, &QAbstractButton::clicked, this, [this, id] { selectStaff(id); });

@@ -24,8 +24,10 @@ namespace pin_login {
 // One member of the staff grid: initials, name above role, a chevron at the end.
 class StaffTile : public HoverButton {
 public:
-    StaffTile(const StaffEntity& staff, QString initials, QString role, QWidget* parent)
+    StaffTile(const AppTheme& theme, const StaffEntity& staff, QString initials, QString role,
+              QWidget* parent)
         : HoverButton(parent),
+          theme_(theme),
           staffId_(staff.id),
           name_(staff.displayName),
           role_(std::move(role)),
@@ -43,7 +45,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = activeAppTheme();
+        const AppTheme& theme = theme_;
         const AppColorScheme& scheme = theme.colorScheme;
         if (!isEnabled()) painter.setOpacity(0.5);
         const QColor state = stateFill(scheme.primary);
@@ -55,7 +57,7 @@ protected:
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const int pad = 14;
         QRect circle(rtl ? width() - pad - 40 : pad, (height() - 40) / 2, 40, 40);
-        Avatar::paint(painter, QRectF(circle), initials_);
+        Avatar::paint(painter, QRectF(circle), initials_, theme);
 
         const QRect chevron(rtl ? pad : width() - pad - 18, (height() - 18) / 2, 18, 18);
         if (rtl) {
@@ -91,6 +93,7 @@ protected:
     }
 
 private:
+    AppTheme theme_;
     QString staffId_;
     QString name_;
     QString role_;

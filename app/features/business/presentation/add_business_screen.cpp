@@ -14,6 +14,7 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/database_provider.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
@@ -31,7 +32,8 @@
 namespace {
 
 QLabel* fieldLabel(QWidget* parent) {
-    return makeLabel(QString(), activeAppTheme().textTheme.labelLarge, parent, Tone::muted);
+    return makeLabel(activeAppTheme(), QString(), activeAppTheme().textTheme.labelLarge, parent,
+                     Tone::muted);
 }
 
 }  // namespace
@@ -39,10 +41,10 @@ QLabel* fieldLabel(QWidget* parent) {
 AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("addBusinessScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
 
     auto* scroll = new QScrollArea(page_);
@@ -52,7 +54,7 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     auto* column = new QVBoxLayout(content_);
     column->setSpacing(12);
 
-    intro_ = makeLabel(QString(), theme.textTheme.bodyMedium, content_, Tone::muted);
+    intro_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, content_, Tone::muted);
     intro_->setWordWrap(true);
     column->addWidget(intro_);
 
@@ -61,7 +63,7 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     name_ = new QLineEdit(content_);
     name_->setObjectName(QStringLiteral("addBusinessName"));
     column->addWidget(name_);
-    nameError_ = makeLabel(QString(), theme.textTheme.bodySmall, content_, Tone::error);
+    nameError_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, content_, Tone::error);
     nameError_->setObjectName(QStringLiteral("addBusinessNameError"));
     nameError_->hide();
     column->addWidget(nameError_);
@@ -100,10 +102,10 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     cardRow->setContentsMargins(16, 12, 16, 12);
     auto* cardTexts = new QVBoxLayout;
     cardTexts->setSpacing(2);
-    stockTitle_ = makeLabel(QString(), theme.textTheme.bodyLarge, card);
+    stockTitle_ = makeLabel(theme, QString(), theme.textTheme.bodyLarge, card);
     stockTitle_->setWordWrap(true);
     cardTexts->addWidget(stockTitle_);
-    stockSubtitle_ = makeLabel(QString(), theme.textTheme.bodySmall, card, Tone::muted);
+    stockSubtitle_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, card, Tone::muted);
     stockSubtitle_->setWordWrap(true);
     cardTexts->addWidget(stockSubtitle_);
     cardRow->addLayout(cardTexts, 1);
@@ -116,7 +118,7 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     cardRow->addWidget(stockSwitch_, 0, Qt::AlignVCenter);
     column->addWidget(card);
 
-    create_ = new BusyButton(content_);
+    create_ = new BusyButton(theme.colorScheme, content_);
     create_->setObjectName(QStringLiteral("addBusinessCreate"));
     setButtonVariant(create_, AppButtonVariant::filled);
     create_->setMinimumHeight(44);

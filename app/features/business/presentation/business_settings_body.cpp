@@ -19,7 +19,7 @@
 #include "core/providers/database_provider.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/sync_codes.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/business_entity_recovery.h"
@@ -86,7 +86,7 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     _logoPath = start.logoPath;
     _recoveryPersisted = !isBlank(stored.recoveryCodeHash);
 
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -107,7 +107,7 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     root->addWidget(scroll);
 
     // 1. Logo.
-    logoLabel_ = makeLabel(QString(), theme.textTheme.labelLarge, column_, Tone::muted);
+    logoLabel_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, column_, Tone::muted);
     column->addWidget(logoLabel_);
     auto* logoRow = new QHBoxLayout;
     logoRow->setSpacing(16);
@@ -124,13 +124,13 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     noLogo->setPixmap(
         appIcon(AppIcon::storefront, theme.colorScheme.onSurfaceVariant, 48).pixmap(48, 48));
     logoSquare_->addWidget(noLogo);
-    logoPreview_ = new ProductImagePreview(std::nullopt, 120, logoSquare_);
+    logoPreview_ = new ProductImagePreview(theme.colorScheme, std::nullopt, 120, logoSquare_);
     logoPreview_->setObjectName(QStringLiteral("businessLogoPreview"));
     logoSquare_->addWidget(logoPreview_);
     logoRow->addWidget(logoSquare_, 0, Qt::AlignTop);
     auto* logoButtons = new QVBoxLayout;
     logoButtons->setSpacing(8);
-    galleryButton_ = new BusyButton(column_);
+    galleryButton_ = new BusyButton(theme.colorScheme, column_);
     galleryButton_->setObjectName(QStringLiteral("businessLogoGallery"));
     setButtonVariant(galleryButton_, AppButtonVariant::outlined);
     connect(galleryButton_, &QPushButton::clicked, this,
@@ -258,7 +258,7 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     saveBox_ = new QWidget(column_);
     auto* saveBoxRow = new QHBoxLayout(saveBox_);
     saveBoxRow->setContentsMargins(0, 0, 0, 0);
-    save_ = new BusyButton(saveBox_, 22);
+    save_ = new BusyButton(theme.colorScheme, saveBox_, 22);
     save_->setObjectName(QStringLiteral("businessSettingsSave"));
     setButtonVariant(save_, AppButtonVariant::filled);
     save_->setMinimumHeight(44);
@@ -278,21 +278,24 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
 }
 
 BusinessSettingsBody::FieldBlock BusinessSettingsBody::addField(QWidget* input, QWidget* parent) {
-    const AppTextTheme& type = activeAppTheme().textTheme;
+    const AppTextTheme type = container_.read(appThemeProvider).textTheme;
     FieldBlock f;
     f.block = new QWidget(parent);
     auto* column = new QVBoxLayout(f.block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    f.label = makeLabel(QString(), type.labelLarge, f.block, Tone::muted);
+    f.label = makeLabel(container_.read(appThemeProvider), QString(), type.labelLarge, f.block,
+                        Tone::muted);
     column->addWidget(f.label);
     input->setParent(f.block);
     column->addWidget(input);
-    f.help = makeLabel(QString(), type.bodySmall, f.block, Tone::muted);
+    f.help = makeLabel(container_.read(appThemeProvider), QString(), type.bodySmall, f.block,
+                       Tone::muted);
     f.help->setWordWrap(true);
     f.help->hide();
     column->addWidget(f.help);
-    f.error = makeLabel(QString(), type.bodySmall, f.block, Tone::error);
+    f.error = makeLabel(container_.read(appThemeProvider), QString(), type.bodySmall, f.block,
+                        Tone::error);
     f.error->setObjectName(input->objectName() + QStringLiteral("Error"));
     f.error->hide();
     column->addWidget(f.error);
@@ -311,16 +314,17 @@ QBoxLayout* BusinessSettingsBody::addPair(QWidget* first, QWidget* second) {
 
 QCheckBox* BusinessSettingsBody::addSwitch(const char* objectName, QLabel*& title,
                                            QLabel*& subtitle) {
-    const AppTextTheme& type = activeAppTheme().textTheme;
+    const AppTextTheme type = container_.read(appThemeProvider).textTheme;
     auto* row = new QWidget(column_);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title = makeLabel(QString(), type.bodyLarge, row);
+    title = makeLabel(container_.read(appThemeProvider), QString(), type.bodyLarge, row);
     title->setWordWrap(true);
     texts->addWidget(title);
-    subtitle = makeLabel(QString(), type.bodySmall, row, Tone::muted);
+    subtitle =
+        makeLabel(container_.read(appThemeProvider), QString(), type.bodySmall, row, Tone::muted);
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
@@ -340,14 +344,14 @@ void BusinessSettingsBody::setStoredBusiness(const BusinessEntity& stored) {
 
 void BusinessSettingsBody::retranslate() {
     const Texts& t = textsFor(this);
-    const QColor primary = activeAppTheme().colorScheme.primary;
+    const QColor primary = container_.read(appThemeProvider).colorScheme.primary;
     logoLabel_->setText(t.logo());
     galleryButton_->setIdle(t.chooseFromGallery(), appIcon(AppIcon::photoLibrary, primary, 18));
     cameraButton_->setText(t.takePhoto());
     cameraButton_->setIcon(appIcon(AppIcon::photoCamera, primary, 18));
     removeLogoButton_->setText(t.removeLogo());
     removeLogoButton_->setIcon(
-        appIcon(AppIcon::deleteOutline, activeAppTheme().colorScheme.error, 18));
+        appIcon(AppIcon::deleteOutline, container_.read(appThemeProvider).colorScheme.error, 18));
     nameBlock_.label->setText(t.businessName());
     phoneBlock_.label->setText(t.phone());
     addressBlock_.label->setText(t.address());
@@ -751,7 +755,7 @@ void BusinessSettingsBody::_regeneratePairingCode() {
     request.cancelLabel = t.cancel();
     request.confirmLabel = t.regenerate();
     QPointer<BusinessSettingsBody> self(this);
-    askToConfirm(this, request, [self](bool yes) {
+    askToConfirm(this, container_.read(appThemeProvider), request, [self](bool yes) {
         if (!yes || !self || !isMounted(self)) return;
         self->_regeneratingCode = true;
         self->refresh();

@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme_provider.h"
 #include "features/business/presentation/business_settings_body.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/staff/providers/staff_session_providers.h"
@@ -18,18 +19,18 @@ BusinessSettingsScreen::BusinessSettingsScreen(ProviderContainer& container,
     setObjectName(QStringLiteral("businessSettingsScreen"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(container_.read(appThemeProvider), this);
     root->addWidget(page_);
     modes_ = new QStackedWidget(page_);
     auto* refusedHost = new QWidget(modes_);
     auto* refusedColumn = new QVBoxLayout(refusedHost);
     refusedColumn->setContentsMargins(24, 24, 24, 24);
-    refused_ =
-        makeCentredMessage(QString(), refusedHost, QStringLiteral("businessSettingsRefusedText"));
+    refused_ = makeCentredMessage(container_.read(appThemeProvider), QString(), refusedHost,
+                                  QStringLiteral("businessSettingsRefusedText"));
     refusedColumn->addWidget(refused_);
     modes_->addWidget(refusedHost);
-    noBusiness_ =
-        makeCentredMessage(QString(), modes_, QStringLiteral("businessSettingsNoBusinessText"));
+    noBusiness_ = makeCentredMessage(container_.read(appThemeProvider), QString(), modes_,
+                                     QStringLiteral("businessSettingsNoBusinessText"));
     modes_->addWidget(noBusiness_);
     bodyHost_ = new QWidget(modes_);
     (new QVBoxLayout(bodyHost_))->setContentsMargins(0, 0, 0, 0);

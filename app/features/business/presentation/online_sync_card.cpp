@@ -57,7 +57,7 @@ OnlineSyncCard::OnlineSyncCard(QWidget* parent) : QFrame(parent) {
     progressRow_->setObjectName(QStringLiteral("onlineSyncProgress"));
     auto* progress = new QHBoxLayout(progressRow_);
     progress->setContentsMargins(0, 0, 0, 0);
-    progress->addWidget(new CircularProgressIndicator(22, progressRow_));
+    progress->addWidget(new CircularProgressIndicator(theme.colorScheme, 22, progressRow_));
     progress->addStretch(1);
     column->addWidget(progressRow_);
 
@@ -84,7 +84,7 @@ OnlineSyncCard::OnlineSyncCard(QWidget* parent) : QFrame(parent) {
     code_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     pairingRow->addWidget(code_, 0, Qt::AlignVCenter);
     pairingColumn->addLayout(pairingRow);
-    regenerate_ = new BusyButton(pairing_);
+    regenerate_ = new BusyButton(theme.colorScheme, pairing_);
     regenerate_->setObjectName(QStringLiteral("regeneratePairingCodeButton"));
     setButtonVariant(regenerate_, AppButtonVariant::outlined);
     connect(regenerate_, &QPushButton::clicked, this, [this] { emit regenerateRequested(); });

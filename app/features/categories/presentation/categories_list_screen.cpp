@@ -17,6 +17,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -38,7 +39,7 @@
 namespace {
 
 QLabel* iconTile(const QIcon& icon, int size, int iconSize, QWidget* parent) {
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme c = activeAppTheme().colorScheme;
     auto* tile = new QLabel(parent);
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
@@ -59,8 +60,8 @@ QDialog* makeDialog(QWidget* parent, const QString& title, QWidget** body) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
     auto* column = new QVBoxLayout(dialog);
-    const AppTextTheme& text = activeAppTheme().textTheme;
-    QLabel* heading = makeLabel(title, text.titleLarge, dialog);
+    const AppTextTheme text = activeAppTheme().textTheme;
+    QLabel* heading = makeLabel(activeAppTheme(), title, text.titleLarge, dialog);
     heading->setFont(fontOf(text.titleLarge, true));
     column->addWidget(heading);
     *body = new QWidget(dialog);
@@ -92,7 +93,7 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("categoriesListScreen"));
     const AppLocalizations& t = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +104,8 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
     noBusiness_->setObjectName(QStringLiteral("categoriesNoBusiness"));
     {
         auto* layout = new QVBoxLayout(noBusiness_);
-        QLabel* text = makeLabel(t.noBusinessSelected(), theme.textTheme.bodyLarge, noBusiness_);
+        QLabel* text =
+            makeLabel(theme, t.noBusinessSelected(), theme.textTheme.bodyLarge, noBusiness_);
         text->setAlignment(Qt::AlignCenter);
         layout->addWidget(text);
     }
@@ -128,13 +130,13 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
     barRow->addWidget(barTile_);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    QLabel* title = makeLabel(t.categories(), theme.textTheme.titleLarge, bar);
+    QLabel* title = makeLabel(theme, t.categories(), theme.textTheme.titleLarge, bar);
     QFont heavy = fontOf(theme.textTheme.titleLarge, true);
     heavy.setWeight(QFont::Black);
     title->setFont(heavy);
     titles->addWidget(title);
-    barSubtitle_ = makeLabel(t.createCategoriesToOrganizeProducts(), theme.textTheme.bodySmall, bar,
-                             Tone::muted);
+    barSubtitle_ = makeLabel(theme, t.createCategoriesToOrganizeProducts(),
+                             theme.textTheme.bodySmall, bar, Tone::muted);
     titles->addWidget(barSubtitle_);
     barRow->addLayout(titles, 1);
     column->addWidget(bar);
@@ -142,7 +144,8 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
     body_ = new QStackedWidget(main_);
     loading_ = new QWidget(body_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loading_);
     errorHolder_ = new QWidget(body_);
     new QVBoxLayout(errorHolder_);
@@ -160,16 +163,16 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
         panel->setSpacing(10);
         panel->addWidget(
             iconTile(catalogueIcon(CatalogueIcon::folder, c.primary, 28), 52, 28, side_));
-        QLabel* heading = makeLabel(t.categories(), theme.textTheme.headlineSmall, side_);
+        QLabel* heading = makeLabel(theme, t.categories(), theme.textTheme.headlineSmall, side_);
         QFont font = fontOf(theme.textTheme.headlineSmall, true);
         font.setWeight(QFont::Black);
         heading->setFont(font);
         panel->addWidget(heading);
-        QLabel* line = makeLabel(t.createCategoriesToOrganizeProducts(), theme.textTheme.bodyMedium,
-                                 side_, Tone::muted);
+        QLabel* line = makeLabel(theme, t.createCategoriesToOrganizeProducts(),
+                                 theme.textTheme.bodyMedium, side_, Tone::muted);
         line->setWordWrap(true);
         panel->addWidget(line);
-        sideCount_ = makeLabel(QString(), theme.textTheme.labelLarge, side_, Tone::primary);
+        sideCount_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, side_, Tone::primary);
         sideCount_->setObjectName(QStringLiteral("categoriesCount"));
         sideCount_->setStyleSheet(
             QStringLiteral("QLabel { background: %1; border-radius: 14px; padding: 4px 12px; }")
@@ -187,12 +190,13 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
         layout->addWidget(
             iconTile(catalogueIcon(CatalogueIcon::category, c.primary, 36), 72, 36, empty_), 0,
             Qt::AlignHCenter);
-        QLabel* heading = makeLabel(t.noCategoriesYet(), theme.textTheme.titleMedium, empty_);
+        QLabel* heading =
+            makeLabel(theme, t.noCategoriesYet(), theme.textTheme.titleMedium, empty_);
         heading->setFont(fontOf(theme.textTheme.titleMedium, true));
         heading->setAlignment(Qt::AlignCenter);
         layout->addWidget(heading);
-        QLabel* line = makeLabel(t.createCategoriesToOrganizeProducts(), theme.textTheme.bodyMedium,
-                                 empty_, Tone::muted);
+        QLabel* line = makeLabel(theme, t.createCategoriesToOrganizeProducts(),
+                                 theme.textTheme.bodyMedium, empty_, Tone::muted);
         line->setAlignment(Qt::AlignCenter);
         layout->addWidget(line);
         layout->addStretch();
@@ -263,6 +267,7 @@ void CategoriesListScreen::refresh() {
         }
         const QString id = *businessId_;
         auto* panel = new AppErrorPanel(
+            container_.read(appThemeProvider),
             t.couldNotLoadCategories(userFacingErrorText(categories_.error())),
             [this, id] { container_.invalidate(categoriesForBusinessProvider(id)); },
             QStringLiteral("Retry"), errorHolder_);
@@ -285,7 +290,7 @@ void CategoriesListScreen::refresh() {
 
 void CategoriesListScreen::rebuildCards() {
     const AppLocalizations& t = textsFor(this);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
     while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
         if (item->widget()) {
@@ -310,14 +315,14 @@ void CategoriesListScreen::rebuildCards() {
         row->addWidget(iconTile(categoryIconIn(category.iconName, c.primary), 46, 24, card));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* name = makeLabel(category.name, theme.textTheme.titleSmall, card);
+        QLabel* name = makeLabel(theme, category.name, theme.textTheme.titleSmall, card);
         name->setObjectName(QStringLiteral("categoryCardName"));
         name->setFont(fontOf(theme.textTheme.titleSmall, true));
         name->setTextFormat(Qt::PlainText);
         name->setMinimumWidth(10);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(name);
-        texts->addWidget(makeLabel(t.createdOn(formatDate(category.createdAt)),
+        texts->addWidget(makeLabel(theme, t.createdOn(formatDate(category.createdAt)),
                                    theme.textTheme.bodySmall, card, Tone::muted));
         row->addLayout(texts, 1);
         auto* edit = new QToolButton(card);
@@ -424,13 +429,14 @@ QString CategoriesListScreen::formatDate(const QDateTime& time) {
 
 void CategoriesListScreen::editCategory(const CategoryEntity& category) {
     const AppLocalizations& t = textsFor(this);
-    const AppTextTheme& text = activeAppTheme().textTheme;
+    const AppTextTheme text = container_.read(appThemeProvider).textTheme;
     QWidget* body = nullptr;
     QDialog* dialog = makeDialog(this, t.renameCategory(), &body);
     dialog->setObjectName(QStringLiteral("renameCategoryDialog"));
     body->setFixedWidth(400);
     auto* fields = new QVBoxLayout(body);
-    fields->addWidget(makeLabel(t.name(), text.labelLarge, body, Tone::muted));
+    fields->addWidget(
+        makeLabel(container_.read(appThemeProvider), t.name(), text.labelLarge, body, Tone::muted));
     auto* name = new QLineEdit(category.name, body);
     name->setObjectName(QStringLiteral("renameField"));
     name->setMinimumHeight(40);
@@ -488,8 +494,9 @@ void CategoriesListScreen::confirmDelete(const CategoryEntity& category) {
     QDialog* dialog = makeDialog(this, t.deleteCategory(), &body);
     dialog->setObjectName(QStringLiteral("deleteCategoryDialog"));
     auto* layout = new QVBoxLayout(body);
-    QLabel* text = makeLabel(t.deleteCategoryDescription(category.name),
-                             activeAppTheme().textTheme.bodyMedium, body);
+    QLabel* text =
+        makeLabel(container_.read(appThemeProvider), t.deleteCategoryDescription(category.name),
+                  container_.read(appThemeProvider).textTheme.bodyMedium, body);
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
     layout->addWidget(text);

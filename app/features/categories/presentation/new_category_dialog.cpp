@@ -11,7 +11,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/categories/presentation/category_icon_picker.h"
 #include "features/categories/providers/category_repository_provider.h"
@@ -25,23 +25,26 @@ NewCategoryDialog::NewCategoryDialog(ProviderContainer& container, QString busin
     : QDialog(parent), container_(container), businessId_(std::move(businessId)) {
     setObjectName(QStringLiteral("newCategoryDialog"));
     const AppLocalizations& t = textsFor(parent);
-    const AppTextTheme& text = activeAppTheme().textTheme;
+    const AppTextTheme text = container_.read(appThemeProvider).textTheme;
     setWindowTitle(t.newCategory());
     auto* column = new QVBoxLayout(this);
-    QLabel* title = makeLabel(t.newCategory(), text.titleLarge, this);
+    QLabel* title =
+        makeLabel(container_.read(appThemeProvider), t.newCategory(), text.titleLarge, this);
     title->setFont(fontOf(text.titleLarge, true));
     column->addWidget(title);
     auto* body = new QWidget(this);
     body->setFixedWidth(400);
     auto* fields = new QVBoxLayout(body);
     fields->setContentsMargins(0, 8, 0, 0);
-    fields->addWidget(makeLabel(t.categoryName(), text.labelLarge, body, Tone::muted));
+    fields->addWidget(makeLabel(container_.read(appThemeProvider), t.categoryName(),
+                                text.labelLarge, body, Tone::muted));
     name_ = new QLineEdit(body);
     name_->setObjectName(QStringLiteral("categoryNameField"));
     name_->setAccessibleName(t.categoryName());
     name_->setMinimumHeight(40);
     fields->addWidget(name_);
-    error_ = makeLabel(QString(), text.bodySmall, body, Tone::error);
+    error_ =
+        makeLabel(container_.read(appThemeProvider), QString(), text.bodySmall, body, Tone::error);
     error_->setObjectName(QStringLiteral("categoryNameError"));
     error_->hide();
     fields->addWidget(error_);

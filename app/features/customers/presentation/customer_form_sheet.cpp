@@ -8,6 +8,7 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/customers/providers/customer_repository_provider.h"
@@ -26,7 +27,8 @@ std::optional<QString> trimmedOrNone(const QString& text) {
 }
 
 QLabel* caption(const QString& text, QWidget* parent) {
-    return makeLabel(text, activeAppTheme().textTheme.bodySmall, parent, Tone::muted);
+    return makeLabel(activeAppTheme(), text, activeAppTheme().textTheme.bodySmall, parent,
+                     Tone::muted);
 }
 
 }  // namespace
@@ -39,7 +41,7 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
       customer_(std::move(customer)) {
     setObjectName(QStringLiteral("customerFormSheet"));
     const AppLocalizations& texts = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const bool edit = customer_.has_value();
     setWindowTitle(edit ? texts.editCustomer() : texts.newCustomer());
     auto* column = new QVBoxLayout(this);
@@ -50,7 +52,7 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
                               .arg(theme.colorScheme.outlineVariant.name()));
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    auto* title = makeLabel(edit ? texts.editCustomer() : texts.newCustomer(),
+    auto* title = makeLabel(theme, edit ? texts.editCustomer() : texts.newCustomer(),
                             theme.textTheme.titleLarge, this);
     title->setObjectName(QStringLiteral("customerSheetTitle"));
     title->setFont(fontOf(theme.textTheme.titleLarge, true));
@@ -60,7 +62,7 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     name_ = new QLineEdit(edit ? customer_->name : QString(), this);
     name_->setObjectName(QStringLiteral("customerNameField"));
     column->addWidget(name_);
-    nameError_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::error);
+    nameError_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::error);
     nameError_->setObjectName(QStringLiteral("customerNameError"));
     nameError_->hide();
     column->addWidget(nameError_);
@@ -80,7 +82,7 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 2 + 16);
     column->addWidget(note_);
     column->addSpacing(8);
-    submit_ = new BusyButton(this);
+    submit_ = new BusyButton(theme.colorScheme, this);
     submit_->setIdle(edit ? texts.saveChanges() : texts.addCustomer());
     submit_->setObjectName(QStringLiteral("customerSubmitButton"));
     setButtonVariant(submit_, AppButtonVariant::filled);

@@ -14,6 +14,7 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -59,7 +60,7 @@ QIcon iconOf(Icon icon, const QColor& color, int size = 22) {
 CustomerTile::CustomerTile(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("customerTile"));
     markAsCard(this);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 8, 10);
     row->setSpacing(14);
@@ -73,11 +74,11 @@ CustomerTile::CustomerTile(QWidget* parent) : QFrame(parent) {
     texts->setSpacing(2);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    name_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    name_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, this);
     name_->setObjectName(QStringLiteral("customerName"));
     name_->setFont(fontOf(theme.textTheme.titleMedium, true));
     nameRow->addWidget(name_);
-    badge_ = makeLabel(QString(), theme.textTheme.labelSmall, this, Tone::primary);
+    badge_ = makeLabel(theme, QString(), theme.textTheme.labelSmall, this, Tone::primary);
     badge_->setObjectName(QStringLiteral("customerDefaultBadge"));
     badge_->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 2px 8px; }")
@@ -85,10 +86,10 @@ CustomerTile::CustomerTile(QWidget* parent) : QFrame(parent) {
     nameRow->addWidget(badge_);
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
-    phone_ = makeLabel(QString(), theme.textTheme.bodyMedium, this, Tone::muted);
+    phone_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, this, Tone::muted);
     phone_->setObjectName(QStringLiteral("customerPhone"));
     texts->addWidget(phone_);
-    email_ = makeLabel(QString(), theme.textTheme.bodyMedium, this, Tone::muted);
+    email_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, this, Tone::muted);
     email_->setObjectName(QStringLiteral("customerEmail"));
     texts->addWidget(email_);
     row->addLayout(texts, 1);
@@ -109,7 +110,7 @@ CustomerTile::CustomerTile(QWidget* parent) : QFrame(parent) {
 void CustomerTile::show(const CustomerEntity& customer) {
     customer_ = customer;
     const AppLocalizations& texts = textsFor(this);
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme scheme = activeAppTheme().colorScheme;
     icon_->setPixmap(
         iconOf(customer.isWalkIn ? Icon::shop : Icon::person, scheme.onPrimaryContainer)
             .pixmap(22, 22));
@@ -149,19 +150,21 @@ void CustomerTile::mouseReleaseEvent(QMouseEvent* event) {
 CustomersListScreen::CustomersListScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("customersListScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     modes_ = new QStackedWidget(this);
     root->addWidget(modes_);
-    noBusiness_ = makeCentredMessage(QString(), modes_, QStringLiteral("customersNoBusinessText"));
+    noBusiness_ =
+        makeCentredMessage(theme, QString(), modes_, QStringLiteral("customersNoBusinessText"));
     modes_->addWidget(noBusiness_);
-    page_ = new ManagementPage(modes_);
+    page_ = new ManagementPage(theme, modes_);
     connect(page_->floatingButton(), &QPushButton::clicked, this, [this] { showEditSheet(); });
     body_ = new QStackedWidget(page_);
     loading_ = new QWidget(body_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loading_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -174,12 +177,12 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, QWidget* 
     auto* emptyIcon = new QLabel(empty_);
     emptyIcon->setPixmap(iconOf(Icon::group, theme.colorScheme.outline, 56).pixmap(56, 56));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleLarge, empty_);
+    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, empty_);
     emptyTitle_->setObjectName(QStringLiteral("customersEmptyTitle"));
     emptyTitle_->setFont(fontOf(theme.textTheme.titleLarge, true));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
     emptyColumn->addWidget(emptyText_);
@@ -229,7 +232,7 @@ void CustomersListScreen::refresh() {
     }
     QPushButton* add = page_->floatingButton();
     add->setText(buttonLabel(texts.addCustomer()));
-    add->setIcon(iconOf(Icon::personAdd, activeAppTheme().colorScheme.onPrimary));
+    add->setIcon(iconOf(Icon::personAdd, container_.read(appThemeProvider).colorScheme.onPrimary));
     page_->setFloatingVisible(true);
     emptyTitle_->setText(texts.noCustomersYet());
     emptyText_->setText(texts.addCustomersToTrackPurchasesAndOfferCreditSales());
@@ -270,6 +273,7 @@ void CustomersListScreen::refreshBody() {
         }
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
+            container_.read(appThemeProvider),
             texts.couldNotLoadCustomers(userFacingErrorText(customers_.error())),
             [this, businessId] { container_.invalidate(customersForBusinessProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
@@ -329,7 +333,7 @@ void CustomersListScreen::confirmDelete(const CustomerEntity& customer) {
     request.confirmLabel = texts.delete_();
     request.destructive = true;
     QPointer<CustomersListScreen> self(this);
-    askToConfirm(this, request, [self, customer](bool yes) {
+    askToConfirm(this, container_.read(appThemeProvider), request, [self, customer](bool yes) {
         if (!yes || !self || !isMounted(self)) return;
         QFuture<void> write;
         try {

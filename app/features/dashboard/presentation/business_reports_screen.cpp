@@ -24,7 +24,7 @@
 #include "core/providers/clock_provider.h"
 #include "core/services/share_service.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/dashboard/domain/reports/report_csv.h"
@@ -70,10 +70,10 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
                                              QWidget* parent)
     : QWidget(parent), container_(container), clock_(container.read(clockProvider)) {
     setObjectName(QStringLiteral("businessReportsScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
 
     export_ = new QToolButton(page_);
@@ -98,7 +98,8 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     body_->addWidget(noBusiness_);
     loadingView_ = new QWidget(body_);
     (new QVBoxLayout(loadingView_))
-        ->addWidget(new CircularProgressIndicator(36, loadingView_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loadingView_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -329,8 +330,9 @@ void BusinessReportsScreen::showState() {
     const AppLocalizations& t = textsFor(this);
     if (!container_.read(effectiveBusinessProvider)) {
         clearLayout(noBusiness_->layout());
-        noBusiness_->layout()->addWidget(
-            new AppErrorPanel(t.noBusinessSelected(), {}, QStringLiteral("Retry"), noBusiness_));
+        noBusiness_->layout()->addWidget(new AppErrorPanel(container_.read(appThemeProvider),
+                                                           t.noBusinessSelected(), {},
+                                                           QStringLiteral("Retry"), noBusiness_));
         body_->setCurrentWidget(noBusiness_);
         return;
     }
@@ -341,7 +343,8 @@ void BusinessReportsScreen::showState() {
     if (error_) {
         clearLayout(errorHost_->layout());
         auto* panel = new AppErrorPanel(
-            *error_, [this] { load(); }, QStringLiteral("Retry"), errorHost_);
+            container_.read(appThemeProvider), *error_, [this] { load(); }, QStringLiteral("Retry"),
+            errorHost_);
         panel->setObjectName(QStringLiteral("reportsErrorPanel"));
         errorHost_->layout()->addWidget(panel);
         body_->setCurrentWidget(errorHost_);

@@ -17,6 +17,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -64,33 +65,33 @@ QString currencyOf(const std::optional<BusinessEntity>& business) {
 
 DashboardStatCard::DashboardStatCard(AppIcon icon, QWidget* parent) : QFrame(parent), icon_(icon) {
     setObjectName(QStringLiteral("dashboardStatCard"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
     auto* top = new QHBoxLayout();
-    title_ = makeLabel(QString(), theme.textTheme.labelLarge, this, Tone::muted);
+    title_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, this, Tone::muted);
     top->addWidget(title_, 1);
     iconLabel_ = new QLabel(this);
     iconLabel_->setFixedSize(34, 34);
     iconLabel_->setAlignment(Qt::AlignCenter);
     top->addWidget(iconLabel_);
     column->addLayout(top);
-    value_ = makeLabel(QString(), theme.textTheme.headlineMedium, this);
+    value_ = makeLabel(theme, QString(), theme.textTheme.headlineMedium, this);
     QFont valueFont = fontOf(theme.textTheme.headlineMedium, true);
     // Figures of one width, so the value does not jump as it changes.
     valueFont.setStyleHint(QFont::Monospace);
     value_->setFont(valueFont);
     value_->setObjectName(QStringLiteral("dashboardStatValue"));
     column->addWidget(value_);
-    caption_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+    caption_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     column->addWidget(caption_);
     column->addStretch(1);
 }
 
 void DashboardStatCard::show(const QString& title, const QString& value, const QString& caption,
                              Accent accent) {
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme c = activeAppTheme().colorScheme;
     title_->setText(title);
     value_->setText(value);
     caption_->setText(caption);
@@ -160,7 +161,7 @@ DashboardTile::DashboardTile(const DashboardTileData& data, QWidget* parent)
     : QFrame(parent), data_(data) {
     setObjectName(QStringLiteral("dashboardTile"));
     setCursor(Qt::PointingHandCursor);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     const AppColorScheme& c = theme.colorScheme;
     setStyleSheet(QStringLiteral("#dashboardTile { background: %1; border: 1px solid %2; "
                                  "border-radius: 16px; } #dashboardTile:hover { background: %3; }")
@@ -177,11 +178,12 @@ DashboardTile::DashboardTile(const DashboardTileData& data, QWidget* parent)
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    QLabel* title = makeLabel(data.title, theme.textTheme.titleSmall, this);
+    QLabel* title = makeLabel(theme, data.title, theme.textTheme.titleSmall, this);
     title->setFont(fontOf(theme.textTheme.titleSmall, true));
     title->setObjectName(QStringLiteral("dashboardTileTitle"));
     texts->addWidget(title);
-    QLabel* subtitle = makeLabel(data.subtitle, theme.textTheme.bodySmall, this, Tone::muted);
+    QLabel* subtitle =
+        makeLabel(theme, data.subtitle, theme.textTheme.bodySmall, this, Tone::muted);
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -198,7 +200,7 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
                                  QWidget* parent)
     : QWidget(parent), container_(container), destinations_(std::move(destinations)) {
     setObjectName(QStringLiteral("dashboardScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -215,11 +217,12 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     store->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 24px;").arg(c.primaryContainer.name()));
     pc->addWidget(store, 0, Qt::AlignHCenter);
-    placeholderTitle_ = makeLabel(QString(), theme.textTheme.titleLarge, placeholder_);
+    placeholderTitle_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, placeholder_);
     placeholderTitle_->setFont(fontOf(theme.textTheme.titleLarge, true));
     placeholderTitle_->setAlignment(Qt::AlignCenter);
     pc->addWidget(placeholderTitle_);
-    placeholderText_ = makeLabel(QString(), theme.textTheme.bodyMedium, placeholder_, Tone::muted);
+    placeholderText_ =
+        makeLabel(theme, QString(), theme.textTheme.bodyMedium, placeholder_, Tone::muted);
     placeholderText_->setAlignment(Qt::AlignCenter);
     placeholderText_->setWordWrap(true);
     pc->addWidget(placeholderText_);
@@ -243,10 +246,10 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     barRow->addWidget(mark);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(0);
-    title_ = makeLabel(QString(), theme.textTheme.titleMedium, appBar);
+    title_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, appBar);
     title_->setFont(fontOf(theme.textTheme.titleMedium, true));
     titles->addWidget(title_);
-    subtitle_ = makeLabel(QString(), theme.textTheme.labelSmall, appBar, Tone::muted);
+    subtitle_ = makeLabel(theme, QString(), theme.textTheme.labelSmall, appBar, Tone::muted);
     QFont spaced = subtitle_->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     subtitle_->setFont(spaced);
@@ -283,7 +286,7 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     auto* fieldColumn = new QVBoxLayout(field);
     fieldColumn->setContentsMargins(14, 6, 10, 6);
     fieldColumn->setSpacing(2);
-    selectorLabel_ = makeLabel(QString(), theme.textTheme.labelSmall, field, Tone::muted);
+    selectorLabel_ = makeLabel(theme, QString(), theme.textTheme.labelSmall, field, Tone::muted);
     fieldColumn->addWidget(selectorLabel_);
     selector_ = new QComboBox(field);
     selector_->setObjectName(QStringLiteral("dashboardBusinessSelector"));
@@ -324,7 +327,8 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     body_ = new QStackedWidget(page_);
     loading_ = new QWidget(body_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loading_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -356,13 +360,14 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     bannerRow->addWidget(bank);
     auto* bannerTexts = new QVBoxLayout();
     bannerTexts->setSpacing(2);
-    bannerTitle_ = makeLabel(QString(), theme.textTheme.labelLarge, banner_);
+    bannerTitle_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, banner_);
     bannerTexts->addWidget(bannerTitle_);
-    bannerAmount_ = makeLabel(QString(), theme.textTheme.headlineSmall, banner_, Tone::error);
+    bannerAmount_ =
+        makeLabel(theme, QString(), theme.textTheme.headlineSmall, banner_, Tone::error);
     bannerAmount_->setFont(fontOf(theme.textTheme.headlineSmall, true));
     bannerAmount_->setObjectName(QStringLiteral("dashboardDebtAmount"));
     bannerTexts->addWidget(bannerAmount_);
-    bannerCaption_ = makeLabel(QString(), theme.textTheme.bodySmall, banner_, Tone::muted);
+    bannerCaption_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, banner_, Tone::muted);
     bannerCaption_->setWordWrap(true);
     bannerTexts->addWidget(bannerCaption_);
     bannerRow->addLayout(bannerTexts, 1);
@@ -452,6 +457,7 @@ void DashboardScreen::refreshBody() {
         clearLayout(errorHost_->layout());
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
+            container_.read(appThemeProvider),
             texts.couldNotLoadDashboard(userFacingErrorText(stats_value_.error())),
             [this, businessId] { container_.invalidate(dashboardStatsProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
@@ -490,6 +496,7 @@ void DashboardScreen::refreshBusinessBar() {
         if (businesses.hasError()) {
             clearLayout(barError_->layout());
             barError_->layout()->addWidget(new AppInlineErrorText(
+                container_.read(appThemeProvider),
                 texts.couldNotLoadBusinesses(userFacingErrorText(businesses.error())), barError_));
             bar_->setCurrentWidget(barError_);
         } else {
@@ -529,7 +536,7 @@ void DashboardScreen::rebuildSections() {
     sections_ = std::move(sections);
     clearLayout(sectionsColumn_);
     grids_.clear();
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     for (const DashboardSectionData& section : sections_) {
         sectionsColumn_->addSpacing(28);
         auto* heading = new QWidget(sectionsHost_);
@@ -544,12 +551,12 @@ void DashboardScreen::rebuildSections() {
         headingRow->addWidget(accent, 0, Qt::AlignTop);
         auto* headingTexts = new QVBoxLayout();
         headingTexts->setSpacing(0);
-        QLabel* title = makeLabel(section.title, theme.textTheme.titleMedium, heading);
+        QLabel* title = makeLabel(theme, section.title, theme.textTheme.titleMedium, heading);
         title->setFont(fontOf(theme.textTheme.titleMedium, true));
         title->setObjectName(QStringLiteral("dashboardSectionTitle"));
         headingTexts->addWidget(title);
         headingTexts->addWidget(
-            makeLabel(section.subtitle, theme.textTheme.bodySmall, heading, Tone::muted));
+            makeLabel(theme, section.subtitle, theme.textTheme.bodySmall, heading, Tone::muted));
         headingRow->addLayout(headingTexts, 1);
         sectionsColumn_->addWidget(heading);
         sectionsColumn_->addSpacing(12);

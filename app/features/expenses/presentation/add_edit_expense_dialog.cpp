@@ -17,6 +17,7 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -67,7 +68,8 @@ QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(makeLabel(caption, activeAppTheme().textTheme.bodySmall, box, Tone::muted));
+    column->addWidget(makeLabel(activeAppTheme(), caption, activeAppTheme().textTheme.bodySmall,
+                                box, Tone::muted));
     field->setParent(box);
     column->addWidget(field);
     return box;
@@ -85,7 +87,7 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
       existing_(std::move(existing)) {
     setObjectName(QStringLiteral("addEditExpenseDialog"));
     const AppLocalizations& texts = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const bool edit = existing_.has_value();
     setWindowTitle(edit ? texts.editExpense() : texts.addExpense());
     setMaximumWidth(760);
@@ -114,12 +116,12 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
         iconOf(edit ? Icon::edit : Icon::add, theme.colorScheme.primary).pixmap(22, 22));
     header->addWidget(badge, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    auto* title = makeLabel(edit ? texts.editExpense() : texts.addExpense(),
+    auto* title = makeLabel(theme, edit ? texts.editExpense() : texts.addExpense(),
                             theme.textTheme.titleLarge, this);
     title->setObjectName(QStringLiteral("expenseDialogTitle"));
     title->setFont(fontOf(theme.textTheme.titleLarge, true));
     titles->addWidget(title);
-    auto* subtitle = makeLabel(texts.trackRentUtilitiesAndOtherOutgoings(),
+    auto* subtitle = makeLabel(theme, texts.trackRentUtilitiesAndOtherOutgoings(),
                                theme.textTheme.bodyMedium, this, Tone::muted);
     subtitle->setWordWrap(true);
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
@@ -206,7 +208,7 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     setButtonVariant(cancel_, AppButtonVariant::text);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel_);
-    submit_ = new BusyButton(this);
+    submit_ = new BusyButton(theme.colorScheme, this);
     submit_->setObjectName(QStringLiteral("expenseDialogSubmit"));
     submit_->setIdle(edit ? texts.save() : texts.add(),
                      iconOf(Icon::save, theme.colorScheme.onPrimary));

@@ -14,6 +14,7 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
@@ -66,7 +67,7 @@ QPushButton* makeChip(const QString& objectName, QWidget* parent) {
     chip->setCheckable(true);
     setButtonVariant(chip, AppButtonVariant::chip);
     // A pill: filled with the primary colour and bold while selected.
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme scheme = activeAppTheme().colorScheme;
     chip->setStyleSheet(
         QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
                        "border: 1px solid %1; background: %2; color: %3; font-weight: 500; }"
@@ -102,12 +103,12 @@ ExpenseCard::ExpenseCard(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("expenseCard"));
     markAsCard(this);
     setCursor(Qt::PointingHandCursor);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 6, 12);
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
-    categoryLabel_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    categoryLabel_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, this);
     categoryLabel_->setObjectName(QStringLiteral("expenseCategory"));
     categoryLabel_->setFont(fontOf(theme.textTheme.titleMedium, true));
     categoryLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -119,11 +120,11 @@ ExpenseCard::ExpenseCard(QWidget* parent) : QFrame(parent) {
     connect(delete_, &QToolButton::clicked, this, [this] { emit deleteRequested(expense_); });
     top->addWidget(delete_);
     column->addLayout(top);
-    amount_ = makeLabel(QString(), theme.textTheme.titleLarge, this, Tone::primary);
+    amount_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, this, Tone::primary);
     amount_->setObjectName(QStringLiteral("expenseAmount"));
     amount_->setFont(fontOf(theme.textTheme.titleLarge, true));
     column->addWidget(amount_);
-    detail_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+    detail_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     detail_->setObjectName(QStringLiteral("expenseDetail"));
     detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(detail_);
@@ -164,21 +165,23 @@ void ExpenseCard::mouseReleaseEvent(QMouseEvent* event) {
 ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("expensesListScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     modes_ = new QStackedWidget(this);
     root->addWidget(modes_);
-    noBusiness_ = makeCentredMessage(QString(), modes_, QStringLiteral("expensesNoBusinessText"));
+    noBusiness_ =
+        makeCentredMessage(theme, QString(), modes_, QStringLiteral("expensesNoBusinessText"));
     modes_->addWidget(noBusiness_);
-    page_ = new ManagementPage(modes_);
+    page_ = new ManagementPage(theme, modes_);
     connect(page_->floatingButton(), &QPushButton::clicked, this, [this] { addExpense(); });
     body_ = new QStackedWidget(page_);
-    refused_ = makeCentredMessage(QString(), body_, QStringLiteral("expensesRefusedText"));
+    refused_ = makeCentredMessage(theme, QString(), body_, QStringLiteral("expensesRefusedText"));
     body_->addWidget(refused_);
     loading_ = new QWidget(body_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loading_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -217,7 +220,7 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     filter->setContentsMargins(14, 10, 10, 14);
     filter->setSpacing(10);
     auto* filterHeader = new QHBoxLayout;
-    filterTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, filterCard_);
+    filterTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, filterCard_);
     filterTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
     filterHeader->addWidget(filterTitle_, 1);
     refresh_ = new QToolButton(filterCard_);
@@ -250,14 +253,15 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     auto* totalRow = new QHBoxLayout(totalCard_);
     totalRow->setContentsMargins(16, 14, 16, 14);
     auto* totals = new QVBoxLayout;
-    totalCaption_ = makeLabel(QString(), theme.textTheme.labelMedium, totalCard_, Tone::muted);
+    totalCaption_ =
+        makeLabel(theme, QString(), theme.textTheme.labelMedium, totalCard_, Tone::muted);
     totals->addWidget(totalCaption_);
-    total_ = makeLabel(QString(), theme.textTheme.headlineSmall, totalCard_);
+    total_ = makeLabel(theme, QString(), theme.textTheme.headlineSmall, totalCard_);
     total_->setObjectName(QStringLiteral("expensesTotal"));
     total_->setFont(fontOf(theme.textTheme.headlineSmall, true));
     totals->addWidget(total_);
     totalRow->addLayout(totals, 1);
-    count_ = makeLabel(QString(), theme.textTheme.bodyMedium, totalCard_, Tone::muted);
+    count_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, totalCard_, Tone::muted);
     count_->setObjectName(QStringLiteral("expensesCount"));
     totalRow->addWidget(count_);
 
@@ -273,11 +277,11 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     auto* emptyIcon = new QLabel(empty_);
     emptyIcon->setPixmap(iconOf(Icon::receipt, theme.colorScheme.outline, 48).pixmap(48, 48));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, empty_);
+    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
     emptyTitle_->setObjectName(QStringLiteral("expensesEmptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
     emptyColumn->addWidget(emptyText_);
@@ -328,7 +332,7 @@ void ExpensesListScreen::refresh() {
     page_->setSubtitle(width() >= 600 ? texts.trackRentUtilitiesAndOtherOutgoings() : QString());
     QPushButton* add = page_->floatingButton();
     add->setText(buttonLabel(texts.addExpense()));
-    add->setIcon(iconOf(Icon::add, activeAppTheme().colorScheme.onPrimary, 22));
+    add->setIcon(iconOf(Icon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 22));
     page_->setFloatingVisible(true);
     filterTitle_->setText(texts.filters());
     refresh_->setToolTip(texts.refresh());
@@ -374,6 +378,7 @@ void ExpensesListScreen::refreshBody() {
         }
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
+            container_.read(appThemeProvider),
             texts.couldNotLoadExpenses(userFacingErrorText(expenses_.error())),
             [this, businessId] { container_.invalidate(expensesForBusinessProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
@@ -569,7 +574,7 @@ void ExpensesListScreen::confirmDelete(const ExpenseEntity& expense) {
     request.cancelLabel = texts.cancel();
     request.confirmLabel = texts.delete_();
     QPointer<ExpensesListScreen> self(this);
-    askToConfirm(this, request, [self, expense](bool yes) {
+    askToConfirm(this, container_.read(appThemeProvider), request, [self, expense](bool yes) {
         if (!yes || !self || !isMounted(self)) return;
         QFuture<void> write;
         try {

@@ -14,6 +14,7 @@
 #include "core/export/csv/export_stamp.h"
 #include "core/providers/clock_provider.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/inventory/presentation/document_print_dialog.h"
 #include "features/inventory/presentation/stock_adjustment_reason_localization.h"
@@ -50,10 +51,10 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
                                                      ProductEntity product, QWidget* parent)
     : QWidget(parent), container_(container), product_(std::move(product)) {
     setObjectName(QStringLiteral("productStockHistoryScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
     exportMenu_ = makeStockExportMenu(page_, [this](StockHistoryExportFormat f) { exportAs(f); });
     page_->addTrailing(exportMenu_);
@@ -61,7 +62,8 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     body_ = new QStackedWidget(page_);
     loading_ = new QWidget(body_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loading_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -96,7 +98,7 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     auto* tune = new QLabel(filtersCard);
     tune->setPixmap(appIcon(AppIcon::tune, theme.colorScheme.primary, 20).pixmap(20, 20));
     header->addWidget(tune);
-    filtersTitle_ = makeLabel(QString(), theme.textTheme.titleSmall, filtersCard);
+    filtersTitle_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, filtersCard);
     filtersTitle_->setFont(fontOf(theme.textTheme.titleSmall, true));
     header->addWidget(filtersTitle_, 1);
     reset_ = new QPushButton(filtersCard);
@@ -229,6 +231,7 @@ void ProductStockHistoryScreen::refresh() {
         }
         const QString productId = product_.id;
         auto* panel = new AppErrorPanel(
+            container_.read(appThemeProvider),
             t.couldNotLoadStockHistory(userFacingErrorText(rows_.error())),
             [this, productId] {
                 container_.invalidate(stockAdjustmentsForProductProvider(productId));

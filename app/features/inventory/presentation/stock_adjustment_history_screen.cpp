@@ -15,7 +15,7 @@
 #include "core/export/csv/export_stamp.h"
 #include "core/providers/clock_provider.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/sale_id_display.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -82,11 +82,11 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
                                                            QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("stockAdjustmentHistoryScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     clock_ = container_.read(clockProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
     exportMenu_ = makeStockExportMenu(page_, [this](StockHistoryExportFormat f) { exportAs(f); });
     page_->addTrailing(exportMenu_);
@@ -103,7 +103,8 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     body_->addWidget(restricted_);
     loading_ = new QWidget(body_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loading_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -135,10 +136,10 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     historyIcon->setPixmap(appIcon(AppIcon::history, theme.colorScheme.primary, 24).pixmap(24, 24));
     bannerHead->addWidget(historyIcon, 0, Qt::AlignTop);
     auto* bannerTexts = new QVBoxLayout;
-    bannerTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, banner_);
+    bannerTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, banner_);
     bannerTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
     bannerTexts->addWidget(bannerTitle_);
-    bannerText_ = makeLabel(QString(), theme.textTheme.bodySmall, banner_, Tone::muted);
+    bannerText_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, banner_, Tone::muted);
     bannerText_->setWordWrap(true);
     bannerTexts->addWidget(bannerText_);
     bannerHead->addLayout(bannerTexts, 1);
@@ -157,7 +158,7 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     auto* tune = new QLabel(filterPanel_);
     tune->setPixmap(appIcon(AppIcon::tune, theme.colorScheme.primary, 20).pixmap(20, 20));
     header->addWidget(tune);
-    filterTitle_ = makeLabel(QString(), theme.textTheme.titleSmall, filterPanel_);
+    filterTitle_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, filterPanel_);
     filterTitle_->setFont(fontOf(theme.textTheme.titleSmall, true));
     header->addWidget(filterTitle_, 1);
     reset_ = new QPushButton(filterPanel_);
@@ -167,7 +168,8 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     connect(reset_, &QPushButton::clicked, this, [this] { resetFilters(); });
     header->addWidget(reset_);
     filters->addLayout(header);
-    productLabel_ = makeLabel(QString(), theme.textTheme.labelMedium, filterPanel_, Tone::muted);
+    productLabel_ =
+        makeLabel(theme, QString(), theme.textTheme.labelMedium, filterPanel_, Tone::muted);
     filters->addWidget(productLabel_);
     productBox_ = new QComboBox(filterPanel_);
     productBox_->setObjectName(QStringLiteral("stockHistoryProductBox"));
@@ -179,7 +181,8 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
         setProductFilter(id.isNull() ? std::nullopt : std::optional<QString>(id.toString()));
     });
     filters->addWidget(productBox_);
-    reasonLabel_ = makeLabel(QString(), theme.textTheme.labelMedium, filterPanel_, Tone::muted);
+    reasonLabel_ =
+        makeLabel(theme, QString(), theme.textTheme.labelMedium, filterPanel_, Tone::muted);
     filters->addWidget(reasonLabel_);
     reasonBox_ = new QComboBox(filterPanel_);
     reasonBox_->setObjectName(QStringLiteral("stockHistoryReasonBox"));
@@ -240,11 +243,12 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     filterIcon->setPixmap(
         appIcon(AppIcon::filterList, theme.colorScheme.onSurfaceVariant, 18).pixmap(18, 18));
     defaultRow->addWidget(filterIcon);
-    defaultLineText_ = makeLabel(QString(), theme.textTheme.bodySmall, defaultLine_, Tone::muted);
+    defaultLineText_ =
+        makeLabel(theme, QString(), theme.textTheme.bodySmall, defaultLine_, Tone::muted);
     defaultLineText_->setObjectName(QStringLiteral("stockHistoryDefaultView"));
     defaultRow->addWidget(defaultLineText_, 1);
     chipsColumn->addWidget(defaultLine_);
-    heading_ = makeLabel(QString(), theme.textTheme.titleSmall, inner);
+    heading_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, inner);
     heading_->setObjectName(QStringLiteral("stockHistoryListHeading"));
     heading_->setFont(fontOf(theme.textTheme.titleSmall, true));
     noMatch_ = makeStockNoticePanel(AppIcon::inventory, theme.colorScheme.outline, &noMatchTitle_,
@@ -404,6 +408,7 @@ void StockAdjustmentHistoryScreen::refreshContent() {
         }
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
+            container_.read(appThemeProvider),
             t.couldNotLoadHistory(userFacingErrorText(rows_.error())),
             [this, businessId] {
                 container_.invalidate(stockAdjustmentsForBusinessProvider(businessId));
@@ -478,9 +483,10 @@ void StockAdjustmentHistoryScreen::rebuildChips(const AppLocalizations& t) {
     const auto addChip = [&](const QString& label, std::function<void()> clear) {
         auto* chip = new QFrame(chipsHost_);
         chip->setObjectName(QStringLiteral("stockHistoryActiveChip"));
-        chip->setStyleSheet(QStringLiteral("#stockHistoryActiveChip { border: 1px solid %1; "
-                                           "border-radius: 14px; }")
-                                .arg(activeAppTheme().colorScheme.outlineVariant.name()));
+        chip->setStyleSheet(
+            QStringLiteral("#stockHistoryActiveChip { border: 1px solid %1; "
+                           "border-radius: 14px; }")
+                .arg(container_.read(appThemeProvider).colorScheme.outlineVariant.name()));
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 2, 4, 2);
         auto* text = new QLabel(label, chip);
@@ -488,7 +494,8 @@ void StockAdjustmentHistoryScreen::rebuildChips(const AppLocalizations& t) {
         row->addWidget(text);
         auto* close = new QToolButton(chip);
         close->setAutoRaise(true);
-        close->setIcon(appIcon(AppIcon::close, activeAppTheme().colorScheme.onSurfaceVariant, 16));
+        close->setIcon(appIcon(AppIcon::close,
+                               container_.read(appThemeProvider).colorScheme.onSurfaceVariant, 16));
         QPointer<StockAdjustmentHistoryScreen> self(this);
         // The chip goes away in the refresh its own click causes: run that after the click.
         connect(close, &QToolButton::clicked, this, [self, clear] {

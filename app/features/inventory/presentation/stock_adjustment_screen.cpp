@@ -17,6 +17,7 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -70,7 +71,7 @@ QPushButton* makeDirectionOption(const QString& objectName, QWidget* parent) {
 SelectedProductRow::SelectedProductRow(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("selectedProductRow"));
     markAsCard(this);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 6, 0);
     row->setSpacing(10);
@@ -83,12 +84,12 @@ SelectedProductRow::SelectedProductRow(QWidget* parent) : QFrame(parent) {
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 8, 0, 8);
-    name_ = makeLabel(QString(), theme.textTheme.titleSmall, this);
+    name_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, this);
     name_->setObjectName(QStringLiteral("selectedProductName"));
     name_->setFont(fontOf(theme.textTheme.titleSmall, true));
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name_);
-    stock_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+    stock_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     stock_->setObjectName(QStringLiteral("selectedProductStock"));
     texts->addWidget(stock_);
     row->addLayout(texts, 1);
@@ -110,7 +111,7 @@ SelectedProductRow::SelectedProductRow(QWidget* parent) : QFrame(parent) {
 
 void SelectedProductRow::show(const ProductEntity& product, bool adding) {
     const AppLocalizations& t = textsFor(this);
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme scheme = activeAppTheme().colorScheme;
     stripe_->setStyleSheet(
         QStringLiteral("background: %1;").arg((adding ? scheme.primary : scheme.error).name()));
     name_->setText(product.name);
@@ -128,14 +129,15 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
                                                std::optional<QString> preselected, QWidget* parent)
     : QWidget(parent), container_(container), businessId_(std::move(businessId)) {
     setObjectName(QStringLiteral("newStockAdjustmentPage"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     modes_ = new QStackedWidget(this);
     root->addWidget(modes_);
     loading_ = new QWidget(modes_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     modes_->addWidget(loading_);
     errorHost_ = new QWidget(modes_);
     new QVBoxLayout(errorHost_);
@@ -154,14 +156,15 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     checklist->setPixmap(appIcon(AppIcon::checklist, theme.colorScheme.primary, 22).pixmap(22, 22));
     selectionHeader->addWidget(checklist);
     auto* selectionTexts = new QVBoxLayout;
-    selectionTitle_ = makeLabel(QString(), theme.textTheme.titleSmall, selectionCard_);
+    selectionTitle_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, selectionCard_);
     selectionTitle_->setFont(fontOf(theme.textTheme.titleSmall, true));
     selectionTexts->addWidget(selectionTitle_);
-    selectionCount_ = makeLabel(QString(), theme.textTheme.bodySmall, selectionCard_, Tone::muted);
+    selectionCount_ =
+        makeLabel(theme, QString(), theme.textTheme.bodySmall, selectionCard_, Tone::muted);
     selectionCount_->setObjectName(QStringLiteral("stockSelectionCount"));
     selectionTexts->addWidget(selectionCount_);
     selectionHeader->addLayout(selectionTexts, 1);
-    selectionBadge_ = makeLabel(QString(), theme.textTheme.labelMedium, selectionCard_);
+    selectionBadge_ = makeLabel(theme, QString(), theme.textTheme.labelMedium, selectionCard_);
     selectionBadge_->setStyleSheet(
         QStringLiteral("background: %1; color: %2; border-radius: "
                        "10px; padding: 2px 8px;")
@@ -185,7 +188,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
             this, [this, id, ticked] { selectProduct(id, ticked); }, Qt::QueuedConnection);
     });
     selection->addWidget(selectionList_, 1);
-    noMatch_ = makeLabel(QString(), theme.textTheme.bodyMedium, selectionCard_, Tone::muted);
+    noMatch_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, selectionCard_, Tone::muted);
     noMatch_->setAlignment(Qt::AlignCenter);
     selection->addWidget(noMatch_, 1);
     panes_->addWidget(selectionCard_, 11);
@@ -201,10 +204,10 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
     auto* headerTexts = new QVBoxLayout;
-    heading_ = makeLabel(QString(), theme.textTheme.titleMedium, card);
+    heading_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, card);
     heading_->setFont(fontOf(theme.textTheme.titleMedium, true));
     headerTexts->addWidget(heading_);
-    description_ = makeLabel(QString(), theme.textTheme.bodySmall, card, Tone::muted);
+    description_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, card, Tone::muted);
     description_->setWordWrap(true);
     headerTexts->addWidget(description_);
     header->addLayout(headerTexts, 1);
@@ -248,7 +251,8 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     auto* addBox = new QLabel(placeholder_);
     addBox->setPixmap(appIcon(AppIcon::addBox, theme.colorScheme.outline, 22).pixmap(22, 22));
     placeholderRow->addWidget(addBox);
-    placeholderText_ = makeLabel(QString(), theme.textTheme.bodyMedium, placeholder_, Tone::muted);
+    placeholderText_ =
+        makeLabel(theme, QString(), theme.textTheme.bodyMedium, placeholder_, Tone::muted);
     placeholderRow->addWidget(placeholderText_, 1);
     column->addWidget(placeholder_);
     rowsColumn_ = new QVBoxLayout;
@@ -270,7 +274,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     note_->setObjectName(QStringLiteral("stockNoteField"));
     note_->setFixedHeight(72);  // two lines
     column->addWidget(note_);
-    submit_ = new BusyButton(card, 20);
+    submit_ = new BusyButton(theme.colorScheme, card, 20);
     submit_->setObjectName(QStringLiteral("stockSubmitButton"));
     submit_->setMinimumHeight(48);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
@@ -438,6 +442,7 @@ void NewStockAdjustmentPage::refresh() {
         }
         const QString businessId = businessId_;
         auto* panel = new AppErrorPanel(
+            container_.read(appThemeProvider),
             t.couldNotLoadProducts(userFacingErrorText(products_.error())),
             [this, businessId] { container_.invalidate(productsForBusinessProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
@@ -453,7 +458,7 @@ void NewStockAdjustmentPage::refresh() {
 void NewStockAdjustmentPage::refreshForm() {
     if (!products_.hasValue()) return;
     const AppLocalizations& t = textsFor(this);
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
     const std::vector<ProductEntity> products = offered();
     const bool any = !products.empty();
 
@@ -649,10 +654,10 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& container,
                                              std::optional<QString> productId, QWidget* parent)
     : QWidget(parent), container_(container), preselected_(std::move(productId)) {
     setObjectName(QStringLiteral("stockAdjustmentScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
     page_->addTrailing(new AppBarAccountSlot(page_));
     body_ = new QStackedWidget(page_);

@@ -9,7 +9,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/kitchen/presentation/kitchen_items_view.h"
@@ -25,7 +25,7 @@
 KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("kitchenDisplayScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -35,7 +35,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     bar->setFixedHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 0, 8, 0);
-    title_ = makeLabel(QString(), theme.textTheme.titleLarge, bar);
+    title_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, bar);
     title_->setObjectName(QStringLiteral("kitchenTitle"));
     title_->setFont(fontOf(theme.textTheme.titleLarge, true));
     row->addWidget(title_, 1);
@@ -51,7 +51,8 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     column->addWidget(tabs_);
 
     body_ = new QStackedWidget(this);
-    noBusiness_ = makeCentredMessage(QString(), body_, QStringLiteral("kitchenNoBusinessText"));
+    noBusiness_ =
+        makeCentredMessage(theme, QString(), body_, QStringLiteral("kitchenNoBusinessText"));
     body_->addWidget(noBusiness_);
     tabPages_ = new QStackedWidget(body_);
     queue_ = new KitchenItemsView(

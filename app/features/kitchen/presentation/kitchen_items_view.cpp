@@ -27,7 +27,8 @@ KitchenItemsView::KitchenItemsView(QString emptyText, std::function<void()> retr
     root->addWidget(pages_);
     loading_ = new QWidget(pages_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     pages_->addWidget(loading_);
     errorHost_ = new QWidget(pages_);
     new QVBoxLayout(errorHost_);
@@ -78,8 +79,8 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
             delete item->widget();
             delete item;
         }
-        auto* panel = new AppErrorPanel(userFacingErrorText(items.error()), retry_,
-                                        QStringLiteral("Retry"), errorHost_);
+        auto* panel = new AppErrorPanel(activeAppTheme(), userFacingErrorText(items.error()),
+                                        retry_, QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("kitchenErrorPanel"));
         layout->addWidget(panel);
         pages_->setCurrentWidget(errorHost_);

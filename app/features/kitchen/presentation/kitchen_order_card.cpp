@@ -187,11 +187,11 @@ void KitchenOrderCard::rebuild() {
         name->setObjectName(QStringLiteral("kitchenItemName"));
         name->setWordWrap(true);
         line->addWidget(name, 1);
-        line->addWidget(new KitchenStatusBadge(item.status, compactRow, row));
+        line->addWidget(new KitchenStatusBadge(theme, item.status, compactRow, row));
         rowColumn->addLayout(line);
         const std::optional<QString> next = item.nextStatus();
         if (action_ && next) {
-            auto* button = new BusyButton(row, 16);
+            auto* button = new BusyButton(theme.colorScheme, row, 16);
             button->setObjectName(QStringLiteral("kitchenAdvanceButton"));
             setButtonVariant(button, AppButtonVariant::filled);
             button->setIdle(actionLabel(t, *next));

@@ -14,6 +14,7 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -82,16 +83,16 @@ void reportWrite(QWidget* context, std::function<QFuture<T>()> write, QString su
 PaymentMethodTile::PaymentMethodTile(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("paymentMethodTile"));
     setCursor(Qt::PointingHandCursor);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     setStyleSheet(QStringLiteral("#paymentMethodTile { border-bottom: 1px solid %1; }")
                       .arg(theme.colorScheme.outlineVariant.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 8, 10);
     row->setSpacing(14);
-    position_ = new Avatar(QString(), 36, this);
+    position_ = new Avatar(theme, QString(), 36, this);
     position_->setObjectName(QStringLiteral("paymentMethodPosition"));
     row->addWidget(position_);
-    name_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    name_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, this);
     name_->setObjectName(QStringLiteral("paymentMethodName"));
     row->addWidget(name_, 1);
     auto makeButton = [&](const char* name, Icon icon) {
@@ -130,23 +131,26 @@ void PaymentMethodTile::mouseReleaseEvent(QMouseEvent* event) {
 PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("paymentMethodsScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     modes_ = new QStackedWidget(this);
     root->addWidget(modes_);
-    noBusiness_ = makeCentredMessage(QString(), modes_, QStringLiteral("paymentsNoBusinessText"));
+    noBusiness_ =
+        makeCentredMessage(theme, QString(), modes_, QStringLiteral("paymentsNoBusinessText"));
     modes_->addWidget(noBusiness_);
 
-    page_ = new ManagementPage(modes_);
+    page_ = new ManagementPage(theme, modes_);
     connect(page_->floatingButton(), &QPushButton::clicked, this, [this] { addMethod(); });
     body_ = new QStackedWidget(page_);
-    refusedText_ = makeCentredMessage(QString(), body_, QStringLiteral("paymentsRefusedText"));
+    refusedText_ =
+        makeCentredMessage(theme, QString(), body_, QStringLiteral("paymentsRefusedText"));
     refused_ = refusedText_;
     body_->addWidget(refused_);
     loading_ = new QWidget(body_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loading_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -169,10 +173,10 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
     auto* wallet = new QLabel(sideCard_);
     wallet->setPixmap(iconOf(Icon::wallet, theme.colorScheme.primary, 32).pixmap(32, 32));
     side->addWidget(wallet);
-    sideTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, sideCard_);
+    sideTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, sideCard_);
     sideTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
     side->addWidget(sideTitle_);
-    sideText_ = makeLabel(QString(), theme.textTheme.bodyMedium, sideCard_, Tone::muted);
+    sideText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, sideCard_, Tone::muted);
     sideText_->setWordWrap(true);
     side->addWidget(sideText_);
     row->addWidget(sideCard_, 0, Qt::AlignTop);
@@ -196,11 +200,11 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
     auto* emptyIcon = new QLabel(empty_);
     emptyIcon->setPixmap(iconOf(Icon::payments, theme.colorScheme.outline, 48).pixmap(48, 48));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, empty_);
+    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
     emptyTitle_->setObjectName(QStringLiteral("paymentsEmptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
     emptyColumn->addWidget(emptyText_);
@@ -245,7 +249,7 @@ void PaymentMethodsScreen::refresh() {
     }
     QPushButton* add = page_->floatingButton();
     add->setToolTip(texts.addPaymentMethod());
-    add->setIcon(iconOf(Icon::add, activeAppTheme().colorScheme.onPrimary, 24));
+    add->setIcon(iconOf(Icon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 24));
     page_->setFloatingVisible(true);
     sideTitle_->setText(texts.paymentMethods());
     sideText_->setText(texts.addAtLeastOneMethodForCheckout());
@@ -287,6 +291,7 @@ void PaymentMethodsScreen::refreshBody() {
         }
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
+            container_.read(appThemeProvider),
             texts.couldNotLoadPaymentMethods(userFacingErrorText(methods_.error())),
             [this, businessId] {
                 container_.invalidate(activePaymentMethodsForBusinessProvider(businessId));
@@ -388,7 +393,7 @@ void PaymentMethodsScreen::confirmDelete(const PaymentMethodEntity& method) {
     request.cancelLabel = texts.cancel();
     request.confirmLabel = texts.remove();
     QPointer<PaymentMethodsScreen> self(this);
-    askToConfirm(this, request, [self, method](bool yes) {
+    askToConfirm(this, container_.read(appThemeProvider), request, [self, method](bool yes) {
         if (!yes || !self || !isMounted(self)) return;
         ProviderContainer& container = self->container_;
         reportWrite<void>(

@@ -22,6 +22,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -75,8 +76,8 @@ QWidget* appBar(QWidget* parent, QLabel** title, QToolButton** back) {
     *back = iconButton(CatalogueIcon::back, textsFor(parent).back(), bar);
     (*back)->setObjectName(QStringLiteral("productFormBack"));
     row->addWidget(*back);
-    const AppTextTheme& text = activeAppTheme().textTheme;
-    *title = makeLabel(QString(), text.titleLarge, bar);
+    const AppTextTheme text = activeAppTheme().textTheme;
+    *title = makeLabel(activeAppTheme(), QString(), text.titleLarge, bar);
     (*title)->setFont(fontOf(text.titleLarge, true));
     row->addWidget(*title, 1);
     return bar;
@@ -103,7 +104,9 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, QString busin
     loadingPage_ = new QWidget(pages_);
     loadingPage_->setObjectName(QStringLiteral("productFormLoading"));
     (new QVBoxLayout(loadingPage_))
-        ->addWidget(new CircularProgressIndicator(36, loadingPage_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(container_.read(appThemeProvider).colorScheme, 36,
+                                                  loadingPage_),
+                    0, Qt::AlignCenter);
     pages_->addWidget(loadingPage_);
 
     notFoundPage_ = new QWidget(pages_);
@@ -116,7 +119,8 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, QString busin
         column->addWidget(appBar(notFoundPage_, &title, &back));
         title->setText(t.product());
         connect(back, &QToolButton::clicked, this, &QWidget::close);
-        QLabel* text = makeLabel(t.productNotFound(), activeAppTheme().textTheme.bodyLarge,
+        QLabel* text = makeLabel(container_.read(appThemeProvider), t.productNotFound(),
+                                 container_.read(appThemeProvider).textTheme.bodyLarge,
                                  notFoundPage_, Tone::muted);
         text->setObjectName(QStringLiteral("productFormNotFoundText"));
         text->setAlignment(Qt::AlignCenter);
@@ -175,7 +179,7 @@ ProductFormScreen::Page ProductFormScreen::page() const {
 
 ProductFormScreen::FieldBlock ProductFormScreen::makeField(const QString& label, QWidget* input,
                                                            const QString& help) {
-    const AppTextTheme& text = activeAppTheme().textTheme;
+    const AppTextTheme text = container_.read(appThemeProvider).textTheme;
     FieldBlock f;
     f.block = new QWidget(content_);
     f.input = input;
@@ -183,15 +187,18 @@ ProductFormScreen::FieldBlock ProductFormScreen::makeField(const QString& label,
     auto* column = new QVBoxLayout(f.block);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(4);
-    column->addWidget(makeLabel(label, text.labelLarge, f.block, Tone::muted));
+    column->addWidget(
+        makeLabel(container_.read(appThemeProvider), label, text.labelLarge, f.block, Tone::muted));
     input->setParent(f.block);
     input->setAccessibleName(label);
     column->addWidget(input);
-    f.help = makeLabel(help, text.bodySmall, f.block, Tone::muted);
+    f.help =
+        makeLabel(container_.read(appThemeProvider), help, text.bodySmall, f.block, Tone::muted);
     f.help->setWordWrap(true);
     f.help->setVisible(!help.isEmpty());
     column->addWidget(f.help);
-    f.error = makeLabel(QString(), text.bodySmall, f.block, Tone::error);
+    f.error = makeLabel(container_.read(appThemeProvider), QString(), text.bodySmall, f.block,
+                        Tone::error);
     f.error->setObjectName(QStringLiteral("fieldError"));
     f.error->hide();
     column->addWidget(f.error);
@@ -199,11 +206,12 @@ ProductFormScreen::FieldBlock ProductFormScreen::makeField(const QString& label,
 }
 
 QWidget* ProductFormScreen::makeHeader(const QString& title) {
-    const AppTextTheme& text = activeAppTheme().textTheme;
+    const AppTextTheme text = container_.read(appThemeProvider).textTheme;
     auto* header = new QWidget(content_);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 24, 0, 14);
-    QLabel* label = makeLabel(title.toUpper(), text.labelMedium, header, Tone::primary);
+    QLabel* label = makeLabel(container_.read(appThemeProvider), title.toUpper(), text.labelMedium,
+                              header, Tone::primary);
     QFont font = fontOf(text.labelMedium, true);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
     label->setFont(font);
@@ -217,7 +225,7 @@ QWidget* ProductFormScreen::makeHeader(const QString& title) {
 
 QFrame* ProductFormScreen::makeToggle(QCheckBox*& box, const QIcon& icon, const QColor& accent,
                                       const QString& title, const QString& description) {
-    const AppTextTheme& text = activeAppTheme().textTheme;
+    const AppTextTheme text = container_.read(appThemeProvider).textTheme;
     auto* card = new QFrame(content_);
     markAsCard(card);
     auto* row = new QHBoxLayout(card);
@@ -232,10 +240,11 @@ QFrame* ProductFormScreen::makeToggle(QCheckBox*& box, const QIcon& icon, const 
     row->addWidget(tile, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* heading = makeLabel(title, text.titleSmall, card);
+    QLabel* heading = makeLabel(container_.read(appThemeProvider), title, text.titleSmall, card);
     heading->setFont(fontOf(text.titleSmall, true));
     texts->addWidget(heading);
-    QLabel* line = makeLabel(description, text.bodySmall, card, Tone::muted);
+    QLabel* line = makeLabel(container_.read(appThemeProvider), description, text.bodySmall, card,
+                             Tone::muted);
     line->setWordWrap(true);
     texts->addWidget(line);
     row->addLayout(texts, 1);
@@ -248,13 +257,13 @@ QFrame* ProductFormScreen::makeToggle(QCheckBox*& box, const QIcon& icon, const 
 
 QWidget* ProductFormScreen::makeImageCard() {
     const AppLocalizations& t = textsFor(this);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* card = new QFrame(content_);
     card->setObjectName(QStringLiteral("productImageCard"));
     markAsCard(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(10, 10, 10, 10);
-    preview_ = new ProductImagePreview(std::nullopt, 180, card);
+    preview_ = new ProductImagePreview(theme.colorScheme, std::nullopt, 180, card);
     column->addWidget(preview_);
     imagePlaceholder_ = new QWidget(card);
     imagePlaceholder_->setFixedHeight(180);
@@ -268,8 +277,8 @@ QWidget* ProductFormScreen::makeImageCard() {
         icon->setAlignment(Qt::AlignCenter);
         inner->addStretch();
         inner->addWidget(icon);
-        QLabel* label =
-            makeLabel(t.noImage(), theme.textTheme.bodyMedium, imagePlaceholder_, Tone::muted);
+        QLabel* label = makeLabel(theme, t.noImage(), theme.textTheme.bodyMedium, imagePlaceholder_,
+                                  Tone::muted);
         label->setAlignment(Qt::AlignCenter);
         inner->addWidget(label);
         inner->addStretch();
@@ -301,7 +310,8 @@ QWidget* ProductFormScreen::makeImageCard() {
     imageActions_->addWidget(buttons);
     auto* busy = new QWidget(imageActions_);
     busy->setObjectName(QStringLiteral("imageBusy"));
-    (new QHBoxLayout(busy))->addWidget(new CircularProgressIndicator(20, busy), 0, Qt::AlignCenter);
+    (new QHBoxLayout(busy))
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 20, busy), 0, Qt::AlignCenter);
     imageActions_->addWidget(busy);
     imageActions_->setFixedHeight(44);
     column->addWidget(imageActions_);
@@ -310,7 +320,7 @@ QWidget* ProductFormScreen::makeImageCard() {
 
 void ProductFormScreen::buildForm() {
     const AppLocalizations& t = textsFor(parentWidget());
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
     auto* column = new QVBoxLayout(formPage_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -327,7 +337,8 @@ void ProductFormScreen::buildForm() {
     action_->addWidget(appBarSave_);
     auto* spinnerHolder = new QWidget(action_);
     (new QHBoxLayout(spinnerHolder))
-        ->addWidget(new CircularProgressIndicator(20, spinnerHolder), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 20, spinnerHolder), 0,
+                    Qt::AlignCenter);
     action_->addWidget(spinnerHolder);
     action_->setFixedWidth(96);
     bar->layout()->addWidget(action_);
@@ -437,7 +448,8 @@ void ProductFormScreen::buildForm() {
     loading->setFixedHeight(4);
     loading->setTextVisible(false);
     categoryStack_->addWidget(loading);
-    categoryError_ = makeLabel(QString(), theme.textTheme.bodySmall, categoryStack_, Tone::error);
+    categoryError_ =
+        makeLabel(theme, QString(), theme.textTheme.bodySmall, categoryStack_, Tone::error);
     categoryError_->setObjectName(QStringLiteral("productCategoryError"));
     categoryError_->setWordWrap(true);
     categoryStack_->addWidget(categoryError_);
@@ -527,7 +539,7 @@ void ProductFormScreen::buildForm() {
 
 void ProductFormScreen::fill(const ProductEntity& product) {
     const AppLocalizations& t = textsFor(this);
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme c = container_.read(appThemeProvider).colorScheme;
     const bool editing = loaded_.has_value();
     title_->setText(editing ? t.editProduct() : t.addProduct());
     appBarSave_->setText(buttonLabel(editing ? t.save() : t.add()));
@@ -673,7 +685,8 @@ void ProductFormScreen::refreshCategories() {
     const QSignalBlocker block(category_);
     category_->clear();
     category_->addItem(
-        catalogueIcon(CatalogueIcon::folder, activeAppTheme().colorScheme.onSurfaceVariant, 18),
+        catalogueIcon(CatalogueIcon::folder,
+                      container_.read(appThemeProvider).colorScheme.onSurfaceVariant, 18),
         t.noCategory(), QString());
     int current = 0;
     for (const CategoryEntity& category : categories_.value()) {

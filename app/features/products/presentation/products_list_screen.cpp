@@ -17,6 +17,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -46,7 +47,7 @@ namespace {
 
 QWidget* centredMessage(QWidget* parent, const QString& name, CatalogueIcon icon, bool tinted,
                         QLabel** title, QLabel** line) {
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     auto* page = new QWidget(parent);
     page->setObjectName(name);
     auto* layout = new QVBoxLayout(page);
@@ -62,12 +63,12 @@ QWidget* centredMessage(QWidget* parent, const QString& name, CatalogueIcon icon
                 .arg(withOpacity(theme.colorScheme.primary, 0.12).name(QColor::HexArgb)));
     }
     layout->addWidget(mark, 0, Qt::AlignHCenter);
-    *title = makeLabel(QString(), theme.textTheme.titleLarge, page);
+    *title = makeLabel(theme, QString(), theme.textTheme.titleLarge, page);
     (*title)->setFont(fontOf(theme.textTheme.titleLarge, true));
     (*title)->setAlignment(Qt::AlignCenter);
     layout->addWidget(*title);
     if (line) {
-        *line = makeLabel(QString(), theme.textTheme.bodyMedium, page, Tone::muted);
+        *line = makeLabel(theme, QString(), theme.textTheme.bodyMedium, page, Tone::muted);
         (*line)->setAlignment(Qt::AlignCenter);
         (*line)->setWordWrap(true);
         layout->addWidget(*line);
@@ -89,7 +90,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
       stockScreens_(std::move(stockScreens)) {
     setObjectName(QStringLiteral("productsListScreen"));
     const AppLocalizations& t = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
     restaurant_ = container_.read(appConfigProvider).isRestaurant();
 
@@ -119,11 +120,11 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     barLayout->setContentsMargins(16, 6, 8, 6);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
-    QLabel* heading = makeLabel(t.products(), theme.textTheme.titleLarge, bar);
+    QLabel* heading = makeLabel(theme, t.products(), theme.textTheme.titleLarge, bar);
     heading->setFont(fontOf(theme.textTheme.titleLarge, true));
     titles->addWidget(heading);
     titles->addWidget(
-        makeLabel(t.catalogAvailability(), theme.textTheme.bodySmall, bar, Tone::muted));
+        makeLabel(theme, t.catalogAvailability(), theme.textTheme.bodySmall, bar, Tone::muted));
     barLayout->addLayout(titles, 1);
 
     importExport_ = new QToolButton(bar);
@@ -174,7 +175,8 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     loadingPage_->setObjectName(QStringLiteral("productsLoading"));
     {
         auto* layout = new QVBoxLayout(loadingPage_);
-        layout->addWidget(new CircularProgressIndicator(36, loadingPage_), 0, Qt::AlignCenter);
+        layout->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingPage_), 0,
+                          Qt::AlignCenter);
     }
     body_->addWidget(loadingPage_);
     errorHolder_ = new QWidget(body_);
@@ -213,7 +215,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     connect(clearAction_, &QAction::triggered, this, [this] { search_->clear(); });
     connect(search_, &QLineEdit::textChanged, this, [this] { refreshGrid(); });
     toolbarLayout_->addWidget(search_, 1);
-    countPill_ = makeLabel(QString(), theme.textTheme.labelLarge, toolbar_, Tone::primary);
+    countPill_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, toolbar_, Tone::primary);
     countPill_->setObjectName(QStringLiteral("productsCount"));
     countPill_->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border-radius: 14px; padding: 4px 12px; }")
@@ -249,7 +251,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     QWidget* noMatch = centredMessage(gridStack_, QStringLiteral("productsNoMatch"),
                                       CatalogueIcon::filterOff, false, &noMatchText_, nullptr);
     noMatchText_->setFont(fontOf(theme.textTheme.bodyLarge));
-    setTone(noMatchText_, Tone::muted);
+    setTone(noMatchText_, Tone::muted, theme);
     gridStack_->addWidget(noMatch);
     catalogue->addWidget(gridStack_, 1);
     body_->addWidget(catalogue_);
@@ -341,8 +343,8 @@ void ProductsListScreen::showError(const QString& message, std::function<void()>
         if (item->widget()) item->widget()->deleteLater();
         delete item;
     }
-    auto* panel =
-        new AppErrorPanel(message, std::move(retry), QStringLiteral("Retry"), errorHolder_);
+    auto* panel = new AppErrorPanel(container_.read(appThemeProvider), message, std::move(retry),
+                                    QStringLiteral("Retry"), errorHolder_);
     panel->setObjectName(name);
     layout->addWidget(panel);
     body_->setCurrentWidget(errorHolder_);
@@ -395,7 +397,7 @@ void ProductsListScreen::refreshChips() {
     }
     chipScroll_->setVisible(!categories.empty());
     if (categories.empty()) return;
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme c = container_.read(appThemeProvider).colorScheme;
     auto addChip = [&](const QString& label, bool selected, std::optional<QString> id,
                        const QIcon* icon) {
         auto* chip = new QPushButton(buttonLabel(label), chipRow_);
@@ -453,7 +455,7 @@ void ProductsListScreen::refreshGrid() {
 
 void ProductsListScreen::relayout() {
     const AppLocalizations& t = textsFor(this);
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme c = container_.read(appThemeProvider).colorScheme;
     const int w = width();
     const QMargins pad = screenPadding(w);
     toolbarLayout_->setDirection(w >= 600 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);

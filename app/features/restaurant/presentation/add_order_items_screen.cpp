@@ -19,6 +19,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
@@ -68,7 +69,7 @@ QFrame* dividerLine(QWidget* parent, bool vertical) {
 OrderMenuItemCard::OrderMenuItemCard(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("orderMenuItemCard"));
     setCursor(Qt::PointingHandCursor);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);
@@ -92,18 +93,18 @@ OrderMenuItemCard::OrderMenuItemCard(QWidget* parent) : QFrame(parent) {
             .arg(theme.colorScheme.primary.name(), theme.colorScheme.onPrimary.name()));
     imageGrid->addWidget(badge_, 0, 0, Qt::AlignTop | Qt::AlignRight);
     column->addWidget(imageBox, 1);
-    name_ = makeLabel(QString(), theme.textTheme.titleSmall, this);
+    name_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, this);
     name_->setObjectName(QStringLiteral("orderMenuItemName"));
     name_->setWordWrap(true);
     name_->setMaximumHeight(name_->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(name_);
-    price_ = makeLabel(QString(), theme.textTheme.bodyMedium, this, Tone::primary);
+    price_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, this, Tone::primary);
     price_->setObjectName(QStringLiteral("orderMenuItemPrice"));
     column->addWidget(price_);
     auto* steps = new QHBoxLayout;
     minus_ = stepButton(QStringLiteral("-"), "orderMenuItemMinus", this);
     plus_ = stepButton(QStringLiteral("+"), "orderMenuItemPlus", this);
-    quantity_ = makeLabel(QString(), theme.textTheme.titleSmall, this);
+    quantity_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, this);
     quantity_->setObjectName(QStringLiteral("orderMenuItemQuantity"));
     quantity_->setAlignment(Qt::AlignCenter);
     steps->addWidget(minus_);
@@ -116,7 +117,7 @@ OrderMenuItemCard::OrderMenuItemCard(QWidget* parent) : QFrame(parent) {
 
 void OrderMenuItemCard::show(const ProductEntity& product, const QString& iconName,
                              const QString& currency, int64_t quantity, bool canAdd) {
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     product_ = product;
     canAdd_ = canAdd;
     icon_->setPixmap(
@@ -157,16 +158,17 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
       sale_(std::move(sale)),
       selection_(business_.blockSaleWhenOutOfStock) {
     setObjectName(QStringLiteral("addOrderItemsScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
     body_ = new QStackedWidget(page_);
     loading_ = new QWidget(body_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loading_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -223,7 +225,7 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     gridHost_ = new QWidget(gridScroll_);
     gridScroll_->setWidget(gridHost_);
     gridStack_->addWidget(gridScroll_);
-    noMatch_ = makeLabel(QString(), theme.textTheme.bodyLarge, gridStack_, Tone::muted);
+    noMatch_ = makeLabel(theme, QString(), theme.textTheme.bodyLarge, gridStack_, Tone::muted);
     noMatch_->setObjectName(QStringLiteral("addItemsNoMatch"));
     noMatch_->setAlignment(Qt::AlignCenter);
     gridStack_->addWidget(noMatch_);
@@ -233,7 +235,7 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     bottomBar_->setObjectName(QStringLiteral("addItemsBottomBar"));
     auto* barRow = new QHBoxLayout(bottomBar_);
     barRow->setContentsMargins(16, 16, 16, 16);
-    barSubmit_ = new BusyButton(bottomBar_);
+    barSubmit_ = new BusyButton(theme.colorScheme, bottomBar_);
     barSubmit_->setObjectName(QStringLiteral("addItemsSubmit"));
     setButtonVariant(barSubmit_, AppButtonVariant::filled);
     barRow->addWidget(barSubmit_);
@@ -252,11 +254,11 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     bag->setPixmap(appIcon(AppIcon::shoppingBag, c.primary, 26).pixmap(26, 26));
     head->addWidget(bag, 0, Qt::AlignTop);
     auto* headTexts = new QVBoxLayout;
-    auto* panelTitle = makeLabel(QString(), theme.textTheme.titleMedium, panel_);
+    auto* panelTitle = makeLabel(theme, QString(), theme.textTheme.titleMedium, panel_);
     panelTitle->setObjectName(QStringLiteral("selectedOrderItemsTitle"));
     panelTitle->setFont(fontOf(theme.textTheme.titleMedium, true));
     headTexts->addWidget(panelTitle);
-    panelCount_ = makeLabel(QString(), theme.textTheme.bodySmall, panel_, Tone::muted);
+    panelCount_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, panel_, Tone::muted);
     panelCount_->setObjectName(QStringLiteral("selectedOrderItemsCount"));
     headTexts->addWidget(panelCount_);
     head->addLayout(headTexts, 1);
@@ -276,7 +278,8 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     auto* touch = new QLabel(selectedEmpty_);
     touch->setPixmap(appIcon(AppIcon::touchApp, c.outline, 40).pixmap(40, 40));
     emptyColumn->addWidget(touch, 0, Qt::AlignHCenter);
-    auto* emptyText = makeLabel(QString(), theme.textTheme.bodyMedium, selectedEmpty_, Tone::muted);
+    auto* emptyText =
+        makeLabel(theme, QString(), theme.textTheme.bodyMedium, selectedEmpty_, Tone::muted);
     emptyText->setObjectName(QStringLiteral("selectedOrderItemsEmpty"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyText);
@@ -286,15 +289,16 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     panelColumn->addWidget(listScroll, 1);
     panelColumn->addWidget(dividerLine(panel_, false));
     auto* totalRow = new QHBoxLayout;
-    auto* subtotalLabel = makeLabel(QString(), theme.textTheme.bodyLarge, panel_, Tone::muted);
+    auto* subtotalLabel =
+        makeLabel(theme, QString(), theme.textTheme.bodyLarge, panel_, Tone::muted);
     subtotalLabel->setObjectName(QStringLiteral("selectedOrderItemsSubtotalLabel"));
     totalRow->addWidget(subtotalLabel, 1);
-    subtotal_ = makeLabel(QString(), theme.textTheme.titleMedium, panel_);
+    subtotal_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, panel_);
     subtotal_->setObjectName(QStringLiteral("selectedOrderItemsSubtotal"));
     subtotal_->setFont(fontOf(theme.textTheme.titleMedium, true));
     totalRow->addWidget(subtotal_);
     panelColumn->addLayout(totalRow);
-    panelSubmit_ = new BusyButton(panel_);
+    panelSubmit_ = new BusyButton(theme.colorScheme, panel_);
     panelSubmit_->setObjectName(QStringLiteral("addItemsSubmit"));
     setButtonVariant(panelSubmit_, AppButtonVariant::filled);
     panelColumn->addWidget(panelSubmit_);
@@ -369,7 +373,7 @@ void AddOrderItemsScreen::refresh() {
         }
         const QString businessId = business_.id;
         auto* panel = new AppErrorPanel(
-            userFacingErrorText(products_.error()),
+            container_.read(appThemeProvider), userFacingErrorText(products_.error()),
             [this, businessId] { container_.invalidate(productsForBusinessProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("addItemsErrorPanel"));
@@ -471,7 +475,7 @@ void AddOrderItemsScreen::refreshPanel() {
     const AppLocalizations& t = textsFor(this);
     for (QWidget* tile : selectedTiles_) delete tile;
     selectedTiles_.clear();
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     int64_t units = 0;
     int64_t subtotalMinor = 0;
     QWidget* host = selectedEmpty_->parentWidget();
@@ -487,17 +491,17 @@ void AddOrderItemsScreen::refreshPanel() {
         auto* tileRow = new QHBoxLayout(tile);
         tileRow->setContentsMargins(12, 8, 8, 8);
         auto* texts = new QVBoxLayout;
-        auto* name = makeLabel(product.name, theme.textTheme.titleSmall, tile);
+        auto* name = makeLabel(theme, product.name, theme.textTheme.titleSmall, tile);
         name->setObjectName(QStringLiteral("selectedOrderItemName"));
         name->setWordWrap(true);
         texts->addWidget(name);
-        auto* total = makeLabel(formatMoney(business_.currency, line.lineTotal()),
+        auto* total = makeLabel(theme, formatMoney(business_.currency, line.lineTotal()),
                                 theme.textTheme.bodySmall, tile, Tone::muted);
         total->setObjectName(QStringLiteral("selectedOrderItemTotal"));
         texts->addWidget(total);
         tileRow->addLayout(texts, 1);
         auto* minus = stepButton(QStringLiteral("-"), "selectedOrderItemMinus", tile);
-        auto* count = makeLabel(QString::number(quantity), theme.textTheme.titleSmall, tile);
+        auto* count = makeLabel(theme, QString::number(quantity), theme.textTheme.titleSmall, tile);
         count->setObjectName(QStringLiteral("selectedOrderItemQuantity"));
         auto* plus = stepButton(QStringLiteral("+"), "selectedOrderItemPlus", tile);
         plus->setEnabled(selection_.canTakeOneMore(product));
@@ -516,9 +520,10 @@ void AddOrderItemsScreen::refreshPanel() {
     subtotal_->setText(formatMoney(business_.currency, fromMinorUnits(subtotalMinor)));
     panelSubmit_->setIdle(
         t.addSelectedItems(int(units)),
-        appIcon(AppIcon::soupKitchen, activeAppTheme().colorScheme.onPrimary, 18));
-    barSubmit_->setIdle(t.addSelectedItems(int(selection_.units())),
-                        appIcon(AppIcon::soupKitchen, activeAppTheme().colorScheme.onPrimary, 18));
+        appIcon(AppIcon::soupKitchen, container_.read(appThemeProvider).colorScheme.onPrimary, 18));
+    barSubmit_->setIdle(
+        t.addSelectedItems(int(selection_.units())),
+        appIcon(AppIcon::soupKitchen, container_.read(appThemeProvider).colorScheme.onPrimary, 18));
 }
 
 void AddOrderItemsScreen::refreshSubmit() {
@@ -609,16 +614,18 @@ void AddOrderItemsScreen::_submit() {
 void AddOrderItemsScreen::openScanScreen() {
     // The camera page returns counts to merge on a device with a camera; this one has none,
     // and its page closes without a result.
-    pushPage(this, new OrderItemsBarcodeScanScreen);
+    pushPage(this, new OrderItemsBarcodeScanScreen(container_.read(appThemeProvider)));
 }
 
-OrderItemsBarcodeScanScreen::OrderItemsBarcodeScanScreen(QWidget* parent) : QWidget(parent) {
+OrderItemsBarcodeScanScreen::OrderItemsBarcodeScanScreen(const AppTheme& theme, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("orderItemsBarcodeScanScreen"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto* page = new ManagementPage(this);
+    auto* page = new ManagementPage(theme, this);
     root->addWidget(page);
-    auto* message = makeCentredMessage(QString(), page, QStringLiteral("orderItemsScanMessage"));
+    auto* message =
+        makeCentredMessage(theme, QString(), page, QStringLiteral("orderItemsScanMessage"));
     message->setContentsMargins(24, 24, 24, 24);
     page->setBody(message);
     onLanguageChanged(this, [page, message, this] {

@@ -9,6 +9,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
@@ -165,7 +166,7 @@ class OrderItemsBarcodeScanScreen : public QWidget {
     Q_OBJECT
 
 public:
-    explicit OrderItemsBarcodeScanScreen(QWidget* parent = nullptr);
+    explicit OrderItemsBarcodeScanScreen(const AppTheme& theme, QWidget* parent = nullptr);
 };
 
 // Opens the add-items screen over the window of `from` for the open order `sale`;

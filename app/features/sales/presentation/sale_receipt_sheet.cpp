@@ -18,6 +18,7 @@
 #include "core/providers/printer_settings_provider.h"
 #include "core/services/share_service.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/sale_id_display.h"
 #include "core/utils/when_finished.h"
@@ -59,7 +60,7 @@ public:
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(10);
-        spinner_ = new CircularProgressIndicator(18, this);
+        spinner_ = new CircularProgressIndicator(activeAppTheme().colorScheme, 18, this);
         spinner_->setObjectName(QStringLiteral("printerStatusSpinner"));
         icon_ = new AppIconWidget(AppIcon::checkCircle, 20, this);
         icon_->setObjectName(QStringLiteral("printerStatusIcon"));
@@ -80,7 +81,7 @@ public:
     }
 
     void showStatus(Status status, const QString& text) {
-        const AppColorScheme& cs = activeAppTheme().colorScheme;
+        const AppColorScheme cs = activeAppTheme().colorScheme;
         const QColor box = status == Status::failed ? cs.errorContainer : cs.primaryContainer;
         const QColor ink = status == Status::failed ? cs.onErrorContainer : cs.onPrimaryContainer;
         const bool changed = !isVisibleTo(parentWidget()) || status != status_;
@@ -180,7 +181,7 @@ SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ProviderContainer& container
     setFocusPolicy(Qt::StrongFocus);
     closed_.start();
 
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("receiptSheetPanel"));
     panel_->setStyleSheet(
@@ -235,7 +236,7 @@ SaleReceiptSheet::~SaleReceiptSheet() {
 }
 
 QWidget* SaleReceiptSheet::buildHeader() {
-    const AppColorScheme& cs = activeAppTheme().colorScheme;
+    const AppColorScheme cs = container_.read(appThemeProvider).colorScheme;
     auto* header = new QFrame(panel_);
     header->setObjectName(QStringLiteral("receiptSuccessHeader"));
     header->setStyleSheet(
@@ -285,7 +286,7 @@ QWidget* SaleReceiptSheet::buildHeader() {
 }
 
 QWidget* SaleReceiptSheet::buildActions() {
-    const AppColorScheme& cs = activeAppTheme().colorScheme;
+    const AppColorScheme cs = container_.read(appThemeProvider).colorScheme;
     auto* box = new QWidget(panel_);
     box->setObjectName(QStringLiteral("receiptActions"));
     auto* v = new QVBoxLayout(box);
@@ -300,7 +301,7 @@ QWidget* SaleReceiptSheet::buildActions() {
     bannerGap_->hide();
     v->addWidget(bannerGap_);
 
-    printButton_ = new BusyButton(box, 18);
+    printButton_ = new BusyButton(container_.read(appThemeProvider).colorScheme, box, 18);
     printButton_->setObjectName(QStringLiteral("printReceiptButton"));
     setButtonVariant(printButton_, AppButtonVariant::filled);
     printButton_->spinner()->setColor(cs.onPrimary);
@@ -308,7 +309,7 @@ QWidget* SaleReceiptSheet::buildActions() {
     v->addWidget(printButton_);
     v->addSpacing(8);
 
-    devicePrintButton_ = new BusyButton(box, 18);
+    devicePrintButton_ = new BusyButton(container_.read(appThemeProvider).colorScheme, box, 18);
     devicePrintButton_->setObjectName(QStringLiteral("devicePrintButton"));
     setButtonVariant(devicePrintButton_, AppButtonVariant::outlined);
     QObject::connect(devicePrintButton_, &QPushButton::clicked, this, [this] { systemPrint(); });
@@ -316,7 +317,7 @@ QWidget* SaleReceiptSheet::buildActions() {
     v->addSpacing(4);
 
     auto* row = new QHBoxLayout;
-    shareButton_ = new BusyButton(box, 16);
+    shareButton_ = new BusyButton(container_.read(appThemeProvider).colorScheme, box, 16);
     shareButton_->setObjectName(QStringLiteral("sharePdfButton"));
     setButtonVariant(shareButton_, AppButtonVariant::text);
     shareButton_->setIconSize(QSize(18, 18));
@@ -342,7 +343,7 @@ void SaleReceiptSheet::retranslate() {
 
 void SaleReceiptSheet::rebuild() {
     const AppLocalizations& t = textsFor(this);
-    const AppColorScheme& cs = activeAppTheme().colorScheme;
+    const AppColorScheme cs = container_.read(appThemeProvider).colorScheme;
     const bool idle = !inProgress_.has_value();
     for (QPushButton* b : std::initializer_list<QPushButton*>{printButton_, devicePrintButton_,
                                                               shareButton_, doneButton_})

@@ -17,7 +17,7 @@
 #include "core/providers/preferences_providers.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/settings/data/device_wipe_preferences.h"
 #include "l10n/app_localizations.h"
@@ -96,11 +96,11 @@ AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, bool openWipe
                                      QWidget* parent)
     : QWidget(parent), container_(container), openWipeDialogOnStart_(openWipeDialogOnStart) {
     setObjectName(QStringLiteral("appSettingsScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppTextTheme& type = theme.textTheme;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
 
     auto* outer = new CentredBox(1180, page_, QMargins(20, 20, 20, 20));
@@ -109,12 +109,12 @@ AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, bool openWipe
     sideCard_->setObjectName(QStringLiteral("appSettingsSideCard"));
     sideCard_->setFixedWidth(320);
     auto* tune = new AppIconWidget(AppIcon::tune, 32, sideCard_);
-    setTone(tune, Tone::primary);
+    setTone(tune, Tone::primary, theme);
     sideCard_->layout()->addWidget(tune);
-    sideTitle_ = makeLabel(QString(), type.titleLarge, sideCard_);
+    sideTitle_ = makeLabel(theme, QString(), type.titleLarge, sideCard_);
     sideTitle_->setFont(fontOf(type.titleLarge, true));
     sideCard_->layout()->addWidget(sideTitle_);
-    sideSubtitle_ = makeLabel(QString(), type.bodyMedium, sideCard_, Tone::muted);
+    sideSubtitle_ = makeLabel(theme, QString(), type.bodyMedium, sideCard_, Tone::muted);
     sideCard_->layout()->addWidget(sideSubtitle_);
     static_cast<QVBoxLayout*>(sideCard_->layout())->addStretch(1);
     outer->row()->setSpacing(16);
@@ -130,13 +130,13 @@ AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, bool openWipe
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto addSection = [&] {
-        auto* heading = makeLabel(QString(), type.titleMedium, list);
+        auto* heading = makeLabel(theme, QString(), type.titleMedium, list);
         QFont f = heading->font();
         f.setWeight(QFont::DemiBold);
         heading->setFont(f);
         headings_ << heading;
         column->addWidget(heading);
-        auto* description = makeLabel(QString(), type.bodyMedium, list, Tone::muted);
+        auto* description = makeLabel(theme, QString(), type.bodyMedium, list, Tone::muted);
         description->setWordWrap(true);
         descriptions_ << description;
         column->addWidget(description);
@@ -150,16 +150,16 @@ AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, bool openWipe
         row->setSpacing(12);
         if (icon != nullptr) {
             auto* glyph = new AppIconWidget(*icon, 24, list);
-            setTone(glyph, Tone::muted);
+            setTone(glyph, Tone::muted, theme);
             row->addWidget(glyph, 0, Qt::AlignTop);
         }
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* title = makeLabel(QString(), type.bodyLarge, list);
+        auto* title = makeLabel(theme, QString(), type.bodyLarge, list);
         title->setWordWrap(true);
         switchTitles_ << title;
         texts->addWidget(title);
-        auto* subtitle = makeLabel(QString(), type.bodySmall, list, Tone::muted);
+        auto* subtitle = makeLabel(theme, QString(), type.bodySmall, list, Tone::muted);
         subtitle->setWordWrap(true);
         switchSubtitles_ << subtitle;
         texts->addWidget(subtitle);
@@ -191,7 +191,7 @@ AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, bool openWipe
     connect(themeGroup_, &QButtonGroup::idClicked, this,
             [this](int id) { _setThemePreference(kThemes[id]); });
     appearance->addLayout(segments);
-    themeStatus_ = makeLabel(QString(), type.bodySmall, list, Tone::muted);
+    themeStatus_ = makeLabel(theme, QString(), type.bodySmall, list, Tone::muted);
     themeStatus_->setObjectName(QStringLiteral("themeStatus"));
     appearance->addWidget(themeStatus_);
 
@@ -220,7 +220,7 @@ AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, bool openWipe
             _setLanguagePreference(kLanguages[index].preference);
     });
     language->addWidget(languageField_);
-    languageStatus_ = makeLabel(QString(), type.bodySmall, list, Tone::muted);
+    languageStatus_ = makeLabel(theme, QString(), type.bodySmall, list, Tone::muted);
     languageStatus_->setObjectName(QStringLiteral("languageStatus"));
     language->addWidget(languageStatus_);
 
@@ -233,16 +233,16 @@ AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, bool openWipe
 
     // Wipe.
     column->addSpacing(12);
-    wipeHeading_ = makeLabel(QString(), type.titleMedium, list, Tone::error);
+    wipeHeading_ = makeLabel(theme, QString(), type.titleMedium, list, Tone::error);
     wipeHeading_->setObjectName(QStringLiteral("wipeDeviceHeading"));
     QFont wf = wipeHeading_->font();
     wf.setWeight(QFont::DemiBold);
     wipeHeading_->setFont(wf);
     column->addWidget(wipeHeading_);
-    wipeWarning_ = makeLabel(QString(), type.bodySmall, list, Tone::muted);
+    wipeWarning_ = makeLabel(theme, QString(), type.bodySmall, list, Tone::muted);
     wipeWarning_->setWordWrap(true);
     column->addWidget(wipeWarning_);
-    wipeButton_ = new BusyButton(list);
+    wipeButton_ = new BusyButton(theme.colorScheme, list);
     wipeButton_->setObjectName(QStringLiteral("wipeDeviceButton"));
     setButtonVariant(wipeButton_, AppButtonVariant::outlined);
     wipeButton_->setProperty("appTone", QStringLiteral("error"));
@@ -254,13 +254,13 @@ AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, bool openWipe
     auto* about = new QHBoxLayout;
     about->setSpacing(16);
     auto* info = new AppIconWidget(AppIcon::info, 24, list);
-    setTone(info, Tone::muted);
+    setTone(info, Tone::muted, theme);
     about->addWidget(info, 0, Qt::AlignVCenter);
     auto* aboutTexts = new QVBoxLayout;
-    aboutTitle_ = makeLabel(QString(), type.bodyLarge, list);
+    aboutTitle_ = makeLabel(theme, QString(), type.bodyLarge, list);
     aboutTitle_->setObjectName(QStringLiteral("aboutTitle"));
     aboutTexts->addWidget(aboutTitle_);
-    aboutSubtitle_ = makeLabel(QString(), type.bodySmall, list, Tone::muted);
+    aboutSubtitle_ = makeLabel(theme, QString(), type.bodySmall, list, Tone::muted);
     aboutTexts->addWidget(aboutSubtitle_);
     about->addLayout(aboutTexts, 1);
     column->addLayout(about);
@@ -288,7 +288,7 @@ AppSettingsScreen::~AppSettingsScreen() {
 
 void AppSettingsScreen::refresh() {
     const Texts& t = textsFor(this);
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
     page_->setTitle(t.appSettings());
     sideTitle_->setText(t.appSettings());
     sideSubtitle_->setText(t.preferences());
@@ -443,7 +443,7 @@ void AppSettingsScreen::_wipeDevice() {
     request.confirmLabel = t.wipeDeviceConfirm();
     request.destructive = true;
     QPointer<AppSettingsScreen> self(this);
-    askToConfirm(this, request, [self](bool yes) {
+    askToConfirm(this, container_.read(appThemeProvider), request, [self](bool yes) {
         if (!yes || self == nullptr || !isMounted(self)) return;
         self->runWipe();
     });
@@ -504,7 +504,7 @@ void AppSettingsScreen::showEvent(QShowEvent* event) {
 void AppSettingsScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        applyTones(this);
+        applyTones(this, container_.read(appThemeProvider));
         refresh();
     }
 }

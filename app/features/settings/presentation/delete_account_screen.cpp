@@ -15,7 +15,7 @@
 #include "core/support/cloud_sync_account_api.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/sync_codes.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_repository_provider.h"
@@ -31,10 +31,10 @@
 namespace {
 
 // The confirmation dialog as a future: true only for its confirm button.
-QFuture<bool> confirmed(QWidget* parent, const ConfirmRequest& request) {
+QFuture<bool> confirmed(QWidget* parent, const AppTheme& theme, const ConfirmRequest& request) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    askToConfirm(parent, request, [promise](bool yes) {
+    askToConfirm(parent, theme, request, [promise](bool yes) {
         promise->addResult(yes);
         promise->finish();
     });
@@ -46,11 +46,11 @@ QFuture<bool> confirmed(QWidget* parent, const ConfirmRequest& request) {
 DeleteAccountScreen::DeleteAccountScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("deleteAccountScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
     auto* scroll = new QScrollArea(page_);
     scroll->setWidgetResizable(true);
@@ -78,15 +78,15 @@ DeleteAccountScreen::DeleteAccountScreen(ProviderContainer& container, QWidget* 
     auto* icon = new QLabel(warningBox);
     icon->setPixmap(appIcon(AppIcon::deleteForever, c.error, 18).pixmap(18, 18));
     headRow->addWidget(icon);
-    heading_ = makeLabel(QString(), theme.textTheme.titleSmall, warningBox, Tone::error);
+    heading_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, warningBox, Tone::error);
     heading_->setFont(fontOf(theme.textTheme.titleSmall, true));
     headRow->addWidget(heading_, 1);
     box->addLayout(headRow);
-    items_ = makeLabel(QString(), theme.textTheme.bodyMedium, warningBox);
+    items_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, warningBox);
     items_->setObjectName(QStringLiteral("deleteAccountItems"));
     items_->setWordWrap(true);
     box->addWidget(items_);
-    warning_ = makeLabel(QString(), theme.textTheme.bodySmall, warningBox, Tone::error);
+    warning_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, warningBox, Tone::error);
     QFont italic = fontOf(theme.textTheme.bodySmall);
     italic.setItalic(true);
     warning_->setFont(italic);
@@ -94,7 +94,7 @@ DeleteAccountScreen::DeleteAccountScreen(ProviderContainer& container, QWidget* 
     box->addWidget(warning_);
     column->addWidget(warningBox);
 
-    typeWord_ = makeLabel(QString(), theme.textTheme.bodyMedium, content);
+    typeWord_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, content);
     typeWord_->setObjectName(QStringLiteral("deleteAccountTypeWord"));
     column->addWidget(typeWord_);
     _confirmController = new QLineEdit(content);
@@ -106,7 +106,7 @@ DeleteAccountScreen::DeleteAccountScreen(ProviderContainer& container, QWidget* 
     });
     column->addWidget(_confirmController);
 
-    delete_ = new BusyButton(content);
+    delete_ = new BusyButton(theme.colorScheme, content);
     delete_->setObjectName(QStringLiteral("deleteAccountButton"));
     setButtonVariant(delete_, AppButtonVariant::filled);
     delete_->setMinimumHeight(44);
@@ -126,7 +126,7 @@ DeleteAccountScreen::DeleteAccountScreen(ProviderContainer& container, QWidget* 
 
 void DeleteAccountScreen::refresh() {
     const AppLocalizations& t = textsFor(this);
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme c = container_.read(appThemeProvider).colorScheme;
     page_->setTitle(t.deleteAccount());
     heading_->setText(t.thisPermanentlyDeletes());
     items_->setText(t.deleteAccountItems());
@@ -181,7 +181,8 @@ SyncTask<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
         request.cancelLabel = t.cancel();
         request.confirmLabel = t.deleteAnyway();
         request.destructive = true;
-        const bool yes = co_await awaitFuture(confirmed(this, request));
+        const bool yes =
+            co_await awaitFuture(confirmed(this, container_.read(appThemeProvider), request));
         if (!shown()) co_return;
         if (!yes) {
             _deleting = false;

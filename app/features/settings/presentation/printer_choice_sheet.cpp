@@ -5,7 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ constexpr int kIconSize = 24;
 // Paints one printer row: icon at the start, name over details, check mark at the end.
 class PrinterRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    PrinterRowDelegate(const AppColorScheme& colors, QObject* parent)
+        : QStyledItemDelegate(parent), cs_(colors) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
         return {option.rect.width(), kRowHeight};
@@ -23,7 +24,7 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const AppColorScheme& cs = activeAppTheme().colorScheme;
+        const AppColorScheme& cs = cs_;
         const bool enabled = index.flags().testFlag(Qt::ItemIsEnabled);
         const bool rtl = option.direction == Qt::RightToLeft;
         p->save();
@@ -80,12 +81,15 @@ public:
         }
         p->restore();
     }
+
+private:
+    AppColorScheme cs_;
 };
 
 }  // namespace
 
-PrinterChoiceSheet::PrinterChoiceSheet(QWidget* parent, const QList<Entry>& entries,
-                                       std::function<void(int)> chosen)
+PrinterChoiceSheet::PrinterChoiceSheet(QWidget* parent, const AppTheme& theme,
+                                       const QList<Entry>& entries, std::function<void(int)> chosen)
     : QDialog(parent) {
     setObjectName(QStringLiteral("printerPickerSheet"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -96,7 +100,7 @@ PrinterChoiceSheet::PrinterChoiceSheet(QWidget* parent, const QList<Entry>& entr
     handle->setObjectName(QStringLiteral("dragHandle"));
     handle->setFixedSize(36, 4);
     handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                              .arg(activeAppTheme().colorScheme.onSurfaceVariant.name()));
+                              .arg(theme.colorScheme.onSurfaceVariant.name()));
     v->addWidget(handle, 0, Qt::AlignHCenter);
     v->addSpacing(8);
     list_ = new QListWidget(this);
@@ -104,7 +108,7 @@ PrinterChoiceSheet::PrinterChoiceSheet(QWidget* parent, const QList<Entry>& entr
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
-    list_->setItemDelegate(new PrinterRowDelegate(list_));
+    list_->setItemDelegate(new PrinterRowDelegate(theme.colorScheme, list_));
     for (const Entry& e : entries) {
         auto* item = new QListWidgetItem(
             e.title + (e.subtitle.isEmpty() ? QString() : QStringLiteral("\n") + e.subtitle),

@@ -6,6 +6,7 @@
 #include "shared/app_icon.h"
 
 class QListWidget;
+struct AppTheme;
 
 // A sheet at the bottom of the window to pick one printer from: each row shows a printer icon,
 // the name with its details below, and a check mark after the system's default printer.
@@ -20,7 +21,7 @@ public:
         AppIcon icon = AppIcon::print;
     };
     // `chosen` gets the index of the tapped entry, or -1 when the sheet was closed.
-    PrinterChoiceSheet(QWidget* parent, const QList<Entry>& entries,
+    PrinterChoiceSheet(QWidget* parent, const AppTheme& theme, const QList<Entry>& entries,
                        std::function<void(int)> chosen);
     QListWidget* list() const { return list_; }
 

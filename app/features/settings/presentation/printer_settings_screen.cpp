@@ -22,7 +22,7 @@
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/sales/domain/receipt_formatter.h"
@@ -124,7 +124,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
     side->setContentsMargins(16, 16, 16, 16);
     auto* icon = new AppIconWidget(AppIcon::print, 32, sideCard_);
     icon->setObjectName(QStringLiteral("printerSetupIcon"));
-    icon->setColor(activeAppTheme().colorScheme.primary);
+    icon->setColor(container_.read(appThemeProvider).colorScheme.primary);
     side->addWidget(icon);
     side->addSpacing(8);
     auto* setup = translated(caption(QString(), sideCard_),
@@ -138,7 +138,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
         return t.configureNetworkBluetoothOrUsbReceiptPrinterAndSave();
     }));
     side->addSpacing(12);
-    sideSave_ = new BusyButton(sideCard_, 20);
+    sideSave_ = new BusyButton(container_.read(appThemeProvider).colorScheme, sideCard_, 20);
     sideSave_->setObjectName(QStringLiteral("saveSettingsButton"));
     setButtonVariant(sideSave_, AppButtonVariant::filled);
     connect(sideSave_, &QPushButton::clicked, this, [this] { save(); });
@@ -169,7 +169,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
     centred->addStretch(0);
     root->addLayout(centred, 1);
 
-    bottomSave_ = new BusyButton(this, 20);
+    bottomSave_ = new BusyButton(container_.read(appThemeProvider).colorScheme, this, 20);
     bottomSave_->setObjectName(QStringLiteral("savePrinterSettingsButton"));
     setButtonVariant(bottomSave_, AppButtonVariant::filled);
     connect(bottomSave_, &QPushButton::clicked, this, [this] { save(); });
@@ -288,7 +288,7 @@ QWidget* PrinterSettingsScreen::buildForm() {
     v->addWidget(translated(muted(QString(), card, "testPrintNote"),
                             text(&AppLocalizations::testPrintsUseTheLastSavedSettings)));
     v->addSpacing(8);
-    testPrint_ = new BusyButton(card, 18);
+    testPrint_ = new BusyButton(container_.read(appThemeProvider).colorScheme, card, 18);
     testPrint_->setObjectName(QStringLiteral("testPrintButton"));
     setButtonVariant(testPrint_, AppButtonVariant::outlined);
     connect(testPrint_, &QPushButton::clicked, this, [this] { testPrintSelectedPrinter(); });
@@ -310,7 +310,7 @@ QWidget* PrinterSettingsScreen::buildTemplatePicker() {
     for (ReceiptTemplate kind :
          {ReceiptTemplate::classic, ReceiptTemplate::modern, ReceiptTemplate::minimal}) {
         auto* card = new TemplateCard(
-            kind, t,
+            container_.read(appThemeProvider).colorScheme, kind, t,
             [this, kind] {
                 if (isBusy()) return;
                 PrinterSettings::Changes c;
@@ -350,7 +350,7 @@ void PrinterSettingsScreen::setDraft(const PrinterSettings::Changes& changes) {
 
 void PrinterSettingsScreen::rebuild() {
     const AppLocalizations& t = textsFor(this);
-    const AppColorScheme& cs = activeAppTheme().colorScheme;
+    const AppColorScheme cs = container_.read(appThemeProvider).colorScheme;
     back_->setIcon(
         appIcon(layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
                 cs.onSurface, 24));
@@ -515,18 +515,20 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
         for (const auto& d : devices)
             entries.append({d.name.trimmed().isEmpty() ? d.address : d.name, d.address, true, false,
                             AppIcon::print});
-        auto* sheet = new PrinterChoiceSheet(self, entries, [self, devices](int index) {
-            if (!self) return;
-            if (index >= 0) {
-                const BluetoothPrinterDevice& d = devices[index];
-                PrinterSettings::Changes c;
-                c.bluetoothAddress = d.address;
-                c.bluetoothName = d.name.trimmed().isEmpty() ? d.address : d.name;
-                self->setDraft(c);
-                AppSnackBar::success(self, textsFor(self).bluetoothPrinterSelectedSaveToApply());
-            }
-            self->endPicking();
-        });
+        auto* sheet = new PrinterChoiceSheet(
+            self, self->container_.read(appThemeProvider), entries, [self, devices](int index) {
+                if (!self) return;
+                if (index >= 0) {
+                    const BluetoothPrinterDevice& d = devices[index];
+                    PrinterSettings::Changes c;
+                    c.bluetoothAddress = d.address;
+                    c.bluetoothName = d.name.trimmed().isEmpty() ? d.address : d.name;
+                    self->setDraft(c);
+                    AppSnackBar::success(self,
+                                         textsFor(self).bluetoothPrinterSelectedSaveToApply());
+                }
+                self->endPicking();
+            });
         sheet->open();
     };
     auto list = [self, bt, choose] {
@@ -592,17 +594,18 @@ void PrinterSettingsScreen::pickUsbPrinter() {
                             p.isDefault ? AppIcon::print : AppIcon::printOutlined});
         }
         QPointer<PrinterSettingsScreen> self(this);
-        auto* sheet = new PrinterChoiceSheet(this, entries, [self, printers](int index) {
-            if (!self) return;
-            if (index >= 0) {
-                PrinterSettings::Changes c;
-                c.usbDeviceId = systemUsbPrinterId(printers[index].url);
-                c.usbDeviceName = printers[index].name;
-                self->setDraft(c);
-                AppSnackBar::success(self, textsFor(self).usbPrinterSelectedSaveToApply());
-            }
-            self->endPicking();
-        });
+        auto* sheet = new PrinterChoiceSheet(
+            this, container_.read(appThemeProvider), entries, [self, printers](int index) {
+                if (!self) return;
+                if (index >= 0) {
+                    PrinterSettings::Changes c;
+                    c.usbDeviceId = systemUsbPrinterId(printers[index].url);
+                    c.usbDeviceName = printers[index].name;
+                    self->setDraft(c);
+                    AppSnackBar::success(self, textsFor(self).usbPrinterSelectedSaveToApply());
+                }
+                self->endPicking();
+            });
         sheet->open();
     } catch (...) {
         AppSnackBar::error(this, t.couldNotLoadUsbPrinters(loggedUserFacingErrorText(

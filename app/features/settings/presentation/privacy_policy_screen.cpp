@@ -12,7 +12,7 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "desktop/text_asset_store.h"
 #include "desktop/url_launcher.h"
@@ -138,13 +138,14 @@ PrivacyPolicyScreen::PrivacyPolicyScreen(ProviderContainer& container, QWidget* 
     setObjectName(QStringLiteral("privacyPolicyScreen"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    const AppTheme theme = container_.read(appThemeProvider);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
     body_ = new QStackedWidget(page_);
 
     loading_ = new QWidget(body_);
     auto* loadingColumn = new QVBoxLayout(loading_);
-    auto* ring = new CircularProgressIndicator(36, loading_);
+    auto* ring = new CircularProgressIndicator(theme.colorScheme, 36, loading_);
     ring->setObjectName(QStringLiteral("privacyPolicyLoading"));
     loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
     body_->addWidget(loading_);
@@ -152,7 +153,7 @@ PrivacyPolicyScreen::PrivacyPolicyScreen(ProviderContainer& container, QWidget* 
     failure_ = new QWidget(body_);
     auto* failureColumn = new QVBoxLayout(failure_);
     failureColumn->addWidget(
-        makeCentredMessage(QString(), failure_, QStringLiteral("privacyPolicyError")));
+        makeCentredMessage(theme, QString(), failure_, QStringLiteral("privacyPolicyError")));
     body_->addWidget(failure_);
 
     auto* scroll = new QScrollArea(body_);
@@ -251,7 +252,7 @@ void PrivacyPolicyScreen::openLink(const QString& target) {
 
 QWidget* PrivacyPolicyScreen::inlineLabel(const QString& line, int pixelSize, qreal lineHeight,
                                           QWidget* parent) {
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
     QString html;
     QStringList targets;
     QString plain;
@@ -299,7 +300,7 @@ QWidget* PrivacyPolicyScreen::inlineLabel(const QString& line, int pixelSize, qr
 }
 
 QWidget* PrivacyPolicyScreen::viewOf(const Block& block, QWidget* parent) {
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& scheme = theme.colorScheme;
     const AppTextTheme& type = theme.textTheme;
     const QColor faintOutline = withAlpha(scheme.outline, 0.25);

@@ -22,7 +22,7 @@
 #include "core/support/support_feedback_client.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/sync_codes.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -57,12 +57,13 @@ QString _categoryLabel(const Texts& t, SupportFeedbackCategory category) {
     return t.supportFeedbackCategoryOther();
 }
 
-QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent, QLabel** label) {
+QWidget* labelled(const AppTheme& theme, const QString& caption, QWidget* field, QWidget* parent,
+                  QLabel** label) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    *label = makeLabel(caption, activeAppTheme().textTheme.bodySmall, box, Tone::muted);
+    *label = makeLabel(theme, caption, theme.textTheme.bodySmall, box, Tone::muted);
     column->addWidget(*label);
     field->setParent(box);
     column->addWidget(field);
@@ -77,7 +78,7 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         setWindowModality(Qt::WindowModal);
         const Texts& t = textsFor(parent);
-        const AppTheme& theme = activeAppTheme();
+        const AppTheme theme = container_.read(appThemeProvider);
         setWindowTitle(t.supportFeedbackDialogTitle());
         setMinimumWidth(420);
         setMaximumWidth(560);
@@ -85,7 +86,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 20, 24, 16);
         column->setSpacing(12);
-        auto* title = makeLabel(t.supportFeedbackDialogTitle(), theme.textTheme.titleLarge, this);
+        auto* title =
+            makeLabel(theme, t.supportFeedbackDialogTitle(), theme.textTheme.titleLarge, this);
         title->setObjectName(QStringLiteral("supportFeedbackTitle"));
         title->setFont(fontOf(theme.textTheme.titleLarge, true));
         column->addWidget(title);
@@ -107,7 +109,7 @@ public:
             refresh();
         });
         QLabel* categoryCaption = nullptr;
-        rows->addWidget(labelled(t.category(), category_, body, &categoryCaption));
+        rows->addWidget(labelled(theme, t.category(), category_, body, &categoryCaption));
 
         deletionInfo_ = new QFrame(body);
         deletionInfo_->setObjectName(QStringLiteral("supportDeletionInfo"));
@@ -124,15 +126,15 @@ public:
         auto* icon = new AppIconWidget(AppIcon::deleteForever, 18, deletionInfo_);
         icon->setColor(scheme.error);
         infoHead->addWidget(icon);
-        auto* heading =
-            makeLabel(t.whatGetsDeleted(), theme.textTheme.bodyMedium, deletionInfo_, Tone::error);
+        auto* heading = makeLabel(theme, t.whatGetsDeleted(), theme.textTheme.bodyMedium,
+                                  deletionInfo_, Tone::error);
         heading->setFont(fontOf(theme.textTheme.bodyMedium, true));
         infoHead->addWidget(heading, 1);
         info->addLayout(infoHead);
         for (const QString& text :
              {t.supportDeletionItems(), t.localDataOnThisDeviceIsNotAffectedUse(),
               t.requestsAreProcessedWithin30DaysYourEmailIs()}) {
-            auto* line = makeLabel(text, theme.textTheme.bodySmall, deletionInfo_);
+            auto* line = makeLabel(theme, text, theme.textTheme.bodySmall, deletionInfo_);
             line->setWordWrap(true);
             info->addWidget(line);
         }
@@ -145,12 +147,12 @@ public:
         message_->setObjectName(QStringLiteral("supportMessageField"));
         message_->setTabChangesFocus(true);
         connect(message_, &QPlainTextEdit::textChanged, this, [this] { fitMessage(); });
-        rows->addWidget(labelled(QString(), message_, body, &messageLabel_));
+        rows->addWidget(labelled(theme, QString(), message_, body, &messageLabel_));
 
         contact_ = new QLineEdit(body);
         contact_->setObjectName(QStringLiteral("supportContactField"));
         contact_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-        rows->addWidget(labelled(QString(), contact_, body, &contactLabel_));
+        rows->addWidget(labelled(theme, QString(), contact_, body, &contactLabel_));
         rows->addStretch(1);
         scroll->setWidget(body);
         column->addWidget(scroll, 1);
@@ -162,7 +164,7 @@ public:
         setButtonVariant(cancel_, AppButtonVariant::text);
         connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
         actions->addWidget(cancel_);
-        submit_ = new BusyButton(this, 20);
+        submit_ = new BusyButton(theme.colorScheme, this, 20);
         submit_->setObjectName(QStringLiteral("supportSubmitButton"));
         setButtonVariant(submit_, AppButtonVariant::filled);
         connect(submit_, &QPushButton::clicked, this, [this] { _submit(); });

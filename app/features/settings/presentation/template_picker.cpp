@@ -9,7 +9,7 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_color_scheme.h"
 #include "l10n/app_localizations.h"
 
 namespace {
@@ -151,9 +151,9 @@ QString templateDescription(const AppLocalizations& t, ReceiptTemplate kind) {
 
 void TemplateCard::setSelectionDurationMs(int ms) { selectionDurationMs = ms; }
 
-TemplateCard::TemplateCard(ReceiptTemplate kind, const AppLocalizations& t,
-                           std::function<void()> onTap, QWidget* parent)
-    : QFrame(parent), kind_(kind), onTap_(std::move(onTap)) {
+TemplateCard::TemplateCard(const AppColorScheme& colors, ReceiptTemplate kind,
+                           const AppLocalizations& t, std::function<void()> onTap, QWidget* parent)
+    : QFrame(parent), cs_(colors), kind_(kind), onTap_(std::move(onTap)) {
     static const char* names[] = {"classic", "modern", "minimal"};
     setObjectName(QStringLiteral("templateCard_") + QString::fromLatin1(names[int(kind)]));
     auto* v = new QVBoxLayout(this);
@@ -201,7 +201,7 @@ void TemplateCard::setSelected(bool selected, bool animate) {
 
 void TemplateCard::showSelection(qreal amount) {
     selection_ = amount;
-    const AppColorScheme& cs = activeAppTheme().colorScheme;
+    const AppColorScheme& cs = cs_;
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, mix(cs.onSurface, cs.onPrimaryContainer, amount));
     name_->setPalette(palette);
@@ -210,7 +210,7 @@ void TemplateCard::showSelection(qreal amount) {
 }
 
 void TemplateCard::paintEvent(QPaintEvent*) {
-    const AppColorScheme& cs = activeAppTheme().colorScheme;
+    const AppColorScheme& cs = cs_;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal border = 1 + selection_;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/printing/printer_settings.h"
+#include "core/theme/app_color_scheme.h"
 
 class AppLocalizations;
 class QLabel;
@@ -25,8 +26,8 @@ private:
 // moves its border, fill and text colours over 150 ms.
 class TemplateCard : public QFrame {
 public:
-    TemplateCard(ReceiptTemplate kind, const AppLocalizations& texts, std::function<void()> onTap,
-                 QWidget* parent);
+    TemplateCard(const AppColorScheme& colors, ReceiptTemplate kind, const AppLocalizations& texts,
+                 std::function<void()> onTap, QWidget* parent);
     ReceiptTemplate kind() const { return kind_; }
     // A change moves over 150 ms when `animate`; the first look of a screen shows at once.
     void setSelected(bool selected, bool animate = true);
@@ -44,6 +45,7 @@ protected:
 private:
     void showSelection(qreal amount);
 
+    AppColorScheme cs_;
     ReceiptTemplate kind_;
     std::function<void()> onTap_;
     bool selected_ = false;

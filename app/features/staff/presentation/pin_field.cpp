@@ -3,14 +3,13 @@
 #include <QAction>
 #include <QEvent>
 
-#include "core/theme/apply_app_theme.h"
 #include "shared/app_icon.h"
 
-PinField::PinField(QWidget* parent) : QLineEdit(parent) {
+PinField::PinField(const AppColorScheme& colors, QWidget* parent)
+    : QLineEdit(parent), iconColor_(colors.onSurfaceVariant) {
     setEchoMode(QLineEdit::Password);
     setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    addAction(appIcon(AppIcon::lock, activeAppTheme().colorScheme.onSurfaceVariant, 20),
-              QLineEdit::LeadingPosition);
+    addAction(appIcon(AppIcon::lock, iconColor_, 20), QLineEdit::LeadingPosition);
     eye_ = addAction(QIcon(), QLineEdit::TrailingPosition);
     connect(eye_, &QAction::triggered, this, [this] { setShown(!shown_); });
     connect(this, &QLineEdit::textChanged, this, [this] { filter(); });
@@ -54,6 +53,5 @@ void PinField::filter() {
 
 void PinField::refreshEye() {
     // An open eye while the PIN is hidden, a crossed-out one while it shows.
-    eye_->setIcon(appIcon(shown_ ? AppIcon::visibilityOff : AppIcon::visibility,
-                          activeAppTheme().colorScheme.onSurfaceVariant, 20));
+    eye_->setIcon(appIcon(shown_ ? AppIcon::visibilityOff : AppIcon::visibility, iconColor_, 20));
 }

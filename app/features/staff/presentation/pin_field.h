@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+#include "core/theme/app_color_scheme.h"
+
 class QAction;
 
 // A PIN entry: digits only, at most 8, hidden behind "•" until its eye button shows it.
@@ -13,7 +15,7 @@ class PinField : public QLineEdit {
 public:
     static constexpr int kMaxDigits = 8;
 
-    explicit PinField(QWidget* parent = nullptr);
+    explicit PinField(const AppColorScheme& colors, QWidget* parent = nullptr);
 
     bool isShown() const { return shown_; }
     void setShown(bool shown);
@@ -30,6 +32,7 @@ private:
     void refreshEye();
 
     QAction* eye_;
+    QColor iconColor_;
     bool shown_ = false;
     bool filtering_ = false;
 };

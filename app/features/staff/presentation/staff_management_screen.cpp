@@ -15,7 +15,7 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/staff/domain/staff_list_filter.h"
 #include "features/staff/presentation/staff_role_label.h"
@@ -75,10 +75,10 @@ QFrame* makeCard(QWidget* parent, const QString& objectName) {
     return card;
 }
 
-QLabel* makePill(QWidget* parent, const QString& objectName) {
-    auto* pill = makeLabel(QString(), activeAppTheme().textTheme.labelLarge, parent);
+QLabel* makePill(const AppTheme& theme, QWidget* parent, const QString& objectName) {
+    auto* pill = makeLabel(theme, QString(), theme.textTheme.labelLarge, parent);
     pill->setObjectName(objectName);
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme& scheme = theme.colorScheme;
     pill->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; "
                                        "padding: 4px 12px; }")
                             .arg(scheme.surfaceContainerHigh.name(), scheme.onSurface.name()));
@@ -87,29 +87,29 @@ QLabel* makePill(QWidget* parent, const QString& objectName) {
 
 }  // namespace
 
-StaffCard::StaffCard(QWidget* parent) : QFrame(parent) {
+StaffCard::StaffCard(const AppTheme& theme, QWidget* parent)
+    : QFrame(parent), scheme_(theme.colorScheme) {
     setObjectName(QStringLiteral("staffCard"));
     markAsCard(this);
-    const AppTheme& theme = activeAppTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(10);
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    avatar_ = new Avatar(QString(), 40, this);
+    avatar_ = new Avatar(theme, QString(), 40, this);
     avatar_->setObjectName(QStringLiteral("staffAvatar"));
     top->addWidget(avatar_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    name_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    name_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, this);
     name_->setObjectName(QStringLiteral("staffName"));
     name_->setFont(fontOf(theme.textTheme.titleMedium, true));
     names->addWidget(name_);
-    role_ = makeLabel(QString(), theme.textTheme.bodyMedium, this, Tone::muted);
+    role_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, this, Tone::muted);
     role_->setObjectName(QStringLiteral("staffRole"));
     names->addWidget(role_);
     top->addLayout(names, 1);
-    status_ = makeLabel(QString(), theme.textTheme.labelMedium, this);
+    status_ = makeLabel(theme, QString(), theme.textTheme.labelMedium, this);
     status_->setObjectName(QStringLiteral("staffStatus"));
     top->addWidget(status_, 0, Qt::AlignTop);
     column->addLayout(top);
@@ -132,7 +132,7 @@ StaffCard::StaffCard(QWidget* parent) : QFrame(parent) {
 void StaffCard::show(const StaffEntity& member, bool isSelf) {
     member_ = member;
     const AppLocalizations& texts = textsFor(this);
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme& scheme = scheme_;
     avatar_->setInitials(avatarLetter(member.displayName));
     name_->setText(member.displayName);
     role_->setText(staffRoleLabel(texts, member.role));
@@ -155,22 +155,24 @@ void StaffCard::show(const StaffEntity& member, bool isSelf) {
 StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("staffManagementScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     modes_ = new QStackedWidget(this);
     root->addWidget(modes_);
 
-    noBusiness_ = makeCentredMessage(QString(), modes_, QStringLiteral("staffNoBusinessText"));
+    noBusiness_ =
+        makeCentredMessage(theme, QString(), modes_, QStringLiteral("staffNoBusinessText"));
     modes_->addWidget(noBusiness_);
 
-    refusedPage_ = new ManagementPage(modes_);
+    refusedPage_ = new ManagementPage(theme, modes_);
     refusedPage_->setObjectName(QStringLiteral("staffRefusedPage"));
-    refusedText_ = makeCentredMessage(QString(), refusedPage_, QStringLiteral("staffRefusedText"));
+    refusedText_ =
+        makeCentredMessage(theme, QString(), refusedPage_, QStringLiteral("staffRefusedText"));
     refusedPage_->setBody(refusedText_);
     modes_->addWidget(refusedPage_);
 
-    adminPage_ = new ManagementPage(modes_);
+    adminPage_ = new ManagementPage(theme, modes_);
     adminPage_->setObjectName(QStringLiteral("staffAdminPage"));
     adminPage_->addTrailing(new AppBarAccountSlot);
     connect(adminPage_->floatingButton(), &QPushButton::clicked, this, [this] {
@@ -179,7 +181,8 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     body_ = new QStackedWidget(adminPage_);
     loading_ = new QWidget(body_);
     auto* loadingLayout = new QVBoxLayout(loading_);
-    loadingLayout->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                             Qt::AlignCenter);
     body_->addWidget(loading_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -214,17 +217,18 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     auto* header = new QVBoxLayout(headerPanel_);
     header->setContentsMargins(16, 16, 16, 16);
     header->setSpacing(6);
-    headerTitle_ = makeLabel(QString(), theme.textTheme.titleLarge, headerPanel_);
+    headerTitle_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, headerPanel_);
     headerTitle_->setFont(fontOf(theme.textTheme.titleLarge, true));
     header->addWidget(headerTitle_);
-    headerText_ = makeLabel(QString(), theme.textTheme.bodyMedium, headerPanel_, Tone::muted);
+    headerText_ =
+        makeLabel(theme, QString(), theme.textTheme.bodyMedium, headerPanel_, Tone::muted);
     headerText_->setWordWrap(true);
     header->addWidget(headerText_);
     auto* pills = new QHBoxLayout;
     pills->setSpacing(8);
-    totalPill_ = makePill(headerPanel_, QStringLiteral("staffTotalPill"));
-    activePill_ = makePill(headerPanel_, QStringLiteral("staffActivePill"));
-    disabledPill_ = makePill(headerPanel_, QStringLiteral("staffDisabledPill"));
+    totalPill_ = makePill(theme, headerPanel_, QStringLiteral("staffTotalPill"));
+    activePill_ = makePill(theme, headerPanel_, QStringLiteral("staffActivePill"));
+    disabledPill_ = makePill(theme, headerPanel_, QStringLiteral("staffDisabledPill"));
     pills->addWidget(totalPill_);
     pills->addWidget(activePill_);
     pills->addWidget(disabledPill_);
@@ -270,7 +274,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     auto* emptyIcon = new AppIconWidget(AppIcon::groupOff, 42, empty_);
     emptyIcon->setColor(theme.colorScheme.outline);
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyText_ = makeLabel(QString(), theme.textTheme.bodyLarge, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyLarge, empty_, Tone::muted);
     emptyText_->setObjectName(QStringLiteral("staffEmptyText"));
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
@@ -316,7 +320,8 @@ void StaffManagementScreen::refresh() {
     }
     QPushButton* add = adminPage_->floatingButton();
     add->setText(texts.addStaff());
-    add->setIcon(iconOf(Icon::personAdd, activeAppTheme().colorScheme.onPrimary, 22));
+    add->setIcon(
+        iconOf(Icon::personAdd, container_.read(appThemeProvider).colorScheme.onPrimary, 22));
     adminPage_->setFloatingVisible(true);
     headerTitle_->setText(texts.teamAccessControl());
     headerText_->setText(texts.staffAccessControlDescription());
@@ -359,6 +364,7 @@ void StaffManagementScreen::refreshBody() {
         }
         const QString businessId = *businessId_;
         auto* panel = new AppErrorPanel(
+            container_.read(appThemeProvider),
             texts.couldNotLoadStaff(userFacingErrorText(staff_.error())),
             [this, businessId] { container_.invalidate(staffWithInactiveProvider(businessId)); },
             QStringLiteral("Retry"), errorHost_);
@@ -382,7 +388,7 @@ void StaffManagementScreen::refreshBody() {
     cards_->sync(
         keys, 1,
         [this](QWidget* parent) {
-            auto* card = new StaffCard(parent);
+            auto* card = new StaffCard(container_.read(appThemeProvider), parent);
             connect(card, &StaffCard::editRequested, this, &StaffManagementScreen::showEditDialog);
             connect(card, &StaffCard::toggleRequested, this, &StaffManagementScreen::toggleActive);
             return card;
@@ -462,7 +468,7 @@ void StaffManagementScreen::toggleActive(const StaffEntity& member) {
     request.cancelLabel = texts.cancel();
     request.confirmLabel = next ? texts.enable() : texts.disable();
     QPointer<StaffManagementScreen> self(this);
-    askToConfirm(this, request, [self, member, next](bool yes) {
+    askToConfirm(this, container_.read(appThemeProvider), request, [self, member, next](bool yes) {
         if (!yes || !self) return;
         QFuture<std::optional<StaffEntity>> write;
         try {

@@ -8,6 +8,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/staff/domain/entities/staff_entity.h"
 #include "shared/keyed_widget_list.h"
 
@@ -28,7 +29,7 @@ class StaffCard : public QFrame {
     Q_OBJECT
 
 public:
-    explicit StaffCard(QWidget* parent = nullptr);
+    explicit StaffCard(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const StaffEntity& member, bool isSelf);
     using QFrame::show;
 
@@ -42,6 +43,7 @@ signals:
     void toggleRequested(const StaffEntity& member);
 
 private:
+    AppColorScheme scheme_;
     StaffEntity member_;
     Avatar* avatar_;
     QLabel* name_;

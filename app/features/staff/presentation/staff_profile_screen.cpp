@@ -11,7 +11,7 @@
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/staff/presentation/pin_field.h"
 #include "features/staff/presentation/staff_role_label.h"
@@ -56,10 +56,10 @@ QString StaffProfileScreen::initials(const QString& displayName) {
 StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("staffProfileScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
     body_ = new QStackedWidget(page_);
     sessionError_ = new QWidget(body_);
@@ -84,24 +84,24 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
     auto* identityRow = new QHBoxLayout(identity);
     identityRow->setContentsMargins(16, 16, 16, 16);
     identityRow->setSpacing(16);
-    avatar_ = new Avatar(QString(), 64, identity);
+    avatar_ = new Avatar(theme, QString(), 64, identity);
     avatar_->setObjectName(QStringLiteral("profileAvatar"));
     identityRow->addWidget(avatar_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    name_ = makeLabel(QString(), theme.textTheme.headlineSmall, identity);
+    name_ = makeLabel(theme, QString(), theme.textTheme.headlineSmall, identity);
     name_->setObjectName(QStringLiteral("profileName"));
     name_->setFont(fontOf(theme.textTheme.headlineSmall, true));
     names->addWidget(name_);
-    role_ = makeLabel(QString(), theme.textTheme.bodyLarge, identity, Tone::muted);
+    role_ = makeLabel(theme, QString(), theme.textTheme.bodyLarge, identity, Tone::muted);
     role_->setObjectName(QStringLiteral("profileRole"));
     names->addWidget(role_);
-    business_ = makeLabel(QString(), theme.textTheme.bodyMedium, identity, Tone::muted);
+    business_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, identity, Tone::muted);
     business_->setObjectName(QStringLiteral("profileBusiness"));
     business_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(business_);
     identityRow->addLayout(names, 1);
-    status_ = makeLabel(QString(), theme.textTheme.labelMedium, identity);
+    status_ = makeLabel(theme, QString(), theme.textTheme.labelMedium, identity);
     status_->setObjectName(QStringLiteral("profileStatus"));
     status_->setStyleSheet(
         QStringLiteral("QLabel { color: #10B981; background: #80D1FAE5; border-radius: 10px; "
@@ -120,17 +120,17 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
     badge->setPixmap(iconOf(Icon::password, theme.colorScheme.primary).pixmap(22, 22));
     pinHeader->addWidget(badge);
     auto* pinTitles = new QVBoxLayout;
-    pinTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, pinPanel);
+    pinTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, pinPanel);
     pinTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
     pinTitles->addWidget(pinTitle_);
-    pinHint_ = makeLabel(QString(), theme.textTheme.bodySmall, pinPanel, Tone::muted);
+    pinHint_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, pinPanel, Tone::muted);
     pinTitles->addWidget(pinHint_);
     pinHeader->addLayout(pinTitles, 1);
     pinColumn->addLayout(pinHeader);
     auto addField = [&](QLabel*& label, PinField*& field, const char* name) {
-        label = makeLabel(QString(), theme.textTheme.bodySmall, pinPanel, Tone::muted);
+        label = makeLabel(theme, QString(), theme.textTheme.bodySmall, pinPanel, Tone::muted);
         pinColumn->addWidget(label);
-        field = new PinField(pinPanel);
+        field = new PinField(theme.colorScheme, pinPanel);
         field->setObjectName(QString::fromLatin1(name));
         pinColumn->addWidget(field);
     };
@@ -140,7 +140,7 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
     connect(confirm_, &QLineEdit::returnPressed, this, [this] {
         if (!saving_) updatePin();
     });
-    save_ = new BusyButton(pinPanel);
+    save_ = new BusyButton(theme.colorScheme, pinPanel);
     save_->setObjectName(QStringLiteral("profileSaveButton"));
     setButtonVariant(save_, AppButtonVariant::filled);
     save_->setMinimumHeight(44);
@@ -165,7 +165,7 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
 
 void StaffProfileScreen::refresh() {
     const AppLocalizations& texts = textsFor(this);
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
     page_->setTitle(texts.profile());
     shown_ = container_.read(signedInStaffProvider);
     if (!shown_) {
@@ -175,7 +175,8 @@ void StaffProfileScreen::refresh() {
             delete item;
         }
         auto* panel =
-            new AppErrorPanel(texts.sessionErrorSignInAgain(), {}, QString(), sessionError_);
+            new AppErrorPanel(container_.read(appThemeProvider), texts.sessionErrorSignInAgain(),
+                              {}, QString(), sessionError_);
         panel->setObjectName(QStringLiteral("profileSessionError"));
         layout->addWidget(panel);
         body_->setCurrentWidget(sessionError_);

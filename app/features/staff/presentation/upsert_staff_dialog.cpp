@@ -15,6 +15,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/staff/presentation/pin_field.h"
@@ -59,7 +60,7 @@ QIcon iconOf(Icon icon, const QColor& color, StaffRole role = StaffRole::cashier
 
 // A short accent bar and a bold caption above a group of fields.
 QWidget* sectionLabel(const QString& text, QWidget* parent, const QString& trailing = {}) {
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 2);
@@ -69,11 +70,11 @@ QWidget* sectionLabel(const QString& text, QWidget* parent, const QString& trail
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;")
                            .arg(theme.colorScheme.primary.name()));
     layout->addWidget(bar);
-    auto* caption = makeLabel(text, theme.textTheme.titleSmall, row);
+    auto* caption = makeLabel(theme, text, theme.textTheme.titleSmall, row);
     caption->setFont(fontOf(theme.textTheme.titleSmall, true));
     layout->addWidget(caption, 1);
     if (!trailing.isEmpty()) {
-        layout->addWidget(makeLabel(trailing, theme.textTheme.bodySmall, row, Tone::muted));
+        layout->addWidget(makeLabel(theme, trailing, theme.textTheme.bodySmall, row, Tone::muted));
     }
     return row;
 }
@@ -124,7 +125,7 @@ QToolButton* RolePicker::tileFor(StaffRole role) const {
 }
 
 void RolePicker::refresh() {
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme scheme = activeAppTheme().colorScheme;
     for (size_t i = 0; i < choices_.size(); ++i) {
         const bool on = choices_[i] == selected_;
         QToolButton* tile = tiles_[i];
@@ -153,7 +154,7 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
       role_(member_ ? member_->role : StaffRole::cashier) {
     setObjectName(QStringLiteral("upsertStaffDialog"));
     const AppLocalizations& texts = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const bool edit = member_.has_value();
     setWindowTitle(edit ? texts.editStaffMember() : texts.addStaffMember());
     setMaximumWidth(440);
@@ -177,12 +178,13 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
                              .arg(theme.colorScheme.primaryContainer.name()));
     header->addWidget(badge);
     auto* titles = new QVBoxLayout;
-    auto* title = makeLabel(edit ? texts.editStaffMember() : texts.addStaffMember(),
+    auto* title = makeLabel(theme, edit ? texts.editStaffMember() : texts.addStaffMember(),
                             theme.textTheme.titleLarge, this);
     title->setObjectName(QStringLiteral("staffDialogTitle"));
     title->setFont(fontOf(theme.textTheme.titleLarge, true));
     titles->addWidget(title);
-    titles->addWidget(makeLabel(edit ? texts.updateStaffDetails() : texts.createTeamMemberAccount(),
+    titles->addWidget(makeLabel(theme,
+                                edit ? texts.updateStaffDetails() : texts.createTeamMemberAccount(),
                                 theme.textTheme.bodyMedium, this, Tone::muted));
     header->addLayout(titles, 1);
     column->addLayout(header);
@@ -212,14 +214,14 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     fields->addWidget(roles_);
     fields->addWidget(sectionLabel(edit ? texts.newPinOptional() : texts.pin4To8Digits(), body,
                                    texts.pinLengthHint()));
-    pin_ = new PinField(body);
+    pin_ = new PinField(theme.colorScheme, body);
     pin_->setObjectName(QStringLiteral("staffPinField"));
     pin_->setPlaceholderText(edit ? texts.leaveBlankToKeepCurrent() : QStringLiteral("••••"));
     fields->addWidget(pin_);
-    auto* confirmCaption = makeLabel(edit ? texts.confirmNewPin() : texts.confirmPin(),
+    auto* confirmCaption = makeLabel(theme, edit ? texts.confirmNewPin() : texts.confirmPin(),
                                      theme.textTheme.bodySmall, body, Tone::muted);
     fields->addWidget(confirmCaption);
-    confirm_ = new PinField(body);
+    confirm_ = new PinField(theme.colorScheme, body);
     confirm_->setObjectName(QStringLiteral("staffConfirmPinField"));
     confirm_->setPlaceholderText(edit ? texts.confirmNewPin() : texts.reEnterPin());
     fields->addWidget(confirm_);
@@ -233,7 +235,7 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     cancel_->setObjectName(QStringLiteral("staffDialogCancel"));
     setButtonVariant(cancel_, AppButtonVariant::outlined);
     buttons->addWidget(cancel_, 1);
-    save_ = new BusyButton(this);
+    save_ = new BusyButton(theme.colorScheme, this);
     save_->setIdle(edit ? texts.saveChanges() : texts.addStaff());
     save_->setObjectName(QStringLiteral("staffDialogSave"));
     setButtonVariant(save_, AppButtonVariant::filled);

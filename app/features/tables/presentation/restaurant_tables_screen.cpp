@@ -19,6 +19,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -44,7 +45,7 @@ constexpr int kWideWindow = 900;
 int gridTileHeight(qreal textScale) { return 78 + int(24 * std::clamp(textScale - 1, 0.0, 1.0)); }
 
 QLabel* tintedIcon(AppIcon icon, int box, int glyph, QWidget* parent) {
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme c = activeAppTheme().colorScheme;
     auto* label = new QLabel(parent);
     label->setFixedSize(box, box);
     label->setAlignment(Qt::AlignCenter);
@@ -61,7 +62,7 @@ RestaurantTableTile::RestaurantTableTile(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("restaurantTableTile"));
     markAsCard(this);
     setCursor(Qt::PointingHandCursor);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 4, 12);
     row->setSpacing(12);
@@ -77,12 +78,12 @@ RestaurantTableTile::RestaurantTableTile(QWidget* parent) : QFrame(parent) {
     row->addWidget(square_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    name_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    name_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, this);
     name_->setObjectName(QStringLiteral("restaurantTableTileName"));
     name_->setMinimumWidth(40);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name_);
-    number_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+    number_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     number_->setObjectName(QStringLiteral("restaurantTableTileNumber"));
     texts->addWidget(number_);
     row->addLayout(texts, 1);
@@ -133,17 +134,18 @@ TableNameDialog::TableNameDialog(const std::optional<QString>& initial, QWidget*
     : QDialog(parent), text_(initial.value_or(QString())) {
     setObjectName(QStringLiteral("tableNameDialog"));
     const AppLocalizations& t = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     const QString title = initial ? t.renameTable() : t.addTable();
     setWindowTitle(title);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
-    auto* heading = makeLabel(title, theme.textTheme.titleLarge, this);
+    auto* heading = makeLabel(theme, title, theme.textTheme.titleLarge, this);
     heading->setObjectName(QStringLiteral("tableNameDialogTitle"));
     heading->setFont(fontOf(theme.textTheme.titleLarge, true));
     column->addWidget(heading);
-    column->addWidget(makeLabel(t.tableName(), theme.textTheme.bodySmall, this, Tone::muted));
+    column->addWidget(
+        makeLabel(theme, t.tableName(), theme.textTheme.bodySmall, this, Tone::muted));
     field_ = new QLineEdit(text_, this);
     field_->setObjectName(QStringLiteral("tableNameField"));
     field_->setMinimumWidth(320);
@@ -192,21 +194,23 @@ void TableNameDialog::submit() {
 RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("restaurantTablesScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     modes_ = new QStackedWidget(this);
     root->addWidget(modes_);
-    noBusiness_ = makeCentredMessage(QString(), modes_, QStringLiteral("tablesNoBusinessText"));
+    noBusiness_ =
+        makeCentredMessage(theme, QString(), modes_, QStringLiteral("tablesNoBusinessText"));
     modes_->addWidget(noBusiness_);
-    page_ = new ManagementPage(modes_);
+    page_ = new ManagementPage(theme, modes_);
     connect(page_->floatingButton(), &QPushButton::clicked, this, [this] {
         if (businessId_) _addTable(*businessId_);
     });
     body_ = new QStackedWidget(page_);
     loading_ = new QWidget(body_);
     (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(36, loading_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loading_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -222,13 +226,13 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
     side->setContentsMargins(16, 16, 16, 16);
     side->setSpacing(8);
     side->addWidget(tintedIcon(AppIcon::tableRestaurant, 48, 28, summary_));
-    summaryTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, summary_);
+    summaryTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, summary_);
     summaryTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
     side->addWidget(summaryTitle_);
-    summaryText_ = makeLabel(QString(), theme.textTheme.bodyMedium, summary_, Tone::muted);
+    summaryText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, summary_, Tone::muted);
     summaryText_->setWordWrap(true);
     side->addWidget(summaryText_);
-    summaryCount_ = makeLabel(QString(), theme.textTheme.labelLarge, summary_);
+    summaryCount_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, summary_);
     summaryCount_->setObjectName(QStringLiteral("tablesSummaryCount"));
     summaryCount_->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 10px; padding: 4px 10px;")
@@ -260,11 +264,11 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(tintedIcon(AppIcon::tableRestaurant, 88, 48, empty_), 0,
                            Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, empty_);
+    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
     emptyTitle_->setObjectName(QStringLiteral("tablesEmptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyText_);
     emptyColumn->addStretch(1);
@@ -292,7 +296,8 @@ void RestaurantTablesScreen::refresh() {
     noBusiness_->setText(t.noBusinessSelected());
     QPushButton* add = page_->floatingButton();
     add->setText(buttonLabel(t.addTable()));
-    add->setIcon(appIcon(AppIcon::add, activeAppTheme().colorScheme.onPrimary, 22));
+    add->setIcon(
+        appIcon(AppIcon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 22));
     summaryTitle_->setText(t.restaurantTables());
     summaryText_->setText(t.manageRestaurantTables());
     emptyTitle_->setText(t.noRestaurantTables());
@@ -348,8 +353,8 @@ void RestaurantTablesScreen::refreshBody() {
             delete item->widget();
             delete item;
         }
-        auto* panel =
-            new AppErrorPanel(text, std::move(retry), QStringLiteral("Retry"), errorHost_);
+        auto* panel = new AppErrorPanel(container_.read(appThemeProvider), text, std::move(retry),
+                                        QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("tablesErrorPanel"));
         layout->addWidget(panel);
         body_->setCurrentWidget(errorHost_);
@@ -532,7 +537,7 @@ void RestaurantTablesScreen::_removeTable(const RestaurantTableEntity& table) {
     request.confirmLabel = t.delete_();
     request.destructive = true;
     QPointer<RestaurantTablesScreen> self(this);
-    askToConfirm(this, request, [self, table](bool yes) {
+    askToConfirm(this, container_.read(appThemeProvider), request, [self, table](bool yes) {
         if (!yes || !self) return;
         QFuture<void> write;
         try {

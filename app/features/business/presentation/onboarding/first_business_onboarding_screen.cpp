@@ -23,6 +23,7 @@
 #include "core/providers/app_config_provider.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
@@ -153,7 +154,7 @@ void FirstBusinessOnboardingScreen::resizeEvent(QResizeEvent* event) {
 void FirstBusinessOnboardingScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        applyTones(this);
+        applyTones(this, container_.read(appThemeProvider));
     }
 }
 

@@ -44,7 +44,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column_ = column;
         column->setSpacing(8);
-        primary_ = new BusyButton(this);
+        primary_ = new BusyButton(activeAppTheme().colorScheme, this);
         primary_->setObjectName(QStringLiteral("onboardingPrimaryButton"));
         primary_->spinner()->setColor(scheme().onPrimary);
         primary_->setMinimumHeight(50);
@@ -56,13 +56,13 @@ public:
                 actions_.next();
         });
         column->addWidget(primary_);
-        join_ = new BusyButton(this);
+        join_ = new BusyButton(activeAppTheme().colorScheme, this);
         join_->setObjectName(QStringLiteral("onboardingJoinButton"));
         join_->setMinimumHeight(46);
         setButtonVariant(join_, AppButtonVariant::outlined);
         connect(join_, &QPushButton::clicked, this, [this] { actions_.join(); });
         column->addWidget(join_);
-        recover_ = new BusyButton(this);
+        recover_ = new BusyButton(activeAppTheme().colorScheme, this);
         recover_->setObjectName(QStringLiteral("onboardingRecoveryButton"));
         setButtonVariant(recover_, AppButtonVariant::text);
         connect(recover_, &QPushButton::clicked, this, [this] { actions_.recover(); });

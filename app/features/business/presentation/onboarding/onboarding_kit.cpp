@@ -116,7 +116,7 @@ QWidget* fieldBox(QWidget* input, AppIcon glyph, Text label, Translations& trans
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* icon = new AppIconWidget(glyph, 22, box);
-    setTone(icon, Tone::muted);
+    setTone(icon, Tone::muted, activeAppTheme());
     row->addWidget(icon);
     input->setParent(box);
     row->addWidget(input, 1);

@@ -51,13 +51,13 @@ public:
         row->addWidget(caption_);
         row->addWidget(right, 1);
         column->addWidget(divider);
-        join_ = new BusyButton(this);
+        join_ = new BusyButton(activeAppTheme().colorScheme, this);
         join_->setObjectName(QStringLiteral("onboardingWelcomeJoinButton"));
         join_->setMinimumHeight(46);
         setButtonVariant(join_, AppButtonVariant::outlined);
         connect(join_, &QPushButton::clicked, this, std::move(join));
         column->addWidget(join_);
-        recover_ = new BusyButton(this);
+        recover_ = new BusyButton(activeAppTheme().colorScheme, this);
         recover_->setObjectName(QStringLiteral("onboardingWelcomeRecoveryButton"));
         recover_->setMinimumHeight(46);
         setButtonVariant(recover_, AppButtonVariant::outlined);

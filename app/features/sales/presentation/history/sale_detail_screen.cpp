@@ -21,6 +21,7 @@
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
@@ -81,19 +82,19 @@ QFrame* makePanel(QWidget* parent, QVBoxLayout*& column) {
 
 QWidget* sectionLabel(const QString& title, AppIcon icon, std::optional<int> count,
                       QWidget* parent) {
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 0);
     auto* iconLabel = new QLabel(row);
     iconLabel->setPixmap(appIcon(icon, theme.colorScheme.primary, 18).pixmap(18, 18));
     layout->addWidget(iconLabel);
-    auto* text = makeLabel(title, theme.textTheme.titleSmall, row);
+    auto* text = makeLabel(theme, title, theme.textTheme.titleSmall, row);
     text->setFont(fontOf(theme.textTheme.titleSmall, true));
     layout->addWidget(text);
     if (count) {
-        layout->addWidget(
-            makeLabel(QString::number(*count), theme.textTheme.labelMedium, row, Tone::muted));
+        layout->addWidget(makeLabel(theme, QString::number(*count), theme.textTheme.labelMedium,
+                                    row, Tone::muted));
     }
     layout->addStretch(1);
     return row;
@@ -101,15 +102,15 @@ QWidget* sectionLabel(const QString& title, AppIcon icon, std::optional<int> cou
 
 QWidget* summaryRow(const QString& label, const QString& value, bool emphasised, QWidget* parent,
                     Tone tone = Tone::normal, const QString& objectName = QString()) {
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = activeAppTheme();
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     const AppTextStyle& style =
         emphasised ? theme.textTheme.titleMedium : theme.textTheme.bodyMedium;
-    auto* left = makeLabel(label, style, row);
+    auto* left = makeLabel(theme, label, style, row);
     layout->addWidget(left, 1);
-    auto* right = makeLabel(value, style, row, tone);
+    auto* right = makeLabel(theme, value, style, row, tone);
     if (!objectName.isEmpty()) right->setObjectName(objectName);
     if (emphasised) right->setFont(fontOf(style, true));
     layout->addWidget(right);
@@ -145,12 +146,14 @@ SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, QString saleId,
     setProperty("saleId", saleId_);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(this);
+    page_ = new ManagementPage(container_.read(appThemeProvider), this);
     root->addWidget(page_);
     body_ = new QStackedWidget(page_);
     loadingView_ = new QWidget(body_);
     (new QVBoxLayout(loadingView_))
-        ->addWidget(new CircularProgressIndicator(36, loadingView_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(container_.read(appThemeProvider).colorScheme, 36,
+                                                  loadingView_),
+                    0, Qt::AlignCenter);
     body_->addWidget(loadingView_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -328,7 +331,8 @@ void SaleDetailScreen::showState() {
             delete item;
         }
         auto* panel = new AppErrorPanel(
-            *error_, [this] { load(); }, QStringLiteral("Retry"), errorHost_);
+            container_.read(appThemeProvider), *error_, [this] { load(); }, QStringLiteral("Retry"),
+            errorHost_);
         panel->setObjectName(QStringLiteral("saleDetailErrorPanel"));
         layout->addWidget(panel);
         body_->setCurrentWidget(errorHost_);
@@ -340,7 +344,7 @@ void SaleDetailScreen::showState() {
 
 void SaleDetailScreen::buildContent() {
     if (!sale_ || !business_) return;
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& colors = theme.colorScheme;
     const AppLocalizations& texts = textsFor(this);
     const SaleEntity& sale = *sale_;
@@ -377,17 +381,18 @@ void SaleDetailScreen::buildContent() {
     heroTop->addWidget(heroIcon);
     auto* heroTitles = new QVBoxLayout;
     auto* heroTitle =
-        makeLabel(texts.saleIdLabel(sale.saleNumber), theme.textTheme.titleMedium, hero);
+        makeLabel(theme, texts.saleIdLabel(sale.saleNumber), theme.textTheme.titleMedium, hero);
     heroTitle->setObjectName(QStringLiteral("saleHeroTitle"));
     heroTitles->addWidget(heroTitle);
     if (refunded) {
-        auto* line = makeLabel(texts.refundedAt(timeText(*sale.refundedAt, texts)),
+        auto* line = makeLabel(theme, texts.refundedAt(timeText(*sale.refundedAt, texts)),
                                theme.textTheme.bodySmall, hero);
         line->setObjectName(QStringLiteral("saleRefundedLine"));
         heroTitles->addWidget(line);
     }
     heroTop->addLayout(heroTitles, 1);
-    auto* pill = makeLabel(refunded ? texts.refunded()
+    auto* pill = makeLabel(theme,
+                           refunded ? texts.refunded()
                            : open   ? texts.orderOpen()
                                     : texts.orderClosed(),
                            theme.textTheme.labelMedium, hero);
@@ -397,9 +402,9 @@ void SaleDetailScreen::buildContent() {
             .arg(colors.onPrimary.name()));
     heroTop->addWidget(pill, 0, Qt::AlignTop);
     heroColumn->addLayout(heroTop);
-    heroColumn->addWidget(makeLabel(texts.total(), theme.textTheme.labelMedium, hero));
-    auto* amount =
-        makeLabel(formatMoney(currency, sale.finalAmount), theme.textTheme.headlineMedium, hero);
+    heroColumn->addWidget(makeLabel(theme, texts.total(), theme.textTheme.labelMedium, hero));
+    auto* amount = makeLabel(theme, formatMoney(currency, sale.finalAmount),
+                             theme.textTheme.headlineMedium, hero);
     amount->setObjectName(QStringLiteral("saleHeroAmount"));
     amount->setFont(fontOf(theme.textTheme.headlineMedium, true));
     heroColumn->addWidget(amount);
@@ -463,13 +468,15 @@ void SaleDetailScreen::buildContent() {
         tile->setObjectName(QStringLiteral("saleLineTile"));
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(0, 4, 0, 4);
-        row->addWidget(
-            makeLabel(QString::number(g + 1), theme.textTheme.labelLarge, tile, Tone::muted));
+        row->addWidget(makeLabel(theme, QString::number(g + 1), theme.textTheme.labelLarge, tile,
+                                 Tone::muted));
         auto* texts2 = new QVBoxLayout;
-        auto* name = makeLabel(nameOf(group.first().productId), theme.textTheme.titleSmall, tile);
+        auto* name =
+            makeLabel(theme, nameOf(group.first().productId), theme.textTheme.titleSmall, tile);
         name->setObjectName(QStringLiteral("saleLineName"));
         texts2->addWidget(name);
-        auto* qty = makeLabel(QString::number(quantity) + QStringLiteral(" \u00D7 ") +
+        auto* qty = makeLabel(theme,
+                              QString::number(quantity) + QStringLiteral(" \u00D7 ") +
                                   formatMoney(currency, group.first().price),
                               theme.textTheme.bodySmall, tile, Tone::muted);
         qty->setObjectName(QStringLiteral("saleLineQuantity"));
@@ -484,19 +491,20 @@ void SaleDetailScreen::buildContent() {
                 badgeRow->setSpacing(6);
                 for (const auto& [status, count] : statuses) {
                     if (statuses.size() > 1) {
-                        auto* times = makeLabel(QString::number(count) + QStringLiteral("×"),
+                        auto* times = makeLabel(theme, QString::number(count) + QStringLiteral("×"),
                                                 theme.textTheme.labelSmall, badges, Tone::muted);
                         times->setObjectName(QStringLiteral("saleLineKitchenStatusQuantity"));
                         badgeRow->addWidget(times);
                     }
-                    badgeRow->addWidget(new KitchenStatusBadge(status, false, badges));
+                    badgeRow->addWidget(new KitchenStatusBadge(theme, status, false, badges));
                 }
                 badgeRow->addStretch(1);
                 texts2->addWidget(badges);
             }
         }
         row->addLayout(texts2, 1);
-        auto* lineTotal = makeLabel(formatMoney(currency, total), theme.textTheme.titleSmall, tile);
+        auto* lineTotal =
+            makeLabel(theme, formatMoney(currency, total), theme.textTheme.titleSmall, tile);
         lineTotal->setObjectName(QStringLiteral("saleLineTotal"));
         row->addWidget(lineTotal);
         if (lineEditsAllowed() && !busy_.editing) {
@@ -541,7 +549,7 @@ void SaleDetailScreen::buildContent() {
         const QString status = sale.paymentStatus == SalePaymentStatus::paid ? texts.paidInFull()
                                : sale.paymentStatus == SalePaymentStatus::partial ? texts.partial()
                                                                                   : texts.unpaid();
-        auto* badge = makeLabel(status, theme.textTheme.labelMedium, panel, Tone::error);
+        auto* badge = makeLabel(theme, status, theme.textTheme.labelMedium, panel, Tone::error);
         badge->setObjectName(QStringLiteral("salePaymentStatusBadge"));
         balance->addWidget(badge, 0, Qt::AlignLeft);
         right->addWidget(panel);
@@ -577,10 +585,10 @@ void SaleDetailScreen::buildContent() {
     // Actions.
     QVBoxLayout* print = nullptr;
     auto* printCard = makePanel(content, print);
-    print->addWidget(makeLabel(texts.printShare(), theme.textTheme.titleSmall, printCard));
+    print->addWidget(makeLabel(theme, texts.printShare(), theme.textTheme.titleSmall, printCard));
     auto makeBusy = [&](const QString& name, AppButtonVariant variant, const QString& idle,
                         bool busy, const QString& busyText, QWidget* parent) {
-        auto* button = new BusyButton(parent);
+        auto* button = new BusyButton(theme.colorScheme, parent);
         button->setObjectName(name);
         setButtonVariant(button, variant);
         button->setIdle(buttonLabel(idle));
@@ -616,7 +624,8 @@ void SaleDetailScreen::buildContent() {
         warn->setPixmap(appIcon(AppIcon::warning, colors.error, 18).pixmap(18, 18));
         head->addWidget(warn);
         head->addWidget(
-            makeLabel(texts.managerAdmin(), theme.textTheme.titleSmall, card, Tone::error), 1);
+            makeLabel(theme, texts.managerAdmin(), theme.textTheme.titleSmall, card, Tone::error),
+            1);
         refund->addLayout(head);
         auto* button = makeBusy(QStringLiteral("refundButton"), AppButtonVariant::outlined,
                                 texts.refundTransaction(), busy_.refunding, QString(), card);
@@ -628,7 +637,8 @@ void SaleDetailScreen::buildContent() {
         QVBoxLayout* pay = nullptr;
         auto* card = makePanel(content, pay);
         card->setObjectName(QStringLiteral("saleBalanceCard"));
-        pay->addWidget(makeLabel(texts.outstandingBalance(), theme.textTheme.titleSmall, card));
+        pay->addWidget(
+            makeLabel(theme, texts.outstandingBalance(), theme.textTheme.titleSmall, card));
         auto* button = makeBusy(QStringLiteral("clearBalanceButton"), AppButtonVariant::filled,
                                 open ? texts.payAndCloseOrder() : texts.clearBalance(),
                                 busy_.paying, texts.processing(), card);
@@ -657,7 +667,7 @@ void SaleDetailScreen::buildContent() {
     if (content_) content_->deleteLater();
     content_ = holder;
     scroll_->setWidget(holder);
-    applyTones(holder);
+    applyTones(holder, theme);
     scroll_->verticalScrollBar()->setValue(scrollY);
 }
 
@@ -752,7 +762,7 @@ void SaleDetailScreen::confirmRefund() {
     const QString businessId = business_->id;
     const QString userId = me->id;
     askToConfirm(
-        this,
+        this, container_.read(appThemeProvider),
         {texts.refundSaleQuestion(sale_->saleNumber), texts.refundSaleDescription(), texts.cancel(),
          texts.refund(), false},
         [this, businessId, userId](bool yes) {
@@ -845,13 +855,16 @@ void SaleDetailScreen::editItemGroup(int groupIndex) {
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setWindowTitle(texts.editPlacedItem());
     auto* column = new QVBoxLayout(chooser);
-    column->addWidget(
-        makeLabel(texts.editPlacedItem(), activeAppTheme().textTheme.titleMedium, chooser));
+    column->addWidget(makeLabel(container_.read(appThemeProvider), texts.editPlacedItem(),
+                                container_.read(appThemeProvider).textTheme.titleMedium, chooser));
     for (const SaleItemEntity& item : group.items()) {
-        auto* option = new QPushButton(QString::number(item.quantity) + QStringLiteral(" \u00D7 ") +
-                                           nameOf(item.productId) + QStringLiteral(" · ") +
-                                           kitchenStatusLook(item.itemStatus, this).label,
-                                       chooser);
+        auto* option = new QPushButton(
+            QString::number(item.quantity) + QStringLiteral(" \u00D7 ") + nameOf(item.productId) +
+                QStringLiteral(" · ") +
+                kitchenStatusLook(item.itemStatus, container_.read(appThemeProvider).colorScheme,
+                                  this)
+                    .label,
+            chooser);
         option->setObjectName(QStringLiteral("placedItemOption"));
         setButtonVariant(option, AppButtonVariant::text);
         connect(option, &QPushButton::clicked, this, [this, chooser, item] {
@@ -906,7 +919,7 @@ void SaleDetailScreen::confirmRemoveItem(const SaleItemEntity& item, const QStri
     const AppLocalizations& texts = textsFor(this);
     const QString businessId = business_->id;
     const QString userId = me->id;
-    askToConfirm(this,
+    askToConfirm(this, container_.read(appThemeProvider),
                  {texts.removeOrderItemQuestion(name), texts.removeOrderItemDescription(),
                   texts.cancel(), texts.remove(), true},
                  [this, item, businessId, userId](bool yes) {

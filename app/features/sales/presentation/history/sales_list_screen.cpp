@@ -23,7 +23,7 @@
 #include "core/providers/clock_provider.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -105,7 +105,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
       timerFactory_(startQtOneShotTimer),
       paymentStatus_(std::move(initialPaymentStatus)) {
     setObjectName(QStringLiteral("salesListScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& colors = theme.colorScheme;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -118,15 +118,16 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     auto* store = new QLabel(noBusiness_);
     store->setPixmap(appIcon(AppIcon::store, colors.outline, 48).pixmap(48, 48));
     noBusinessColumn->addWidget(store, 0, Qt::AlignHCenter);
-    noBusinessTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, noBusiness_);
+    noBusinessTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, noBusiness_);
     noBusinessTitle_->setObjectName(QStringLiteral("salesNoBusinessTitle"));
     noBusinessColumn->addWidget(noBusinessTitle_, 0, Qt::AlignHCenter);
-    noBusinessText_ = makeLabel(QString(), theme.textTheme.bodyMedium, noBusiness_, Tone::muted);
+    noBusinessText_ =
+        makeLabel(theme, QString(), theme.textTheme.bodyMedium, noBusiness_, Tone::muted);
     noBusinessColumn->addWidget(noBusinessText_, 0, Qt::AlignHCenter);
     noBusinessColumn->addStretch(1);
     modes_->addWidget(noBusiness_);
 
-    page_ = new ManagementPage(modes_);
+    page_ = new ManagementPage(theme, modes_);
     page_->backButton()->setVisible(closable_);
     exportButton_ = new QToolButton(page_);
     exportButton_->setObjectName(QStringLiteral("salesExportButton"));
@@ -181,7 +182,8 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     body_ = new QStackedWidget(page_);
     loadingView_ = new QWidget(body_);
     (new QVBoxLayout(loadingView_))
-        ->addWidget(new CircularProgressIndicator(36, loadingView_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loadingView_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -222,10 +224,10 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     auto* tune = new QLabel(filterCard_);
     tune->setPixmap(appIcon(AppIcon::tune, colors.primary, 18).pixmap(18, 18));
     header->addWidget(tune);
-    filterTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, filterCard_);
+    filterTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, filterCard_);
     filterTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
     header->addWidget(filterTitle_, 1);
-    refreshSpinner_ = new CircularProgressIndicator(18, filterCard_);
+    refreshSpinner_ = new CircularProgressIndicator(theme.colorScheme, 18, filterCard_);
     refreshSpinner_->setObjectName(QStringLiteral("salesRefreshSpinner"));
     header->addWidget(refreshSpinner_);
     refreshButton_ = new QToolButton(filterCard_);
@@ -342,12 +344,12 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
         host = new QWidget(totals_);
         auto* column = new QVBoxLayout(host);
         column->setContentsMargins(0, 0, 0, 0);
-        caption = makeLabel(QString(), theme.textTheme.labelMedium, host, Tone::muted);
+        caption = makeLabel(theme, QString(), theme.textTheme.labelMedium, host, Tone::muted);
         column->addWidget(caption);
-        figure = makeLabel(QString(), theme.textTheme.headlineSmall, host, tone);
+        figure = makeLabel(theme, QString(), theme.textTheme.headlineSmall, host, tone);
         figure->setFont(fontOf(theme.textTheme.headlineSmall, true));
         column->addWidget(figure);
-        below = makeLabel(QString(), theme.textTheme.bodySmall, host, Tone::muted);
+        below = makeLabel(theme, QString(), theme.textTheme.bodySmall, host, Tone::muted);
         column->addWidget(below);
         totalsRow->addWidget(host);
     };
@@ -388,11 +390,11 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     auto* emptyIcon = new QLabel(empty_);
     emptyIcon->setPixmap(appIcon(AppIcon::receiptLong, colors.outline, 48).pixmap(48, 48));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, empty_);
+    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
     emptyTitle_->setObjectName(QStringLiteral("salesEmptyTitle"));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
     emptyColumn->addWidget(emptyText_);
@@ -472,7 +474,8 @@ void SalesListScreen::retranslate() {
     for (int i = 0; i < periodChips_.size(); ++i) {
         periodChips_[i]->setLabel(
             periodLabels[i],
-            i == 3 ? appIcon(AppIcon::dateRange, activeAppTheme().colorScheme.onSurface, 13)
+            i == 3 ? appIcon(AppIcon::dateRange,
+                             container_.read(appThemeProvider).colorScheme.onSurface, 13)
                    : QIcon());
     }
     search_->setPlaceholderText(texts.searchReceiptNumber() + QStringLiteral(" (") +
@@ -491,7 +494,9 @@ void SalesListScreen::retranslate() {
     for (int i = 0; i < statusChips_.size(); ++i) {
         statusChips_[i]->setLabel(
             statusLabels[i],
-            i == 0 ? QIcon() : appIcon(statusIcons[i], activeAppTheme().colorScheme.onSurface, 13));
+            i == 0 ? QIcon()
+                   : appIcon(statusIcons[i],
+                             container_.read(appThemeProvider).colorScheme.onSurface, 13));
     }
     netCaption_->setText(texts.netSales());
     refundedCaption_->setText(texts.refunded());
@@ -615,6 +620,7 @@ void SalesListScreen::refreshStaffBox() {
     }
     if (staff_.hasError() && !staff_.hasValue()) {
         staffError_ = new AppInlineErrorText(
+            container_.read(appThemeProvider),
             texts.couldNotLoadStaff(userFacingErrorText(staff_.error())), cashierRow_);
         cashierRow_->layout()->addWidget(staffError_);
     }
@@ -849,7 +855,8 @@ void SalesListScreen::showBody() {
             delete item;
         }
         auto* panel = new AppErrorPanel(
-            *error_, [this] { load(); }, QStringLiteral("Retry"), errorHost_);
+            container_.read(appThemeProvider), *error_, [this] { load(); }, QStringLiteral("Retry"),
+            errorHost_);
         panel->setObjectName(QStringLiteral("salesErrorPanel"));
         layout->addWidget(panel);
         body_->setCurrentWidget(errorHost_);

@@ -21,6 +21,7 @@
 #include "core/providers/app_config_provider.h"
 #include "core/providers/preferences_providers.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -80,7 +81,8 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     loadingPage_ = new QWidget(body_);
     {
         auto* layout = new QVBoxLayout(loadingPage_);
-        auto* busy = new CircularProgressIndicator(40, loadingPage_);
+        auto* busy = new CircularProgressIndicator(container_.read(appThemeProvider).colorScheme,
+                                                   40, loadingPage_);
         busy->setObjectName(QStringLiteral("posLoading"));
         layout->addWidget(busy, 0, Qt::AlignCenter);
     }
@@ -403,6 +405,7 @@ void PosScreen::refreshBody() {
         }
         const QString id = business_->id;
         auto* panel = new AppErrorPanel(
+            container_.read(appThemeProvider),
             t.couldNotLoadProducts(loggedUserFacingErrorText(
                 products_.error(), QStringLiteral("Products could not be loaded"))),
             [this, id] { container_.invalidate(productsForBusinessProvider(id)); },

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/providers/clock_provider.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
@@ -23,7 +23,7 @@ ReportScreenFrame::ReportScreenFrame(ProviderContainer& container, QWidget* pare
     : QWidget(parent), container_(container), clock_(container.read(clockProvider)) {}
 
 void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     modes_ = new QStackedWidget(this);
@@ -36,11 +36,12 @@ void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
     auto* store = new QLabel(noBusiness_);
     store->setPixmap(appIcon(AppIcon::store, theme.colorScheme.outline, 48).pixmap(48, 48));
     nb->addWidget(store, 0, Qt::AlignHCenter);
-    noBusinessTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, noBusiness_);
+    noBusinessTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, noBusiness_);
     noBusinessTitle_->setObjectName(QStringLiteral("reportNoBusinessTitle"));
     noBusinessTitle_->setAlignment(Qt::AlignCenter);
     nb->addWidget(noBusinessTitle_);
-    noBusinessText_ = makeLabel(QString(), theme.textTheme.bodyMedium, noBusiness_, Tone::muted);
+    noBusinessText_ =
+        makeLabel(theme, QString(), theme.textTheme.bodyMedium, noBusiness_, Tone::muted);
     noBusinessText_->setObjectName(QStringLiteral("reportNoBusinessText"));
     noBusinessText_->setAlignment(Qt::AlignCenter);
     noBusinessText_->setWordWrap(true);
@@ -49,7 +50,7 @@ void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
     noBusinessHint_ = std::move(noBusinessHint);
     modes_->addWidget(noBusiness_);
 
-    page_ = new ManagementPage(modes_);
+    page_ = new ManagementPage(theme, modes_);
     exportButton_ = new QToolButton(page_);
     exportButton_->setObjectName(QStringLiteral("reportExportButton"));
     exportButton_->setAutoRaise(true);
@@ -71,7 +72,8 @@ void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
     body_ = new QStackedWidget(page_);
     loadingView_ = new QWidget(body_);
     (new QVBoxLayout(loadingView_))
-        ->addWidget(new CircularProgressIndicator(36, loadingView_), 0, Qt::AlignCenter);
+        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
+                    Qt::AlignCenter);
     body_->addWidget(loadingView_);
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
@@ -153,7 +155,8 @@ void ReportScreenFrame::updateBody() {
             delete item;
         }
         auto* panel = new AppErrorPanel(
-            *error_, [this] { reload(); }, QStringLiteral("Retry"), errorHost_);
+            container_.read(appThemeProvider), *error_, [this] { reload(); },
+            QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("reportErrorPanel"));
         layout->addWidget(panel);
         body_->setCurrentWidget(errorHost_);

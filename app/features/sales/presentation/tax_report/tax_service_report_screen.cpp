@@ -10,6 +10,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
@@ -36,7 +37,7 @@ AppIcon metricIcon(TaxServiceMetric metric) {
 }
 
 QColor metricColor(TaxServiceMetric metric) {
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme c = activeAppTheme().colorScheme;
     return metric == TaxServiceMetric::tax ? c.primary : c.tertiary;
 }
 
@@ -45,7 +46,7 @@ QColor metricColor(TaxServiceMetric metric) {
 TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWidget* parent)
     : ReportScreenFrame(container, parent) {
     setObjectName(QStringLiteral("taxServiceReportScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
     auto* content = new QWidget;
     panes_ = new QBoxLayout(QBoxLayout::LeftToRight, content);
@@ -91,21 +92,21 @@ TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWi
     metricIcon_ = new QLabel(totals_);
     totalsRow->addWidget(metricIcon_, 0, Qt::AlignTop);
     auto* totalsColumn = new QVBoxLayout;
-    metricCaption_ = makeLabel(QString(), theme.textTheme.labelMedium, totals_, Tone::muted);
+    metricCaption_ = makeLabel(theme, QString(), theme.textTheme.labelMedium, totals_, Tone::muted);
     totalsColumn->addWidget(metricCaption_);
-    metricTotal_ = makeLabel(QString(), theme.textTheme.headlineMedium, totals_);
+    metricTotal_ = makeLabel(theme, QString(), theme.textTheme.headlineMedium, totals_);
     metricTotal_->setFont(fontOf(theme.textTheme.headlineMedium, true));
     totalsColumn->addWidget(metricTotal_);
     auto* grossRow = new QHBoxLayout;
-    grossCaption_ = makeLabel(QString(), theme.textTheme.labelMedium, totals_, Tone::muted);
+    grossCaption_ = makeLabel(theme, QString(), theme.textTheme.labelMedium, totals_, Tone::muted);
     grossRow->addWidget(grossCaption_);
-    grossTotal_ = makeLabel(QString(), theme.textTheme.titleSmall, totals_);
+    grossTotal_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, totals_);
     grossTotal_->setFont(fontOf(theme.textTheme.titleSmall, true));
     grossRow->addWidget(grossTotal_);
     grossRow->addStretch(1);
     totalsColumn->addLayout(grossRow);
     totalsRow->addLayout(totalsColumn, 1);
-    saleCount_ = makeLabel(QString(), theme.textTheme.labelLarge, totals_);
+    saleCount_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, totals_);
     saleCount_->setObjectName(QStringLiteral("taxServiceSaleCount"));
     totalsRow->addWidget(saleCount_, 0, Qt::AlignTop);
     mainColumn->addWidget(totals_);
@@ -122,10 +123,10 @@ TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWi
     auto* emptyIcon = new QLabel(empty_);
     emptyIcon->setPixmap(appIcon(AppIcon::percent, c.outline, 48).pixmap(48, 48));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, empty_);
+    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
     emptyColumn->addWidget(emptyText_);
@@ -187,7 +188,7 @@ void TaxServiceReportScreen::showContent() {
     saleCount_->setText(QString::number(totals.saleCount) + QStringLiteral(" sale") +
                         (totals.saleCount == 1 ? QString() : QStringLiteral("s")));
 
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme c = container_.read(appThemeProvider).colorScheme;
     rows_->setLook(appIcon(metricIcon(metric_), c.primary, 22),
                    appIcon(metricIcon(metric_), c.error, 22), t.refunded());
     std::vector<ReportRow> rows;

@@ -12,7 +12,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "core/utils/when_finished.h"
@@ -56,7 +56,7 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
                                                SaleDetailScreens detailScreens)
     : ReportScreenFrame(container, parent), detailScreens_(std::move(detailScreens)) {
     setObjectName(QStringLiteral("transactionsListScreen"));
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
     auto* content = new QWidget;
     panes_ = new QBoxLayout(QBoxLayout::LeftToRight, content);
@@ -75,7 +75,7 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
     auto* searchColumn = new QVBoxLayout(searchBox);
     searchColumn->setContentsMargins(0, 0, 0, 0);
     searchColumn->setSpacing(4);
-    searchLabel_ = makeLabel(QString(), theme.textTheme.labelMedium, searchBox, Tone::muted);
+    searchLabel_ = makeLabel(theme, QString(), theme.textTheme.labelMedium, searchBox, Tone::muted);
     searchColumn->addWidget(searchLabel_);
     search_ = new QLineEdit(searchBox);
     search_->setObjectName(QStringLiteral("transactionsSearchField"));
@@ -89,7 +89,8 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
     auto* methodColumn = new QVBoxLayout(methodBoxHost);
     methodColumn->setContentsMargins(0, 0, 0, 0);
     methodColumn->setSpacing(4);
-    methodLabel_ = makeLabel(QString(), theme.textTheme.labelMedium, methodBoxHost, Tone::muted);
+    methodLabel_ =
+        makeLabel(theme, QString(), theme.textTheme.labelMedium, methodBoxHost, Tone::muted);
     methodColumn->addWidget(methodLabel_);
     methodHost_ = new QStackedWidget(methodBoxHost);
     methodBox_ = new QComboBox(methodHost_);
@@ -129,12 +130,12 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
     auto* totalsRow = new QHBoxLayout(totals_);
     totalsRow->setContentsMargins(16, 12, 16, 12);
     auto* netColumn = new QVBoxLayout;
-    netCaption_ = makeLabel(QString(), theme.textTheme.labelMedium, totals_, Tone::muted);
+    netCaption_ = makeLabel(theme, QString(), theme.textTheme.labelMedium, totals_, Tone::muted);
     netColumn->addWidget(netCaption_);
-    net_ = makeLabel(QString(), theme.textTheme.headlineSmall, totals_);
+    net_ = makeLabel(theme, QString(), theme.textTheme.headlineSmall, totals_);
     net_->setFont(fontOf(theme.textTheme.headlineSmall, true));
     netColumn->addWidget(net_);
-    lineCount_ = makeLabel(QString(), theme.textTheme.bodySmall, totals_, Tone::muted);
+    lineCount_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, totals_, Tone::muted);
     netColumn->addWidget(lineCount_);
     totalsRow->addLayout(netColumn, 1);
     refundedBlock_ = new QWidget(totals_);
@@ -144,14 +145,16 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
     refundedRow->addWidget(divider);
     auto* refundedColumn = new QVBoxLayout;
     refundedCaption_ =
-        makeLabel(QString(), theme.textTheme.labelMedium, refundedBlock_, Tone::muted);
+        makeLabel(theme, QString(), theme.textTheme.labelMedium, refundedBlock_, Tone::muted);
     refundedColumn->addWidget(refundedCaption_);
-    refundedTotal_ = makeLabel(QString(), theme.textTheme.titleMedium, refundedBlock_, Tone::error);
+    refundedTotal_ =
+        makeLabel(theme, QString(), theme.textTheme.titleMedium, refundedBlock_, Tone::error);
     refundedTotal_->setFont(fontOf(theme.textTheme.titleMedium, true));
     refundedColumn->addWidget(refundedTotal_);
     auto* countRow = new QHBoxLayout;
     countRow->addWidget(iconLabel(AppIcon::undo, c.error, 14, refundedBlock_));
-    refundedCount_ = makeLabel(QString(), theme.textTheme.bodySmall, refundedBlock_, Tone::muted);
+    refundedCount_ =
+        makeLabel(theme, QString(), theme.textTheme.bodySmall, refundedBlock_, Tone::muted);
     countRow->addWidget(refundedCount_, 1);
     refundedColumn->addLayout(countRow);
     refundedRow->addLayout(refundedColumn);
@@ -173,10 +176,10 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(iconLabel(AppIcon::payments, c.outline, 48, empty_), 0,
                            Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(QString(), theme.textTheme.titleMedium, empty_);
+    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
     emptyColumn->addWidget(emptyText_);
@@ -290,8 +293,10 @@ void TransactionsListScreen::retranslate() {
     refundedCaption_->setText(t.refunded());
     emptyTitle_->setText(t.noPaymentLinesFound());
     emptyText_->setText(t.tryAnotherDateRangePaymentMethodOrRefundFilter());
-    rows_->setLook(appIcon(AppIcon::payments, activeAppTheme().colorScheme.primary, 22),
-                   appIcon(AppIcon::undo, activeAppTheme().colorScheme.error, 22), t.refunded());
+    rows_->setLook(
+        appIcon(AppIcon::payments, container_.read(appThemeProvider).colorScheme.primary, 22),
+        appIcon(AppIcon::undo, container_.read(appThemeProvider).colorScheme.error, 22),
+        t.refunded());
     followMethods();
 }
 
@@ -336,6 +341,7 @@ void TransactionsListScreen::showMethods() {
             delete item;
         }
         auto* error = new AppInlineErrorText(
+            container_.read(appThemeProvider),
             textsFor(this).couldNotLoadPaymentMethods(userFacingErrorText(methods_.error())),
             methodsError_);
         error->setObjectName(QStringLiteral("transactionsMethodsError"));
