@@ -21,6 +21,7 @@
 #include "shell/shell_screens.h"
 #include "shell/staff_account_menu_button.h"
 #include "signin_fixture.h"
+#include "support/ui/widget_pixels.h"
 
 struct RoleBasedShellTestAccess {
     static std::vector<AppDestination> destinationsFor(StaffRole role,
@@ -183,6 +184,22 @@ TEST_F(ShellTest, CrossingTheBreakpointKeepsTheScreenItsFocusAndTheNavigation) {
     EXPECT_EQ(field->text(), "abc");
     resizeWindow(900);
     EXPECT_EQ(visible<QAbstractButton>(QStringLiteral("railDestination")), rail);
+}
+
+// The rail paints with the container's theme and keeps its items when the theme switches.
+TEST_F(ShellTest, TheRailFollowsTheThemeOfItsContainer) {
+    auto* shell = mount(new AppShell(
+        container(), {plain("One", AppIcon::pointOfSale), plain("Two", AppIcon::inventory)}));
+    resizeWindow(900);
+    auto* rail = shell->findChild<QWidget*>(QStringLiteral("appSideRail"));
+    ASSERT_NE(rail, nullptr);
+    const QPointer<QAbstractButton> item =
+        visible<QAbstractButton>(QStringLiteral("railDestination"))[0];
+    const QPoint corner(2, rail->height() - 2);
+    EXPECT_EQ(hex(pixelAt(rail, corner)), hex(AppTheme::light().colorScheme.surfaceContainerLow));
+    notifierOf(container(), appThemeProvider).set(AppTheme::dark());
+    EXPECT_EQ(hex(pixelAt(rail, corner)), hex(AppTheme::dark().colorScheme.surfaceContainerLow));
+    EXPECT_FALSE(item.isNull());
 }
 
 TEST_F(ShellTest, LeavingADestinationDestroysItsScreen) {
