@@ -57,10 +57,9 @@ QIcon iconOf(Icon icon, const QColor& color, int size = 22) {
 
 }  // namespace
 
-CustomerTile::CustomerTile(QWidget* parent) : QFrame(parent) {
+CustomerTile::CustomerTile(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("customerTile"));
     markAsCard(this);
-    const AppTheme theme = activeAppTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 8, 10);
     row->setSpacing(14);
@@ -294,7 +293,7 @@ void CustomersListScreen::refreshBody() {
     tiles_->sync(
         keys, 1,
         [this](QWidget* parent) {
-            auto* tile = new CustomerTile(parent);
+            auto* tile = new CustomerTile(container_.read(appThemeProvider), parent);
             connect(tile, &CustomerTile::editRequested, this,
                     [this](const CustomerEntity& customer) { showEditSheet(customer); });
             connect(tile, &CustomerTile::deleteRequested, this,

@@ -8,6 +8,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/customers/domain/entities/customer_entity.h"
 #include "shared/keyed_widget_list.h"
 
@@ -25,7 +26,7 @@ class CustomerTile : public QFrame {
     Q_OBJECT
 
 public:
-    explicit CustomerTile(QWidget* parent = nullptr);
+    CustomerTile(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const CustomerEntity& customer);
     using QFrame::show;
 

@@ -63,9 +63,9 @@ QString currencyOf(const std::optional<BusinessEntity>& business) {
 
 }  // namespace
 
-DashboardStatCard::DashboardStatCard(AppIcon icon, QWidget* parent) : QFrame(parent), icon_(icon) {
+DashboardStatCard::DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidget* parent)
+    : QFrame(parent), icon_(icon) {
     setObjectName(QStringLiteral("dashboardStatCard"));
-    const AppTheme theme = activeAppTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
@@ -121,7 +121,7 @@ DashboardStatGrid::DashboardStatGrid(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dashboardStatGrid"));
     for (AppIcon icon :
          {AppIcon::receipt, AppIcon::payments, AppIcon::inventory, AppIcon::warning}) {
-        cards_.push_back(new DashboardStatCard(icon, this));
+        cards_.push_back(new DashboardStatCard(activeAppTheme(), icon, this));
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -157,11 +157,10 @@ void DashboardStatGrid::relayout() {
     if (height() != gridRect_.height()) setFixedHeight(gridRect_.height());
 }
 
-DashboardTile::DashboardTile(const DashboardTileData& data, QWidget* parent)
+DashboardTile::DashboardTile(const AppTheme& theme, const DashboardTileData& data, QWidget* parent)
     : QFrame(parent), data_(data) {
     setObjectName(QStringLiteral("dashboardTile"));
     setCursor(Qt::PointingHandCursor);
-    const AppTheme theme = activeAppTheme();
     const AppColorScheme& c = theme.colorScheme;
     setStyleSheet(QStringLiteral("#dashboardTile { background: %1; border: 1px solid %2; "
                                  "border-radius: 16px; } #dashboardTile:hover { background: %3; }")
@@ -565,7 +564,7 @@ void DashboardScreen::rebuildSections() {
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(10);
         for (const DashboardTileData& data : section.tiles) {
-            auto* tile = new DashboardTile(data, gridHost);
+            auto* tile = new DashboardTile(container_.read(appThemeProvider), data, gridHost);
             connect(tile, &DashboardTile::tapped, this, [this, tile] { open(tile->data()); });
         }
         grids_.push_back(grid);

@@ -7,6 +7,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/dashboard/domain/entities/dashboard_stats.h"
 #include "features/dashboard/presentation/dashboard_destinations.h"
@@ -24,7 +25,7 @@ class AppInlineErrorText;
 class DashboardStatCard : public QFrame {
 public:
     enum class Accent { primary, neutral, warning };
-    explicit DashboardStatCard(AppIcon icon, QWidget* parent = nullptr);
+    DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidget* parent = nullptr);
     void show(const QString& title, const QString& value, const QString& caption, Accent accent);
     using QFrame::show;
     QString valueText() const;
@@ -61,7 +62,7 @@ private:
 class DashboardTile : public QFrame {
     Q_OBJECT
 public:
-    DashboardTile(const DashboardTileData& data, QWidget* parent = nullptr);
+    DashboardTile(const AppTheme& theme, const DashboardTileData& data, QWidget* parent = nullptr);
     const DashboardTileData& data() const { return data_; }
 
 signals:

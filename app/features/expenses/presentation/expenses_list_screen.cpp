@@ -99,11 +99,10 @@ QScrollArea* makeStrip(QWidget* host, QWidget* parent) {
 
 }  // namespace
 
-ExpenseCard::ExpenseCard(QWidget* parent) : QFrame(parent) {
+ExpenseCard::ExpenseCard(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("expenseCard"));
     markAsCard(this);
     setCursor(Qt::PointingHandCursor);
-    const AppTheme theme = activeAppTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 6, 12);
     column->setSpacing(4);
@@ -430,7 +429,7 @@ void ExpensesListScreen::refreshBody() {
     cards_->sync(
         keys, columns_,
         [this](QWidget* parent) {
-            auto* card = new ExpenseCard(parent);
+            auto* card = new ExpenseCard(container_.read(appThemeProvider), parent);
             connect(card, &ExpenseCard::editRequested, this, &ExpensesListScreen::editExpense);
             connect(card, &ExpenseCard::deleteRequested, this, &ExpensesListScreen::confirmDelete);
             return card;

@@ -8,6 +8,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/expenses/domain/entities/expense_entity.h"
 #include "features/expenses/domain/expense_list_filter.h"
@@ -29,7 +30,7 @@ class ExpenseCard : public QFrame {
     Q_OBJECT
 
 public:
-    explicit ExpenseCard(QWidget* parent = nullptr);
+    ExpenseCard(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const ExpenseEntity& expense, const QString& currency);
     using QFrame::show;
 

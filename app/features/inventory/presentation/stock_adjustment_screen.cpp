@@ -68,10 +68,9 @@ QPushButton* makeDirectionOption(const QString& objectName, QWidget* parent) {
 
 }  // namespace
 
-SelectedProductRow::SelectedProductRow(QWidget* parent) : QFrame(parent) {
+SelectedProductRow::SelectedProductRow(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("selectedProductRow"));
     markAsCard(this);
-    const AppTheme theme = activeAppTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 6, 0);
     row->setSpacing(10);
@@ -392,7 +391,7 @@ QLineEdit* NewStockAdjustmentPage::quantityField(const QString& productId) {
     if (!selected_.contains(productId)) return nullptr;
     SelectedProductRow*& row = rows_[productId];
     if (row == nullptr) {
-        row = new SelectedProductRow(this);
+        row = new SelectedProductRow(container_.read(appThemeProvider), this);
         row->hide();
         connect(row, &SelectedProductRow::removeRequested, this, [this, productId] {
             QMetaObject::invokeMethod(

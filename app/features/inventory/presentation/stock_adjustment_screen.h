@@ -10,6 +10,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/products/domain/entities/product_entity.h"
 
 class BusyButton;
@@ -32,7 +33,7 @@ class SelectedProductRow : public QFrame {
     Q_OBJECT
 
 public:
-    explicit SelectedProductRow(QWidget* parent = nullptr);
+    SelectedProductRow(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const ProductEntity& product, bool adding);
     using QFrame::show;
     QLineEdit* quantityField() const { return quantity_; }

@@ -80,10 +80,9 @@ void reportWrite(QWidget* context, std::function<QFuture<T>()> write, QString su
 
 }  // namespace
 
-PaymentMethodTile::PaymentMethodTile(QWidget* parent) : QFrame(parent) {
+PaymentMethodTile::PaymentMethodTile(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("paymentMethodTile"));
     setCursor(Qt::PointingHandCursor);
-    const AppTheme theme = activeAppTheme();
     setStyleSheet(QStringLiteral("#paymentMethodTile { border-bottom: 1px solid %1; }")
                       .arg(theme.colorScheme.outlineVariant.name()));
     auto* row = new QHBoxLayout(this);
@@ -309,7 +308,7 @@ void PaymentMethodsScreen::refreshBody() {
     tiles_->sync(
         keys, 1,
         [this](QWidget* parent) {
-            auto* tile = new PaymentMethodTile(parent);
+            auto* tile = new PaymentMethodTile(container_.read(appThemeProvider), parent);
             connect(tile, &PaymentMethodTile::renameRequested, this,
                     &PaymentMethodsScreen::editMethod);
             connect(tile, &PaymentMethodTile::removeRequested, this,

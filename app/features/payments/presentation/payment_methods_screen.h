@@ -8,6 +8,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/payments/domain/entities/payment_method_entity.h"
 #include "shared/keyed_widget_list.h"
 
@@ -24,7 +25,7 @@ class PaymentMethodTile : public QFrame {
     Q_OBJECT
 
 public:
-    explicit PaymentMethodTile(QWidget* parent = nullptr);
+    PaymentMethodTile(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const PaymentMethodEntity& method, int position);
     using QFrame::show;
 

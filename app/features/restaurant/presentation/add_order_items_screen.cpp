@@ -66,10 +66,9 @@ QFrame* dividerLine(QWidget* parent, bool vertical) {
 
 }  // namespace
 
-OrderMenuItemCard::OrderMenuItemCard(QWidget* parent) : QFrame(parent) {
+OrderMenuItemCard::OrderMenuItemCard(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("orderMenuItemCard"));
     setCursor(Qt::PointingHandCursor);
-    const AppTheme theme = activeAppTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);
@@ -437,7 +436,7 @@ void AddOrderItemsScreen::refreshGrid() {
             card = found->second;
             cards_.erase(found);
         } else {
-            card = new OrderMenuItemCard(gridHost_);
+            card = new OrderMenuItemCard(container_.read(appThemeProvider), gridHost_);
             connect(card, &OrderMenuItemCard::changeRequested, this,
                     &AddOrderItemsScreen::_changeQuantity);
         }

@@ -33,7 +33,7 @@ class OrderMenuItemCard : public QFrame {
     Q_OBJECT
 
 public:
-    explicit OrderMenuItemCard(QWidget* parent = nullptr);
+    OrderMenuItemCard(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const ProductEntity& product, const QString& iconName, const QString& currency,
               int64_t quantity, bool canAdd);
     using QFrame::show;

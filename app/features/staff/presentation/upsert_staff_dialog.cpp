@@ -59,8 +59,8 @@ QIcon iconOf(Icon icon, const QColor& color, StaffRole role = StaffRole::cashier
 }
 
 // A short accent bar and a bold caption above a group of fields.
-QWidget* sectionLabel(const QString& text, QWidget* parent, const QString& trailing = {}) {
-    const AppTheme theme = activeAppTheme();
+QWidget* sectionLabel(const AppTheme& theme, const QString& text, QWidget* parent,
+                      const QString& trailing = {}) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 2);
@@ -81,8 +81,9 @@ QWidget* sectionLabel(const QString& text, QWidget* parent, const QString& trail
 
 }  // namespace
 
-RolePicker::RolePicker(bool restaurant, StaffRole selected, QWidget* parent)
-    : QWidget(parent), selected_(selected) {
+RolePicker::RolePicker(const AppColorScheme& colors, bool restaurant, StaffRole selected,
+                       QWidget* parent)
+    : QWidget(parent), scheme_(colors), selected_(selected) {
     setObjectName(QStringLiteral("rolePicker"));
     choices_ = {StaffRole::cashier, StaffRole::manager, StaffRole::admin};
     if (restaurant) {
@@ -125,7 +126,7 @@ QToolButton* RolePicker::tileFor(StaffRole role) const {
 }
 
 void RolePicker::refresh() {
-    const AppColorScheme scheme = activeAppTheme().colorScheme;
+    const AppColorScheme& scheme = scheme_;
     for (size_t i = 0; i < choices_.size(); ++i) {
         const bool on = choices_[i] == selected_;
         QToolButton* tile = tiles_[i];
@@ -197,23 +198,23 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     auto* fields = new QVBoxLayout(body);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(8);
-    fields->addWidget(sectionLabel(texts.displayName(), body));
+    fields->addWidget(sectionLabel(theme, texts.displayName(), body));
     name_ = new QLineEdit(edit ? member_->displayName : QString(), body);
     name_->setObjectName(QStringLiteral("staffNameField"));
     name_->setPlaceholderText(texts.eGJaneSmith());
     name_->addAction(iconOf(Icon::person, theme.colorScheme.onSurfaceVariant),
                      QLineEdit::LeadingPosition);
     fields->addWidget(name_);
-    fields->addWidget(sectionLabel(texts.role(), body));
+    fields->addWidget(sectionLabel(theme, texts.role(), body));
     const bool restaurant = container_.read(appConfigProvider).isRestaurant();
-    roles_ = new RolePicker(restaurant, role_, body);
+    roles_ = new RolePicker(theme.colorScheme, restaurant, role_, body);
     connect(roles_, &RolePicker::roleTapped, this, [this](StaffRole role) {
         role_ = role;
         roles_->setSelected(role);
     });
     fields->addWidget(roles_);
-    fields->addWidget(sectionLabel(edit ? texts.newPinOptional() : texts.pin4To8Digits(), body,
-                                   texts.pinLengthHint()));
+    fields->addWidget(sectionLabel(theme, edit ? texts.newPinOptional() : texts.pin4To8Digits(),
+                                   body, texts.pinLengthHint()));
     pin_ = new PinField(theme.colorScheme, body);
     pin_->setObjectName(QStringLiteral("staffPinField"));
     pin_->setPlaceholderText(edit ? texts.leaveBlankToKeepCurrent() : QStringLiteral("••••"));

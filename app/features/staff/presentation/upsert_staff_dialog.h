@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
 class PinField;
@@ -21,7 +22,8 @@ class RolePicker : public QWidget {
     Q_OBJECT
 
 public:
-    RolePicker(bool restaurant, StaffRole selected, QWidget* parent = nullptr);
+    RolePicker(const AppColorScheme& colors, bool restaurant, StaffRole selected,
+               QWidget* parent = nullptr);
     void setSelected(StaffRole role);
     StaffRole selected() const { return selected_; }
     QToolButton* tileFor(StaffRole role) const;
@@ -33,6 +35,7 @@ signals:
 private:
     void refresh();
 
+    AppColorScheme scheme_;
     std::vector<StaffRole> choices_;
     std::vector<QToolButton*> tiles_;
     StaffRole selected_;

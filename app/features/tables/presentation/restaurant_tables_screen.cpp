@@ -58,11 +58,10 @@ QLabel* tintedIcon(AppIcon icon, int box, int glyph, QWidget* parent) {
 
 }  // namespace
 
-RestaurantTableTile::RestaurantTableTile(QWidget* parent) : QFrame(parent) {
+RestaurantTableTile::RestaurantTableTile(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("restaurantTableTile"));
     markAsCard(this);
     setCursor(Qt::PointingHandCursor);
-    const AppTheme theme = activeAppTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 4, 12);
     row->setSpacing(12);
@@ -423,7 +422,7 @@ void RestaurantTablesScreen::relayout() {
     tiles_->sync(
         keys, columns_,
         [this](QWidget* parent) {
-            auto* tile = new RestaurantTableTile(parent);
+            auto* tile = new RestaurantTableTile(container_.read(appThemeProvider), parent);
             connect(tile, &RestaurantTableTile::actionChosen, this,
                     [this](const RestaurantTableEntity& table,
                            RestaurantTableTile::TableAction action) {

@@ -11,6 +11,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/tables/domain/entities/restaurant_table_entity.h"
 #include "shared/keyed_widget_list.h"
 
@@ -31,7 +32,7 @@ class RestaurantTableTile : public QFrame {
 public:
     enum class TableAction { rename, remove };
 
-    explicit RestaurantTableTile(QWidget* parent = nullptr);
+    RestaurantTableTile(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const RestaurantTableEntity& table);
     using QFrame::show;
 

@@ -79,9 +79,8 @@ QFrame* makePanel(QWidget* parent, QVBoxLayout*& column) {
     return panel;
 }
 
-QWidget* sectionLabel(const QString& title, AppIcon icon, std::optional<int> count,
-                      QWidget* parent) {
-    const AppTheme theme = activeAppTheme();
+QWidget* sectionLabel(const AppTheme& theme, const QString& title, AppIcon icon,
+                      std::optional<int> count, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 0);
@@ -99,9 +98,9 @@ QWidget* sectionLabel(const QString& title, AppIcon icon, std::optional<int> cou
     return row;
 }
 
-QWidget* summaryRow(const QString& label, const QString& value, bool emphasised, QWidget* parent,
-                    Tone tone = Tone::normal, const QString& objectName = QString()) {
-    const AppTheme theme = activeAppTheme();
+QWidget* summaryRow(const AppTheme& theme, const QString& label, const QString& value,
+                    bool emphasised, QWidget* parent, Tone tone = Tone::normal,
+                    const QString& objectName = QString()) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
@@ -438,7 +437,8 @@ void SaleDetailScreen::buildContent() {
     const std::vector<SaleItemGroup> groups = groupSaleItemsForDisplay(items_, open);
     auto* linesHeader = new QHBoxLayout;
     linesHeader->addWidget(
-        sectionLabel(texts.lineItems(), AppIcon::receiptLong, int(groups.size()), content), 1);
+        sectionLabel(theme, texts.lineItems(), AppIcon::receiptLong, int(groups.size()), content),
+        1);
     if (addingAllowed()) {
         auto* add = new QPushButton(buttonLabel(texts.addItems()), content);
         add->setObjectName(QStringLiteral("addItemsButton"));
@@ -521,12 +521,12 @@ void SaleDetailScreen::buildContent() {
 
     if (payments_.size() >= 2) {
         left->addWidget(
-            sectionLabel(texts.paymentSplits(), AppIcon::callSplit, std::nullopt, content));
+            sectionLabel(theme, texts.paymentSplits(), AppIcon::callSplit, std::nullopt, content));
         QVBoxLayout* splits = nullptr;
         auto* panel = makePanel(content, splits);
         panel->setObjectName(QStringLiteral("salePaymentSplits"));
         for (const SalePaymentSplitEntity& p : payments_) {
-            splits->addWidget(summaryRow(localizedPaymentMethodName(texts, p.methodName),
+            splits->addWidget(summaryRow(theme, localizedPaymentMethodName(texts, p.methodName),
                                          formatMoney(currency, p.amount), false, panel));
         }
         left->addWidget(panel);
@@ -534,17 +534,19 @@ void SaleDetailScreen::buildContent() {
     left->addStretch(1);
 
     if (balanceShown()) {
-        right->addWidget(sectionLabel(open ? texts.openOrderPayment() : texts.creditBalance(),
+        right->addWidget(sectionLabel(theme,
+                                      open ? texts.openOrderPayment() : texts.creditBalance(),
                                       AppIcon::accountBalanceWallet, std::nullopt, content));
         QVBoxLayout* balance = nullptr;
         auto* panel = makePanel(content, balance);
         panel->setObjectName(QStringLiteral("saleBalancePanel"));
-        balance->addWidget(
-            summaryRow(texts.total(), formatMoney(currency, sale.finalAmount), false, panel));
-        balance->addWidget(summaryRow(texts.paid(), formatMoney(currency, sale.paidAmount), false,
-                                      panel, Tone::primary));
-        balance->addWidget(summaryRow(texts.balanceDue(), formatMoney(currency, sale.balanceAmount),
-                                      true, panel, Tone::error, QStringLiteral("saleBalanceDue")));
+        balance->addWidget(summaryRow(theme, texts.total(), formatMoney(currency, sale.finalAmount),
+                                      false, panel));
+        balance->addWidget(summaryRow(theme, texts.paid(), formatMoney(currency, sale.paidAmount),
+                                      false, panel, Tone::primary));
+        balance->addWidget(summaryRow(theme, texts.balanceDue(),
+                                      formatMoney(currency, sale.balanceAmount), true, panel,
+                                      Tone::error, QStringLiteral("saleBalanceDue")));
         const QString status = sale.paymentStatus == SalePaymentStatus::paid ? texts.paidInFull()
                                : sale.paymentStatus == SalePaymentStatus::partial ? texts.partial()
                                                                                   : texts.unpaid();
@@ -554,31 +556,33 @@ void SaleDetailScreen::buildContent() {
         right->addWidget(panel);
     }
 
-    right->addWidget(sectionLabel(texts.summary(), AppIcon::description, std::nullopt, content));
+    right->addWidget(
+        sectionLabel(theme, texts.summary(), AppIcon::description, std::nullopt, content));
     QVBoxLayout* summary = nullptr;
     auto* summaryPanel = makePanel(content, summary);
     summaryPanel->setObjectName(QStringLiteral("saleSummaryPanel"));
-    summary->addWidget(
-        summaryRow(texts.subtotal(), formatMoney(currency, sale.totalAmount), false, summaryPanel));
+    summary->addWidget(summaryRow(theme, texts.subtotal(), formatMoney(currency, sale.totalAmount),
+                                  false, summaryPanel));
     if (sale.discountAmount > 0) {
         summary->addWidget(summaryRow(
-            texts.discount(), QStringLiteral("-") + formatMoney(currency, sale.discountAmount),
-            false, summaryPanel));
+            theme, texts.discount(),
+            QStringLiteral("-") + formatMoney(currency, sale.discountAmount), false, summaryPanel));
     }
     if (sale.serviceChargeAmount > 0) {
-        summary->addWidget(summaryRow(texts.serviceCharge(),
+        summary->addWidget(summaryRow(theme, texts.serviceCharge(),
                                       formatMoney(currency, sale.serviceChargeAmount), false,
                                       summaryPanel));
     }
     if (sale.taxAmount > 0) {
-        summary->addWidget(
-            summaryRow(texts.tax(), formatMoney(currency, sale.taxAmount), false, summaryPanel));
+        summary->addWidget(summaryRow(theme, texts.tax(), formatMoney(currency, sale.taxAmount),
+                                      false, summaryPanel));
     }
     auto* divider = new QFrame(summaryPanel);
     divider->setFrameShape(QFrame::HLine);
     summary->addWidget(divider);
-    summary->addWidget(summaryRow(texts.total(), formatMoney(currency, sale.finalAmount), true,
-                                  summaryPanel, Tone::normal, QStringLiteral("saleSummaryTotal")));
+    summary->addWidget(summaryRow(theme, texts.total(), formatMoney(currency, sale.finalAmount),
+                                  true, summaryPanel, Tone::normal,
+                                  QStringLiteral("saleSummaryTotal")));
     right->addWidget(summaryPanel);
 
     // Actions.
