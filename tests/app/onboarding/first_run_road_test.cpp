@@ -14,6 +14,7 @@
 #include "shell/role_based_shell.h"
 #include "shell/staff_account_menu_button.h"
 #include "startup/tallymar_app.h"
+#include "support/ui/shown_theme.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_F(FirstRunRoadTest, Screenshots) {
         await(container().read(businessRepositoryProvider)->listAll());
     for (const bool dark : {false, true}) {
         for (const char* code : {"en", "ar"}) {
-            applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+            showTheme(container(), dark ? AppTheme::dark() : AppTheme::light());
             scope_->setAppLocale(QLocale(QString::fromLatin1(code)));
             QApplication::setLayoutDirection(QString::fromLatin1(code) == "ar" ? Qt::RightToLeft
                                                                                : Qt::LeftToRight);

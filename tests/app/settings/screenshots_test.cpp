@@ -8,6 +8,7 @@
 #include "features/settings/presentation/support_feedback_dialog.h"
 #include "l10n/app_localizations_scope.h"
 #include "settings_fixture.h"
+#include "support/ui/shown_theme.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
 
 TEST_F(SettingsScreenshots, AppSettings) {
     for (bool dark : {false, true}) {
-        applyAppTheme(dark ? AppTheme::dark() : AppTheme::light());
+        showTheme(*container, dark ? AppTheme::dark() : AppTheme::light());
         const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
         auto* screen = mount(new AppSettingsScreen(*container, false), 1280, 900);
         save(window.get(), QStringLiteral("app_settings_%1_1280x900.png").arg(look));
@@ -43,7 +44,7 @@ TEST_F(SettingsScreenshots, AppSettings) {
         delete screen;
         settle();
     }
-    applyAppTheme(AppTheme::light());
+    showTheme(*container, AppTheme::light());
     auto* scope = new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
     Q_UNUSED(scope);
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
@@ -58,10 +59,10 @@ TEST_F(SettingsScreenshots, PrivacyPolicyAndFeedback) {
     save(window.get(), QStringLiteral("privacy_policy_1000x2400.png"));
     resize(screen, 600, 1400);
     save(window.get(), QStringLiteral("privacy_policy_600x1400.png"));
-    applyAppTheme(AppTheme::dark());
+    showTheme(*container, AppTheme::dark());
     settle();
     save(window.get(), QStringLiteral("privacy_policy_dark_600x1400.png"));
-    applyAppTheme(AppTheme::light());
+    showTheme(*container, AppTheme::light());
     delete screen;
     auto* host = mount(new QWidget, 1000, 800);
     QDialog* dialog = showSupportFeedbackDialog(host, *container);

@@ -6,6 +6,7 @@ tallymar_test_sources(
   fake_share_service.h
   poppler.h
   receipt_sheet_rows.h
+  shown_theme.h
   widget_pixels.cpp
   widget_pixels.h
 )
