@@ -32,9 +32,8 @@
 
 namespace {
 
-QLabel* fieldLabel(QWidget* parent) {
-    return makeLabel(activeAppTheme(), QString(), activeAppTheme().textTheme.labelLarge, parent,
-                     Tone::muted);
+QLabel* fieldLabel(const AppTheme& theme, QWidget* parent) {
+    return makeLabel(theme, QString(), theme.textTheme.labelLarge, parent, Tone::muted);
 }
 
 }  // namespace
@@ -59,7 +58,7 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     intro_->setWordWrap(true);
     column->addWidget(intro_);
 
-    nameLabel_ = fieldLabel(content_);
+    nameLabel_ = fieldLabel(theme, content_);
     column->addWidget(nameLabel_);
     name_ = new QLineEdit(content_);
     name_->setObjectName(QStringLiteral("addBusinessName"));
@@ -69,7 +68,7 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     nameError_->hide();
     column->addWidget(nameError_);
 
-    currencyLabel_ = fieldLabel(content_);
+    currencyLabel_ = fieldLabel(theme, content_);
     column->addWidget(currencyLabel_);
     currencyField_ = new QComboBox(content_);
     currencyField_->setObjectName(QStringLiteral("addBusinessCurrency"));
@@ -80,14 +79,14 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
             [this](int index) { _currency = currencyChoices().value(index, _currency); });
     column->addWidget(currencyField_);
 
-    phoneLabel_ = fieldLabel(content_);
+    phoneLabel_ = fieldLabel(theme, content_);
     column->addWidget(phoneLabel_);
     phone_ = new QLineEdit(content_);
     phone_->setObjectName(QStringLiteral("addBusinessPhone"));
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addWidget(phone_);
 
-    addressLabel_ = fieldLabel(content_);
+    addressLabel_ = fieldLabel(theme, content_);
     column->addWidget(addressLabel_);
     address_ = new QPlainTextEdit(content_);
     address_->setObjectName(QStringLiteral("addBusinessAddress"));

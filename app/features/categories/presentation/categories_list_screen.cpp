@@ -38,8 +38,9 @@
 
 namespace {
 
-QLabel* iconTile(const QIcon& icon, int size, int iconSize, QWidget* parent) {
-    const AppColorScheme c = activeAppTheme().colorScheme;
+QLabel* iconTile(const AppTheme& theme, const QIcon& icon, int size, int iconSize,
+                 QWidget* parent) {
+    const AppColorScheme& c = theme.colorScheme;
     auto* tile = new QLabel(parent);
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
@@ -55,13 +56,13 @@ QIcon categoryIconIn(const QString& key, const QColor& color) {
 }
 
 // A modal question with its own buttons, answered through `done` (none when dismissed).
-QDialog* makeDialog(QWidget* parent, const QString& title, QWidget** body) {
+QDialog* makeDialog(const AppTheme& theme, QWidget* parent, const QString& title, QWidget** body) {
     auto* dialog = new QDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
     auto* column = new QVBoxLayout(dialog);
-    const AppTextTheme text = activeAppTheme().textTheme;
-    QLabel* heading = makeLabel(activeAppTheme(), title, text.titleLarge, dialog);
+    const AppTextTheme& text = theme.textTheme;
+    QLabel* heading = makeLabel(theme, title, text.titleLarge, dialog);
     heading->setFont(fontOf(text.titleLarge, true));
     column->addWidget(heading);
     *body = new QWidget(dialog);
@@ -126,7 +127,7 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
     back->setToolTip(t.back());
     connect(back, &QToolButton::clicked, this, &QWidget::close);
     barRow->addWidget(back);
-    barTile_ = iconTile(catalogueIcon(CatalogueIcon::category, c.primary, 20), 36, 20, bar);
+    barTile_ = iconTile(theme, catalogueIcon(CatalogueIcon::category, c.primary, 20), 36, 20, bar);
     barRow->addWidget(barTile_);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -162,7 +163,7 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
         panel->setContentsMargins(20, 20, 20, 20);
         panel->setSpacing(10);
         panel->addWidget(
-            iconTile(catalogueIcon(CatalogueIcon::folder, c.primary, 28), 52, 28, side_));
+            iconTile(theme, catalogueIcon(CatalogueIcon::folder, c.primary, 28), 52, 28, side_));
         QLabel* heading = makeLabel(theme, t.categories(), theme.textTheme.headlineSmall, side_);
         QFont font = fontOf(theme.textTheme.headlineSmall, true);
         font.setWeight(QFont::Black);
@@ -188,8 +189,8 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
         auto* layout = new QVBoxLayout(empty_);
         layout->addStretch();
         layout->addWidget(
-            iconTile(catalogueIcon(CatalogueIcon::category, c.primary, 36), 72, 36, empty_), 0,
-            Qt::AlignHCenter);
+            iconTile(theme, catalogueIcon(CatalogueIcon::category, c.primary, 36), 72, 36, empty_),
+            0, Qt::AlignHCenter);
         QLabel* heading =
             makeLabel(theme, t.noCategoriesYet(), theme.textTheme.titleMedium, empty_);
         heading->setFont(fontOf(theme.textTheme.titleMedium, true));
@@ -312,7 +313,7 @@ void CategoriesListScreen::rebuildCards() {
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(14, 12, 8, 12);
         row->setSpacing(12);
-        row->addWidget(iconTile(categoryIconIn(category.iconName, c.primary), 46, 24, card));
+        row->addWidget(iconTile(theme, categoryIconIn(category.iconName, c.primary), 46, 24, card));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* name = makeLabel(theme, category.name, theme.textTheme.titleSmall, card);
@@ -431,7 +432,8 @@ void CategoriesListScreen::editCategory(const CategoryEntity& category) {
     const AppLocalizations& t = textsFor(this);
     const AppTextTheme text = container_.read(appThemeProvider).textTheme;
     QWidget* body = nullptr;
-    QDialog* dialog = makeDialog(this, t.renameCategory(), &body);
+    QDialog* dialog =
+        makeDialog(container_.read(appThemeProvider), this, t.renameCategory(), &body);
     dialog->setObjectName(QStringLiteral("renameCategoryDialog"));
     body->setFixedWidth(400);
     auto* fields = new QVBoxLayout(body);
@@ -491,7 +493,8 @@ void CategoriesListScreen::editCategory(const CategoryEntity& category) {
 void CategoriesListScreen::confirmDelete(const CategoryEntity& category) {
     const AppLocalizations& t = textsFor(this);
     QWidget* body = nullptr;
-    QDialog* dialog = makeDialog(this, t.deleteCategory(), &body);
+    QDialog* dialog =
+        makeDialog(container_.read(appThemeProvider), this, t.deleteCategory(), &body);
     dialog->setObjectName(QStringLiteral("deleteCategoryDialog"));
     auto* layout = new QVBoxLayout(body);
     QLabel* text =

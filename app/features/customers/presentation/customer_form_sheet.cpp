@@ -26,9 +26,8 @@ std::optional<QString> trimmedOrNone(const QString& text) {
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    return makeLabel(activeAppTheme(), text, activeAppTheme().textTheme.bodySmall, parent,
-                     Tone::muted);
+QLabel* caption(const AppTheme& theme, const QString& text, QWidget* parent) {
+    return makeLabel(theme, text, theme.textTheme.bodySmall, parent, Tone::muted);
 }
 
 }  // namespace
@@ -58,7 +57,7 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     title->setFont(fontOf(theme.textTheme.titleLarge, true));
     column->addWidget(title);
 
-    column->addWidget(caption(texts.fullName(), this));
+    column->addWidget(caption(theme, texts.fullName(), this));
     name_ = new QLineEdit(edit ? customer_->name : QString(), this);
     name_->setObjectName(QStringLiteral("customerNameField"));
     column->addWidget(name_);
@@ -66,17 +65,17 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     nameError_->setObjectName(QStringLiteral("customerNameError"));
     nameError_->hide();
     column->addWidget(nameError_);
-    column->addWidget(caption(texts.phone(), this));
+    column->addWidget(caption(theme, texts.phone(), this));
     phone_ = new QLineEdit(edit ? customer_->phone.value_or(QString()) : QString(), this);
     phone_->setObjectName(QStringLiteral("customerPhoneField"));
     phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addWidget(phone_);
-    column->addWidget(caption(texts.email(), this));
+    column->addWidget(caption(theme, texts.email(), this));
     email_ = new QLineEdit(edit ? customer_->email.value_or(QString()) : QString(), this);
     email_->setObjectName(QStringLiteral("customerEmailField"));
     email_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     column->addWidget(email_);
-    column->addWidget(caption(texts.note(), this));
+    column->addWidget(caption(theme, texts.note(), this));
     note_ = new QPlainTextEdit(edit ? customer_->note.value_or(QString()) : QString(), this);
     note_->setObjectName(QStringLiteral("customerNoteField"));
     note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 2 + 16);

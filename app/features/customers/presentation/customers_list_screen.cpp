@@ -57,7 +57,7 @@ QIcon iconOf(Icon icon, const QColor& color, int size = 22) {
 
 }  // namespace
 
-CustomerTile::CustomerTile(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
+CustomerTile::CustomerTile(const AppTheme& theme, QWidget* parent) : QFrame(parent), theme_(theme) {
     setObjectName(QStringLiteral("customerTile"));
     markAsCard(this);
     auto* row = new QHBoxLayout(this);
@@ -109,7 +109,7 @@ CustomerTile::CustomerTile(const AppTheme& theme, QWidget* parent) : QFrame(pare
 void CustomerTile::show(const CustomerEntity& customer) {
     customer_ = customer;
     const AppLocalizations& texts = textsFor(this);
-    const AppColorScheme scheme = activeAppTheme().colorScheme;
+    const AppColorScheme& scheme = theme_.colorScheme;
     icon_->setPixmap(
         iconOf(customer.isWalkIn ? Icon::shop : Icon::person, scheme.onPrimaryContainer)
             .pixmap(22, 22));

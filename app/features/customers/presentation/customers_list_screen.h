@@ -45,6 +45,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    AppTheme theme_;
     CustomerEntity customer_;
     QLabel* icon_;
     QLabel* name_;

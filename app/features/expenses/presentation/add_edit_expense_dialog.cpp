@@ -63,13 +63,12 @@ bool isFixedCategory(const QString& name) {
 }
 
 // A caption above a field.
-QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent) {
+QWidget* labelled(const AppTheme& theme, const QString& caption, QWidget* field, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(makeLabel(activeAppTheme(), caption, activeAppTheme().textTheme.bodySmall,
-                                box, Tone::muted));
+    column->addWidget(makeLabel(theme, caption, theme.textTheme.bodySmall, box, Tone::muted));
     field->setParent(box);
     column->addWidget(field);
     return box;
@@ -162,15 +161,16 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     if (edit) amount_->setText(QString::number(existing_->amount, 'f', 2));
     firstPair_ = new QBoxLayout(QBoxLayout::LeftToRight);
     firstPair_->setSpacing(14);
-    firstPair_->addWidget(labelled(texts.category(), category_, body), 1);
-    firstPair_->addWidget(labelled(texts.amountWithCurrency(currencyCode_), amount_, body), 1);
+    firstPair_->addWidget(labelled(theme, texts.category(), category_, body), 1);
+    firstPair_->addWidget(labelled(theme, texts.amountWithCurrency(currencyCode_), amount_, body),
+                          1);
     rows->addLayout(firstPair_);
 
     customCategory_ = new QLineEdit(body);
     customCategory_->setObjectName(QStringLiteral("expenseCustomCategoryField"));
     if (edit && !isFixedCategory(existing_->category))
         customCategory_->setText(existing_->category);
-    customBox_ = labelled(texts.customCategory(), customCategory_, body);
+    customBox_ = labelled(theme, texts.customCategory(), customCategory_, body);
     rows->addWidget(customBox_);
 
     date_ = new QPushButton(body);
@@ -183,10 +183,10 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
         const QVariant data = payment_->itemData(index);
         paymentMethod_ = data.isValid() ? std::optional<QString>(data.toString()) : std::nullopt;
     });
-    paymentBox_ = labelled(texts.paymentMethodOptional(), payment_, body);
+    paymentBox_ = labelled(theme, texts.paymentMethodOptional(), payment_, body);
     secondPair_ = new QBoxLayout(QBoxLayout::LeftToRight);
     secondPair_->setSpacing(14);
-    secondPair_->addWidget(labelled(texts.date(), date_, body), 1);
+    secondPair_->addWidget(labelled(theme, texts.date(), date_, body), 1);
     secondPair_->addWidget(paymentBox_, 1);
     rows->addLayout(secondPair_);
 
@@ -196,7 +196,7 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     note_->setMinimumHeight(line * 2 + 16);
     note_->setMaximumHeight(line * 4 + 16);
     if (edit && existing_->note) note_->setPlainText(*existing_->note);
-    rows->addWidget(labelled(texts.noteOptional(), note_, body));
+    rows->addWidget(labelled(theme, texts.noteOptional(), note_, body));
     rows->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);

@@ -61,13 +61,13 @@ QString formatCardDate(const QDateTime& date) {
         .toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
 }
 
-QPushButton* makeChip(const QString& objectName, QWidget* parent) {
+QPushButton* makeChip(const AppTheme& theme, const QString& objectName, QWidget* parent) {
     auto* chip = new QPushButton(parent);
     chip->setObjectName(objectName);
     chip->setCheckable(true);
     setButtonVariant(chip, AppButtonVariant::chip);
     // A pill: filled with the primary colour and bold while selected.
-    const AppColorScheme scheme = activeAppTheme().colorScheme;
+    const AppColorScheme& scheme = theme.colorScheme;
     chip->setStyleSheet(
         QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
                        "border: 1px solid %1; background: %2; color: %3; font-weight: 500; }"
@@ -234,7 +234,7 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     const ExpensePeriod periods[] = {ExpensePeriod::today, ExpensePeriod::week,
                                      ExpensePeriod::month, ExpensePeriod::all};
     for (ExpensePeriod period : periods) {
-        QPushButton* chip = makeChip(QStringLiteral("expensePeriodChip"), periodHost);
+        QPushButton* chip = makeChip(theme, QStringLiteral("expensePeriodChip"), periodHost);
         connect(chip, &QPushButton::clicked, this, [this, period] { setPeriod(period); });
         periodFlow_->addWidget(chip);
         periodChips_ << chip;
@@ -404,14 +404,16 @@ void ExpensesListScreen::refreshBody() {
     categoryButtons_.clear();
     hasCategories_ = !all.empty();
     if (!all.empty()) {
-        QPushButton* allChip = makeChip(QStringLiteral("expenseCategoryChip"), categoryHost_);
+        QPushButton* allChip = makeChip(container_.read(appThemeProvider),
+                                        QStringLiteral("expenseCategoryChip"), categoryHost_);
         allChip->setText(texts.allCategories());
         markChip(allChip, !category_);
         connect(allChip, &QPushButton::clicked, this, [this] { setCategoryFilter(std::nullopt); });
         categoryFlow_->addWidget(allChip);
         categoryButtons_ << allChip;
         for (const QString& name : view.categories) {
-            QPushButton* chip = makeChip(QStringLiteral("expenseCategoryChip"), categoryHost_);
+            QPushButton* chip = makeChip(container_.read(appThemeProvider),
+                                         QStringLiteral("expenseCategoryChip"), categoryHost_);
             chip->setText(buttonLabel(localizedExpenseCategory(texts, name)));
             chip->setProperty("category", name);
             markChip(chip, category_ && *category_ == name);

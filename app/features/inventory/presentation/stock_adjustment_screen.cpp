@@ -68,7 +68,8 @@ QPushButton* makeDirectionOption(const QString& objectName, QWidget* parent) {
 
 }  // namespace
 
-SelectedProductRow::SelectedProductRow(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
+SelectedProductRow::SelectedProductRow(const AppTheme& theme, QWidget* parent)
+    : QFrame(parent), theme_(theme) {
     setObjectName(QStringLiteral("selectedProductRow"));
     markAsCard(this);
     auto* row = new QHBoxLayout(this);
@@ -110,7 +111,7 @@ SelectedProductRow::SelectedProductRow(const AppTheme& theme, QWidget* parent) :
 
 void SelectedProductRow::show(const ProductEntity& product, bool adding) {
     const AppLocalizations& t = textsFor(this);
-    const AppColorScheme scheme = activeAppTheme().colorScheme;
+    const AppColorScheme& scheme = theme_.colorScheme;
     stripe_->setStyleSheet(
         QStringLiteral("background: %1;").arg((adding ? scheme.primary : scheme.error).name()));
     name_->setText(product.name);

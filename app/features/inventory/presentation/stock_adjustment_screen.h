@@ -44,6 +44,7 @@ signals:
     void removeRequested();
 
 private:
+    AppTheme theme_;
     QFrame* stripe_;
     QLabel* name_;
     QLabel* stock_;

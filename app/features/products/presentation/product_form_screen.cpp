@@ -59,26 +59,27 @@ QFuture<T> guarded(const std::function<QFuture<T>()>& start) {
     }
 }
 
-QToolButton* iconButton(CatalogueIcon icon, const QString& tip, QWidget* parent) {
+QToolButton* iconButton(const AppTheme& theme, CatalogueIcon icon, const QString& tip,
+                        QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setAutoRaise(true);
-    b->setIcon(catalogueIcon(icon, activeAppTheme().colorScheme.onSurface, 22));
+    b->setIcon(catalogueIcon(icon, theme.colorScheme.onSurface, 22));
     b->setIconSize(QSize(22, 22));
     b->setToolTip(tip);
     b->setAccessibleName(tip);
     return b;
 }
 
-QWidget* appBar(QWidget* parent, QLabel** title, QToolButton** back) {
+QWidget* appBar(const AppTheme& theme, QWidget* parent, QLabel** title, QToolButton** back) {
     auto* bar = new QWidget(parent);
     bar->setMinimumHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 12, 4);
-    *back = iconButton(CatalogueIcon::back, textsFor(parent).back(), bar);
+    *back = iconButton(theme, CatalogueIcon::back, textsFor(parent).back(), bar);
     (*back)->setObjectName(QStringLiteral("productFormBack"));
     row->addWidget(*back);
-    const AppTextTheme text = activeAppTheme().textTheme;
-    *title = makeLabel(activeAppTheme(), QString(), text.titleLarge, bar);
+    const AppTextTheme& text = theme.textTheme;
+    *title = makeLabel(theme, QString(), text.titleLarge, bar);
     (*title)->setFont(fontOf(text.titleLarge, true));
     row->addWidget(*title, 1);
     return bar;
@@ -117,7 +118,7 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, QString busin
         column->setContentsMargins(0, 0, 0, 0);
         QLabel* title = nullptr;
         QToolButton* back = nullptr;
-        column->addWidget(appBar(notFoundPage_, &title, &back));
+        column->addWidget(appBar(container_.read(appThemeProvider), notFoundPage_, &title, &back));
         title->setText(t.product());
         connect(back, &QToolButton::clicked, this, &QWidget::close);
         QLabel* text = makeLabel(container_.read(appThemeProvider), t.productNotFound(),
@@ -326,7 +327,7 @@ void ProductFormScreen::buildForm() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     QToolButton* back = nullptr;
-    QWidget* bar = appBar(formPage_, &title_, &back);
+    QWidget* bar = appBar(theme, formPage_, &title_, &back);
     connect(back, &QToolButton::clicked, this, &QWidget::close);
     action_ = new QStackedWidget(bar);
     appBarSave_ = new QPushButton(bar);

@@ -45,9 +45,8 @@ using namespace product_catalog;
 
 namespace {
 
-QWidget* centredMessage(QWidget* parent, const QString& name, CatalogueIcon icon, bool tinted,
-                        QLabel** title, QLabel** line) {
-    const AppTheme theme = activeAppTheme();
+QWidget* centredMessage(const AppTheme& theme, QWidget* parent, const QString& name,
+                        CatalogueIcon icon, bool tinted, QLabel** title, QLabel** line) {
     auto* page = new QWidget(parent);
     page->setObjectName(name);
     auto* layout = new QVBoxLayout(page);
@@ -101,7 +100,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
 
     QLabel* title = nullptr;
     QLabel* line = nullptr;
-    noBusinessPage_ = centredMessage(pages_, QStringLiteral("productsNoBusiness"),
+    noBusinessPage_ = centredMessage(theme, pages_, QStringLiteral("productsNoBusiness"),
                                      CatalogueIcon::store, false, &title, &line);
     title->setText(t.noBusinessSelected());
     line->setText(t.selectABusinessFromTheDashboardToManageProducts());
@@ -182,8 +181,8 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     errorHolder_ = new QWidget(body_);
     new QVBoxLayout(errorHolder_);
     body_->addWidget(errorHolder_);
-    emptyPage_ = centredMessage(body_, QStringLiteral("productsEmpty"), CatalogueIcon::inventory,
-                                true, &title, &line);
+    emptyPage_ = centredMessage(theme, body_, QStringLiteral("productsEmpty"),
+                                CatalogueIcon::inventory, true, &title, &line);
     title->setText(t.noProductsYet());
     line->setText(t.addYourFirstProductToStartSellingOnThe());
     body_->addWidget(emptyPage_);
@@ -248,7 +247,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     callbacks.menu = [this](const ProductEntity& p, const QPoint& at) { showCardMenu(p, at); };
     grid_ = new ProductListGridView(model_, std::move(callbacks), gridStack_);
     gridStack_->addWidget(grid_);
-    QWidget* noMatch = centredMessage(gridStack_, QStringLiteral("productsNoMatch"),
+    QWidget* noMatch = centredMessage(theme, gridStack_, QStringLiteral("productsNoMatch"),
                                       CatalogueIcon::filterOff, false, &noMatchText_, nullptr);
     noMatchText_->setFont(fontOf(theme.textTheme.bodyLarge));
     setTone(noMatchText_, Tone::muted, theme);

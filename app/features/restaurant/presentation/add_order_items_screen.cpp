@@ -66,7 +66,8 @@ QFrame* dividerLine(QWidget* parent, bool vertical) {
 
 }  // namespace
 
-OrderMenuItemCard::OrderMenuItemCard(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
+OrderMenuItemCard::OrderMenuItemCard(const AppTheme& theme, QWidget* parent)
+    : QFrame(parent), theme_(theme) {
     setObjectName(QStringLiteral("orderMenuItemCard"));
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
@@ -116,7 +117,7 @@ OrderMenuItemCard::OrderMenuItemCard(const AppTheme& theme, QWidget* parent) : Q
 
 void OrderMenuItemCard::show(const ProductEntity& product, const QString& iconName,
                              const QString& currency, int64_t quantity, bool canAdd) {
-    const AppTheme theme = activeAppTheme();
+    const AppTheme& theme = theme_;
     product_ = product;
     canAdd_ = canAdd;
     icon_->setPixmap(

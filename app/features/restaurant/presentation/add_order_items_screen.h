@@ -50,6 +50,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    AppTheme theme_;
     ProductEntity product_;
     bool canAdd_ = false;
     QLabel* icon_;

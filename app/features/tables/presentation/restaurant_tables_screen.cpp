@@ -44,8 +44,8 @@ constexpr int kWideWindow = 900;
 // The tiles' height in the two-column grid: 78 + 24 × s, s the text scale less 1 in [0, 1].
 int gridTileHeight(qreal textScale) { return 78 + int(24 * std::clamp(textScale - 1, 0.0, 1.0)); }
 
-QLabel* tintedIcon(AppIcon icon, int box, int glyph, QWidget* parent) {
-    const AppColorScheme c = activeAppTheme().colorScheme;
+QLabel* tintedIcon(const AppTheme& theme, AppIcon icon, int box, int glyph, QWidget* parent) {
+    const AppColorScheme& c = theme.colorScheme;
     auto* label = new QLabel(parent);
     label->setFixedSize(box, box);
     label->setAlignment(Qt::AlignCenter);
@@ -224,7 +224,7 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
     auto* side = new QVBoxLayout(summary_);
     side->setContentsMargins(16, 16, 16, 16);
     side->setSpacing(8);
-    side->addWidget(tintedIcon(AppIcon::tableRestaurant, 48, 28, summary_));
+    side->addWidget(tintedIcon(theme, AppIcon::tableRestaurant, 48, 28, summary_));
     summaryTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, summary_);
     summaryTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
     side->addWidget(summaryTitle_);
@@ -261,7 +261,7 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
     empty_->setObjectName(QStringLiteral("tablesEmptyState"));
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(tintedIcon(AppIcon::tableRestaurant, 88, 48, empty_), 0,
+    emptyColumn->addWidget(tintedIcon(theme, AppIcon::tableRestaurant, 88, 48, empty_), 0,
                            Qt::AlignHCenter);
     emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
     emptyTitle_->setObjectName(QStringLiteral("tablesEmptyTitle"));
