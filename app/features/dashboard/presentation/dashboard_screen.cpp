@@ -64,7 +64,7 @@ QString currencyOf(const std::optional<BusinessEntity>& business) {
 }  // namespace
 
 DashboardStatCard::DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidget* parent)
-    : QFrame(parent), icon_(icon) {
+    : QFrame(parent), theme_(theme), icon_(icon) {
     setObjectName(QStringLiteral("dashboardStatCard"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
@@ -91,7 +91,7 @@ DashboardStatCard::DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidge
 
 void DashboardStatCard::show(const QString& title, const QString& value, const QString& caption,
                              Accent accent) {
-    const AppColorScheme c = activeAppTheme().colorScheme;
+    const AppColorScheme& c = theme_.colorScheme;
     title_->setText(title);
     value_->setText(value);
     caption_->setText(caption);
@@ -117,11 +117,11 @@ void DashboardStatCard::show(const QString& title, const QString& value, const Q
 
 QString DashboardStatCard::valueText() const { return value_->text(); }
 
-DashboardStatGrid::DashboardStatGrid(QWidget* parent) : QWidget(parent) {
+DashboardStatGrid::DashboardStatGrid(const AppTheme& theme, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dashboardStatGrid"));
     for (AppIcon icon :
          {AppIcon::receipt, AppIcon::payments, AppIcon::inventory, AppIcon::warning}) {
-        cards_.push_back(new DashboardStatCard(activeAppTheme(), icon, this));
+        cards_.push_back(new DashboardStatCard(theme, icon, this));
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -340,7 +340,7 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     content_ = new QWidget(scroll);
     auto* contentColumn = new QVBoxLayout(content_);
     contentColumn->setSpacing(0);
-    stats_ = new DashboardStatGrid(content_);
+    stats_ = new DashboardStatGrid(theme, content_);
     contentColumn->addWidget(stats_);
     banner_ = new QFrame(content_);
     banner_->setObjectName(QStringLiteral("dashboardDebtBanner"));

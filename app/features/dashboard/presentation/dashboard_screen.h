@@ -32,6 +32,7 @@ public:
     Accent accent() const { return accent_; }
 
 private:
+    AppTheme theme_;
     AppIcon icon_;
     Accent accent_ = Accent::neutral;
     QLabel* iconLabel_;
@@ -43,7 +44,7 @@ private:
 // The four stat cards, laid out by the width this area is given.
 class DashboardStatGrid : public QWidget {
 public:
-    explicit DashboardStatGrid(QWidget* parent = nullptr);
+    explicit DashboardStatGrid(const AppTheme& theme, QWidget* parent = nullptr);
     DashboardStatCard* card(int index) const { return cards_[size_t(index)]; }
     int columns() const { return columns_; }
     QRect gridRect() const { return gridRect_; }

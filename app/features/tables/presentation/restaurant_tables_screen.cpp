@@ -129,11 +129,11 @@ void RestaurantTableTile::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-TableNameDialog::TableNameDialog(const std::optional<QString>& initial, QWidget* parent)
+TableNameDialog::TableNameDialog(const AppTheme& theme, const std::optional<QString>& initial,
+                                 QWidget* parent)
     : QDialog(parent), text_(initial.value_or(QString())) {
     setObjectName(QStringLiteral("tableNameDialog"));
     const AppLocalizations& t = textsFor(parent);
-    const AppTheme theme = activeAppTheme();
     const QString title = initial ? t.renameTable() : t.addTable();
     setWindowTitle(title);
     auto* column = new QVBoxLayout(this);
@@ -464,7 +464,7 @@ QList<RestaurantTableTile*> RestaurantTablesScreen::tiles() const {
 
 void RestaurantTablesScreen::_requestName(const std::optional<QString>& initial,
                                           std::function<void(std::optional<QString>)> answer) {
-    auto* dialog = new TableNameDialog(initial, this);
+    auto* dialog = new TableNameDialog(container_.read(appThemeProvider), initial, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int code) {

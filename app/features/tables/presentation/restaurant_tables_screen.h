@@ -61,7 +61,7 @@ class TableNameDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TableNameDialog(const std::optional<QString>& initial, QWidget* parent);
+    TableNameDialog(const AppTheme& theme, const std::optional<QString>& initial, QWidget* parent);
 
     QLineEdit* field() const { return field_; }
     QPushButton* confirmButton() const { return confirm_; }
