@@ -43,7 +43,7 @@ protected:
         auto prefs = store;
         db = std::make_shared<AppDatabase>(dir.file(QStringLiteral("tallymar.db.sqlite")), prefs);
         auto shared = db;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> overrides{
             preferencesStoreProvider.overrideWithValue(store),
             // Written for the retail flavour, whatever this build's flavour.
             appConfigProvider.overrideWithValue(AppConfig::retail()),
@@ -56,7 +56,9 @@ protected:
             }),
             authSessionProvider.overrideWith(
                 [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
-        });
+        };
+        overrides.insert(overrides.end(), moreOverrides.begin(), moreOverrides.end());
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         window = std::make_unique<QWidget>();
     }
     void TearDown() override {
@@ -192,6 +194,8 @@ protected:
     std::shared_ptr<Clock> clock = Clock::system();
     // Where the screens share files; a fixture with a fake sets it before SetUp.
     ShareService* shareService = nullptr;
+    // Fakes of the fixture's own, such as a print dialog or a date picker; set before SetUp.
+    std::vector<ProviderOverride> moreOverrides;
     std::unique_ptr<QWidget> window;
     QString business;
 };

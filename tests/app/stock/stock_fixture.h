@@ -32,20 +32,14 @@ protected:
     StockScreenFixture() {
         clock = std::make_shared<TestClock>(kNow);
         shareService = &share;
-    }
-    void SetUp() override {
-        BackofficeScreenFixture::SetUp();
-        DocumentPrintDialog::setCurrent(printer);
-        setStockDateRangePicker(
-            [this](QWidget*, const StockHistoryDays& initial, const AppLocalizations&) {
-                pickerOpenedWith = initial;
-                return pickerAnswer;
-            });
-    }
-    void TearDown() override {
-        setStockDateRangePicker({});
-        DocumentPrintDialog::setCurrent(nullptr);
-        BackofficeScreenFixture::TearDown();
+        moreOverrides = {
+            documentPrintDialogProvider.overrideWithValue(printer),
+            stockDateRangePickerProvider.overrideWithValue(
+                [this](QWidget*, const StockHistoryDays& initial, const AppLocalizations&) {
+                    pickerOpenedWith = initial;
+                    return pickerAnswer;
+                }),
+        };
     }
 
     QString addProduct(const QString& name, int64_t stock, bool tracksStock = true,
