@@ -1,22 +1,31 @@
-#include "features/sales/domain/entities/kitchen_item_status.h"
+#include "core/database/kitchen_item_status.h"
 
-const QStringList& KitchenItemStatus::values() {
-    static const QStringList ordered{newStatus, preparing, ready, completed};
+namespace {
+const char* const kTexts[] = {"new", "preparing", "ready", "completed"};
+}  // namespace
+
+const std::array<KitchenItemStatus, 4>& kitchenItemStatuses() {
+    static constexpr std::array<KitchenItemStatus, 4> ordered{
+        KitchenItemStatus::newItem, KitchenItemStatus::preparing, KitchenItemStatus::ready,
+        KitchenItemStatus::completed};
     return ordered;
 }
 
-bool KitchenItemStatus::isKnown(const QString& status) { return values().contains(status); }
-
-QString KitchenItemStatus::normalize(const std::optional<QString>& status) {
-    return status && isKnown(*status) ? *status : completed;
+QString storedText(KitchenItemStatus status) {
+    return QString::fromLatin1(kTexts[kitchenStatusRank(status)]);
 }
 
-int KitchenItemStatus::rank(const std::optional<QString>& status) {
-    return int(values().indexOf(normalize(status)));
+KitchenItemStatus kitchenItemStatusFromStored(const std::optional<QString>& text) {
+    if (text) {
+        for (KitchenItemStatus status : kitchenItemStatuses())
+            if (*text == QLatin1String(kTexts[kitchenStatusRank(status)])) return status;
+    }
+    return KitchenItemStatus::completed;
 }
 
-std::optional<QString> KitchenItemStatus::next(const std::optional<QString>& status) {
-    const int after = rank(status) + 1;
-    if (after >= values().size()) return std::nullopt;
-    return values().at(after);
+int kitchenStatusRank(KitchenItemStatus status) { return static_cast<int>(status); }
+
+std::optional<KitchenItemStatus> nextKitchenStatus(KitchenItemStatus status) {
+    if (status == KitchenItemStatus::completed) return std::nullopt;
+    return static_cast<KitchenItemStatus>(kitchenStatusRank(status) + 1);
 }

@@ -1,25 +1,23 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <array>
 #include <optional>
 
-// The kitchen status of a sale item, in its fixed order: "new" (rank 0), "preparing",
-// "ready", "completed" (rank 3). Statuses only move forward.
-class KitchenItemStatus {
-public:
-    static inline const QString newStatus = QStringLiteral("new");
-    static inline const QString preparing = QStringLiteral("preparing");
-    static inline const QString ready = QStringLiteral("ready");
-    static inline const QString completed = QStringLiteral("completed");
+// The kitchen status of a sale item, in rank order; statuses only move forward. It sits
+// beside the sale engine because the engine writes it and the shared UI kit shows it, and
+// both lie below the features. Rows and sync payloads keep the texts "new", "preparing",
+// "ready" and "completed".
+enum class KitchenItemStatus { newItem, preparing, ready, completed };
 
-    // The four statuses in rank order.
-    static const QStringList& values();
-    static bool isKnown(const QString& status);
-    // A known status unchanged; anything else, none included, reads as "completed".
-    static QString normalize(const std::optional<QString>& status);
-    // 0 to 3, of the normalized status.
-    static int rank(const std::optional<QString>& status);
-    // The status after the normalized one; none after "completed".
-    static std::optional<QString> next(const std::optional<QString>& status);
-};
+// The four statuses in rank order.
+const std::array<KitchenItemStatus, 4>& kitchenItemStatuses();
+
+QString storedText(KitchenItemStatus status);
+// Anything but the four texts, none included, reads as completed.
+KitchenItemStatus kitchenItemStatusFromStored(const std::optional<QString>& text);
+
+// 0 for newItem to 3 for completed.
+int kitchenStatusRank(KitchenItemStatus status);
+// The status after this one; none after completed.
+std::optional<KitchenItemStatus> nextKitchenStatus(KitchenItemStatus status);
