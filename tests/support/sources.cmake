@@ -9,6 +9,8 @@ tallymar_test_sources(
   future_waits.h
   print_qstring.h
   python_csv.h
+  sample_catalogue.cpp
+  sample_catalogue.h
   sample_receipts.cpp
   sample_receipts.h
   stream_recorder.h
