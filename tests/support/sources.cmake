@@ -7,6 +7,7 @@ tallymar_test_sources(
   escpos_reader.cpp
   escpos_reader.h
   future_waits.h
+  layered_overrides.h
   print_qstring.h
   python_csv.h
   sample_catalogue.cpp

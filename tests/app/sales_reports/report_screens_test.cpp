@@ -30,11 +30,11 @@ protected:
     ReportScreens() {
         clock = std::make_shared<TestClock>(now());
         shareService = &share;
-        moreOverrides = {reportDateRangePickerProvider.overrideWithValue(
-            [this](QWidget* parent, SalesDateRange initial) { return picker(parent, initial); })};
     }
     void SetUp() override {
         SalesReportFixture::SetUp();
+        useOverrides({reportDateRangePickerProvider.overrideWithValue(
+            [this](QWidget* parent, SalesDateRange initial) { return picker(parent, initial); })});
         addFixtureSales();
         for (const char* name : {"Cash", "Card, Visa"})
             exec(QStringLiteral("INSERT INTO payment_methods (id, business_id, name, sort_order) "

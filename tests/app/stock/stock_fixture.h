@@ -32,14 +32,17 @@ protected:
     StockScreenFixture() {
         clock = std::make_shared<TestClock>(kNow);
         shareService = &share;
-        moreOverrides = {
+    }
+    void SetUp() override {
+        BackofficeScreenFixture::SetUp();
+        useOverrides({
             documentPrintDialogProvider.overrideWithValue(printer),
             stockDateRangePickerProvider.overrideWithValue(
                 [this](QWidget*, const StockHistoryDays& initial, const AppLocalizations&) {
                     pickerOpenedWith = initial;
                     return pickerAnswer;
                 }),
-        };
+        });
     }
 
     QString addProduct(const QString& name, int64_t stock, bool tracksStock = true,
