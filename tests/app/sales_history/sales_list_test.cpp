@@ -85,7 +85,7 @@ TEST_F(SalesList, TheStatusChipsNarrowByPaymentStatusAndTheUnsettledCreditSalesC
     for (int i = 0; i < chips.size(); ++i) {
         SCOPED_TRACE(i);
         chips[i]->click();
-        pumpUntil([list] { return !list->isLoading(); });
+        ASSERT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
         EXPECT_EQ(shown(list), narrowed[size_t(i)]);
         for (int j = 0; j < chips.size(); ++j) EXPECT_EQ(chips[j]->isSelected(), i == j);
     }
@@ -99,7 +99,7 @@ TEST_F(SalesList, TheStatusChipsNarrowByPaymentStatusAndTheUnsettledCreditSalesC
 
     // Opened narrowed to what is still owed, as the dashboard does.
     auto* owed = mount(new SalesListScreen(*container, SaleListFilter::outstandingPaymentStatuses));
-    pumpUntil([owed] { return !owed->isLoading(); });
+    ASSERT_TRUE(pumpUntil([owed] { return !owed->isLoading(); }));
     EXPECT_EQ(shown(owed), sorted({partial, unpaid}));
     const auto owedChips = owed->findChildren<PeriodChip*>(QStringLiteral("salesStatusChip"));
     ASSERT_EQ(owedChips.size(), 5);
