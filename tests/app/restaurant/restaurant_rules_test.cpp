@@ -68,14 +68,12 @@ TEST(KitchenDisplayLayout, ColumnsFollowTheViewWidthAndItemsGroupBySale) {
     EXPECT_EQ(groups[2][0].saleId, "c");
 }
 
-TEST(KitchenStatusBadgeLook, EachStatusHasItsLabelAndColourAndAnythingElseReadsCompleted) {
-    const std::vector<std::tuple<std::optional<QString>, QString, QColor>> cases = {
-        {"new", "New", activeAppTheme().colorScheme.primary},
-        {"preparing", "Preparing", QColor(0xF5, 0x7C, 0x00)},
-        {"ready", "Ready", QColor(0x2E, 0x7D, 0x32)},
-        {"completed", "Completed", activeAppTheme().colorScheme.outline},
-        {"Ready", "Completed", activeAppTheme().colorScheme.outline},
-        {std::nullopt, "Completed", activeAppTheme().colorScheme.outline},
+TEST(KitchenStatusBadgeLook, EachStatusHasItsLabelAndColour) {
+    const std::vector<std::tuple<KitchenItemStatus, QString, QColor>> cases = {
+        {KitchenItemStatus::newItem, "New", activeAppTheme().colorScheme.primary},
+        {KitchenItemStatus::preparing, "Preparing", QColor(0xF5, 0x7C, 0x00)},
+        {KitchenItemStatus::ready, "Ready", QColor(0x2E, 0x7D, 0x32)},
+        {KitchenItemStatus::completed, "Completed", activeAppTheme().colorScheme.outline},
     };
     for (const auto& [status, label, color] : cases) {
         KitchenStatusBadge badge(status, false);
@@ -231,7 +229,7 @@ TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnR
         return SaleEngine(s, db->preferences())
             .completeSale({.businessId = business,
                            .lines = {{soup, 1, 1.0}},
-                           .itemStatus = "new",
+                           .itemStatus = KitchenItemStatus::newItem,
                            .orderStatus = "open"});
     });
     mount();
@@ -288,7 +286,7 @@ TEST_F(RestaurantScreens, TheKitchenDestinationsBadgeCountsTheOrdersInTheQueue) 
             return SaleEngine(s, db->preferences())
                 .completeSale({.businessId = business,
                                .lines = {{soup, 2, 1.0}},
-                               .itemStatus = "new",
+                               .itemStatus = KitchenItemStatus::newItem,
                                .orderStatus = "open"});
         });
     };

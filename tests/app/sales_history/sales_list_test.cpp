@@ -1,11 +1,13 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QToolButton>
+#include <map>
 
 #include "features/sales/domain/history/balance_split.h"
 #include "features/sales/domain/history/history_period.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
 #include "features/sales/presentation/history/period_chip.h"
+#include "features/sales/presentation/history/sales_timeline_model.h"
 #include "sales_history_fixture.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/fake_share_service.h"
@@ -58,6 +60,51 @@ TEST_F(SalesList, NarrowsByPeriodRefundStateAndCashierAndTotalsForAdmins) {
     list->setSearchText(saleNumberOf(today));
     EXPECT_TRUE(list->view().shownExpenses.empty());
     EXPECT_EQ(list->view().shownSales.size(), 1u);
+}
+
+TEST_F(SalesList, TheStatusChipsNarrowByPaymentStatusAndTheUnsettledCreditSalesCarryTheirs) {
+    const QString paid = sell({{tea, QStringLiteral("Green tea"), 2.5, 2}});
+    const QString partial = sell({{cake, QStringLiteral("Carrot cake"), 4.0, 1}}, 1.0);
+    const QString unpaid = sell({{cake, QStringLiteral("Carrot cake"), 4.0, 2}}, 0.0);
+    auto shown = [](SalesListScreen* list) {
+        QStringList ids;
+        for (const SaleEntity& sale : list->view().shownSales) ids << sale.id;
+        ids.sort();
+        return ids;
+    };
+    auto sorted = [](QStringList ids) {
+        ids.sort();
+        return ids;
+    };
+    SalesListScreen* list = mountList();
+    const auto chips = list->findChildren<PeriodChip*>(QStringLiteral("salesStatusChip"));
+    ASSERT_EQ(chips.size(), 5);
+    // In chip order: all, paid, partial, unpaid, outstanding.
+    const std::vector<QStringList> narrowed = {
+        sorted({paid, partial, unpaid}), {paid}, {partial}, {unpaid}, sorted({partial, unpaid})};
+    for (int i = 0; i < chips.size(); ++i) {
+        SCOPED_TRACE(i);
+        chips[i]->click();
+        ASSERT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
+        EXPECT_EQ(shown(list), narrowed[size_t(i)]);
+        for (int j = 0; j < chips.size(); ++j) EXPECT_EQ(chips[j]->isSelected(), i == j);
+    }
+
+    std::map<QString, std::optional<SalePaymentStatus>> statuses;
+    const SalesTimelineModel* model = list->timelineModel();
+    for (int i = 0; i < model->rowCount(); ++i)
+        statuses[model->row(i).saleId] = model->row(i).status;
+    EXPECT_EQ(statuses[partial], SalePaymentStatus::partial);
+    EXPECT_EQ(statuses[unpaid], SalePaymentStatus::unpaid);
+
+    // Opened narrowed to what is still owed, as the dashboard does.
+    auto* owed = mount(new SalesListScreen(*container, SaleListFilter::outstandingPaymentStatuses));
+    ASSERT_TRUE(pumpUntil([owed] { return !owed->isLoading(); }));
+    EXPECT_EQ(shown(owed), sorted({partial, unpaid}));
+    const auto owedChips = owed->findChildren<PeriodChip*>(QStringLiteral("salesStatusChip"));
+    ASSERT_EQ(owedChips.size(), 5);
+    EXPECT_TRUE(owedChips[4]->isSelected());
+    EXPECT_FALSE(owedChips[0]->isSelected());
 }
 
 TEST_F(SalesList, CashiersSeeOnlyTheirOwnSalesWithoutTotals) {

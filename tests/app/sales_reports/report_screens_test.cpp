@@ -33,15 +33,13 @@ protected:
     }
     void SetUp() override {
         SalesReportFixture::SetUp();
+        useOverrides({reportDateRangePickerProvider.overrideWithValue(
+            [this](QWidget* parent, SalesDateRange initial) { return picker(parent, initial); })});
         addFixtureSales();
         for (const char* name : {"Cash", "Card, Visa"})
             exec(QStringLiteral("INSERT INTO payment_methods (id, business_id, name, sort_order) "
                                 "VALUES (?, ?, ?, 0)"),
                  {generateUuid(), business, QString::fromUtf8(name)});
-    }
-    void TearDown() override {
-        setReportDateRangePicker({});
-        SalesReportFixture::TearDown();
     }
     static QDateTime now() { return at(3, 14, 0); }
     template <class S>
@@ -67,6 +65,8 @@ protected:
     }
 
     FakeShareService share;
+    // What the report screens' date picker answers; the dialog until a test answers itself.
+    SalesDateRangePicker picker = pickReportDateRange;
 };
 
 TEST_F(ReportScreens, TheDashboardTilesOpenTheTransactionsAndTheTaxReport) {
@@ -263,10 +263,10 @@ TEST_F(ReportScreens, ACustomRangeCoversItsDaysAndCancellingKeepsThePeriod) {
     auto* screen = open(new TaxServiceReportScreen(*container));
     std::optional<SalesDateRange> answer;
     SalesDateRange offered;
-    setReportDateRangePicker([&](QWidget*, SalesDateRange initial) {
+    picker = [&](QWidget*, SalesDateRange initial) {
         offered = initial;
         return answer;
-    });
+    };
     screen->filterPanel()->periodChips()[3]->click();
     EXPECT_EQ(offered.first, QDate(2026, 1, 28));
     EXPECT_EQ(offered.last, QDate(2026, 2, 3));

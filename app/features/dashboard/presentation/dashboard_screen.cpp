@@ -648,7 +648,7 @@ void DashboardScreen::open(const DashboardTileData& tile) {
         return;
     }
     if (*tile.destination == DashboardDestination::sales && destinations_.salesList) {
-        pushScreen(destinations_.salesList(container_, std::nullopt, window()));
+        pushScreen(destinations_.salesList(container_, {}, window()));
         return;
     }
     auto it = destinations_.screens.find(*tile.destination);
@@ -661,7 +661,8 @@ void DashboardScreen::open(const DashboardTileData& tile) {
 
 void DashboardScreen::openOutstandingSales() {
     if (destinations_.salesList) {
-        pushScreen(destinations_.salesList(container_, QStringLiteral("outstanding"), window()));
+        pushScreen(destinations_.salesList(container_, SaleListFilter::outstandingPaymentStatuses,
+                                           window()));
     } else {
         pushScreen(placeholderFor(textsFor(this).sales()));
     }
