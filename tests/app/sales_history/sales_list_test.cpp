@@ -42,21 +42,21 @@ TEST_F(SalesList, NarrowsByPeriodRefundStateAndCashierAndTotalsForAdmins) {
               QStringLiteral("$7.50 | 3 receipts | $4.00 | 1 sale | -$3.00 | Net after: $4.50"));
 
     list->setPeriod(HistoryPeriod::week);
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     EXPECT_EQ(list->view().shownSales.size(), 4u);
     list->setRefundFilter(true);
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     ASSERT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_EQ(list->view().shownSales[0].id, refunded);
     list->setRefundFilter(std::nullopt);
     list->setCashierFilter(cashier.id);
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     ASSERT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_EQ(list->view().shownSales[0].id, byCashier);
 
     // A search hides the expenses.
     list->setCashierFilter(std::nullopt);
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     list->setSearchText(saleNumberOf(today));
     EXPECT_TRUE(list->view().shownExpenses.empty());
     EXPECT_EQ(list->view().shownSales.size(), 1u);
@@ -139,7 +139,7 @@ TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
             });
             return std::make_unique<Manual>(flag);
         });
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     settle();
     EXPECT_TRUE(list->view().shownSales.empty());
     sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
@@ -148,7 +148,7 @@ TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
     ASSERT_FALSE(timers.empty());
     for (auto& fire : timers) fire();
     EXPECT_FALSE(list->isLoading()) << "a live reload keeps the rows on screen";
-    pumpUntil([list] { return list->view().shownSales.size() == 2; });
+    EXPECT_TRUE(pumpUntil([list] { return list->view().shownSales.size() == 2; }));
     EXPECT_EQ(list->view().shownSales.size(), 2u);
 
     // Another business becomes the current one: its rows, not the old ones.
@@ -156,9 +156,10 @@ TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
     addBusiness(QStringLiteral("Second Shop"));
     run([](DbSession& s) { s.notifyUpdates({{QStringLiteral("businesses"), std::nullopt}}); });
     notifierOf(*container, selectedBusinessIdProvider).set(business);
-    pumpUntil([this] { return container->read(effectiveBusinessIdProvider) == business; });
+    EXPECT_TRUE(
+        pumpUntil([this] { return container->read(effectiveBusinessIdProvider) == business; }));
     settle();
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     settle();
     EXPECT_TRUE(list->view().shownSales.empty());
     EXPECT_NE(first, business);
