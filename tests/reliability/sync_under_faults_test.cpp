@@ -312,8 +312,10 @@ TEST_F(SyncUnderFaultsTest, AfterTheFaultsStopEveryDeviceHoldsTheSameRowsAndEver
     ASSERT_EQ(pushDifferences(), QStringList()) << owner.logs.join('\n').toStdString();
     for (const char* name : {"B", "C"}) join(addDevice(QString::fromLatin1(name)));
 
+    // Some delayed requests run only after the device has given up on them, so an older
+    // push can land after a newer one of the same rows.
     server.faults().setRandomFaults(
-        RandomFaultPlan{.share = 0.2, .seed = seed() + 1, .delayMs = 600});
+        RandomFaultPlan{.share = 0.2, .seed = seed() + 1, .delayMs = 600, .lateScripts = true});
     const int rounds = faultRounds();
     for (int round = 0; round < rounds; ++round) {
         for (auto& d : devices) work(*d, r);
