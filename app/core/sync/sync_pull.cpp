@@ -271,7 +271,9 @@ SyncTask<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QStrin
 
     // A change refused for a row that waits for upload is not asked for again: the local row
     // is the newer one, its push replaces the server's copy and comes back in a later page.
-    // Asking for the page again would only apply its older copies of other rows once more.
+    // Holding the page for it would apply its older copies of other rows again at every pass,
+    // and a till whose own rows wait again by then (a sale moves a product's stock) would
+    // keep its cursor for good.
     const bool hold = deferredAssets;
     co_await storeCursor(businessId, hold ? stored : serverCursor, std::nullopt);
     context_->log(QStringLiteral("Pull applied: %1 cursor=%2 afterCursor=%3 deferred_assets=%4 "
