@@ -5,16 +5,15 @@
 
 namespace {
 
+// Lives in the window beside the page rather than inside it, so the page's close callback
+// runs once the page is wholly gone, never from within its destructor.
 class PageHost : public QObject {
 public:
     PageHost(QWidget* window, QWidget* page, std::function<void()> onClosed)
-        : QObject(page), window_(window), page_(page), onClosed_(std::move(onClosed)) {
+        : QObject(window), window_(window), page_(page), onClosed_(std::move(onClosed)) {
         window->installEventFilter(this);
         page->installEventFilter(this);
-    }
-    ~PageHost() override {
-        if (window_ != nullptr) window_->removeEventFilter(this);
-        if (onClosed_) onClosed_();
+        connect(page, &QObject::destroyed, this, [this] { pageGone(); });
     }
 
 protected:
@@ -27,6 +26,20 @@ protected:
     }
 
 private:
+    // Told while the page is being torn down; the callback waits for the teardown to end. A
+    // window that goes away first takes the host and the callback with it.
+    void pageGone() {
+        if (window_ != nullptr) window_->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const std::function<void()> onClosed = std::move(onClosed_);
+                deleteLater();
+                if (onClosed) onClosed();
+            },
+            Qt::QueuedConnection);
+    }
+
     QPointer<QWidget> window_;
     QPointer<QWidget> page_;
     std::function<void()> onClosed_;

@@ -18,6 +18,8 @@ tallymar_app_sources(
   app_snack_kind.h
   app_snack_overlay.cpp
   app_snack_overlay.h
+  app_switch.cpp
+  app_switch.h
   avatar.cpp
   avatar.h
   barcode_feedback_sounds.cpp

@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "core/utils/id_generator.h"
 #include "features/products/domain/product_catalog_filter.h"
 #include "features/products/presentation/product_list_grid.h"
+#include "support/sample_catalogue.h"
 
 namespace {
 
@@ -23,27 +23,8 @@ std::vector<CategoryEntity> categories() {
     return out;
 }
 
-std::vector<ProductEntity> catalogue(int count) {
-    std::vector<ProductEntity> products;
-    products.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        ProductEntity p;
-        p.id = generateUuid();
-        p.name = QStringLiteral("Product %1 %2")
-                     .arg(i)
-                     .arg(i % 7 ? QStringLiteral("tea") : QStringLiteral("cake"));
-        p.sku = QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0'));
-        p.barcode = QStringLiteral("4%1").arg(i, 11, 10, QLatin1Char('0'));
-        if (i % 3 == 0) p.description = QStringLiteral("Fresh from the bakery, item %1").arg(i);
-        p.categoryId = QStringLiteral("c%1").arg(i % 12);
-        p.price = 1.5 + i % 50;
-        products.push_back(p);
-    }
-    return products;
-}
-
 void BM_CatalogueSearchPerKeystroke(benchmark::State& state) {
-    const product_catalog::CatalogIndex index(catalogue(int(state.range(0))), categories());
+    const product_catalog::CatalogIndex index(sampleCatalogue(int(state.range(0))), categories());
     ProductListModel model;
     const QStringList typed = {QStringLiteral("t"),          QStringLiteral("te"),
                                QStringLiteral("tea"),        QStringLiteral("SKU-01"),
@@ -62,7 +43,7 @@ BENCHMARK(BM_CatalogueSearchPerKeystroke)
 
 // Rebuilding the index when the live list brings a change.
 void BM_CatalogueIndexRebuild(benchmark::State& state) {
-    const std::vector<ProductEntity> products = catalogue(int(state.range(0)));
+    const std::vector<ProductEntity> products = sampleCatalogue(int(state.range(0)));
     const std::vector<CategoryEntity> cats = categories();
     for (auto _ : state) {
         product_catalog::CatalogIndex index(products, cats);

@@ -27,6 +27,27 @@
 
 namespace {
 
+// Counts a stream's emissions and handles events until the next one comes. Not
+// QTest::qWaitFor: it sleeps 10 ms between its looks, which would be most of what is measured.
+struct EmissionWaiter {
+    int64_t emissions = 0;
+    QEventLoop* waiting = nullptr;
+
+    void arrived() {
+        ++emissions;
+        if (waiting) waiting->quit();
+    }
+    bool cameAfter(int64_t before) {
+        if (emissions > before) return true;
+        QEventLoop loop;
+        waiting = &loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        waiting = nullptr;
+        return emissions > before;
+    }
+};
+
 bool gWithoutIndexes = false;
 struct Shop;
 Shop* gShop = nullptr;  // made by the first benchmark that needs it, removed at the end
@@ -252,38 +273,25 @@ std::vector<SaleLineDraft> cart(const Shop& s, int lines, int offset) {
 void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
     Shop& s = shop();
     DashboardRepositoryImpl repository(s.db);
-    int64_t emissions = 0;
+    EmissionWaiter figures;
     DashboardStats last;
-    QEventLoop* waiting = nullptr;
     StreamSubscription sub =
         repository.watchStats(s.file.businessId).listen([&](const DashboardStats& st) {
             last = st;
-            ++emissions;
-            if (waiting) waiting->quit();
+            figures.arrived();
         });
-    // Handles events until the figures come again. Not QTest::qWaitFor: it sleeps 10 ms
-    // between its looks, which would be most of what is measured here.
-    auto figuresCameAfter = [&](int64_t before) {
-        if (emissions > before) return true;
-        QEventLoop loop;
-        waiting = &loop;
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
-        waiting = nullptr;
-        return emissions > before;
-    };
-    if (!figuresCameAfter(0)) {
+    if (!figures.cameAfter(0)) {
         state.SkipWithError("the figures never came");
         return;
     }
     int i = 0;
     for (auto _ : state) {
-        const int64_t before = emissions;
+        const int64_t before = figures.emissions;
         await(s.dao->completeSale({.businessId = s.file.businessId,
                                    .lines = cart(s, 1, i++),
                                    .payments = {{"Cash", 1}},
                                    .itemStatus = "completed"}));
-        if (!figuresCameAfter(before)) {
+        if (!figures.cameAfter(before)) {
             state.SkipWithError("the figures did not come again");
             break;
         }
@@ -381,25 +389,14 @@ void BM_KitchenQueueAfterOneStatusChange(benchmark::State& state) {
         }
     }
     KitchenRepositoryImpl kitchen(*s.db);
-    int64_t emissions = 0;
+    EmissionWaiter queue;
     size_t queued = 0;
-    QEventLoop* waiting = nullptr;
     StreamSubscription sub =
         kitchen.watchItems(business, false).listen([&](const std::vector<KitchenOrderItem>& q) {
             queued = q.size();
-            ++emissions;
-            if (waiting) waiting->quit();
+            queue.arrived();
         });
-    auto queueCameAfter = [&](int64_t before) {
-        if (emissions > before) return true;
-        QEventLoop loop;
-        waiting = &loop;
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        loop.exec();
-        waiting = nullptr;
-        return emissions > before;
-    };
-    if (!queueCameAfter(0)) {
+    if (!queue.cameAfter(0)) {
         state.SkipWithError("the queue never came");
         return;
     }
@@ -409,9 +406,9 @@ void BM_KitchenQueueAfterOneStatusChange(benchmark::State& state) {
         const size_t item = press % itemIds.size();
         const QString status = steps[int((press / itemIds.size()) % 3)];
         ++press;
-        const int64_t before = emissions;
+        const int64_t before = queue.emissions;
         await(kitchen.updateItemStatus(business, itemIds[item], status));
-        if (!queueCameAfter(before)) {
+        if (!queue.cameAfter(before)) {
             state.SkipWithError("the queue did not come again");
             break;
         }

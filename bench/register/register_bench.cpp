@@ -14,32 +14,14 @@
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/product_grid.h"
 #include "features/sales/presentation/register/register_product_filter.h"
+#include "support/sample_catalogue.h"
 
 namespace {
-
-std::vector<ProductEntity> catalogue(int count) {
-    std::vector<ProductEntity> products;
-    products.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        ProductEntity p;
-        p.id = generateUuid();
-        p.name = QStringLiteral("Product %1 %2")
-                     .arg(i)
-                     .arg(i % 7 ? QStringLiteral("tea") : QStringLiteral("cake"));
-        p.sku = QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0'));
-        p.barcode = QStringLiteral("4%1").arg(i, 11, 10, QLatin1Char('0'));
-        if (i % 3 == 0) p.description = QStringLiteral("Fresh from the bakery, item %1").arg(i);
-        p.categoryId = QStringLiteral("c%1").arg(i % 12);
-        p.price = 1.5 + i % 50;
-        products.push_back(p);
-    }
-    return products;
-}
 
 // One keystroke: the barcode check over every product, the search and category filter,
 // and the grid model taking the rows.
 void BM_GridFilterPerKeystroke(benchmark::State& state) {
-    const register_filter::SearchIndex index(catalogue(int(state.range(0))));
+    const register_filter::SearchIndex index(sampleCatalogue(int(state.range(0))));
     ProductGridModel model;
     const QStringList typed = {QStringLiteral("t"), QStringLiteral("te"), QStringLiteral("tea"),
                                QStringLiteral("SKU-01"), QStringLiteral("bakery 12")};

@@ -7,8 +7,11 @@ tallymar_test_sources(
   escpos_reader.cpp
   escpos_reader.h
   future_waits.h
+  layered_overrides.h
   print_qstring.h
   python_csv.h
+  sample_catalogue.cpp
+  sample_catalogue.h
   sample_receipts.cpp
   sample_receipts.h
   stream_recorder.h

@@ -1,17 +1,10 @@
 #include "core/assets/product_image_storage.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
-#include <QSaveFile>
-#include <QtConcurrent>
 #include <cmath>
 
+#include "core/assets/asset_file_io.h"
+#include "core/assets/image_codec.h"
 #include "core/errors/app_exception.h"
-#include "core/utils/id_generator.h"
-#include "core/utils/local_asset_paths.h"
 
 namespace {
 
@@ -27,56 +20,27 @@ int scaledProductImageDimension(int side, int otherSide) {
 }
 
 std::optional<QByteArray> compressProductImage(const QByteArray& bytes) {
-    QBuffer input;
-    input.setData(bytes);
-    input.open(QIODevice::ReadOnly);
-    // The reader refuses images whose pixels would pass its allocation limit.
-    QImageReader reader(&input);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QImage image = decodeImageBytes(bytes, true);
     if (image.isNull()) return std::nullopt;
     if (image.width() > kMaxSide || image.height() > kMaxSide) {
         const int width = scaledProductImageDimension(image.width(), image.height());
         const int height = scaledProductImageDimension(image.height(), image.width());
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    image = image.convertToFormat(QImage::Format_RGB32);
-    QByteArray out;
-    QBuffer output(&out);
-    output.open(QIODevice::WriteOnly);
-    QImageWriter writer(&output, "jpeg");
-    writer.setQuality(kQuality);
-    if (!writer.write(image)) {
-        throw StateError(QStringLiteral("Could not encode the image: ") + writer.errorString());
-    }
+    QString failure;
+    QByteArray out = encodeImageBytes(image, ImageEncoding::jpeg, kQuality, &failure);
+    if (out.isEmpty()) throw StateError(QStringLiteral("Could not encode the image: ") + failure);
     return out;
 }
 
 std::optional<QString> persistProductImageNow(const QString& pickedFile, const QDir& support) {
-    QFile file(pickedFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw StateError(QStringLiteral("Could not read ") + pickedFile + QStringLiteral(": ") +
-                         file.errorString());
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw StateError(QStringLiteral("Could not read ") + pickedFile + QStringLiteral(": ") +
-                         file.errorString());
-    }
-    const std::optional<QByteArray> stored = compressProductImage(bytes);
+    const std::optional<QByteArray> stored = compressProductImage(readPickedFile(pickedFile));
     if (!stored) return std::nullopt;
-    const QDir folder =
-        LocalAssetPaths::ensureFolder(support, LocalAssetPaths::kProductImagesFolder);
-    const QString name = generateUuid() + QStringLiteral(".jpg");
-    QSaveFile out(folder.absoluteFilePath(name));
-    if (!out.open(QIODevice::WriteOnly) || out.write(*stored) != stored->size() || !out.commit()) {
-        throw StateError(QStringLiteral("Could not write the image: ") + out.errorString());
-    }
-    return QString::fromLatin1(LocalAssetPaths::kProductImagesFolder) + QDir::separator() + name;
+    return writeNewAssetFile(support, LocalAssetPaths::kProductImagesFolder, QStringLiteral(".jpg"),
+                             *stored, QStringLiteral("image"));
 }
 
 QFuture<std::optional<QString>> persistProductImage(const QString& pickedFile) {
-    QDir support = LocalAssetPaths::supportRoot();
-    return QtConcurrent::run(
-        [pickedFile, support] { return persistProductImageNow(pickedFile, support); });
+    return storeBelowSupportRoot(
+        [pickedFile](const QDir& support) { return persistProductImageNow(pickedFile, support); });
 }

@@ -1,8 +1,12 @@
 # Sources of app/core/assets.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_app_sources(
+  asset_file_io.cpp
+  asset_file_io.h
   business_logo_storage.cpp
   business_logo_storage.h
+  image_codec.cpp
+  image_codec.h
   product_image_pixmap.cpp
   product_image_pixmap.h
   product_image_storage.cpp

@@ -6,6 +6,7 @@
 #include "core/errors/app_exception.h"
 #include "core/sync/pulled_assets.h"
 #include "core/sync/snapshot_import.h"
+#include "core/sync/sync_busy_scope.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_payload.h"
 #include "core/utils/sync_codes.h"
@@ -24,22 +25,6 @@ SyncJson parseReply(const QString& text) {
     return SyncJson::parse(text.toStdString(), nullptr, false);
 }
 
-// Sets the engine's busy flag for the lifetime of one restore.
-class BusyScope {
-public:
-    explicit BusyScope(const std::function<void(bool)>& setBusy) : setBusy_(setBusy) {
-        if (setBusy_) setBusy_(true);
-    }
-    ~BusyScope() {
-        if (setBusy_) setBusy_(false);
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    std::function<void(bool)> setBusy_;
-};
-
 }  // namespace
 
 QString BusinessImporter::reconciliationPreferenceKey(const QString& businessId) {
@@ -50,7 +35,7 @@ SyncTask<int> BusinessImporter::restoreFromSyncCode(QString syncCode,
                                                     bool reconcileMissingSyncedRows) {
     const QString code = normalizePairingCodeInput(syncCode);
     if (code.isEmpty()) co_return 0;
-    BusyScope busy(hooks_.setBusy);
+    SyncBusyScope busy(hooks_.setBusy);
     const QString baseUrl = context_->options.baseUrl.trimmed();
     const QString endpoint = buildSyncEndpoint(
         baseUrl, QStringLiteral("export_business.php?app_type=") +
@@ -71,7 +56,7 @@ SyncTask<int> BusinessImporter::restoreFromSyncCode(QString syncCode,
 
 SyncTask<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
     if (normalizeRecoveryCodeInput(recoveryCode).size() < kShortestRecoveryCode) co_return 0;
-    BusyScope busy(hooks_.setBusy);
+    SyncBusyScope busy(hooks_.setBusy);
     const QString baseUrl = context_->options.baseUrl.trimmed();
     const QString endpoint = buildSyncEndpoint(baseUrl, QStringLiteral("recover_business.php"));
     SyncJson body = SyncJson::object();

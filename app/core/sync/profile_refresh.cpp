@@ -6,6 +6,7 @@
 #include "core/database/db_session.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/pulled_assets.h"
+#include "core/sync/sync_busy_scope.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_row_store.h"
@@ -37,21 +38,6 @@ bool writeBusinessRow(DbSession& s, const QString& businessId, const SyncJson& r
         return true;
     });
 }
-
-class BusyScope {
-public:
-    explicit BusyScope(const std::function<void(bool)>& setBusy) : setBusy_(setBusy) {
-        if (setBusy_) setBusy_(true);
-    }
-    ~BusyScope() {
-        if (setBusy_) setBusy_(false);
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    std::function<void(bool)> setBusy_;
-};
 
 }  // namespace
 
@@ -156,7 +142,7 @@ SyncTask<void> ProfileRefresher::refreshBusinessProfileFromServer(QString busine
 
 SyncTask<void> ProfileRefresher::fetchAndWrite(QString businessId, QString baseUrl,
                                                QString syncCode) {
-    BusyScope busy(hooks_.setBusy);
+    SyncBusyScope busy(hooks_.setBusy);
     const SyncHttpRequest request =
         SyncHttpRequest::get(QUrl(exportEndpoint(baseUrl, false)), syncCode);
     const SyncHttpResponse response = co_await requests_.send(request);

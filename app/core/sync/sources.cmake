@@ -14,6 +14,7 @@ tallymar_app_sources(
   sync_asset_encoder.cpp
   sync_asset_encoder.h
   sync_asset_uploader.h
+  sync_busy_scope.h
   sync_context.h
   sync_device_identity.cpp
   sync_device_identity.h

@@ -1,12 +1,10 @@
 #include "core/sync/sync_asset_encoder.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 #include <algorithm>
-#include <cmath>
 #include <optional>
+
+#include "core/assets/image_codec.h"
 
 namespace {
 
@@ -14,33 +12,16 @@ constexpr int kLongestSide = 2048;
 constexpr int kSmallestSide = 256;
 
 std::optional<QImage> decode(const QByteArray& bytes) {
-    QBuffer input;
-    input.setData(bytes);
-    input.open(QIODevice::ReadOnly);
-    QImageReader reader(&input);
-    QImage image = reader.read();
+    QImage image = decodeImageBytes(bytes, false);
     if (image.isNull()) return std::nullopt;
     return image;
 }
 
 QByteArray encode(const QImage& image, bool png, int quality) {
-    QByteArray out;
-    QBuffer output(&out);
-    output.open(QIODevice::WriteOnly);
-    QImageWriter writer(&output, png ? "png" : "jpeg");
-    if (!png) writer.setQuality(quality);
-    writer.write(png ? image : image.convertToFormat(QImage::Format_RGB32));
-    return out;
+    return encodeImageBytes(image, png ? ImageEncoding::png : ImageEncoding::jpeg, quality);
 }
 
 bool tooLarge(const QByteArray& bytes) { return bytes.size() > kSyncAssetUploadLimitBytes; }
-
-// The longer side (the height when the image is narrower than tall) set to `side`, the other
-// in proportion.
-QImage scaledLongerSide(const QImage& image, int side) {
-    return image.width() < image.height() ? image.scaledToHeight(side, Qt::SmoothTransformation)
-                                          : image.scaledToWidth(side, Qt::SmoothTransformation);
-}
 
 // JPEG from `start`, lowered by 10 while too large and still above `floor`.
 QByteArray encodeJpegDown(const QImage& image, int start, int floor) {
@@ -61,9 +42,7 @@ PreparedSyncAsset resizeAndEncode(QImage image, qint64 sourceBytes) {
     QByteArray out = png ? encode(image, true, 0) : encodeJpegDown(image, 85, 45);
     while (tooLarge(out)) {
         if (image.width() <= kSmallestSide || image.height() <= kSmallestSide) break;
-        const int longer = image.width() < image.height() ? image.height() : image.width();
-        const int next = std::clamp(int(std::lround(longer * 0.85)), 1, longer);
-        image = scaledLongerSide(image, next);
+        image = shrunkByAStep(image);
         out = png ? encode(image, true, 0) : encodeJpegDown(image, 75, 40);
     }
     if (tooLarge(out)) throw SyncAssetTooLargeException(sourceBytes);

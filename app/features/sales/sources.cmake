@@ -136,6 +136,8 @@ tallymar_app_sources(
   presentation/register/product_grid.h
   presentation/register/register_product_filter.cpp
   presentation/register/register_product_filter.h
+  presentation/register/register_road.cpp
+  presentation/register/register_road.h
   presentation/register/register_ui.cpp
   presentation/register/register_ui.h
   presentation/register/restaurant_table_picker_dialog.cpp

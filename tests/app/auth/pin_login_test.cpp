@@ -2,9 +2,11 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTranslator>
 
@@ -383,6 +385,34 @@ TEST_F(PinLoginTest, WidthsChooseTheLayoutAndTheGridColumns) {
         EXPECT_EQ(t[0]->y() == t[1]->y(), columns == 2) << width;
         EXPECT_EQ(t[0]->height(), 76);
         EXPECT_EQ(grid->heightForWidth(width), columns == 2 ? 76 : 76 * 2 + 10) << width;
+    }
+}
+
+// The card's shadow is painted only inside the card's parent and seen only inside the scroll
+// view: it has to fit in both at every width, whichever way the page runs.
+TEST_F(PinLoginTest, TheCardsWholeShadowFitsWhereItIsPainted) {
+    createBusiness(QStringLiteral("Corner Shop"));
+    mountLogin();
+    auto* card = find(QStringLiteral("pinLoginCard"));
+    auto* content = find(QStringLiteral("pinLoginContent"));
+    QWidget* viewport = find<QScrollArea>(QStringLiteral("pinLoginScroll"))->viewport();
+    ASSERT_NE(card->graphicsEffect(), nullptr);
+    for (const char* code : {"en", "ar"}) {
+        const bool arabic = QLatin1String(code) == QLatin1String("ar");
+        scope_->setAppLocale(QLocale(QString::fromLatin1(code)));
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const int width : {1280, 900, 600, 360}) {
+            resizeWindow(width);
+            const QRect shadow =
+                card->graphicsEffect()->boundingRectFor(QRectF(card->rect())).toAlignedRect();
+            ASSERT_GT(shadow.bottom(), card->rect().bottom()) << "the shadow falls below";
+            EXPECT_TRUE(card->parentWidget()->rect().contains(shadow.translated(card->pos())))
+                << code << " " << width;
+            const QRect seen = shadow.translated(card->mapTo(content, QPoint(0, 0)));
+            EXPECT_TRUE(content->rect().contains(seen)) << code << " " << width;
+            EXPECT_GE(seen.left(), 0) << code << " " << width;
+            EXPECT_LT(seen.right(), viewport->width()) << code << " " << width;
+        }
     }
 }
 

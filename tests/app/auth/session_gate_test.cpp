@@ -5,6 +5,7 @@
 #include "core/lifecycle/app_lifecycle_observer.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/ready_futures.h"
+#include "core/sync/sync_service_provider.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/staff/data/repositories/staff_repository_impl.h"
@@ -29,20 +30,6 @@ using Page = AppSessionGate::Page;
 
 class SessionGateTest : public SignInFixture {
 protected:
-    // A container with extra overrides on top of the fixture's.
-    void useOverrides(std::vector<ProviderOverride> extra) {
-        const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
-        auto store = store_;
-        extra.push_back(databaseProvider.overrideWith([file, store](Ref& ref) {
-            auto database = std::make_shared<AppDatabase>(file, store);
-            ref.onDispose([database] { database->close(); });
-            return database;
-        }));
-        extra.push_back(authSessionProvider.overrideWith(
-            [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }));
-        extra.insert(extra.end(), extraOverrides_.begin(), extraOverrides_.end());
-        container_ = std::make_unique<ProviderContainer>(std::move(extra));
-    }
     AppSessionGate* mountGate() {
         gate_ = mount(new AppSessionGate(container()));
         return gate_;
@@ -110,6 +97,20 @@ TEST_F(SessionGateTest, SigningOutAndInSwitchesBetweenShellAndLoginAndLogsEachRe
     EXPECT_EQ(statesWithoutRestoreWait(),
               (QStringList{"database bootstrap loading", shellState,
                            "showing PIN login; businesses=1", shellState}));
+}
+
+TEST_F(SessionGateTest, ATestsOverridesComeOnTopOfTheFixtures) {
+    int runs = 0;
+    useOverrides({appBootstrapProvider.overrideWith([&runs](Ref&) {
+        ++runs;
+        return readyFuture<BootstrapResult>(BootstrapResult{});
+    })});
+    container().read(appBootstrapProvider);
+    EXPECT_EQ(runs, 1);
+    // The sign-in fixture's closed server and the session fixture's flavour and preferences.
+    EXPECT_EQ(container().read(syncServiceOptionsProvider).baseUrl, closedLoopbackSyncUrl());
+    EXPECT_EQ(container().read(appConfigProvider).flavor, AppFlavor::retail);
+    EXPECT_EQ(container().read(preferencesStoreProvider), store_);
 }
 
 TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {

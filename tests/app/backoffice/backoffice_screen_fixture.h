@@ -26,6 +26,7 @@
 #include "shared/confirm_dialog.h"
 #include "shared/print_orchestration.h"
 #include "support/future_waits.h"
+#include "support/layered_overrides.h"
 #include "support/temp_dir.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -43,7 +44,7 @@ protected:
         auto prefs = store;
         db = std::make_shared<AppDatabase>(dir.file(QStringLiteral("tallymar.db.sqlite")), prefs);
         auto shared = db;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        overrides = {
             preferencesStoreProvider.overrideWithValue(store),
             // Written for the retail flavour, whatever this build's flavour.
             appConfigProvider.overrideWithValue(AppConfig::retail()),
@@ -56,8 +57,17 @@ protected:
             }),
             authSessionProvider.overrideWith(
                 [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
-        });
+        };
+        container = std::make_unique<ProviderContainer>(overrides);
         window = std::make_unique<QWidget>();
+    }
+    // A new container with `extra` over the overrides of this fixture and the fixtures between,
+    // so a fixture or a test brings services of its own and keeps the clock, the preferences,
+    // the print environment and the flavour set below it.
+    void useOverrides(std::vector<ProviderOverride> extra) {
+        container.reset();
+        overrides = layeredOverrides(overrides, std::move(extra));
+        container = std::make_unique<ProviderContainer>(overrides);
     }
     void TearDown() override {
         if (!db) return;
@@ -67,6 +77,8 @@ protected:
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         container.reset();
+        // Their bodies hold the database too.
+        overrides.clear();
         EXPECT_TRUE(pumpUntil([this] { return db.use_count() == 1; }));
         db->close();
     }
@@ -188,6 +200,8 @@ protected:
     std::shared_ptr<PreferencesStore> store;
     std::shared_ptr<AppDatabase> db;
     std::unique_ptr<ProviderContainer> container;
+    // What `container` was built with.
+    std::vector<ProviderOverride> overrides;
     // The screens' "now"; a fixture that needs a fixed one sets it before SetUp.
     std::shared_ptr<Clock> clock = Clock::system();
     // Where the screens share files; a fixture with a fake sets it before SetUp.

@@ -75,13 +75,7 @@ protected:
     void SetUp() override {
         BackofficeScreenFixture::SetUp();
         qputenv("XDG_DATA_HOME", dir.file(QStringLiteral("data")).toUtf8());
-        auto prefs = store;
-        auto shared = db;
-        container.reset();
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            databaseProvider.overrideWith([shared](Ref&) { return shared; }),
-            authSessionProvider.overrideWith(
-                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
+        useOverrides({
             syncServiceProvider.overrideWith(
                 [this](Ref&) -> std::shared_ptr<SyncEngine> { return engine; }),
             syncServiceOptionsProvider.overrideWith([this](Ref&) {

@@ -157,12 +157,7 @@ TEST_F(ProductFormTest, AfterTheOpeningStockFailsSavingAgainOnlyRetriesTheStock)
     addBusiness();
     auto inner = container->read(stockAdjustmentRepositoryProvider);
     auto flaky = std::make_shared<FlakyAdjustments>(inner, 1);
-    auto db2 = db;
-    auto prefs = store;
-    container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        // Written for the retail flavour, whatever this build's flavour.
-        appConfigProvider.overrideWithValue(AppConfig::retail()),
-        databaseProvider.overrideWith([db2](Ref&) { return db2; }),
+    useOverrides({
         stockAdjustmentRepositoryProvider.overrideWith(
             [flaky](Ref&) { return std::shared_ptr<StockAdjustmentRepository>(flaky); }),
     });

@@ -29,17 +29,8 @@ protected:
         SignInFixture::SetUp();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         ASSERT_NE(server_.listenOnLoopback(), 0);
-        const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
-        auto store = store_;
         const QString base = server_.baseUrl().toString();
-        container_ = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            databaseProvider.overrideWith([file, store](Ref& ref) {
-                auto database = std::make_shared<AppDatabase>(file, store);
-                ref.onDispose([database] { database->close(); });
-                return database;
-            }),
-            authSessionProvider.overrideWith(
-                [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }),
+        useOverrides({
             syncServiceOptionsProvider.overrideWith([base](Ref&) {
                 SyncServiceOptions options;
                 options.baseUrl = base;

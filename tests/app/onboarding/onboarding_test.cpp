@@ -328,4 +328,47 @@ TEST_F(OnboardingTest, TheStepDotsRunFromTheStartSide) {
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// In the wide layout's step list a name sits beside its circle, and the product's name above
+// them starts where the Arabic subtitle does.
+TEST_F(OnboardingTest, TheSidebarsTextsStartFromTheStartSide) {
+    for (const char* code : {"en", "ar"}) {
+        const bool rtl = QLatin1String(code) == QLatin1String("ar");
+        scope_->setAppLocale(QLocale(QString::fromLatin1(code)));
+        QApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        mountWizard(1100);
+        QTest::qWait(300);  // the current step's highlight fades in
+        auto* name = find<QLabel>(QStringLiteral("onboardingProductName"));
+        // A label lines its text up by the text's own direction: a Latin name needs a side.
+        EXPECT_EQ(name->alignment() & (Qt::AlignLeft | Qt::AlignRight),
+                  rtl ? Qt::AlignRight : Qt::AlignLeft)
+            << code;
+
+        QWidget* step = find(QStringLiteral("onboardingSidebarStep"));
+        // On the sidebar's gradient, which the step itself does not paint.
+        const QImage image = step->parentWidget()->grab(step->geometry()).toImage();
+        // White text on the gradient, left of or right of the 28-pixel circle at the start.
+        const int circleLeft = rtl ? step->width() - 36 : 8;
+        int first = step->width();
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (x >= circleLeft - 2 && x <= circleLeft + 30) continue;
+            for (int y = 0; y < image.height(); ++y) {
+                if (QColor(image.pixel(x, y)).red() > 200) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        ASSERT_GE(last, 0) << code << ": the step shows its name";
+        if (rtl) {
+            EXPECT_GT(last, circleLeft - 24) << "the name ends beside the circle";
+        } else {
+            EXPECT_LT(first, circleLeft + 28 + 24) << "the name starts beside the circle";
+        }
+        delete wizard_;
+        pump();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 }  // namespace

@@ -35,6 +35,7 @@
 #include "shared/barcode_feedback_sounds.h"
 #include "shared/ui_motion.h"
 #include "support/future_waits.h"
+#include "support/layered_overrides.h"
 #include "support/print_qstring.h"
 #include "support/temp_dir.h"
 
@@ -76,14 +77,23 @@ protected:
         auto prefs = store;
         db = std::make_shared<AppDatabase>(file, prefs);
         auto shared = db;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        overrides = {
             preferencesStoreProvider.overrideWithValue(store),
             // Written for the retail flavour, whatever this build's flavour.
             appConfigProvider.overrideWithValue(AppConfig::retail()),
             databaseProvider.overrideWith([shared](Ref&) { return shared; }),
             authSessionProvider.overrideWith(
                 [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
-        });
+        };
+        container = std::make_unique<ProviderContainer>(overrides);
+    }
+    // A new container with `extra` over the overrides of this fixture and the fixtures between,
+    // so a fixture or a test brings services of its own and keeps the preferences and the
+    // database set below it.
+    void useOverrides(std::vector<ProviderOverride> extra) {
+        container.reset();
+        overrides = layeredOverrides(overrides, std::move(extra));
+        container = std::make_unique<ProviderContainer>(overrides);
     }
     void TearDown() override {
         if (!db) return;  // skipped before set-up
@@ -94,6 +104,8 @@ protected:
         window.reset();
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         container.reset();
+        // Their bodies hold the database too.
+        overrides.clear();
         // Work still queued may hold the database; it must be let go on this thread, since a
         // database destroyed on its own worker thread cannot stop that thread.
         EXPECT_TRUE(pumpUntil([this] { return db.use_count() == 1; }));
@@ -244,6 +256,8 @@ protected:
     std::shared_ptr<PreferencesStore> store;
     std::shared_ptr<AppDatabase> db;
     std::unique_ptr<ProviderContainer> container;
+    // What `container` was built with.
+    std::vector<ProviderOverride> overrides;
     std::unique_ptr<QWidget> window;
     AppLocalizationsScope* scope = nullptr;
     std::unique_ptr<PosScreen> screen;

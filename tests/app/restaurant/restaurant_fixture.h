@@ -13,14 +13,7 @@ class RestaurantFixture : public RegisterFixture {
 protected:
     void SetUp() override {
         RegisterFixture::SetUp();
-        auto shared = db;
-        auto prefs = store;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            databaseProvider.overrideWith([shared](Ref&) { return shared; }),
-            authSessionProvider.overrideWith(
-                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
-            appConfigProvider.overrideWithValue(AppConfig::restaurant()),
-        });
+        useOverrides({appConfigProvider.overrideWithValue(AppConfig::restaurant())});
     }
     void TearDown() override {
         for (QWidget* page : pages) delete page;

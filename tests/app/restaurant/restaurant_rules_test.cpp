@@ -140,6 +140,12 @@ TEST(OrderItemsSelectionRules, SearchAndBarcodeMatching) {
 
 class RestaurantScreens : public RestaurantFixture {};
 
+TEST_F(RestaurantScreens, TheFlavourComesOnTopOfTheRegistersOverrides) {
+    EXPECT_TRUE(container->read(appConfigProvider).isRestaurant());
+    EXPECT_EQ(container->read(preferencesStoreProvider), store);
+    EXPECT_EQ(container->read(databaseProvider), db);
+}
+
 TEST_F(RestaurantScreens, AStockRefusalLeavesTheCartAsItWasAndStoresNothing) {
     addBusiness({.blockOutOfStock = true});
     addProduct({.name = "Fish soup", .stock = 2});

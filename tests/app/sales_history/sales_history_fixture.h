@@ -27,22 +27,8 @@ protected:
     void SetUp() override {
         BackofficeScreenFixture::SetUp();
         // The history's refresh asks the sync engine for a pass: never the real one here.
-        auto shared = db;
-        auto prefs = store;
         auto sync = engine;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            // Written for the retail flavour, whatever this build's flavour.
-            appConfigProvider.overrideWithValue(AppConfig::retail()),
-            preferencesStoreProvider.overrideWithValue(store),
-            clockProvider.overrideWithValue(clock),
-            printEnvironmentProvider.overrideWith([this](Ref&) {
-                PrintEnvironment env = desktopPrintEnvironment();
-                if (shareService) env.share = shareService;
-                return env;
-            }),
-            databaseProvider.overrideWith([shared](Ref&) { return shared; }),
-            authSessionProvider.overrideWith(
-                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
+        useOverrides({
             syncServiceProvider.overrideWith(
                 [sync](Ref&) -> std::shared_ptr<SyncEngine> { return sync; }),
         });

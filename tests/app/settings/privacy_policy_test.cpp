@@ -3,6 +3,7 @@
 #include "desktop/url_launcher.h"
 #include "features/settings/presentation/privacy_policy_screen.h"
 #include "settings_fixture.h"
+#include "support/test_clock.h"
 
 using Kind = PrivacyPolicyScreen::BlockKind;
 using Block = PrivacyPolicyScreen::Block;
@@ -103,10 +104,7 @@ class PrivacyPolicyScreenTest : public SettingsFixture {
 protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        std::vector<ProviderOverride> overrides;
-        auto prefs = store;
-        container.reset();
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        useOverrides({
             textAssetStoreProvider.overrideWith(
                 [this](Ref&) -> std::shared_ptr<TextAssetStore> { return assets; }),
             urlLauncherProvider.overrideWith(
@@ -124,6 +122,29 @@ protected:
     std::shared_ptr<FakeAssets> assets = std::make_shared<FakeAssets>();
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
 };
+
+// With a clock of its own, to tell it from the machine's.
+class PrivacyPolicyFixtureLayers : public PrivacyPolicyScreenTest {
+protected:
+    PrivacyPolicyFixtureLayers() { clock = testClock; }
+    std::shared_ptr<TestClock> testClock = std::make_shared<TestClock>();
+};
+
+// Two fixtures stand between this test and the base: each one's overrides reach the screens.
+TEST_F(PrivacyPolicyFixtureLayers, TheContainerKeepsEveryLayersOverrides) {
+    testClock->set(QDateTime(QDate(2024, 2, 29), QTime(23, 59)));
+    // The base fixture's.
+    EXPECT_EQ(container->read(clockProvider)->now(), testClock->now());
+    EXPECT_EQ(container->read(preferencesStoreProvider), store);
+    EXPECT_EQ(container->read(appConfigProvider).flavor, AppFlavor::retail);
+    // The settings fixture's.
+    EXPECT_EQ(container->read(databaseProvider), db);
+    EXPECT_EQ(container->read(syncServiceProvider), stopper);
+    EXPECT_EQ(container->read(windowManagerProvider), windowManager);
+    // This test's own.
+    EXPECT_EQ(container->read(textAssetStoreProvider), assets);
+    EXPECT_EQ(container->read(urlLauncherProvider), launcher);
+}
 
 TEST_F(PrivacyPolicyScreenTest, ShowsTheShippedPolicy) {
     BundledTextAssetStore bundled;

@@ -79,12 +79,8 @@ protected:
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         ASSERT_NE(server.listenOnLoopback(), 0);
         serverUrl = server.baseUrl().toString();
-        container.reset();
-        auto prefs = store;
         usage = std::make_shared<SwitchableUsageService>(store);
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            preferencesStoreProvider.overrideWithValue(store),
-            clockProvider.overrideWithValue(clock),
+        useOverrides({
             databaseProvider.overrideWith([this](Ref& ref) {
                 if (!db || db->isClosed()) {
                     db = std::make_shared<AppDatabase>(
@@ -94,8 +90,6 @@ protected:
                 ref.onDispose([current] { current->close(); });
                 return current;
             }),
-            authSessionProvider.overrideWith(
-                [prefs] { return std::make_unique<AuthSessionNotifier>(nullptr, prefs); }),
             windowManagerProvider.overrideWith(
                 [this](Ref&) -> std::shared_ptr<WindowManager> { return windowManager; }),
             syncServiceProvider.overrideWith(

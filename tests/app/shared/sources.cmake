@@ -11,5 +11,6 @@ tallymar_test_sources(
   on_screen_keyboard_test.cpp
   product_image_tile_test.cpp
   product_image_views_test.cpp
+  pushed_page_test.cpp
   share_position_origin_test.cpp
 )

@@ -17,6 +17,7 @@
 #include "features/business/providers/business_repository_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "support/future_waits.h"
+#include "support/layered_overrides.h"
 #include "support/temp_dir.h"
 #include "support/test_clock.h"
 
@@ -28,20 +29,29 @@ protected:
         store_ = std::make_shared<PreferencesStore>(dir_.file(QStringLiteral("preferences.json")));
         const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
         auto store = store_;
-        std::vector<ProviderOverride> overrides{
-            // Written for the retail flavour, whatever this build's flavour.
-            appConfigProvider.overrideWithValue(AppConfig::retail()),
-            preferencesStoreProvider.overrideWithValue(store_),
-            databaseProvider.overrideWith([file, store](Ref& ref) {
-                auto database = std::make_shared<AppDatabase>(file, store);
-                ref.onDispose([database] { database->close(); });
-                return database;
-            }),
-            authSessionProvider.overrideWith(
-                [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }),
-        };
-        overrides.insert(overrides.end(), extraOverrides_.begin(), extraOverrides_.end());
-        container_ = std::make_unique<ProviderContainer>(std::move(overrides));
+        overrides_ = layeredOverrides(
+            {
+                // Written for the retail flavour, whatever this build's flavour.
+                appConfigProvider.overrideWithValue(AppConfig::retail()),
+                preferencesStoreProvider.overrideWithValue(store_),
+                databaseProvider.overrideWith([file, store](Ref& ref) {
+                    auto database = std::make_shared<AppDatabase>(file, store);
+                    ref.onDispose([database] { database->close(); });
+                    return database;
+                }),
+                authSessionProvider.overrideWith(
+                    [this] { return std::make_unique<AuthSessionNotifier>(clock_, store_); }),
+            },
+            extraOverrides_);
+        container_ = std::make_unique<ProviderContainer>(overrides_);
+    }
+    // A new container with `extra` over the overrides of this fixture and the fixtures above
+    // it, so a test brings services of its own and keeps the flavour, the preferences and the
+    // sync server set below it.
+    void useOverrides(std::vector<ProviderOverride> extra) {
+        container_.reset();
+        overrides_ = layeredOverrides(overrides_, std::move(extra));
+        container_ = std::make_unique<ProviderContainer>(overrides_);
     }
     void TearDown() override { container_.reset(); }
 
@@ -80,6 +90,8 @@ protected:
     TempDir dir_;
     std::shared_ptr<PreferencesStore> store_;
     std::unique_ptr<ProviderContainer> container_;
+    // What `container_` was built with.
+    std::vector<ProviderOverride> overrides_;
     // Overrides a fixture above this one adds to the container, set before SetUp(): the data
     // layer's tests cannot name the app's providers, widget fixtures can.
     std::vector<ProviderOverride> extraOverrides_;

@@ -100,17 +100,7 @@ ReceiptPdfTemplateLayout buildMinimalReceiptPdfTemplate(const ReceiptData& r) {
     }
 
     if (r.refundedAt) {
-        PdfBoxStyle refund;
-        refund.fill = QColor(0xFF, 0xEB, 0xEE);
-        refund.borderWidth = 0.7;
-        refund.borderColor = QColor(0xEF, 0x53, 0x50);
-        refund.radius = 3;
-        refund.padding = PdfInsets::all(7);
-        out << gap(10)
-            << make<PdfBox>(refund,
-                            PdfNodes{text(r.labels.refunded.toUpper() + QStringLiteral(" - ") +
-                                              fold(receiptPdfDate(*r.refundedAt, when)),
-                                          {8, true, QColor(0xB7, 0x1C, 0x1C)}, PdfAlign::center)});
+        out << gap(10) << receiptRefundBanner(r, *r.refundedAt, when, {0.7, 3, 7, 8});
     }
 
     const QString display = formatSaleIdForDisplay(r.saleNumber);

@@ -125,19 +125,9 @@ ReceiptPdfTemplateLayout buildModernReceiptPdfTemplate(const ReceiptData& r,
     }
 
     if (r.refundedAt) {
-        PdfBoxStyle refund;
-        refund.fill = QColor(0xFF, 0xEB, 0xEE);
-        refund.borderWidth = 0.8;
-        refund.borderColor = QColor(0xEF, 0x53, 0x50);
-        refund.radius = 4;
-        refund.padding = PdfInsets::all(8);
         out << gap(12)
-            << make<PdfBox>(
-                   refund,
-                   PdfNodes{text(r.labels.refunded.toUpper() + QStringLiteral(" - ") +
-                                     fold(receiptPdfDate(*r.refundedAt,
-                                                         QStringLiteral("MMM d, yyyy - HH:mm"))),
-                                 {9, true, QColor(0xB7, 0x1C, 0x1C)}, PdfAlign::center)});
+            << receiptRefundBanner(r, *r.refundedAt, QStringLiteral("MMM d, yyyy - HH:mm"),
+                                   {0.8, 4, 8, 9});
     }
 
     const QString display = formatSaleIdForDisplay(r.saleNumber);

@@ -117,6 +117,21 @@ QStringList receiptAddressLines(const ReceiptData& r) {
 
 bool receiptHasPayments(const ReceiptData& r) { return r.payments && !r.payments->isEmpty(); }
 
+PdfNodePtr receiptRefundBanner(const ReceiptData& r, const QDateTime& refundedAt,
+                               const QString& datePattern, RefundBannerMeasures measures) {
+    PdfBoxStyle refund;
+    refund.fill = QColor(0xFF, 0xEB, 0xEE);
+    refund.borderWidth = measures.borderWidth;
+    refund.borderColor = QColor(0xEF, 0x53, 0x50);
+    refund.radius = measures.radius;
+    refund.padding = PdfInsets::all(measures.padding);
+    const QString line = r.labels.refunded.toUpper() + QStringLiteral(" - ") +
+                         safePdfAmount(receiptPdfDate(refundedAt, datePattern));
+    return make<PdfBox>(refund,
+                        PdfNodes{text(line, {measures.fontSize, true, QColor(0xB7, 0x1C, 0x1C)},
+                                      PdfAlign::center)});
+}
+
 PdfNodePtr pdfLogo(const QByteArray& bytes, double size, double radius) {
     return make<PdfImage>(QImage::fromData(bytes), size, size, radius);
 }
@@ -220,19 +235,9 @@ PdfNodes buildReceiptPdfWidgetsWithStyle(const ReceiptData& r,
     out << gap(10) << make<PdfBox>(payBox, pay);
 
     if (r.refundedAt) {
-        PdfBoxStyle refund;
-        refund.fill = QColor(0xFF, 0xEB, 0xEE);
-        refund.borderWidth = 0.8;
-        refund.borderColor = QColor(0xEF, 0x53, 0x50);
-        refund.radius = 4;
-        refund.padding = PdfInsets::all(10);
         out << gap(14)
-            << make<PdfBox>(
-                   refund,
-                   PdfNodes{text(r.labels.refunded.toUpper() + QStringLiteral(" - ") +
-                                     fold(receiptPdfDate(*r.refundedAt,
-                                                         QStringLiteral("MMM d, yyyy - HH:mm"))),
-                                 {9, true, QColor(0xB7, 0x1C, 0x1C)}, PdfAlign::center)});
+            << receiptRefundBanner(r, *r.refundedAt, QStringLiteral("MMM d, yyyy - HH:mm"),
+                                   {0.8, 4, 10, 9});
     }
 
     const QString display = formatSaleIdForDisplay(r.saleNumber);

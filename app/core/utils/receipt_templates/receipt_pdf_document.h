@@ -72,3 +72,13 @@ PdfNodePtr pdfLogo(const QByteArray& bytes, double size, double radius = 0);
 // The address split at line feeds, each non-blank part trimmed and folded.
 QStringList receiptAddressLines(const ReceiptData& receipt);
 bool receiptHasPayments(const ReceiptData& receipt);
+// The refund notice ("REFUNDED - <time in datePattern>") in a red-rimmed box; the templates
+// differ only in its measures.
+struct RefundBannerMeasures {
+    double borderWidth;
+    double radius;
+    double padding;
+    double fontSize;
+};
+PdfNodePtr receiptRefundBanner(const ReceiptData& receipt, const QDateTime& refundedAt,
+                               const QString& datePattern, RefundBannerMeasures measures);

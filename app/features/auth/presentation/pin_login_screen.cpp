@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtMath>
 
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
@@ -94,6 +95,14 @@ PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<Busines
     shadow->setOffset(0, 6);
     shadow->setColor(QColor(0, 0, 0, 40));
     card->setGraphicsEffect(shadow);
+    // A child's effect paints only inside its parent: the row keeps room for the whole
+    // shadow, and the page's margins shrink by as much, so the card stays where it was.
+    const QRectF probe(0, 0, 100, 100);
+    const QRectF spread = shadow->boundingRectFor(probe);
+    shadowMargins_ =
+        QMargins(qCeil(probe.left() - spread.left()), qCeil(probe.top() - spread.top()),
+                 qCeil(spread.right() - probe.right()), qCeil(spread.bottom() - probe.bottom()));
+    rowLayout->setContentsMargins(shadowMargins_);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     rowLayout->addWidget(card, 0, Qt::AlignTop);
 
@@ -174,17 +183,23 @@ void PinLoginScreen::applyLayout() {
     const bool wide = width() >= kWideBreakpoint;
     wide_ = wide;
     const int margin = wide ? 32 : 20;
-    content_->layout()->setContentsMargins(margin, margin, margin, margin);
+    const QMargins& shadow = shadowMargins_;
+    content_->layout()->setContentsMargins(
+        qMax(0, margin - shadow.left()), qMax(0, margin - shadow.top()),
+        qMax(0, margin - shadow.right()), qMax(0, margin - shadow.bottom()));
     brandPanel_->setVisible(wide);
-    const int available = qMax(0, width() - 2 * margin);
+    // Where the shadow reaches further than the margin, the card gives way to it.
+    const int available =
+        qMax(0, width() - qMax(margin, shadow.left()) - qMax(margin, shadow.right()));
+    const int around = shadow.left() + shadow.right();
     if (wide) {
         // The card at most 480; the brand panel takes what is left of a row at most 1100.
         const int row = qMin(1100, available);
-        row_->setFixedWidth(row);
+        row_->setFixedWidth(row + around);
         card_->setFixedWidth(qMin(480, qMax(0, row - 24 - 240)));
     } else {
         const int card = qMin(420, available);
-        row_->setFixedWidth(card);
+        row_->setFixedWidth(card + around);
         card_->setFixedWidth(card);
     }
     // At least as tall as the view less the margins, so a card that fits sits centred.

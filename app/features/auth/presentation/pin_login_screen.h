@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -102,6 +103,8 @@ private:
     QWidget* row_ = nullptr;
     QWidget* brandPanel_ = nullptr;
     QWidget* card_ = nullptr;
+    // How far the card's shadow reaches past the card on each side.
+    QMargins shadowMargins_;
     QStackedWidget* header_ = nullptr;
     QWidget* welcomeHeader_ = nullptr;
     QLabel* welcomeTitle_ = nullptr;

@@ -22,6 +22,7 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/app_switch.h"
 #include "shared/busy_button.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
@@ -107,9 +108,7 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     stockSubtitle_->setWordWrap(true);
     cardTexts->addWidget(stockSubtitle_);
     cardRow->addLayout(cardTexts, 1);
-    stockSwitch_ = new QCheckBox(card);
-    stockSwitch_->setObjectName(QStringLiteral("addBusinessBlockSale"));
-    stockSwitch_->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    stockSwitch_ = newAppSwitch(card, QStringLiteral("addBusinessBlockSale"));
     stockSwitch_->setChecked(_blockSaleWhenOutOfStock);
     connect(stockSwitch_, &QCheckBox::toggled, this,
             [this](bool on) { _blockSaleWhenOutOfStock = on; });

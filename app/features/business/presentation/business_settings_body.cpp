@@ -30,6 +30,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/app_switch.h"
 #include "shared/busy_button.h"
 #include "shared/confirm_dialog.h"
 #include "shared/product_image_preview.h"
@@ -324,9 +325,7 @@ QCheckBox* BusinessSettingsBody::addSwitch(const char* objectName, QLabel*& titl
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
-    auto* toggle = new QCheckBox(row);
-    toggle->setObjectName(QString::fromLatin1(objectName));
-    toggle->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    auto* toggle = newAppSwitch(row, QString::fromLatin1(objectName));
     line->addWidget(toggle, 0, Qt::AlignVCenter);
     static_cast<QVBoxLayout*>(column_->layout())->addWidget(row);
     return toggle;

@@ -10,6 +10,7 @@
 #include "core/utils/sync_codes.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
+#include "shared/app_switch.h"
 #include "shared/busy_button.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/ui_support.h"
@@ -42,9 +43,7 @@ OnlineSyncCard::OnlineSyncCard(QWidget* parent) : QFrame(parent) {
 
     auto* switchRow = new QHBoxLayout;
     switchRow->addLayout(titled(this, switchTitle_, switchSubtitle_), 1);
-    switch_ = new QCheckBox(this);
-    switch_->setObjectName(QStringLiteral("onlineSyncSwitch"));
-    switch_->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    switch_ = newAppSwitch(this, QStringLiteral("onlineSyncSwitch"));
     switchRow->addWidget(switch_, 0, Qt::AlignVCenter);
     column->addLayout(switchRow);
     // The switch shows the form's value, never its own: a refused switch-on springs back.

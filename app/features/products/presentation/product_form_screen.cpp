@@ -34,6 +34,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_inline_error_text.h"
 #include "shared/app_snack_bar.h"
+#include "shared/app_switch.h"
 #include "shared/button_label.h"
 #include "shared/catalogue_icons.h"
 #include "shared/circular_progress_indicator.h"
@@ -239,8 +240,7 @@ QFrame* ProductFormScreen::makeToggle(QCheckBox*& box, const QIcon& icon, const 
     line->setWordWrap(true);
     texts->addWidget(line);
     row->addLayout(texts, 1);
-    box = new QCheckBox(card);
-    box->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    box = newAppSwitch(card);
     box->setAccessibleName(title);
     row->addWidget(box, 0, Qt::AlignVCenter);
     return card;

@@ -23,6 +23,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/app_switch.h"
 #include "shared/busy_button.h"
 #include "shared/centred_box.h"
 #include "shared/confirm_dialog.h"
@@ -164,9 +165,7 @@ AppSettingsScreen::AppSettingsScreen(ProviderContainer& container, bool openWipe
         switchSubtitles_ << subtitle;
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
-        auto* toggle = new QCheckBox(list);
-        toggle->setObjectName(QString::fromLatin1(name));
-        toggle->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+        auto* toggle = newAppSwitch(list, QString::fromLatin1(name));
         row->addWidget(toggle, 0, Qt::AlignVCenter);
         box->addLayout(row);
         return toggle;

@@ -14,6 +14,7 @@
 #include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/app_switch.h"
 
 namespace onboarding {
 
@@ -72,9 +73,7 @@ DetailsPage::DetailsPage(bool restaurant, Translations& tr, bool blockSale,
     stockTexts->addWidget(stockTitle);
     stockTexts->addWidget(stockSubtitle);
     stockRow->addLayout(stockTexts, 1);
-    stockSwitch_ = new QCheckBox(stockBox);
-    stockSwitch_->setObjectName(QStringLiteral("onboardingStockSwitch"));
-    stockSwitch_->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    stockSwitch_ = newAppSwitch(stockBox, QStringLiteral("onboardingStockSwitch"));
     stockSwitch_->setChecked(blockSale);
     connect(stockSwitch_, &QCheckBox::toggled, this, [onBlockSale](bool on) { onBlockSale(on); });
     stockRow->addWidget(stockSwitch_);

@@ -25,6 +25,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
+#include "shared/layout_start_text.h"
 
 namespace onboarding {
 
@@ -44,6 +45,8 @@ public:
         auto* name = makeLabel(config.displayName, textTheme().titleLarge, this, Tone::onPrimary);
         name->setObjectName(QStringLiteral("onboardingProductName"));
         name->setFont(fontOf(textTheme().titleLarge, true));
+        // A Latin name still starts where the Arabic subtitle below it does.
+        alignByLayoutDirection(name);
         column->addWidget(name);
         auto* setup = makeLabel(QString(), textTheme().bodySmall, this, Tone::onPrimaryFaded);
         column->addWidget(setup);
@@ -160,7 +163,11 @@ private:
             const QRectF textBox =
                 rtl ? QRectF(8, 0, circle.left() - 20, height())
                     : QRectF(circle.right() + 12, 0, width() - circle.right() - 16, height());
-            painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+            // The painter mirrors a plain right alignment in a right-to-left window, which
+            // would put the label at the far end from its circle.
+            painter.drawText(textBox,
+                             layoutAlignedTextFlags(layoutDirection(), text_,
+                                                    Qt::AlignLeading | Qt::AlignVCenter),
                              text_);
         }
 

@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -936,12 +935,7 @@ void SaleDetailScreen::addItems() {
     if (!addingAllowed() || !business_) return;
     QPointer<SaleDetailScreen> self(this);
     screens_.addItems(this, container_, *business_, *sale_, [self](bool added) {
-        // Told while the closed page is still being torn down inside this window: load once
-        // it is gone, so nothing walks the window's tree through its remains.
-        if (!added || !self) return;
-        QTimer::singleShot(0, self, [self] {
-            if (self) self->load();
-        });
+        if (added && self) self->load();
     });
 }
 

@@ -9,6 +9,7 @@
 #include "core/theme/app_style_roles.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "shared/app_label.h"
+#include "shared/app_switch.h"
 #include "shared/layout_start_text.h"
 
 CheckoutToggleCard::CheckoutToggleCard(const QString& name, AppIcon icon,
@@ -30,9 +31,7 @@ CheckoutToggleCard::CheckoutToggleCard(const QString& name, AppIcon icon,
     alignByLayoutDirection(hint_, Qt::AlignLeading | Qt::AlignTop);
     texts->addWidget(hint_);
     layout->addLayout(texts, 1);
-    box_ = new QCheckBox(this);
-    box_->setObjectName(name + QStringLiteral("Switch"));
-    box_->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    box_ = newAppSwitch(this, name + QStringLiteral("Switch"));
     connect(box_, &QCheckBox::clicked, this, [this](bool checked) { onChange_(checked); });
     layout->addWidget(box_);
 }

@@ -1,7 +1,5 @@
 #include "features/sales/presentation/register/complete_pos_sale.h"
 
-#include <QPointer>
-#include <QPromise>
 #include <QWidget>
 #include <memory>
 
@@ -10,13 +8,13 @@
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/utils/money_minor_units.h"
-#include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "features/payments/providers/payment_method_repository_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/domain/receipt_formatter.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
+#include "features/sales/presentation/register/register_road.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "features/sales/presentation/stored_sale_receipt.h"
@@ -26,17 +24,9 @@
 
 namespace {
 
-// One run of the road. Its steps hold it through a shared pointer; the promise finishes
-// when the last step lets go, whatever way the road ends.
-class SaleRoad : public std::enable_shared_from_this<SaleRoad> {
+class SaleRoad : public RegisterRoad<SaleRoad> {
 public:
-    SaleRoad(QWidget* view, ProviderContainer& container, BusinessEntity business)
-        : view_(view), container_(container), business_(std::move(business)) {
-        promise_.start();
-    }
-    ~SaleRoad() { promise_.finish(); }
-
-    QFuture<void> future() { return promise_.future(); }
+    using RegisterRoad::RegisterRoad;
 
     void start() {
         cart_ = container_.read(posCartProvider);
@@ -51,25 +41,7 @@ public:
     }
 
 private:
-    bool onScreen() const { return !view_.isNull(); }
-    QObject* context() const { return container_.context(); }
-
-    template <class T, class F>
-    void then(QFuture<T> future, F step) {
-        auto self = shared_from_this();
-        whenFinished(future, context(), [self, step](QFuture<T> done) mutable {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    done.waitForFinished();
-                    step();
-                } else {
-                    step(done.result());
-                }
-            } catch (...) {
-                self->fail(std::current_exception());
-            }
-        });
-    }
+    friend class RegisterRoad<SaleRoad>;
 
     void fail(std::exception_ptr error) {
         if (stored_) {
@@ -95,15 +67,11 @@ private:
     void checkStock() {
         auto service = container_.read(saleCompletionServiceProvider);
         then(service->checkStock(cart_.lines()), [this](const std::optional<StockShortage>& gap) {
-            if (!gap) {
+            if (gap) {
+                showStockShortage(*gap);
+            } else {
                 loadPaymentMethods();
-                return;
             }
-            if (!onScreen()) return;
-            const AppLocalizations& t = registerTexts(view_);
-            AppSnackBar::error(view_, gap->inStock ? t.notEnoughStockForProduct(
-                                                         gap->name, *gap->inStock, gap->wanted)
-                                                   : t.productNoLongerAvailable(gap->name));
         });
     }
 
@@ -192,10 +160,6 @@ private:
             discount_, cart_.computedServiceCharge(business_), cart_.computedTax(business_));
     }
 
-    QPointer<QWidget> view_;
-    ProviderContainer& container_;
-    BusinessEntity business_;
-    QPromise<void> promise_;
     CartState cart_;
     double discount_ = 0;
     std::optional<StaffEntity> staff_;
@@ -208,14 +172,6 @@ private:
 
 QFuture<void> completePosSale(QWidget* registerView, ProviderContainer& container,
                               const BusinessEntity& business) {
-    auto road = std::make_shared<SaleRoad>(registerView, container, business);
-    QFuture<void> future = road->future();
-    try {
-        road->start();
-    } catch (...) {
-        // start() reads providers only; a failure there ends the road quietly.
-        CrashLogger::recordError(std::current_exception(), QString(),
-                                 QStringLiteral("Checkout could not start"));
-    }
-    return future;
+    return startRegisterRoad(std::make_shared<SaleRoad>(registerView, container, business),
+                             QStringLiteral("Checkout could not start"));
 }

@@ -1,15 +1,12 @@
 #include "features/sales/presentation/register/submit_open_restaurant_order.h"
 
-#include <QPointer>
-#include <QPromise>
 #include <QWidget>
 #include <memory>
 
-#include "core/diagnostics/crash_logger.h"
 #include "core/errors/user_facing_error_text.h"
-#include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
+#include "features/sales/presentation/register/register_road.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
 #include "features/sales/providers/sale_completion_service_provider.h"
@@ -19,16 +16,9 @@
 
 namespace {
 
-// One run of the road, held by its steps; the promise finishes when the last lets go.
-class OpenOrderRoad : public std::enable_shared_from_this<OpenOrderRoad> {
+class OpenOrderRoad : public RegisterRoad<OpenOrderRoad> {
 public:
-    OpenOrderRoad(QWidget* view, ProviderContainer& container, BusinessEntity business)
-        : view_(view), container_(container), business_(std::move(business)) {
-        promise_.start();
-    }
-    ~OpenOrderRoad() { promise_.finish(); }
-
-    QFuture<void> future() { return promise_.future(); }
+    using RegisterRoad::RegisterRoad;
 
     void start() {
         // The order is made from the cart as it stands now.
@@ -43,24 +33,7 @@ public:
     }
 
 private:
-    bool onScreen() const { return !view_.isNull(); }
-
-    template <class T, class F>
-    void then(QFuture<T> future, F step) {
-        auto self = shared_from_this();
-        whenFinished(future, container_.context(), [self, step](QFuture<T> done) mutable {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    done.waitForFinished();
-                    step();
-                } else {
-                    step(done.result());
-                }
-            } catch (...) {
-                self->fail(std::current_exception());
-            }
-        });
-    }
+    friend class RegisterRoad<OpenOrderRoad>;
 
     void fail(std::exception_ptr error) {
         const QString text =
@@ -92,15 +65,11 @@ private:
         }
         auto service = container_.read(saleCompletionServiceProvider);
         then(service->checkStock(cart_.lines()), [this](const std::optional<StockShortage>& gap) {
-            if (!gap) {
+            if (gap) {
+                showStockShortage(*gap);
+            } else {
                 store();
-                return;
             }
-            if (!onScreen()) return;
-            const AppLocalizations& t = registerTexts(view_);
-            AppSnackBar::error(view_, gap->inStock ? t.notEnoughStockForProduct(
-                                                         gap->name, *gap->inStock, gap->wanted)
-                                                   : t.productNoLongerAvailable(gap->name));
         });
     }
 
@@ -124,10 +93,6 @@ private:
         });
     }
 
-    QPointer<QWidget> view_;
-    ProviderContainer& container_;
-    BusinessEntity business_;
-    QPromise<void> promise_;
     CartState cart_;
     std::optional<StaffEntity> staff_;
     RestaurantTableEntity table_;
@@ -137,13 +102,6 @@ private:
 
 QFuture<void> submitOpenRestaurantOrder(QWidget* registerView, ProviderContainer& container,
                                         const BusinessEntity& business) {
-    auto road = std::make_shared<OpenOrderRoad>(registerView, container, business);
-    QFuture<void> future = road->future();
-    try {
-        road->start();
-    } catch (...) {
-        CrashLogger::recordError(std::current_exception(), QString(),
-                                 QStringLiteral("Order could not start"));
-    }
-    return future;
+    return startRegisterRoad(std::make_shared<OpenOrderRoad>(registerView, container, business),
+                             QStringLiteral("Order could not start"));
 }

@@ -1,0 +1,42 @@
+#include "core/assets/image_codec.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <algorithm>
+#include <cmath>
+
+QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation) {
+    QBuffer input;
+    input.setData(bytes);
+    input.open(QIODevice::ReadOnly);
+    // The reader refuses images whose pixels would pass its allocation limit.
+    QImageReader reader(&input);
+    reader.setAutoTransform(applyOrientation);
+    return reader.read();
+}
+
+QByteArray encodeImageBytes(const QImage& image, ImageEncoding encoding, int quality,
+                            QString* failure) {
+    const bool png = encoding == ImageEncoding::png;
+    QByteArray out;
+    QBuffer output(&out);
+    output.open(QIODevice::WriteOnly);
+    QImageWriter writer(&output, png ? "png" : "jpeg");
+    if (!png) writer.setQuality(quality);
+    if (!writer.write(png ? image : image.convertToFormat(QImage::Format_RGB32))) {
+        if (failure) *failure = writer.errorString();
+        return QByteArray();
+    }
+    return out;
+}
+
+QImage scaledLongerSide(const QImage& image, int side) {
+    return image.width() < image.height() ? image.scaledToHeight(side, Qt::SmoothTransformation)
+                                          : image.scaledToWidth(side, Qt::SmoothTransformation);
+}
+
+QImage shrunkByAStep(const QImage& image) {
+    const int longer = std::max(image.width(), image.height());
+    return scaledLongerSide(image, std::clamp(int(std::lround(longer * 0.85)), 1, longer));
+}

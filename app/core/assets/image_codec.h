@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// The image reading and writing that stored logos, product images and uploads share.
+
+enum class ImageEncoding { png, jpeg };
+
+// The decoded image, null when the bytes are not an image or the reader refuses it for its
+// size. `applyOrientation` turns a photo upright as its camera recorded it.
+QImage decodeImageBytes(const QByteArray& bytes, bool applyOrientation);
+
+// The image as PNG, or as JPEG at `quality` drawn on an opaque copy; empty when the writer
+// fails, with its reason in `failure` when given.
+QByteArray encodeImageBytes(const QImage& image, ImageEncoding encoding, int quality,
+                            QString* failure = nullptr);
+
+// The longer side (the height when the image is narrower than tall) set to `side`, the other
+// in proportion.
+QImage scaledLongerSide(const QImage& image, int side);
+
+// The longer side at 85 %, rounded, between 1 and its length; the other in proportion.
+QImage shrunkByAStep(const QImage& image);

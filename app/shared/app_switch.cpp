@@ -1,0 +1,12 @@
+#include "shared/app_switch.h"
+
+#include <QCheckBox>
+
+#include "core/theme/app_style_roles.h"
+
+QCheckBox* newAppSwitch(QWidget* parent, const QString& objectName) {
+    auto* box = new QCheckBox(parent);
+    if (!objectName.isEmpty()) box->setObjectName(objectName);
+    box->setProperty(kAppRoleProperty, QStringLiteral("switch"));
+    return box;
+}

@@ -1,0 +1,70 @@
+#include "shared/pushed_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+namespace {
+
+// What the close callback saw of the window when it ran.
+struct Seen {
+    bool pageGone = false;
+    int pagesLeft = -1;
+};
+
+void pumpEvents() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(PushedPage, TheCloseCallbackRunsOnceThePageIsGone) {
+    enum class Ending { closed, deleted };
+    for (const Ending ending : {Ending::closed, Ending::deleted}) {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("pushed"));
+        QPointer<QWidget> watched(page);
+        std::vector<Seen> calls;
+        pushPage(&window, page, [&] {
+            calls.push_back({watched.isNull(),
+                             int(window.findChildren<QWidget*>(QStringLiteral("pushed")).size())});
+        });
+        window.resize(640, 480);
+        EXPECT_EQ(page->geometry(), window.rect()) << "the page follows the window";
+
+        if (ending == Ending::closed) {
+            page->close();
+        } else {
+            delete page;
+        }
+        // Not from within the page's teardown: only after it, from the event loop.
+        EXPECT_TRUE(calls.empty());
+        pumpEvents();
+        ASSERT_EQ(calls.size(), 1u) << int(ending);
+        EXPECT_TRUE(calls[0].pageGone);
+        EXPECT_EQ(calls[0].pagesLeft, 0);
+        pumpEvents();
+        EXPECT_EQ(calls.size(), 1u) << "once";
+        EXPECT_TRUE(window.children().isEmpty()) << "nothing of the page stays in the window";
+    }
+}
+
+// A window torn down with its page open takes the callback with it.
+TEST(PushedPage, AWindowThatGoesAwayRunsNoCallback) {
+    int calls = 0;
+    {
+        QWidget window;
+        pushPage(&window, new QWidget, [&] { ++calls; });
+    }
+    pumpEvents();
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
