@@ -257,7 +257,9 @@ TEST_F(AssetTransferTest, UploadRepliesGiveATrimmedMarkerOrNone) {
             server.baseUrl().toString() + "/sync_push.php", kCode, "products");
         waitFor(f);
         EXPECT_EQ(f.result(), c.marker) << c.reply;
-        if (c.log) EXPECT_TRUE(logged(c.log)) << c.log;
+        if (c.log) {
+            EXPECT_TRUE(logged(c.log)) << c.log;
+        }
     }
     // A file outside the asset folders never leaves the device.
     writeFile(t.dir.file("secret.txt"), "secret");
