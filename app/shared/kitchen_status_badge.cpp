@@ -22,31 +22,34 @@ QString rgba(QColor color, qreal opacity) {
 }
 }  // namespace
 
-KitchenStatusLook kitchenStatusLook(const std::optional<QString>& status,
-                                    const AppColorScheme& colors, const QObject* textContext) {
+KitchenStatusLook kitchenStatusLook(KitchenItemStatus status, const AppColorScheme& colors,
+                                    const QObject* textContext) {
     const AppLocalizations& t = textsFor(textContext);
     struct Look {
-        const char* status;
+        KitchenItemStatus status;
         QString (AppLocalizations::*label)() const;
         QColor color;
         AppIcon icon;
     };
-    // In rank order; anything else, none included, shows as the last.
+    // In rank order.
     const Look looks[] = {
-        {"new", &AppLocalizations::kitchenStatusNew, colors.primary, AppIcon::newReleases},
-        {"preparing", &AppLocalizations::kitchenStatusPreparing, kOrange, AppIcon::soupKitchen},
-        {"ready", &AppLocalizations::kitchenStatusReady, kGreen, AppIcon::notificationsActive},
-        {"completed", &AppLocalizations::kitchenStatusCompleted, colors.outline,
+        {KitchenItemStatus::newItem, &AppLocalizations::kitchenStatusNew, colors.primary,
+         AppIcon::newReleases},
+        {KitchenItemStatus::preparing, &AppLocalizations::kitchenStatusPreparing, kOrange,
+         AppIcon::soupKitchen},
+        {KitchenItemStatus::ready, &AppLocalizations::kitchenStatusReady, kGreen,
+         AppIcon::notificationsActive},
+        {KitchenItemStatus::completed, &AppLocalizations::kitchenStatusCompleted, colors.outline,
          AppIcon::checkCircle},
     };
     const Look* look = &looks[std::size(looks) - 1];
     for (const Look& candidate : looks) {
-        if (status && *status == QLatin1String(candidate.status)) look = &candidate;
+        if (candidate.status == status) look = &candidate;
     }
-    return {QString::fromLatin1(look->status), (t.*(look->label))(), look->color, look->icon};
+    return {look->status, (t.*(look->label))(), look->color, look->icon};
 }
 
-KitchenStatusBadge::KitchenStatusBadge(const AppTheme& theme, const std::optional<QString>& status,
+KitchenStatusBadge::KitchenStatusBadge(const AppTheme& theme, KitchenItemStatus status,
                                        bool compact, QWidget* parent)
     : QFrame(parent), theme_(theme), status_(status), compact_(compact) {
     setObjectName(QStringLiteral("kitchenStatusBadge"));
@@ -62,7 +65,7 @@ KitchenStatusBadge::KitchenStatusBadge(const AppTheme& theme, const std::optiona
     refresh();
 }
 
-void KitchenStatusBadge::setStatus(const std::optional<QString>& status) {
+void KitchenStatusBadge::setStatus(KitchenItemStatus status) {
     status_ = status;
     refresh();
 }

@@ -5,22 +5,22 @@
 #include <QString>
 #include <optional>
 
+#include "core/database/kitchen_item_status.h"
 #include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
 
 class AppIconWidget;
 class QLabel;
 
-// How a kitchen status shows: the catalogue label, the colour and the icon of the
-// normalized status (anything but the four statuses shows as "completed").
+// How a kitchen status shows: the catalogue label, the colour and the icon.
 struct KitchenStatusLook {
-    QString status;  // normalized
+    KitchenItemStatus status;
     QString label;
     QColor color;
     AppIcon icon;
 };
-KitchenStatusLook kitchenStatusLook(const std::optional<QString>& status,
-                                    const AppColorScheme& colors, const QObject* textContext);
+KitchenStatusLook kitchenStatusLook(KitchenItemStatus status, const AppColorScheme& colors,
+                                    const QObject* textContext);
 
 // The coloured status chip of a kitchen item: a pill filled with the status colour at 12 %
 // and bordered with it at 35 %, the label in small bold type; the full form puts the icon
@@ -29,10 +29,10 @@ class KitchenStatusBadge : public QFrame {
     Q_OBJECT
 
 public:
-    KitchenStatusBadge(const AppTheme& theme, const std::optional<QString>& status,
-                       bool compact = false, QWidget* parent = nullptr);
+    KitchenStatusBadge(const AppTheme& theme, KitchenItemStatus status, bool compact = false,
+                       QWidget* parent = nullptr);
 
-    void setStatus(const std::optional<QString>& status);
+    void setStatus(KitchenItemStatus status);
     void setCompact(bool compact);
     const KitchenStatusLook& look() const { return look_; }
     QString labelText() const;
@@ -42,7 +42,7 @@ private:
     void refresh();
 
     AppTheme theme_;
-    std::optional<QString> status_;
+    KitchenItemStatus status_;
     bool compact_;
     KitchenStatusLook look_;
     AppIconWidget* icon_;

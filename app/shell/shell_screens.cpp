@@ -85,9 +85,9 @@ static SalesListExpenseScreens salesListExpenseScreens() {
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
-    return withAccountMenu(container,
-                           new SalesListScreen(container, std::nullopt, false, parent,
-                                               salesListExpenseScreens(), saleDetailScreens()));
+    return withAccountMenu(
+        container, new SalesListScreen(container, {}, false, parent, salesListExpenseScreens(),
+                                       saleDetailScreens()));
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
@@ -132,8 +132,9 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
     to.screens[D::deleteAccount] = createDeleteAccountScreen;
     ProviderContainer* app = &container;
     to.feedbackDialog = [app](QWidget* from) { showSupportFeedbackDialog(from, *app); };
-    to.salesList = [](ProviderContainer& c, std::optional<QString> status, QWidget* p) -> QWidget* {
-        return new SalesListScreen(c, std::move(status), /*closable=*/true, p,
+    to.salesList = [](ProviderContainer& c, std::vector<SalePaymentStatus> statuses,
+                      QWidget* p) -> QWidget* {
+        return new SalesListScreen(c, std::move(statuses), /*closable=*/true, p,
                                    salesListExpenseScreens(), saleDetailScreens());
     };
     to.accountMenu = [](ProviderContainer& c, QWidget* p) -> QWidget* {

@@ -290,7 +290,7 @@ void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
         await(s.dao->completeSale({.businessId = s.file.businessId,
                                    .lines = cart(s, 1, i++),
                                    .payments = {{"Cash", 1}},
-                                   .itemStatus = "completed"}));
+                                   .itemStatus = KitchenItemStatus::completed}));
         if (!figures.cameAfter(before)) {
             state.SkipWithError("the figures did not come again");
             break;
@@ -306,10 +306,11 @@ void BM_CompleteSaleOfFiveLines(benchmark::State& state) {
     Shop& s = shop();
     int i = 1000;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(await(s.dao->completeSale({.businessId = s.file.businessId,
-                                                            .lines = cart(s, 5, i++),
-                                                            .payments = {{"Cash", 5}},
-                                                            .itemStatus = "completed"})));
+        benchmark::DoNotOptimize(
+            await(s.dao->completeSale({.businessId = s.file.businessId,
+                                       .lines = cart(s, 5, i++),
+                                       .payments = {{"Cash", 5}},
+                                       .itemStatus = KitchenItemStatus::completed})));
     }
 }
 BENCHMARK(BM_CompleteSaleOfFiveLines)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
@@ -381,7 +382,7 @@ void BM_KitchenQueueAfterOneStatusChange(benchmark::State& state) {
     for (int order = 0; order < 20; ++order) {
         const QString saleId = await(s.dao->completeSale({.businessId = business,
                                                           .lines = cart(s, 3, 5000 + order),
-                                                          .itemStatus = "new",
+                                                          .itemStatus = KitchenItemStatus::newItem,
                                                           .orderStatus = QStringLiteral("open"),
                                                           .tableNumber = order + 1}));
         for (const SaleItem& item : await(s.dao->itemsForSale(saleId))) {
@@ -400,11 +401,12 @@ void BM_KitchenQueueAfterOneStatusChange(benchmark::State& state) {
         state.SkipWithError("the queue never came");
         return;
     }
-    const QStringList steps = {"preparing", "ready", "completed"};
+    const KitchenItemStatus steps[] = {KitchenItemStatus::preparing, KitchenItemStatus::ready,
+                                       KitchenItemStatus::completed};
     size_t press = 0;
     for (auto _ : state) {
         const size_t item = press % itemIds.size();
-        const QString status = steps[int((press / itemIds.size()) % 3)];
+        const KitchenItemStatus status = steps[(press / itemIds.size()) % 3];
         ++press;
         const int64_t before = queue.emissions;
         await(kitchen.updateItemStatus(business, itemIds[item], status));

@@ -70,7 +70,7 @@ void BM_CompleteSale_Engine(benchmark::State& state) {
             dao.completeSale({.businessId = data.businessId,
                               .lines = lines,
                               .payments = {{"Cash", fromMinorUnits(cart.totalMinor)}},
-                              .itemStatus = QStringLiteral("completed"),
+                              .itemStatus = KitchenItemStatus::completed,
                               .enforceStock = true});
         benchmark::DoNotOptimize(sale.result());
     }

@@ -133,16 +133,23 @@ protected:
             d.t.exec(QStringLiteral("UPDATE customers SET name = ? WHERE id = ?"),
                      {earlier + QStringLiteral(" v%1").arg(r.bounded(1000u)), earlier});
         }
-        // Only a sale this device made: a refund of another device's sale can still be
-        // undone by a later pull of that device's older copy (the device never pulls its own
-        // push back), the same open fault that keeps the harness off shared product edits.
-        if (r.bounded(5u) == 0) {
-            const QString sale = d.t.text(
-                QStringLiteral("SELECT id FROM sales WHERE refunded_at IS NULL AND device_id = ? "
-                               "ORDER BY random() LIMIT 1"),
-                {d.engine->deviceId()});
-            if (sale != QLatin1String("<null>"))
-                await(d.sales.refundSale(kShop, sale, std::nullopt));
+        // Any sale the device holds, often one another device made.
+        if (r.bounded(4u) == 0) {
+            const int64_t open =
+                d.t.count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE refunded_at IS NULL"));
+            const QString sale =
+                open == 0 ? QString()
+                          : d.t.text(QStringLiteral("SELECT id FROM sales WHERE refunded_at IS "
+                                                    "NULL ORDER BY id LIMIT 1 OFFSET ?"),
+                                     {int64_t(r.bounded(quint32(open)))});
+            if (!sale.isEmpty()) await(d.sales.refundSale(kShop, sale, std::nullopt));
+        }
+        // The shop's products are shared: every device renames and reprices them.
+        if (r.bounded(3u) == 0) {
+            const QString product = QStringLiteral("p%1").arg(r.bounded(3u));
+            d.t.exec(QStringLiteral("UPDATE products SET name = ?, price = ? WHERE id = ?"),
+                     {QStringLiteral("Item by %1 v%2").arg(d.name).arg(r.bounded(1000u)),
+                      int64_t(100 + r.bounded(900u)), product});
         }
         if (r.bounded(3u) == 0) {
             d.t.exec(QStringLiteral("INSERT INTO expenses (id, business_id, category, amount, "
@@ -161,8 +168,8 @@ protected:
         clock->advance(130000);
     }
 
-    // What each device made itself, and what it should find on the server.
-    std::set<RowFacts> ownRows(Device& d) {
+    // What a device holds, and what it should find on the server.
+    std::set<RowFacts> heldRows(Device& d) {
         return await(d.t.db->run([](DbSession& s) {
             std::set<RowFacts> out;
             const std::pair<const char*, const char*> queries[] = {
@@ -178,6 +185,7 @@ protected:
                 {"customers", "SELECT id, name FROM customers"},
                 {"expenses", "SELECT id, CAST(amount / 100.0 AS TEXT) FROM expenses"},
                 {"business_devices", "SELECT id, device_code FROM business_devices"},
+                {"products", "SELECT id, name || '|' || (price / 100.0) FROM products"},
             };
             for (const auto& [table, sql] : queries) {
                 for (const ResultRow& row : s.select(QString::fromLatin1(sql))) {
@@ -215,6 +223,7 @@ protected:
             return text("product_id") + '|' + text("quantity_delta") + '|' + text("reason_code");
         if (table == "customers") return text("name");
         if (table == "expenses") return amount("amount");
+        if (table == "products") return text("name") + '|' + amount("price");
         return text("device_code");
     }
 
@@ -227,13 +236,13 @@ protected:
         return n;
     }
 
-    // Every device's own rows are on the server as the device holds them, nothing waits.
+    // Every row a device holds is on the server as the device holds it, nothing waits.
     QStringList pushDifferences() {
         QStringList out;
         for (auto& d : devices) {
             if (const int64_t waiting = waitingRows(*d))
                 out << d->name + QStringLiteral(": %1 rows waiting").arg(waiting);
-            for (const RowFacts& row : ownRows(*d)) {
+            for (const RowFacts& row : heldRows(*d)) {
                 const QString there = serverFacts(row);
                 if (there != row.facts)
                     out << QStringLiteral("%1 %2/%3: device %4, server %5")
@@ -303,8 +312,10 @@ TEST_F(SyncUnderFaultsTest, AfterTheFaultsStopEveryDeviceHoldsTheSameRowsAndEver
     ASSERT_EQ(pushDifferences(), QStringList()) << owner.logs.join('\n').toStdString();
     for (const char* name : {"B", "C"}) join(addDevice(QString::fromLatin1(name)));
 
+    // Some delayed requests run only after the device has given up on them, so an older
+    // push can land after a newer one of the same rows.
     server.faults().setRandomFaults(
-        RandomFaultPlan{.share = 0.2, .seed = seed() + 1, .delayMs = 600});
+        RandomFaultPlan{.share = 0.2, .seed = seed() + 1, .delayMs = 600, .lateScripts = true});
     const int rounds = faultRounds();
     for (int round = 0; round < rounds; ++round) {
         for (auto& d : devices) work(*d, r);
@@ -322,28 +333,6 @@ TEST_F(SyncUnderFaultsTest, AfterTheFaultsStopEveryDeviceHoldsTheSameRowsAndEver
         passEverywhere();
         ++passes;
         left = apart();
-    }
-    if (!left.isEmpty() && qEnvironmentVariableIsSet("TALLYMAR_RELIABILITY_TRACE")) {
-        const QString line = left.first();
-        const QString saleId = line.section('/', 1).section(':', 0, 0);
-        std::printf("first: %s\n", qPrintable(line.left(200)));
-        for (const ChangeEntry& c : server.state().businessById(kShop)->log)
-            if (c.rowId == saleId)
-                std::printf("log cursor=%lld dev=%s op=%s refunded=%s\n", (long long)c.cursor,
-                            qPrintable(c.deviceId), qPrintable(c.op),
-                            c.payload.value("refunded_at", Json()).dump().c_str());
-        for (auto& d : devices) {
-            std::printf("%s id=%s cursor=%lld: %s\n", qPrintable(d->name),
-                        qPrintable(d->engine->deviceId()),
-                        (long long)await(d->t.db->lastPulledCursorForBusiness(kShop)),
-                        qPrintable(d->t.text("SELECT COALESCE(refunded_at,'-') || ' ' || "
-                                             "sync_status FROM sales WHERE id = ?",
-                                             {saleId})));
-            for (const QString& l : d->logs)
-                if (l.contains("Pull applied") || l.contains("Skipping") ||
-                    l.contains("Pull failed"))
-                    std::printf("   %s\n", qPrintable(l.left(300)));
-        }
     }
     ASSERT_EQ(left.mid(0, 30), QStringList()) << "still apart after " << passes << " passes";
 

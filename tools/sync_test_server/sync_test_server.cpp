@@ -132,12 +132,13 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         if (duplicate) guarded->write(rawResponse(reply));
     };
     auto answer = [this, exchange, guarded, drop, produce, deliver] {
-        if (!guarded) return;
         if (drop == ScriptFault::Drop::beforeHandling) {
+            if (!guarded) return;
             emit requestFinished(exchange.method, exchange.path, 0);
             dropLater(guarded);
             return;
         }
+        // A slow server finishes the script also when the device has hung up meanwhile.
         deliver(produce());
     };
     if (fault && fault->delayMs > 0) {
@@ -145,7 +146,7 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
             QTimer::singleShot(fault->delayMs, socket,
                                [deliver, reply = produce()] { deliver(reply); });
         } else {
-            QTimer::singleShot(fault->delayMs, socket, answer);
+            QTimer::singleShot(fault->delayMs, this, answer);
         }
     } else {
         answer();

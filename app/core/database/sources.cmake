@@ -42,6 +42,8 @@ tallymar_data_sources(
   db_session.h
   device_numbering.cpp
   device_numbering.h
+  kitchen_item_status.cpp
+  kitchen_item_status.h
   migrations/migration_primitives.cpp
   migrations/migration_primitives.h
   migrations/schema_migrations.cpp

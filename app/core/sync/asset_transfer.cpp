@@ -1,5 +1,6 @@
 #include "core/sync/asset_transfer.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -48,6 +49,16 @@ struct MarkedRow {
     QString id;
     QString marker;
 };
+
+// Enough for every image a till pushes in a long session; past it the oldest are forgotten
+// together and their rows simply download the server's copy once.
+constexpr qsizetype kRememberedUploads = 1024;
+
+QString assetKeyOf(const QString& marker) {
+    QString key = marker;
+    if (key.startsWith(kMarker)) key = key.mid(kMarker.size());
+    return key.trimmed();
+}
 
 }  // namespace
 
@@ -145,20 +156,42 @@ void SyncAssetTransfer::clearPendingBusinessLogoAssetRef(const QString& business
     context_->db->preferences().remove(pendingBusinessLogoAssetRefKey(businessId));
 }
 
-SyncTask<std::optional<QString>> SyncAssetTransfer::upload(QString column, QString localPath,
-                                                           QString rowId, QString pushUrl,
-                                                           QString syncCode, QString table) {
-    auto self = shared_from_this();
+std::optional<QString> SyncAssetTransfer::assetFileOf(const QString& stored) const {
     const QDir support = supportRoot();
     QDir documents = support;
     try {
         documents = LocalAssetPaths::documentsRoot();
     } catch (const std::exception&) {
-        // No documents folder here: only the support folder's assets can be sent.
+        // No documents folder here: only the support folder's assets count.
     }
+    return LocalAssetPaths::resolveInsideAssetFolders(stored, support, documents);
+}
+
+SyncTask<bool> SyncAssetTransfer::holdsUploadedFile(QString key, QString rowId, QString table) {
+    auto self = shared_from_this();
+    const auto remembered = uploadedDigests_.constFind(key);
+    if (remembered == uploadedDigests_.constEnd()) co_return false;
+    const QByteArray digest = *remembered;
+    const QString sql = table == QLatin1String("businesses")
+                            ? QStringLiteral("SELECT logo FROM businesses WHERE id = ?")
+                            : QStringLiteral("SELECT image FROM products WHERE id = ?");
+    const QFuture<std::optional<QString>> reading = context_->db->run(
+        [sql, rowId](DbSession& s) { return textOf(s.selectValue(sql, {rowId})); });
+    const std::optional<QString> stored = co_await awaitFuture(reading);
+    if (!stored || stored->trimmed().isEmpty() || stored->startsWith(kMarker)) co_return false;
+    const std::optional<QString> path = assetFileOf(stored->trimmed());
+    if (!path) co_return false;
+    QFile file(*path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    co_return file.open(QIODevice::ReadOnly) && hash.addData(&file) && hash.result() == digest;
+}
+
+SyncTask<std::optional<QString>> SyncAssetTransfer::upload(QString column, QString localPath,
+                                                           QString rowId, QString pushUrl,
+                                                           QString syncCode, QString table) {
+    auto self = shared_from_this();
     // Only files of the asset folders ever leave the device.
-    const std::optional<QString> path =
-        LocalAssetPaths::resolveInsideAssetFolders(localPath, support, documents);
+    const std::optional<QString> path = assetFileOf(localPath);
     if (!path) {
         context_->log(QStringLiteral("Asset file missing: ") + localPath);
         co_return std::nullopt;
@@ -209,6 +242,10 @@ SyncTask<std::optional<QString>> SyncAssetTransfer::upload(QString column, QStri
         if (answer && syncAnswerOk(*answer)) {
             const QJsonValue key = answer->value(QStringLiteral("asset_key"));
             if (key.isString() && !key.toString().trimmed().isEmpty()) {
+                if (uploadedDigests_.size() >= kRememberedUploads) uploadedDigests_.clear();
+                uploadedDigests_.insert(
+                    key.toString().trimmed(),
+                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
                 co_return kMarker + key.toString().trimmed();
             }
             context_->log(QStringLiteral("upload_asset missing asset_key: ") +
@@ -227,9 +264,7 @@ SyncTask<std::optional<QString>> SyncAssetTransfer::download(QString marker, QSt
                                                              QString rowId, QString baseUrl,
                                                              QString syncCode, QString table) {
     auto self = shared_from_this();
-    QString key = marker;
-    if (key.startsWith(kMarker)) key = key.mid(kMarker.size());
-    key = key.trimmed();
+    const QString key = assetKeyOf(marker);
     if (key.isEmpty()) co_return std::nullopt;
 
     const QString query = QStringLiteral("asset_key=") +
@@ -309,6 +344,13 @@ SyncTask<QJsonObject> SyncAssetTransfer::materialize(QJsonObject payload, QStrin
     if (!value.isString()) co_return payload;
     const QString text = value.toString();
     if (text.startsWith(kMarker)) {
+        // This device's own upload coming back: the row keeps the file it already names.
+        const QString key = assetKeyOf(text);
+        const SyncTask<bool> checking = holdsUploadedFile(key, rowId, table);
+        if (co_await checking) {
+            payload.remove(column);
+            co_return payload;
+        }
         const std::optional<QString> path =
             co_await download(text, column, rowId, baseUrl, syncCode, table);
         if (path) payload.insert(column, *path);

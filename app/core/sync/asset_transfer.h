@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -79,6 +80,11 @@ private:
     SyncTask<QJsonObject> materialize(QJsonObject payload, QString rowId, QString baseUrl,
                                       QString syncCode, QString table);
     SyncTask<void> repair(QString businessId, QString baseUrl, QString syncCode);
+    // The stored image value as a file of the asset folders; none for anything else.
+    std::optional<QString> assetFileOf(const QString& stored) const;
+    // Whether the asset is one this engine uploaded and the local row still names a file of
+    // the same content, so that the pull of its own push needs no download.
+    SyncTask<bool> holdsUploadedFile(QString key, QString rowId, QString table);
     std::optional<QString> storeDownloaded(const QByteArray& bytes, const QString& key,
                                            const QString& column, const QString& rowId,
                                            const QString& table, const QString& extension,
@@ -86,4 +92,6 @@ private:
 
     std::shared_ptr<const SyncContext> context_;
     SyncRequests requests_;
+    // SHA-256 of the source file of every asset uploaded by this engine, by asset key.
+    QHash<QString, QByteArray> uploadedDigests_;
 };

@@ -83,10 +83,11 @@ SyncTask<bool> SyncPuller::pullBusinessChanges(QString businessId, QString devic
 SyncTask<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isStartupRun,
                                     QString baseUrl, QString syncCode, int64_t stored) {
     const int64_t requested = requestedCursor(stored, isStartupRun);
+    // This device's own changes come back too: only the server's order tells which of two
+    // devices' copies of a row is the newer, so every device applies the whole log in that
+    // order and ends on the server's last copy.
     const QString script =
-        QStringLiteral(
-            "sync_pull.php?after_cursor=%1&limit=%2&device_id=%3&app_type=%4&"
-            "exclude_device_id=1")
+        QStringLiteral("sync_pull.php?after_cursor=%1&limit=%2&device_id=%3&app_type=%4")
             .arg(requested)
             .arg(kPageLimit)
             .arg(queryComponent(deviceId), queryComponent(context_->options.appType));
@@ -269,9 +270,10 @@ SyncTask<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QStrin
     }
 
     // A change refused for a row that waits for upload is not asked for again: the local row
-    // is the newer one and its push replaces the server's copy. Asking for the page again
-    // would apply the page's older versions of other rows over what this device has changed
-    // and pushed since, and its own pushes never come back to it: it would keep them lost.
+    // is the newer one, its push replaces the server's copy and comes back in a later page.
+    // Holding the page for it would apply its older copies of other rows again at every pass,
+    // and a till whose own rows wait again by then (a sale moves a product's stock) would
+    // keep its cursor for good.
     const bool hold = deferredAssets;
     co_await storeCursor(businessId, hold ? stored : serverCursor, std::nullopt);
     context_->log(QStringLiteral("Pull applied: %1 cursor=%2 afterCursor=%3 deferred_assets=%4 "

@@ -11,9 +11,9 @@
 #include "core/sync/sync_pull_apply.h"
 #include "core/sync/sync_requests.h"
 
-// Asks "sync_pull.php" for the changes other devices made to a business after its cursor,
-// one page per call, applies them and stores the new cursor (or keeps the old one while
-// a change had to wait for a local row's upload).
+// Asks "sync_pull.php" for the changes made to a business after its cursor, this device's
+// own pushes included, one page per call, applies them in the server's order and stores the
+// new cursor (or keeps the old one while a pulled image could not be downloaded).
 class SyncPuller {
 public:
     static constexpr int kPageLimit = 400;

@@ -106,6 +106,9 @@ void SyncService::clearRetryBackoff() {
 }
 
 void SyncService::requestSync() {
+    // A local-change check or a realtime notice still under way when the service stopped
+    // starts nothing: the database may be wiped or closed by then.
+    if (stopped_) return;
     if (running_) {
         rerunRequested_ = true;
         return;

@@ -23,8 +23,6 @@ tallymar_data_sources(
   domain/cart/pos_cart.cpp
   domain/cart/pos_cart.h
   domain/entities/cart_line.h
-  domain/entities/kitchen_item_status.cpp
-  domain/entities/kitchen_item_status.h
   domain/entities/sale_entity.h
   domain/entities/sale_item_group.cpp
   domain/entities/sale_item_group.h

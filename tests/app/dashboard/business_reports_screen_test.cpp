@@ -45,7 +45,7 @@ protected:
         return screen;
     }
     void waitForLoad(BusinessReportsScreen* screen) {
-        pumpUntil([screen] { return !screen->isLoading(); });
+        EXPECT_TRUE(pumpUntil([screen] { return !screen->isLoading(); }));
         pump();
     }
     // Two products, a sale today, one ten days ago (refunded) and one forty days ago.

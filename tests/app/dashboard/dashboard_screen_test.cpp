@@ -18,8 +18,12 @@ protected:
             opened << QStringLiteral("printer");
             return new QWidget(parent);
         };
-        to.salesList = [this](ProviderContainer&, std::optional<QString> filter, QWidget* parent) {
-            opened << QStringLiteral("sales:") + filter.value_or(QStringLiteral("-"));
+        to.salesList = [this](ProviderContainer&, std::vector<SalePaymentStatus> statuses,
+                              QWidget* parent) {
+            QStringList texts;
+            for (SalePaymentStatus status : statuses) texts << storedText(status);
+            opened << QStringLiteral("sales:") +
+                          (texts.isEmpty() ? QStringLiteral("-") : texts.join('+'));
             return new QWidget(parent);
         };
         return mount(new DashboardScreen(*container, std::move(to)), width);
@@ -103,7 +107,7 @@ TEST_F(DashboardScreenTest, CardsShowTodayAndTheDebtBannerOpensOutstandingSales)
     EXPECT_EQ(screen->statGrid()->card(1)->valueText(), "$5.00");
     ASSERT_TRUE(screen->debtBanner()->isVisibleTo(screen));
     QTest::mouseClick(screen->debtBanner(), Qt::LeftButton);
-    EXPECT_EQ(opened, QStringList{"sales:outstanding"});
+    EXPECT_EQ(opened, QStringList{"sales:partial+unpaid"});
 
     exec("UPDATE products SET stock_qty = 50");
     announce();

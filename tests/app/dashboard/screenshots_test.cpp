@@ -81,7 +81,7 @@ protected:
     }
     void reports(int width, const QString& name) {
         auto* screen = mount(new BusinessReportsScreen(*container), width, 900);
-        pumpUntil([screen] { return !screen->isLoading(); });
+        EXPECT_TRUE(pumpUntil([screen] { return !screen->isLoading(); }));
         pump();
         save(screen, name + ".png");
         // The whole report, below the fold too.

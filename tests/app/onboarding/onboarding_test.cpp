@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -372,3 +373,17 @@ TEST_F(OnboardingTest, TheSidebarsTextsStartFromTheStartSide) {
 }
 
 }  // namespace
+
+// The pages sit in a rounded card: a page that fills its own background paints square corners
+// over it (a scroll area turns its content's background on when it takes the content).
+TEST_F(OnboardingTest, ThePagesLeaveTheRoundedCardToShowThrough) {
+    mountWizard(1100);
+    auto* pages = find<QStackedWidget>(QStringLiteral("onboardingPages"));
+    ASSERT_EQ(pages->count(), 4);
+    for (int i = 0; i < pages->count(); ++i) {
+        auto* page = qobject_cast<QScrollArea*>(pages->widget(i));
+        ASSERT_NE(page, nullptr) << i;
+        EXPECT_FALSE(page->widget()->autoFillBackground()) << page->objectName().toStdString();
+        EXPECT_FALSE(page->viewport()->autoFillBackground()) << page->objectName().toStdString();
+    }
+}

@@ -68,15 +68,13 @@ TEST(KitchenDisplayLayout, ColumnsFollowTheViewWidthAndItemsGroupBySale) {
     EXPECT_EQ(groups[2][0].saleId, "c");
 }
 
-TEST(KitchenStatusBadgeLook, EachStatusHasItsLabelAndColourAndAnythingElseReadsCompleted) {
+TEST(KitchenStatusBadgeLook, EachStatusHasItsLabelAndColour) {
     const AppTheme theme = AppTheme::light();
-    const std::vector<std::tuple<std::optional<QString>, QString, QColor>> cases = {
-        {"new", "New", theme.colorScheme.primary},
-        {"preparing", "Preparing", QColor(0xF5, 0x7C, 0x00)},
-        {"ready", "Ready", QColor(0x2E, 0x7D, 0x32)},
-        {"completed", "Completed", theme.colorScheme.outline},
-        {"Ready", "Completed", theme.colorScheme.outline},
-        {std::nullopt, "Completed", theme.colorScheme.outline},
+    const std::vector<std::tuple<KitchenItemStatus, QString, QColor>> cases = {
+        {KitchenItemStatus::newItem, "New", theme.colorScheme.primary},
+        {KitchenItemStatus::preparing, "Preparing", QColor(0xF5, 0x7C, 0x00)},
+        {KitchenItemStatus::ready, "Ready", QColor(0x2E, 0x7D, 0x32)},
+        {KitchenItemStatus::completed, "Completed", theme.colorScheme.outline},
     };
     for (const auto& [status, label, color] : cases) {
         KitchenStatusBadge badge(theme, status, false);
@@ -232,7 +230,7 @@ TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnR
         return SaleEngine(s, db->preferences())
             .completeSale({.businessId = business,
                            .lines = {{soup, 1, 1.0}},
-                           .itemStatus = "new",
+                           .itemStatus = KitchenItemStatus::newItem,
                            .orderStatus = "open"});
     });
     mount();
@@ -289,7 +287,7 @@ TEST_F(RestaurantScreens, TheKitchenDestinationsBadgeCountsTheOrdersInTheQueue) 
             return SaleEngine(s, db->preferences())
                 .completeSale({.businessId = business,
                                .lines = {{soup, 2, 1.0}},
-                               .itemStatus = "new",
+                               .itemStatus = KitchenItemStatus::newItem,
                                .orderStatus = "open"});
         });
     };

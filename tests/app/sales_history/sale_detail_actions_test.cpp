@@ -91,7 +91,7 @@ TEST_F(SaleDetailActions, PaysACreditBalanceInTwoPayments) {
     EXPECT_DOUBLE_EQ(dialog->lines()[1].amount, 5.0);
     ASSERT_TRUE(dialog->submitButton()->isEnabled());
     dialog->submitButton()->click();
-    pumpUntil([this] { return !notice().isEmpty(); });
+    EXPECT_TRUE(pumpUntil([this] { return !notice().isEmpty(); }));
     waitLoaded(detail);
 
     EXPECT_EQ(notice(), QStringLiteral("Balance cleared successfully."));
@@ -132,7 +132,7 @@ TEST_F(SaleDetailActions, EditsAnOpenOrderAndClosesItWithPayment) {
     EXPECT_TRUE(quantity->isVisible()) << "0 is not a quantity";
     field->setText(QStringLiteral("3"));
     quantity->findChild<QPushButton*>(QStringLiteral("orderItemSaveButton"))->click();
-    pumpUntil([this] { return !notice().isEmpty(); });
+    EXPECT_TRUE(pumpUntil([this] { return !notice().isEmpty(); }));
     waitLoaded(detail);
     EXPECT_EQ(notice(), QStringLiteral("Order item updated"));
     EXPECT_EQ(stockOf(tea), 17);
@@ -172,10 +172,10 @@ TEST_F(SaleDetailActions, EditsAnOpenOrderAndClosesItWithPayment) {
     EXPECT_FALSE(pay->canSplit());
     EXPECT_EQ(pay->selectedMethod(), QStringLiteral("Cash"));
     pay->submitButton()->click();
-    pumpUntil([detail] {
+    EXPECT_TRUE(pumpUntil([detail] {
         return detail->sale() && !detail->isLoading() &&
                detail->sale()->orderStatus == SaleOrderStatus::closed;
-    });
+    }));
     settle();
     EXPECT_EQ(detail->sale()->paymentStatus, SalePaymentStatus::paid);
     EXPECT_EQ(detail->sale()->paymentMethod, QStringLiteral("Cash"));
@@ -199,10 +199,10 @@ TEST_F(SaleDetailActions, PayAndCloseSettlesWhatAnOrderStillOwes) {
     auto* pay = static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
     ASSERT_NE(pay, nullptr);
     pay->submitButton()->click();
-    pumpUntil([detail] {
+    EXPECT_TRUE(pumpUntil([detail] {
         return detail->sale() && !detail->isLoading() &&
                detail->sale()->orderStatus == SaleOrderStatus::closed;
-    });
+    }));
     EXPECT_DOUBLE_EQ(detail->sale()->paidAmount, 12.0);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT SUM(amount) FROM sale_payment_splits WHERE sale_id = ?"),

@@ -49,7 +49,8 @@ protected:
         keepBusiness = container->listen(
             effectiveBusinessProvider,
             [](const std::optional<BusinessEntity>*, const std::optional<BusinessEntity>&) {});
-        pumpUntil([this] { return container->read(effectiveBusinessProvider).has_value(); });
+        EXPECT_TRUE(
+            pumpUntil([this] { return container->read(effectiveBusinessProvider).has_value(); }));
         settle();
     }
 
@@ -121,14 +122,14 @@ protected:
 
     SalesListScreen* mountList(int width = 1280, int height = 800) {
         auto* screen = mount(new SalesListScreen(*container), width, height);
-        pumpUntil([screen] { return !screen->isLoading(); });
+        EXPECT_TRUE(pumpUntil([screen] { return !screen->isLoading(); }));
         settle();
         return screen;
     }
     SaleDetailScreen* mountDetail(const QString& saleId, int width = 1280) {
         auto* screen =
             mount(new SaleDetailScreen(*container, saleId, nullptr, detailScreens), width, 860);
-        pumpUntil([screen] { return !screen->isLoading(); });
+        EXPECT_TRUE(pumpUntil([screen] { return !screen->isLoading(); }));
         settle();
         return screen;
     }
@@ -136,12 +137,14 @@ protected:
     SaleDetailScreen* pushedDetail() {
         SaleDetailScreen* found = nullptr;
         for (auto* detail : window->findChildren<SaleDetailScreen*>()) found = detail;
-        if (found) pumpUntil([found] { return !found->isLoading(); });
+        if (found) {
+            EXPECT_TRUE(pumpUntil([found] { return !found->isLoading(); }));
+        }
         settle();
         return found;
     }
     void waitLoaded(SaleDetailScreen* screen) {
-        pumpUntil([screen] { return !screen->isLoading(); });
+        EXPECT_TRUE(pumpUntil([screen] { return !screen->isLoading(); }));
         settle();
     }
     template <class B = QPushButton>

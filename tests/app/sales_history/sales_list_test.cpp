@@ -1,11 +1,13 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QToolButton>
+#include <map>
 
 #include "features/sales/domain/history/balance_split.h"
 #include "features/sales/domain/history/history_period.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
 #include "features/sales/presentation/history/period_chip.h"
+#include "features/sales/presentation/history/sales_timeline_model.h"
 #include "sales_history_fixture.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/fake_share_service.h"
@@ -40,24 +42,69 @@ TEST_F(SalesList, NarrowsByPeriodRefundStateAndCashierAndTotalsForAdmins) {
               QStringLiteral("$7.50 | 3 receipts | $4.00 | 1 sale | -$3.00 | Net after: $4.50"));
 
     list->setPeriod(HistoryPeriod::week);
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     EXPECT_EQ(list->view().shownSales.size(), 4u);
     list->setRefundFilter(true);
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     ASSERT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_EQ(list->view().shownSales[0].id, refunded);
     list->setRefundFilter(std::nullopt);
     list->setCashierFilter(cashier.id);
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     ASSERT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_EQ(list->view().shownSales[0].id, byCashier);
 
     // A search hides the expenses.
     list->setCashierFilter(std::nullopt);
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     list->setSearchText(saleNumberOf(today));
     EXPECT_TRUE(list->view().shownExpenses.empty());
     EXPECT_EQ(list->view().shownSales.size(), 1u);
+}
+
+TEST_F(SalesList, TheStatusChipsNarrowByPaymentStatusAndTheUnsettledCreditSalesCarryTheirs) {
+    const QString paid = sell({{tea, QStringLiteral("Green tea"), 2.5, 2}});
+    const QString partial = sell({{cake, QStringLiteral("Carrot cake"), 4.0, 1}}, 1.0);
+    const QString unpaid = sell({{cake, QStringLiteral("Carrot cake"), 4.0, 2}}, 0.0);
+    auto shown = [](SalesListScreen* list) {
+        QStringList ids;
+        for (const SaleEntity& sale : list->view().shownSales) ids << sale.id;
+        ids.sort();
+        return ids;
+    };
+    auto sorted = [](QStringList ids) {
+        ids.sort();
+        return ids;
+    };
+    SalesListScreen* list = mountList();
+    const auto chips = list->findChildren<PeriodChip*>(QStringLiteral("salesStatusChip"));
+    ASSERT_EQ(chips.size(), 5);
+    // In chip order: all, paid, partial, unpaid, outstanding.
+    const std::vector<QStringList> narrowed = {
+        sorted({paid, partial, unpaid}), {paid}, {partial}, {unpaid}, sorted({partial, unpaid})};
+    for (int i = 0; i < chips.size(); ++i) {
+        SCOPED_TRACE(i);
+        chips[i]->click();
+        ASSERT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
+        EXPECT_EQ(shown(list), narrowed[size_t(i)]);
+        for (int j = 0; j < chips.size(); ++j) EXPECT_EQ(chips[j]->isSelected(), i == j);
+    }
+
+    std::map<QString, std::optional<SalePaymentStatus>> statuses;
+    const SalesTimelineModel* model = list->timelineModel();
+    for (int i = 0; i < model->rowCount(); ++i)
+        statuses[model->row(i).saleId] = model->row(i).status;
+    EXPECT_EQ(statuses[partial], SalePaymentStatus::partial);
+    EXPECT_EQ(statuses[unpaid], SalePaymentStatus::unpaid);
+
+    // Opened narrowed to what is still owed, as the dashboard does.
+    auto* owed = mount(new SalesListScreen(*container, SaleListFilter::outstandingPaymentStatuses));
+    ASSERT_TRUE(pumpUntil([owed] { return !owed->isLoading(); }));
+    EXPECT_EQ(shown(owed), sorted({partial, unpaid}));
+    const auto owedChips = owed->findChildren<PeriodChip*>(QStringLiteral("salesStatusChip"));
+    ASSERT_EQ(owedChips.size(), 5);
+    EXPECT_TRUE(owedChips[4]->isSelected());
+    EXPECT_FALSE(owedChips[0]->isSelected());
 }
 
 TEST_F(SalesList, CashiersSeeOnlyTheirOwnSalesWithoutTotals) {
@@ -92,7 +139,7 @@ TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
             });
             return std::make_unique<Manual>(flag);
         });
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     settle();
     EXPECT_TRUE(list->view().shownSales.empty());
     sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
@@ -101,7 +148,7 @@ TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
     ASSERT_FALSE(timers.empty());
     for (auto& fire : timers) fire();
     EXPECT_FALSE(list->isLoading()) << "a live reload keeps the rows on screen";
-    pumpUntil([list] { return list->view().shownSales.size() == 2; });
+    EXPECT_TRUE(pumpUntil([list] { return list->view().shownSales.size() == 2; }));
     EXPECT_EQ(list->view().shownSales.size(), 2u);
 
     // Another business becomes the current one: its rows, not the old ones.
@@ -109,9 +156,10 @@ TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
     addBusiness(QStringLiteral("Second Shop"));
     run([](DbSession& s) { s.notifyUpdates({{QStringLiteral("businesses"), std::nullopt}}); });
     notifierOf(*container, selectedBusinessIdProvider).set(business);
-    pumpUntil([this] { return container->read(effectiveBusinessIdProvider) == business; });
+    EXPECT_TRUE(
+        pumpUntil([this] { return container->read(effectiveBusinessIdProvider) == business; }));
     settle();
-    pumpUntil([list] { return !list->isLoading(); });
+    EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     settle();
     EXPECT_TRUE(list->view().shownSales.empty());
     EXPECT_NE(first, business);

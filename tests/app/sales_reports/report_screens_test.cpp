@@ -33,28 +33,26 @@ protected:
     }
     void SetUp() override {
         SalesReportFixture::SetUp();
+        useOverrides({reportDateRangePickerProvider.overrideWithValue(
+            [this](QWidget* parent, SalesDateRange initial) { return picker(parent, initial); })});
         addFixtureSales();
         for (const char* name : {"Cash", "Card, Visa"})
             exec(QStringLiteral("INSERT INTO payment_methods (id, business_id, name, sort_order) "
                                 "VALUES (?, ?, ?, 0)"),
                  {generateUuid(), business, QString::fromUtf8(name)});
     }
-    void TearDown() override {
-        setReportDateRangePicker({});
-        SalesReportFixture::TearDown();
-    }
     static QDateTime now() { return at(3, 14, 0); }
     template <class S>
     S* open(S* screen, int width = 1280) {
         mount(screen, width);
-        pumpUntil([&] { return !screen->isLoading(); });
+        EXPECT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
         settle();
         return screen;
     }
     template <class S>
     void waitLoaded(S* screen) {
         settle();
-        pumpUntil([&] { return !screen->isLoading(); });
+        EXPECT_TRUE(pumpUntil([&] { return !screen->isLoading(); }));
         settle();
     }
     QStringList rowTitles(ReportRowsView* rows) {
@@ -67,6 +65,8 @@ protected:
     }
 
     FakeShareService share;
+    // What the report screens' date picker answers; the dialog until a test answers itself.
+    SalesDateRangePicker picker = pickReportDateRange;
 };
 
 TEST_F(ReportScreens, TheDashboardTilesOpenTheTransactionsAndTheTaxReport) {
@@ -141,7 +141,7 @@ TEST_F(ReportScreens, AMethodFilterNarrowsTheQueryAndFallsBackWhenTheMethodGoes)
     exec("UPDATE payment_methods SET deleted_at = 1770000000 WHERE name = 'Card, Visa'");
     // A raw statement announces nothing; the list is read again as after a sync.
     container->invalidate(activePaymentMethodsForBusinessProvider(business));
-    pumpUntil([&] { return !screen->methodFilter(); });
+    EXPECT_TRUE(pumpUntil([&] { return !screen->methodFilter(); }));
     waitLoaded(screen);
     EXPECT_EQ(screen->rows()->rowCount(), 4);
     EXPECT_EQ(screen->methodBox()->currentText(), "All methods");
@@ -156,7 +156,7 @@ TEST_F(ReportScreens, ACashierSeesAndExportsOnlyOwnLinesWithoutTheTotalsBar) {
     EXPECT_EQ(screen->rows()->rowCount(), 2);
     EXPECT_FALSE(screen->totalsBar()->isVisible());
     screen->exportAs(SalesExportFormat::csv);
-    pumpUntil([&] { return !share.shared.isEmpty(); });
+    EXPECT_TRUE(pumpUntil([&] { return !share.shared.isEmpty(); }));
     ASSERT_EQ(share.shared.size(), 1);
     EXPECT_TRUE(QString::fromUtf8(share.shared[0].bytes)
                     .endsWith("Net total,12.50\nRefunded total,0.00\nGrand total,12.50\n"));
@@ -253,7 +253,7 @@ TEST_F(ReportScreens, TheTaxReportSwitchesMetricWithoutAQueryAndTintsRefundedRow
     EXPECT_EQ(screen->grossTotalText(), utf8("€22.50"));
 
     screen->exportAs(SalesExportFormat::csv);
-    pumpUntil([&] { return !share.shared.isEmpty(); });
+    EXPECT_TRUE(pumpUntil([&] { return !share.shared.isEmpty(); }));
     ASSERT_EQ(share.shared.size(), 1);
     EXPECT_TRUE(share.shared[0].bytes.startsWith("Sale Number,Date,Service fee,Final Amount"));
 }
@@ -263,10 +263,10 @@ TEST_F(ReportScreens, ACustomRangeCoversItsDaysAndCancellingKeepsThePeriod) {
     auto* screen = open(new TaxServiceReportScreen(*container));
     std::optional<SalesDateRange> answer;
     SalesDateRange offered;
-    setReportDateRangePicker([&](QWidget*, SalesDateRange initial) {
+    picker = [&](QWidget*, SalesDateRange initial) {
         offered = initial;
         return answer;
-    });
+    };
     screen->filterPanel()->periodChips()[3]->click();
     EXPECT_EQ(offered.first, QDate(2026, 1, 28));
     EXPECT_EQ(offered.last, QDate(2026, 2, 3));

@@ -203,13 +203,13 @@ protected:
         };
         const QList<AppSnackNotice*> before = notices();
         child<QPushButton>(d, "supportSubmitButton")->click();
-        pumpUntil([&] {
+        EXPECT_TRUE(pumpUntil([&] {
             if (alive.isNull() || alive->isHidden()) return true;
             for (AppSnackNotice* n : notices()) {
                 if (!before.contains(n)) return !isBusy(d);
             }
             return false;
-        });
+        }));
         settle();
     }
     bool isBusy(QDialog* d) { return !child<QPushButton>(d, "supportSubmitButton")->isEnabled(); }

@@ -42,7 +42,7 @@ protected:
     }
     void submit(NewStockAdjustmentPage* form) {
         form->submitButton()->click();
-        pumpUntil([&] { return !form->isBusy(); });
+        EXPECT_TRUE(pumpUntil([&] { return !form->isBusy(); }));
         settle();
     }
     QStringList shownNames(NewStockAdjustmentPage* form) {

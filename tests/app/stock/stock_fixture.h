@@ -35,17 +35,14 @@ protected:
     }
     void SetUp() override {
         BackofficeScreenFixture::SetUp();
-        DocumentPrintDialog::setCurrent(printer);
-        setStockDateRangePicker(
-            [this](QWidget*, const StockHistoryDays& initial, const AppLocalizations&) {
-                pickerOpenedWith = initial;
-                return pickerAnswer;
-            });
-    }
-    void TearDown() override {
-        setStockDateRangePicker({});
-        DocumentPrintDialog::setCurrent(nullptr);
-        BackofficeScreenFixture::TearDown();
+        useOverrides({
+            documentPrintDialogProvider.overrideWithValue(printer),
+            stockDateRangePickerProvider.overrideWithValue(
+                [this](QWidget*, const StockHistoryDays& initial, const AppLocalizations&) {
+                    pickerOpenedWith = initial;
+                    return pickerAnswer;
+                }),
+        });
     }
 
     QString addProduct(const QString& name, int64_t stock, bool tracksStock = true,

@@ -145,7 +145,7 @@ TEST_F(StockHistoryScreensTest, TheBusinessHistoryExportsWhatTheListShows) {
     EXPECT_EQ(rows[14], QStringList({"Net units", "1"}));
 
     screen->exportAs(StockHistoryExportFormat::pdf);
-    pumpUntil([&] { return share.shared.size() == 2; });
+    EXPECT_TRUE(pumpUntil([&] { return share.shared.size() == 2; }));
     ASSERT_EQ(share.shared.size(), 2);
     EXPECT_EQ(share.shared[1].name, "stock_adjustment_history_20260312_100000.pdf");
     const QString text = PopplerReader(share.shared[1].bytes).text();

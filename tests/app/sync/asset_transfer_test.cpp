@@ -129,8 +129,19 @@ TEST_F(AssetTransferTest, TwoDevicesExchangeAProductImageAndALogoThroughTheServe
         QString::fromStdString(serverRow("businesses", kBusiness)->at("logo"));
     ASSERT_TRUE(productMarker.startsWith("sync_asset:")) << productMarker.toStdString();
     ASSERT_TRUE(logoMarker.startsWith("sync_asset:")) << logoMarker.toStdString();
-    // The local rows keep their paths.
+    // The local rows keep their paths: the pass pulled its own uploads back without
+    // downloading them.
     EXPECT_EQ(t.text("SELECT image FROM products WHERE id = 'p1'"), "product_images/tea.png");
+    EXPECT_EQ(t.text("SELECT logo FROM businesses"), "business_logos/mine.png");
+    EXPECT_EQ(requests("download_asset.php"), 0);
+    // Once the local file is no longer the one uploaded, the server's copy is taken.
+    writeFile(t.dir.file("product_images/tea.png"), pngBytes(5, 5, Qt::blue));
+    auto own = transfer().materializeAssetReferencesInPayload(QJsonObject{{"image", productMarker}},
+                                                              "p1", server.baseUrl().toString(),
+                                                              kCode, "products");
+    waitFor(own);
+    EXPECT_TRUE(own.result().value("image").toString().startsWith("product_images/products_p1_"))
+        << own.result().value("image").toString().toStdString();
 
     // Device B: the pulled product payload gets its file, the business row its logo through
     // the repair of the marker it stored.
@@ -246,7 +257,9 @@ TEST_F(AssetTransferTest, UploadRepliesGiveATrimmedMarkerOrNone) {
             server.baseUrl().toString() + "/sync_push.php", kCode, "products");
         waitFor(f);
         EXPECT_EQ(f.result(), c.marker) << c.reply;
-        if (c.log) EXPECT_TRUE(logged(c.log)) << c.log;
+        if (c.log) {
+            EXPECT_TRUE(logged(c.log)) << c.log;
+        }
     }
     // A file outside the asset folders never leaves the device.
     writeFile(t.dir.file("secret.txt"), "secret");

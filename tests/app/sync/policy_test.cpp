@@ -98,6 +98,9 @@ TEST_F(PolicyTest, AStoredCodeIsUsedInItsNormalFormWithoutBeingRewritten) {
     addBusiness(kBusiness, QStringLiteral(" k7qx2mzp9a "));
     // The one-time snapshot reconciliation would store the code of the import.
     t.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+    // The pull, which would bring the server's copy of the row back in the server's
+    // spelling, is kept out as well.
+    server.faults().set("sync_pull.php", {.status = 503});
     runPass();
     ASSERT_NE(serverBusiness(), nullptr);
     EXPECT_EQ(serverBusiness()->syncCode, kCode);

@@ -18,8 +18,13 @@ protected:
         server.faults().resetCounts();
         logs.clear();
     }
+    // A change of the row made elsewhere: in the server's row and, as every accepted change,
+    // in its log, which the start-up pass's look-back pulls again after the refresh.
     void renameOnServer(const char* name) {
         serverBusiness()->upsertRow("businesses", kBusiness, Json{{"name", name}});
+        serverBusiness()->appendChange(
+            ChangeEntry{0, "elsewhere", "businesses", kBusiness, "upsert",
+                        *serverBusiness()->row("businesses", kBusiness)});
         ++serverBusiness()->updatedAt;
     }
     QString localName() {

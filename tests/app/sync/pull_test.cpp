@@ -110,6 +110,60 @@ TEST_F(PullTest, TwoDevicesConvergeThroughTheServerBothWays) {
     EXPECT_EQ(otherInt("SELECT updated_at FROM products WHERE id = ?", {product}), 300);
 }
 
+// The device pushes first and pulls after: another device's older copy comes in the page
+// before this device's own newer one, so both end on the copy the server holds last.
+TEST_F(PullTest, TwoDevicesEditingOneRowBothEndOnTheServersLastCopy) {
+    seedOnOwnDeviceAndPush();
+    runOtherPass();
+    const QString customer = seededId(kBusiness, "customers");
+    const QString product = seededId(kBusiness, "products");
+    other.exec(QStringLiteral("UPDATE customers SET name = 'Theirs' WHERE id = ?"), {customer});
+    other.exec(QStringLiteral("UPDATE products SET name = 'Their tea', price = 900 WHERE id = ?"),
+               {product});
+    runOtherPass();
+    t.exec(QStringLiteral("UPDATE customers SET name = 'Mine' WHERE id = ?"), {customer});
+    t.exec(QStringLiteral("UPDATE products SET name = 'My tea', price = 1100 WHERE id = ?"),
+           {product});
+    runOwnPass();
+    runOtherPass();
+
+    EXPECT_EQ(serverRow("customers", customer)->at("name"), "Mine");
+    EXPECT_EQ(serverRow("products", product)->at("name"), "My tea");
+    for (TestDb* device : {&t, &other}) {
+        EXPECT_EQ(device->text("SELECT name FROM customers WHERE id = ?", {customer}), "Mine");
+        EXPECT_EQ(device->text("SELECT name || ' ' || price FROM products WHERE id = ?", {product}),
+                  "My tea 1100");
+        EXPECT_EQ(device->count("SELECT COUNT(*) FROM customers WHERE sync_status != 'synced'"), 0);
+        EXPECT_EQ(device->count("SELECT COUNT(*) FROM products WHERE sync_status != 'synced'"), 0);
+    }
+}
+
+// Its own pushes come back in the page: they change nothing, move no stock a second time and
+// are not pushed again.
+TEST_F(PullTest, ADevicesOwnPushComesBackWithoutMovingStockOrGoingOutAgain) {
+    seedOnOwnDeviceAndPush();
+    const QString product = seededId(kBusiness, "products");
+    const int64_t stock = t.count("SELECT stock_qty FROM products WHERE id = ?", {product});
+    t.exec(QStringLiteral("INSERT INTO stock_adjustments (id, business_id, product_id, "
+                          "quantity_delta, reason_code, created_at) VALUES ('adj-2', ?, ?, 2, "
+                          "'purchase', 300)"),
+           {QString(kBusiness), product});
+    runOwnPass();
+    ASSERT_TRUE(logged("Pull applied: {stock_adjustments: 1}")) << logs.join('\n').toStdString();
+    EXPECT_EQ(t.count("SELECT stock_qty FROM products WHERE id = ?", {product}), stock);
+    EXPECT_EQ(await(t.db->lastPulledCursorForBusiness(kBusiness)), serverBusiness()->lastCursor);
+
+    const int64_t serverCursor = serverBusiness()->lastCursor;
+    for (const QString& table : SyncBookkeeping::markableTables()) {
+        EXPECT_EQ(countWhere(table, "pending") + countWhere(table, "failed"), 0)
+            << table.toStdString();
+    }
+    runOwnPass();
+    runOwnPass(/*startup=*/true);
+    EXPECT_EQ(serverBusiness()->lastCursor, serverCursor);
+    EXPECT_EQ(t.count("SELECT stock_qty FROM products WHERE id = ?", {product}), stock);
+}
+
 TEST_F(PullTest, ARefundReachesASaleThatWaitsForUploadWhosePushThenWins) {
     seedOnOwnDeviceAndPush();
     runOtherPass();
@@ -137,7 +191,7 @@ TEST_F(PullTest, ARefundReachesASaleThatWaitsForUploadWhosePushThenWins) {
 
 // A change held back for a row that waits for upload used to keep the page's cursor, so the
 // next pull applied the page again: its older copy of another row then replaced what this
-// device had changed and pushed since, and the device's own push never comes back to it.
+// device had changed and pushed since.
 TEST_F(PullTest, AHeldBackChangeNeverBringsOlderCopiesBackOverLaterLocalChanges) {
     seedOnOwnDeviceAndPush();
     runOtherPass();

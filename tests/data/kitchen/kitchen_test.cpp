@@ -1,26 +1,26 @@
+#include "core/database/kitchen_item_status.h"
 #include "data/sales/sales_fixture.h"
 #include "features/restaurant/data/kitchen_repository_impl.h"
-#include "features/sales/domain/entities/kitchen_item_status.h"
 
 namespace {
 
-TEST(KitchenItemStatusRules, StatusesNormalizeAndOnlyMoveForward) {
-    const std::vector<std::tuple<std::optional<QString>, QString, std::optional<QString>, int>>
-        cases = {
-            {"new", "new", "preparing", 0},
-            {"preparing", "preparing", "ready", 1},
-            {"ready", "ready", "completed", 2},
-            {"completed", "completed", std::nullopt, 3},
-            {"Ready", "completed", std::nullopt, 3},
-            {"", "completed", std::nullopt, 3},
-            {std::nullopt, "completed", std::nullopt, 3},
-        };
-    for (const auto& [stored, normalized, next, rank] : cases) {
+TEST(KitchenItemStatusRules, StoredTextsReadBackAndStatusesOnlyMoveForward) {
+    using S = KitchenItemStatus;
+    const std::vector<std::tuple<std::optional<QString>, S, std::optional<S>, int>> cases = {
+        {"new", S::newItem, S::preparing, 0},          {"preparing", S::preparing, S::ready, 1},
+        {"ready", S::ready, S::completed, 2},          {"completed", S::completed, std::nullopt, 3},
+        {"Ready", S::completed, std::nullopt, 3},      {"", S::completed, std::nullopt, 3},
+        {std::nullopt, S::completed, std::nullopt, 3},
+    };
+    for (const auto& [stored, status, next, rank] : cases) {
         SCOPED_TRACE(stored.value_or("(none)").toStdString());
-        EXPECT_EQ(KitchenItemStatus::normalize(stored), normalized);
-        EXPECT_EQ(KitchenItemStatus::next(stored), next);
-        EXPECT_EQ(KitchenItemStatus::rank(stored), rank);
+        EXPECT_EQ(kitchenItemStatusFromStored(stored), status);
+        EXPECT_EQ(nextKitchenStatus(status), next);
+        EXPECT_EQ(kitchenStatusRank(status), rank);
     }
+    QStringList texts;
+    for (S status : kitchenItemStatuses()) texts << storedText(status);
+    EXPECT_EQ(texts, QStringList({"new", "preparing", "ready", "completed"}));
 }
 
 class Kitchen : public SalesFixture {
@@ -42,7 +42,7 @@ protected:
         for (const QString& id : productIds) lines.push_back({id, 2, 1.00});
         return await(dao->completeSale({.businessId = business,
                                         .lines = lines,
-                                        .itemStatus = "new",
+                                        .itemStatus = KitchenItemStatus::newItem,
                                         .userId = userId,
                                         .orderStatus = "open",
                                         .tableName = tableName,
@@ -86,14 +86,14 @@ TEST_F(Kitchen, TheQueueListsTheOldestOrderFirstAndTheHistoryTheNewest) {
     EXPECT_EQ(queue[3].staffName, std::nullopt) << "the staff row is missing";
     EXPECT_EQ(queue[3].productName, "Soup");
     EXPECT_EQ(queue[3].quantity, 2);
-    EXPECT_EQ(queue[3].status, "new");
-    EXPECT_EQ(queue[3].nextStatus(), QString("preparing"));
+    EXPECT_EQ(queue[3].status, KitchenItemStatus::newItem);
+    EXPECT_EQ(queue[3].nextStatus(), KitchenItemStatus::preparing);
     EXPECT_EQ(queue[3].saleNumber, sale(late).saleNumber());
     EXPECT_EQ(queue[3].createdAt, sale(late).createdAt());
 
     for (const KitchenOrderItem& item : queue) {
         if (item.saleId != bare)
-            await(kitchen->updateItemStatus(business, item.itemId, "completed"));
+            await(kitchen->updateItemStatus(business, item.itemId, KitchenItemStatus::completed));
     }
     const auto history = latest(true);
     ASSERT_EQ(history.size(), 3u);
@@ -110,25 +110,24 @@ TEST_F(Kitchen, StatusesMoveForwardOnlyAndMayJumpSteps) {
     const QString itemId = items(id)[0].id();
     auto stored = [&] { return items(id)[0]; };
 
-    await(kitchen->updateItemStatus(business, itemId, "ready"));
+    await(kitchen->updateItemStatus(business, itemId, KitchenItemStatus::ready));
     EXPECT_EQ(stored().itemStatus(), "ready");
     EXPECT_EQ(stored().syncStatus(), "pending");
 
     exec("UPDATE sale_items SET sync_status = 'synced' WHERE id = ?", {itemId});
-    await(kitchen->updateItemStatus(business, itemId, "ready"));
+    await(kitchen->updateItemStatus(business, itemId, KitchenItemStatus::ready));
     EXPECT_EQ(stored().syncStatus(), "synced") << "the current status writes nothing";
 
-    const std::vector<std::tuple<QString, QString, QString>> refusals = {
-        {business, "preparing", "Bad state: Kitchen status cannot move backwards"},
-        {business, "served", "Invalid argument(s): status: Unsupported kitchen status: \"served\""},
-        {addBusiness(), "completed", "Bad state: Kitchen item not found"},
+    const std::vector<std::tuple<QString, KitchenItemStatus, QString>> refusals = {
+        {business, KitchenItemStatus::preparing, "Bad state: Kitchen status cannot move backwards"},
+        {addBusiness(), KitchenItemStatus::completed, "Bad state: Kitchen item not found"},
     };
     for (const auto& [businessId, status, message] : refusals) {
-        SCOPED_TRACE(status.toStdString());
+        SCOPED_TRACE(storedText(status).toStdString());
         EXPECT_EQ(failureOf(kitchen->updateItemStatus(businessId, itemId, status)), message);
         EXPECT_EQ(stored().itemStatus(), "ready");
     }
-    EXPECT_EQ(failureOf(kitchen->updateItemStatus(business, "nope", "ready")),
+    EXPECT_EQ(failureOf(kitchen->updateItemStatus(business, "nope", KitchenItemStatus::ready)),
               "Bad state: Kitchen item not found");
 }
 
@@ -140,12 +139,12 @@ TEST_F(Kitchen, AnUnknownStoredStatusWaitsInTheQueueUntilCompleted) {
 
     auto queue = latest(false);
     ASSERT_EQ(queue.size(), 1u);
-    EXPECT_EQ(queue[0].status, "completed");
+    EXPECT_EQ(queue[0].status, KitchenItemStatus::completed);
     EXPECT_EQ(queue[0].nextStatus(), std::nullopt);
-    EXPECT_EQ(failureOf(kitchen->updateItemStatus(business, itemId, "ready")),
+    EXPECT_EQ(failureOf(kitchen->updateItemStatus(business, itemId, KitchenItemStatus::ready)),
               "Bad state: Kitchen status cannot move backwards");
 
-    await(kitchen->updateItemStatus(business, itemId, "completed"));
+    await(kitchen->updateItemStatus(business, itemId, KitchenItemStatus::completed));
     EXPECT_EQ(items(id)[0].itemStatus(), "completed");
     EXPECT_TRUE(latest(false).empty());
     EXPECT_EQ(latest(true).size(), 1u);
@@ -159,7 +158,7 @@ TEST_F(Kitchen, TheQueueFollowsChangesAsTheyCommit) {
     EXPECT_TRUE(queue.values.front().empty());
     const QString id = order(0, {soup}, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_TRUE(queue.waitForLatest([](const auto& list) { return list.size() == 1; }));
-    await(kitchen->updateItemStatus(business, items(id)[0].id(), "completed"));
+    await(kitchen->updateItemStatus(business, items(id)[0].id(), KitchenItemStatus::completed));
     EXPECT_TRUE(queue.waitForLatest([](const auto& list) { return list.empty(); }));
 }
 

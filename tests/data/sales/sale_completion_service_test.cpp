@@ -75,7 +75,7 @@ TEST_F(SaleCompletionServiceTest, CompletionStoresTheSaleAndReadsItBackAsStored)
     EXPECT_EQ(stored.sale.saleNumber, sale(done.saleId).saleNumber());
     EXPECT_EQ(stored.sale.finalAmount, 7.0);
     ASSERT_EQ(stored.items.size(), 2u);
-    EXPECT_EQ(stored.items[0].itemStatus, "completed");
+    EXPECT_EQ(stored.items[0].itemStatus, KitchenItemStatus::completed);
     EXPECT_EQ(stored.productNames, (QMap<QString, QString>{{cola, "Cola"}, {tea, "Tea"}}));
     ASSERT_EQ(stored.splits.size(), 1u);
     EXPECT_EQ(stored.splits[0].methodName, "Cash");

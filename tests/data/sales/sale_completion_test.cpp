@@ -18,7 +18,7 @@ TEST_F(SaleCompletion, CashSaleWritesSaleItemsSplitStockAndJournalTogether) {
         {.businessId = business,
          .lines = {{cola, 1, 2.00}, {repair, 1, 5.00}, {cola, 2, 2.50}, {bag, 1, 0.10}},
          .payments = {{"  Cash ", 12.10}},
-         .itemStatus = "completed",
+         .itemStatus = KitchenItemStatus::completed,
          .enforceStock = true,
          .discountAmount = 0.50,
          .userId = QString("staff-1")}));
@@ -158,7 +158,7 @@ TEST_F(SaleCompletion, EachKindOfSaleIsBornInItsState) {
         const QString id = await(dao->completeSale({.businessId = business,
                                                     .lines = {{item, 8, 2.50}},
                                                     .payments = c.payments,
-                                                    .itemStatus = "completed",
+                                                    .itemStatus = KitchenItemStatus::completed,
                                                     .orderStatus = c.orderStatus,
                                                     .paidAmount = c.paidAmount,
                                                     .saleType = c.saleType}));
@@ -185,7 +185,7 @@ TEST_F(SaleCompletion, AmountsAndStockAtTheirEdges) {
     const QString id = await(dao->completeSale({.businessId = business,
                                                 .lines = {{a, 2, 5.00}},
                                                 .payments = {{"Cash", 3.333}, {"Card", 6.667}},
-                                                .itemStatus = "completed",
+                                                .itemStatus = KitchenItemStatus::completed,
                                                 .enforceStock = true}));
     EXPECT_DOUBLE_EQ(sale(id).finalAmount(), 10.00);
     EXPECT_EQ(stockOf(a), 0) << "a stock equal to the quantity sells out";
@@ -202,7 +202,7 @@ TEST_F(SaleCompletion, AmountsAndStockAtTheirEdges) {
     const QString id3 = await(dao->completeSale({.businessId = business,
                                                  .lines = {{b, 1, 10.00}},
                                                  .payments = {{"Cash", 10.65}},
-                                                 .itemStatus = "completed",
+                                                 .itemStatus = KitchenItemStatus::completed,
                                                  .discountAmount = 1.00,
                                                  .serviceChargeAmount = 0.50,
                                                  .taxAmount = 1.15}));
@@ -295,7 +295,7 @@ TEST_F(SaleCompletion, AFailureWritesNothingAndSaysWhy) {
         EXPECT_EQ(failureOf(dao->completeSale({.businessId = business,
                                                .lines = c.lines,
                                                .payments = c.payments,
-                                               .itemStatus = "completed",
+                                               .itemStatus = KitchenItemStatus::completed,
                                                .enforceStock = c.enforceStock})),
                   c.message);
         EXPECT_EQ(writtenRows(), before);
@@ -334,7 +334,7 @@ TEST_F(SaleCompletion, QuantitiesAndStockOutOfRangeAreRefusedWithTheQuantityErro
         EXPECT_EQ(failureOf(dao->completeSale({.businessId = business,
                                                .lines = c.lines,
                                                .payments = {{"Cash", 1.00}},
-                                               .itemStatus = "completed",
+                                               .itemStatus = KitchenItemStatus::completed,
                                                .enforceStock = c.enforceStock})),
                   quantityError);
         EXPECT_EQ(writtenRows(), before);
@@ -369,7 +369,7 @@ TEST_F(SaleCompletion, ShortStockArrivesAsItsOwnTypeWithItsFigures) {
         await(dao->completeSale({.businessId = business,
                                  .lines = {{a, 3, 1}},
                                  .payments = {{"Cash", 3}},
-                                 .itemStatus = "completed",
+                                 .itemStatus = KitchenItemStatus::completed,
                                  .enforceStock = true}));
         FAIL() << "the sale went through";
     } catch (const InsufficientStockException& e) {
@@ -403,7 +403,7 @@ TEST_F(SaleCompletion, TheDatabaseHandsOutTheSaleEngineLikeItsOtherAccessObjects
     const QString id = await(db->saleDao().completeSale({.businessId = business,
                                                          .lines = {{item, 2, 1.5}},
                                                          .payments = {{"Cash", 3}},
-                                                         .itemStatus = "completed",
+                                                         .itemStatus = KitchenItemStatus::completed,
                                                          .enforceStock = true}));
     EXPECT_DOUBLE_EQ(sale(id).finalAmount(), 3);
 }

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "core/database/kitchen_item_status.h"
 #include "core/errors/app_exception.h"
 
 namespace {
 
 SaleItemEntity item(const char* id, const char* product, double price, int64_t quantity,
                     const char* status = "completed") {
-    return {id, product, quantity, price, price * double(quantity), status};
+    return {id,
+            product,
+            quantity,
+            price,
+            price * double(quantity),
+            kitchenItemStatusFromStored(QString::fromLatin1(status))};
 }
 
 QString ids(const std::vector<SaleItemGroup>& groups) {
@@ -43,7 +49,8 @@ TEST(SaleItemGrouping, ActiveKitchenGroupsComeFirstEarliestStatusFirst) {
 TEST(SaleItemGrouping, StatusQuantitiesSumInKitchenOrder) {
     const SaleItemGroup group({item("1", "a", 1, 1, "completed"), item("2", "a", 1, 2, "new"),
                                item("3", "a", 1, 0, "ready"), item("4", "a", 1, 3, "unknown")});
-    const std::vector<std::pair<QString, int64_t>> expected = {{"new", 2}, {"completed", 4}};
+    const std::vector<std::pair<KitchenItemStatus, int64_t>> expected = {
+        {KitchenItemStatus::newItem, 2}, {KitchenItemStatus::completed, 4}};
     EXPECT_EQ(group.statusQuantities(), expected);
     EXPECT_TRUE(group.hasActiveKitchenItems());
     EXPECT_EQ(group.earliestKitchenStatusRank(), 0);

@@ -52,13 +52,13 @@ TEST_F(SaleNumbering, AForgottenDeviceFallsBackToTheBusinessDevices) {
     EXPECT_FALSE(failureOf(dao->completeSale({.businessId = other,
                                               .lines = {{foreign, 1, 1}},
                                               .payments = {{"Cash", 2}},
-                                              .itemStatus = "completed"}))
+                                              .itemStatus = KitchenItemStatus::completed}))
                      .isEmpty());
     EXPECT_EQ(count("business_devices"), 1);
     const QString fine = await(dao->completeSale({.businessId = other,
                                                   .lines = {{foreign, 1, 1}},
                                                   .payments = {{"Cash", 1}},
-                                                  .itemStatus = "completed"}));
+                                                  .itemStatus = KitchenItemStatus::completed}));
     EXPECT_EQ(sale(fine).saleNumber(), "TM-T1-00001");
 }
 

@@ -15,7 +15,7 @@ protected:
             return await(dao->completeSale({.businessId = business,
                                             .lines = {{item, 1, 10}},
                                             .payments = std::move(payments),
-                                            .itemStatus = "completed",
+                                            .itemStatus = KitchenItemStatus::completed,
                                             .userId = std::move(user),
                                             .customerId = std::move(customer),
                                             .paidAmount = paid,
@@ -34,7 +34,7 @@ protected:
         ids["S5"] = await(dao->completeSale({.businessId = business,
                                              .lines = {{item, 1, 10}},
                                              .payments = {{" Cash ", 4}, {"Card", 6}},
-                                             .itemStatus = "completed"}));
+                                             .itemStatus = KitchenItemStatus::completed}));
         at(5);
         ids["S6"] = sell({{item, 1, 10}}, 10, QString("bob"));
         await(dao->refundSale(business, ids["S6"], std::nullopt));

@@ -9,7 +9,7 @@ protected:
         return await(dao->completeSale({.businessId = business,
                                         .lines = {{addProduct({.tracksStock = false}), 1, 20.00}},
                                         .payments = {{"Cash", 5}, {"Credit", 15}},
-                                        .itemStatus = "completed",
+                                        .itemStatus = KitchenItemStatus::completed,
                                         .paidAmount = 5,
                                         .saleType = "credit"}));
     }

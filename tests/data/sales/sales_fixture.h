@@ -95,14 +95,14 @@ protected:
         return await(dao->completeSale({.businessId = business,
                                         .lines = lines,
                                         .payments = {{QStringLiteral("Cash"), total}},
-                                        .itemStatus = QStringLiteral("completed"),
+                                        .itemStatus = KitchenItemStatus::completed,
                                         .userId = userId}));
     }
     QString openOrder(const std::vector<SaleLineDraft>& lines, double discount = 0,
                       double serviceCharge = 0, double tax = 0) {
         return await(dao->completeSale({.businessId = business,
                                         .lines = lines,
-                                        .itemStatus = QStringLiteral("new"),
+                                        .itemStatus = KitchenItemStatus::newItem,
                                         .discountAmount = discount,
                                         .serviceChargeAmount = serviceCharge,
                                         .taxAmount = tax,

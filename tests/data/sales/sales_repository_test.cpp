@@ -30,7 +30,7 @@ TEST_F(SalesRepositoryTest, CartLinesAreMergedByTheEngineAndItemsGetTheKitchenSt
     const auto sold = await(retail.getItemsForSale(id));
     ASSERT_EQ(sold.size(), 1u);
     EXPECT_EQ(sold[0].quantity, 3);
-    EXPECT_EQ(sold[0].itemStatus, "completed");
+    EXPECT_EQ(sold[0].itemStatus, KitchenItemStatus::completed);
     const SaleEntity entity = *await(retail.getSaleById(id));
     EXPECT_EQ(entity.saleNumber, "TM-T1-00001");
     EXPECT_DOUBLE_EQ(entity.paidAmount, 0.30);
@@ -40,7 +40,8 @@ TEST_F(SalesRepositoryTest, CartLinesAreMergedByTheEngineAndItemsGetTheKitchenSt
     EXPECT_FALSE(await(retail.getSaleById("nope")));
 
     SalesRepositoryImpl kitchen(*db, true);
-    EXPECT_EQ(await(kitchen.getItemsForSale(checkout(kitchen, tea)))[0].itemStatus, "new");
+    EXPECT_EQ(await(kitchen.getItemsForSale(checkout(kitchen, tea)))[0].itemStatus,
+              KitchenItemStatus::newItem);
 
     const QString order = await(retail.createOpenOrder({.businessId = business,
                                                         .lines = {{tea, "Tea", 2.00, 1}},
@@ -50,7 +51,7 @@ TEST_F(SalesRepositoryTest, CartLinesAreMergedByTheEngineAndItemsGetTheKitchenSt
     EXPECT_EQ(open.orderStatus, SaleOrderStatus::open);
     EXPECT_EQ(open.paymentMethod, "Pending");
     EXPECT_EQ(open.tableName, QString("Patio"));
-    EXPECT_EQ(await(retail.getItemsForSale(order))[0].itemStatus, "new");
+    EXPECT_EQ(await(retail.getItemsForSale(order))[0].itemStatus, KitchenItemStatus::newItem);
 
     await(
         retail.addItemsToOpenOrder(false, business, {{tea, "Tea", 2.00, 1}}, order, std::nullopt));
@@ -82,7 +83,7 @@ TEST_F(SalesRepositoryTest, FiltersReachEachListOnlyWhereTheyApply) {
     // The sales list ignores the payment method; the payment lines ignore status and customer.
     SaleListFilter filter;
     filter.paymentMethodName = "Card";
-    filter.paymentStatuses = {"paid"};
+    filter.paymentStatuses = {SalePaymentStatus::paid};
     filter.customerId = "cust";
     const auto sales = await(repository.listSalesFiltered(business, filter));
     ASSERT_EQ(sales.size(), 1u);

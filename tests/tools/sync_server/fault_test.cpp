@@ -119,6 +119,23 @@ TEST_F(FaultTest, AHeldBackAnswerLeavesTheScriptRunAtOnce) {
     EXPECT_TRUE(socket.readAll().startsWith("HTTP/1.1 200"));
 }
 
+TEST_F(FaultTest, ADelayedScriptStillRunsAfterTheDeviceHungUp) {
+    server.faults().set(QStringLiteral("sync_push.php"), {.delayMs = 1000, .times = 1});
+    {
+        QTcpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), server.port());
+        ASSERT_TRUE(socket.waitForConnected(kWaitMs));
+        socket.write(rawSeedPush());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return server.faults().requestCount(QStringLiteral("sync_push.php")) == 1; },
+            kWaitMs));
+        EXPECT_EQ(server.state().businessById(kBusiness), nullptr);  // held back
+        socket.abort();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.state().businessById(kBusiness); }, kWaitMs));
+}
+
 TEST_F(FaultTest, ADuplicatedRequestRunsTwiceAndIsAnsweredTwice) {
     server.faults().set(QStringLiteral("sync_push.php"), {.duplicate = true, .times = 1});
     QTcpSocket socket;

@@ -58,7 +58,7 @@ void SaleEngine::addItemsToOpenOrder(bool enforceStock, const QString& businessI
                                                  line.quantity);
             }
             SaleItemsCompanion::InsertFields fresh;
-            fresh.itemStatus = QStringLiteral("new");
+            fresh.itemStatus = storedText(KitchenItemStatus::newItem);
             session_.insert(SaleItemsCompanion::insert(
                 {.saleId = saleId,
                  .productId = product->id(),

@@ -13,9 +13,9 @@
 
 namespace {
 SaleItemsCompanion itemInsert(const QString& saleId, const SaleLineDraft& line,
-                              int64_t lineTotalMinor, const QString& itemStatus) {
+                              int64_t lineTotalMinor, KitchenItemStatus itemStatus) {
     SaleItemsCompanion::InsertFields optional;
-    optional.itemStatus = itemStatus;
+    optional.itemStatus = storedText(itemStatus);
     return SaleItemsCompanion::insert({.saleId = saleId,
                                        .productId = line.productId,
                                        .quantity = line.quantity,

@@ -16,7 +16,7 @@
 //
 //   SaleDao dao(db);
 //   dao.completeSale({.businessId = id, .lines = lines, .payments = payments,
-//                     .itemStatus = "completed", .userId = userId})
+//                     .itemStatus = KitchenItemStatus::completed, .userId = userId})
 //       .then(widget, [](const QString& saleId) { ... });
 class SaleDao {
 public:

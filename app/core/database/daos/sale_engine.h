@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/database/db_session.h"
+#include "core/database/kitchen_item_status.h"
 #include "core/database/payment_split_draft.h"
 #include "core/database/sale_line_draft.h"
 #include "core/database/schema/rows/business_device.h"
@@ -22,7 +23,7 @@ struct CompleteSaleRequest {
     QString businessId;
     std::vector<SaleLineDraft> lines;
     std::vector<PaymentSplitDraft> payments;
-    QString itemStatus;
+    KitchenItemStatus itemStatus;
     // Refuses lines beyond the stock of tracked, non-service products.
     bool enforceStock = false;
     double discountAmount = 0;
@@ -44,7 +45,7 @@ struct CompleteSaleRequest {
 //   db.run([&prefs](DbSession& s) {
 //       return SaleEngine(s, prefs).completeSale({.businessId = businessId, .lines = lines,
 //                                                 .payments = payments,
-//                                                 .itemStatus = "completed"});
+//                                                 .itemStatus = KitchenItemStatus::completed});
 //   });
 class SaleEngine {
 public:

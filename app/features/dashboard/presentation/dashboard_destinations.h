@@ -5,8 +5,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "core/state/provider_container.h"
+#include "features/sales/domain/sale_list_filter.h"
 
 // The screens a dashboard tile opens. They belong to other features and to the shell, so
 // the shell hands the dashboard a factory per screen; a screen without one (not built yet)
@@ -36,8 +38,8 @@ enum class DashboardDestination {
 struct DashboardDestinations {
     using Factory = std::function<QWidget*(ProviderContainer&, QWidget*)>;
     std::map<DashboardDestination, Factory> screens;
-    // The sales history narrowed to a payment-status filter ("outstanding"), or unfiltered.
-    std::function<QWidget*(ProviderContainer&, std::optional<QString>, QWidget*)> salesList;
+    // The sales history narrowed to these payment statuses; none: unfiltered.
+    std::function<QWidget*(ProviderContainer&, std::vector<SalePaymentStatus>, QWidget*)> salesList;
     std::function<QWidget*(ProviderContainer&, QWidget*)> accountMenu;
     std::function<void(QWidget*)> feedbackDialog;
 };

@@ -654,7 +654,7 @@ void DashboardScreen::open(const DashboardTileData& tile) {
         return;
     }
     if (*tile.destination == DashboardDestination::sales && destinations_.salesList) {
-        pushScreen(destinations_.salesList(container_, std::nullopt, window()));
+        pushScreen(destinations_.salesList(container_, {}, window()));
         return;
     }
     auto it = destinations_.screens.find(*tile.destination);
@@ -667,7 +667,8 @@ void DashboardScreen::open(const DashboardTileData& tile) {
 
 void DashboardScreen::openOutstandingSales() {
     if (destinations_.salesList) {
-        pushScreen(destinations_.salesList(container_, QStringLiteral("outstanding"), window()));
+        pushScreen(destinations_.salesList(container_, SaleListFilter::outstandingPaymentStatuses,
+                                           window()));
     } else {
         pushScreen(placeholderFor(textsFor(this).sales()));
     }

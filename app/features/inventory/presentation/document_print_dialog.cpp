@@ -39,18 +39,10 @@ public:
     }
 };
 
-std::shared_ptr<DocumentPrintDialog>& slot() {
-    static std::shared_ptr<DocumentPrintDialog> dialog;
-    return dialog;
-}
-
 }  // namespace
 
-DocumentPrintDialog& DocumentPrintDialog::current() {
-    if (!slot()) slot() = std::make_shared<SystemPrintDialog>();
-    return *slot();
-}
-
-void DocumentPrintDialog::setCurrent(std::shared_ptr<DocumentPrintDialog> dialog) {
-    slot() = std::move(dialog);
-}
+const Provider<std::shared_ptr<DocumentPrintDialog>> documentPrintDialogProvider(
+    QStringLiteral("documentPrintDialogProvider"),
+    [](Ref&) -> std::shared_ptr<DocumentPrintDialog> {
+        return std::make_shared<SystemPrintDialog>();
+    });

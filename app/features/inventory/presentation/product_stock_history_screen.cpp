@@ -298,7 +298,7 @@ void ProductStockHistoryScreen::pickCustomRange() {
     const StockHistoryDays initial =
         filter_.customDays.value_or(defaultCustomDays(clock_->now().toLocalTime().date()));
     const std::optional<StockHistoryDays> picked =
-        pickStockHistoryDays(this, initial, textsFor(this));
+        container_.read(stockDateRangePickerProvider)(this, initial, textsFor(this));
     if (!self || !isMounted(self) || !picked) return;
     filter_.customDays = picked;
     filter_.range = StockHistoryRange::custom;
@@ -336,8 +336,8 @@ void ProductStockHistoryScreen::exportAs(StockHistoryExportFormat format) {
         return;
     }
     try {
-        DocumentPrintDialog::current().print(
-            this, productStockHistoryPdf(product_.name, rows, staff, t, clock_->now()));
+        container_.read(documentPrintDialogProvider)
+            ->print(this, productStockHistoryPdf(product_.name, rows, staff, t, clock_->now()));
     } catch (...) {
         AppSnackBar::error(this,
                            t.couldNotExportPdf(userFacingErrorText(std::current_exception())));

@@ -569,7 +569,7 @@ void StockAdjustmentHistoryScreen::pickCustomRange() {
     const StockHistoryDays initial =
         filter_.customDays.value_or(defaultCustomDays(clock_->now().toLocalTime().date()));
     const std::optional<StockHistoryDays> picked =
-        pickStockHistoryDays(this, initial, textsFor(this));
+        container_.read(stockDateRangePickerProvider)(this, initial, textsFor(this));
     if (!self || !isMounted(self) || !picked) return;
     filter_.customDays = picked;
     filter_.range = StockHistoryRange::custom;

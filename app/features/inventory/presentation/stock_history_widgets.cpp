@@ -21,11 +21,6 @@ namespace {
 const QColor kAdded(0x10, 0xB9, 0x81);
 const QColor kAddedTint(0xD1, 0xFA, 0xE5);
 
-StockDateRangePicker& pickerSlot() {
-    static StockDateRangePicker picker;
-    return picker;
-}
-
 QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(appIcon(icon, color, size).pixmap(size, size));
@@ -272,7 +267,6 @@ QDate lastPickableDay(const QDate& today) { return QDate(today.year() + 2, 1, 1)
 std::optional<StockHistoryDays> pickStockHistoryDays(QWidget* parent,
                                                      const StockHistoryDays& initial,
                                                      const AppLocalizations& t) {
-    if (pickerSlot()) return pickerSlot()(parent, initial, t);
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("stockDateRangePicker"));
     dialog.setWindowTitle(t.selectCustomDateRange());
@@ -301,7 +295,9 @@ std::optional<StockHistoryDays> pickStockHistoryDays(QWidget* parent,
     return StockHistoryDays{first, last};
 }
 
-void setStockDateRangePicker(StockDateRangePicker picker) { pickerSlot() = std::move(picker); }
+const Provider<StockDateRangePicker> stockDateRangePickerProvider(
+    QStringLiteral("stockDateRangePickerProvider"),
+    [](Ref&) { return StockDateRangePicker(pickStockHistoryDays); });
 
 QWidget* makeStockNoticePanel(AppIcon icon, const QColor& iconColor, QLabel** title, QLabel** text,
                               const QString& objectName, QWidget* parent) {

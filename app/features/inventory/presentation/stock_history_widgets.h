@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/state/provider.h"
 #include "features/inventory/domain/stock_history_filter.h"
 #include "shared/app_icon.h"
 #include "shared/keyed_widget_list.h"
@@ -113,8 +114,8 @@ using StockDateRangePicker = std::function<std::optional<StockHistoryDays>(
 std::optional<StockHistoryDays> pickStockHistoryDays(QWidget* parent,
                                                      const StockHistoryDays& initial,
                                                      const AppLocalizations& t);
-// Tests answer the picker themselves; an empty picker restores the dialog.
-void setStockDateRangePicker(StockDateRangePicker picker);
+// The picker the stock screens ask: pickStockHistoryDays, unless a test overrides it.
+extern const Provider<StockDateRangePicker> stockDateRangePickerProvider;
 QDate firstPickableDay();
 QDate lastPickableDay(const QDate& today);
 

@@ -134,7 +134,7 @@ void KitchenDisplayScreen::showItems() {
 }
 
 void KitchenDisplayScreen::_advanceItem(const QString& businessId, const KitchenOrderItem& item) {
-    const std::optional<QString> next = item.nextStatus();
+    const std::optional<KitchenItemStatus> next = item.nextStatus();
     if (!next || busyItemIds_.contains(item.itemId)) return;
     busyItemIds_.insert(item.itemId);
     showItems();

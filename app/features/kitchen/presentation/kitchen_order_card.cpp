@@ -46,10 +46,17 @@ QWidget* headerChip(AppIcon icon, const QString& text, bool compact, QWidget* pa
     return chip;
 }
 
-QString actionLabel(const AppLocalizations& t, const QString& next) {
-    if (next == KitchenItemStatus::preparing) return t.kitchenMarkPreparing();
-    if (next == KitchenItemStatus::ready) return t.kitchenMarkReady();
-    if (next == KitchenItemStatus::completed) return t.kitchenMarkCompleted();
+QString actionLabel(const AppLocalizations& t, KitchenItemStatus next) {
+    switch (next) {
+        case KitchenItemStatus::preparing:
+            return t.kitchenMarkPreparing();
+        case KitchenItemStatus::ready:
+            return t.kitchenMarkReady();
+        case KitchenItemStatus::completed:
+            return t.kitchenMarkCompleted();
+        case KitchenItemStatus::newItem:
+            break;
+    }
     return t.kitchenStatusNew();
 }
 
@@ -189,7 +196,7 @@ void KitchenOrderCard::rebuild() {
         line->addWidget(name, 1);
         line->addWidget(new KitchenStatusBadge(theme, item.status, compactRow, row));
         rowColumn->addLayout(line);
-        const std::optional<QString> next = item.nextStatus();
+        const std::optional<KitchenItemStatus> next = item.nextStatus();
         if (action_ && next) {
             auto* button = new BusyButton(theme.colorScheme, row, 16);
             button->setObjectName(QStringLiteral("kitchenAdvanceButton"));

@@ -49,7 +49,7 @@ KitchenOrderItem toKitchenOrderItem(const ResultRow& row) {
     }
     item.productName = text(row, "product_name");
     item.quantity = integer(row, "quantity");
-    item.status = KitchenItemStatus::normalize(optionalText(row, "item_status"));
+    item.status = kitchenItemStatusFromStored(optionalText(row, "item_status"));
     item.createdAt = readDateTimeValue(column(row, "created_at"), QStringLiteral("sales"),
                                        QStringLiteral("created_at"));
     item.userId = optionalText(row, "user_id");
@@ -93,12 +93,8 @@ Stream<std::vector<KitchenOrderItem>> KitchenRepositoryImpl::watchItems(QString 
 }
 
 QFuture<void> KitchenRepositoryImpl::updateItemStatus(QString businessId, QString itemId,
-                                                      QString status) {
+                                                      KitchenItemStatus status) {
     return db_.run([businessId, itemId, status](DbSession& s) {
-        if (!KitchenItemStatus::isKnown(status)) {
-            throw ArgumentError(
-                QStringLiteral("status: Unsupported kitchen status: \"%1\"").arg(status));
-        }
         const auto current =
             s.selectFirst(QStringLiteral("SELECT i.item_status AS item_status FROM sale_items i "
                                          "INNER JOIN sales s ON s.id = i.sale_id "
@@ -106,14 +102,14 @@ QFuture<void> KitchenRepositoryImpl::updateItemStatus(QString businessId, QStrin
                           {itemId, businessId});
         if (!current) throw StateError(QStringLiteral("Kitchen item not found"));
         const std::optional<QString> stored = optionalText(*current, "item_status");
-        if (KitchenItemStatus::rank(status) < KitchenItemStatus::rank(stored)) {
+        if (status < kitchenItemStatusFromStored(stored)) {
             throw StateError(QStringLiteral("Kitchen status cannot move backwards"));
         }
         // An unknown stored value reads as completed but is still written over, so the
         // item can leave the queue.
-        if (stored == status) return;
+        if (stored == storedText(status)) return;
         SaleItemsCompanion::Fields advanced;
-        advanced.itemStatus = status;
+        advanced.itemStatus = storedText(status);
         advanced.syncStatus = QStringLiteral("pending");
         s.update(SaleItemsCompanion(advanced), QStringLiteral("id = ?"), {itemId});
     });

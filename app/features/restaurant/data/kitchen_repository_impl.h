@@ -10,7 +10,8 @@ public:
     Stream<std::vector<KitchenOrderItem>> watchItems(QString businessId, bool history) override;
     // Reads then writes, without a transaction: the display ignores taps on an item
     // whose update is still on its way.
-    QFuture<void> updateItemStatus(QString businessId, QString itemId, QString status) override;
+    QFuture<void> updateItemStatus(QString businessId, QString itemId,
+                                   KitchenItemStatus status) override;
 
 private:
     AppDatabase& db_;

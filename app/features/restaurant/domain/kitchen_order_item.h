@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "features/sales/domain/entities/kitchen_item_status.h"
+#include "core/database/kitchen_item_status.h"
 
 // One entry of the kitchen queue or history: a sale item with what the kitchen display
 // shows of its sale, product and staff member.
@@ -17,10 +17,10 @@ struct KitchenOrderItem {
     std::optional<QString> tableLabel;
     QString productName;
     int64_t quantity = 0;
-    QString status;  // normalized
+    KitchenItemStatus status = KitchenItemStatus::completed;
     QDateTime createdAt;
     std::optional<QString> userId;
     std::optional<QString> staffName;
 
-    std::optional<QString> nextStatus() const { return KitchenItemStatus::next(status); }
+    std::optional<KitchenItemStatus> nextStatus() const { return nextKitchenStatus(status); }
 };

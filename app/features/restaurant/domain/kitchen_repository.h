@@ -16,6 +16,7 @@ public:
     // history false: the queue, oldest sale first; true: the history, newest sale first.
     // Again whenever sale_items, sales, products or staff_users change.
     virtual Stream<std::vector<KitchenOrderItem>> watchItems(QString businessId, bool history) = 0;
-    // ArgumentError for an unknown status; StateError for a missing item or a step back.
-    virtual QFuture<void> updateItemStatus(QString businessId, QString itemId, QString status) = 0;
+    // StateError for a missing item or a step back.
+    virtual QFuture<void> updateItemStatus(QString businessId, QString itemId,
+                                           KitchenItemStatus status) = 0;
 };

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
+
+#include "features/sales/domain/entities/sale_modes.h"
 
 // What the sales history, the payment transactions list and the reports narrow their
 // sales by. Every member is optional; an absent one does not narrow.
@@ -16,9 +19,12 @@ struct SaleListFilter {
     std::optional<QString> userId{};
     std::optional<bool> refunded{};
     // Sales only; empty does not narrow.
-    QStringList paymentStatuses{};
+    std::vector<SalePaymentStatus> paymentStatuses{};
     // Sales only.
     std::optional<QString> customerId{};
 
     static inline const QString noUserMarker = QStringLiteral("__null__");
+    // The sales that still owe part or all of their balance.
+    static inline const std::vector<SalePaymentStatus> outstandingPaymentStatuses = {
+        SalePaymentStatus::partial, SalePaymentStatus::unpaid};
 };

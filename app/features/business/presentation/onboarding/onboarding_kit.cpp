@@ -172,8 +172,10 @@ void makeScrollingPage(QScrollArea* scroll, QWidget* content, const QString& obj
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // After setWidget, which turns the content's own background on: left on, it paints square
+    // corners over the rounded card the page sits in.
+    content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
 }
 

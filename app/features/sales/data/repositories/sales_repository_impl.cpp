@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "core/database/kitchen_item_status.h"
 #include "features/sales/data/mappers/sale_drafts.h"
 #include "features/sales/data/mappers/sale_item_mapper.h"
 #include "features/sales/data/mappers/sale_mapper.h"
 #include "features/sales/data/mappers/sale_payment_split_mapper.h"
-#include "features/sales/domain/entities/kitchen_item_status.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ QFuture<std::vector<SaleEntity>> SalesRepositoryImpl::listSalesFiltered(QString 
     args.to = filter.to;
     args.userId = filter.userId;
     args.refunded = filter.refunded;
-    args.paymentStatuses = filter.paymentStatuses;
+    for (SalePaymentStatus status : filter.paymentStatuses)
+        args.paymentStatuses << storedText(status);
     args.customerId = filter.customerId;
     return dao_.mapSaleRowsFiltered<SaleEntity>(businessId, args, [](SaleListRow&& r) {
         return SaleEntity{std::move(r.id),
@@ -132,7 +133,7 @@ QFuture<QString> SalesRepositoryImpl::completeSale(CompleteSaleInput sale) {
         .businessId = sale.businessId,
         .lines = toDrafts(sale.lines),
         .payments = toDrafts(sale.payments),
-        .itemStatus = kitchenEnabled_ ? KitchenItemStatus::newStatus : KitchenItemStatus::completed,
+        .itemStatus = kitchenEnabled_ ? KitchenItemStatus::newItem : KitchenItemStatus::completed,
         .enforceStock = sale.enforceStock,
         .discountAmount = sale.discount,
         .serviceChargeAmount = sale.serviceCharge,
@@ -148,7 +149,7 @@ QFuture<QString> SalesRepositoryImpl::createOpenOrder(OpenOrderInput order) {
     return dao_.completeSale({
         .businessId = order.businessId,
         .lines = toDrafts(order.lines),
-        .itemStatus = KitchenItemStatus::newStatus,
+        .itemStatus = KitchenItemStatus::newItem,
         .enforceStock = order.enforceStock,
         .discountAmount = order.discount,
         .serviceChargeAmount = order.serviceCharge,

@@ -2,10 +2,10 @@
 
 #include "core/database/daos/product_dao.h"
 #include "core/database/daos/sale_engine.h"
+#include "core/database/kitchen_item_status.h"
 #include "features/sales/data/mappers/sale_drafts.h"
 #include "features/sales/data/services/stored_sale_loader_impl.h"
 #include "features/sales/domain/cart/pos_cart.h"
-#include "features/sales/domain/entities/kitchen_item_status.h"
 
 QFuture<std::optional<StockShortage>> SaleCompletionServiceImpl::checkStock(
     std::vector<CartLine> lines) {
@@ -28,8 +28,8 @@ QFuture<std::optional<StockShortage>> SaleCompletionServiceImpl::checkStock(
 
 QFuture<CompletedSale> SaleCompletionServiceImpl::completeSale(SaleCompletionRequest request) {
     PreferencesStore* preferences = &db_.preferences();
-    const QString itemStatus =
-        kitchenEnabled_ ? KitchenItemStatus::newStatus : KitchenItemStatus::completed;
+    const KitchenItemStatus itemStatus =
+        kitchenEnabled_ ? KitchenItemStatus::newItem : KitchenItemStatus::completed;
     return db_.run([preferences, itemStatus, request](DbSession& s) {
         CompletedSale completed;
         // The engine's own transaction: once it returns, the sale is in the books.
@@ -65,7 +65,7 @@ QFuture<SubmittedOrder> SaleCompletionServiceImpl::createOpenOrder(OpenOrderRequ
                                 .completeSale({
                                     .businessId = request.businessId,
                                     .lines = toDrafts(request.lines),
-                                    .itemStatus = KitchenItemStatus::newStatus,
+                                    .itemStatus = KitchenItemStatus::newItem,
                                     .enforceStock = request.enforceStock,
                                     .discountAmount = request.discount,
                                     .serviceChargeAmount = request.serviceCharge,

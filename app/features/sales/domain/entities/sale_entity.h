@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/database/kitchen_item_status.h"
 #include "features/sales/domain/entities/sale_modes.h"
 
 // The immutable records screens receive for stored sales; amounts in major units.
@@ -38,7 +39,7 @@ struct SaleItemEntity {
     int64_t quantity = 0;
     double price = 0;  // unit price
     double total = 0;
-    QString itemStatus;  // always one of the four kitchen statuses
+    KitchenItemStatus itemStatus = KitchenItemStatus::completed;
 };
 
 struct SalePaymentSplitEntity {

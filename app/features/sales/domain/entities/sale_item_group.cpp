@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "core/database/kitchen_item_status.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/money_minor_units.h"
-#include "features/sales/domain/entities/kitchen_item_status.h"
 
 const SaleItemEntity& SaleItemGroup::first() const {
     if (items_.empty()) throw StateError(QStringLiteral("No element"));
@@ -14,24 +14,24 @@ const SaleItemEntity& SaleItemGroup::first() const {
 
 bool SaleItemGroup::hasActiveKitchenItems() const {
     return std::any_of(items_.begin(), items_.end(), [](const SaleItemEntity& item) {
-        return KitchenItemStatus::normalize(item.itemStatus) != KitchenItemStatus::completed;
+        return item.itemStatus != KitchenItemStatus::completed;
     });
 }
 
 int SaleItemGroup::earliestKitchenStatusRank() const {
-    int earliest = int(KitchenItemStatus::values().size());
+    int earliest = int(kitchenItemStatuses().size());
     for (const SaleItemEntity& item : items_) {
-        earliest = std::min(earliest, KitchenItemStatus::rank(item.itemStatus));
+        earliest = std::min(earliest, kitchenStatusRank(item.itemStatus));
     }
     return earliest;
 }
 
-std::vector<std::pair<QString, int64_t>> SaleItemGroup::statusQuantities() const {
-    std::vector<std::pair<QString, int64_t>> sums;
-    for (const QString& status : KitchenItemStatus::values()) {
+std::vector<std::pair<KitchenItemStatus, int64_t>> SaleItemGroup::statusQuantities() const {
+    std::vector<std::pair<KitchenItemStatus, int64_t>> sums;
+    for (KitchenItemStatus status : kitchenItemStatuses()) {
         int64_t sum = 0;
         for (const SaleItemEntity& item : items_) {
-            if (KitchenItemStatus::normalize(item.itemStatus) == status) sum += item.quantity;
+            if (item.itemStatus == status) sum += item.quantity;
         }
         if (sum > 0) sums.emplace_back(status, sum);
     }

@@ -20,7 +20,7 @@ public:
     // The smallest rank of the items' statuses; 4 for an empty group.
     int earliestKitchenStatusRank() const;
     // Status and summed quantity in kitchen order; statuses without units left out.
-    std::vector<std::pair<QString, int64_t>> statusQuantities() const;
+    std::vector<std::pair<KitchenItemStatus, int64_t>> statusQuantities() const;
 
 private:
     std::vector<SaleItemEntity> items_;

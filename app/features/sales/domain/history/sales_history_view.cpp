@@ -40,19 +40,6 @@ SalesHistoryView buildSalesHistoryView(const std::vector<SaleEntity>& sales,
     return view;
 }
 
-QStringList paymentStatusesFor(const std::optional<QString>& statusFilter) {
-    if (!statusFilter) return {};
-    const QString& s = *statusFilter;
-    if (s == QLatin1String("paid") || s == QLatin1String("partial") ||
-        s == QLatin1String("unpaid")) {
-        return {s};
-    }
-    if (s == QLatin1String("outstanding")) {
-        return {QStringLiteral("partial"), QStringLiteral("unpaid")};
-    }
-    return {};
-}
-
 std::vector<ExpenseEntity> expensesInPeriod(const std::vector<ExpenseEntity>& expenses,
                                             const SaleListFilter& filter) {
     std::vector<ExpenseEntity> kept;

@@ -36,10 +36,6 @@ SalesHistoryView buildSalesHistoryView(const std::vector<SaleEntity>& sales,
                                        const std::vector<ExpenseEntity>& expenses,
                                        const QString& search);
 
-// "paid", "partial" and "unpaid" narrow to themselves, "outstanding" to partial and unpaid;
-// anything else does not narrow.
-QStringList paymentStatusesFor(const std::optional<QString>& statusFilter);
-
 // The expenses whose date lies in [from, to); a missing bound does not limit.
 std::vector<ExpenseEntity> expensesInPeriod(const std::vector<ExpenseEntity>& expenses,
                                             const SaleListFilter& filter);

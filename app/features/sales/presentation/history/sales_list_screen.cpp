@@ -58,6 +58,17 @@
 
 namespace {
 
+// What each status chip narrows to, in chip order: all, paid, partial, unpaid, outstanding.
+const std::vector<std::vector<SalePaymentStatus>>& paymentStatusChoices() {
+    static const std::vector<std::vector<SalePaymentStatus>> choices = {
+        {},
+        {SalePaymentStatus::paid},
+        {SalePaymentStatus::partial},
+        {SalePaymentStatus::unpaid},
+        SaleListFilter::outstandingPaymentStatuses};
+    return choices;
+}
+
 const QColor kExpenseColour(0xEF, 0x6C, 0x00);
 
 QString cardDate(const QDateTime& at) {
@@ -93,8 +104,9 @@ QFuture<T> firstValue(Stream<T> stream) {
 }  // namespace
 
 SalesListScreen::SalesListScreen(ProviderContainer& container,
-                                 std::optional<QString> initialPaymentStatus, bool closable,
-                                 QWidget* parent, SalesListExpenseScreens expenseScreens,
+                                 std::vector<SalePaymentStatus> initialPaymentStatuses,
+                                 bool closable, QWidget* parent,
+                                 SalesListExpenseScreens expenseScreens,
                                  SaleDetailScreens detailScreens)
     : QWidget(parent),
       container_(container),
@@ -103,7 +115,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
       closable_(closable),
       clock_(container.read(clockProvider)),
       timerFactory_(startQtOneShotTimer),
-      paymentStatus_(std::move(initialPaymentStatus)) {
+      paymentStatuses_(std::move(initialPaymentStatuses)) {
     setObjectName(QStringLiteral("salesListScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& colors = theme.colorScheme;
@@ -321,13 +333,10 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     auto* statusHost = new QWidget;
     auto* statusFlow = new FlowLayout(statusHost);
     statusFlow->setWrapping(true);
-    const std::optional<QString> statuses[] = {std::nullopt, QStringLiteral("paid"),
-                                               QStringLiteral("partial"), QStringLiteral("unpaid"),
-                                               QStringLiteral("outstanding")};
-    for (const std::optional<QString>& status : statuses) {
+    for (const std::vector<SalePaymentStatus>& statuses : paymentStatusChoices()) {
         auto* chip = new PeriodChip(QStringLiteral("salesStatusChip"), statusHost);
         connect(chip, &QPushButton::clicked, this,
-                [this, status] { setPaymentStatusFilter(status); });
+                [this, statuses] { setPaymentStatusFilter(statuses); });
         statusFlow->addWidget(chip);
         statusChips_ << chip;
     }
@@ -519,14 +528,11 @@ void SalesListScreen::markChips() {
     for (int i = 0; i < refundSegments_.size(); ++i) {
         refundSegments_[i]->setChecked(refundStates[i] == refunded_);
     }
-    const std::optional<QString> statuses[] = {std::nullopt, QStringLiteral("paid"),
-                                               QStringLiteral("partial"), QStringLiteral("unpaid"),
-                                               QStringLiteral("outstanding")};
+    const auto& choices = paymentStatusChoices();
     for (int i = 0; i < statusChips_.size(); ++i) {
-        statusChips_[i]->setSelected(statuses[i] == paymentStatus_ ||
-                                     (i == 0 && paymentStatus_ &&
-                                      std::find(std::begin(statuses) + 1, std::end(statuses),
-                                                paymentStatus_) == std::end(statuses)));
+        statusChips_[i]->setSelected(choices[size_t(i)] == paymentStatuses_ ||
+                                     (i == 0 && std::find(choices.begin() + 1, choices.end(),
+                                                          paymentStatuses_) == choices.end()));
     }
 }
 
@@ -659,7 +665,7 @@ SaleListFilter SalesListScreen::buildFilter() const {
         filter.userId = cashier_;
     }
     filter.refunded = refunded_;
-    filter.paymentStatuses = paymentStatusesFor(paymentStatus_);
+    filter.paymentStatuses = paymentStatuses_;
     filter.customerId = customer_;
     return filter;
 }
@@ -807,8 +813,8 @@ void SalesListScreen::setRefundFilter(std::optional<bool> refunded) {
     load();
 }
 
-void SalesListScreen::setPaymentStatusFilter(std::optional<QString> status) {
-    paymentStatus_ = std::move(status);
+void SalesListScreen::setPaymentStatusFilter(std::vector<SalePaymentStatus> statuses) {
+    paymentStatuses_ = std::move(statuses);
     markChips();
     load();
 }
@@ -894,11 +900,9 @@ void SalesListScreen::rebuildRows() {
                 row.kind = QStringLiteral("sale");
                 if (sale.saleType == SaleType::credit &&
                     sale.paymentStatus != SalePaymentStatus::paid) {
-                    row.status = sale.paymentStatus == SalePaymentStatus::partial
-                                     ? QStringLiteral("partial")
-                                     : QStringLiteral("unpaid");
-                    row.badge =
-                        row.status == QLatin1String("partial") ? texts.partial() : texts.unpaid();
+                    row.status = sale.paymentStatus;
+                    row.badge = sale.paymentStatus == SalePaymentStatus::partial ? texts.partial()
+                                                                                 : texts.unpaid();
                 }
             }
         } else {

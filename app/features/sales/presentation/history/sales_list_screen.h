@@ -56,7 +56,7 @@ public:
 
     // `closable` gives the page a back button (when pushed rather than a destination).
     SalesListScreen(ProviderContainer& container,
-                    std::optional<QString> initialPaymentStatus = std::nullopt,
+                    std::vector<SalePaymentStatus> initialPaymentStatuses = {},
                     bool closable = false, QWidget* parent = nullptr,
                     SalesListExpenseScreens expenseScreens = {},
                     SaleDetailScreens detailScreens = {});
@@ -76,7 +76,7 @@ public:
     void setCashierFilter(std::optional<QString> cashier);
     void setCustomerFilter(std::optional<QString> customer);
     void setRefundFilter(std::optional<bool> refunded);
-    void setPaymentStatusFilter(std::optional<QString> status);
+    void setPaymentStatusFilter(std::vector<SalePaymentStatus> statuses);
     void setSearchText(const QString& text);
     void openEntry(int row);
     // The export menu's action on the rows on screen: a warning when there is neither a
@@ -135,7 +135,7 @@ private:
     std::optional<QString> cashier_;
     std::optional<QString> customer_;
     std::optional<bool> refunded_;
-    std::optional<QString> paymentStatus_;
+    std::vector<SalePaymentStatus> paymentStatuses_;  // empty: every sale
     bool loading_ = true;
     bool refreshing_ = false;
     std::optional<QString> error_;

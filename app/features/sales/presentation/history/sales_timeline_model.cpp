@@ -42,7 +42,7 @@ QVariant SalesTimelineModel::data(const QModelIndex& index, int role) const {
         case kindRole:
             return r.kind;
         case statusRole:
-            return r.status;
+            return r.status ? QVariant::fromValue(*r.status) : QVariant();
         case saleIdRole:
             return r.saleId;
         case Qt::ToolTipRole:
@@ -102,7 +102,7 @@ void SalesTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->setFont(smallFont);
         const int w = QFontMetrics(smallFont).horizontalAdvance(row.badge) + 14;
         const QRect pill(x - w, card.top() + 14, w, 20);
-        const bool tertiary = row.status == QLatin1String("partial");
+        const bool tertiary = row.status == SalePaymentStatus::partial;
         const QColor fill = tertiary ? c.tertiaryContainer : c.errorContainer;
         const QColor text = tertiary ? c.onTertiaryContainer : c.onErrorContainer;
         QPainterPath pillPath;

@@ -19,7 +19,7 @@ public:
         dateRole,
         tagsRole,    // QStringList
         kindRole,    // "sale", "refunded" or "expense"
-        statusRole,  // "partial", "unpaid" or empty
+        statusRole,  // the SalePaymentStatus of an unsettled credit sale, else none
         saleIdRole,
     };
 
@@ -33,7 +33,7 @@ public:
         // False for an expense whose only tag is its note.
         bool firstTagIsMethod = true;
         QString kind;
-        QString status;
+        std::optional<SalePaymentStatus> status;
         QString badge;  // the refunded or status chip text
         QString saleId;
         std::optional<ExpenseEntity> expense;

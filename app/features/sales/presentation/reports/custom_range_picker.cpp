@@ -11,11 +11,6 @@
 
 namespace {
 
-SalesDateRangePicker& override() {
-    static SalesDateRangePicker picker;
-    return picker;
-}
-
 std::optional<SalesDateRange> showDialog(QWidget* parent, SalesDateRange initial) {
     const AppLocalizations& t = textsFor(parent);
     QDialog dialog(parent);
@@ -54,8 +49,9 @@ std::optional<SalesDateRange> showDialog(QWidget* parent, SalesDateRange initial
 }  // namespace
 
 std::optional<SalesDateRange> pickReportDateRange(QWidget* parent, SalesDateRange initial) {
-    if (override()) return override()(parent, initial);
     return showDialog(parent, initial);
 }
 
-void setReportDateRangePicker(SalesDateRangePicker picker) { override() = std::move(picker); }
+const Provider<SalesDateRangePicker> reportDateRangePickerProvider(
+    QStringLiteral("reportDateRangePickerProvider"),
+    [](Ref&) { return SalesDateRangePicker(pickReportDateRange); });

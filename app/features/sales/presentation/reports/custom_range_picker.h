@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/state/provider.h"
 #include "features/sales/domain/report_period.h"
 
 // Asks for a custom period: a dialog titled `selectCustomDateRange` with a first and a last
@@ -11,6 +12,6 @@
 // Gives nothing when dismissed.
 std::optional<SalesDateRange> pickReportDateRange(QWidget* parent, SalesDateRange initial);
 
-// Tests answer in place of the dialog; an empty picker restores the dialog.
 using SalesDateRangePicker = std::function<std::optional<SalesDateRange>(QWidget*, SalesDateRange)>;
-void setReportDateRangePicker(SalesDateRangePicker picker);
+// The picker the report screens ask: pickReportDateRange, unless a test overrides it.
+extern const Provider<SalesDateRangePicker> reportDateRangePickerProvider;

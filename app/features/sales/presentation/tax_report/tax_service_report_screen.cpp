@@ -221,7 +221,7 @@ void TaxServiceReportScreen::setPeriod(SalesReportPeriod period) {
 
 void TaxServiceReportScreen::pickCustomRange() {
     const std::optional<SalesDateRange> chosen =
-        pickReportDateRange(this, initialPickerRange(range_, now()));
+        container_.read(reportDateRangePickerProvider)(this, initialPickerRange(range_, now()));
     if (!chosen) return;
     range_ = chosen;
     period_ = SalesReportPeriod::custom;

@@ -359,7 +359,7 @@ void TransactionsListScreen::setPeriod(SalesReportPeriod period) {
 
 void TransactionsListScreen::pickCustomRange() {
     const std::optional<SalesDateRange> chosen =
-        pickReportDateRange(this, initialPickerRange(range_, now()));
+        container_.read(reportDateRangePickerProvider)(this, initialPickerRange(range_, now()));
     if (!chosen) return;
     range_ = chosen;
     period_ = SalesReportPeriod::custom;
