@@ -33,8 +33,7 @@ bool isWaitingForUpload(const QString& status) {
 bool writeBusinessRow(DbSession& s, const QString& businessId, const SyncJson& row) {
     return s.transaction([&] {
         if (sync_row_store::isRowPending(s, kBusinesses, businessId)) return false;
-        sync_row_store::upsertFromPayload(s, kBusinesses, row);
-        sync_row_store::markWrittenRowSynced(s, kBusinesses, businessId);
+        sync_row_store::writeServerRow(s, kBusinesses, businessId, row);
         return true;
     });
 }

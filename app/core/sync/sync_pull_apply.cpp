@@ -89,13 +89,12 @@ void applyUpsert(DbSession& s, const QString& businessId, const PulledChange& ch
     row["sync_status"] = "synced";
     s.transaction([&] {
         const bool existed = sync_row_store::rowExists(s, change.table, change.rowId);
-        const auto result = sync_row_store::upsertFromPayload(s, change.table, row);
+        const auto result = sync_row_store::writeServerRow(s, change.table, change.rowId, row);
         if (result == sync_row_store::UpsertResult::skippedIdMissing) {
             out.log << QStringLiteral("Skip restore row for %1: id missing").arg(change.table);
             return;
         }
         if (result != sync_row_store::UpsertResult::written) return;
-        sync_row_store::markWrittenRowSynced(s, change.table, change.rowId);
         out.touchedTables << change.table;
         if (change.table == QLatin1String("stock_adjustments") && !existed) {
             moveStockForNewAdjustment(s, businessId, row, now, out);

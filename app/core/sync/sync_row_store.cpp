@@ -130,6 +130,13 @@ void markWrittenRowSynced(DbSession& s, const QString& table, const QString& row
               {rowId});
 }
 
+UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
+                            const SyncJson& payload) {
+    const UpsertResult result = upsertFromPayload(s, table, payload);
+    if (result == UpsertResult::written) markWrittenRowSynced(s, table, rowId);
+    return result;
+}
+
 bool applyDeleteFromPayload(DbSession& s, const QString& businessId, const QString& table,
                             const QString& rowId, const SyncJson& payload, const QDateTime& now,
                             QStringList& log) {

@@ -39,6 +39,11 @@ UpsertResult upsertFromPayload(DbSession& s, const QString& table, const SyncJso
 // Sets "synced" on a row the sync just wrote, which its update trigger made pending.
 void markWrittenRowSynced(DbSession& s, const QString& table, const QString& rowId);
 
+// A row as the server has it: the whitelisted upsert, then marked synced when it was written,
+// so that nothing of it is pushed back.
+UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
+                            const SyncJson& payload);
+
 // A remote delete within the business; true when a statement ran. Logs through `log`.
 bool applyDeleteFromPayload(DbSession& s, const QString& businessId, const QString& table,
                             const QString& rowId, const SyncJson& payload, const QDateTime& now,

@@ -75,11 +75,12 @@ protected:
         list = std::make_unique<ProductsListScreen>(*container, nullptr, std::move(csv), services);
         list->resize(width, height);
         list->show();
-        if (wait)
+        if (wait) {
             EXPECT_TRUE(pumpUntil([this] {
                 return list->model()->rowCount() > 0 ||
                        list->findChild<QWidget*>(QStringLiteral("productsEmpty"))->isVisible();
             }));
+        }
         return list.get();
     }
     QStringList gridNames() const {

@@ -123,7 +123,9 @@ TEST_F(RestaurantRoad, AnOrderForTableOneGoesThroughTheKitchenGrowsAndIsPaid) {
             }
         }
         // Rebuilt after each press, the card still shows its rows.
-        if (QString(step) != "completed") EXPECT_TRUE(pumpUntil(rowsShown)) << step;
+        if (QString(step) != "completed") {
+            EXPECT_TRUE(pumpUntil(rowsShown)) << step;
+        }
         if (QString(step) == "ready") screenshot(kitchen, "kitchen_display_ready.png");
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_items WHERE item_status = 'completed'"), 2);

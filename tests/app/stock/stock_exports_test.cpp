@@ -199,8 +199,11 @@ TEST(StockHistoryExports, BusinessPdfKeepsEveryLanguagesTextAndSignsItsNumbers) 
     EXPECT_EQ(doc.table.rows[0][5], "EUR  paid") << "only the currency fold applies";
     EXPECT_EQ(doc.table.rows[1][4], "-");
     EXPECT_EQ(doc.summary.last().value, "+7");
-    for (const PdfExportItem& item : layoutPdfExport(doc).pages.first().items)
-        if (item.role == PdfExportItem::Role::summaryText) EXPECT_EQ(item.style.size, 10);
+    for (const PdfExportItem& item : layoutPdfExport(doc).pages.first().items) {
+        if (item.role == PdfExportItem::Role::summaryText) {
+            EXPECT_EQ(item.style.size, 10);
+        }
+    }
 
     const QString text = PopplerReader(renderPdfExport(doc)).text();
     EXPECT_FALSE(text.contains('?')) << text.toStdString();
