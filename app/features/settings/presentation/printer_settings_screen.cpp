@@ -78,7 +78,6 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
                                              CurrentBusiness currentBusiness, QWidget* parent)
     : QWidget(parent), container_(container), currentBusiness_(std::move(currentBusiness)) {
     setObjectName(QStringLiteral("printerSettingsScreen"));
-    const AppLocalizations& t = textsFor(parent ? static_cast<QObject*>(parent) : this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 
@@ -203,7 +202,6 @@ void PrinterSettingsScreen::changeEvent(QEvent* event) {
 }
 
 QWidget* PrinterSettingsScreen::buildForm() {
-    const AppLocalizations& t = textsFor(this);
     const auto text = [](QString (AppLocalizations::*key)() const) {
         return [key](const AppLocalizations& t) { return (t.*key)(); };
     };
