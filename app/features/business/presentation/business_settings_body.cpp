@@ -742,7 +742,8 @@ SyncTask<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
 }
 
 SyncTask<bool> BusinessSettingsBody::_showRecoveryCodeDialog(QString code) {
-    co_return co_await awaitFuture(showRecoveryCodeDialog(this, code));
+    co_return co_await awaitFuture(
+        showRecoveryCodeDialog(container_.read(appThemeProvider), this, code));
 }
 
 void BusinessSettingsBody::_regeneratePairingCode() {

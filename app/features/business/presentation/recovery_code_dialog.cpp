@@ -12,13 +12,12 @@
 #include <memory>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
 
-RecoveryCodeDialog::RecoveryCodeDialog(const QString& code, QWidget* parent)
+RecoveryCodeDialog::RecoveryCodeDialog(const AppTheme& theme, const QString& code, QWidget* parent)
     : QDialog(parent), code_(code) {
     setObjectName(QStringLiteral("recoveryCodeDialog"));
     setWindowModality(Qt::WindowModal);
@@ -27,7 +26,6 @@ RecoveryCodeDialog::RecoveryCodeDialog(const QString& code, QWidget* parent)
                    ~Qt::WindowCloseButtonHint);
     setMinimumWidth(440);
     setMaximumWidth(560);
-    const AppTheme& theme = activeAppTheme();
     const AppLocalizations& t = textsFor(parent != nullptr ? parent : this);
     setWindowTitle(t.recoveryCodeDialogTitle());
 
@@ -97,7 +95,7 @@ void RecoveryCodeDialog::copyCode() {
     AppSnackBar::success(under, textsFor(under).copiedToClipboard());
 }
 
-QFuture<bool> showRecoveryCodeDialog(QWidget* parent, const QString& code) {
+QFuture<bool> showRecoveryCodeDialog(const AppTheme& theme, QWidget* parent, const QString& code) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     auto answered = std::make_shared<bool>(false);
@@ -107,7 +105,7 @@ QFuture<bool> showRecoveryCodeDialog(QWidget* parent, const QString& code) {
         promise->addResult(confirmed);
         promise->finish();
     };
-    auto* dialog = new RecoveryCodeDialog(code, parent);
+    auto* dialog = new RecoveryCodeDialog(theme, code, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::accepted, dialog, [answer] { answer(true); });
     QObject::connect(dialog, &QObject::destroyed, [answer] { answer(false); });

@@ -4,6 +4,8 @@
 #include <QFuture>
 #include <QString>
 
+#include "core/theme/app_theme.h"
+
 class QLabel;
 class QPushButton;
 
@@ -14,7 +16,7 @@ class RecoveryCodeDialog : public QDialog {
     Q_OBJECT
 
 public:
-    RecoveryCodeDialog(const QString& code, QWidget* parent);
+    RecoveryCodeDialog(const AppTheme& theme, const QString& code, QWidget* parent);
 
     QString code() const { return code_; }
     QPushButton* copyButton() const { return copy_; }
@@ -32,4 +34,4 @@ private:
 
 // Shows the dialog window-modal over `parent`; true once the user confirmed with "I saved
 // it", false when the dialog went away without that (its parent was closed).
-QFuture<bool> showRecoveryCodeDialog(QWidget* parent, const QString& code);
+QFuture<bool> showRecoveryCodeDialog(const AppTheme& theme, QWidget* parent, const QString& code);

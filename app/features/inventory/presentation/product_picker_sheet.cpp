@@ -9,17 +9,15 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/ui_support.h"
 
-ProductPickerSheet::ProductPickerSheet(std::vector<ProductEntity> offered, QStringList selection,
-                                       QWidget* parent)
+ProductPickerSheet::ProductPickerSheet(const AppTheme& theme, std::vector<ProductEntity> offered,
+                                       QStringList selection, QWidget* parent)
     : QDialog(parent), offered_(std::move(offered)), pending_(std::move(selection)) {
     setObjectName(QStringLiteral("productPickerSheet"));
-    const AppTheme& theme = activeAppTheme();
     const AppLocalizations& t = textsFor(parent);
     setWindowTitle(t.selectProduct());
     resize(480, 640);

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/theme/app_theme.h"
 #include "features/products/domain/entities/product_entity.h"
 
 class QLabel;
@@ -17,8 +18,8 @@ class ProductPickerSheet : public QDialog {
     Q_OBJECT
 
 public:
-    ProductPickerSheet(std::vector<ProductEntity> offered, QStringList selection,
-                       QWidget* parent = nullptr);
+    ProductPickerSheet(const AppTheme& theme, std::vector<ProductEntity> offered,
+                       QStringList selection, QWidget* parent = nullptr);
 
     // Ticked ids: those selected before first, then the newly ticked in ticking order.
     const QStringList& pendingSelection() const { return pending_; }

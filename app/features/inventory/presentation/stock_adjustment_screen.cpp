@@ -413,7 +413,8 @@ QList<SelectedProductRow*> NewStockAdjustmentPage::shownRows() const {
 
 ProductPickerSheet* NewStockAdjustmentPage::openProductPicker() {
     if (picker_) return picker_;
-    auto* sheet = new ProductPickerSheet(offered(), selected_, this);
+    auto* sheet =
+        new ProductPickerSheet(container_.read(appThemeProvider), offered(), selected_, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     picker_ = sheet;
     // However the sheet closes, its ticks become the selection.

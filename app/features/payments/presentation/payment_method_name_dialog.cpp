@@ -8,18 +8,16 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
 
-PaymentMethodNameDialog::PaymentMethodNameDialog(const QString& title, const QString& initial,
-                                                 QWidget* parent)
+PaymentMethodNameDialog::PaymentMethodNameDialog(const AppTheme& theme, const QString& title,
+                                                 const QString& initial, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("paymentMethodNameDialog"));
     setWindowTitle(title);
     const AppLocalizations& texts = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
@@ -57,10 +55,10 @@ void PaymentMethodNameDialog::submit() {
     accept();
 }
 
-PaymentMethodNameDialog* askPaymentMethodName(QWidget* parent, const QString& title,
-                                              const QString& initial,
+PaymentMethodNameDialog* askPaymentMethodName(const AppTheme& theme, QWidget* parent,
+                                              const QString& title, const QString& initial,
                                               std::function<void(std::optional<QString>)> answer) {
-    auto* dialog = new PaymentMethodNameDialog(title, initial, parent);
+    auto* dialog = new PaymentMethodNameDialog(theme, title, initial, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, dialog,

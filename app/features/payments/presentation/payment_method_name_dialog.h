@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/theme/app_theme.h"
+
 class QLineEdit;
 class QPushButton;
 
@@ -14,7 +16,8 @@ class PaymentMethodNameDialog : public QDialog {
     Q_OBJECT
 
 public:
-    PaymentMethodNameDialog(const QString& title, const QString& initial, QWidget* parent);
+    PaymentMethodNameDialog(const AppTheme& theme, const QString& title, const QString& initial,
+                            QWidget* parent);
 
     QLineEdit* field() const { return field_; }
     QPushButton* okButton() const { return ok_; }
@@ -31,6 +34,6 @@ private:
 };
 
 // Opens the dialog window-modally and returns at once; `answer` runs once when it closes.
-PaymentMethodNameDialog* askPaymentMethodName(QWidget* parent, const QString& title,
-                                              const QString& initial,
+PaymentMethodNameDialog* askPaymentMethodName(const AppTheme& theme, QWidget* parent,
+                                              const QString& title, const QString& initial,
                                               std::function<void(std::optional<QString>)> answer);

@@ -350,8 +350,8 @@ void PaymentMethodsScreen::addMethod() {
     const QString businessId = *businessId_;
     const AppLocalizations& texts = textsFor(this);
     QPointer<PaymentMethodsScreen> self(this);
-    askPaymentMethodName(this, texts.addPaymentMethod(), QString(),
-                         [self, businessId](std::optional<QString> name) {
+    askPaymentMethodName(container_.read(appThemeProvider), this, texts.addPaymentMethod(),
+                         QString(), [self, businessId](std::optional<QString> name) {
                              if (!name || !self || !isMounted(self)) return;
                              ProviderContainer& container = self->container_;
                              reportWrite<int64_t>(
@@ -369,7 +369,7 @@ void PaymentMethodsScreen::editMethod(const PaymentMethodEntity& method) {
     QPointer<PaymentMethodsScreen> self(this);
     // The stored name, not its translation: a seeded "Cash" reads "Cash" in every language.
     askPaymentMethodName(
-        this, texts.renamePaymentMethod(), method.name,
+        container_.read(appThemeProvider), this, texts.renamePaymentMethod(), method.name,
         [self, method](std::optional<QString> name) {
             if (!name || !self || !isMounted(self)) return;
             PaymentMethodEntity renamed = method;

@@ -10,17 +10,16 @@
 #include <memory>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
 
-void askOrderItemQuantity(QWidget* parent, int64_t quantity, bool removalAllowed,
-                          std::function<void(std::optional<int64_t>)> answer) {
+void askOrderItemQuantity(const AppTheme& theme, QWidget* parent, int64_t quantity,
+                          bool removalAllowed, std::function<void(std::optional<int64_t>)> answer) {
     const AppLocalizations& texts = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("orderItemQuantityDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -889,7 +889,7 @@ void SaleDetailScreen::editItem(const SaleItemEntity& item) {
     const QString businessId = business_->id;
     const QString userId = me->id;
     askOrderItemQuantity(
-        this, item.quantity, items_.size() > 1,
+        container_.read(appThemeProvider), this, item.quantity, items_.size() > 1,
         [this, item, name, businessId, userId](std::optional<int64_t> answer) {
             if (!answer || *answer == item.quantity) return;
             if (*answer == 0) {

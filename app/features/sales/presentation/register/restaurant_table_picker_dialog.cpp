@@ -13,7 +13,6 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
@@ -26,14 +25,14 @@ int restaurantTablePickerHeight(int tableCount, int screenHeight) {
 
 int restaurantTablePickerColumns(int availableWidth) { return availableWidth >= 460 ? 3 : 2; }
 
-RestaurantTablePickerDialog::RestaurantTablePickerDialog(std::vector<RestaurantTableEntity> tables,
+RestaurantTablePickerDialog::RestaurantTablePickerDialog(const AppTheme& theme,
+                                                         std::vector<RestaurantTableEntity> tables,
                                                          const QString& title,
                                                          const QString& description,
                                                          const QString& cancelText, QWidget* parent)
     : QDialog(parent), tables_(std::move(tables)) {
     setObjectName(QStringLiteral("restaurantTablePicker"));
     setWindowTitle(title);
-    const AppTheme& theme = activeAppTheme();
     const AppColorScheme& c = theme.colorScheme;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -166,12 +165,12 @@ void RestaurantTablePickerDialog::placeTiles() {
     });
 }
 
-void pickRestaurantTable(QWidget* parent, std::vector<RestaurantTableEntity> tables,
-                         const QString& title, const QString& description,
-                         const QString& cancelText,
+void pickRestaurantTable(const AppTheme& theme, QWidget* parent,
+                         std::vector<RestaurantTableEntity> tables, const QString& title,
+                         const QString& description, const QString& cancelText,
                          std::function<void(std::optional<RestaurantTableEntity>)> answer) {
-    auto* dialog =
-        new RestaurantTablePickerDialog(std::move(tables), title, description, cancelText, parent);
+    auto* dialog = new RestaurantTablePickerDialog(theme, std::move(tables), title, description,
+                                                   cancelText, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, dialog,

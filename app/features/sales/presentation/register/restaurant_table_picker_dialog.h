@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/theme/app_theme.h"
 #include "features/tables/domain/entities/restaurant_table_entity.h"
 
 class QGridLayout;
@@ -25,9 +26,9 @@ class RestaurantTablePickerDialog : public QDialog {
     Q_OBJECT
 
 public:
-    RestaurantTablePickerDialog(std::vector<RestaurantTableEntity> tables, const QString& title,
-                                const QString& description, const QString& cancelText,
-                                QWidget* parent);
+    RestaurantTablePickerDialog(const AppTheme& theme, std::vector<RestaurantTableEntity> tables,
+                                const QString& title, const QString& description,
+                                const QString& cancelText, QWidget* parent);
 
     const std::optional<RestaurantTableEntity>& chosen() const { return chosen_; }
     QList<QPushButton*> tiles() const { return tiles_; }
@@ -52,7 +53,7 @@ private:
 
 // Opens the picker window-modally, sized for the screen of `parent`, and returns at once;
 // `answer` runs once when it has closed.
-void pickRestaurantTable(QWidget* parent, std::vector<RestaurantTableEntity> tables,
-                         const QString& title, const QString& description,
-                         const QString& cancelText,
+void pickRestaurantTable(const AppTheme& theme, QWidget* parent,
+                         std::vector<RestaurantTableEntity> tables, const QString& title,
+                         const QString& description, const QString& cancelText,
                          std::function<void(std::optional<RestaurantTableEntity>)> answer);

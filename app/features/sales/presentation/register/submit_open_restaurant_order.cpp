@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/theme/app_theme_provider.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/register_road.h"
@@ -50,7 +51,8 @@ private:
             return;
         }
         auto self = shared_from_this();
-        pickRestaurantTable(view_, active, t.selectTable(), t.selectTableDescription(), t.cancel(),
+        pickRestaurantTable(container_.read(appThemeProvider), view_, active, t.selectTable(),
+                            t.selectTableDescription(), t.cancel(),
                             [self](std::optional<RestaurantTableEntity> table) {
                                 if (!table || !self->onScreen()) return;
                                 self->table_ = *table;
