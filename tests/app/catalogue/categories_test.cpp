@@ -146,7 +146,7 @@ TEST_F(CategoriesTest, IconsComeFromTheExactKeyAndThePickerHoldsNoSelection) {
     EXPECT_EQ(categoryIconKeys().size(), 12);
     QString reported;
     CategoryIconPicker picker(
-        QStringLiteral("unknown"), [&](const QString& k) { reported = k; },
+        AppTheme::light(), QStringLiteral("unknown"), [&](const QString& k) { reported = k; },
         QStringLiteral("Category icon"));
     for (const QString& key : categoryIconKeys()) EXPECT_FALSE(picker.tile(key)->isChecked());
     picker.tile(QStringLiteral("fast_food"))->click();

@@ -20,7 +20,7 @@ TEST(BarcodeScanner, WithoutACameraThePageShowsTheScannersErrorAndReturnsNothing
     QWidget host;
     host.resize(600, 800);
     host.show();
-    openBarcodeScanner(&host, {},
+    openBarcodeScanner(AppTheme::light(), &host, {},
                        [&](const std::optional<QString>& code) { results.push_back(code); });
     auto* page = host.findChild<BarcodeScannerScreen*>();
     ASSERT_NE(page, nullptr);

@@ -448,7 +448,7 @@ void CategoriesListScreen::editCategory(const CategoryEntity& category) {
     // The picker holds no selection: the dialog passes each choice back in.
     auto holder = std::make_shared<CategoryIconPicker*>(nullptr);
     auto* shown = new CategoryIconPicker(
-        category.iconName,
+        container_.read(appThemeProvider), category.iconName,
         [icon, holder](const QString& key) {
             *icon = key;
             if (*holder) (*holder)->setSelectedKey(key);

@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/theme/apply_app_theme.h"
 #include "shared/category_icon.h"
 #include "shared/ui_support.h"
 
@@ -19,12 +18,12 @@ const QStringList& categoryIconKeys() {
     return keys;
 }
 
-CategoryIconPicker::CategoryIconPicker(const QString& selectedKey,
+CategoryIconPicker::CategoryIconPicker(const AppTheme& theme, const QString& selectedKey,
                                        std::function<void(const QString&)> onChanged,
                                        const QString& label, QWidget* parent)
-    : QWidget(parent), selected_(selectedKey), onChanged_(std::move(onChanged)) {
+    : QWidget(parent), theme_(theme), selected_(selectedKey), onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("categoryIconPicker"));
-    const AppTextTheme& text = activeAppTheme().textTheme;
+    const AppTextTheme& text = theme_.textTheme;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -68,7 +67,7 @@ QToolButton* CategoryIconPicker::tile(const QString& key) const {
 }
 
 void CategoryIconPicker::restyle() {
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme& c = theme_.colorScheme;
     for (QToolButton* tile : tiles_) {
         const QString key = tile->property("iconKey").toString();
         const bool on = key == selected_;

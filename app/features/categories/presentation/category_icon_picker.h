@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/theme/app_theme.h"
+
 class QToolButton;
 
 // The twelve category icon keys in picker order.
@@ -15,8 +17,9 @@ const QStringList& categoryIconKeys();
 class CategoryIconPicker : public QWidget {
     Q_OBJECT
 public:
-    CategoryIconPicker(const QString& selectedKey, std::function<void(const QString&)> onChanged,
-                       const QString& label, QWidget* parent = nullptr);
+    CategoryIconPicker(const AppTheme& theme, const QString& selectedKey,
+                       std::function<void(const QString&)> onChanged, const QString& label,
+                       QWidget* parent = nullptr);
     void setSelectedKey(const QString& key);
     const QString& selectedKey() const { return selected_; }
     QToolButton* tile(const QString& key) const;
@@ -24,6 +27,7 @@ public:
 private:
     void restyle();
 
+    AppTheme theme_;
     QString selected_;
     std::function<void(const QString&)> onChanged_;
     QList<QToolButton*> tiles_;

@@ -50,7 +50,7 @@ NewCategoryDialog::NewCategoryDialog(ProviderContainer& container, QString busin
     fields->addWidget(error_);
     fields->addSpacing(20);
     picker_ = new CategoryIconPicker(
-        icon_,
+        container_.read(appThemeProvider), icon_,
         [this](const QString& key) {
             icon_ = key;
             picker_->setSelectedKey(key);

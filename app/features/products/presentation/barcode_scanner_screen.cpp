@@ -7,13 +7,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/catalogue_icons.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 
-BarcodeScannerScreen::BarcodeScannerScreen(std::unique_ptr<CameraBarcodeScanner> scanner,
+BarcodeScannerScreen::BarcodeScannerScreen(const AppTheme& theme,
+                                           std::unique_ptr<CameraBarcodeScanner> scanner,
                                            std::function<void(const std::optional<QString>&)> done,
                                            QWidget* parent)
     : QWidget(parent), scanner_(std::move(scanner)), done_(std::move(done)) {
@@ -21,7 +21,7 @@ BarcodeScannerScreen::BarcodeScannerScreen(std::unique_ptr<CameraBarcodeScanner>
     setStyleSheet(QStringLiteral("#barcodeScannerScreen { background: black; }"));
     setAttribute(Qt::WA_StyledBackground);
     const AppLocalizations& t = textsFor(parent);
-    const AppTextTheme& text = activeAppTheme().textTheme;
+    const AppTextTheme& text = theme.textTheme;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -140,11 +140,12 @@ void BarcodeScannerScreen::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void openBarcodeScanner(QWidget* from,
+void openBarcodeScanner(const AppTheme& theme, QWidget* from,
                         const std::function<std::unique_ptr<CameraBarcodeScanner>()>& factory,
                         std::function<void(const std::optional<QString>&)> done) {
     std::unique_ptr<CameraBarcodeScanner> scanner =
         factory ? factory() : desktopCameraBarcodeScanner();
-    auto* page = new BarcodeScannerScreen(std::move(scanner), std::move(done), from->window());
+    auto* page =
+        new BarcodeScannerScreen(theme, std::move(scanner), std::move(done), from->window());
     pushPage(from, page);
 }

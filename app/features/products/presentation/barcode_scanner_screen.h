@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/theme/app_theme.h"
 #include "features/products/presentation/product_form_services.h"
 
 class QLabel;
@@ -15,7 +16,7 @@ class QToolButton;
 class BarcodeScannerScreen : public QWidget {
     Q_OBJECT
 public:
-    BarcodeScannerScreen(std::unique_ptr<CameraBarcodeScanner> scanner,
+    BarcodeScannerScreen(const AppTheme& theme, std::unique_ptr<CameraBarcodeScanner> scanner,
                          std::function<void(const std::optional<QString>&)> done,
                          QWidget* parent = nullptr);
     ~BarcodeScannerScreen() override;
@@ -47,6 +48,6 @@ private:
 
 // Pushes the scanner page over `from`'s window; `done` hears the scanned text, or none when
 // the page closes without one. It hears once.
-void openBarcodeScanner(QWidget* from,
+void openBarcodeScanner(const AppTheme& theme, QWidget* from,
                         const std::function<std::unique_ptr<CameraBarcodeScanner>()>& factory,
                         std::function<void(const std::optional<QString>&)> done);

@@ -940,9 +940,10 @@ void ProductFormScreen::removeImage() {
 
 void ProductFormScreen::scanBarcode() {
     QPointer<ProductFormScreen> guard(this);
-    openBarcodeScanner(this, services_.scannerFactory, [guard](const std::optional<QString>& code) {
-        if (guard && code) guard->barcode_->setText(*code);
-    });
+    openBarcodeScanner(container_.read(appThemeProvider), this, services_.scannerFactory,
+                       [guard](const std::optional<QString>& code) {
+                           if (guard && code) guard->barcode_->setText(*code);
+                       });
 }
 
 ProductFormScreen* openProductFormScreen(QWidget* from, ProviderContainer& container,

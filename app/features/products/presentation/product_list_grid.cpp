@@ -7,7 +7,6 @@
 #include <QStyle>
 
 #include "core/assets/product_image_pixmap.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "features/products/domain/product_catalog_filter.h"
 #include "l10n/app_localizations.h"
@@ -153,9 +152,8 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                                     const QModelIndex& index) const {
     const auto* model = static_cast<const ProductListModel*>(index.model());
     const ProductEntity& product = model->productAt(index.row());
-    const AppTheme& theme = activeAppTheme();
-    const AppColorScheme& c = theme.colorScheme;
-    const AppTextTheme& text = theme.textTheme;
+    const AppColorScheme& c = theme_.colorScheme;
+    const AppTextTheme& text = theme_.textTheme;
     const AppLocalizations& texts = textsFor(option.widget);
     const ProductCardGeometry g = ProductCardGeometry::of(option.rect);
     const bool available = product.isAvailable;
@@ -167,7 +165,7 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->setRenderHint(QPainter::Antialiasing);
     const bool hovered = option.state & QStyle::State_MouseOver;
     painter->setPen(QPen(hovered ? c.primary : c.outlineVariant, 1));
-    painter->setBrush(available ? theme.cardColor : c.surfaceContainerHigh);
+    painter->setBrush(available ? theme_.cardColor : c.surfaceContainerHigh);
     painter->drawRoundedRect(g.card, 16, 16);
 
     // Image tile, or the category's icon.
@@ -275,12 +273,12 @@ int ProductListGridView::columnsForWidth(int width) {
     return 1;
 }
 
-ProductListGridView::ProductListGridView(ProductListModel* model, Callbacks callbacks,
-                                         QWidget* parent)
+ProductListGridView::ProductListGridView(const AppTheme& theme, ProductListModel* model,
+                                         Callbacks callbacks, QWidget* parent)
     : QListView(parent), model_(model), callbacks_(std::move(callbacks)) {
     setObjectName(QStringLiteral("productsGrid"));
     setModel(model);
-    setItemDelegate(new ProductListCardDelegate(this));
+    setItemDelegate(new ProductListCardDelegate(theme, this));
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/theme/app_theme.h"
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
 
@@ -68,10 +69,14 @@ struct ProductCardGeometry {
 // price and the availability pill; an unavailable product dimmed.
 class ProductListCardDelegate : public QStyledItemDelegate {
 public:
-    explicit ProductListCardDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+    explicit ProductListCardDelegate(const AppTheme& theme, QObject* parent = nullptr)
+        : QStyledItemDelegate(parent), theme_(theme) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    AppTheme theme_;
 };
 
 // The grid: 4 columns from 1500 px wide, 3 from 1100, 2 from 720, else 1; cards 148 px high
@@ -90,7 +95,8 @@ public:
         std::function<void(const ProductEntity&, const QPoint& globalPos)> menu;
     };
 
-    ProductListGridView(ProductListModel* model, Callbacks callbacks, QWidget* parent = nullptr);
+    ProductListGridView(const AppTheme& theme, ProductListModel* model, Callbacks callbacks,
+                        QWidget* parent = nullptr);
     int columnCount() const { return columns_; }
     // Page margins left and right, 12 on top and 96 below, so the floating button hides no
     // card.

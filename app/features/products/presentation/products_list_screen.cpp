@@ -245,7 +245,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
         setAvailability(p, value);
     };
     callbacks.menu = [this](const ProductEntity& p, const QPoint& at) { showCardMenu(p, at); };
-    grid_ = new ProductListGridView(model_, std::move(callbacks), gridStack_);
+    grid_ = new ProductListGridView(theme, model_, std::move(callbacks), gridStack_);
     gridStack_->addWidget(grid_);
     QWidget* noMatch = centredMessage(theme, gridStack_, QStringLiteral("productsNoMatch"),
                                       CatalogueIcon::filterOff, false, &noMatchText_, nullptr);

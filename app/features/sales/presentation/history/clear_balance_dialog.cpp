@@ -14,7 +14,6 @@
 #include <cmath>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "features/sales/domain/history/balance_split.h"
@@ -60,16 +59,16 @@ void clearLayout(QLayout* layout) {
 
 }  // namespace
 
-ClearBalanceDialog::ClearBalanceDialog(double balance, QString currencyCode, QStringList methods,
-                                       bool openOrder, QWidget* parent)
+ClearBalanceDialog::ClearBalanceDialog(const AppTheme& theme, double balance, QString currencyCode,
+                                       QStringList methods, bool openOrder, QWidget* parent)
     : QDialog(parent),
+      theme_(theme),
       balance_(balance),
       currency_(std::move(currencyCode)),
       methods_(std::move(methods)),
       openOrder_(openOrder) {
     setObjectName(QStringLiteral("clearBalanceDialog"));
     setMaximumWidth(480);
-    const AppTheme& theme = activeAppTheme();
     const AppLocalizations& texts = textsFor(parent);
     selected_ = methods_.value(0);
     lines_ = balance_split::startingLines(balance_, methods_);
@@ -204,7 +203,7 @@ void ClearBalanceDialog::submit() {
 }
 
 void ClearBalanceDialog::rebuild() {
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme& theme = theme_;
     const AppLocalizations& texts = textsFor(parentWidget());
     prompt_->setText(split_ ? texts.allocateBalanceBetweenPaymentMethods()
                             : texts.howWasBalancePaid());
@@ -257,9 +256,10 @@ void ClearBalanceDialog::rebuild() {
         amount->setObjectName(QStringLiteral("splitLineAmount"));
         setButtonVariant(amount, AppButtonVariant::tonal);
         connect(amount, &QPushButton::clicked, this, [this, i] {
-            askBalanceAmount(this, lines_[size_t(i)].amount, [this, i](std::optional<double> v) {
-                if (v) setLineAmount(i, *v);
-            });
+            askBalanceAmount(theme_, this, lines_[size_t(i)].amount,
+                             [this, i](std::optional<double> v) {
+                                 if (v) setLineAmount(i, *v);
+                             });
         });
         row->addWidget(amount);
         if (lines_.size() >= 3) {
@@ -282,9 +282,10 @@ void ClearBalanceDialog::rebuild() {
 }
 
 void showClearBalanceDialog(
-    QWidget* parent, double balance, const QString& currencyCode, const QStringList& methods,
-    bool openOrder, std::function<void(std::optional<std::vector<SalePaymentSplitInput>>)> answer) {
-    auto* dialog = new ClearBalanceDialog(balance, currencyCode, methods, openOrder, parent);
+    const AppTheme& theme, QWidget* parent, double balance, const QString& currencyCode,
+    const QStringList& methods, bool openOrder,
+    std::function<void(std::optional<std::vector<SalePaymentSplitInput>>)> answer) {
+    auto* dialog = new ClearBalanceDialog(theme, balance, currencyCode, methods, openOrder, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QObject::connect(dialog, &QDialog::finished, dialog,
@@ -292,7 +293,7 @@ void showClearBalanceDialog(
     dialog->open();
 }
 
-void askBalanceAmount(QWidget* parent, double current,
+void askBalanceAmount(const AppTheme& theme, QWidget* parent, double current,
                       std::function<void(std::optional<double>)> answer) {
     const AppLocalizations& texts = textsFor(parent);
     auto* dialog = new QDialog(parent);
@@ -304,7 +305,7 @@ void askBalanceAmount(QWidget* parent, double current,
     auto* field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("balanceAmountField"));
     field->setPlaceholderText(texts.amount());
-    field->addAction(appIcon(AppIcon::payments, activeAppTheme().colorScheme.onSurfaceVariant, 18),
+    field->addAction(appIcon(AppIcon::payments, theme.colorScheme.onSurfaceVariant, 18),
                      QLineEdit::LeadingPosition);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     if (current > 0) field->setText(QString::number(current, 'f', 2));

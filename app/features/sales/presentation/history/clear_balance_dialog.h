@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/theme/app_theme.h"
 #include "features/sales/domain/entities/sale_payment_split_input.h"
 
 class QCheckBox;
@@ -19,8 +20,8 @@ class ClearBalanceDialog : public QDialog {
     Q_OBJECT
 
 public:
-    ClearBalanceDialog(double balance, QString currencyCode, QStringList methods, bool openOrder,
-                       QWidget* parent);
+    ClearBalanceDialog(const AppTheme& theme, double balance, QString currencyCode,
+                       QStringList methods, bool openOrder, QWidget* parent);
 
     void selectMethod(const QString& method);
     void setSplitMode(bool on);
@@ -42,6 +43,7 @@ public:
 private:
     void rebuild();
 
+    AppTheme theme_;
     double balance_;
     QString currency_;
     QStringList methods_;
@@ -62,9 +64,10 @@ private:
 // Opens the dialog window-modal; `answer` runs once with the lines, or none when it closed
 // without paying.
 void showClearBalanceDialog(
-    QWidget* parent, double balance, const QString& currencyCode, const QStringList& methods,
-    bool openOrder, std::function<void(std::optional<std::vector<SalePaymentSplitInput>>)> answer);
+    const AppTheme& theme, QWidget* parent, double balance, const QString& currencyCode,
+    const QStringList& methods, bool openOrder,
+    std::function<void(std::optional<std::vector<SalePaymentSplitInput>>)> answer);
 
 // Asks for an amount of at least 0; `answer` runs once with it, or none.
-void askBalanceAmount(QWidget* parent, double current,
+void askBalanceAmount(const AppTheme& theme, QWidget* parent, double current,
                       std::function<void(std::optional<double>)> answer);

@@ -10,18 +10,16 @@
 #include <memory>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
 
-DateRangeDialog::DateRangeDialog(HistoryDateRange initial, QDate firstDay, QDate lastDay,
-                                 QWidget* parent)
-    : QDialog(parent), range_(initial) {
+DateRangeDialog::DateRangeDialog(const AppTheme& theme, HistoryDateRange initial, QDate firstDay,
+                                 QDate lastDay, QWidget* parent)
+    : QDialog(parent), theme_(theme), range_(initial) {
     setObjectName(QStringLiteral("dateRangeDialog"));
     const AppLocalizations& texts = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
     setWindowTitle(texts.selectCustomDateRange());
     auto* column = new QVBoxLayout(this);
     auto* help =
@@ -74,7 +72,7 @@ void DateRangeDialog::pickDay(const QDate& picked) {
 void DateRangeDialog::showRange() {
     calendar_->setDateTextFormat(QDate(), QTextCharFormat());
     QTextCharFormat inRange;
-    inRange.setBackground(activeAppTheme().colorScheme.primaryContainer);
+    inRange.setBackground(theme_.colorScheme.primaryContainer);
     for (QDate d = range_.first; d <= range_.last && d.isValid(); d = d.addDays(1)) {
         calendar_->setDateTextFormat(d, inRange);
     }
@@ -84,10 +82,10 @@ void DateRangeDialog::showRange() {
                         locale.toString(range_.last, QLocale::ShortFormat));
 }
 
-void pickHistoryDateRange(QWidget* parent, const std::optional<HistoryDateRange>& stored,
-                          const QDateTime& now,
+void pickHistoryDateRange(const AppTheme& theme, QWidget* parent,
+                          const std::optional<HistoryDateRange>& stored, const QDateTime& now,
                           std::function<void(std::optional<HistoryDateRange>)> answer) {
-    auto* dialog = new DateRangeDialog(initialPickerRange(stored, now), firstSelectableDay(),
+    auto* dialog = new DateRangeDialog(theme, initialPickerRange(stored, now), firstSelectableDay(),
                                        lastSelectableDay(now), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);

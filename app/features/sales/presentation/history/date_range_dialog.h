@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/theme/app_theme.h"
 #include "features/sales/domain/history/history_period.h"
 
 class QCalendarWidget;
@@ -17,7 +18,8 @@ class DateRangeDialog : public QDialog {
     Q_OBJECT
 
 public:
-    DateRangeDialog(HistoryDateRange initial, QDate firstDay, QDate lastDay, QWidget* parent);
+    DateRangeDialog(const AppTheme& theme, HistoryDateRange initial, QDate firstDay, QDate lastDay,
+                    QWidget* parent);
 
     void pickDay(const QDate& day);
     const HistoryDateRange& range() const { return range_; }
@@ -29,6 +31,7 @@ public:
 private:
     void showRange();
 
+    AppTheme theme_;
     HistoryDateRange range_;
     bool pickingLast_ = false;
     QCalendarWidget* calendar_;
@@ -37,6 +40,6 @@ private:
 };
 
 // Opens the picker window-modal; `answer` runs once with the range, or none when cancelled.
-void pickHistoryDateRange(QWidget* parent, const std::optional<HistoryDateRange>& stored,
-                          const QDateTime& now,
+void pickHistoryDateRange(const AppTheme& theme, QWidget* parent,
+                          const std::optional<HistoryDateRange>& stored, const QDateTime& now,
                           std::function<void(std::optional<HistoryDateRange>)> answer);

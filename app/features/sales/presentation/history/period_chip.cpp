@@ -1,16 +1,16 @@
 #include "features/sales/presentation/history/period_chip.h"
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "shared/button_label.h"
 
-PeriodChip::PeriodChip(const QString& objectName, QWidget* parent) : QPushButton(parent) {
+PeriodChip::PeriodChip(const AppTheme& theme, const QString& objectName, QWidget* parent)
+    : QPushButton(parent) {
     setObjectName(objectName);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(13, 13));
     setButtonVariant(this, AppButtonVariant::chip);
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme& scheme = theme.colorScheme;
     QColor outline = scheme.outline;
     outline.setAlphaF(0.35);
     setStyleSheet(

@@ -799,8 +799,8 @@ void SaleDetailScreen::confirmClearBalance() {
     const bool open = sale_->orderStatus == SaleOrderStatus::open;
     const BusinessEntity business = *business_;
     showClearBalanceDialog(
-        this, sale_->balanceAmount, business.currency, methods, open,
-        [this, open, business](std::optional<std::vector<SalePaymentSplitInput>> lines) {
+        container_.read(appThemeProvider), this, sale_->balanceAmount, business.currency, methods,
+        open, [this, open, business](std::optional<std::vector<SalePaymentSplitInput>> lines) {
             if (!lines) return;
             busy_.paying = true;
             buildContent();

@@ -256,7 +256,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     const HistoryPeriod periods[] = {HistoryPeriod::today, HistoryPeriod::week,
                                      HistoryPeriod::month, HistoryPeriod::custom};
     for (HistoryPeriod period : periods) {
-        auto* chip = new PeriodChip(QStringLiteral("salesPeriodChip"), periodHost);
+        auto* chip = new PeriodChip(theme, QStringLiteral("salesPeriodChip"), periodHost);
         connect(chip, &QPushButton::clicked, this, [this, period] {
             if (period == HistoryPeriod::custom) {
                 markChips();
@@ -334,7 +334,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     auto* statusFlow = new FlowLayout(statusHost);
     statusFlow->setWrapping(true);
     for (const std::vector<SalePaymentStatus>& statuses : paymentStatusChoices()) {
-        auto* chip = new PeriodChip(QStringLiteral("salesStatusChip"), statusHost);
+        auto* chip = new PeriodChip(theme, QStringLiteral("salesStatusChip"), statusHost);
         connect(chip, &QPushButton::clicked, this,
                 [this, statuses] { setPaymentStatusFilter(statuses); });
         statusFlow->addWidget(chip);
@@ -781,7 +781,7 @@ void SalesListScreen::setPeriod(HistoryPeriod period) {
 
 void SalesListScreen::pickCustomDateRange() {
     QPointer<SalesListScreen> self(this);
-    pickHistoryDateRange(this, customRange_, clock_->now(),
+    pickHistoryDateRange(container_.read(appThemeProvider), this, customRange_, clock_->now(),
                          [self](std::optional<HistoryDateRange> range) {
                              if (!self || !range) return;
                              self->setCustomRange(*range);
