@@ -15,7 +15,6 @@
 #include "core/providers/clock_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "features/inventory/presentation/document_print_dialog.h"
 #include "features/inventory/presentation/stock_adjustment_reason_localization.h"
 #include "features/inventory/presentation/stock_history_exports.h"
@@ -38,9 +37,9 @@ const StockHistoryRange kRanges[] = {StockHistoryRange::today, StockHistoryRange
 const StockHistoryDirection kDirections[] = {
     StockHistoryDirection::all, StockHistoryDirection::stockIn, StockHistoryDirection::stockOut};
 
-QWidget* makeNoMatchBox(QLabel** title, QLabel** text, QWidget* parent) {
-    QWidget* box = makeStockNoticePanel(AppIcon::inventory, activeAppTheme().colorScheme.outline,
-                                        title, text, QStringLiteral("stockHistoryNoMatch"), parent);
+QWidget* makeNoMatchBox(const AppTheme& theme, QLabel** title, QLabel** text, QWidget* parent) {
+    QWidget* box = makeStockNoticePanel(theme, AppIcon::inventory, theme.colorScheme.outline, title,
+                                        text, QStringLiteral("stockHistoryNoMatch"), parent);
     markAsCard(box);
     return box;
 }
@@ -56,7 +55,8 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     root->setContentsMargins(0, 0, 0, 0);
     page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
-    exportMenu_ = makeStockExportMenu(page_, [this](StockHistoryExportFormat f) { exportAs(f); });
+    exportMenu_ =
+        makeStockExportMenu(theme, page_, [this](StockHistoryExportFormat f) { exportAs(f); });
     page_->addTrailing(exportMenu_);
 
     body_ = new QStackedWidget(page_);
@@ -68,8 +68,9 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     errorHost_ = new QWidget(body_);
     new QVBoxLayout(errorHost_);
     body_->addWidget(errorHost_);
-    empty_ = makeStockNoticePanel(AppIcon::inventory, theme.colorScheme.outline, &emptyTitle_,
-                                  &emptyText_, QStringLiteral("productStockHistoryEmpty"), body_);
+    empty_ =
+        makeStockNoticePanel(theme, AppIcon::inventory, theme.colorScheme.outline, &emptyTitle_,
+                             &emptyText_, QStringLiteral("productStockHistoryEmpty"), body_);
     body_->addWidget(empty_);
 
     scroll_ = new QScrollArea(body_);
@@ -108,14 +109,15 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     connect(reset_, &QPushButton::clicked, this, [this] { resetFilters(); });
     header->addWidget(reset_);
     filters->addLayout(header);
-    rangeCaption_ = new StockSectionLabel(filtersCard);
+    rangeCaption_ = new StockSectionLabel(theme, filtersCard);
     filters->addWidget(rangeCaption_);
     auto* rangeHost = new QWidget;
     auto* rangeRow = new QHBoxLayout(rangeHost);
     rangeRow->setContentsMargins(0, 0, 0, 0);
     rangeRow->setSpacing(8);
     for (StockHistoryRange range : kRanges) {
-        QPushButton* pill = makeStockPill(QStringLiteral("stockHistoryRangePill"), rangeHost);
+        QPushButton* pill =
+            makeStockPill(theme, QStringLiteral("stockHistoryRangePill"), rangeHost);
         connect(pill, &QPushButton::clicked, this, [this, range] { setRange(range); });
         rangeRow->addWidget(pill);
         rangePills_ << pill;
@@ -128,12 +130,13 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     rangeStrip->setWidget(rangeHost);
     rangeStrip->setFixedHeight(52);
     filters->addWidget(rangeStrip);
-    directionCaption_ = new StockSectionLabel(filtersCard);
+    directionCaption_ = new StockSectionLabel(theme, filtersCard);
     filters->addWidget(directionCaption_);
     auto* directionRow = new QHBoxLayout;
     directionRow->setSpacing(8);
     for (StockHistoryDirection direction : kDirections) {
-        QPushButton* pill = makeStockPill(QStringLiteral("stockHistoryDirectionPill"), filtersCard);
+        QPushButton* pill =
+            makeStockPill(theme, QStringLiteral("stockHistoryDirectionPill"), filtersCard);
         connect(pill, &QPushButton::clicked, this, [this, direction] { setDirection(direction); });
         directionRow->addWidget(pill);
         directionPills_ << pill;
@@ -141,9 +144,9 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     directionRow->addStretch(1);
     filters->addLayout(directionRow);
 
-    summary_ = new StockSummaryTiles(inner);
-    noMatch_ = makeNoMatchBox(&noMatchTitle_, &noMatchText_, inner);
-    list_ = new StockHistoryCardList(inner);
+    summary_ = new StockSummaryTiles(theme, inner);
+    noMatch_ = makeNoMatchBox(theme, &noMatchTitle_, &noMatchText_, inner);
+    list_ = new StockHistoryCardList(theme, inner);
     side_->addWidget(filtersCard_);
     side_->addWidget(summary_);
     main_->addWidget(noMatch_);

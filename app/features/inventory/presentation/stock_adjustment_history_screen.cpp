@@ -88,17 +88,18 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     root->setContentsMargins(0, 0, 0, 0);
     page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
-    exportMenu_ = makeStockExportMenu(page_, [this](StockHistoryExportFormat f) { exportAs(f); });
+    exportMenu_ =
+        makeStockExportMenu(theme, page_, [this](StockHistoryExportFormat f) { exportAs(f); });
     page_->addTrailing(exportMenu_);
     page_->addTrailing(new AppBarAccountSlot(page_));
 
     body_ = new QStackedWidget(page_);
     noBusiness_ =
-        makeStockNoticePanel(AppIcon::store, theme.colorScheme.outline, &noBusinessTitle_,
+        makeStockNoticePanel(theme, AppIcon::store, theme.colorScheme.outline, &noBusinessTitle_,
                              &noBusinessText_, QStringLiteral("stockHistoryNoBusiness"), body_);
     body_->addWidget(noBusiness_);
     restricted_ =
-        makeStockNoticePanel(AppIcon::lock, theme.colorScheme.error, &restrictedTitle_,
+        makeStockNoticePanel(theme, AppIcon::lock, theme.colorScheme.error, &restrictedTitle_,
                              &restrictedText_, QStringLiteral("stockHistoryRestricted"), body_);
     body_->addWidget(restricted_);
     loading_ = new QWidget(body_);
@@ -144,7 +145,7 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     bannerTexts->addWidget(bannerText_);
     bannerHead->addLayout(bannerTexts, 1);
     bannerColumn->addLayout(bannerHead);
-    summary_ = new StockSummaryTiles(banner_);
+    summary_ = new StockSummaryTiles(theme, banner_);
     bannerColumn->addWidget(summary_);
     side_->addWidget(banner_);
 
@@ -194,26 +195,27 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
         setReasonFilter(code.isNull() ? std::nullopt : std::optional<QString>(code.toString()));
     });
     filters->addWidget(reasonBox_);
-    directionCaption_ = new StockSectionLabel(filterPanel_);
+    directionCaption_ = new StockSectionLabel(theme, filterPanel_);
     filters->addWidget(directionCaption_);
     auto* directionHost = new QWidget(filterPanel_);
     auto* directionFlow = new FlowLayout(directionHost);
     for (StockHistoryDirection direction : kDirections) {
         QPushButton* pill =
-            makeStockPill(QStringLiteral("stockHistoryDirectionPill"), directionHost);
+            makeStockPill(theme, QStringLiteral("stockHistoryDirectionPill"), directionHost);
         connect(pill, &QPushButton::clicked, this, [this, direction] { setDirection(direction); });
         directionFlow->addWidget(pill);
         directionPills_ << pill;
     }
     filters->addWidget(directionHost);
-    rangeCaption_ = new StockSectionLabel(filterPanel_);
+    rangeCaption_ = new StockSectionLabel(theme, filterPanel_);
     filters->addWidget(rangeCaption_);
     auto* rangeHost = new QWidget;
     auto* rangeRow = new QHBoxLayout(rangeHost);
     rangeRow->setContentsMargins(0, 0, 0, 0);
     rangeRow->setSpacing(8);
     for (StockHistoryRange range : kRanges) {
-        QPushButton* pill = makeStockPill(QStringLiteral("stockHistoryRangePill"), rangeHost);
+        QPushButton* pill =
+            makeStockPill(theme, QStringLiteral("stockHistoryRangePill"), rangeHost);
         connect(pill, &QPushButton::clicked, this, [this, range] { setRange(range); });
         rangeRow->addWidget(pill);
         rangePills_ << pill;
@@ -251,10 +253,11 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     heading_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, inner);
     heading_->setObjectName(QStringLiteral("stockHistoryListHeading"));
     heading_->setFont(fontOf(theme.textTheme.titleSmall, true));
-    noMatch_ = makeStockNoticePanel(AppIcon::inventory, theme.colorScheme.outline, &noMatchTitle_,
-                                    &noMatchText_, QStringLiteral("stockHistoryNoMatch"), inner);
+    noMatch_ =
+        makeStockNoticePanel(theme, AppIcon::inventory, theme.colorScheme.outline, &noMatchTitle_,
+                             &noMatchText_, QStringLiteral("stockHistoryNoMatch"), inner);
     markAsCard(noMatch_);
-    list_ = new StockHistoryCardList(inner);
+    list_ = new StockHistoryCardList(theme, inner);
     scroll_->setWidget(inner);
     body_->addWidget(scroll_);
     page_->setBody(body_);

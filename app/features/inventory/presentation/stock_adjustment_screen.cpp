@@ -220,7 +220,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     header->addWidget(historyButton_, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    directionCaption_ = new StockSectionLabel(card);
+    directionCaption_ = new StockSectionLabel(theme, card);
     column->addWidget(directionCaption_);
     auto* directionRow = new QHBoxLayout;
     addOption_ = makeDirectionOption(QStringLiteral("stockAddOption"), card);
@@ -231,7 +231,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     directionRow->addWidget(removeOption_, 1);
     column->addLayout(directionRow);
 
-    productCaption_ = new StockSectionLabel(card);
+    productCaption_ = new StockSectionLabel(theme, card);
     column->addWidget(productCaption_);
     auto* productRow = new QHBoxLayout;
     productButton_ = new QPushButton(card);
@@ -259,7 +259,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     rowsColumn_->setSpacing(8);
     column->addLayout(rowsColumn_);
 
-    reasonCaption_ = new StockSectionLabel(card);
+    reasonCaption_ = new StockSectionLabel(theme, card);
     column->addWidget(reasonCaption_);
     reasonBox_ = new QComboBox(card);
     reasonBox_->setObjectName(QStringLiteral("stockReasonBox"));
@@ -268,7 +268,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
         reason_ = reasonBox_->itemData(index).toString();
     });
     column->addWidget(reasonBox_);
-    noteCaption_ = new StockSectionLabel(card);
+    noteCaption_ = new StockSectionLabel(theme, card);
     column->addWidget(noteCaption_);
     note_ = new QPlainTextEdit(card);
     note_->setObjectName(QStringLiteral("stockNoteField"));
@@ -663,11 +663,11 @@ StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& container,
     page_->addTrailing(new AppBarAccountSlot(page_));
     body_ = new QStackedWidget(page_);
     noBusiness_ =
-        makeStockNoticePanel(AppIcon::store, theme.colorScheme.outline, &noBusinessTitle_,
+        makeStockNoticePanel(theme, AppIcon::store, theme.colorScheme.outline, &noBusinessTitle_,
                              &noBusinessText_, QStringLiteral("stockAdjustmentNoBusiness"), body_);
     body_->addWidget(noBusiness_);
     restricted_ =
-        makeStockNoticePanel(AppIcon::lock, theme.colorScheme.error, &restrictedTitle_,
+        makeStockNoticePanel(theme, AppIcon::lock, theme.colorScheme.error, &restrictedTitle_,
                              &restrictedText_, QStringLiteral("stockAdjustmentRestricted"), body_);
     body_->addWidget(restricted_);
     page_->setBody(body_);

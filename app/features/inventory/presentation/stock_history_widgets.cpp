@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 
@@ -30,13 +29,13 @@ QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) 
 
 }  // namespace
 
-QPushButton* makeStockPill(const QString& objectName, QWidget* parent) {
+QPushButton* makeStockPill(const AppTheme& theme, const QString& objectName, QWidget* parent) {
     auto* pill = new QPushButton(parent);
     pill->setObjectName(objectName);
     pill->setCheckable(true);
     pill->setAutoExclusive(false);
     setButtonVariant(pill, AppButtonVariant::chip);
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme& scheme = theme.colorScheme;
     pill->setStyleSheet(
         QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
                        "border: 1px solid %1; background: %2; color: %3; font-weight: 500; }"
@@ -54,8 +53,7 @@ void markStockPill(QPushButton* pill, bool selected) {
     pill->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(pill->text()) + 32);
 }
 
-StockSectionLabel::StockSectionLabel(QWidget* parent) : QWidget(parent) {
-    const AppTheme& theme = activeAppTheme();
+StockSectionLabel::StockSectionLabel(const AppTheme& theme, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -72,10 +70,10 @@ StockSectionLabel::StockSectionLabel(QWidget* parent) : QWidget(parent) {
 void StockSectionLabel::setText(const QString& text) { label_->setText(text); }
 QString StockSectionLabel::text() const { return label_->text(); }
 
-StockSummaryTiles::StockSummaryTiles(QWidget* parent) : QFrame(parent) {
+StockSummaryTiles::StockSummaryTiles(const AppTheme& theme, QWidget* parent)
+    : QFrame(parent), theme_(theme) {
     setObjectName(QStringLiteral("stockSummaryTiles"));
     markAsCard(this);
-    const AppTheme& theme = activeAppTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 12, 8, 12);
     const std::optional<AppIcon> icons[] = {std::nullopt, AppIcon::northEast, AppIcon::southEast,
@@ -109,7 +107,7 @@ StockSummaryTiles::StockSummaryTiles(QWidget* parent) : QFrame(parent) {
 }
 
 void StockSummaryTiles::show(const StockHistorySummary& summary, const AppLocalizations& t) {
-    const AppColorScheme& scheme = activeAppTheme().colorScheme;
+    const AppColorScheme& scheme = theme_.colorScheme;
     const QString values[] = {QString::number(summary.changes), QString::number(summary.added),
                               QString::number(summary.removed), signedUnits(summary.net)};
     const QString labels[] = {t.records(), t.stockIn(), t.stockOut(), t.netUnits()};
@@ -128,9 +126,9 @@ QStringList StockSummaryTiles::values() const {
     return out;
 }
 
-StockHistoryCard::StockHistoryCard(QWidget* parent) : QFrame(parent) {
+StockHistoryCard::StockHistoryCard(const AppTheme& theme, QWidget* parent)
+    : QFrame(parent), theme_(theme) {
     setObjectName(QStringLiteral("stockHistoryCard"));
-    const AppTheme& theme = activeAppTheme();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 12, 0);
     row->setSpacing(10);
@@ -174,7 +172,7 @@ StockHistoryCard::StockHistoryCard(QWidget* parent) : QFrame(parent) {
 
 void StockHistoryCard::show(const StockHistoryCardContent& content) {
     content_ = content;
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme& theme = theme_;
     const QColor color = content.addition ? kAdded : theme.colorScheme.error;
     const QColor tint = content.addition ? kAddedTint : theme.colorScheme.errorContainer;
     setStyleSheet(QStringLiteral("#stockHistoryCard { background: %1; border-radius: 12px; }")
@@ -202,7 +200,8 @@ void StockHistoryCard::show(const StockHistoryCardContent& content) {
     note_->setVisible(!content.note.isEmpty());
 }
 
-StockHistoryCardList::StockHistoryCardList(QWidget* parent) : QWidget(parent) {
+StockHistoryCardList::StockHistoryCardList(const AppTheme& theme, QWidget* parent)
+    : QWidget(parent), theme_(theme) {
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(10);
@@ -213,7 +212,7 @@ void StockHistoryCardList::show(const std::vector<QString>& keys, int columns, i
                                 const std::function<StockHistoryCardContent(int)>& content) {
     columns_ = columns;
     cards_->sync(
-        keys, columns, [](QWidget* parent) { return new StockHistoryCard(parent); },
+        keys, columns, [this](QWidget* parent) { return new StockHistoryCard(theme_, parent); },
         [&](StockHistoryCard* card, int index) {
             card->show(content(index));
             if (columns > 1) {
@@ -233,13 +232,13 @@ QList<StockHistoryCard*> StockHistoryCardList::cards() const {
     return out;
 }
 
-QToolButton* makeStockExportMenu(QWidget* parent,
+QToolButton* makeStockExportMenu(const AppTheme& theme, QWidget* parent,
                                  std::function<void(StockHistoryExportFormat)> onChosen) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("stockExportMenuButton"));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
-    const QColor color = activeAppTheme().colorScheme.onSurfaceVariant;
+    const QColor color = theme.colorScheme.onSurfaceVariant;
     button->setIcon(appIcon(AppIcon::share, color, 22));
     auto* menu = new QMenu(button);
     QAction* pdf = menu->addAction(appIcon(AppIcon::pictureAsPdf, color, 20), QString());
@@ -299,9 +298,9 @@ const Provider<StockDateRangePicker> stockDateRangePickerProvider(
     QStringLiteral("stockDateRangePickerProvider"),
     [](Ref&) { return StockDateRangePicker(pickStockHistoryDays); });
 
-QWidget* makeStockNoticePanel(AppIcon icon, const QColor& iconColor, QLabel** title, QLabel** text,
-                              const QString& objectName, QWidget* parent) {
-    const AppTheme& theme = activeAppTheme();
+QWidget* makeStockNoticePanel(const AppTheme& theme, AppIcon icon, const QColor& iconColor,
+                              QLabel** title, QLabel** text, const QString& objectName,
+                              QWidget* parent) {
     auto* panel = new QWidget(parent);
     panel->setObjectName(objectName);
     auto* column = new QVBoxLayout(panel);

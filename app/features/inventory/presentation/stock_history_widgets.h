@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/state/provider.h"
+#include "core/theme/app_theme.h"
 #include "features/inventory/domain/stock_history_filter.h"
 #include "shared/app_icon.h"
 #include "shared/keyed_widget_list.h"
@@ -25,13 +26,13 @@ class AppLocalizations;
 // their list, the export menu and the date-range picker.
 
 // A pill: outlined, or filled with the primary colour and bold while selected.
-QPushButton* makeStockPill(const QString& objectName, QWidget* parent);
+QPushButton* makeStockPill(const AppTheme& theme, const QString& objectName, QWidget* parent);
 void markStockPill(QPushButton* pill, bool selected);
 
 // A caption with a small accent bar in the primary colour.
 class StockSectionLabel : public QWidget {
 public:
-    explicit StockSectionLabel(QWidget* parent = nullptr);
+    explicit StockSectionLabel(const AppTheme& theme, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const;
 
@@ -42,13 +43,14 @@ private:
 // Changes, added, removed and the net change, side by side.
 class StockSummaryTiles : public QFrame {
 public:
-    explicit StockSummaryTiles(QWidget* parent = nullptr);
+    explicit StockSummaryTiles(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const StockHistorySummary& summary, const AppLocalizations& t);
     using QFrame::show;
     // The four values as shown, in order.
     QStringList values() const;
 
 private:
+    AppTheme theme_;
     QList<QLabel*> values_;
     QList<QLabel*> labels_;
 };
@@ -65,12 +67,13 @@ struct StockHistoryCardContent {
 
 class StockHistoryCard : public QFrame {
 public:
-    explicit StockHistoryCard(QWidget* parent = nullptr);
+    explicit StockHistoryCard(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const StockHistoryCardContent& content);
     using QFrame::show;
     const StockHistoryCardContent& content() const { return content_; }
 
 private:
+    AppTheme theme_;
     StockHistoryCardContent content_;
     QFrame* stripe_;
     QLabel* badge_;
@@ -85,7 +88,7 @@ private:
 // The cards of a filtered list, in `columns` columns; in a grid every card has `gridHeight`.
 class StockHistoryCardList : public QWidget {
 public:
-    explicit StockHistoryCardList(QWidget* parent = nullptr);
+    explicit StockHistoryCardList(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const std::vector<QString>& keys, int columns, int gridHeight,
               const std::function<StockHistoryCardContent(int)>& content);
     using QWidget::show;
@@ -93,6 +96,7 @@ public:
     int columns() const { return columns_; }
 
 private:
+    AppTheme theme_;
     QGridLayout* grid_;
     std::unique_ptr<KeyedWidgetList<StockHistoryCard>> cards_;
     std::vector<QString> keys_;
@@ -103,7 +107,7 @@ enum class StockHistoryExportFormat { pdf, csv };
 
 // The share button of the app bar with its two entries, "Export PDF" and "Download
 // spreadsheet"; texts are set by retranslateStockExportMenu.
-QToolButton* makeStockExportMenu(QWidget* parent,
+QToolButton* makeStockExportMenu(const AppTheme& theme, QWidget* parent,
                                  std::function<void(StockHistoryExportFormat)> onChosen);
 void retranslateStockExportMenu(QToolButton* button, const AppLocalizations& t);
 
@@ -120,5 +124,6 @@ QDate firstPickableDay();
 QDate lastPickableDay(const QDate& today);
 
 // A centred icon, title and line: the "no business" and "access restricted" panels.
-QWidget* makeStockNoticePanel(AppIcon icon, const QColor& iconColor, QLabel** title, QLabel** text,
-                              const QString& objectName, QWidget* parent);
+QWidget* makeStockNoticePanel(const AppTheme& theme, AppIcon icon, const QColor& iconColor,
+                              QLabel** title, QLabel** text, const QString& objectName,
+                              QWidget* parent);
