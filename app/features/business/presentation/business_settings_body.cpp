@@ -242,7 +242,7 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
 
     // 9. Online sync.
     column->addSpacing(8);
-    syncCard_ = new OnlineSyncCard(column_);
+    syncCard_ = new OnlineSyncCard(container_.read(appThemeProvider), column_);
     connect(syncCard_, &OnlineSyncCard::toggled, this,
             [this](bool on) { _onOnlineSyncToggled(on); });
     connect(syncCard_, &OnlineSyncCard::regenerateRequested, this,

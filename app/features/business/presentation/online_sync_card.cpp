@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/sync_codes.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
@@ -18,8 +17,8 @@
 namespace {
 
 // A title over a muted subtitle.
-QVBoxLayout* titled(QWidget* parent, QLabel*& title, QLabel*& subtitle) {
-    const AppTextTheme& type = activeAppTheme().textTheme;
+QVBoxLayout* titled(const AppTheme& theme, QWidget* parent, QLabel*& title, QLabel*& subtitle) {
+    const AppTextTheme& type = theme.textTheme;
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     title = makeLabel(QString(), type.bodyLarge, parent);
@@ -33,16 +32,16 @@ QVBoxLayout* titled(QWidget* parent, QLabel*& title, QLabel*& subtitle) {
 
 }  // namespace
 
-OnlineSyncCard::OnlineSyncCard(QWidget* parent) : QFrame(parent) {
+OnlineSyncCard::OnlineSyncCard(const AppTheme& theme, QWidget* parent)
+    : QFrame(parent), theme_(theme) {
     setObjectName(QStringLiteral("onlineSyncCard"));
     markAsCard(this);
-    const AppTheme& theme = activeAppTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
 
     auto* switchRow = new QHBoxLayout;
-    switchRow->addLayout(titled(this, switchTitle_, switchSubtitle_), 1);
+    switchRow->addLayout(titled(theme, this, switchTitle_, switchSubtitle_), 1);
     switch_ = newAppSwitch(this, QStringLiteral("onlineSyncSwitch"));
     switchRow->addWidget(switch_, 0, Qt::AlignVCenter);
     column->addLayout(switchRow);
@@ -64,7 +63,7 @@ OnlineSyncCard::OnlineSyncCard(QWidget* parent) : QFrame(parent) {
     preparing_->setObjectName(QStringLiteral("preparingPairingCodeTile"));
     auto* preparingRow = new QHBoxLayout(preparing_);
     preparingRow->setContentsMargins(0, 4, 0, 4);
-    preparingRow->addLayout(titled(preparing_, preparingTitle_, preparingSubtitle_), 1);
+    preparingRow->addLayout(titled(theme, preparing_, preparingTitle_, preparingSubtitle_), 1);
     column->addWidget(preparing_);
 
     pairing_ = new QWidget(this);
@@ -73,7 +72,7 @@ OnlineSyncCard::OnlineSyncCard(QWidget* parent) : QFrame(parent) {
     pairingColumn->setContentsMargins(0, 4, 0, 4);
     pairingColumn->setSpacing(8);
     auto* pairingRow = new QHBoxLayout;
-    pairingRow->addLayout(titled(pairing_, pairingTitle_, pairingSubtitle_), 1);
+    pairingRow->addLayout(titled(theme, pairing_, pairingTitle_, pairingSubtitle_), 1);
     code_ = makeLabel(QString(), theme.textTheme.titleMedium, pairing_);
     code_->setObjectName(QStringLiteral("pairingCodeText"));
     QFont font = fontOf(theme.textTheme.titleMedium);
@@ -103,7 +102,7 @@ void OnlineSyncCard::retranslate() {
     pairingTitle_->setText(t.pairingCode());
     pairingSubtitle_->setText(t.useThisOnAnotherDeviceToJoin());
     regenerate_->setIdle(t.regeneratePairingCode(),
-                         appIcon(AppIcon::refresh, activeAppTheme().colorScheme.primary, 18));
+                         appIcon(AppIcon::refresh, theme_.colorScheme.primary, 18));
 }
 
 void OnlineSyncCard::show(const State& state) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/theme/app_theme.h"
+
 class BusyButton;
 class CircularProgressIndicator;
 class QCheckBox;
@@ -23,7 +25,7 @@ public:
         bool regeneratingCode = false;
     };
 
-    explicit OnlineSyncCard(QWidget* parent = nullptr);
+    explicit OnlineSyncCard(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const State& state);
     using QFrame::show;
     void retranslate();
@@ -39,6 +41,7 @@ signals:
     void regenerateRequested();
 
 private:
+    AppTheme theme_;
     QCheckBox* switch_;
     QLabel* switchTitle_;
     QLabel* switchSubtitle_;

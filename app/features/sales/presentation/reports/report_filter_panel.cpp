@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/ui_support.h"
@@ -37,10 +36,9 @@ QList<QPushButton*> makeSegments(int count, QWidget* parent, const QString& obje
     return out;
 }
 
-ReportFilterPanel::ReportFilterPanel(QWidget* parent) : QFrame(parent) {
+ReportFilterPanel::ReportFilterPanel(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("reportFilterPanel"));
     markAsCard(this);
-    const AppTheme& theme = activeAppTheme();
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(14, 10, 10, 14);
     column_->setSpacing(10);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <optional>
 
+#include "core/theme/app_theme.h"
 #include "features/sales/domain/report_period.h"
 
 class QButtonGroup;
@@ -20,7 +21,7 @@ class ReportFilterPanel : public QFrame {
     Q_OBJECT
 
 public:
-    explicit ReportFilterPanel(QWidget* parent = nullptr);
+    explicit ReportFilterPanel(const AppTheme& theme, QWidget* parent = nullptr);
 
     void retranslate();
     void showState(SalesReportPeriod period, const std::optional<SalesDateRange>& range,

@@ -11,7 +11,6 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/sales/presentation/exports/tax_service_export_pdf.h"
@@ -36,8 +35,7 @@ AppIcon metricIcon(TaxServiceMetric metric) {
     return metric == TaxServiceMetric::tax ? AppIcon::percent : AppIcon::roomService;
 }
 
-QColor metricColor(TaxServiceMetric metric) {
-    const AppColorScheme c = activeAppTheme().colorScheme;
+QColor metricColor(const AppColorScheme& c, TaxServiceMetric metric) {
     return metric == TaxServiceMetric::tax ? c.primary : c.tertiary;
 }
 
@@ -56,7 +54,7 @@ TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWi
     side_ = new QWidget(content);
     auto* sideColumn = new QVBoxLayout(side_);
     sideColumn->setContentsMargins(0, 0, 0, 0);
-    filters_ = new ReportFilterPanel(side_);
+    filters_ = new ReportFilterPanel(theme, side_);
     auto* metricHost = new QWidget;
     auto* metricRow = new QHBoxLayout(metricHost);
     metricRow->setContentsMargins(0, 0, 0, 0);
@@ -178,7 +176,7 @@ void TaxServiceReportScreen::showContent() {
     metricSegments_[1]->setChecked(metric_ == TaxServiceMetric::serviceFee);
     const QString label = taxServiceMetricLabel(metric_, t);
     const TaxServiceTotals totals = TaxServiceTotals::of(sales_, metric_);
-    const QColor accent = metricColor(metric_);
+    const QColor accent = metricColor(container_.read(appThemeProvider).colorScheme, metric_);
     metricIcon_->setPixmap(appIcon(metricIcon(metric_), accent, 28).pixmap(28, 28));
     metricCaption_->setText(label.toUpper() + QStringLiteral(" TOTAL"));
     metricTotal_->setText(formatMoney(currency, totals.metricTotal));

@@ -66,7 +66,7 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
     side_ = new QWidget(content);
     auto* sideColumn = new QVBoxLayout(side_);
     sideColumn->setContentsMargins(0, 0, 0, 0);
-    filters_ = new ReportFilterPanel(side_);
+    filters_ = new ReportFilterPanel(theme, side_);
     sideColumn->addWidget(filters_);
     sideColumn->addStretch(1);
     panes_->addWidget(side_);
