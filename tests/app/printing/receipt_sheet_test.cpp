@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/theme/app_theme.h"
 #include "features/sales/presentation/receipt_preview_card.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "l10n/app_localizations.h"
@@ -120,7 +121,7 @@ TEST_F(ReceiptSheet, PreviewShowsWhatTheReceiptHolds) {
     for (const auto& c : cases) {
         ReceiptData r = sampleReceipt();
         c.change(r);
-        SaleReceiptPreviewCard card(r, receiptTexts(nullptr), assets);
+        SaleReceiptPreviewCard card(AppTheme::light(), r, receiptTexts(nullptr), assets);
         for (const QString& name : c.present)
             EXPECT_NE(card.findChild<QWidget*>(name), nullptr) << name.toStdString();
         for (const QString& name : c.absent)
@@ -134,7 +135,7 @@ TEST_F(ReceiptSheet, PreviewShowsWhatTheReceiptHolds) {
             EXPECT_EQ(d->findChild<QLabel*>("value")->text(), "-$1.00");
         }
     }
-    SaleReceiptPreviewCard card(sampleReceipt(), receiptTexts(nullptr), assets);
+    SaleReceiptPreviewCard card(AppTheme::light(), sampleReceipt(), receiptTexts(nullptr), assets);
     EXPECT_EQ(card.findChild<QLabel*>("previewSaleNumber")->text(), "Sale #TM-T1-00042");
     EXPECT_EQ(card.findChild<QLabel*>("previewTime")->text(), "Mar 7, 2025 · 09:05");
     EXPECT_EQ(card.findChild<QLabel*>("previewCashier")->text(), "Cashier · Dana");

@@ -10,7 +10,7 @@
 
 #include "core/printing/receipt_asset_locator.h"
 #include "core/printing/receipt_data.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "l10n/app_localizations.h"
@@ -131,11 +131,12 @@ void SaleReceiptPreviewCard::retranslate(const AppLocalizations& t) {
     for (const auto& [label, text] : captions_) label->setText(text(t));
 }
 
-SaleReceiptPreviewCard::SaleReceiptPreviewCard(const ReceiptData& r, const AppLocalizations& t,
+SaleReceiptPreviewCard::SaleReceiptPreviewCard(const AppTheme& theme, const ReceiptData& r,
+                                               const AppLocalizations& t,
                                                const ReceiptAssetLocator& assets, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("receiptPreviewCard"));
-    const AppColorScheme& cs = activeAppTheme().colorScheme;
+    const AppColorScheme& cs = theme.colorScheme;
     const QColor secondaryText = cs.onSurfaceVariant;
     const QColor dash = withAlpha(cs.outline, 0.3);
     auto* v = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 class QLabel;
 
 class AppLocalizations;
+struct AppTheme;
 class ReceiptAssetLocator;
 struct ReceiptData;
 
@@ -32,8 +33,9 @@ private:
 class SaleReceiptPreviewCard : public QWidget {
 public:
     // `assets` finds the business logo.
-    SaleReceiptPreviewCard(const ReceiptData& receipt, const AppLocalizations& texts,
-                           const ReceiptAssetLocator& assets, QWidget* parent = nullptr);
+    SaleReceiptPreviewCard(const AppTheme& theme, const ReceiptData& receipt,
+                           const AppLocalizations& texts, const ReceiptAssetLocator& assets,
+                           QWidget* parent = nullptr);
 
     // Shows every caption in the language of `texts`.
     void retranslate(const AppLocalizations& texts);

@@ -19,7 +19,6 @@
 #include "core/services/share_service.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/sale_id_display.h"
 #include "core/utils/when_finished.h"
 #include "features/sales/presentation/receipt_preview_card.h"
@@ -55,19 +54,19 @@ class PrinterStatusBanner : public QWidget {
 public:
     enum class Status { printing, succeeded, failed };
 
-    explicit PrinterStatusBanner(QWidget* parent) : QWidget(parent) {
+    PrinterStatusBanner(const AppTheme& theme, QWidget* parent)
+        : QWidget(parent), colors_(theme.colorScheme) {
         setObjectName(QStringLiteral("printerStatusBanner"));
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(10);
-        spinner_ = new CircularProgressIndicator(activeAppTheme().colorScheme, 18, this);
+        spinner_ = new CircularProgressIndicator(colors_, 18, this);
         spinner_->setObjectName(QStringLiteral("printerStatusSpinner"));
         icon_ = new AppIconWidget(AppIcon::checkCircle, 20, this);
         icon_->setObjectName(QStringLiteral("printerStatusIcon"));
         h->addWidget(spinner_, 0, Qt::AlignVCenter);
         h->addWidget(icon_, 0, Qt::AlignVCenter);
-        text_ = textLabel(QString(), this, 13, 600, activeAppTheme().colorScheme.onSurface,
-                          "printerStatusText");
+        text_ = textLabel(QString(), this, 13, 600, colors_.onSurface, "printerStatusText");
         text_->setWordWrap(true);
         h->addWidget(text_, 1);
         fade_ = new QGraphicsOpacityEffect(this);
@@ -81,7 +80,7 @@ public:
     }
 
     void showStatus(Status status, const QString& text) {
-        const AppColorScheme cs = activeAppTheme().colorScheme;
+        const AppColorScheme& cs = colors_;
         const QColor box = status == Status::failed ? cs.errorContainer : cs.primaryContainer;
         const QColor ink = status == Status::failed ? cs.onErrorContainer : cs.onPrimaryContainer;
         const bool changed = !isVisibleTo(parentWidget()) || status != status_;
@@ -142,6 +141,7 @@ private:
     QLabel* text_;
     QGraphicsOpacityEffect* fade_;
     QVariantAnimation* entrance_;
+    AppColorScheme colors_;
     Status status_ = Status::printing;
     QColor from_, to_, shown_;
 };
@@ -207,7 +207,7 @@ SaleReceiptSheet::SaleReceiptSheet(QWidget* window, ProviderContainer& container
     previewShadow->setOffset(0, 2);
     previewShadow->setColor(QColor(0, 0, 0, 28));
     preview_->setGraphicsEffect(previewShadow);
-    card_ = new SaleReceiptPreviewCard(receipt_, textsFor(window),
+    card_ = new SaleReceiptPreviewCard(theme, receipt_, textsFor(window),
                                        *container_.read(printEnvironmentProvider).assets, preview_);
     preview_->setWidget(card_);
     auto* previewRow = new QHBoxLayout;
@@ -293,7 +293,7 @@ QWidget* SaleReceiptSheet::buildActions() {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
 
-    banner_ = new PrinterStatusBanner(box);
+    banner_ = new PrinterStatusBanner(container_.read(appThemeProvider), box);
     banner_->hide();
     v->addWidget(banner_);
     bannerGap_ = new QWidget(box);

@@ -375,7 +375,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
 
     // The timeline.
     model_ = new SalesTimelineModel(this);
-    delegate_ = new SalesTimelineDelegate(this);
+    delegate_ = new SalesTimelineDelegate(theme, this);
     list_ = new QListView(content_);
     list_->setObjectName(QStringLiteral("salesTimeline"));
     list_->setModel(model_);

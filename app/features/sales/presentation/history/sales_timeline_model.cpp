@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/theme/apply_app_theme.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 
@@ -60,7 +59,7 @@ void SalesTimelineDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                                   const QModelIndex& index) const {
     const auto* model = static_cast<const SalesTimelineModel*>(index.model());
     const SalesTimelineModel::Row& row = model->row(index.row());
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme& theme = theme_;
     const AppColorScheme& c = theme.colorScheme;
     const QColor accent = row.kind == QLatin1String("expense")    ? kExpenseColour
                           : row.kind == QLatin1String("refunded") ? c.error

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "core/theme/app_theme.h"
 #include "features/sales/domain/history/sales_history_view.h"
 
 // The history timeline as a list model: one row per sale or expense, newest first. Rows
@@ -52,7 +53,8 @@ private:
 // the date and the tags.
 class SalesTimelineDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit SalesTimelineDelegate(const AppTheme& theme, QObject* parent = nullptr)
+        : QStyledItemDelegate(parent), theme_(theme) {}
     void setGap(int gap) { gap_ = gap; }
     // One cell per column of the view's width; two columns keep the gap between them.
     void setCells(int width, int columns) {
@@ -64,6 +66,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    AppTheme theme_;
     int gap_ = 10;
     int cellWidth_ = 400;
     int columns_ = 1;
