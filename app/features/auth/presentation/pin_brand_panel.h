@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "core/config/app_config.h"
+#include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/ui_support.h"
@@ -23,7 +24,9 @@ namespace pin_login {
 // The brand panel of the wide layout.
 class BrandPanel : public QWidget {
 public:
-    BrandPanel(const AppConfig& config, QWidget* parent) : QWidget(parent) {
+    BrandPanel(ProviderContainer& container, const AppConfig& config, QWidget* parent)
+        : QWidget(parent), container_(container) {
+        const AppTheme theme = container_.read(appThemeProvider);
         setObjectName(QStringLiteral("pinLoginBrandPanel"));
         setMinimumHeight(420);
         auto* layout = new QVBoxLayout(this);
@@ -35,10 +38,10 @@ public:
             logo->setPixmap(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
         layout->addWidget(logo, 0, Qt::AlignHCenter);
-        auto* name = makeLabel(config.displayName, activeAppTheme().textTheme.displaySmall, this,
-                               Tone::onPrimary);
+        auto* name =
+            makeLabel(config.displayName, theme.textTheme.displaySmall, this, Tone::onPrimary);
         name->setObjectName(QStringLiteral("pinLoginBrandName"));
-        name->setFont(fontOf(activeAppTheme().textTheme.displaySmall, true));
+        name->setFont(fontOf(theme.textTheme.displaySmall, true));
         name->setAlignment(Qt::AlignCenter);
         layout->addWidget(name);
         layout->addStretch();
@@ -48,7 +51,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme& scheme = activeAppTheme().colorScheme;
+        const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
         gradient.setColorAt(0, scheme.primary);
         gradient.setColorAt(1, scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary);
@@ -56,6 +59,9 @@ protected:
         painter.setBrush(gradient);
         painter.drawRoundedRect(rect(), 24, 24);
     }
+
+private:
+    ProviderContainer& container_;
 };
 
 }  // namespace pin_login

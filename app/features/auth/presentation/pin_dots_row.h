@@ -11,8 +11,9 @@
 #include <functional>
 #include <vector>
 
+#include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "features/auth/presentation/pin_dots_accessible.h"
 #include "features/staff/domain/pin_rules.h"
 
@@ -25,8 +26,10 @@ class PinDotsRow : public QWidget {
 public:
     using KeyHandler = std::function<bool(QKeyEvent*)>;
 
-    PinDotsRow(KeyHandler onKey, std::function<void()> onTap, QWidget* parent)
+    PinDotsRow(ProviderContainer& container, KeyHandler onKey, std::function<void()> onTap,
+               QWidget* parent)
         : QWidget(parent),
+          container_(container),
           onKey_(std::move(onKey)),
           onTap_(std::move(onTap)),
           animation_(new QVariantAnimation(this)) {
@@ -76,7 +79,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme& scheme = activeAppTheme().colorScheme;
+        const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
         const int count = kMaxPinLength;
         const qreal slot = 16 + 12;  // the largest dot and 6 to each side
         const qreal start = (width() - slot * count) / 2 + slot / 2;
@@ -112,6 +115,7 @@ protected:
 private:
     qreal target(int i) const { return i < filled_ ? 1.0 : 0.0; }
 
+    ProviderContainer& container_;
     KeyHandler onKey_;
     std::function<void()> onTap_;
     QVariantAnimation* animation_;

@@ -12,18 +12,19 @@
 #include <vector>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 
 namespace pin_login {
 
 // One key of the keypad: rounded, with a light splash in the primary colour.
 class KeypadButton : public QPushButton {
 public:
-    KeypadButton(const QString& label, QWidget* parent) : QPushButton(label, parent) {
+    KeypadButton(const AppTheme& theme, const QString& label, QWidget* parent)
+        : QPushButton(label, parent) {
         setFocusPolicy(Qt::NoFocus);
         setFixedHeight(56);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFont(fontOf(activeAppTheme().textTheme.titleLarge, true));
+        setFont(fontOf(theme.textTheme.titleLarge, true));
         setButtonVariant(this, AppButtonVariant::tonal);
     }
 };

@@ -27,7 +27,6 @@
 #include "core/providers/app_config_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "desktop/asset_paths.h"
 #include "features/auth/presentation/pin_brand_panel.h"
@@ -50,12 +49,6 @@
 #include "shared/layout_start_text.h"
 #include "shared/stack_pages.h"
 #include "shared/ui_support.h"
-
-namespace {
-
-const AppTextTheme& textTheme() { return activeAppTheme().textTheme; }
-
-}  // namespace
 
 using namespace pin_login;
 
@@ -83,7 +76,7 @@ PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<Busines
     outer->addWidget(row_, 0, Qt::AlignHCenter);
     outer->addStretch();
 
-    brandPanel_ = new BrandPanel(container_.read(appConfigProvider), row_);
+    brandPanel_ = new BrandPanel(container_, container_.read(appConfigProvider), row_);
     brandPanel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     rowLayout->addWidget(brandPanel_, 1, Qt::AlignTop);
 
@@ -116,8 +109,9 @@ PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<Busines
     cardLayout->addSpacing(16);
     cardLayout->addWidget(buildSections());
     cardLayout->addSpacing(16);
-    auto* footer = makeLabel(container_.read(appThemeProvider), QString(), textTheme().bodySmall,
-                             card, Tone::muted);
+    auto* footer =
+        makeLabel(container_.read(appThemeProvider), QString(),
+                  container_.read(appThemeProvider).textTheme.bodySmall, card, Tone::muted);
     footer->setObjectName(QStringLiteral("pinLoginFooter"));
     footer->setAlignment(Qt::AlignCenter);
     footer->setWordWrap(true);
@@ -276,15 +270,17 @@ QWidget* PinLoginScreen::buildHeader() {
     welcome->addWidget(makeLogoLabel(config, 64, QStringLiteral("pinLoginLogo"), welcomeHeader_), 0,
                        Qt::AlignHCenter);
     welcome->addSpacing(16);
-    welcomeTitle_ = makeLabel(container_.read(appThemeProvider), QString(),
-                              textTheme().headlineSmall, welcomeHeader_);
+    welcomeTitle_ =
+        makeLabel(container_.read(appThemeProvider), QString(),
+                  container_.read(appThemeProvider).textTheme.headlineSmall, welcomeHeader_);
     welcomeTitle_->setObjectName(QStringLiteral("pinLoginTitle"));
-    welcomeTitle_->setFont(fontOf(textTheme().headlineSmall, true));
+    welcomeTitle_->setFont(fontOf(container_.read(appThemeProvider).textTheme.headlineSmall, true));
     welcomeTitle_->setAlignment(Qt::AlignCenter);
     welcome->addWidget(welcomeTitle_);
     welcome->addSpacing(6);
     welcomeSubtitle_ = makeLabel(container_.read(appThemeProvider), QString(),
-                                 textTheme().bodyMedium, welcomeHeader_, Tone::muted);
+                                 container_.read(appThemeProvider).textTheme.bodyMedium,
+                                 welcomeHeader_, Tone::muted);
     welcomeSubtitle_->setObjectName(QStringLiteral("pinLoginSubtitle"));
     welcomeSubtitle_->setAlignment(Qt::AlignCenter);
     welcomeSubtitle_->setWordWrap(true);
@@ -307,15 +303,16 @@ QWidget* PinLoginScreen::buildHeader() {
     step->addWidget(avatar_);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    staffName_ = makeLabel(container_.read(appThemeProvider), QString(), textTheme().titleMedium,
-                           staffHeader_);
+    staffName_ = makeLabel(container_.read(appThemeProvider), QString(),
+                           container_.read(appThemeProvider).textTheme.titleMedium, staffHeader_);
     staffName_->setObjectName(QStringLiteral("pinStepName"));
-    staffName_->setFont(fontOf(textTheme().titleMedium, true));
+    staffName_->setFont(fontOf(container_.read(appThemeProvider).textTheme.titleMedium, true));
     staffName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(staffName_);
     alignByLayoutDirection(staffName_);
-    staffRole_ = makeLabel(container_.read(appThemeProvider), QString(), textTheme().bodySmall,
-                           staffHeader_, Tone::muted);
+    staffRole_ =
+        makeLabel(container_.read(appThemeProvider), QString(),
+                  container_.read(appThemeProvider).textTheme.bodySmall, staffHeader_, Tone::muted);
     alignByLayoutDirection(staffRole_);
     staffRole_->setObjectName(QStringLiteral("pinStepRole"));
     names->addWidget(staffRole_);
@@ -363,13 +360,16 @@ QWidget* PinLoginScreen::buildBusinessControl() {
     auto* chipTexts = new QVBoxLayout;
     chipTexts->setSpacing(0);
     businessChipCaption_ = makeLabel(container_.read(appThemeProvider), QString(),
-                                     textTheme().labelSmall, businessChip_, Tone::muted);
+                                     container_.read(appThemeProvider).textTheme.labelSmall,
+                                     businessChip_, Tone::muted);
     alignByLayoutDirection(businessChipCaption_);
     chipTexts->addWidget(businessChipCaption_);
-    businessChipName_ = makeLabel(container_.read(appThemeProvider), QString(),
-                                  textTheme().titleSmall, businessChip_);
+    businessChipName_ =
+        makeLabel(container_.read(appThemeProvider), QString(),
+                  container_.read(appThemeProvider).textTheme.titleSmall, businessChip_);
     businessChipName_->setObjectName(QStringLiteral("pinLoginBusinessName"));
-    businessChipName_->setFont(fontOf(textTheme().titleSmall, true));
+    businessChipName_->setFont(
+        fontOf(container_.read(appThemeProvider).textTheme.titleSmall, true));
     alignByLayoutDirection(businessChipName_);
     chipTexts->addWidget(businessChipName_);
     chipLayout->addLayout(chipTexts, 1);
@@ -384,7 +384,8 @@ QWidget* PinLoginScreen::buildBusinessControl() {
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     businessPickerCaption_ = makeLabel(container_.read(appThemeProvider), QString(),
-                                       textTheme().labelMedium, businessPicker_, Tone::muted);
+                                       container_.read(appThemeProvider).textTheme.labelMedium,
+                                       businessPicker_, Tone::muted);
     column->addWidget(businessPickerCaption_);
     businessDropdown_ = new QComboBox(businessPicker_);
     businessDropdown_->setObjectName(QStringLiteral("pinLoginBusinessDropdown"));
@@ -485,8 +486,9 @@ QWidget* PinLoginScreen::buildSections() {
     loading->addSpacing(16);
 
     noStaffPage_ = page("pinLoginNoActiveStaff");
-    noStaffText_ = makeLabel(container_.read(appThemeProvider), QString(), textTheme().bodyMedium,
-                             noStaffPage_, Tone::error);
+    noStaffText_ = makeLabel(container_.read(appThemeProvider), QString(),
+                             container_.read(appThemeProvider).textTheme.bodyMedium, noStaffPage_,
+                             Tone::error);
     noStaffText_->setObjectName(QStringLiteral("pinLoginNoActiveStaffText"));
     noStaffText_->setWordWrap(true);
     auto* noStaff = static_cast<QVBoxLayout*>(noStaffPage_->layout());
@@ -495,8 +497,9 @@ QWidget* PinLoginScreen::buildSections() {
     noStaff->addSpacing(8);
 
     staffPage_ = page("pinLoginStaffStep");
-    staffLabel_ = makeLabel(container_.read(appThemeProvider), QString(), textTheme().titleSmall,
-                            staffPage_, Tone::muted);
+    staffLabel_ =
+        makeLabel(container_.read(appThemeProvider), QString(),
+                  container_.read(appThemeProvider).textTheme.titleSmall, staffPage_, Tone::muted);
     staffLabel_->setObjectName(QStringLiteral("pinLoginSectionLabel"));
     auto* staff = static_cast<QVBoxLayout*>(staffPage_->layout());
     staff->addWidget(staffLabel_);
@@ -511,16 +514,18 @@ QWidget* PinLoginScreen::buildSections() {
 
 void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
     QWidget* section = pinPage_;
-    pinLabel_ = makeLabel(container_.read(appThemeProvider), QString(), textTheme().titleSmall,
-                          section, Tone::muted);
+    pinLabel_ =
+        makeLabel(container_.read(appThemeProvider), QString(),
+                  container_.read(appThemeProvider).textTheme.titleSmall, section, Tone::muted);
     pinLabel_->setObjectName(QStringLiteral("pinLoginSectionLabel"));
     layout->addWidget(pinLabel_);
     layout->addSpacing(16);
-    auto* dots = new PinDotsRow([this](QKeyEvent* e) { return _handlePhysicalKey(e); },
-                                [this] {
-                                    if (!_busy) focusPinEntry();
-                                },
-                                section);
+    auto* dots = new PinDotsRow(
+        container_, [this](QKeyEvent* e) { return _handlePhysicalKey(e); },
+        [this] {
+            if (!_busy) focusPinEntry();
+        },
+        section);
     pinEntry_ = dots;
     layout->addWidget(dots);
     layout->addSpacing(16);
@@ -534,14 +539,14 @@ void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
     const QString digits = QStringLiteral("1234567890");
     for (int i = 0; i < 10; ++i) {
         const QString digit(digits[i]);
-        auto* key = new KeypadButton(digit, keypad);
+        auto* key = new KeypadButton(container_.read(appThemeProvider), digit, keypad);
         key->setObjectName(QStringLiteral("pinKey") + digit);
         key->setAccessibleName(digit);
         connect(key, &QPushButton::clicked, this, [this, digit] { _appendDigit(digit); });
         // 0 sits under 8, between the empty corner and the erase key.
         keys->addWidget(key, i < 9 ? i / 3 : 3, i < 9 ? i % 3 : 1);
     }
-    auto* erase = new KeypadButton(QString(), keypad);
+    auto* erase = new KeypadButton(container_.read(appThemeProvider), QString(), keypad);
     erase->setObjectName(QStringLiteral("pinKeyBackspace"));
     erase->setIconSize(QSize(24, 24));
     eraseKey_ = erase;

@@ -56,14 +56,14 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     body_->addWidget(noBusiness_);
     tabPages_ = new QStackedWidget(body_);
     queue_ = new KitchenItemsView(
-        QString(),
+        theme, QString(),
         [this] {
             if (businessId_) container_.invalidate(kitchenQueueProvider(*businessId_));
         },
         tabPages_);
     queue_->setObjectName(QStringLiteral("kitchenQueueView"));
     history_ = new KitchenItemsView(
-        QString(),
+        theme, QString(),
         [this] {
             if (businessId_) container_.invalidate(kitchenHistoryProvider(*businessId_));
         },

@@ -11,16 +11,15 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
-#include "core/theme/apply_app_theme.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/circular_progress_indicator.h"
 
-KitchenItemsView::KitchenItemsView(QString emptyText, std::function<void()> retry, QWidget* parent)
-    : QWidget(parent), retry_(std::move(retry)) {
-    const AppTheme& theme = activeAppTheme();
+KitchenItemsView::KitchenItemsView(const AppTheme& theme, QString emptyText,
+                                   std::function<void()> retry, QWidget* parent)
+    : QWidget(parent), theme_(theme), retry_(std::move(retry)) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
@@ -79,8 +78,8 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
             delete item->widget();
             delete item;
         }
-        auto* panel = new AppErrorPanel(activeAppTheme(), userFacingErrorText(items.error()),
-                                        retry_, QStringLiteral("Retry"), errorHost_);
+        auto* panel = new AppErrorPanel(theme_, userFacingErrorText(items.error()), retry_,
+                                        QStringLiteral("Retry"), errorHost_);
         panel->setObjectName(QStringLiteral("kitchenErrorPanel"));
         layout->addWidget(panel);
         pages_->setCurrentWidget(errorHost_);
@@ -104,7 +103,7 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
             card = found->second;
             cards_.erase(found);
         } else {
-            card = new KitchenOrderCard(grid_);
+            card = new KitchenOrderCard(theme_, grid_);
             // The columns share the width equally, whatever each card's content asks for.
             QSizePolicy policy = card->sizePolicy();
             policy.setHorizontalPolicy(QSizePolicy::Ignored);

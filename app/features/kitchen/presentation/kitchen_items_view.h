@@ -20,7 +20,8 @@ class KitchenItemsView : public QWidget {
     Q_OBJECT
 
 public:
-    KitchenItemsView(QString emptyText, std::function<void()> retry, QWidget* parent = nullptr);
+    KitchenItemsView(const AppTheme& theme, QString emptyText, std::function<void()> retry,
+                     QWidget* parent = nullptr);
 
     void setItems(const AsyncValue<std::vector<KitchenOrderItem>>& items, const QSet<QString>& busy,
                   const KitchenOrderCard::Action& action);
@@ -37,6 +38,7 @@ protected:
 private:
     void place();
 
+    AppTheme theme_;
     std::function<void()> retry_;
     QStackedWidget* pages_;
     QWidget* loading_;

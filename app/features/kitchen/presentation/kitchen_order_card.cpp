@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -21,9 +20,8 @@ namespace {
 constexpr int kCompactCard = 480;
 constexpr int kCompactWindow = 600;
 
-QWidget* headerChip(AppIcon icon, const QString& text, bool compact, QWidget* parent,
-                    QList<QLabel*>& chips) {
-    const AppTheme& theme = activeAppTheme();
+QWidget* headerChip(const AppTheme& theme, AppIcon icon, const QString& text, bool compact,
+                    QWidget* parent, QList<QLabel*>& chips) {
     auto* chip = new QFrame(parent);
     chip->setObjectName(QStringLiteral("kitchenHeaderChip"));
     chip->setStyleSheet(
@@ -62,7 +60,8 @@ QString actionLabel(const AppLocalizations& t, KitchenItemStatus next) {
 
 }  // namespace
 
-KitchenOrderCard::KitchenOrderCard(QWidget* parent) : QFrame(parent) {
+KitchenOrderCard::KitchenOrderCard(const AppTheme& theme, QWidget* parent)
+    : QFrame(parent), theme_(theme) {
     setObjectName(QStringLiteral("kitchenOrderCard"));
     markAsCard(this);
     column_ = new QVBoxLayout(this);
@@ -105,7 +104,7 @@ void KitchenOrderCard::rebuild() {
     }
     chips_.clear();
     const AppLocalizations& t = textsFor(this);
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme& theme = theme_;
     const KitchenOrderItem& first = group_.front();
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
@@ -130,12 +129,12 @@ void KitchenOrderCard::rebuild() {
     auto* flow = new FlowLayout(chips, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     if (first.tableLabel) {
-        flow->addWidget(
-            headerChip(AppIcon::tableRestaurant, *first.tableLabel, compact_, chips, chips_));
+        flow->addWidget(headerChip(theme, AppIcon::tableRestaurant, *first.tableLabel, compact_,
+                                   chips, chips_));
     }
     if (first.staffName) {
-        flow->addWidget(
-            headerChip(AppIcon::person, t.orderSentBy(*first.staffName), compact_, chips, chips_));
+        flow->addWidget(headerChip(theme, AppIcon::person, t.orderSentBy(*first.staffName),
+                                   compact_, chips, chips_));
     }
     chips->setVisible(!chips_.isEmpty());
     if (compact_) {

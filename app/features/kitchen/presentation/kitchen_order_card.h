@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/theme/app_theme.h"
 #include "features/restaurant/domain/kitchen_order_item.h"
 
 class BusyButton;
@@ -22,7 +23,7 @@ class KitchenOrderCard : public QFrame {
 public:
     using Action = std::function<void(const KitchenOrderItem&)>;
 
-    explicit KitchenOrderCard(QWidget* parent = nullptr);
+    explicit KitchenOrderCard(const AppTheme& theme, QWidget* parent = nullptr);
 
     // Rebuilds the card for the group; `action` empty: no buttons.
     void show(const std::vector<KitchenOrderItem>& group, const QSet<QString>& busy,
@@ -39,6 +40,7 @@ protected:
 private:
     void rebuild();
 
+    AppTheme theme_;
     std::vector<KitchenOrderItem> group_;
     QSet<QString> busy_;
     Action action_;
