@@ -97,8 +97,8 @@ void FirstBusinessOnboardingScreen::buildPages() {
     currencyPicker_ = business->currency();
     pages_->addWidget(business);
 
-    auto* details =
-        new DetailsPage(restaurant, tr, blockSale_, [this](bool on) { blockSale_ = on; });
+    auto* details = new DetailsPage(container_.read(appThemeProvider), restaurant, tr, blockSale_,
+                                    [this](bool on) { blockSale_ = on; });
     phone_ = details->phone();
     address_ = details->address();
     stockSwitch_ = details->stockSwitch();
@@ -141,6 +141,7 @@ void FirstBusinessOnboardingScreen::buildChrome() {
     narrowLayout_->addWidget(mobileHeader_);
 
     actions_ = new BottomActions(
+        container_.read(appThemeProvider),
         {[this] { _next(); }, [this] { _submit(); }, [this] { _restoreFromSyncCode(); },
          [this] { _restoreFromRecoveryCode(); }},
         this);
@@ -325,7 +326,7 @@ void FirstBusinessOnboardingScreen::_submit() {
 void FirstBusinessOnboardingScreen::_restoreFromSyncCode() {
     if (joining_ || recovering_) return;
     QPointer<FirstBusinessOnboardingScreen> self(this);
-    askPairingCode(this, [self](std::optional<QString> code) {
+    askPairingCode(container_.read(appThemeProvider), this, [self](std::optional<QString> code) {
         if (self == nullptr || !isMounted(self) || !code || code->isEmpty()) return;
         self->joining_ = true;
         self->refresh();
@@ -343,7 +344,7 @@ void FirstBusinessOnboardingScreen::_restoreFromSyncCode() {
 void FirstBusinessOnboardingScreen::_restoreFromRecoveryCode() {
     if (joining_ || recovering_) return;
     QPointer<FirstBusinessOnboardingScreen> self(this);
-    askRecoveryCode(this, [self](std::optional<QString> code) {
+    askRecoveryCode(container_.read(appThemeProvider), this, [self](std::optional<QString> code) {
         if (self == nullptr || !isMounted(self) || !code || code->isEmpty()) return;
         self->recovering_ = true;
         self->refresh();

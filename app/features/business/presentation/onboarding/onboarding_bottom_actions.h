@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
@@ -38,13 +38,13 @@ public:
         std::function<void()> recover;
     };
 
-    BottomActions(Actions actions, QWidget* parent)
+    BottomActions(const AppTheme& theme, Actions actions, QWidget* parent)
         : QWidget(parent), actions_(std::move(actions)) {
         setObjectName(QStringLiteral("onboardingBottomActions"));
         auto* column = new QVBoxLayout(this);
         column_ = column;
         column->setSpacing(8);
-        primary_ = new BusyButton(activeAppTheme().colorScheme, this);
+        primary_ = new BusyButton(theme.colorScheme, this);
         primary_->setObjectName(QStringLiteral("onboardingPrimaryButton"));
         primary_->spinner()->setColor(scheme().onPrimary);
         primary_->setMinimumHeight(50);
@@ -56,13 +56,13 @@ public:
                 actions_.next();
         });
         column->addWidget(primary_);
-        join_ = new BusyButton(activeAppTheme().colorScheme, this);
+        join_ = new BusyButton(theme.colorScheme, this);
         join_->setObjectName(QStringLiteral("onboardingJoinButton"));
         join_->setMinimumHeight(46);
         setButtonVariant(join_, AppButtonVariant::outlined);
         connect(join_, &QPushButton::clicked, this, [this] { actions_.join(); });
         column->addWidget(join_);
-        recover_ = new BusyButton(activeAppTheme().colorScheme, this);
+        recover_ = new BusyButton(theme.colorScheme, this);
         recover_->setObjectName(QStringLiteral("onboardingRecoveryButton"));
         setButtonVariant(recover_, AppButtonVariant::text);
         connect(recover_, &QPushButton::clicked, this, [this] { actions_.recover(); });

@@ -11,14 +11,13 @@
 #include <cmath>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/app_switch.h"
 
 namespace onboarding {
 
-DetailsPage::DetailsPage(bool restaurant, Translations& tr, bool blockSale,
+DetailsPage::DetailsPage(const AppTheme& theme, bool restaurant, Translations& tr, bool blockSale,
                          std::function<void(bool)> onBlockSale, QWidget* parent)
     : QScrollArea(parent) {
     auto* content = new QWidget;
@@ -47,7 +46,7 @@ DetailsPage::DetailsPage(bool restaurant, Translations& tr, bool blockSale,
     address_->setTabChangesFocus(true);
     // Two lines of the field's text style inside the theme's inner padding, which the style
     // sheet adds on each side, and the document's own margin.
-    const AppInputMetrics& input = activeAppTheme().input;
+    const AppInputMetrics& input = theme.input;
     const int documentMargin = int(std::ceil(address_->document()->documentMargin()));
     // A text box wants to grow by default; this one keeps its two lines and leaves the rest of
     // the page to the space below the fields.

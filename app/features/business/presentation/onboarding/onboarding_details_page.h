@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <functional>
 
+#include "core/theme/app_theme.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 
 class QCheckBox;
@@ -14,7 +15,7 @@ namespace onboarding {
 // The wizard's third page: the optional contact details and the stock rule.
 class DetailsPage : public QScrollArea {
 public:
-    DetailsPage(bool restaurant, Translations& tr, bool blockSale,
+    DetailsPage(const AppTheme& theme, bool restaurant, Translations& tr, bool blockSale,
                 std::function<void(bool)> onBlockSale, QWidget* parent = nullptr);
 
     QLineEdit* phone() const { return phone_; }

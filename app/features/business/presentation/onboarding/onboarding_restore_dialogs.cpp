@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -29,10 +29,9 @@ struct DialogParts {
 };
 
 // A window-modal dialog with a title, room for a field and Cancel / Restore beneath.
-DialogParts makeCodeDialog(QWidget* parent, const QString& objectName, const QString& title,
-                           const QString& label, AppIcon icon) {
+DialogParts makeCodeDialog(const AppTheme& theme, QWidget* parent, const QString& objectName,
+                           const QString& title, const QString& label, AppIcon icon) {
     const AppLocalizations& texts = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
     DialogParts parts;
     parts.dialog = new QDialog(parent);
     parts.dialog->setObjectName(objectName);
@@ -78,11 +77,12 @@ QString filterPairingCodeInput(const QString& text) {
     return kept.left(kPairingCodeMaxLength);
 }
 
-QDialog* askPairingCode(QWidget* parent, std::function<void(std::optional<QString>)> answer) {
+QDialog* askPairingCode(const AppTheme& theme, QWidget* parent,
+                        std::function<void(std::optional<QString>)> answer) {
     const AppLocalizations& texts = textsFor(parent);
     const DialogParts parts =
-        makeCodeDialog(parent, QStringLiteral("joinCodeDialog"), texts.joinExistingBusiness(),
-                       texts.pairingCode(), AppIcon::qrCodeScanner);
+        makeCodeDialog(theme, parent, QStringLiteral("joinCodeDialog"),
+                       texts.joinExistingBusiness(), texts.pairingCode(), AppIcon::qrCodeScanner);
     auto* field = new QLineEdit(parts.dialog);
     field->setObjectName(QStringLiteral("joinCodeField"));
     field->setPlaceholderText(texts.pairingCodeExample());
@@ -113,10 +113,10 @@ QDialog* askPairingCode(QWidget* parent, std::function<void(std::optional<QStrin
     return parts.dialog;
 }
 
-QDialog* askRecoveryCode(QWidget* parent, std::function<void(std::optional<QString>)> answer) {
+QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
+                         std::function<void(std::optional<QString>)> answer) {
     const AppLocalizations& texts = textsFor(parent);
-    const AppTheme& theme = activeAppTheme();
-    const DialogParts parts = makeCodeDialog(parent, QStringLiteral("recoveryCodeDialog"),
+    const DialogParts parts = makeCodeDialog(theme, parent, QStringLiteral("recoveryCodeDialog"),
                                              texts.recoveryRestoreDialogTitle(),
                                              texts.recoveryCodeFieldLabel(), AppIcon::key);
     auto* field = new QPlainTextEdit(parts.dialog);

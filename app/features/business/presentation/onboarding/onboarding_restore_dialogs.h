@@ -6,15 +6,18 @@
 
 class QDialog;
 class QWidget;
+struct AppTheme;
 
 // The pairing code of the business to join ("joinCodeDialog", field "joinCodeField"): only
 // letters and digits are kept of what is typed or pasted, at most 16. "Restore" answers the
 // trimmed text, which may be empty; Cancel, Escape and closing answer none. Returns at once.
-QDialog* askPairingCode(QWidget* parent, std::function<void(std::optional<QString>)> answer);
+QDialog* askPairingCode(const AppTheme& theme, QWidget* parent,
+                        std::function<void(std::optional<QString>)> answer);
 
 // The recovery code ("recoveryCodeDialog", field "recoveryCodeField"), taken as pasted.
 // "Restore" with a blank field shows "Enter the recovery code" beneath it and stays open.
-QDialog* askRecoveryCode(QWidget* parent, std::function<void(std::optional<QString>)> answer);
+QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
+                         std::function<void(std::optional<QString>)> answer);
 
 // Letters and digits of the text, at most 16: what the pairing field keeps.
 QString filterPairingCodeInput(const QString& text);
