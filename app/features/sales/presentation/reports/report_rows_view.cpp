@@ -6,7 +6,6 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
-#include "core/theme/apply_app_theme.h"
 #include "shared/app_label.h"
 
 namespace {
@@ -16,7 +15,8 @@ constexpr int kGap = 10;
 
 class ReportRowDelegate : public QStyledItemDelegate {
 public:
-    ReportRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+    ReportRowDelegate(const AppTheme& theme, QObject* parent)
+        : QStyledItemDelegate(parent), theme_(theme) {}
     QIcon icon, refundedIcon;
     QString badge;
 
@@ -26,7 +26,7 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const AppTheme& theme = activeAppTheme();
+        const AppTheme& theme = theme_;
         const AppColorScheme& c = theme.colorScheme;
         const bool refunded = index.data(ReportRowsView::refundedRole).toBool();
         const QColor accent = refunded ? c.error : c.primary;
@@ -88,15 +88,18 @@ public:
                     index.data(ReportRowsView::tagsRole).toString());
         p->restore();
     }
+
+private:
+    AppTheme theme_;
 };
 
 }  // namespace
 
-ReportRowsView::ReportRowsView(QWidget* parent) : QListView(parent) {
+ReportRowsView::ReportRowsView(const AppTheme& theme, QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("reportRows"));
     model_ = new QStandardItemModel(this);
     setModel(model_);
-    setItemDelegate(new ReportRowDelegate(this));
+    setItemDelegate(new ReportRowDelegate(theme, this));
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <vector>
 
+#include "core/theme/app_theme.h"
+
 class QStandardItemModel;
 
 // One row of a report list: a leading icon tile, a title with an amount in the accent colour
@@ -34,7 +36,7 @@ public:
         keyRole
     };
 
-    explicit ReportRowsView(QWidget* parent = nullptr);
+    explicit ReportRowsView(const AppTheme& theme, QWidget* parent = nullptr);
 
     void setRows(const std::vector<ReportRow>& rows);
     // The icon of ordinary rows and the badge text of refunded ones.

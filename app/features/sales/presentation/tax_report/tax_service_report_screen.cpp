@@ -110,7 +110,7 @@ TaxServiceReportScreen::TaxServiceReportScreen(ProviderContainer& container, QWi
     mainColumn->addWidget(totals_);
 
     listHost_ = new QStackedWidget(main);
-    rows_ = new ReportRowsView(listHost_);
+    rows_ = new ReportRowsView(theme, listHost_);
     rows_->setObjectName(QStringLiteral("taxServiceRows"));
     rows_->setTappable(false);
     listHost_->addWidget(rows_);

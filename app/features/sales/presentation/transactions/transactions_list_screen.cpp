@@ -162,7 +162,7 @@ TransactionsListScreen::TransactionsListScreen(ProviderContainer& container, QWi
     mainColumn->addWidget(totals_);
 
     listHost_ = new QStackedWidget(main);
-    rows_ = new ReportRowsView(listHost_);
+    rows_ = new ReportRowsView(theme, listHost_);
     rows_->setObjectName(QStringLiteral("transactionRows"));
     rows_->setLook(appIcon(AppIcon::payments, c.primary, 22), appIcon(AppIcon::undo, c.error, 22),
                    QString());
