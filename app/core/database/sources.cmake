@@ -136,6 +136,8 @@ tallymar_data_sources(
   schema_upgrade.h
   secondary_indexes.cpp
   secondary_indexes.h
+  sql_id_slices.cpp
+  sql_id_slices.h
   sqlite/sqlite_connection.cpp
   sqlite/sqlite_connection.h
   sqlite/sqlite_exception.cpp

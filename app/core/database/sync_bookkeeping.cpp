@@ -3,6 +3,7 @@
 #include "core/database/db_session.h"
 #include "core/database/schema/companions/sync_states_companion.h"
 #include "core/database/schema_creation.h"
+#include "core/database/sql_id_slices.h"
 #include "core/database/sync_push_guard.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/id_generator.h"
@@ -287,23 +288,16 @@ void SyncBookkeeping::markRowsSyncStatus(DbSession& s, const QStringList& ids, S
     }
     sync_push_guard::ensure(s);
     const QString name = syncStatusName(status);
-    // Ids go in slices well below SQLite's limit on bound variables.
-    constexpr qsizetype kChunk = 500;
     s.transaction([&] {
-        for (qsizetype from = 0; from < ids.size(); from += kChunk) {
-            const QStringList chunk = ids.mid(from, kChunk);
-            QStringList marks;
+        forEachIdSlice(ids, [&](const QStringList& chunk) {
             std::vector<SqliteValue> args = {name};
-            for (const QString& id : chunk) {
-                marks << QStringLiteral("?");
-                args.push_back(id);
-            }
+            for (const QString& id : chunk) args.emplace_back(id);
             // A row that holds the status already is not touched, so its update trigger
             // cannot turn it pending again.
             QString sql = QStringLiteral(
                               "UPDATE \"%1\" SET sync_status = ? WHERE id IN (%2) "
                               "AND sync_status IS NOT ?")
-                              .arg(table, marks.join(QStringLiteral(", ")));
+                              .arg(table, sqlPlaceholders(chunk.size()));
             args.push_back(name);
             if (status != SyncStatus::pending) {
                 sql +=
@@ -312,7 +306,7 @@ void SyncBookkeeping::markRowsSyncStatus(DbSession& s, const QStringList& ids, S
             }
             s.execute(sql, args);
             sync_push_guard::forget(s, table, chunk);
-        }
+        });
     });
 }
 

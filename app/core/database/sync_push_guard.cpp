@@ -2,6 +2,7 @@
 
 #include "core/database/db_session.h"
 #include "core/database/schema_creation.h"
+#include "core/database/sql_id_slices.h"
 
 namespace sync_push_guard {
 namespace {
@@ -57,16 +58,9 @@ QString notEditedSinceReadCondition(const QString& table) {
 
 void forget(DbSession& s, const QString& table, const QStringList& rowIds) {
     if (rowIds.isEmpty()) return;
-    QStringList marks;
-    std::vector<SqliteValue> args = {table};
-    for (const QString& id : rowIds) {
-        marks << QStringLiteral("?");
-        args.push_back(id);
-    }
-    s.execute(QStringLiteral("DELETE FROM temp.sync_push_in_flight "
-                             "WHERE target_table = ? AND row_id IN (%1)")
-                  .arg(marks.join(QStringLiteral(", "))),
-              args);
+    executeForIdSlices(
+        s, QStringLiteral("DELETE FROM temp.sync_push_in_flight WHERE target_table = ? AND row_id"),
+        {table}, rowIds);
 }
 
 void clear(DbSession& s) {

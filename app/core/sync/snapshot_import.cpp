@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/database/db_session.h"
+#include "core/database/sql_id_slices.h"
 #include "core/database/sync_bookkeeping.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_row_store.h"
@@ -28,23 +29,6 @@ QStringList selectTexts(DbSession& s, const QString& sql, const std::vector<Sqli
     return out;
 }
 
-// Runs "<prefix> IN (?, ...)" over the ids in chunks below SQLite's variable limit.
-void forChunks(DbSession& s, const QString& prefix, const std::vector<SqliteValue>& leading,
-               const QStringList& ids) {
-    for (qsizetype from = 0; from < ids.size(); from += sync_row_store::kIdChunk) {
-        const QStringList chunk = ids.mid(from, sync_row_store::kIdChunk);
-        QStringList marks;
-        std::vector<SqliteValue> args = leading;
-        for (const QString& id : chunk) {
-            marks << QStringLiteral("?");
-            args.push_back(id);
-        }
-        s.execute(
-            prefix + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-            args);
-    }
-}
-
 // Synced local rows the snapshot no longer holds; rows waiting for upload stay.
 void removeMissingSyncedRows(DbSession& s, const QString& businessId, const IdsByTable& ids) {
     const QString synced = QStringLiteral("synced");
@@ -60,10 +44,11 @@ void removeMissingSyncedRows(DbSession& s, const QString& businessId, const IdsB
                          {businessId, synced})) {
             if (!kept.contains(id)) gone << id;
         }
-        forChunks(s,
-                  QStringLiteral("DELETE FROM %1 WHERE business_id = ? AND sync_status = ? AND id")
-                      .arg(table),
-                  {businessId, synced}, gone);
+        executeForIdSlices(
+            s,
+            QStringLiteral("DELETE FROM %1 WHERE business_id = ? AND sync_status = ? AND id")
+                .arg(table),
+            {businessId, synced}, gone);
     }
 }
 
@@ -81,10 +66,11 @@ void recomputeStock(DbSession& s, const QString& businessId) {
                              "products.business_id     AND sa.product_id = products.id), 0) "
                              "WHERE business_id = ?"),
               {businessId});
-    forChunks(s,
-              QStringLiteral("UPDATE products SET sync_status = 'synced' WHERE sync_status = "
-                             "'pending' AND id"),
-              {}, synced);
+    executeForIdSlices(
+        s,
+        QStringLiteral("UPDATE products SET sync_status = 'synced' WHERE sync_status = "
+                       "'pending' AND id"),
+        {}, synced);
 }
 
 // A local row of another business under the same id is never taken over by a snapshot

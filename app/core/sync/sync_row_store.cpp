@@ -1,6 +1,7 @@
 #include "core/sync/sync_row_store.h"
 
 #include "core/database/db_session.h"
+#include "core/database/sql_id_slices.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/sync_payload.h"
 
@@ -178,19 +179,10 @@ bool applyDeleteFromPayload(DbSession& s, const QString& businessId, const QStri
 
 void markDeleteTombstonesSynced(DbSession& s, const QString& businessId, const QString& table,
                                 const QStringList& ids) {
-    for (qsizetype from = 0; from < ids.size(); from += kIdChunk) {
-        const QStringList chunk = ids.mid(from, kIdChunk);
-        QStringList marks;
-        std::vector<SqliteValue> args = {businessId, table};
-        for (const QString& id : chunk) {
-            marks << QStringLiteral("?");
-            args.push_back(id);
-        }
-        s.execute(QStringLiteral("UPDATE sync_tombstones SET sync_status = 'synced' WHERE "
-                                 "business_id = ? AND target_table = ? AND target_row_id IN (%1)")
-                      .arg(marks.join(QStringLiteral(", "))),
-                  args);
-    }
+    executeForIdSlices(s,
+                       QStringLiteral("UPDATE sync_tombstones SET sync_status = 'synced' WHERE "
+                                      "business_id = ? AND target_table = ? AND target_row_id"),
+                       {businessId, table}, ids);
 }
 
 }  // namespace sync_row_store

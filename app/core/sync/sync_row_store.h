@@ -14,9 +14,6 @@ class DbSession;
 // the synchronised tables' list (sync_payload.h), never from a payload.
 namespace sync_row_store {
 
-// Ids per statement: well below SQLite's variable limit, whatever the build allows.
-inline constexpr int kIdChunk = 500;
-
 bool rowExists(DbSession& s, const QString& table, const QString& rowId);
 // True when the local row exists with sync_status "pending" or "failed".
 bool isRowPending(DbSession& s, const QString& table, const QString& rowId);

@@ -5,6 +5,7 @@
 #include "core/database/schema/column_conversions.h"
 #include "core/database/schema/local_date_times.h"
 #include "core/database/schema/table_info.h"
+#include "core/database/sql_id_slices.h"
 
 namespace {
 
@@ -79,32 +80,15 @@ Where closedSalesWhere(const QString& businessId, const SaleFilterArgs& filter) 
     where.add(QStringLiteral("order_status = 'closed'"));
     addSaleFilters(where, QString(), filter.from, filter.to, filter.userId, filter.refunded);
     if (!filter.paymentStatuses.isEmpty()) {
-        QStringList marks;
         std::vector<SqliteValue> values;
-        for (const QString& status : filter.paymentStatuses) {
-            marks << QStringLiteral("?");
-            values.emplace_back(status);
-        }
-        where.add(QStringLiteral("payment_status IN (%1)").arg(marks.join(", ")),
-                  std::move(values));
+        for (const QString& status : filter.paymentStatuses) values.emplace_back(status);
+        // Counted before the values move into the condition.
+        const QString condition =
+            QStringLiteral("payment_status IN (%1)").arg(sqlPlaceholders(qsizetype(values.size())));
+        where.add(condition, std::move(values));
     }
     if (filter.customerId) where.add(QStringLiteral("customer_id = ?"), {*filter.customerId});
     return where;
-}
-
-const QString& textAt(const std::vector<SqliteValue>& v, size_t i) {
-    static const QString empty;
-    const QString* text = std::get_if<QString>(&v[i]);
-    return text ? *text : empty;
-}
-
-std::optional<QString> optionalTextAt(const std::vector<SqliteValue>& v, size_t i) {
-    if (isNull(v[i])) return std::nullopt;
-    return textAt(v, i);
-}
-
-double moneyAt(const std::vector<SqliteValue>& v, size_t i) {
-    return readMoneyValue(v[i], QStringLiteral("sales"), QString());
 }
 
 }  // namespace
