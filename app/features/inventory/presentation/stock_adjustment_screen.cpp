@@ -31,6 +31,7 @@
 #include "features/products/providers/products_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
@@ -139,8 +140,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     modes_->addWidget(loading_);
-    errorHost_ = new QWidget(modes_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(modes_);
     modes_->addWidget(errorHost_);
     form_ = new QWidget(modes_);
     panes_ = new QHBoxLayout(form_);
@@ -436,19 +436,12 @@ void NewStockAdjustmentPage::refresh() {
             modes_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             t.couldNotLoadProducts(userFacingErrorText(products_.error())),
             [this, businessId] { container_.invalidate(productsForBusinessProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("stockProductsError"));
-        layout->addWidget(panel);
+            QStringLiteral("stockProductsError"));
         modes_->setCurrentWidget(errorHost_);
         return;
     }

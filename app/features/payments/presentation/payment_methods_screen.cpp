@@ -24,6 +24,7 @@
 #include "features/payments/providers/payment_method_repository_provider.h"
 #include "features/payments/providers/payment_methods_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -154,8 +155,7 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     auto* centred = new CentredBox(1040, body_);
@@ -286,21 +286,14 @@ void PaymentMethodsScreen::refreshBody() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             texts.couldNotLoadPaymentMethods(userFacingErrorText(methods_.error())),
             [this, businessId] {
                 container_.invalidate(activePaymentMethodsForBusinessProvider(businessId));
             },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("paymentsErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("paymentsErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }

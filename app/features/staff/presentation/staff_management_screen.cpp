@@ -25,6 +25,7 @@
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -184,8 +185,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     loadingLayout->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                              Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     content_ = new QWidget(body_);
@@ -357,19 +357,12 @@ void StaffManagementScreen::refreshBody() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             texts.couldNotLoadStaff(userFacingErrorText(staff_.error())),
             [this, businessId] { container_.invalidate(staffWithInactiveProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("staffErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("staffErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }

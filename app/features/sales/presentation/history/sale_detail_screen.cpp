@@ -38,6 +38,7 @@
 #include "features/sales/providers/sales_repository_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -153,8 +154,7 @@ SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, QString saleId,
                                                   loadingView_),
                     0, Qt::AlignCenter);
     body_->addWidget(loadingView_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
     scroll_ = new QScrollArea(body_);
     scroll_->setObjectName(QStringLiteral("saleDetailScroll"));
@@ -323,16 +323,9 @@ void SaleDetailScreen::showState() {
         return;
     }
     if (error_) {
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        auto* panel = new AppErrorPanel(
-            container_.read(appThemeProvider), *error_, [this] { load(); }, QStringLiteral("Retry"),
-            errorHost_);
-        panel->setObjectName(QStringLiteral("saleDetailErrorPanel"));
-        layout->addWidget(panel);
+        errorHost_->showError(
+            container_.read(appThemeProvider), *error_, [this] { load(); },
+            QStringLiteral("saleDetailErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
