@@ -16,6 +16,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -241,13 +242,8 @@ void CategoriesListScreen::subscribe() {
         categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
         if (id) {
             const auto& provider = categoriesForBusinessProvider(*id);
-            categoriesSubscription_ = container_.listen(
-                provider, [this](const AsyncValue<std::vector<CategoryEntity>>*,
-                                 const AsyncValue<std::vector<CategoryEntity>>& next) {
-                    categories_ = next;
-                    refresh();
-                });
-            categories_ = container_.read(provider);
+            categoriesSubscription_ =
+                listenInto(container_, provider, categories_, [this] { refresh(); });
         }
     }
     refresh();

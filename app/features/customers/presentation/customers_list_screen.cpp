@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -249,12 +250,7 @@ void CustomersListScreen::subscribeBusiness(const std::optional<QString>& busine
     if (!businessId) return;
     const auto& provider = customersForBusinessProvider(*businessId);
     customersSubscription_ =
-        container_.listen(provider, [this](const AsyncValue<std::vector<CustomerEntity>>*,
-                                           const AsyncValue<std::vector<CustomerEntity>>& next) {
-            customers_ = next;
-            refreshBody();
-        });
-    customers_ = container_.read(provider);
+        listenInto(container_, provider, customers_, [this] { refreshBody(); });
 }
 
 void CustomersListScreen::refreshBody() {

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -219,13 +220,8 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     column->addLayout(footer);
 
     const auto& methods = activePaymentMethodsForBusinessProvider(businessId_);
-    methodsSubscription_ = container_.listen(
-        methods, [this](const AsyncValue<std::vector<PaymentMethodEntity>>*,
-                        const AsyncValue<std::vector<PaymentMethodEntity>>& next) {
-            methods_ = next;
-            refreshPaymentChoices();
-        });
-    methods_ = container_.read(methods);
+    methodsSubscription_ =
+        listenInto(container_, methods, methods_, [this] { refreshPaymentChoices(); });
     date_->setText(formatExpenseDate(expenseDate_));
     refreshCategory();
     refreshPaymentChoices();

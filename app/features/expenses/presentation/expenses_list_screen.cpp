@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -353,13 +354,7 @@ void ExpensesListScreen::subscribeBusiness(const std::optional<QString>& busines
     expenses_ = AsyncValue<std::vector<ExpenseEntity>>::loading();
     if (!businessId) return;
     const auto& provider = expensesForBusinessProvider(*businessId);
-    expensesSubscription_ =
-        container_.listen(provider, [this](const AsyncValue<std::vector<ExpenseEntity>>*,
-                                           const AsyncValue<std::vector<ExpenseEntity>>& next) {
-            expenses_ = next;
-            refreshBody();
-        });
-    expenses_ = container_.read(provider);
+    expensesSubscription_ = listenInto(container_, provider, expenses_, [this] { refreshBody(); });
 }
 
 void ExpensesListScreen::refreshBody() {

@@ -13,6 +13,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/export/csv/export_stamp.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "features/inventory/presentation/document_print_dialog.h"
@@ -159,21 +160,9 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
 
     clock_ = container_.read(clockProvider);
     const auto& rowsProvider = stockAdjustmentsForProductProvider(product_.id);
-    rowsSubscription_ = container_.listen(
-        rowsProvider, [this](const AsyncValue<std::vector<StockAdjustmentEntity>>*,
-                             const AsyncValue<std::vector<StockAdjustmentEntity>>& next) {
-            rows_ = next;
-            refresh();
-        });
-    rows_ = container_.read(rowsProvider);
+    rowsSubscription_ = listenInto(container_, rowsProvider, rows_, [this] { refresh(); });
     const auto& staffProvider = staffForBusinessProvider(product_.businessId);
-    staffSubscription_ =
-        container_.listen(staffProvider, [this](const AsyncValue<std::vector<StaffEntity>>*,
-                                                const AsyncValue<std::vector<StaffEntity>>& next) {
-            staff_ = next;
-            refresh();
-        });
-    staff_ = container_.read(staffProvider);
+    staffSubscription_ = listenInto(container_, staffProvider, staff_, [this] { refresh(); });
     onLanguageChanged(this, [this] {
         retranslate();
         refresh();

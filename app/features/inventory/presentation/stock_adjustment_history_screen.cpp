@@ -14,6 +14,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/export/csv/export_stamp.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/utils/sale_id_display.h"
@@ -346,29 +347,12 @@ void StockAdjustmentHistoryScreen::subscribeBusiness(const std::optional<QString
     staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
     if (!businessId) return;
     const auto& rows = stockAdjustmentsForBusinessProvider(*businessId);
-    rowsSubscription_ =
-        container_.listen(rows, [this](const AsyncValue<std::vector<StockAdjustmentEntity>>*,
-                                       const AsyncValue<std::vector<StockAdjustmentEntity>>& v) {
-            rows_ = v;
-            refreshContent();
-        });
+    rowsSubscription_ = listenInto(container_, rows, rows_, [this] { refreshContent(); });
     const auto& products = productsForBusinessProvider(*businessId);
     productsSubscription_ =
-        container_.listen(products, [this](const AsyncValue<std::vector<ProductEntity>>*,
-                                           const AsyncValue<std::vector<ProductEntity>>& v) {
-            products_ = v;
-            refreshContent();
-        });
+        listenInto(container_, products, products_, [this] { refreshContent(); });
     const auto& staff = staffForBusinessProvider(*businessId);
-    staffSubscription_ =
-        container_.listen(staff, [this](const AsyncValue<std::vector<StaffEntity>>*,
-                                        const AsyncValue<std::vector<StaffEntity>>& v) {
-            staff_ = v;
-            refreshContent();
-        });
-    rows_ = container_.read(rows);
-    products_ = container_.read(products);
-    staff_ = container_.read(staff);
+    staffSubscription_ = listenInto(container_, staff, staff_, [this] { refreshContent(); });
 }
 
 std::vector<ProductEntity> StockAdjustmentHistoryScreen::productChoices() const {

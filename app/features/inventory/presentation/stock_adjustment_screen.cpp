@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -285,13 +286,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
 
     if (preselected) selected_ << *preselected;
     const auto& provider = productsForBusinessProvider(businessId_);
-    productsSubscription_ =
-        container_.listen(provider, [this](const AsyncValue<std::vector<ProductEntity>>*,
-                                           const AsyncValue<std::vector<ProductEntity>>& next) {
-            products_ = next;
-            refresh();
-        });
-    products_ = container_.read(provider);
+    productsSubscription_ = listenInto(container_, provider, products_, [this] { refresh(); });
     onLanguageChanged(this, [this] {
         retranslate();
         refresh();

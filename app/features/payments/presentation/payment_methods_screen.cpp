@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -269,13 +270,7 @@ void PaymentMethodsScreen::subscribeBusiness(const std::optional<QString>& busin
     methods_ = AsyncValue<std::vector<PaymentMethodEntity>>::loading();
     if (!businessId) return;
     const auto& provider = activePaymentMethodsForBusinessProvider(*businessId);
-    methodsSubscription_ = container_.listen(
-        provider, [this](const AsyncValue<std::vector<PaymentMethodEntity>>*,
-                         const AsyncValue<std::vector<PaymentMethodEntity>>& next) {
-            methods_ = next;
-            refreshBody();
-        });
-    methods_ = container_.read(provider);
+    methodsSubscription_ = listenInto(container_, provider, methods_, [this] { refreshBody(); });
 }
 
 void PaymentMethodsScreen::refreshBody() {

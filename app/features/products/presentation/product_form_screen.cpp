@@ -21,6 +21,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -134,14 +135,8 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, QString busin
     buildForm();
     pages_->addWidget(formPage_);
 
-    categoriesSubscription_ =
-        container_.listen(categoriesForBusinessProvider(businessId_),
-                          [this](const AsyncValue<std::vector<CategoryEntity>>*,
-                                 const AsyncValue<std::vector<CategoryEntity>>& next) {
-                              categories_ = next;
-                              refreshCategories();
-                          });
-    categories_ = container_.read(categoriesForBusinessProvider(businessId_));
+    categoriesSubscription_ = listenInto(container_, categoriesForBusinessProvider(businessId_),
+                                         categories_, [this] { refreshCategories(); });
 
     if (!productId_) {
         fill(ProductEntity{});

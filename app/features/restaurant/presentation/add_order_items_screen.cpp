@@ -18,6 +18,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -330,12 +331,7 @@ void AddOrderItemsScreen::subscribe() {
     using Products = AsyncValue<std::vector<ProductEntity>>;
     using Categories = AsyncValue<std::vector<CategoryEntity>>;
     const auto& products = productsForBusinessProvider(business_.id);
-    productsSubscription_ =
-        container_.listen(products, [this](const Products*, const Products& next) {
-            products_ = next;
-            refresh();
-        });
-    products_ = container_.read(products);
+    productsSubscription_ = listenInto(container_, products, products_, [this] { refresh(); });
     const auto& categories = categoriesForBusinessProvider(business_.id);
     auto take = [this](const Categories& value) {
         categories_ =

@@ -14,6 +14,7 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
@@ -340,13 +341,7 @@ void StaffManagementScreen::subscribeBusiness(const std::optional<QString>& busi
     staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
     if (!businessId) return;
     const auto& provider = staffWithInactiveProvider(*businessId);
-    staffSubscription_ =
-        container_.listen(provider, [this](const AsyncValue<std::vector<StaffEntity>>*,
-                                           const AsyncValue<std::vector<StaffEntity>>& next) {
-            staff_ = next;
-            refreshBody();
-        });
-    staff_ = container_.read(provider);
+    staffSubscription_ = listenInto(container_, provider, staff_, [this] { refreshBody(); });
 }
 
 void StaffManagementScreen::refreshBody() {

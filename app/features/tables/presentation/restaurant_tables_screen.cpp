@@ -18,6 +18,7 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -337,11 +338,7 @@ void RestaurantTablesScreen::subscribeBusiness(const std::optional<QString>& bus
     if (!businessId) return;
     using Tables = AsyncValue<std::vector<RestaurantTableEntity>>;
     const auto& provider = activeRestaurantTablesProvider(*businessId);
-    tablesSubscription_ = container_.listen(provider, [this](const Tables*, const Tables& next) {
-        tables_ = next;
-        refreshBody();
-    });
-    tables_ = container_.read(provider);
+    tablesSubscription_ = listenInto(container_, provider, tables_, [this] { refreshBody(); });
 }
 
 void RestaurantTablesScreen::refreshBody() {

@@ -21,6 +21,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/listen_into.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
@@ -595,14 +596,8 @@ void SalesListScreen::subscribeBusiness(const std::optional<QString>& businessId
                               rebuildRows();
                           });
     staff_ = container_.read(staffForBusinessProvider(*businessId));
-    customersSubscription_ =
-        container_.listen(customersForBusinessProvider(*businessId),
-                          [this](const AsyncValue<std::vector<CustomerEntity>>*,
-                                 const AsyncValue<std::vector<CustomerEntity>>& next) {
-                              customers_ = next;
-                              refreshCustomerBox();
-                          });
-    customers_ = container_.read(customersForBusinessProvider(*businessId));
+    customersSubscription_ = listenInto(container_, customersForBusinessProvider(*businessId),
+                                        customers_, [this] { refreshCustomerBox(); });
     refreshStaffBox();
     refreshCustomerBox();
 }
