@@ -480,10 +480,11 @@ void CategoriesListScreen::editCategory(const CategoryEntity& category) {
             if (!guard) return;
             try {
                 done.waitForFinished();
-                AppSnackBar::success(guard, textsFor(guard).categoryUpdated());
+                AppSnackBar::success(guard, guard->container_, textsFor(guard).categoryUpdated());
             } catch (...) {
-                AppSnackBar::error(guard, textsFor(guard).updateFailed(
-                                              userFacingErrorText(std::current_exception())));
+                AppSnackBar::error(
+                    guard, guard->container_,
+                    textsFor(guard).updateFailed(userFacingErrorText(std::current_exception())));
             }
         });
     });
@@ -521,10 +522,11 @@ void CategoriesListScreen::confirmDelete(const CategoryEntity& category) {
             if (!guard) return;
             try {
                 done.waitForFinished();
-                AppSnackBar::success(guard, textsFor(guard).categoryDeleted());
+                AppSnackBar::success(guard, guard->container_, textsFor(guard).categoryDeleted());
             } catch (...) {
-                AppSnackBar::error(guard, textsFor(guard).deleteFailed(
-                                              userFacingErrorText(std::current_exception())));
+                AppSnackBar::error(
+                    guard, guard->container_,
+                    textsFor(guard).deleteFailed(userFacingErrorText(std::current_exception())));
             }
         });
     });

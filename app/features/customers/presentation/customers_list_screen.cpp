@@ -339,18 +339,21 @@ void CustomersListScreen::confirmDelete(const CustomerEntity& customer) {
             write = self->container_.read(customerRepositoryProvider)
                         ->deleteCustomer(customer.businessId, customer.id);
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).couldNotDeleteCustomer(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(self, self->container_,
+                               textsFor(self).couldNotDeleteCustomer(
+                                   userFacingErrorText(std::current_exception())));
             return;
         }
         whenFinished(write, self.data(), [self, customer](QFuture<void> done) {
             if (!self || !isMounted(self)) return;
             try {
                 done.waitForFinished();
-                AppSnackBar::success(self, textsFor(self).customerRemoved(customer.name));
+                AppSnackBar::success(self, self->container_,
+                                     textsFor(self).customerRemoved(customer.name));
             } catch (...) {
-                AppSnackBar::error(self, textsFor(self).couldNotDeleteCustomer(
-                                             userFacingErrorText(std::current_exception())));
+                AppSnackBar::error(self, self->container_,
+                                   textsFor(self).couldNotDeleteCustomer(
+                                       userFacingErrorText(std::current_exception())));
             }
         });
     });

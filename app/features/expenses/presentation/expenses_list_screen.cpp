@@ -582,18 +582,20 @@ void ExpensesListScreen::confirmDelete(const ExpenseEntity& expense) {
             write = self->container_.read(expenseRepositoryProvider)
                         ->softDelete(expense.businessId, expense.id);
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).couldNotDeleteExpense(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(self, self->container_,
+                               textsFor(self).couldNotDeleteExpense(
+                                   userFacingErrorText(std::current_exception())));
             return;
         }
         whenFinished(write, self.data(), [self](QFuture<void> done) {
             if (!self || !isMounted(self)) return;
             try {
                 done.waitForFinished();
-                AppSnackBar::success(self, textsFor(self).expenseRemoved());
+                AppSnackBar::success(self, self->container_, textsFor(self).expenseRemoved());
             } catch (...) {
-                AppSnackBar::error(self, textsFor(self).couldNotDeleteExpense(
-                                             userFacingErrorText(std::current_exception())));
+                AppSnackBar::error(self, self->container_,
+                                   textsFor(self).couldNotDeleteExpense(
+                                       userFacingErrorText(std::current_exception())));
             }
         });
     });

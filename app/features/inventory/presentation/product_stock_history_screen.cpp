@@ -323,7 +323,7 @@ void ProductStockHistoryScreen::exportAs(StockHistoryExportFormat format) {
     const AppLocalizations& t = textsFor(this);
     const std::vector<StockAdjustmentEntity> rows = filteredRows();
     if (rows.empty()) {
-        AppSnackBar::warning(this, t.noRowsToExportForSelectedFilters());
+        AppSnackBar::warning(this, container_, t.noRowsToExportForSelectedFilters());
         return;
     }
     const QHash<QString, QString> staff = staffNames();
@@ -342,7 +342,7 @@ void ProductStockHistoryScreen::exportAs(StockHistoryExportFormat format) {
         container_.read(documentPrintDialogProvider)
             ->print(this, productStockHistoryPdf(product_.name, rows, staff, t, clock_->now()));
     } catch (...) {
-        AppSnackBar::error(this,
+        AppSnackBar::error(this, container_,
                            t.couldNotExportPdf(userFacingErrorText(std::current_exception())));
     }
 }

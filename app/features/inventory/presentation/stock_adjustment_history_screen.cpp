@@ -589,12 +589,12 @@ void StockAdjustmentHistoryScreen::exportAs(StockHistoryExportFormat format) {
     const AppLocalizations& t = textsFor(this);
     const std::vector<StockAdjustmentEntity> rows = filteredRows();
     if (rows.empty()) {
-        AppSnackBar::warning(this, t.noRowsToExportForSelectedFilters());
+        AppSnackBar::warning(this, container_, t.noRowsToExportForSelectedFilters());
         return;
     }
     const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
     if (!business) {
-        AppSnackBar::warning(this, t.noBusinessSelected());
+        AppSnackBar::warning(this, container_, t.noBusinessSelected());
         return;
     }
     const StockHistoryNames n = names();

@@ -552,11 +552,11 @@ void NewStockAdjustmentPage::submit() {
     const AppLocalizations& t = textsFor(this);
     const QStringList ids = selected_;
     if (ids.isEmpty()) {
-        AppSnackBar::warning(this, t.selectProduct());
+        AppSnackBar::warning(this, container_, t.selectProduct());
         return;
     }
     if (!reason_ || !reasonOptions().contains(*reason_)) {
-        AppSnackBar::warning(this, t.selectReason());
+        AppSnackBar::warning(this, container_, t.selectReason());
         return;
     }
     // Every quantity is checked before anything is written, so a bad field never leaves the
@@ -566,7 +566,7 @@ void NewStockAdjustmentPage::submit() {
         bool ok = false;
         const qlonglong quantity = quantityField(id)->text().trimmed().toLongLong(&ok);
         if (!ok || quantity < 1) {
-            AppSnackBar::warning(this, t.enterValidQuantity());
+            AppSnackBar::warning(this, container_, t.enterValidQuantity());
             return;
         }
         lines.append({id, adding_ ? quantity : -quantity});
@@ -598,9 +598,10 @@ void NewStockAdjustmentPage::applyNext(QList<std::pair<QString, int64_t>> lines,
             names << self->productName(id);
             self->removeSelectedProduct(id);
         }
-        AppSnackBar::error(self, written.isEmpty() ? t.unexpectedError(text)
-                                                   : t.stockUpdatedOnlyFor(
-                                                         names.join(QStringLiteral(", ")), text));
+        AppSnackBar::error(self, self->container_,
+                           written.isEmpty()
+                               ? t.unexpectedError(text)
+                               : t.stockUpdatedOnlyFor(names.join(QStringLiteral(", ")), text));
         self->setBusy(false);
     };
     QFuture<void> step;
@@ -631,7 +632,7 @@ void NewStockAdjustmentPage::finishSubmission() {
     if (!isMounted(this)) return;
     note_->clear();
     clearSelectedProducts();
-    AppSnackBar::success(this, textsFor(this).stockUpdated());
+    AppSnackBar::success(this, container_, textsFor(this).stockUpdated());
     setBusy(false);
 }
 

@@ -39,7 +39,7 @@ KitchenItemsView::KitchenItemsView(const AppTheme& theme, QString emptyText,
     auto* icon = new AppIconWidget(AppIcon::soupKitchen, 64, empty_);
     icon->setColor(theme.colorScheme.outline);
     emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
-    emptyText_ = makeLabel(emptyText, theme.textTheme.titleMedium, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, emptyText, theme.textTheme.titleMedium, empty_, Tone::muted);
     emptyText_->setObjectName(QStringLiteral("kitchenEmptyText"));
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyText_);

@@ -56,24 +56,27 @@ QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
 
 // Runs a write and reports it on `context` while that still exists.
 template <class T>
-void reportWrite(QWidget* context, std::function<QFuture<T>()> write, QString success) {
+void reportWrite(QWidget* context, ProviderContainer& container, std::function<QFuture<T>()> write,
+                 QString success) {
     QPointer<QWidget> guard(context);
     QFuture<T> future;
     try {
         future = write();
     } catch (...) {
-        AppSnackBar::error(context, textsFor(context).unexpectedError(
-                                        userFacingErrorText(std::current_exception())));
+        AppSnackBar::error(
+            context, container,
+            textsFor(context).unexpectedError(userFacingErrorText(std::current_exception())));
         return;
     }
-    whenFinished(future, context, [guard, success](QFuture<T> done) {
+    whenFinished(future, context, [guard, &container, success](QFuture<T> done) {
         if (!guard || !isMounted(guard)) return;
         try {
             done.waitForFinished();
-            AppSnackBar::success(guard, success);
+            AppSnackBar::success(guard, container, success);
         } catch (...) {
-            AppSnackBar::error(guard, textsFor(guard).unexpectedError(
-                                          userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                guard, container,
+                textsFor(guard).unexpectedError(userFacingErrorText(std::current_exception())));
         }
     });
 }
@@ -355,7 +358,7 @@ void PaymentMethodsScreen::addMethod() {
                              if (!name || !self || !isMounted(self)) return;
                              ProviderContainer& container = self->container_;
                              reportWrite<int64_t>(
-                                 self,
+                                 self, container,
                                  [&container, businessId, name] {
                                      return container.read(paymentMethodRepositoryProvider)
                                          ->create(businessId, *name);
@@ -376,7 +379,7 @@ void PaymentMethodsScreen::editMethod(const PaymentMethodEntity& method) {
             renamed.name = *name;
             ProviderContainer& container = self->container_;
             reportWrite<void>(
-                self,
+                self, container,
                 [&container, renamed] {
                     return container.read(paymentMethodRepositoryProvider)->update(renamed);
                 },
@@ -396,7 +399,7 @@ void PaymentMethodsScreen::confirmDelete(const PaymentMethodEntity& method) {
         if (!yes || !self || !isMounted(self)) return;
         ProviderContainer& container = self->container_;
         reportWrite<void>(
-            self,
+            self, container,
             [&container, method] {
                 return container.read(paymentMethodRepositoryProvider)
                     ->softDelete(method.businessId, method.id);

@@ -564,7 +564,7 @@ void AddOrderItemsScreen::_changeQuantity(const ProductEntity& product, int delt
         case OrderItemsSelection::Change::unchanged:
             return;
         case OrderItemsSelection::Change::refusedByStock:
-            AppSnackBar::warning(this,
+            AppSnackBar::warning(this, container_,
                                  textsFor(this).maximumQuantityAvailableStock(product.stockQty));
             return;
         case OrderItemsSelection::Change::changed:
@@ -596,15 +596,16 @@ void AddOrderItemsScreen::_submit() {
         if (!self) return;
         try {
             done.waitForFinished();
-            AppSnackBar::success(self, textsFor(self).itemsAddedToOrder());
+            AppSnackBar::success(self, self->container_, textsFor(self).itemsAddedToOrder());
             self->succeeded_ = true;
             self->submitting_ = false;
             emit self->finished(true);
             self->close();
             return;
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).unexpectedError(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                self, self->container_,
+                textsFor(self).unexpectedError(userFacingErrorText(std::current_exception())));
         }
         self->submitting_ = false;
         self->refreshSubmit();

@@ -457,7 +457,7 @@ void StaffManagementScreen::toggleActive(const StaffEntity& member) {
     const AppLocalizations& texts = textsFor(this);
     const std::optional<StaffEntity> me = container_.read(signedInStaffProvider);
     if (me && me->id == member.id && member.isActive) {
-        AppSnackBar::warning(this, texts.cannotDisableOwnAccount());
+        AppSnackBar::warning(this, container_, texts.cannotDisableOwnAccount());
         return;
     }
     const bool next = !member.isActive;
@@ -475,22 +475,25 @@ void StaffManagementScreen::toggleActive(const StaffEntity& member) {
             write = self->container_.read(staffRepositoryProvider)
                         ->setActive(member.businessId, next, member.id);
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).unexpectedError(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                self, self->container_,
+                textsFor(self).unexpectedError(userFacingErrorText(std::current_exception())));
             return;
         }
-        whenFinished(
-            write, self.data(), [self, member, next](QFuture<std::optional<StaffEntity>> done) {
-                const AppLocalizations& t = textsFor(self);
-                try {
-                    done.waitForFinished();
-                    AppSnackBar::success(self, next ? t.staffEnabled(member.displayName)
-                                                    : t.staffDisabled(member.displayName));
-                } catch (...) {
-                    AppSnackBar::error(
-                        self, t.unexpectedError(userFacingErrorText(std::current_exception())));
-                }
-            });
+        whenFinished(write, self.data(),
+                     [self, member, next](QFuture<std::optional<StaffEntity>> done) {
+                         const AppLocalizations& t = textsFor(self);
+                         try {
+                             done.waitForFinished();
+                             AppSnackBar::success(self, self->container_,
+                                                  next ? t.staffEnabled(member.displayName)
+                                                       : t.staffDisabled(member.displayName));
+                         } catch (...) {
+                             AppSnackBar::error(
+                                 self, self->container_,
+                                 t.unexpectedError(userFacingErrorText(std::current_exception())));
+                         }
+                     });
     });
 }
 

@@ -485,7 +485,8 @@ void RestaurantTablesScreen::report(QFuture<void> write) {
         try {
             done.waitForFinished();
         } catch (...) {
-            AppSnackBar::error(self, userFacingErrorText(std::current_exception()));
+            AppSnackBar::error(self, self->container_,
+                               userFacingErrorText(std::current_exception()));
         }
     });
 }
@@ -506,7 +507,8 @@ void RestaurantTablesScreen::_addTable(const QString& businessId) {
             try {
                 done.waitForFinished();
             } catch (...) {
-                AppSnackBar::error(self, userFacingErrorText(std::current_exception()));
+                AppSnackBar::error(self, self->container_,
+                                   userFacingErrorText(std::current_exception()));
             }
         });
     });

@@ -778,12 +778,13 @@ void SaleDetailScreen::confirmRefund() {
                     const AppLocalizations& t = textsFor(this);
                     try {
                         done.waitForFinished();
-                        AppSnackBar::success(this, t.saleRefunded());
+                        AppSnackBar::success(this, container_, t.saleRefunded());
                         busy_.refunding = false;
                         load();
                     } catch (...) {
                         AppSnackBar::error(
-                            this, t.unexpectedError(userFacingErrorText(std::current_exception())));
+                            this, container_,
+                            t.unexpectedError(userFacingErrorText(std::current_exception())));
                         busy_.refunding = false;
                         buildContent();
                     }
@@ -813,13 +814,15 @@ void SaleDetailScreen::confirmClearBalance() {
                 try {
                     done.waitForFinished();
                 } catch (...) {
-                    AppSnackBar::error(this, t.couldNotClearBalance(
-                                                 userFacingErrorText(std::current_exception())));
+                    AppSnackBar::error(
+                        this, container_,
+                        t.couldNotClearBalance(userFacingErrorText(std::current_exception())));
                     buildContent();
                     return;
                 }
                 AppSnackBar::success(
-                    this, open ? t.orderClosedSuccessfully() : t.balanceClearedSuccessfully());
+                    this, container_,
+                    open ? t.orderClosedSuccessfully() : t.balanceClearedSuccessfully());
                 load();
                 if (!open) return;
                 try {
@@ -828,14 +831,15 @@ void SaleDetailScreen::confirmClearBalance() {
                         try {
                             f.waitForFinished();
                         } catch (...) {
-                            AppSnackBar::error(this,
+                            AppSnackBar::error(this, container_,
                                                textsFor(this).unexpectedError(
                                                    userFacingErrorText(std::current_exception())));
                         }
                     });
                 } catch (...) {
                     AppSnackBar::error(
-                        this, t.unexpectedError(userFacingErrorText(std::current_exception())));
+                        this, container_,
+                        t.unexpectedError(userFacingErrorText(std::current_exception())));
                 }
             });
         });
@@ -905,11 +909,12 @@ void SaleDetailScreen::editItem(const SaleItemEntity& item) {
                     busy_.editing = false;
                     try {
                         done.waitForFinished();
-                        AppSnackBar::success(this, textsFor(this).orderItemUpdated());
+                        AppSnackBar::success(this, container_, textsFor(this).orderItemUpdated());
                         load();
                     } catch (...) {
-                        AppSnackBar::error(this, textsFor(this).unexpectedError(userFacingErrorText(
-                                                     std::current_exception())));
+                        AppSnackBar::error(this, container_,
+                                           textsFor(this).unexpectedError(
+                                               userFacingErrorText(std::current_exception())));
                         buildContent();
                     }
                 });
@@ -930,21 +935,22 @@ void SaleDetailScreen::confirmRemoveItem(const SaleItemEntity& item, const QStri
                      busy_.editing = true;
                      buildContent();
                      auto repo = container_.read(salesRepositoryProvider);
-                     whenFinished(
-                         repo->removeOpenOrderItem(businessId, item.id, saleId_, userId), this,
-                         [this](QFuture<void> done) {
-                             busy_.editing = false;
-                             try {
-                                 done.waitForFinished();
-                                 AppSnackBar::success(this, textsFor(this).orderItemRemoved());
-                                 load();
-                             } catch (...) {
-                                 AppSnackBar::error(
-                                     this, textsFor(this).unexpectedError(
-                                               userFacingErrorText(std::current_exception())));
-                                 buildContent();
-                             }
-                         });
+                     whenFinished(repo->removeOpenOrderItem(businessId, item.id, saleId_, userId),
+                                  this, [this](QFuture<void> done) {
+                                      busy_.editing = false;
+                                      try {
+                                          done.waitForFinished();
+                                          AppSnackBar::success(this, container_,
+                                                               textsFor(this).orderItemRemoved());
+                                          load();
+                                      } catch (...) {
+                                          AppSnackBar::error(
+                                              this, container_,
+                                              textsFor(this).unexpectedError(
+                                                  userFacingErrorText(std::current_exception())));
+                                          buildContent();
+                                      }
+                                  });
                  });
 }
 
