@@ -365,6 +365,7 @@ void BusinessReportsScreen::rebuildReport() {
     reportHost_->layout()->setContentsMargins(side, 12, side, 24);
     const ReportBundle& b = *bundle_;
     const QString& c = bundleCurrency_;
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* report = new QWidget(reportHost_);
     report->setObjectName(QStringLiteral("reportsContent"));
     using namespace report_cards;
@@ -372,7 +373,8 @@ void BusinessReportsScreen::rebuildReport() {
         auto* row = new QHBoxLayout(report);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(14);
-        QWidget* left = column({heroSummary(b, c, report), filters_, profit(b, c, report)}, report);
+        QWidget* left = column(
+            {heroSummary(theme, b, c, report), filters_, profit(theme, b, c, report)}, report);
         left->setFixedWidth(360);
         row->addWidget(left, 0, Qt::AlignTop);
         auto* right = new QWidget(report);
@@ -380,11 +382,11 @@ void BusinessReportsScreen::rebuildReport() {
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(12);
         const std::pair<QWidget*, QWidget*> pairs[] = {
-            {topProducts(b, c, right), worstProducts(b, c, right)},
-            {monthlyTrends(b, c, right), peakHours(b, c, right)},
-            {categoryPerformance(b, c, right), staffPerformance(b, c, right)},
-            {productProfitability(b, c, right), paymentMethods(b, c, right)},
-            {inventoryMovement(b, right), lowStock(b, right)},
+            {topProducts(theme, b, c, right), worstProducts(theme, b, c, right)},
+            {monthlyTrends(theme, b, c, right), peakHours(theme, b, c, right)},
+            {categoryPerformance(theme, b, c, right), staffPerformance(theme, b, c, right)},
+            {productProfitability(theme, b, c, right), paymentMethods(theme, b, c, right)},
+            {inventoryMovement(theme, b, right), lowStock(theme, b, right)},
         };
         for (const auto& [a, z] : pairs) {
             auto* line = new QHBoxLayout();
@@ -400,11 +402,12 @@ void BusinessReportsScreen::rebuildReport() {
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(12);
         for (QWidget* w :
-             {heroSummary(b, c, report), filters_, profit(b, c, report), topProducts(b, c, report),
-              worstProducts(b, c, report), monthlyTrends(b, c, report), peakHours(b, c, report),
-              categoryPerformance(b, c, report), staffPerformance(b, c, report),
-              productProfitability(b, c, report), inventoryMovement(b, report), lowStock(b, report),
-              paymentMethods(b, c, report)}) {
+             {heroSummary(theme, b, c, report), filters_, profit(theme, b, c, report),
+              topProducts(theme, b, c, report), worstProducts(theme, b, c, report),
+              monthlyTrends(theme, b, c, report), peakHours(theme, b, c, report),
+              categoryPerformance(theme, b, c, report), staffPerformance(theme, b, c, report),
+              productProfitability(theme, b, c, report), inventoryMovement(theme, b, report),
+              lowStock(theme, b, report), paymentMethods(theme, b, c, report)}) {
             w->setParent(report);
             list->addWidget(w);
         }
