@@ -32,6 +32,7 @@
 #include "features/dashboard/presentation/business_report_pdf.h"
 #include "features/dashboard/providers/dashboard_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -93,16 +94,14 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     if (accountMenu) page_->addTrailing(accountMenu(page_));
 
     body_ = new QStackedWidget(page_);
-    noBusiness_ = new QWidget(body_);
-    new QVBoxLayout(noBusiness_);
+    noBusiness_ = new AppErrorHost(body_);
     body_->addWidget(noBusiness_);
     loadingView_ = new QWidget(body_);
     (new QVBoxLayout(loadingView_))
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loadingView_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
     auto* scroll = new QScrollArea(body_);
     scroll->setObjectName(QStringLiteral("reportsScroll"));
@@ -329,10 +328,8 @@ void BusinessReportsScreen::load() {
 void BusinessReportsScreen::showState() {
     const AppLocalizations& t = textsFor(this);
     if (!container_.read(effectiveBusinessProvider)) {
-        clearLayout(noBusiness_->layout());
-        noBusiness_->layout()->addWidget(new AppErrorPanel(container_.read(appThemeProvider),
-                                                           t.noBusinessSelected(), {},
-                                                           QStringLiteral("Retry"), noBusiness_));
+        noBusiness_->showError(container_.read(appThemeProvider), t.noBusinessSelected(), {},
+                               QString());
         body_->setCurrentWidget(noBusiness_);
         return;
     }
@@ -341,12 +338,9 @@ void BusinessReportsScreen::showState() {
         return;
     }
     if (error_) {
-        clearLayout(errorHost_->layout());
-        auto* panel = new AppErrorPanel(
-            container_.read(appThemeProvider), *error_, [this] { load(); }, QStringLiteral("Retry"),
-            errorHost_);
-        panel->setObjectName(QStringLiteral("reportsErrorPanel"));
-        errorHost_->layout()->addWidget(panel);
+        errorHost_->showError(
+            container_.read(appThemeProvider), *error_, [this] { load(); },
+            QStringLiteral("reportsErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
