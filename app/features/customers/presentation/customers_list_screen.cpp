@@ -22,6 +22,7 @@
 #include "features/customers/providers/customer_repository_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -165,8 +166,7 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, QWidget* 
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     empty_ = new QWidget(body_);
@@ -265,19 +265,12 @@ void CustomersListScreen::refreshBody() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             texts.couldNotLoadCustomers(userFacingErrorText(customers_.error())),
             [this, businessId] { container_.invalidate(customersForBusinessProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("customersErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("customersErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -339,18 +332,21 @@ void CustomersListScreen::confirmDelete(const CustomerEntity& customer) {
             write = self->container_.read(customerRepositoryProvider)
                         ->deleteCustomer(customer.businessId, customer.id);
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).couldNotDeleteCustomer(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(self, self->container_,
+                               textsFor(self).couldNotDeleteCustomer(
+                                   userFacingErrorText(std::current_exception())));
             return;
         }
         whenFinished(write, self.data(), [self, customer](QFuture<void> done) {
             if (!self || !isMounted(self)) return;
             try {
                 done.waitForFinished();
-                AppSnackBar::success(self, textsFor(self).customerRemoved(customer.name));
+                AppSnackBar::success(self, self->container_,
+                                     textsFor(self).customerRemoved(customer.name));
             } catch (...) {
-                AppSnackBar::error(self, textsFor(self).couldNotDeleteCustomer(
-                                             userFacingErrorText(std::current_exception())));
+                AppSnackBar::error(self, self->container_,
+                                   textsFor(self).couldNotDeleteCustomer(
+                                       userFacingErrorText(std::current_exception())));
             }
         });
     });

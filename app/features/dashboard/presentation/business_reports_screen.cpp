@@ -424,7 +424,7 @@ void BusinessReportsScreen::resizeEvent(QResizeEvent* event) {
 void BusinessReportsScreen::exportReport(ExportFormat format) {
     const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
     if (!business || !bundle_ || bundle_->sales.empty()) {
-        AppSnackBar::warning(this, textsFor(this).noReportDataToExport());
+        AppSnackBar::warning(this, container_, textsFor(this).noReportDataToExport());
         return;
     }
     if (format == ExportFormat::pdf) {
@@ -460,10 +460,11 @@ void BusinessReportsScreen::exportPdf(const QString& businessName, const QString
                 t.businessReports() + QStringLiteral(" · ") + t.export_(),
                 sharePositionOrigin(this));
     } catch (const ServiceMissingError&) {
-        if (isMounted(this)) AppSnackBar::warning(this, t.pdfSharingNotReadyStopAndRunAgain());
+        if (isMounted(this))
+            AppSnackBar::warning(this, container_, t.pdfSharingNotReadyStopAndRunAgain());
     } catch (...) {
         if (isMounted(this)) {
-            AppSnackBar::error(this,
+            AppSnackBar::error(this, container_,
                                t.couldNotExportPdf(userFacingErrorText(std::current_exception())));
         }
     }

@@ -312,7 +312,7 @@ void AddEditExpenseDialog::submit() {
                                  ? customCategory_->text().trimmed()
                                  : selectedCategory_;
     if (category.isEmpty()) {
-        AppSnackBar::error(notices(), texts.enterCategory());
+        AppSnackBar::error(notices(), container_, texts.enterCategory());
         return;
     }
     // A point is the only decimal separator; a comma is not a number here.
@@ -320,7 +320,7 @@ void AddEditExpenseDialog::submit() {
     bool ok = false;
     const double amount = amountText.contains(QLatin1Char(',')) ? 0 : amountText.toDouble(&ok);
     if (!ok || !std::isfinite(amount) || amount <= 0) {
-        AppSnackBar::error(notices(), texts.enterValidAmount());
+        AppSnackBar::error(notices(), container_, texts.enterValidAmount());
         return;
     }
     setSaving(true);
@@ -352,7 +352,8 @@ void AddEditExpenseDialog::submit() {
         }
     } catch (...) {
         AppSnackBar::error(
-            notices(), texts.couldNotSaveExpense(userFacingErrorText(std::current_exception())));
+            notices(), container_,
+            texts.couldNotSaveExpense(userFacingErrorText(std::current_exception())));
         setSaving(false);
         return;
     }
@@ -364,11 +365,13 @@ void AddEditExpenseDialog::submit() {
         try {
             done.waitForFinished();
             accept();
-            AppSnackBar::success(context, adding ? t.expenseAdded() : t.expenseUpdated());
+            AppSnackBar::success(context, container_,
+                                 adding ? t.expenseAdded() : t.expenseUpdated());
         } catch (...) {
             setSaving(false);
             AppSnackBar::error(
-                context, t.couldNotSaveExpense(userFacingErrorText(std::current_exception())));
+                context, container_,
+                t.couldNotSaveExpense(userFacingErrorText(std::current_exception())));
         }
     });
 }

@@ -26,6 +26,7 @@
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/circular_progress_indicator.h"
@@ -107,8 +108,7 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     scroll_ = new QScrollArea(body_);
@@ -404,21 +404,14 @@ void StockAdjustmentHistoryScreen::refreshContent() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             t.couldNotLoadHistory(userFacingErrorText(rows_.error())),
             [this, businessId] {
                 container_.invalidate(stockAdjustmentsForBusinessProvider(businessId));
             },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("stockHistoryError"));
-        layout->addWidget(panel);
+            QStringLiteral("stockHistoryError"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -589,12 +582,12 @@ void StockAdjustmentHistoryScreen::exportAs(StockHistoryExportFormat format) {
     const AppLocalizations& t = textsFor(this);
     const std::vector<StockAdjustmentEntity> rows = filteredRows();
     if (rows.empty()) {
-        AppSnackBar::warning(this, t.noRowsToExportForSelectedFilters());
+        AppSnackBar::warning(this, container_, t.noRowsToExportForSelectedFilters());
         return;
     }
     const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
     if (!business) {
-        AppSnackBar::warning(this, t.noBusinessSelected());
+        AppSnackBar::warning(this, container_, t.noBusinessSelected());
         return;
     }
     const StockHistoryNames n = names();

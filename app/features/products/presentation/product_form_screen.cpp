@@ -890,7 +890,7 @@ void ProductFormScreen::writeOpeningStock(const QString& productId, int64_t quan
 void ProductFormScreen::finishSave(std::exception_ptr error) {
     setSaving(false);
     if (error) {
-        AppSnackBar::error(this, textsFor(this).saveFailed(userFacingErrorText(error)));
+        AppSnackBar::error(this, container_, textsFor(this).saveFailed(userFacingErrorText(error)));
         return;
     }
     close();
@@ -921,7 +921,7 @@ void ProductFormScreen::pickImage(ImagePickerSource source) {
         try {
             const std::optional<QString> path = done.result();
             if (!path) {
-                AppSnackBar::error(guard, textsFor(guard).couldNotSaveImage());
+                AppSnackBar::error(guard, guard->container_, textsFor(guard).couldNotSaveImage());
             } else {
                 guard->imagePath_ = path;
             }

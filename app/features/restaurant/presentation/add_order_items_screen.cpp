@@ -29,6 +29,7 @@
 #include "features/products/providers/products_stream_provider.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -170,8 +171,7 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     content_ = new QWidget(body_);
@@ -366,18 +366,11 @@ void AddOrderItemsScreen::refresh() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = business_.id;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider), userFacingErrorText(products_.error()),
             [this, businessId] { container_.invalidate(productsForBusinessProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("addItemsErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("addItemsErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -564,7 +557,7 @@ void AddOrderItemsScreen::_changeQuantity(const ProductEntity& product, int delt
         case OrderItemsSelection::Change::unchanged:
             return;
         case OrderItemsSelection::Change::refusedByStock:
-            AppSnackBar::warning(this,
+            AppSnackBar::warning(this, container_,
                                  textsFor(this).maximumQuantityAvailableStock(product.stockQty));
             return;
         case OrderItemsSelection::Change::changed:
@@ -596,15 +589,16 @@ void AddOrderItemsScreen::_submit() {
         if (!self) return;
         try {
             done.waitForFinished();
-            AppSnackBar::success(self, textsFor(self).itemsAddedToOrder());
+            AppSnackBar::success(self, self->container_, textsFor(self).itemsAddedToOrder());
             self->succeeded_ = true;
             self->submitting_ = false;
             emit self->finished(true);
             self->close();
             return;
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).unexpectedError(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                self, self->container_,
+                textsFor(self).unexpectedError(userFacingErrorText(std::current_exception())));
         }
         self->submitting_ = false;
         self->refreshSubmit();

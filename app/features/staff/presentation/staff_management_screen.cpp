@@ -25,6 +25,7 @@
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -184,8 +185,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     loadingLayout->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                              Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     content_ = new QWidget(body_);
@@ -357,19 +357,12 @@ void StaffManagementScreen::refreshBody() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             texts.couldNotLoadStaff(userFacingErrorText(staff_.error())),
             [this, businessId] { container_.invalidate(staffWithInactiveProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("staffErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("staffErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -457,7 +450,7 @@ void StaffManagementScreen::toggleActive(const StaffEntity& member) {
     const AppLocalizations& texts = textsFor(this);
     const std::optional<StaffEntity> me = container_.read(signedInStaffProvider);
     if (me && me->id == member.id && member.isActive) {
-        AppSnackBar::warning(this, texts.cannotDisableOwnAccount());
+        AppSnackBar::warning(this, container_, texts.cannotDisableOwnAccount());
         return;
     }
     const bool next = !member.isActive;
@@ -475,22 +468,25 @@ void StaffManagementScreen::toggleActive(const StaffEntity& member) {
             write = self->container_.read(staffRepositoryProvider)
                         ->setActive(member.businessId, next, member.id);
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).unexpectedError(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                self, self->container_,
+                textsFor(self).unexpectedError(userFacingErrorText(std::current_exception())));
             return;
         }
-        whenFinished(
-            write, self.data(), [self, member, next](QFuture<std::optional<StaffEntity>> done) {
-                const AppLocalizations& t = textsFor(self);
-                try {
-                    done.waitForFinished();
-                    AppSnackBar::success(self, next ? t.staffEnabled(member.displayName)
-                                                    : t.staffDisabled(member.displayName));
-                } catch (...) {
-                    AppSnackBar::error(
-                        self, t.unexpectedError(userFacingErrorText(std::current_exception())));
-                }
-            });
+        whenFinished(write, self.data(),
+                     [self, member, next](QFuture<std::optional<StaffEntity>> done) {
+                         const AppLocalizations& t = textsFor(self);
+                         try {
+                             done.waitForFinished();
+                             AppSnackBar::success(self, self->container_,
+                                                  next ? t.staffEnabled(member.displayName)
+                                                       : t.staffDisabled(member.displayName));
+                         } catch (...) {
+                             AppSnackBar::error(
+                                 self, self->container_,
+                                 t.unexpectedError(userFacingErrorText(std::current_exception())));
+                         }
+                     });
     });
 }
 

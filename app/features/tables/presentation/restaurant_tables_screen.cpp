@@ -26,6 +26,7 @@
 #include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "features/tables/providers/restaurant_tables_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -211,8 +212,7 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     content_ = new QWidget(body_);
@@ -347,15 +347,8 @@ void RestaurantTablesScreen::subscribeBusiness(const std::optional<QString>& bus
 void RestaurantTablesScreen::refreshBody() {
     if (!businessId_) return;
     auto showError = [this](const QString& text, std::function<void()> retry) {
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        auto* panel = new AppErrorPanel(container_.read(appThemeProvider), text, std::move(retry),
-                                        QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("tablesErrorPanel"));
-        layout->addWidget(panel);
+        errorHost_->showError(container_.read(appThemeProvider), text, std::move(retry),
+                              QStringLiteral("tablesErrorPanel"));
         body_->setCurrentWidget(errorHost_);
     };
     if (!defaultsDone_) {
@@ -485,7 +478,8 @@ void RestaurantTablesScreen::report(QFuture<void> write) {
         try {
             done.waitForFinished();
         } catch (...) {
-            AppSnackBar::error(self, userFacingErrorText(std::current_exception()));
+            AppSnackBar::error(self, self->container_,
+                               userFacingErrorText(std::current_exception()));
         }
     });
 }
@@ -506,7 +500,8 @@ void RestaurantTablesScreen::_addTable(const QString& businessId) {
             try {
                 done.waitForFinished();
             } catch (...) {
-                AppSnackBar::error(self, userFacingErrorText(std::current_exception()));
+                AppSnackBar::error(self, self->container_,
+                                   userFacingErrorText(std::current_exception()));
             }
         });
     });

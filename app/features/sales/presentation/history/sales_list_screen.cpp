@@ -43,6 +43,7 @@
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_inline_error_text.h"
@@ -197,8 +198,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loadingView_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     auto* centred = new CentredBox(1440, body_);
@@ -855,16 +855,9 @@ void SalesListScreen::showBody() {
         return;
     }
     if (error_) {
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        auto* panel = new AppErrorPanel(
-            container_.read(appThemeProvider), *error_, [this] { load(); }, QStringLiteral("Retry"),
-            errorHost_);
-        panel->setObjectName(QStringLiteral("salesErrorPanel"));
-        layout->addWidget(panel);
+        errorHost_->showError(
+            container_.read(appThemeProvider), *error_, [this] { load(); },
+            QStringLiteral("salesErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
