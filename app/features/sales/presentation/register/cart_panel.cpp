@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
@@ -162,12 +163,7 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     });
     root->addWidget(checkoutButton_);
 
-    cartSubscription_ =
-        container_.listen(posCartProvider, [this](const CartState*, const CartState& next) {
-            cart_ = next;
-            refresh();
-        });
-    cart_ = container_.read(posCartProvider);
+    cartSubscription_ = listenInto(container_, posCartProvider, cart_, [this] { refresh(); });
     onLanguageChanged(this, [this] { retranslate(); });
     retranslate();
     setBusiness(business_);
@@ -196,13 +192,7 @@ void CartPanel::setBusiness(BusinessEntity business) {
     business_ = std::move(business);
     if (!sameBusiness) {
         const auto& provider = productsForBusinessProvider(business_.id);
-        productsSubscription_ =
-            container_.listen(provider, [this](const AsyncValue<std::vector<ProductEntity>>*,
-                                               const AsyncValue<std::vector<ProductEntity>>& next) {
-                products_ = next;
-                refresh();
-            });
-        products_ = container_.read(provider);
+        productsSubscription_ = listenInto(container_, provider, products_, [this] { refresh(); });
         subscribedBusinessId_ = business_.id;
     }
     refresh();

@@ -20,6 +20,7 @@
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/preferences_providers.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
@@ -39,6 +40,7 @@
 #include "features/sales/presentation/register/submit_open_restaurant_order.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
@@ -87,8 +89,7 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
         layout->addWidget(busy, 0, Qt::AlignCenter);
     }
     body_->addWidget(loadingPage_);
-    errorHolder_ = new QWidget(body_);
-    new QVBoxLayout(errorHolder_);
+    errorHolder_ = new AppErrorHost(body_);
     body_->addWidget(errorHolder_);
 
     content_ = new QWidget(body_);
@@ -290,11 +291,7 @@ void PosScreen::buildFloatingCart() {
 void PosScreen::subscribe() {
     // The cart lives while this screen listens to it.
     cartSubscription_ =
-        container_.listen(posCartProvider, [this](const CartState*, const CartState& next) {
-            cart_ = next;
-            refreshCartButtons();
-        });
-    cart_ = container_.read(posCartProvider);
+        listenInto(container_, posCartProvider, cart_, [this] { refreshCartButtons(); });
     feedbackSubscription_ = container_.listen(
         posFeedbackPreferencesProvider,
         [this](const AsyncValue<PosFeedbackPreferences>*,
@@ -342,13 +339,8 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
                 });
             products_ = container_.read(products);
             const auto& categories = categoriesForBusinessProvider(*id);
-            categoriesSubscription_ = container_.listen(
-                categories, [this](const AsyncValue<std::vector<CategoryEntity>>*,
-                                   const AsyncValue<std::vector<CategoryEntity>>& next) {
-                    categories_ = next;
-                    refreshAll();
-                });
-            categories_ = container_.read(categories);
+            categoriesSubscription_ =
+                listenInto(container_, categories, categories_, [this] { refreshAll(); });
         }
         rebuildIndex();
     }
@@ -401,21 +393,13 @@ void PosScreen::retranslate() {
 void PosScreen::refreshBody() {
     const AppLocalizations& t = registerTexts(this);
     if (products_.hasError() && !products_.isLoading()) {
-        // Rebuilt for each failure: the panel's message is fixed once built.
-        QLayout* layout = errorHolder_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            if (item->widget()) item->widget()->deleteLater();
-            delete item;
-        }
         const QString id = business_->id;
-        auto* panel = new AppErrorPanel(
+        errorHolder_->showError(
             container_.read(appThemeProvider),
             t.couldNotLoadProducts(loggedUserFacingErrorText(
                 products_.error(), QStringLiteral("Products could not be loaded"))),
             [this, id] { container_.invalidate(productsForBusinessProvider(id)); },
-            QStringLiteral("Retry"), errorHolder_);
-        panel->setObjectName(QStringLiteral("posProductsError"));
-        layout->addWidget(panel);
+            QStringLiteral("posProductsError"));
         body_->setCurrentWidget(errorHolder_);
         return;
     }

@@ -14,6 +14,7 @@
 #include "features/sales/domain/cart/cart_state.h"
 #include "features/sales/presentation/register/register_product_filter.h"
 
+class AppErrorHost;
 class BarcodeFeedbackSounds;
 class CartPanel;
 class ElidedLabel;
@@ -130,7 +131,7 @@ private:
     QLabel* appBarBadge_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QWidget* loadingPage_ = nullptr;
-    QWidget* errorHolder_ = nullptr;
+    AppErrorHost* errorHolder_ = nullptr;
     QWidget* content_ = nullptr;
     QHBoxLayout* contentLayout_ = nullptr;
     QWidget* productPane_ = nullptr;
