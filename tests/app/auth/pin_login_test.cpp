@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTranslator>
 
-#include "core/theme/apply_app_theme.h"
 #include "features/auth/presentation/pin_dots_row.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/providers/business_selection_provider.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "features/staff/domain/entities/staff_entity.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"

@@ -15,7 +15,6 @@
 #include "core/providers/database_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/business/presentation/onboarding/currency_choices.h"

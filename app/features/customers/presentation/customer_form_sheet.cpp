@@ -9,7 +9,6 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/customers/providers/customer_repository_provider.h"
 #include "l10n/app_localizations.h"
