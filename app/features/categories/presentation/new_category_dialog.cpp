@@ -10,6 +10,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/providers/clock_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
@@ -102,7 +103,7 @@ void NewCategoryDialog::submit() {
     category.businessId = businessId_;
     category.name = name;
     category.iconName = icon_;
-    category.createdAt = QDateTime::currentDateTime();
+    category.createdAt = container_.read(clockProvider)->now();
     creating_ = true;
     create_->setEnabled(false);
     QFuture<QString> write;

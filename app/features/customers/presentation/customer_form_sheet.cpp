@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/providers/clock_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
@@ -134,7 +135,7 @@ void CustomerFormSheet::submit() {
             write = repository->update(values);
         } else {
             values.isWalkIn = false;
-            values.createdAt = QDateTime::currentDateTime();
+            values.createdAt = container_.read(clockProvider)->now();
             write = repository->create(values).then([](const QString&) {});
         }
     } catch (...) {

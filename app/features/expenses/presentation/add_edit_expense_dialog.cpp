@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
@@ -97,7 +98,7 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     // Initial values.
     if (!edit) {
         selectedCategory_ = expenseCategoryNames[0];
-        expenseDate_ = QDateTime::currentDateTime();
+        expenseDate_ = container_.read(clockProvider)->now();
     } else {
         selectedCategory_ =
             isFixedCategory(existing_->category) ? existing_->category : expenseCategoryNames[7];
@@ -273,7 +274,7 @@ void AddEditExpenseDialog::pickDate() {
     auto* calendar = new QCalendarWidget(picker);
     calendar->setObjectName(QStringLiteral("expenseDateCalendar"));
     calendar->setMinimumDate(QDate(2020, 1, 1));
-    calendar->setMaximumDate(QDate::currentDate());
+    calendar->setMaximumDate(container_.read(clockProvider)->now().date());
     calendar->setSelectedDate(expenseDate_.toLocalTime().date());
     layout->addWidget(calendar);
     connect(calendar, &QCalendarWidget::clicked, picker, [this, picker](const QDate& day) {

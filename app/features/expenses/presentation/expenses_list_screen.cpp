@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
@@ -376,7 +377,7 @@ void ExpensesListScreen::refreshBody() {
     body_->setCurrentIndex(3);
     const std::vector<ExpenseEntity>& all = expenses_.value();
     const ExpenseListView view =
-        buildExpenseListView(all, period_, category_, QDateTime::currentDateTime());
+        buildExpenseListView(all, period_, category_, container_.read(clockProvider)->now());
     const ExpensePeriod periods[] = {ExpensePeriod::today, ExpensePeriod::week,
                                      ExpensePeriod::month, ExpensePeriod::all};
     for (int i = 0; i < periodChips_.size(); ++i) markChip(periodChips_[i], periods[i] == period_);

@@ -21,6 +21,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
+#include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
@@ -790,7 +791,7 @@ void ProductFormScreen::save() {
 void ProductFormScreen::writeProduct(std::optional<QString> categoryId) {
     const bool isService = !restaurant_ && service_->isChecked();
     const bool tracks = track_->isChecked() && !isService;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = container_.read(clockProvider)->now();
     int64_t opening = 0;
     if (tracks) opening = std::max<int64_t>(0, parseWholeNumber(stock_->text()).value_or(0));
 

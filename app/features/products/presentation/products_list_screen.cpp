@@ -16,6 +16,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
+#include "core/providers/clock_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
@@ -530,7 +531,7 @@ void ProductsListScreen::setAvailability(const ProductEntity& product, bool valu
     model_->setUpdating(updating_);
     ProductEntity next = product;
     next.isAvailable = value;
-    next.updatedAt = QDateTime::currentDateTime();
+    next.updatedAt = container_.read(clockProvider)->now();
     const QString id = product.id;
     QFuture<void> write;
     try {

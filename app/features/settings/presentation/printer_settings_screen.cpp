@@ -18,6 +18,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
+#include "core/providers/clock_provider.h"
 #include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
@@ -469,12 +470,12 @@ ReceiptData PrinterSettingsScreen::buildPrinterTestReceipt() const {
     if (current) {
         r.business = ReceiptFormatter::businessOf(*current);
     } else {
-        BusinessEntity b = newBusiness(t.printerTestStore(), QDateTime::currentDateTime());
+        BusinessEntity b = newBusiness(t.printerTestStore(), container_.read(clockProvider)->now());
         b.id = QStringLiteral("test-business");
         r.business = ReceiptFormatter::businessOf(b);
     }
     r.saleNumber = QStringLiteral("TEST-PRINT");
-    r.dateTime = QDateTime::currentDateTime();
+    r.dateTime = container_.read(clockProvider)->now();
     r.lines = {{t.printerTestItem(), 1, 1, 1}};
     r.subtotal = 1;
     r.total = 1;

@@ -7,6 +7,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
+#include "core/providers/clock_provider.h"
 #include "core/utils/money_minor_units.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/payments/domain/payment_method_name.h"
@@ -155,7 +156,7 @@ private:
         std::optional<QString> cashier;
         if (staff_) cashier = staff_->displayName;
         return ReceiptFormatter::fromSale(
-            business_, saleId_, QDateTime::currentDateTime(),
+            business_, saleId_, container_.read(clockProvider)->now(),
             ReceiptFormatter::localizedLabels(t, config), lines, payments,
             localizedPaymentMethodName(t, result_.methodLabel), cashier, result_.paidAmount, 0.0,
             discount_, cart_.computedServiceCharge(business_), cart_.computedTax(business_));
