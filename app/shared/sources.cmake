@@ -67,6 +67,8 @@ tallymar_app_sources(
   outside_tap_dismiss.h
   page_slide.cpp
   page_slide.h
+  pill_chip.cpp
+  pill_chip.h
   placeholder_page.cpp
   placeholder_page.h
   plain_tool_tip.cpp

@@ -88,8 +88,6 @@ tallymar_app_sources(
   presentation/history/date_range_dialog.h
   presentation/history/order_item_quantity_dialog.cpp
   presentation/history/order_item_quantity_dialog.h
-  presentation/history/period_chip.cpp
-  presentation/history/period_chip.h
   presentation/history/sale_detail_screen.cpp
   presentation/history/sale_detail_screen.h
   presentation/history/sale_detail_screens.h

@@ -13,6 +13,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
+#include "shared/pill_chip.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "features/sales/domain/history/balance_split.h"
 #include "features/sales/domain/history/history_period.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
-#include "features/sales/presentation/history/period_chip.h"
 #include "features/sales/presentation/history/sales_timeline_model.h"
 #include "sales_history_fixture.h"
+#include "shared/pill_chip.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/fake_share_service.h"
 
@@ -77,7 +77,7 @@ TEST_F(SalesList, TheStatusChipsNarrowByPaymentStatusAndTheUnsettledCreditSalesC
         return ids;
     };
     SalesListScreen* list = mountList();
-    const auto chips = list->findChildren<PeriodChip*>(QStringLiteral("salesStatusChip"));
+    const auto chips = list->findChildren<PillChip*>(QStringLiteral("salesStatusChip"));
     ASSERT_EQ(chips.size(), 5);
     // In chip order: all, paid, partial, unpaid, outstanding.
     const std::vector<QStringList> narrowed = {
@@ -101,7 +101,7 @@ TEST_F(SalesList, TheStatusChipsNarrowByPaymentStatusAndTheUnsettledCreditSalesC
     auto* owed = mount(new SalesListScreen(*container, SaleListFilter::outstandingPaymentStatuses));
     ASSERT_TRUE(pumpUntil([owed] { return !owed->isLoading(); }));
     EXPECT_EQ(shown(owed), sorted({partial, unpaid}));
-    const auto owedChips = owed->findChildren<PeriodChip*>(QStringLiteral("salesStatusChip"));
+    const auto owedChips = owed->findChildren<PillChip*>(QStringLiteral("salesStatusChip"));
     ASSERT_EQ(owedChips.size(), 5);
     EXPECT_TRUE(owedChips[4]->isSelected());
     EXPECT_FALSE(owedChips[0]->isSelected());

@@ -7,6 +7,7 @@
 #include "features/inventory/presentation/stock_adjustment_history_screen.h"
 #include "features/inventory/presentation/stock_history_widgets.h"
 #include "shared/management_page.h"
+#include "shared/pill_chip.h"
 #include "stock_fixture.h"
 #include "support/python_csv.h"
 #include "support/ui/poppler.h"

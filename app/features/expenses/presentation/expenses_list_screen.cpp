@@ -38,6 +38,7 @@
 #include "shared/flow_layout.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
+#include "shared/pill_chip.h"
 #include "shared/ui_support.h"
 
 namespace {
@@ -61,31 +62,6 @@ QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
 QString formatCardDate(const QDateTime& date) {
     return QLocale(QLocale::English)
         .toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
-}
-
-QPushButton* makeChip(const AppTheme& theme, const QString& objectName, QWidget* parent) {
-    auto* chip = new QPushButton(parent);
-    chip->setObjectName(objectName);
-    chip->setCheckable(true);
-    setButtonVariant(chip, AppButtonVariant::chip);
-    // A pill: filled with the primary colour and bold while selected.
-    const AppColorScheme& scheme = theme.colorScheme;
-    chip->setStyleSheet(
-        QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
-                       "border: 1px solid %1; background: %2; color: %3; font-weight: 500; }"
-                       "QPushButton:checked { background: %4; color: %5; border-color: %4; "
-                       "font-weight: 700; }")
-            .arg(scheme.outlineVariant.name(), scheme.surfaceContainerLow.name(),
-                 scheme.onSurfaceVariant.name(), scheme.primary.name(), scheme.onPrimary.name()));
-    return chip;
-}
-
-void markChip(QPushButton* chip, bool selected) {
-    chip->setChecked(selected);
-    // Wide enough for the bold label, so selecting a chip never cuts its text.
-    QFont bold = chip->font();
-    bold.setWeight(QFont::Bold);
-    chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 32);
 }
 
 QScrollArea* makeStrip(QWidget* host, QWidget* parent) {
@@ -235,7 +211,8 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     const ExpensePeriod periods[] = {ExpensePeriod::today, ExpensePeriod::week,
                                      ExpensePeriod::month, ExpensePeriod::all};
     for (ExpensePeriod period : periods) {
-        QPushButton* chip = makeChip(theme, QStringLiteral("expensePeriodChip"), periodHost);
+        auto* chip = new PillChip(theme, PillChipLook::outlined,
+                                  QStringLiteral("expensePeriodChip"), periodHost);
         connect(chip, &QPushButton::clicked, this, [this, period] { setPeriod(period); });
         periodFlow_->addWidget(chip);
         periodChips_ << chip;
@@ -338,7 +315,7 @@ void ExpensesListScreen::refresh() {
     refresh_->setToolTip(texts.refresh());
     const QString periodLabels[] = {texts.today(), texts.sevenDays(), texts.thirtyDays(),
                                     texts.allTime()};
-    for (int i = 0; i < periodChips_.size(); ++i) periodChips_[i]->setText(periodLabels[i]);
+    for (int i = 0; i < periodChips_.size(); ++i) periodChips_[i]->setLabel(periodLabels[i]);
     totalCaption_->setText(texts.totalExpenses());
     emptyTitle_->setText(texts.noExpensesFound());
     emptyText_->setText(texts.tryADifferentDateRangeOrCategory());
@@ -380,7 +357,8 @@ void ExpensesListScreen::refreshBody() {
         buildExpenseListView(all, period_, category_, container_.read(clockProvider)->now());
     const ExpensePeriod periods[] = {ExpensePeriod::today, ExpensePeriod::week,
                                      ExpensePeriod::month, ExpensePeriod::all};
-    for (int i = 0; i < periodChips_.size(); ++i) markChip(periodChips_[i], periods[i] == period_);
+    for (int i = 0; i < periodChips_.size(); ++i)
+        periodChips_[i]->setSelected(periods[i] == period_);
 
     // The category chips: "All categories", then each stored category.
     // Later: the tapped chip may be the one telling us of its click.
@@ -392,19 +370,20 @@ void ExpensesListScreen::refreshBody() {
     categoryButtons_.clear();
     hasCategories_ = !all.empty();
     if (!all.empty()) {
-        QPushButton* allChip = makeChip(container_.read(appThemeProvider),
-                                        QStringLiteral("expenseCategoryChip"), categoryHost_);
-        allChip->setText(texts.allCategories());
-        markChip(allChip, !category_);
+        const AppTheme theme = container_.read(appThemeProvider);
+        auto* allChip = new PillChip(theme, PillChipLook::outlined,
+                                     QStringLiteral("expenseCategoryChip"), categoryHost_);
+        allChip->setLabel(texts.allCategories());
+        allChip->setSelected(!category_);
         connect(allChip, &QPushButton::clicked, this, [this] { setCategoryFilter(std::nullopt); });
         categoryFlow_->addWidget(allChip);
         categoryButtons_ << allChip;
         for (const QString& name : view.categories) {
-            QPushButton* chip = makeChip(container_.read(appThemeProvider),
-                                         QStringLiteral("expenseCategoryChip"), categoryHost_);
-            chip->setText(buttonLabel(localizedExpenseCategory(texts, name)));
+            auto* chip = new PillChip(theme, PillChipLook::outlined,
+                                      QStringLiteral("expenseCategoryChip"), categoryHost_);
+            chip->setLabel(localizedExpenseCategory(texts, name));
             chip->setProperty("category", name);
-            markChip(chip, category_ && *category_ == name);
+            chip->setSelected(category_ && *category_ == name);
             connect(chip, &QPushButton::clicked, this, [this, name] { setCategoryFilter(name); });
             categoryFlow_->addWidget(chip);
             categoryButtons_ << chip;

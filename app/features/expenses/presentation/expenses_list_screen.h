@@ -14,6 +14,7 @@
 #include "features/expenses/domain/expense_list_filter.h"
 #include "shared/keyed_widget_list.h"
 
+class PillChip;
 class AppErrorHost;
 class FlowLayout;
 class ManagementPage;
@@ -82,7 +83,7 @@ public:
 
     ManagementPage* page() const { return page_; }
     QList<ExpenseCard*> cards() const;
-    QList<QPushButton*> periodChips() const { return periodChips_; }
+    QList<PillChip*> periodChips() const { return periodChips_; }
     QList<QPushButton*> categoryChips() const;
     QString totalText() const;
     QString countText() const;
@@ -135,7 +136,7 @@ private:
     QScrollArea* categoryStrip_;
     QWidget* categoryHost_;
     FlowLayout* categoryFlow_;
-    QList<QPushButton*> periodChips_;
+    QList<PillChip*> periodChips_;
     QList<QPushButton*> categoryButtons_;
     QFrame* totalCard_;
     QLabel* totalCaption_;

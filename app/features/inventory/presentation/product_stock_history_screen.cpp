@@ -29,6 +29,7 @@
 #include "shared/export_share.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
+#include "shared/pill_chip.h"
 #include "shared/ui_support.h"
 
 namespace {
@@ -117,8 +118,8 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     rangeRow->setContentsMargins(0, 0, 0, 0);
     rangeRow->setSpacing(8);
     for (StockHistoryRange range : kRanges) {
-        QPushButton* pill =
-            makeStockPill(theme, QStringLiteral("stockHistoryRangePill"), rangeHost);
+        auto* pill = new PillChip(theme, PillChipLook::outlined,
+                                  QStringLiteral("stockHistoryRangePill"), rangeHost);
         connect(pill, &QPushButton::clicked, this, [this, range] { setRange(range); });
         rangeRow->addWidget(pill);
         rangePills_ << pill;
@@ -136,8 +137,8 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     auto* directionRow = new QHBoxLayout;
     directionRow->setSpacing(8);
     for (StockHistoryDirection direction : kDirections) {
-        QPushButton* pill =
-            makeStockPill(theme, QStringLiteral("stockHistoryDirectionPill"), filtersCard);
+        auto* pill = new PillChip(theme, PillChipLook::outlined,
+                                  QStringLiteral("stockHistoryDirectionPill"), filtersCard);
         connect(pill, &QPushButton::clicked, this, [this, direction] { setDirection(direction); });
         directionRow->addWidget(pill);
         directionPills_ << pill;
@@ -238,10 +239,10 @@ void ProductStockHistoryScreen::refresh() {
                                 : i == 2 ? t.last30Days()
                                 : i == 3 ? t.last90Days()
                                          : customRangeLabel(filter_.customDays));
-        markStockPill(rangePills_[i], kRanges[i] == filter_.range);
+        rangePills_[i]->setSelected(kRanges[i] == filter_.range);
     }
     for (int i = 0; i < 3; ++i)
-        markStockPill(directionPills_[i], kDirections[i] == filter_.direction);
+        directionPills_[i]->setSelected(kDirections[i] == filter_.direction);
 
     const std::vector<StockAdjustmentEntity> rows = filteredRows();
     summary_->show(summarizeStockHistory(rows), t);

@@ -16,6 +16,7 @@
 #include "features/products/domain/entities/product_entity.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
+class PillChip;
 class AppErrorHost;
 class ManagementPage;
 class QBoxLayout;
@@ -49,8 +50,8 @@ public:
     const StockHistoryFilter& filter() const { return filter_; }
     std::vector<StockAdjustmentEntity> filteredRows() const;
     ManagementPage* page() const { return page_; }
-    QList<QPushButton*> rangePills() const { return rangePills_; }
-    QList<QPushButton*> directionPills() const { return directionPills_; }
+    QList<PillChip*> rangePills() const { return rangePills_; }
+    QList<PillChip*> directionPills() const { return directionPills_; }
     StockSummaryTiles* summary() const { return summary_; }
     StockHistoryCardList* list() const { return list_; }
     bool isTwoColumns() const { return twoColumns_; }
@@ -94,8 +95,8 @@ private:
     QPushButton* reset_;
     StockSectionLabel* rangeCaption_;
     StockSectionLabel* directionCaption_;
-    QList<QPushButton*> rangePills_;
-    QList<QPushButton*> directionPills_;
+    QList<PillChip*> rangePills_;
+    QList<PillChip*> directionPills_;
     StockSummaryTiles* summary_;
     QWidget* noMatch_;
     QLabel* noMatchTitle_;

@@ -35,6 +35,7 @@
 #include "shared/flow_layout.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
+#include "shared/pill_chip.h"
 #include "shared/ui_support.h"
 
 namespace {
@@ -201,8 +202,8 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     auto* directionHost = new QWidget(filterPanel_);
     auto* directionFlow = new FlowLayout(directionHost);
     for (StockHistoryDirection direction : kDirections) {
-        QPushButton* pill =
-            makeStockPill(theme, QStringLiteral("stockHistoryDirectionPill"), directionHost);
+        auto* pill = new PillChip(theme, PillChipLook::outlined,
+                                  QStringLiteral("stockHistoryDirectionPill"), directionHost);
         connect(pill, &QPushButton::clicked, this, [this, direction] { setDirection(direction); });
         directionFlow->addWidget(pill);
         directionPills_ << pill;
@@ -215,8 +216,8 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     rangeRow->setContentsMargins(0, 0, 0, 0);
     rangeRow->setSpacing(8);
     for (StockHistoryRange range : kRanges) {
-        QPushButton* pill =
-            makeStockPill(theme, QStringLiteral("stockHistoryRangePill"), rangeHost);
+        auto* pill = new PillChip(theme, PillChipLook::outlined,
+                                  QStringLiteral("stockHistoryRangePill"), rangeHost);
         connect(pill, &QPushButton::clicked, this, [this, range] { setRange(range); });
         rangeRow->addWidget(pill);
         rangePills_ << pill;
@@ -416,10 +417,10 @@ void StockAdjustmentHistoryScreen::refreshContent() {
     reasonBox_->setCurrentIndex(filter_.reasonCode ? reasonBox_->findData(*filter_.reasonCode) : 0);
     filling_ = false;
     for (int i = 0; i < 3; ++i)
-        markStockPill(directionPills_[i], kDirections[i] == filter_.direction);
+        directionPills_[i]->setSelected(kDirections[i] == filter_.direction);
     for (int i = 0; i < 5; ++i) {
         rangePills_[i]->setText(rangeLabel(t, kRanges[i], filter_.customDays));
-        markStockPill(rangePills_[i], kRanges[i] == filter_.range);
+        rangePills_[i]->setSelected(kRanges[i] == filter_.range);
     }
     rebuildChips(t);
 

@@ -18,6 +18,7 @@
 #include "features/products/domain/entities/product_entity.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
+class PillChip;
 class AppErrorHost;
 class FlowLayout;
 class ManagementPage;
@@ -58,8 +59,8 @@ public:
     ManagementPage* page() const { return page_; }
     QComboBox* productBox() const { return productBox_; }
     QComboBox* reasonBox() const { return reasonBox_; }
-    QList<QPushButton*> rangePills() const { return rangePills_; }
-    QList<QPushButton*> directionPills() const { return directionPills_; }
+    QList<PillChip*> rangePills() const { return rangePills_; }
+    QList<PillChip*> directionPills() const { return directionPills_; }
     // The active filter chips' labels, or the default line when there is none.
     QStringList activeFilterTexts() const;
     QList<QToolButton*> activeFilterCloseButtons() const { return chipCloses_; }
@@ -126,8 +127,8 @@ private:
     QComboBox* reasonBox_;
     StockSectionLabel* directionCaption_;
     StockSectionLabel* rangeCaption_;
-    QList<QPushButton*> rangePills_;
-    QList<QPushButton*> directionPills_;
+    QList<PillChip*> rangePills_;
+    QList<PillChip*> directionPills_;
     QFrame* chipsBar_;
     QWidget* chipsHost_;
     FlowLayout* chipsFlow_;

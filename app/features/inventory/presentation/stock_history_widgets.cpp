@@ -29,30 +29,6 @@ QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) 
 
 }  // namespace
 
-QPushButton* makeStockPill(const AppTheme& theme, const QString& objectName, QWidget* parent) {
-    auto* pill = new QPushButton(parent);
-    pill->setObjectName(objectName);
-    pill->setCheckable(true);
-    pill->setAutoExclusive(false);
-    setButtonVariant(pill, AppButtonVariant::chip);
-    const AppColorScheme& scheme = theme.colorScheme;
-    pill->setStyleSheet(
-        QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
-                       "border: 1px solid %1; background: %2; color: %3; font-weight: 500; }"
-                       "QPushButton:checked { background: %4; color: %5; border-color: %4; "
-                       "font-weight: 700; }")
-            .arg(scheme.outlineVariant.name(), scheme.surfaceContainerLow.name(),
-                 scheme.onSurfaceVariant.name(), scheme.primary.name(), scheme.onPrimary.name()));
-    return pill;
-}
-
-void markStockPill(QPushButton* pill, bool selected) {
-    pill->setChecked(selected);
-    QFont bold = pill->font();
-    bold.setWeight(QFont::Bold);
-    pill->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(pill->text()) + 32);
-}
-
 StockSectionLabel::StockSectionLabel(const AppTheme& theme, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -22,12 +22,8 @@ class QToolButton;
 class QVBoxLayout;
 class AppLocalizations;
 
-// The pieces the stock screens share: pills, captions, the four figures, movement cards and
-// their list, the export menu and the date-range picker.
-
-// A pill: outlined, or filled with the primary colour and bold while selected.
-QPushButton* makeStockPill(const AppTheme& theme, const QString& objectName, QWidget* parent);
-void markStockPill(QPushButton* pill, bool selected);
+// The pieces the stock screens share: captions, the four figures, movement cards and their
+// list, the export menu and the date-range picker.
 
 // A caption with a small accent bar in the primary colour.
 class StockSectionLabel : public QWidget {

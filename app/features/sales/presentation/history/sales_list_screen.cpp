@@ -35,7 +35,6 @@
 #include "features/payments/domain/payment_method_name.h"
 #include "features/sales/presentation/exports/sales_exports.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
-#include "features/sales/presentation/history/period_chip.h"
 #include "features/sales/presentation/history/sale_detail_screen.h"
 #include "features/sales/presentation/history/sales_timeline_model.h"
 #include "features/sales/presentation/transactions/transactions_list_screen.h"
@@ -55,6 +54,7 @@
 #include "shared/flow_layout.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
+#include "shared/pill_chip.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 
@@ -257,7 +257,8 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     const HistoryPeriod periods[] = {HistoryPeriod::today, HistoryPeriod::week,
                                      HistoryPeriod::month, HistoryPeriod::custom};
     for (HistoryPeriod period : periods) {
-        auto* chip = new PeriodChip(theme, QStringLiteral("salesPeriodChip"), periodHost);
+        auto* chip = new PillChip(theme, PillChipLook::raised, QStringLiteral("salesPeriodChip"),
+                                  periodHost);
         connect(chip, &QPushButton::clicked, this, [this, period] {
             if (period == HistoryPeriod::custom) {
                 markChips();
@@ -335,7 +336,8 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     auto* statusFlow = new FlowLayout(statusHost);
     statusFlow->setWrapping(true);
     for (const std::vector<SalePaymentStatus>& statuses : paymentStatusChoices()) {
-        auto* chip = new PeriodChip(theme, QStringLiteral("salesStatusChip"), statusHost);
+        auto* chip = new PillChip(theme, PillChipLook::raised, QStringLiteral("salesStatusChip"),
+                                  statusHost);
         connect(chip, &QPushButton::clicked, this,
                 [this, statuses] { setPaymentStatusFilter(statuses); });
         statusFlow->addWidget(chip);

@@ -27,7 +27,7 @@ class AppErrorHost;
 class FlowLayout;
 class QAction;
 class ManagementPage;
-class PeriodChip;
+class PillChip;
 class QBoxLayout;
 class QComboBox;
 class QFrame;
@@ -97,7 +97,7 @@ public:
     SalesTimelineModel* timelineModel() const { return model_; }
     QListView* timelineView() const { return list_; }
     ManagementPage* page() const { return page_; }
-    QList<PeriodChip*> periodChips() const { return periodChips_; }
+    QList<PillChip*> periodChips() const { return periodChips_; }
     QLineEdit* searchField() const { return search_; }
     QComboBox* cashierField() const { return cashierBox_; }
     QString totalsText() const;
@@ -176,7 +176,7 @@ private:
     QLabel* filterTitle_;
     QToolButton* refreshButton_;
     QWidget* refreshSpinner_;
-    QList<PeriodChip*> periodChips_;
+    QList<PillChip*> periodChips_;
     QLineEdit* search_;
     QWidget* cashierRow_;
     QComboBox* cashierBox_;
@@ -186,7 +186,7 @@ private:
     QComboBox* customerBox_;
     QProgressBar* customerProgress_;
     QList<QPushButton*> refundSegments_;
-    QList<PeriodChip*> statusChips_;
+    QList<PillChip*> statusChips_;
     QFrame* totals_;
     QLabel* netCaption_;
     QLabel* net_;
