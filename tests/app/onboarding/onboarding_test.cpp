@@ -351,6 +351,17 @@ TEST_F(OnboardingTest, TheWizardShowsTheThemeOfItsContainer) {
     EXPECT_EQ(hex(noteIcon->color()), hex(dark.colorScheme.primary));
 }
 
+// The wizard's own chrome paints with the theme its container holds now, so it follows a switch
+// while it is open.
+TEST_F(OnboardingTest, TheStepDotsFollowAThemeSwitch) {
+    mountWizard(700);
+    auto* dots = find(QStringLiteral("onboardingStepDots"));
+    for (const AppTheme& theme : {AppTheme::dark(), AppTheme::light()}) {
+        notifierOf(container(), appThemeProvider).set(theme);
+        EXPECT_EQ(hex(pixelAt(dots, QPoint(3, 4))), hex(theme.colorScheme.primary));
+    }
+}
+
 // In the wide layout's step list a name sits beside its circle, and the product's name above
 // them starts where the Arabic subtitle does.
 TEST_F(OnboardingTest, TheSidebarsTextsStartFromTheStartSide) {
