@@ -3,7 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/theme/apply_app_theme.h"
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme_provider.h"
 #include "shared/app_snack_overlay.h"
 
 namespace {
@@ -31,29 +32,28 @@ void takeDown(AppSnackOverlayEntry* entry) {
 
 }  // namespace
 
-void AppSnackBar::success(QWidget* context, const QString& message) {
-    show(context, message, std::nullopt, AppSnackKind::success);
+void AppSnackBar::success(QWidget* context, ProviderContainer& container, const QString& message) {
+    show(context, container.read(appThemeProvider), message, std::nullopt, AppSnackKind::success);
 }
 
-void AppSnackBar::error(QWidget* context, const QString& message) {
-    show(context, message, std::nullopt, AppSnackKind::error);
+void AppSnackBar::error(QWidget* context, ProviderContainer& container, const QString& message) {
+    show(context, container.read(appThemeProvider), message, std::nullopt, AppSnackKind::error);
 }
 
-void AppSnackBar::warning(QWidget* context, const QString& message) {
-    show(context, message, std::nullopt, AppSnackKind::warning);
+void AppSnackBar::warning(QWidget* context, ProviderContainer& container, const QString& message) {
+    show(context, container.read(appThemeProvider), message, std::nullopt, AppSnackKind::warning);
 }
 
-void AppSnackBar::info(QWidget* context, const QString& message,
+void AppSnackBar::info(QWidget* context, ProviderContainer& container, const QString& message,
                        std::optional<std::chrono::milliseconds> duration) {
-    show(context, message, duration, AppSnackKind::info);
+    show(context, container.read(appThemeProvider), message, duration, AppSnackKind::info);
 }
 
-void AppSnackBar::show(QWidget* context, const QString& message,
+void AppSnackBar::show(QWidget* context, const AppTheme& theme, const QString& message,
                        std::optional<std::chrono::milliseconds> duration, AppSnackKind kind) {
     if (!context) return;
     QWidget* window = context->window();
     if (!window) return;
-    const AppTheme& theme = activeAppTheme();
     const std::chrono::milliseconds life =
         duration.value_or(appSnackLook(kind, theme).defaultDuration);
 

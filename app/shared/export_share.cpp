@@ -12,6 +12,7 @@
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
 #include "core/services/share_service.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
@@ -30,15 +31,19 @@ ExportFailureNotices noticesFor(
     return make ? make(t) : fallback(t);
 }
 
-void notifyFailure(QWidget* screen, const ExportFailureNotices& notices, std::exception_ptr error) {
+void notifyFailure(QWidget* screen, const AppTheme& theme, const ExportFailureNotices& notices,
+                   std::exception_ptr error) {
+    const auto notify = [&](const QString& message, AppSnackKind kind) {
+        AppSnackBar::show(screen, theme, message, std::nullopt, kind);
+    };
     try {
         std::rethrow_exception(error);
     } catch (const ServiceMissingError&) {
-        AppSnackBar::warning(screen, notices.serviceMissing);
+        notify(notices.serviceMissing, AppSnackKind::warning);
     } catch (const PlatformServiceError& e) {
-        AppSnackBar::error(screen, notices.platformError(e.platformMessage().value_or(e.code())));
+        notify(notices.platformError(e.platformMessage().value_or(e.code())), AppSnackKind::error);
     } catch (...) {
-        AppSnackBar::error(screen, notices.otherError(userFacingErrorText(error)));
+        notify(notices.otherError(userFacingErrorText(error)), AppSnackKind::error);
     }
 }
 
@@ -71,7 +76,8 @@ QFuture<void> exportCsvFile(QWidget* screen, ProviderContainer& container,
                          sharePositionOrigin(view));
     } catch (...) {
         if (shown(view))
-            notifyFailure(view, noticesFor(view, request.notices, &ExportFailureNotices::csv),
+            notifyFailure(view, container.read(appThemeProvider),
+                          noticesFor(view, request.notices, &ExportFailureNotices::csv),
                           std::current_exception());
     }
     return QtFuture::makeReadyFuture();
@@ -83,12 +89,14 @@ QFuture<void> exportPdfFile(QWidget* screen, ProviderContainer& container,
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> done = promise->future();
-    const auto fail = [view, notices = request.notices](std::exception_ptr error) {
+    // Read now: the container may be gone when the rendering is done.
+    const auto fail = [view, theme = container.read(appThemeProvider),
+                       notices = request.notices](std::exception_ptr error) {
         if (shown(view))
-            notifyFailure(view, noticesFor(view, notices, &ExportFailureNotices::pdf), error);
+            notifyFailure(view, theme, noticesFor(view, notices, &ExportFailureNotices::pdf),
+                          error);
     };
     try {
-        // Read now: the container may be gone when the rendering is done.
         const std::shared_ptr<Clock> clock = container.read(clockProvider);
         ShareService* share = container.read(printEnvironmentProvider).share;
         PdfExportDocument document = request.compose(clock->now());

@@ -11,6 +11,7 @@
 #include "core/printing/receipt_data.h"
 #include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/receipt_templates/receipt_pdf_document.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
@@ -63,21 +64,25 @@ void printReceiptToSystemUsbPrinter(const ReceiptData& receipt, const PrinterSet
             QStringLiteral("The selected printer rejected the print job."));
 }
 
-void notifySelectedPrinterOutcome(QWidget* context, std::exception_ptr error) {
+void notifySelectedPrinterOutcome(QWidget* context, const AppTheme& theme,
+                                  std::exception_ptr error) {
     if (!context) return;
     const AppLocalizations& t = receiptTexts(context);
-    if (!error) return AppSnackBar::success(context, t.receiptSentToPrinter());
+    const auto notify = [&](const QString& message, AppSnackKind kind) {
+        AppSnackBar::show(context, theme, message, std::nullopt, kind);
+    };
+    if (!error) return notify(t.receiptSentToPrinter(), AppSnackKind::success);
     if (as<ServiceMissingError>(error))
-        return AppSnackBar::warning(context, t.printerPluginNotReady());
+        return notify(t.printerPluginNotReady(), AppSnackKind::warning);
     if (const auto p = as<PlatformServiceError>(error)) {
         qDebug().noquote() << "Print failed:" << p->code()
                            << p->platformMessage().value_or(QString());
-        return AppSnackBar::error(
-            context,
-            t.printFailedWithCode(p->code(), p->platformMessage().value_or(t.noErrorMessage())));
+        return notify(
+            t.printFailedWithCode(p->code(), p->platformMessage().value_or(t.noErrorMessage())),
+            AppSnackKind::error);
     }
     qDebug().noquote() << "Print failed:" << errorDisplayText(error);
-    AppSnackBar::error(context, t.printFailed(shortError(error)));
+    notify(t.printFailed(shortError(error)), AppSnackKind::error);
 }
 
 }  // namespace
@@ -105,8 +110,10 @@ QFuture<ReceiptPrintResult> printReceiptWithSelectedPrinterOrNotify(
     QFuture<ReceiptPrintResult> future = promise->future();
     promise->start();
     QPointer<QWidget> view(context);
-    auto finish = [promise, view](std::exception_ptr error) {
-        notifySelectedPrinterOutcome(view.data(), error);
+    // The printer may answer after the container is gone: the notice's theme is read now.
+    auto finish = [promise, view,
+                   theme = container.read(appThemeProvider)](std::exception_ptr error) {
+        notifySelectedPrinterOutcome(view.data(), theme, error);
         promise->addResult(ReceiptPrintResult{error == nullptr});
         promise->finish();
     };
@@ -150,11 +157,12 @@ QFuture<void> printReceiptPdfOrNotify(QWidget* context, ProviderContainer& conta
         if (view) {
             const AppLocalizations& t = receiptTexts(view);
             if (as<ServiceMissingError>(error))
-                AppSnackBar::warning(view, t.printingNotReady());
+                AppSnackBar::warning(view, container, t.printingNotReady());
             else if (const auto p = as<PlatformServiceError>(error))
-                AppSnackBar::error(view, t.couldNotPrint(p->platformMessage().value_or(p->code())));
+                AppSnackBar::error(view, container,
+                                   t.couldNotPrint(p->platformMessage().value_or(p->code())));
             else
-                AppSnackBar::error(view, t.printFailed(shortError(error)));
+                AppSnackBar::error(view, container, t.printFailed(shortError(error)));
         }
     }
     return QtFuture::makeReadyFuture();
@@ -180,12 +188,12 @@ QFuture<void> shareReceiptPdfOrNotify(QWidget* context, ProviderContainer& conta
         if (view) {
             const AppLocalizations& t = receiptTexts(view);
             if (as<ServiceMissingError>(error))
-                AppSnackBar::warning(view, t.pdfSharingNotReadyStopAndRunAgain());
+                AppSnackBar::warning(view, container, t.pdfSharingNotReadyStopAndRunAgain());
             else if (const auto p = as<PlatformServiceError>(error))
-                AppSnackBar::error(view,
+                AppSnackBar::error(view, container,
                                    t.unexpectedError(p->platformMessage().value_or(p->code())));
             else
-                AppSnackBar::error(view, t.unexpectedError(shortError(error)));
+                AppSnackBar::error(view, container, t.unexpectedError(shortError(error)));
         }
     }
     return QtFuture::makeReadyFuture();

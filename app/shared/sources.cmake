@@ -3,6 +3,8 @@
 tallymar_app_sources(
   app_bar_account_slot.cpp
   app_bar_account_slot.h
+  app_error_host.cpp
+  app_error_host.h
   app_error_panel.cpp
   app_error_panel.h
   app_icon.cpp

@@ -208,12 +208,15 @@ private:
         window.resize(760, 240);
         window.setAutoFillBackground(true);
         window.show();
+        const auto show = [&](AppSnackKind kind, const QString& message) {
+            AppSnackBar::show(&window, theme_, message, std::nullopt, kind);
+        };
         const std::pair<const char*, std::function<void()>> shows[] = {
-            {"notice_success", [&] { AppSnackBar::success(&window, lang.saved); }},
-            {"notice_error", [&] { AppSnackBar::error(&window, lang.failed); }},
-            {"notice_warning", [&] { AppSnackBar::warning(&window, lang.lowStock); }},
-            {"notice_info", [&] { AppSnackBar::info(&window, lang.syncing); }},
-            {"notice_long", [&] { AppSnackBar::error(&window, lang.longText); }},
+            {"notice_success", [&] { show(AppSnackKind::success, lang.saved); }},
+            {"notice_error", [&] { show(AppSnackKind::error, lang.failed); }},
+            {"notice_warning", [&] { show(AppSnackKind::warning, lang.lowStock); }},
+            {"notice_info", [&] { show(AppSnackKind::info, lang.syncing); }},
+            {"notice_long", [&] { show(AppSnackKind::error, lang.longText); }},
         };
         for (const auto& [name, raise] : shows) {
             raise();

@@ -4,6 +4,7 @@ tallymar_data_sources(
   async_value.h
   body_provider.h
   future_provider.h
+  listen_into.h
   notifier_provider.h
   provider.h
   provider_container.cpp

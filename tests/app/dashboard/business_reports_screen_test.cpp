@@ -1,13 +1,16 @@
 #include "features/dashboard/presentation/business_reports_screen.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "core/services/share_service.h"
+#include "core/theme/app_theme_provider.h"
 #include "dashboard_fixture.h"
 #include "shared/print_orchestration.h"
+#include "support/ui/widget_pixels.h"
 
 namespace {
 
@@ -195,6 +198,23 @@ TEST_F(BusinessReportsScreenTest, TwoColumnsFromAWindowOf1100) {
     resize(screen, 1100);
     EXPECT_TRUE(screen->isTwoColumns());
     EXPECT_NE(screen->findChild<QWidget*>("reportInventoryCard"), nullptr);
+}
+
+// The cards and the charts show the theme of the screen's container, not the look the
+// application applied last: a dark container in a light application.
+TEST_F(BusinessReportsScreenTest, CardsAndChartsShowTheThemeOfTheirContainer) {
+    fillShop();
+    const AppTheme dark = AppTheme::dark();
+    notifierOf(*container, appThemeProvider).set(dark);
+    BusinessReportsScreen* screen = open();
+    auto* title = screen->findChild<QLabel*>(QStringLiteral("reportCardTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(hex(title->palette().color(QPalette::WindowText)), hex(dark.colorScheme.onSurface));
+    auto* bar = screen->findChild<QWidget*>(QStringLiteral("reportMarginBar"));
+    ASSERT_NE(bar, nullptr);
+    // Past the margin's fill, about half of the track: the bare track.
+    EXPECT_EQ(hex(pixelAt(bar, QPoint(bar->width() - 8, bar->height() / 2))),
+              hex(dark.colorScheme.surfaceContainerHighest));
 }
 
 TEST_F(BusinessReportsScreenTest, PeriodsEndAtTheComingMidnight) {

@@ -8,6 +8,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/print_orchestration.h"
+#include "support/ui/shown_theme.h"
 
 namespace {
 
@@ -104,6 +105,14 @@ TEST_F(DashboardScreenshots, DashboardArabic) {
 }
 TEST_F(DashboardScreenshots, ReportsWide) { reports(1400, "reports_wide"); }
 TEST_F(DashboardScreenshots, ReportsNarrow) { reports(420, "reports_narrow"); }
+TEST_F(DashboardScreenshots, DashboardDark) {
+    showTheme(*container, AppTheme::dark());
+    dashboard(1280, 860, "dashboard_dark.png");
+}
+TEST_F(DashboardScreenshots, ReportsDark) {
+    showTheme(*container, AppTheme::dark());
+    reports(1400, "reports_dark");
+}
 TEST_F(DashboardScreenshots, ReportsArabic) {
     arabic();
     reports(1400, "reports_ar");

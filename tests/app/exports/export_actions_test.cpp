@@ -221,7 +221,8 @@ TEST_F(ExportActions, AScreenClosedWhileThePdfRendersSharesNothingAndSaysNothing
 TEST_F(ExportActions, AnImportEndsWithItsCountsAndTheScreensRefresh) {
     chooser.path = file("name,price\nTea,1\nCake,2\n,3\n");
     int refreshed = 0;
-    settle(importProductsFromCsv(screen, chooser, "b1", {}, services(), [&] { ++refreshed; }));
+    settle(importProductsFromCsv(screen, container, chooser, "b1", {}, services(),
+                                 [&] { ++refreshed; }));
     EXPECT_EQ(notice(), "Import complete: 2 created, 0 updated, 1 skipped.");
     EXPECT_TRUE(noticeIs(AppSnackKind::success));
     EXPECT_EQ(refreshed, 1);
@@ -253,7 +254,8 @@ TEST_F(ExportActions, ImportProblemsGiveTheirNotices) {
         chooser.path = c.file ? file(*c.file) : tmp.file("missing.csv");
         chooser.fail = c.fail;
         int refreshed = 0;
-        settle(importProductsFromCsv(screen, chooser, "b1", {}, services(), [&] { ++refreshed; }));
+        settle(importProductsFromCsv(screen, container, chooser, "b1", {}, services(),
+                                     [&] { ++refreshed; }));
         EXPECT_TRUE(notice().startsWith(c.notice)) << notice().toStdString();
         EXPECT_TRUE(noticeIs(c.kind)) << c.notice;
         EXPECT_EQ(refreshed, 0);
@@ -263,17 +265,18 @@ TEST_F(ExportActions, ImportProblemsGiveTheirNotices) {
 
 TEST_F(ExportActions, ACancelledChoiceDoesNothingAndASecondImportWaitsForTheFirst) {
     chooser.path.reset();
-    settle(importProductsFromCsv(screen, chooser, "b1", {}, services()));
+    settle(importProductsFromCsv(screen, container, chooser, "b1", {}, services()));
     EXPECT_EQ(notice(), "");
 
     QAction entry("Upload spreadsheet");
     disableWhileProductImportRuns(&entry);
     EXPECT_TRUE(entry.isEnabled());
     chooser.path = file("name,price\nTea,1\nCake,2\n");
-    const QFuture<void> first = importProductsFromCsv(screen, chooser, "b1", {}, services());
+    const QFuture<void> first =
+        importProductsFromCsv(screen, container, chooser, "b1", {}, services());
     EXPECT_TRUE(ProductCsvImportActivity::instance().running());
     EXPECT_FALSE(entry.isEnabled());
-    settle(importProductsFromCsv(screen, chooser, "b1", {}, services()));
+    settle(importProductsFromCsv(screen, container, chooser, "b1", {}, services()));
     EXPECT_EQ(chooser.calls, 2) << "the second import does not even ask for a file";
     settle(first);
     EXPECT_FALSE(ProductCsvImportActivity::instance().running());
@@ -283,7 +286,7 @@ TEST_F(ExportActions, ACancelledChoiceDoesNothingAndASecondImportWaitsForTheFirs
 
 TEST_F(ExportActions, AnImportGoesOnQuietlyAfterItsScreenCloses) {
     chooser.path = file("name,price\nTea,1\nCake,2\n");
-    const QFuture<void> f = importProductsFromCsv(screen, chooser, "b1", {}, services());
+    const QFuture<void> f = importProductsFromCsv(screen, container, chooser, "b1", {}, services());
     delete screen;
     settle(f);
     EXPECT_EQ(notice(), "");

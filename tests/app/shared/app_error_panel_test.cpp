@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/apply_app_theme.h"
+#include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_inline_error_text.h"
 
@@ -76,6 +77,32 @@ TEST(AppErrorPanel, CentredAndAtMost400Wide) {
         // The message fits inside the box.
         auto* label = panel->findChild<QLabel*>(QStringLiteral("appErrorPanelMessage"));
         EXPECT_LE(label->geometry().bottom(), box->height() - 20);
+    }
+}
+
+// A retry that fails again at once comes back to the host from inside the old panel's click.
+TEST(AppErrorHost, ARetryThatFailsAgainReplacesThePanelFromItsOwnClick) {
+    auto* host = new AppErrorHost;
+    Host shown(host, QSize(600, 400));
+    int tries = 0;
+    std::function<void()> retry;
+    retry = [&] {
+        ++tries;
+        host->showError(AppTheme::light(), QStringLiteral("Failed %1").arg(tries), retry,
+                        QStringLiteral("loadError"));
+    };
+    host->showError(AppTheme::light(), QStringLiteral("Failed"), retry,
+                    QStringLiteral("loadError"));
+    for (int click = 1; click <= 2; ++click) {
+        QTest::mouseClick(host->panel()->retryButton(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto panels = host->findChildren<AppErrorPanel*>();
+        ASSERT_EQ(panels.size(), 1);
+        EXPECT_EQ(panels.first(), host->panel());
+        EXPECT_EQ(panels.first()->objectName(), "loadError");
+        EXPECT_EQ(panels.first()->message(), QStringLiteral("Failed %1").arg(click));
+        EXPECT_TRUE(panels.first()->isVisible());
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "fake_timers.h"
 #include "shared/app_icon.h"
@@ -38,6 +40,7 @@ protected:
     }
 
     FakeTimers timers;
+    ProviderContainer container;
     QWidget window;
 };
 
@@ -50,14 +53,20 @@ TEST_F(AppSnackBarTest, EachKindStaysForItsDuration) {
         std::chrono::milliseconds expected;
     };
     const Case cases[] = {
-        {"success", [](QWidget* c) { AppSnackBar::success(c, "Saved"); }, 3s},
-        {"error", [](QWidget* c) { AppSnackBar::error(c, "Failed"); }, 5s},
-        {"warning", [](QWidget* c) { AppSnackBar::warning(c, "Low stock"); }, 3s},
-        {"info", [](QWidget* c) { AppSnackBar::info(c, "Syncing"); }, 3s},
-        {"info 8 s", [](QWidget* c) { AppSnackBar::info(c, "Syncing", 8s); }, 8s},
+        {"success", [this](QWidget* c) { AppSnackBar::success(c, container, "Saved"); }, 3s},
+        {"error", [this](QWidget* c) { AppSnackBar::error(c, container, "Failed"); }, 5s},
+        {"warning", [this](QWidget* c) { AppSnackBar::warning(c, container, "Low stock"); }, 3s},
+        {"info", [this](QWidget* c) { AppSnackBar::info(c, container, "Syncing"); }, 3s},
+        {"info 8 s", [this](QWidget* c) { AppSnackBar::info(c, container, "Syncing", 8s); }, 8s},
         {"show error",
-         [](QWidget* c) { AppSnackBar::show(c, "x", std::nullopt, AppSnackKind::error); }, 5s},
-        {"show given", [](QWidget* c) { AppSnackBar::show(c, "x", 1500ms, AppSnackKind::success); },
+         [](QWidget* c) {
+             AppSnackBar::show(c, AppTheme::light(), "x", std::nullopt, AppSnackKind::error);
+         },
+         5s},
+        {"show given",
+         [](QWidget* c) {
+             AppSnackBar::show(c, AppTheme::light(), "x", 1500ms, AppSnackKind::success);
+         },
          1500ms},
     };
     for (const Case& c : cases) {
@@ -73,8 +82,8 @@ TEST_F(AppSnackBarTest, EachKindStaysForItsDuration) {
 }
 
 TEST_F(AppSnackBarTest, NextNoticeReplacesTheCurrentOneAtOnce) {
-    AppSnackBar::success(&window, "First");
-    AppSnackBar::error(&window, "Second");
+    AppSnackBar::success(&window, container, "First");
+    AppSnackBar::error(&window, container, "Second");
 
     ASSERT_EQ(shown().size(), 1);
     EXPECT_EQ(shown().first()->message(), "Second");
@@ -106,12 +115,12 @@ TEST_F(AppSnackBarTest, KindsUseTheirColoursInBothThemes) {
         {AppSnackKind::info, [](const AppTheme& t) { return t.colorScheme.primary; },
          [](const AppTheme& t) { return t.colorScheme.onPrimary; }, AppIcon::info},
     };
+    // The application keeps the light look throughout: a notice shows the theme it is given.
     for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
-        applyAppTheme(theme);
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message()
                          << "light=" << theme.isLight() << " kind=" << int(c.kind));
-            AppSnackBar::show(&window, "Message", std::nullopt, c.kind);
+            AppSnackBar::show(&window, theme, "Message", std::nullopt, c.kind);
             ASSERT_EQ(shown().size(), 1);
             AppSnackNotice* notice = shown().first();
             EXPECT_EQ(notice->background(), c.background(theme));
@@ -121,6 +130,16 @@ TEST_F(AppSnackBarTest, KindsUseTheirColoursInBothThemes) {
             EXPECT_EQ(notice->label()->palette().color(QPalette::WindowText), c.foreground(theme));
         }
     }
+}
+
+TEST_F(AppSnackBarTest, NamedKindsTakeTheContainersThemeWhenShown) {
+    AppSnackBar::error(&window, container, "Light");
+    EXPECT_EQ(shown().first()->background(), AppTheme::light().colorScheme.error);
+
+    notifierOf(container, appThemeProvider).set(AppTheme::dark());
+    AppSnackBar::error(&window, container, "Dark");
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_EQ(shown().first()->background(), AppTheme::dark().colorScheme.error);
 }
 
 TEST(AppSnackNoticeGeometry, SitsAtTheBottomCentreWithinItsLimits) {
@@ -154,7 +173,7 @@ TEST_F(AppSnackBarTest, LongMessageWrapsWithTheIconAtTheTopOfTheStartSide) {
     for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
         QApplication::setLayoutDirection(direction);
-        AppSnackBar::error(&window, message);
+        AppSnackBar::error(&window, container, message);
         auto* entry = window.findChildren<AppSnackOverlayEntry*>().last();
         AppSnackNotice* notice = entry->notice();
         EXPECT_EQ(entry->restingGeometry().width(), 640);
@@ -180,7 +199,7 @@ TEST_F(AppSnackBarTest, LongMessageWrapsWithTheIconAtTheTopOfTheStartSide) {
 TEST_F(AppSnackBarTest, NoticeOutlivesTheScreenThatRaisedIt) {
     auto* screen = new QWidget(&window);
     screen->show();
-    AppSnackBar::info(screen, "Exported");
+    AppSnackBar::info(screen, container, "Exported");
     delete screen;
     EXPECT_EQ(shown().size(), 1);
     timers.fire(0);
@@ -188,15 +207,15 @@ TEST_F(AppSnackBarTest, NoticeOutlivesTheScreenThatRaisedIt) {
 }
 
 TEST_F(AppSnackBarTest, NothingShownWithoutAWindowAndLateTimersAreHarmless) {
-    AppSnackBar::success(nullptr, "Nowhere");
+    AppSnackBar::success(nullptr, container, "Nowhere");
     EXPECT_EQ(timers.size(), 0u);
 
     {
         QWidget closing;
         closing.show();
-        AppSnackBar::warning(&closing, "Bye");
+        AppSnackBar::warning(&closing, container, "Bye");
     }
     timers.fire(0);  // its window is gone: nothing to take down, no crash
-    AppSnackBar::success(&window, "Next");
+    AppSnackBar::success(&window, container, "Next");
     EXPECT_EQ(shown().size(), 1);
 }

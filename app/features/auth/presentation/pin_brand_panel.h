@@ -38,8 +38,8 @@ public:
             logo->setPixmap(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         }
         layout->addWidget(logo, 0, Qt::AlignHCenter);
-        auto* name =
-            makeLabel(config.displayName, theme.textTheme.displaySmall, this, Tone::onPrimary);
+        auto* name = makeLabel(theme, config.displayName, theme.textTheme.displaySmall, this,
+                               Tone::onPrimary);
         name->setObjectName(QStringLiteral("pinLoginBrandName"));
         name->setFont(fontOf(theme.textTheme.displaySmall, true));
         name->setAlignment(Qt::AlignCenter);

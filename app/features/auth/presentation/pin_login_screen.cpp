@@ -709,10 +709,10 @@ bool PinLoginScreen::_handlePhysicalKey(QKeyEvent* event) {
 void PinLoginScreen::_login() {
     if (_busy) return;
     const AppLocalizations& texts = textsFor(this);
-    if (!_selectedBusinessId) return AppSnackBar::warning(this, texts.selectBusiness());
-    if (!_selectedStaffId) return AppSnackBar::warning(this, texts.selectYourAccount());
+    if (!_selectedBusinessId) return AppSnackBar::warning(this, container_, texts.selectBusiness());
+    if (!_selectedStaffId) return AppSnackBar::warning(this, container_, texts.selectYourAccount());
     if (_pin.trimmed().size() < kMinPinLength) {
-        return AppSnackBar::warning(this, texts.enterAtLeastDigits(kMinPinLength));
+        return AppSnackBar::warning(this, container_, texts.enterAtLeastDigits(kMinPinLength));
     }
     _busy = true;
     refresh();
@@ -723,8 +723,9 @@ void PinLoginScreen::_login() {
     const auto finish = [this](std::exception_ptr error) {
         if (!isMounted(this)) return;
         if (error) {
-            AppSnackBar::error(this, textsFor(this).unexpectedError(loggedUserFacingErrorText(
-                                         error, QStringLiteral("PIN sign-in failed"))));
+            AppSnackBar::error(this, container_,
+                               textsFor(this).unexpectedError(loggedUserFacingErrorText(
+                                   error, QStringLiteral("PIN sign-in failed"))));
         }
         _busy = false;
         refresh();
@@ -742,7 +743,7 @@ void PinLoginScreen::_login() {
                          if (!isMounted(this)) return;
                          if (!staff) {
                              _clearPin();
-                             AppSnackBar::error(this, textsFor(this).incorrectPin());
+                             AppSnackBar::error(this, container_, textsFor(this).incorrectPin());
                              return finish(nullptr);
                          }
                          notifierOf(container_, selectedBusinessIdProvider).set(businessId);

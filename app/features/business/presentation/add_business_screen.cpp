@@ -206,7 +206,8 @@ void AddBusinessScreen::finish(std::exception_ptr error) {
     _submitting = false;
     refresh();
     if (error) {
-        AppSnackBar::error(this, textsFor(this).couldNotCreateBusiness(errorDisplayText(error)));
+        AppSnackBar::error(this, container_,
+                           textsFor(this).couldNotCreateBusiness(errorDisplayText(error)));
         return;
     }
     closePushedPage(this);

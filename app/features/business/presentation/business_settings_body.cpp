@@ -530,7 +530,7 @@ void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
             // Unreadable or unwritable: the previous logo stays in the form.
         }
         if (path.isEmpty()) {
-            AppSnackBar::error(this, textsFor(this).couldNotSaveLogo());
+            AppSnackBar::error(this, container_, textsFor(this).couldNotSaveLogo());
         } else {
             _logoPath = path;
         }
@@ -554,7 +554,7 @@ void BusinessSettingsBody::_save() {
     showProblems(problems);
     if (!problems.empty()) return;
     if (_syncEnabled && serverBaseUrl().isEmpty()) {
-        AppSnackBar::error(this, textsFor(this).cloudSyncSetServerUrlFirst());
+        AppSnackBar::error(this, container_, textsFor(this).cloudSyncSetServerUrlFirst());
         return;
     }
     _saving = true;
@@ -604,7 +604,7 @@ SyncTask<void> BusinessSettingsBody::runSave(bool previousSync) {
                 co_await awaitFuture(engine->pushRemoteSyncPolicy(id, syncOn, *code));
             } catch (...) {
                 if (self && isMounted(self)) {
-                    AppSnackBar::info(self, textsFor(self).savedLocallySyncLater());
+                    AppSnackBar::info(self, container_, textsFor(self).savedLocallySyncLater());
                 }
             }
         }
@@ -634,14 +634,15 @@ SyncTask<void> BusinessSettingsBody::runSave(bool previousSync) {
         if (self && isMounted(self)) {
             _saving = false;
             refresh();
-            AppSnackBar::success(self, textsFor(self).businessSaved());
+            AppSnackBar::success(self, container_, textsFor(self).businessSaved());
             closePushedPage(self);
             co_return;
         }
     } catch (...) {
         if (self && isMounted(self)) {
             AppSnackBar::error(
-                self, textsFor(self).saveFailed(errorDisplayText(std::current_exception())));
+                self, container_,
+                textsFor(self).saveFailed(errorDisplayText(std::current_exception())));
         }
     }
     if (self && isMounted(self)) {
@@ -664,7 +665,7 @@ void BusinessSettingsBody::_onOnlineSyncToggled(bool on) {
     }
     if (_enablingSync) return;
     if (serverBaseUrl().isEmpty()) {
-        AppSnackBar::error(this, textsFor(this).cloudSyncSetServerUrlFirst());
+        AppSnackBar::error(this, container_, textsFor(this).cloudSyncSetServerUrlFirst());
         refresh();
         return;
     }
@@ -684,7 +685,8 @@ SyncTask<void> BusinessSettingsBody::runEnableSync() {
     } catch (...) {
         if (self && isMounted(self)) {
             AppSnackBar::error(
-                self, textsFor(self).saveFailed(errorDisplayText(std::current_exception())));
+                self, container_,
+                textsFor(self).saveFailed(errorDisplayText(std::current_exception())));
         }
     }
     if (self && isMounted(self)) {
@@ -730,7 +732,7 @@ SyncTask<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
         co_await awaitFuture(engine->pushRemoteSyncPolicy(id, true, code));
     } catch (...) {
         if (self && isMounted(self))
-            AppSnackBar::info(self, textsFor(self).savedLocallySyncLater());
+            AppSnackBar::info(self, container_, textsFor(self).savedLocallySyncLater());
     }
     co_await awaitFuture(engine->runOnce());
     if (!self || !isMounted(self)) co_return;
@@ -738,12 +740,11 @@ SyncTask<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
     _pendingRecoveryHash.reset();
     _recoveryCodeShown = false;
     _recoveryPersisted = true;
-    AppSnackBar::success(self, textsFor(self).businessSaved());
+    AppSnackBar::success(self, container_, textsFor(self).businessSaved());
 }
 
 SyncTask<bool> BusinessSettingsBody::_showRecoveryCodeDialog(QString code) {
-    co_return co_await awaitFuture(
-        showRecoveryCodeDialog(container_.read(appThemeProvider), this, code));
+    co_return co_await awaitFuture(showRecoveryCodeDialog(container_, this, code));
 }
 
 void BusinessSettingsBody::_regeneratePairingCode() {
@@ -773,10 +774,11 @@ void BusinessSettingsBody::_regeneratePairingCode() {
             try {
                 const QString code = done.result();
                 body->_syncCode = code;
-                AppSnackBar::success(body, texts.newPairingCode(code));
+                AppSnackBar::success(body, body->container_, texts.newPairingCode(code));
             } catch (...) {
                 AppSnackBar::error(
-                    body, texts.couldNotRegenerate(errorDisplayText(std::current_exception())));
+                    body, body->container_,
+                    texts.couldNotRegenerate(errorDisplayText(std::current_exception())));
             }
             body->_regeneratingCode = false;
             body->refresh();

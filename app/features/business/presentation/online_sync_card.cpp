@@ -21,10 +21,10 @@ QVBoxLayout* titled(const AppTheme& theme, QWidget* parent, QLabel*& title, QLab
     const AppTextTheme& type = theme.textTheme;
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title = makeLabel(QString(), type.bodyLarge, parent);
+    title = makeLabel(theme, QString(), type.bodyLarge, parent);
     title->setWordWrap(true);
     texts->addWidget(title);
-    subtitle = makeLabel(QString(), type.bodySmall, parent, Tone::muted);
+    subtitle = makeLabel(theme, QString(), type.bodySmall, parent, Tone::muted);
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     return texts;
@@ -73,7 +73,7 @@ OnlineSyncCard::OnlineSyncCard(const AppTheme& theme, QWidget* parent)
     pairingColumn->setSpacing(8);
     auto* pairingRow = new QHBoxLayout;
     pairingRow->addLayout(titled(theme, pairing_, pairingTitle_, pairingSubtitle_), 1);
-    code_ = makeLabel(QString(), theme.textTheme.titleMedium, pairing_);
+    code_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, pairing_);
     code_->setObjectName(QStringLiteral("pairingCodeText"));
     QFont font = fontOf(theme.textTheme.titleMedium);
     font.setWeight(QFont::Bold);

@@ -11,14 +11,18 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
 
-RecoveryCodeDialog::RecoveryCodeDialog(const AppTheme& theme, const QString& code, QWidget* parent)
-    : QDialog(parent), code_(code) {
+RecoveryCodeDialog::RecoveryCodeDialog(ProviderContainer& container, const QString& code,
+                                       QWidget* parent)
+    : QDialog(parent), container_(container), code_(code) {
+    const AppTheme theme = container.read(appThemeProvider);
     setObjectName(QStringLiteral("recoveryCodeDialog"));
     setWindowModality(Qt::WindowModal);
     // No close button in the title bar where the window manager honours it.
@@ -32,7 +36,7 @@ RecoveryCodeDialog::RecoveryCodeDialog(const AppTheme& theme, const QString& cod
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
-    auto* title = makeLabel(t.recoveryCodeDialogTitle(), theme.textTheme.titleLarge, this);
+    auto* title = makeLabel(theme, t.recoveryCodeDialogTitle(), theme.textTheme.titleLarge, this);
     title->setObjectName(QStringLiteral("recoveryCodeTitle"));
     title->setFont(fontOf(theme.textTheme.titleLarge, true));
     title->setWordWrap(true);
@@ -47,13 +51,13 @@ RecoveryCodeDialog::RecoveryCodeDialog(const AppTheme& theme, const QString& cod
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
-    auto* body =
-        makeLabel(t.recoveryCodeDialogBody(), theme.textTheme.bodyMedium, content, Tone::muted);
+    auto* body = makeLabel(theme, t.recoveryCodeDialogBody(), theme.textTheme.bodyMedium, content,
+                           Tone::muted);
     body->setObjectName(QStringLiteral("recoveryCodeBody"));
     body->setWordWrap(true);
     inner->addWidget(body);
     inner->addSpacing(16);
-    auto* shown = makeLabel(code, theme.textTheme.titleMedium, content);
+    auto* shown = makeLabel(theme, code, theme.textTheme.titleMedium, content);
     shown->setObjectName(QStringLiteral("recoveryCodeText"));
     QFont font = fontOf(theme.textTheme.titleMedium);
     font.setWeight(QFont::ExtraBold);
@@ -92,10 +96,11 @@ void RecoveryCodeDialog::reject() {
 void RecoveryCodeDialog::copyCode() {
     QGuiApplication::clipboard()->setText(code_);
     QWidget* under = parentWidget() != nullptr ? parentWidget() : this;
-    AppSnackBar::success(under, textsFor(under).copiedToClipboard());
+    AppSnackBar::success(under, container_, textsFor(under).copiedToClipboard());
 }
 
-QFuture<bool> showRecoveryCodeDialog(const AppTheme& theme, QWidget* parent, const QString& code) {
+QFuture<bool> showRecoveryCodeDialog(ProviderContainer& container, QWidget* parent,
+                                     const QString& code) {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     auto answered = std::make_shared<bool>(false);
@@ -105,7 +110,7 @@ QFuture<bool> showRecoveryCodeDialog(const AppTheme& theme, QWidget* parent, con
         promise->addResult(confirmed);
         promise->finish();
     };
-    auto* dialog = new RecoveryCodeDialog(theme, code, parent);
+    auto* dialog = new RecoveryCodeDialog(container, code, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::accepted, dialog, [answer] { answer(true); });
     QObject::connect(dialog, &QObject::destroyed, [answer] { answer(false); });

@@ -4,8 +4,7 @@
 #include <QFuture>
 #include <QString>
 
-#include "core/theme/app_theme.h"
-
+class ProviderContainer;
 class QLabel;
 class QPushButton;
 
@@ -16,7 +15,7 @@ class RecoveryCodeDialog : public QDialog {
     Q_OBJECT
 
 public:
-    RecoveryCodeDialog(const AppTheme& theme, const QString& code, QWidget* parent);
+    RecoveryCodeDialog(ProviderContainer& container, const QString& code, QWidget* parent);
 
     QString code() const { return code_; }
     QPushButton* copyButton() const { return copy_; }
@@ -27,6 +26,7 @@ public:
 private:
     void copyCode();
 
+    ProviderContainer& container_;
     QString code_;
     QPushButton* copy_;
     QPushButton* confirm_;
@@ -34,4 +34,5 @@ private:
 
 // Shows the dialog window-modal over `parent`; true once the user confirmed with "I saved
 // it", false when the dialog went away without that (its parent was closed).
-QFuture<bool> showRecoveryCodeDialog(const AppTheme& theme, QWidget* parent, const QString& code);
+QFuture<bool> showRecoveryCodeDialog(ProviderContainer& container, QWidget* parent,
+                                     const QString& code);

@@ -16,6 +16,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -27,6 +28,7 @@
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/categories/providers/category_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
@@ -148,8 +150,7 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHolder_ = new QWidget(body_);
-    new QVBoxLayout(errorHolder_);
+    errorHolder_ = new AppErrorHost(body_);
     body_->addWidget(errorHolder_);
 
     content_ = new QWidget(body_);
@@ -241,13 +242,8 @@ void CategoriesListScreen::subscribe() {
         categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
         if (id) {
             const auto& provider = categoriesForBusinessProvider(*id);
-            categoriesSubscription_ = container_.listen(
-                provider, [this](const AsyncValue<std::vector<CategoryEntity>>*,
-                                 const AsyncValue<std::vector<CategoryEntity>>& next) {
-                    categories_ = next;
-                    refresh();
-                });
-            categories_ = container_.read(provider);
+            categoriesSubscription_ =
+                listenInto(container_, provider, categories_, [this] { refresh(); });
         }
     }
     refresh();
@@ -261,19 +257,12 @@ void CategoriesListScreen::refresh() {
     pages_->setCurrentWidget(main_);
     const AppLocalizations& t = textsFor(this);
     if (categories_.hasError() && !categories_.isLoading()) {
-        QLayout* layout = errorHolder_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            if (item->widget()) item->widget()->deleteLater();
-            delete item;
-        }
         const QString id = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHolder_->showError(
             container_.read(appThemeProvider),
             t.couldNotLoadCategories(userFacingErrorText(categories_.error())),
             [this, id] { container_.invalidate(categoriesForBusinessProvider(id)); },
-            QStringLiteral("Retry"), errorHolder_);
-        panel->setObjectName(QStringLiteral("categoriesLoadError"));
-        layout->addWidget(panel);
+            QStringLiteral("categoriesLoadError"));
         body_->setCurrentWidget(errorHolder_);
         placeFab();
         return;
@@ -480,10 +469,11 @@ void CategoriesListScreen::editCategory(const CategoryEntity& category) {
             if (!guard) return;
             try {
                 done.waitForFinished();
-                AppSnackBar::success(guard, textsFor(guard).categoryUpdated());
+                AppSnackBar::success(guard, guard->container_, textsFor(guard).categoryUpdated());
             } catch (...) {
-                AppSnackBar::error(guard, textsFor(guard).updateFailed(
-                                              userFacingErrorText(std::current_exception())));
+                AppSnackBar::error(
+                    guard, guard->container_,
+                    textsFor(guard).updateFailed(userFacingErrorText(std::current_exception())));
             }
         });
     });
@@ -521,10 +511,11 @@ void CategoriesListScreen::confirmDelete(const CategoryEntity& category) {
             if (!guard) return;
             try {
                 done.waitForFinished();
-                AppSnackBar::success(guard, textsFor(guard).categoryDeleted());
+                AppSnackBar::success(guard, guard->container_, textsFor(guard).categoryDeleted());
             } catch (...) {
-                AppSnackBar::error(guard, textsFor(guard).deleteFailed(
-                                              userFacingErrorText(std::current_exception())));
+                AppSnackBar::error(
+                    guard, guard->container_,
+                    textsFor(guard).deleteFailed(userFacingErrorText(std::current_exception())));
             }
         });
     });

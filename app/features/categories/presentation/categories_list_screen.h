@@ -8,6 +8,7 @@
 #include "core/state/provider_container.h"
 #include "features/categories/domain/entities/category_entity.h"
 
+class AppErrorHost;
 class QDialog;
 class QGridLayout;
 class QLabel;
@@ -63,7 +64,7 @@ private:
     QLabel* barSubtitle_;
     QStackedWidget* body_;
     QWidget* loading_;
-    QWidget* errorHolder_;
+    AppErrorHost* errorHolder_;
     QWidget* content_;
     QWidget* side_;
     QLabel* sideCount_;

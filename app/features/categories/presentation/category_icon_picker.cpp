@@ -27,7 +27,7 @@ CategoryIconPicker::CategoryIconPicker(const AppTheme& theme, const QString& sel
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(makeLabel(label, text.labelLarge, this));
+    column->addWidget(makeLabel(theme, label, text.labelLarge, this));
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
     const QStringList& keys = categoryIconKeys();

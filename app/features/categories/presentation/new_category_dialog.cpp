@@ -120,7 +120,7 @@ void NewCategoryDialog::submit() {
             guard->createdId_ = done.result();
         } catch (...) {
             AppSnackBar::error(
-                guard->parentWidget() ? guard->parentWidget() : guard.data(),
+                guard->parentWidget() ? guard->parentWidget() : guard.data(), guard->container_,
                 textsFor(guard).couldNotCreate(userFacingErrorText(std::current_exception())));
             return;
         }

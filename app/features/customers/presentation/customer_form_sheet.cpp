@@ -139,8 +139,9 @@ void CustomerFormSheet::submit() {
             write = repository->create(values).then([](const QString&) {});
         }
     } catch (...) {
-        AppSnackBar::error(parentWidget(), texts.couldNotSaveCustomer(
-                                               userFacingErrorText(std::current_exception())));
+        AppSnackBar::error(
+            parentWidget(), container_,
+            texts.couldNotSaveCustomer(userFacingErrorText(std::current_exception())));
         setSaving(false);
         return;
     }
@@ -153,7 +154,7 @@ void CustomerFormSheet::submit() {
         } catch (...) {
             setSaving(false);
             AppSnackBar::error(
-                parentWidget(),
+                parentWidget(), container_,
                 textsFor(parentWidget())
                     .couldNotSaveCustomer(userFacingErrorText(std::current_exception())));
         }

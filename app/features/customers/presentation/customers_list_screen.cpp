@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -22,6 +23,7 @@
 #include "features/customers/providers/customer_repository_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -165,8 +167,7 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, QWidget* 
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     empty_ = new QWidget(body_);
@@ -249,12 +250,7 @@ void CustomersListScreen::subscribeBusiness(const std::optional<QString>& busine
     if (!businessId) return;
     const auto& provider = customersForBusinessProvider(*businessId);
     customersSubscription_ =
-        container_.listen(provider, [this](const AsyncValue<std::vector<CustomerEntity>>*,
-                                           const AsyncValue<std::vector<CustomerEntity>>& next) {
-            customers_ = next;
-            refreshBody();
-        });
-    customers_ = container_.read(provider);
+        listenInto(container_, provider, customers_, [this] { refreshBody(); });
 }
 
 void CustomersListScreen::refreshBody() {
@@ -265,19 +261,12 @@ void CustomersListScreen::refreshBody() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             texts.couldNotLoadCustomers(userFacingErrorText(customers_.error())),
             [this, businessId] { container_.invalidate(customersForBusinessProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("customersErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("customersErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -339,18 +328,21 @@ void CustomersListScreen::confirmDelete(const CustomerEntity& customer) {
             write = self->container_.read(customerRepositoryProvider)
                         ->deleteCustomer(customer.businessId, customer.id);
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).couldNotDeleteCustomer(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(self, self->container_,
+                               textsFor(self).couldNotDeleteCustomer(
+                                   userFacingErrorText(std::current_exception())));
             return;
         }
         whenFinished(write, self.data(), [self, customer](QFuture<void> done) {
             if (!self || !isMounted(self)) return;
             try {
                 done.waitForFinished();
-                AppSnackBar::success(self, textsFor(self).customerRemoved(customer.name));
+                AppSnackBar::success(self, self->container_,
+                                     textsFor(self).customerRemoved(customer.name));
             } catch (...) {
-                AppSnackBar::error(self, textsFor(self).couldNotDeleteCustomer(
-                                             userFacingErrorText(std::current_exception())));
+                AppSnackBar::error(self, self->container_,
+                                   textsFor(self).couldNotDeleteCustomer(
+                                       userFacingErrorText(std::current_exception())));
             }
         });
     });

@@ -12,6 +12,7 @@
 #include "features/customers/domain/entities/customer_entity.h"
 #include "shared/keyed_widget_list.h"
 
+class AppErrorHost;
 class ManagementPage;
 class QGridLayout;
 class QLabel;
@@ -89,7 +90,7 @@ private:
     ManagementPage* page_;
     QStackedWidget* body_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* empty_;
     QLabel* emptyTitle_;
     QLabel* emptyText_;

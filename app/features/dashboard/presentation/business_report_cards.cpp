@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/money_format.h"
 #include "features/dashboard/domain/reports/report_chart_model.h"
 #include "features/dashboard/presentation/report_charts.h"
@@ -19,11 +19,9 @@
 namespace report_cards {
 namespace {
 
-const AppTheme& theme() { return activeAppTheme(); }
-
-QLabel* text(const QString& value, const AppTextStyle& style, QWidget* parent,
-             Tone tone = Tone::normal, bool bold = false) {
-    QLabel* label = makeLabel(value, style, parent, tone);
+QLabel* text(const AppTheme& theme, const QString& value, const AppTextStyle& style,
+             QWidget* parent, Tone tone = Tone::normal, bool bold = false) {
+    QLabel* label = makeLabel(theme, value, style, parent, tone);
     if (bold) label->setFont(fontOf(style, true));
     return label;
 }
@@ -35,72 +33,73 @@ QLabel* icon(AppIcon which, const QColor& color, int size, QWidget* parent) {
 }
 
 // A titled card; the content goes into the returned column.
-QVBoxLayout* card(const QString& title, const QString& subtitle, const QString& name,
-                  QWidget* parent, QWidget** out) {
+QVBoxLayout* card(const AppTheme& theme, const QString& title, const QString& subtitle,
+                  const QString& name, QWidget* parent, QWidget** out) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
     markAsCard(frame);
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
-    QLabel* heading = text(title, theme().textTheme.titleMedium, frame, Tone::normal, true);
+    QLabel* heading = text(theme, title, theme.textTheme.titleMedium, frame, Tone::normal, true);
     heading->setObjectName(QStringLiteral("reportCardTitle"));
     column->addWidget(heading);
-    QLabel* sub = text(subtitle, theme().textTheme.bodySmall, frame, Tone::muted);
+    QLabel* sub = text(theme, subtitle, theme.textTheme.bodySmall, frame, Tone::muted);
     sub->setWordWrap(true);
     column->addWidget(sub);
     *out = frame;
     return column;
 }
 
-QLabel* emptyText(const QString& value, QWidget* parent) {
-    QLabel* label = text(value, theme().textTheme.bodyMedium, parent, Tone::muted);
+QLabel* emptyText(const AppTheme& theme, const QString& value, QWidget* parent) {
+    QLabel* label = text(theme, value, theme.textTheme.bodyMedium, parent, Tone::muted);
     label->setObjectName(QStringLiteral("reportCardEmpty"));
     return label;
 }
 
-QWidget* barRow(const QString& label, const QString& detail, const QString& trailing,
-                double fraction, QWidget* parent) {
+QWidget* barRow(const AppTheme& theme, const QString& label, const QString& detail,
+                const QString& trailing, double fraction, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("reportBarRow"));
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QLabel* name = text(label, theme().textTheme.bodyMedium, row, Tone::normal, true);
+    QLabel* name = text(theme, label, theme.textTheme.bodyMedium, row, Tone::normal, true);
     name->setObjectName(QStringLiteral("reportBarLabel"));
     column->addWidget(name);
     column->addSpacing(4);
-    column->addWidget(new ReportBarTrack(fraction, 10, row));
+    column->addWidget(new ReportBarTrack(theme, fraction, 10, row));
     column->addSpacing(5);
     auto* line = new QHBoxLayout();
-    QLabel* d = text(detail, theme().textTheme.bodySmall, row, Tone::muted);
+    QLabel* d = text(theme, detail, theme.textTheme.bodySmall, row, Tone::muted);
     d->setObjectName(QStringLiteral("reportBarDetail"));
     // Leading, not left: a Latin detail in a right-to-left page keeps to its own side.
     d->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     line->addWidget(d, 1);
-    line->addWidget(text(trailing, theme().textTheme.bodySmall, row, Tone::normal, true));
+    line->addWidget(text(theme, trailing, theme.textTheme.bodySmall, row, Tone::normal, true));
     column->addLayout(line);
     return row;
 }
 
-QWidget* kpiRow(const QString& label, const QString& value, AppIcon which, bool emphasised,
-                QWidget* parent) {
-    const AppColorScheme& c = theme().colorScheme;
+QWidget* kpiRow(const AppTheme& theme, const QString& label, const QString& value, AppIcon which,
+                bool emphasised, QWidget* parent) {
+    const AppColorScheme& c = theme.colorScheme;
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("reportKpiRow"));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 8);
     line->addWidget(icon(which, emphasised ? c.primary : c.onSurfaceVariant, 16, row));
-    line->addWidget(text(label, theme().textTheme.bodyMedium, row), 1);
+    line->addWidget(text(theme, label, theme.textTheme.bodyMedium, row), 1);
     const AppTextStyle& style =
-        emphasised ? theme().textTheme.titleMedium : theme().textTheme.bodyMedium;
-    QLabel* v = text(value, style, row, Tone::normal, true);
+        emphasised ? theme.textTheme.titleMedium : theme.textTheme.bodyMedium;
+    QLabel* v = text(theme, value, style, row, Tone::normal, true);
     v->setObjectName(QStringLiteral("reportKpiValue"));
     line->addWidget(v);
     return row;
 }
 
-QWidget* heroTile(const QString& label, const QString& value, AppIcon which, QWidget* parent) {
+QWidget* heroTile(const AppTheme& theme, const QString& label, const QString& value, AppIcon which,
+                  QWidget* parent) {
     auto* tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("reportHeroTile"));
     tile->setStyleSheet(
@@ -108,11 +107,11 @@ QWidget* heroTile(const QString& label, const QString& value, AppIcon which, QWi
                        "12px; }"));
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 10, 12, 10);
-    row->addWidget(icon(which, theme().colorScheme.primary, 20, tile));
+    row->addWidget(icon(which, theme.colorScheme.primary, 20, tile));
     auto* column = new QVBoxLayout();
     column->setSpacing(0);
-    column->addWidget(text(label, theme().textTheme.labelSmall, tile, Tone::muted));
-    QLabel* v = text(value, theme().textTheme.titleMedium, tile, Tone::normal, true);
+    column->addWidget(text(theme, label, theme.textTheme.labelSmall, tile, Tone::muted));
+    QLabel* v = text(theme, value, theme.textTheme.titleMedium, tile, Tone::normal, true);
     v->setObjectName(QStringLiteral("reportHeroValue"));
     column->addWidget(v);
     row->addLayout(column, 1);
@@ -131,12 +130,12 @@ QWidget* twoTiles(QWidget* a, QWidget* b, QWidget* parent) {
     return host;
 }
 
-QWidget* outlinedTile(QWidget* parent) {
+QWidget* outlinedTile(const AppTheme& theme, QWidget* parent) {
     auto* tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("reportOutlinedTile"));
     tile->setStyleSheet(QStringLiteral("#reportOutlinedTile { border: 1px solid %1; "
                                        "border-radius: 12px; }")
-                            .arg(theme().colorScheme.outlineVariant.name()));
+                            .arg(theme.colorScheme.outlineVariant.name()));
     return tile;
 }
 
@@ -160,9 +159,10 @@ double marginPercent(const ReportBundle& b) {
     return b.revenue > 0 ? b.grossProfit / b.revenue * 100 : 0;
 }
 
-QWidget* heroSummary(const ReportBundle& b, const QString& currency, QWidget* parent) {
+QWidget* heroSummary(const AppTheme& theme, const ReportBundle& b, const QString& currency,
+                     QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
-    const AppColorScheme& c = theme().colorScheme;
+    const AppColorScheme& c = theme.colorScheme;
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("reportHeroSummary"));
     frame->setStyleSheet(QStringLiteral("#reportHeroSummary { border-radius: 18px; background: "
@@ -173,67 +173,71 @@ QWidget* heroSummary(const ReportBundle& b, const QString& currency, QWidget* pa
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(8);
     column->addWidget(
-        text(t.businessInsights(), theme().textTheme.titleLarge, frame, Tone::normal, true));
-    QLabel* line = text(t.modernAnalyticsSnapshotForYourSelectedFilters(),
-                        theme().textTheme.bodySmall, frame, Tone::muted);
+        text(theme, t.businessInsights(), theme.textTheme.titleLarge, frame, Tone::normal, true));
+    QLabel* line = text(theme, t.modernAnalyticsSnapshotForYourSelectedFilters(),
+                        theme.textTheme.bodySmall, frame, Tone::muted);
     line->setWordWrap(true);
     column->addWidget(line);
     column->addWidget(twoTiles(
-        heroTile(t.sales(), QString::number(b.salesCount), AppIcon::receipt, frame),
-        heroTile(t.revenue(), formatMoney(currency, b.revenue), AppIcon::payments, frame), frame));
+        heroTile(theme, t.sales(), QString::number(b.salesCount), AppIcon::receipt, frame),
+        heroTile(theme, t.revenue(), formatMoney(currency, b.revenue), AppIcon::payments, frame),
+        frame));
     return frame;
 }
 
-QWidget* profit(const ReportBundle& b, const QString& currency, QWidget* parent) {
+QWidget* profit(const AppTheme& theme, const ReportBundle& b, const QString& currency,
+                QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
-    QVBoxLayout* column = card(t.profitAnalysis(), t.revenueMixCostExpensesAndNetProfit(),
+    QVBoxLayout* column = card(theme, t.profitAnalysis(), t.revenueMixCostExpensesAndNetProfit(),
                                QStringLiteral("reportProfitCard"), parent, &frame);
     const double margin = marginPercent(b);
     const QString marginText = QString::number(margin, 'f', 1);
     auto* row = new QHBoxLayout();
     row->setSpacing(16);
-    row->addWidget(new ReportDonutChart({b.grossProfit > 0 ? b.grossProfit : 0, b.estimatedCost},
-                                        {QColor(0x36CFC9), QColor(0xFFA940)},
-                                        marginText + QLatin1Char('%'), frame),
+    row->addWidget(new ReportDonutChart(
+                       theme, {b.grossProfit > 0 ? b.grossProfit : 0, b.estimatedCost},
+                       {QColor(0x36CFC9), QColor(0xFFA940)}, marginText + QLatin1Char('%'), frame),
                    0, Qt::AlignTop);
     auto* kpis = new QVBoxLayout();
     kpis->setSpacing(0);
-    kpis->addWidget(
-        kpiRow(t.revenue(), formatMoney(currency, b.revenue), AppIcon::payments, false, frame));
-    kpis->addWidget(kpiRow(t.estimatedCost(), formatMoney(currency, b.estimatedCost),
+    kpis->addWidget(kpiRow(theme, t.revenue(), formatMoney(currency, b.revenue), AppIcon::payments,
+                           false, frame));
+    kpis->addWidget(kpiRow(theme, t.estimatedCost(), formatMoney(currency, b.estimatedCost),
                            AppIcon::inventory, false, frame));
-    kpis->addWidget(kpiRow(t.grossProfit(), formatMoney(currency, b.grossProfit),
+    kpis->addWidget(kpiRow(theme, t.grossProfit(), formatMoney(currency, b.grossProfit),
                            AppIcon::trendingUp, false, frame));
     if (b.expensesTotal > 0) {
-        kpis->addWidget(kpiRow(t.expenses2(),
+        kpis->addWidget(kpiRow(theme, t.expenses2(),
                                QStringLiteral("-") + formatMoney(currency, b.expensesTotal),
                                AppIcon::removeCircle, false, frame));
     }
-    kpis->addWidget(
-        kpiRow(t.netProfit(), formatMoney(currency, b.netProfit), AppIcon::savings, true, frame));
+    kpis->addWidget(kpiRow(theme, t.netProfit(), formatMoney(currency, b.netProfit),
+                           AppIcon::savings, true, frame));
     row->addLayout(kpis, 1);
     column->addLayout(row);
-    auto* bar = new ReportBarTrack(std::clamp(margin / 100, 0.0, 1.0), 9, frame);
+    auto* bar = new ReportBarTrack(theme, std::clamp(margin / 100, 0.0, 1.0), 9, frame);
     bar->setObjectName(QStringLiteral("reportMarginBar"));
     column->addWidget(bar);
     QLabel* line = text(
+        theme,
         margin >= 0 ? t.marginIsPositive(marginText)
                     : QStringLiteral("Margin is negative at ") + marginText + QStringLiteral("%."),
-        theme().textTheme.bodySmall, frame, Tone::muted);
+        theme.textTheme.bodySmall, frame, Tone::muted);
     line->setObjectName(QStringLiteral("reportMarginText"));
     column->addWidget(line);
     return frame;
 }
 
-QWidget* topProducts(const ReportBundle& b, const QString& currency, QWidget* parent) {
+QWidget* topProducts(const AppTheme& theme, const ReportBundle& b, const QString& currency,
+                     QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
-    QVBoxLayout* column =
-        card(t.bestSellingProducts(), t.mostSoldProductsWithQuantitySoldAndRevenueGenerated(),
-             QStringLiteral("reportTopProductsCard"), parent, &frame);
+    QVBoxLayout* column = card(theme, t.bestSellingProducts(),
+                               t.mostSoldProductsWithQuantitySoldAndRevenueGenerated(),
+                               QStringLiteral("reportTopProductsCard"), parent, &frame);
     if (b.topProducts.empty()) {
-        column->addWidget(emptyText(QStringLiteral("No best-seller data yet."), frame));
+        column->addWidget(emptyText(theme, QStringLiteral("No best-seller data yet."), frame));
         return frame;
     }
     int64_t units = 0;
@@ -242,52 +246,55 @@ QWidget* topProducts(const ReportBundle& b, const QString& currency, QWidget* pa
         units += r.quantity;
         revenue += r.revenue;
     }
-    column->addWidget(text(QStringLiteral("Top 10 total: %1 units · %2")
+    column->addWidget(text(theme,
+                           QStringLiteral("Top 10 total: %1 units · %2")
                                .arg(units)
                                .arg(formatMoney(currency, revenue)),
-                           theme().textTheme.bodySmall, frame, Tone::muted));
+                           theme.textTheme.bodySmall, frame, Tone::muted));
     const double top = largest(b.topProducts, [](const TopProductRow& r) { return r.quantity; });
     for (size_t i = 0; i < b.topProducts.size(); ++i) {
         const TopProductRow& r = b.topProducts[i];
-        column->addWidget(barRow(QStringLiteral("#%1  %2").arg(i + 1).arg(r.name),
+        column->addWidget(barRow(theme, QStringLiteral("#%1  %2").arg(i + 1).arg(r.name),
                                  QStringLiteral("Qty %1 sold · Revenue %2")
                                      .arg(r.quantity)
                                      .arg(formatMoney(currency, r.revenue)),
                                  qty(r.quantity), reportBarFraction(double(r.quantity), top),
                                  frame));
     }
-    column->addWidget(text(t.useThisToPlanRestockingForFastMovingItems(),
-                           theme().textTheme.bodySmall, frame, Tone::muted));
+    column->addWidget(text(theme, t.useThisToPlanRestockingForFastMovingItems(),
+                           theme.textTheme.bodySmall, frame, Tone::muted));
     return frame;
 }
 
-QWidget* worstProducts(const ReportBundle& b, const QString& currency, QWidget* parent) {
+QWidget* worstProducts(const AppTheme& theme, const ReportBundle& b, const QString& currency,
+                       QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
     QVBoxLayout* column =
-        card(t.worstSellingProducts(), t.slowMovingStockToReviewForPricingOrReordering(),
+        card(theme, t.worstSellingProducts(), t.slowMovingStockToReviewForPricingOrReordering(),
              QStringLiteral("reportWorstProductsCard"), parent, &frame);
     if (b.worstProducts.empty()) {
-        column->addWidget(emptyText(QStringLiteral("No product sales data yet."), frame));
+        column->addWidget(emptyText(theme, QStringLiteral("No product sales data yet."), frame));
         return frame;
     }
     const double top = largest(b.worstProducts, [](const TopProductRow& r) { return r.quantity; });
     for (const TopProductRow& r : b.worstProducts) {
         column->addWidget(barRow(
-            r.name,
+            theme, r.name,
             QStringLiteral("Qty %1 · %2").arg(r.quantity).arg(formatMoney(currency, r.revenue)),
             qty(r.quantity), reportBarFraction(double(r.quantity), top), frame));
     }
     return frame;
 }
 
-QWidget* monthlyTrends(const ReportBundle& b, const QString& currency, QWidget* parent) {
+QWidget* monthlyTrends(const AppTheme& theme, const ReportBundle& b, const QString& currency,
+                       QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
-    QVBoxLayout* column = card(t.revenueTrend(), t.monthlyPerformanceOverTime(),
+    QVBoxLayout* column = card(theme, t.revenueTrend(), t.monthlyPerformanceOverTime(),
                                QStringLiteral("reportMonthlyTrendsCard"), parent, &frame);
     if (b.monthlyTrends.empty()) {
-        column->addWidget(emptyText(t.noMonthlyTrendDataYet(), frame));
+        column->addWidget(emptyText(theme, t.noMonthlyTrendDataYet(), frame));
         return frame;
     }
     const size_t first = b.monthlyTrends.size() > 8 ? b.monthlyTrends.size() - 8 : 0;
@@ -299,22 +306,24 @@ QWidget* monthlyTrends(const ReportBundle& b, const QString& currency, QWidget* 
         labels.push_back(b.monthlyTrends[i].month.mid(5));
         sum += b.monthlyTrends[i].revenue;
     }
-    column->addWidget(new ReportLineChart(values, labels, frame));
-    column->addWidget(twoTiles(
-        heroTile(t.latest(), formatMoney(currency, values.back()), AppIcon::calendarMonth, frame),
-        heroTile(t.average(), formatMoney(currency, sum / double(values.size())), AppIcon::barChart,
-                 frame),
-        frame));
+    column->addWidget(new ReportLineChart(theme, values, labels, frame));
+    column->addWidget(
+        twoTiles(heroTile(theme, t.latest(), formatMoney(currency, values.back()),
+                          AppIcon::calendarMonth, frame),
+                 heroTile(theme, t.average(), formatMoney(currency, sum / double(values.size())),
+                          AppIcon::barChart, frame),
+                 frame));
     return frame;
 }
 
-QWidget* peakHours(const ReportBundle& b, const QString& currency, QWidget* parent) {
+QWidget* peakHours(const AppTheme& theme, const ReportBundle& b, const QString& currency,
+                   QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
-    QVBoxLayout* column = card(t.peakSalesHours(), t.busiestTimesBasedOnSalesCount(),
+    QVBoxLayout* column = card(theme, t.peakSalesHours(), t.busiestTimesBasedOnSalesCount(),
                                QStringLiteral("reportPeakHoursCard"), parent, &frame);
     if (b.peakHours.empty()) {
-        column->addWidget(emptyText(QStringLiteral("No peak-hour data yet."), frame));
+        column->addWidget(emptyText(theme, QStringLiteral("No peak-hour data yet."), frame));
         return frame;
     }
     std::vector<double> counts;
@@ -325,54 +334,57 @@ QWidget* peakHours(const ReportBundle& b, const QString& currency, QWidget* pare
         tips.push_back(r.hour + QLatin1Char('\n') + QString::number(r.salesCount) +
                        QStringLiteral(" sales"));
     }
-    column->addWidget(new ReportColumnChart(counts, labels, tips, frame));
+    column->addWidget(new ReportColumnChart(theme, counts, labels, tips, frame));
     for (size_t i = 0; i < b.peakHours.size() && i < 3; ++i) {
         const PeakHourRow& r = b.peakHours[i];
         auto* line = new QHBoxLayout();
-        line->addWidget(text(localizedHourLabel(r.hour, t.localeName()),
-                             theme().textTheme.bodyMedium, frame, Tone::normal, true));
-        line->addWidget(text(QStringLiteral("%1 sales · %2")
+        line->addWidget(text(theme, localizedHourLabel(r.hour, t.localeName()),
+                             theme.textTheme.bodyMedium, frame, Tone::normal, true));
+        line->addWidget(text(theme,
+                             QStringLiteral("%1 sales · %2")
                                  .arg(r.salesCount)
                                  .arg(formatMoney(currency, r.revenue)),
-                             theme().textTheme.bodyMedium, frame),
+                             theme.textTheme.bodyMedium, frame),
                         1);
         column->addLayout(line);
     }
     return frame;
 }
 
-QWidget* categoryPerformance(const ReportBundle& b, const QString& currency, QWidget* parent) {
+QWidget* categoryPerformance(const AppTheme& theme, const ReportBundle& b, const QString& currency,
+                             QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
-    QVBoxLayout* column = card(t.categoryPerformanceReport(), t.revenueByProductCategory(),
+    QVBoxLayout* column = card(theme, t.categoryPerformanceReport(), t.revenueByProductCategory(),
                                QStringLiteral("reportCategoryCard"), parent, &frame);
     if (b.categoryPerformance.empty()) {
-        column->addWidget(emptyText(QStringLiteral("No category sales data yet."), frame));
+        column->addWidget(emptyText(theme, QStringLiteral("No category sales data yet."), frame));
         return frame;
     }
     const double top =
         largest(b.categoryPerformance, [](const CategoryPerformanceRow& r) { return r.revenue; });
     for (const CategoryPerformanceRow& r : b.categoryPerformance) {
-        column->addWidget(barRow(r.name, formatMoney(currency, r.revenue), qty(r.quantity),
+        column->addWidget(barRow(theme, r.name, formatMoney(currency, r.revenue), qty(r.quantity),
                                  reportBarFraction(r.revenue, top), frame));
     }
     return frame;
 }
 
-QWidget* staffPerformance(const ReportBundle& b, const QString& currency, QWidget* parent) {
+QWidget* staffPerformance(const AppTheme& theme, const ReportBundle& b, const QString& currency,
+                          QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
     QVBoxLayout* column =
-        card(t.staffPerformanceReport(), t.salesTransactionsAndAverageOrderValueByStaff(),
+        card(theme, t.staffPerformanceReport(), t.salesTransactionsAndAverageOrderValueByStaff(),
              QStringLiteral("reportStaffCard"), parent, &frame);
     if (b.staffPerformance.empty()) {
-        column->addWidget(emptyText(QStringLiteral("No staff sales data yet."), frame));
+        column->addWidget(emptyText(theme, QStringLiteral("No staff sales data yet."), frame));
         return frame;
     }
     const double top =
         largest(b.staffPerformance, [](const StaffPerformanceRow& r) { return r.revenue; });
     for (const StaffPerformanceRow& r : b.staffPerformance) {
-        column->addWidget(barRow(r.name,
+        column->addWidget(barRow(theme, r.name,
                                  formatMoney(currency, r.revenue) + QStringLiteral(" · ") +
                                      QString::number(r.salesCount) + QStringLiteral(" tx · AOV ") +
                                      formatMoney(currency, r.averageSale),
@@ -381,21 +393,23 @@ QWidget* staffPerformance(const ReportBundle& b, const QString& currency, QWidge
     return frame;
 }
 
-QWidget* productProfitability(const ReportBundle& b, const QString& currency, QWidget* parent) {
+QWidget* productProfitability(const AppTheme& theme, const ReportBundle& b, const QString& currency,
+                              QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
-    QVBoxLayout* column = card(t.productProfitabilityReport(),
+    QVBoxLayout* column = card(theme, t.productProfitabilityReport(),
                                t.productsWithHighestProfitNotJustHighestQuantitySold(),
                                QStringLiteral("reportProfitabilityCard"), parent, &frame);
     if (b.productProfitability.empty()) {
-        column->addWidget(emptyText(QStringLiteral("No product profitability data yet."), frame));
+        column->addWidget(
+            emptyText(theme, QStringLiteral("No product profitability data yet."), frame));
         return frame;
     }
     const double top =
         largest(b.productProfitability, [](const ProductProfitabilityRow& r) { return r.profit; });
     for (const ProductProfitabilityRow& r : b.productProfitability) {
         column->addWidget(
-            barRow(r.name,
+            barRow(theme, r.name,
                    QStringLiteral("Profit/unit %1 · Total %2 · Qty %3")
                        .arg(formatMoney(currency, r.profitPerUnit), formatMoney(currency, r.profit))
                        .arg(r.quantity),
@@ -404,53 +418,57 @@ QWidget* productProfitability(const ReportBundle& b, const QString& currency, QW
     return frame;
 }
 
-QWidget* paymentMethods(const ReportBundle& b, const QString& currency, QWidget* parent) {
+QWidget* paymentMethods(const AppTheme& theme, const ReportBundle& b, const QString& currency,
+                        QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
-    QVBoxLayout* column = card(t.paymentMethodReport(), t.totalsByPaymentMethodForThisPeriod(),
-                               QStringLiteral("reportPaymentMethodsCard"), parent, &frame);
+    QVBoxLayout* column =
+        card(theme, t.paymentMethodReport(), t.totalsByPaymentMethodForThisPeriod(),
+             QStringLiteral("reportPaymentMethodsCard"), parent, &frame);
     double sum = 0;
     for (const PaymentMethodRow& r : b.paymentMethods) sum += r.amount;
     if (!(sum > 0)) {
-        column->addWidget(emptyText(QStringLiteral("No payment data yet."), frame));
+        column->addWidget(emptyText(theme, QStringLiteral("No payment data yet."), frame));
         return frame;
     }
     column->setSpacing(8);
     for (const PaymentMethodRow& r : b.paymentMethods) {
-        QWidget* tile = outlinedTile(frame);
+        QWidget* tile = outlinedTile(theme, frame);
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 10, 12, 10);
-        row->addWidget(icon(AppIcon::payments, theme().colorScheme.primary, 20, tile));
+        row->addWidget(icon(AppIcon::payments, theme.colorScheme.primary, 20, tile));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
-        texts->addWidget(text(r.method, theme().textTheme.bodyMedium, tile, Tone::normal, true));
+        texts->addWidget(
+            text(theme, r.method, theme.textTheme.bodyMedium, tile, Tone::normal, true));
         QLabel* count =
-            text(QString::number(r.salesCount) +
+            text(theme,
+                 QString::number(r.salesCount) +
                      (r.salesCount == 1 ? QStringLiteral(" sale") : QStringLiteral(" sales")),
-                 theme().textTheme.bodySmall, tile, Tone::muted);
+                 theme.textTheme.bodySmall, tile, Tone::muted);
         count->setObjectName(QStringLiteral("reportPaymentCount"));
         texts->addWidget(count);
         row->addLayout(texts, 1);
-        row->addWidget(text(formatMoney(currency, r.amount), theme().textTheme.bodyMedium, tile,
-                            Tone::normal, true));
+        row->addWidget(text(theme, formatMoney(currency, r.amount), theme.textTheme.bodyMedium,
+                            tile, Tone::normal, true));
         column->addWidget(tile);
     }
     return frame;
 }
 
-QWidget* inventoryMovement(const ReportBundle& b, QWidget* parent) {
+QWidget* inventoryMovement(const AppTheme& theme, const ReportBundle& b, QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
-    QVBoxLayout* column = card(t.inventoryMovementReport(),
+    QVBoxLayout* column = card(theme, t.inventoryMovementReport(),
                                t.openingSoldRestockedOtherReasonsDamagedAndClosingStock(),
                                QStringLiteral("reportInventoryCard"), parent, &frame);
     if (b.inventoryMovement.empty()) {
         column->addWidget(
-            emptyText(QStringLiteral("No inventory movement in this period."), frame));
+            emptyText(theme, QStringLiteral("No inventory movement in this period."), frame));
         return frame;
     }
     column->setSpacing(8);
-    const AppColorScheme& c = theme().colorScheme;
+    const AppColorScheme& c = theme.colorScheme;
     auto chip = [&](const QString& label, const QString& value, bool highlighted, QWidget* host) {
         QLabel* l = new QLabel(host);
         l->setObjectName(QStringLiteral("reportChip"));
@@ -463,10 +481,10 @@ QWidget* inventoryMovement(const ReportBundle& b, QWidget* parent) {
         return l;
     };
     for (const InventoryMovementRow& r : b.inventoryMovement) {
-        QWidget* tile = outlinedTile(frame);
+        QWidget* tile = outlinedTile(theme, frame);
         auto* inner = new QVBoxLayout(tile);
         inner->setContentsMargins(12, 10, 12, 10);
-        QLabel* name = text(r.name, theme().textTheme.bodyMedium, tile, Tone::normal, true);
+        QLabel* name = text(theme, r.name, theme.textTheme.bodyMedium, tile, Tone::normal, true);
         name->setTextFormat(Qt::PlainText);
         inner->addWidget(name);
         auto* chips = new QWidget(tile);
@@ -485,33 +503,35 @@ QWidget* inventoryMovement(const ReportBundle& b, QWidget* parent) {
     return frame;
 }
 
-QWidget* lowStock(const ReportBundle& b, QWidget* parent) {
+QWidget* lowStock(const AppTheme& theme, const ReportBundle& b, QWidget* parent) {
     const AppLocalizations& t = textsFor(parent);
     QWidget* frame = nullptr;
     QVBoxLayout* column =
-        card(t.lowStockAlert(),
+        card(theme, t.lowStockAlert(),
              QStringLiteral("Products below minimum threshold (%1)").arg(b.lowStockThreshold),
              QStringLiteral("reportLowStockCard"), parent, &frame);
     if (b.lowStock.empty()) {
-        column->addWidget(emptyText(QStringLiteral("No low stock items."), frame));
+        column->addWidget(emptyText(theme, QStringLiteral("No low stock items."), frame));
         return frame;
     }
     column->setSpacing(8);
     for (const LowStockRow& r : b.lowStock) {
-        QWidget* tile = outlinedTile(frame);
+        QWidget* tile = outlinedTile(theme, frame);
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 10, 12, 10);
-        row->addWidget(icon(AppIcon::warning, theme().colorScheme.error, 20, tile));
+        row->addWidget(icon(AppIcon::warning, theme.colorScheme.error, 20, tile));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
-        texts->addWidget(text(r.name, theme().textTheme.bodyMedium, tile, Tone::normal, true));
-        texts->addWidget(text(QStringLiteral("Stock %1 / Min %2").arg(r.stockQty).arg(r.threshold),
-                              theme().textTheme.bodySmall, tile, Tone::muted));
+        texts->addWidget(text(theme, r.name, theme.textTheme.bodyMedium, tile, Tone::normal, true));
+        texts->addWidget(text(theme,
+                              QStringLiteral("Stock %1 / Min %2").arg(r.stockQty).arg(r.threshold),
+                              theme.textTheme.bodySmall, tile, Tone::muted));
         row->addLayout(texts, 1);
         const int64_t shortfall = r.threshold - r.stockQty;
         QLabel* gap = text(
+            theme,
             shortfall >= 1 ? QStringLiteral("-") + QString::number(shortfall) : QStringLiteral("0"),
-            theme().textTheme.bodyMedium, tile, Tone::error, true);
+            theme.textTheme.bodyMedium, tile, Tone::error, true);
         gap->setObjectName(QStringLiteral("reportShortfall"));
         row->addWidget(gap);
         column->addWidget(tile);

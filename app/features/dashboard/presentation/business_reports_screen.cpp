@@ -32,6 +32,7 @@
 #include "features/dashboard/presentation/business_report_pdf.h"
 #include "features/dashboard/providers/dashboard_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -93,16 +94,14 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     if (accountMenu) page_->addTrailing(accountMenu(page_));
 
     body_ = new QStackedWidget(page_);
-    noBusiness_ = new QWidget(body_);
-    new QVBoxLayout(noBusiness_);
+    noBusiness_ = new AppErrorHost(body_);
     body_->addWidget(noBusiness_);
     loadingView_ = new QWidget(body_);
     (new QVBoxLayout(loadingView_))
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loadingView_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
     auto* scroll = new QScrollArea(body_);
     scroll->setObjectName(QStringLiteral("reportsScroll"));
@@ -329,10 +328,8 @@ void BusinessReportsScreen::load() {
 void BusinessReportsScreen::showState() {
     const AppLocalizations& t = textsFor(this);
     if (!container_.read(effectiveBusinessProvider)) {
-        clearLayout(noBusiness_->layout());
-        noBusiness_->layout()->addWidget(new AppErrorPanel(container_.read(appThemeProvider),
-                                                           t.noBusinessSelected(), {},
-                                                           QStringLiteral("Retry"), noBusiness_));
+        noBusiness_->showError(container_.read(appThemeProvider), t.noBusinessSelected(), {},
+                               QString());
         body_->setCurrentWidget(noBusiness_);
         return;
     }
@@ -341,12 +338,9 @@ void BusinessReportsScreen::showState() {
         return;
     }
     if (error_) {
-        clearLayout(errorHost_->layout());
-        auto* panel = new AppErrorPanel(
-            container_.read(appThemeProvider), *error_, [this] { load(); }, QStringLiteral("Retry"),
-            errorHost_);
-        panel->setObjectName(QStringLiteral("reportsErrorPanel"));
-        errorHost_->layout()->addWidget(panel);
+        errorHost_->showError(
+            container_.read(appThemeProvider), *error_, [this] { load(); },
+            QStringLiteral("reportsErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -365,6 +359,7 @@ void BusinessReportsScreen::rebuildReport() {
     reportHost_->layout()->setContentsMargins(side, 12, side, 24);
     const ReportBundle& b = *bundle_;
     const QString& c = bundleCurrency_;
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* report = new QWidget(reportHost_);
     report->setObjectName(QStringLiteral("reportsContent"));
     using namespace report_cards;
@@ -372,7 +367,8 @@ void BusinessReportsScreen::rebuildReport() {
         auto* row = new QHBoxLayout(report);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(14);
-        QWidget* left = column({heroSummary(b, c, report), filters_, profit(b, c, report)}, report);
+        QWidget* left = column(
+            {heroSummary(theme, b, c, report), filters_, profit(theme, b, c, report)}, report);
         left->setFixedWidth(360);
         row->addWidget(left, 0, Qt::AlignTop);
         auto* right = new QWidget(report);
@@ -380,11 +376,11 @@ void BusinessReportsScreen::rebuildReport() {
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(12);
         const std::pair<QWidget*, QWidget*> pairs[] = {
-            {topProducts(b, c, right), worstProducts(b, c, right)},
-            {monthlyTrends(b, c, right), peakHours(b, c, right)},
-            {categoryPerformance(b, c, right), staffPerformance(b, c, right)},
-            {productProfitability(b, c, right), paymentMethods(b, c, right)},
-            {inventoryMovement(b, right), lowStock(b, right)},
+            {topProducts(theme, b, c, right), worstProducts(theme, b, c, right)},
+            {monthlyTrends(theme, b, c, right), peakHours(theme, b, c, right)},
+            {categoryPerformance(theme, b, c, right), staffPerformance(theme, b, c, right)},
+            {productProfitability(theme, b, c, right), paymentMethods(theme, b, c, right)},
+            {inventoryMovement(theme, b, right), lowStock(theme, b, right)},
         };
         for (const auto& [a, z] : pairs) {
             auto* line = new QHBoxLayout();
@@ -400,11 +396,12 @@ void BusinessReportsScreen::rebuildReport() {
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(12);
         for (QWidget* w :
-             {heroSummary(b, c, report), filters_, profit(b, c, report), topProducts(b, c, report),
-              worstProducts(b, c, report), monthlyTrends(b, c, report), peakHours(b, c, report),
-              categoryPerformance(b, c, report), staffPerformance(b, c, report),
-              productProfitability(b, c, report), inventoryMovement(b, report), lowStock(b, report),
-              paymentMethods(b, c, report)}) {
+             {heroSummary(theme, b, c, report), filters_, profit(theme, b, c, report),
+              topProducts(theme, b, c, report), worstProducts(theme, b, c, report),
+              monthlyTrends(theme, b, c, report), peakHours(theme, b, c, report),
+              categoryPerformance(theme, b, c, report), staffPerformance(theme, b, c, report),
+              productProfitability(theme, b, c, report), inventoryMovement(theme, b, report),
+              lowStock(theme, b, report), paymentMethods(theme, b, c, report)}) {
             w->setParent(report);
             list->addWidget(w);
         }
@@ -424,7 +421,7 @@ void BusinessReportsScreen::resizeEvent(QResizeEvent* event) {
 void BusinessReportsScreen::exportReport(ExportFormat format) {
     const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
     if (!business || !bundle_ || bundle_->sales.empty()) {
-        AppSnackBar::warning(this, textsFor(this).noReportDataToExport());
+        AppSnackBar::warning(this, container_, textsFor(this).noReportDataToExport());
         return;
     }
     if (format == ExportFormat::pdf) {
@@ -460,10 +457,11 @@ void BusinessReportsScreen::exportPdf(const QString& businessName, const QString
                 t.businessReports() + QStringLiteral(" · ") + t.export_(),
                 sharePositionOrigin(this));
     } catch (const ServiceMissingError&) {
-        if (isMounted(this)) AppSnackBar::warning(this, t.pdfSharingNotReadyStopAndRunAgain());
+        if (isMounted(this))
+            AppSnackBar::warning(this, container_, t.pdfSharingNotReadyStopAndRunAgain());
     } catch (...) {
         if (isMounted(this)) {
-            AppSnackBar::error(this,
+            AppSnackBar::error(this, container_,
                                t.couldNotExportPdf(userFacingErrorText(std::current_exception())));
         }
     }

@@ -9,6 +9,7 @@
 #include "features/dashboard/domain/reports/report_bundle.h"
 #include "features/dashboard/domain/reports/report_period_choice.h"
 
+class AppErrorHost;
 class ManagementPage;
 class QAbstractButton;
 class QLabel;
@@ -84,9 +85,9 @@ private:
     QToolButton* export_;
     QMenu* exportMenu_;
     QStackedWidget* body_;
-    QWidget* noBusiness_;
+    AppErrorHost* noBusiness_;
     QWidget* loadingView_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* reportHost_;
     QWidget* report_ = nullptr;
     QWidget* filters_;

@@ -16,14 +16,15 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/money_format.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/dashboard/providers/dashboard_stats_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_inline_error_text.h"
 #include "shared/circular_progress_indicator.h"
@@ -329,8 +330,7 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
     auto* scroll = new QScrollArea(body_);
     scroll->setObjectName(QStringLiteral("dashboardScroll"));
@@ -436,13 +436,7 @@ void DashboardScreen::subscribeStats(const std::optional<QString>& businessId) {
     stats_value_ = AsyncValue<DashboardStats>::loading();
     if (!businessId) return;
     const auto& provider = dashboardStatsProvider(*businessId);
-    statsSubscription_ = container_.listen(
-        provider,
-        [this](const AsyncValue<DashboardStats>*, const AsyncValue<DashboardStats>& next) {
-            stats_value_ = next;
-            refreshBody();
-        });
-    stats_value_ = container_.read(provider);
+    statsSubscription_ = listenInto(container_, provider, stats_value_, [this] { refreshBody(); });
 }
 
 void DashboardScreen::refreshBody() {
@@ -453,15 +447,12 @@ void DashboardScreen::refreshBody() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        clearLayout(errorHost_->layout());
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             texts.couldNotLoadDashboard(userFacingErrorText(stats_value_.error())),
             [this, businessId] { container_.invalidate(dashboardStatsProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("dashboardErrorPanel"));
-        errorHost_->layout()->addWidget(panel);
+            QStringLiteral("dashboardErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }

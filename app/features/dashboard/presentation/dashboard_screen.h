@@ -13,6 +13,7 @@
 #include "features/dashboard/presentation/dashboard_destinations.h"
 #include "features/dashboard/presentation/dashboard_tiles.h"
 
+class AppErrorHost;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -137,7 +138,7 @@ private:
     QPushButton* addBusiness_;
     QStackedWidget* body_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* content_;
     DashboardStatGrid* stats_;
     QFrame* banner_;

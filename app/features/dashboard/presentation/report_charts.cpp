@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/theme/apply_app_theme.h"
 #include "features/dashboard/domain/reports/report_chart_model.h"
 
 namespace {
@@ -31,9 +30,10 @@ void drawGrid(QPainter& p, const QRectF& plot, const ChartScale& scale, const QC
 
 }  // namespace
 
-ReportDonutChart::ReportDonutChart(std::vector<double> values, std::vector<QColor> colors,
-                                   QString centre, QWidget* parent)
+ReportDonutChart::ReportDonutChart(const AppTheme& theme, std::vector<double> values,
+                                   std::vector<QColor> colors, QString centre, QWidget* parent)
     : QWidget(parent),
+      theme_(theme),
       values_(std::move(values)),
       colors_(std::move(colors)),
       centre_(std::move(centre)) {
@@ -42,7 +42,7 @@ ReportDonutChart::ReportDonutChart(std::vector<double> values, std::vector<QColo
 }
 
 void ReportDonutChart::paintEvent(QPaintEvent*) {
-    const AppTheme& theme = activeAppTheme();
+    const AppTheme& theme = theme_;
     const DonutModel model = donutModel(values_);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -78,16 +78,16 @@ void ReportDonutChart::paintEvent(QPaintEvent*) {
                QString::number(std::llround(model.total)));
 }
 
-ReportLineChart::ReportLineChart(std::vector<double> values, std::vector<QString> labels,
-                                 QWidget* parent)
-    : QWidget(parent), values_(std::move(values)), labels_(std::move(labels)) {
+ReportLineChart::ReportLineChart(const AppTheme& theme, std::vector<double> values,
+                                 std::vector<QString> labels, QWidget* parent)
+    : QWidget(parent), theme_(theme), values_(std::move(values)), labels_(std::move(labels)) {
     setObjectName(QStringLiteral("reportLineChart"));
     setFixedHeight(180);
     setMinimumWidth(120);
 }
 
 void ReportLineChart::paintEvent(QPaintEvent*) {
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme& c = theme_.colorScheme;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF plot(8, 8, width() - 16, height() - 8 - 22);
@@ -133,9 +133,11 @@ void ReportLineChart::paintEvent(QPaintEvent*) {
     }
 }
 
-ReportColumnChart::ReportColumnChart(std::vector<double> counts, std::vector<QString> labels,
-                                     std::vector<QString> tips, QWidget* parent)
+ReportColumnChart::ReportColumnChart(const AppTheme& theme, std::vector<double> counts,
+                                     std::vector<QString> labels, std::vector<QString> tips,
+                                     QWidget* parent)
     : QWidget(parent),
+      theme_(theme),
       counts_(std::move(counts)),
       labels_(std::move(labels)),
       tips_(std::move(tips)) {
@@ -159,7 +161,7 @@ QRectF ReportColumnChart::columnRect(size_t index) const {
 }
 
 void ReportColumnChart::paintEvent(QPaintEvent*) {
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme& c = theme_.colorScheme;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF plot = plotRect();
@@ -218,14 +220,14 @@ bool ReportColumnChart::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-ReportBarTrack::ReportBarTrack(double fraction, int height, QWidget* parent)
-    : QWidget(parent), fraction_(std::clamp(fraction, 0.0, 1.0)) {
+ReportBarTrack::ReportBarTrack(const AppTheme& theme, double fraction, int height, QWidget* parent)
+    : QWidget(parent), theme_(theme), fraction_(std::clamp(fraction, 0.0, 1.0)) {
     setFixedHeight(height);
     setMinimumWidth(40);
 }
 
 void ReportBarTrack::paintEvent(QPaintEvent*) {
-    const AppColorScheme& c = activeAppTheme().colorScheme;
+    const AppColorScheme& c = theme_.colorScheme;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -219,13 +220,8 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     column->addLayout(footer);
 
     const auto& methods = activePaymentMethodsForBusinessProvider(businessId_);
-    methodsSubscription_ = container_.listen(
-        methods, [this](const AsyncValue<std::vector<PaymentMethodEntity>>*,
-                        const AsyncValue<std::vector<PaymentMethodEntity>>& next) {
-            methods_ = next;
-            refreshPaymentChoices();
-        });
-    methods_ = container_.read(methods);
+    methodsSubscription_ =
+        listenInto(container_, methods, methods_, [this] { refreshPaymentChoices(); });
     date_->setText(formatExpenseDate(expenseDate_));
     refreshCategory();
     refreshPaymentChoices();
@@ -312,7 +308,7 @@ void AddEditExpenseDialog::submit() {
                                  ? customCategory_->text().trimmed()
                                  : selectedCategory_;
     if (category.isEmpty()) {
-        AppSnackBar::error(notices(), texts.enterCategory());
+        AppSnackBar::error(notices(), container_, texts.enterCategory());
         return;
     }
     // A point is the only decimal separator; a comma is not a number here.
@@ -320,7 +316,7 @@ void AddEditExpenseDialog::submit() {
     bool ok = false;
     const double amount = amountText.contains(QLatin1Char(',')) ? 0 : amountText.toDouble(&ok);
     if (!ok || !std::isfinite(amount) || amount <= 0) {
-        AppSnackBar::error(notices(), texts.enterValidAmount());
+        AppSnackBar::error(notices(), container_, texts.enterValidAmount());
         return;
     }
     setSaving(true);
@@ -352,7 +348,8 @@ void AddEditExpenseDialog::submit() {
         }
     } catch (...) {
         AppSnackBar::error(
-            notices(), texts.couldNotSaveExpense(userFacingErrorText(std::current_exception())));
+            notices(), container_,
+            texts.couldNotSaveExpense(userFacingErrorText(std::current_exception())));
         setSaving(false);
         return;
     }
@@ -364,11 +361,13 @@ void AddEditExpenseDialog::submit() {
         try {
             done.waitForFinished();
             accept();
-            AppSnackBar::success(context, adding ? t.expenseAdded() : t.expenseUpdated());
+            AppSnackBar::success(context, container_,
+                                 adding ? t.expenseAdded() : t.expenseUpdated());
         } catch (...) {
             setSaving(false);
             AppSnackBar::error(
-                context, t.couldNotSaveExpense(userFacingErrorText(std::current_exception())));
+                context, container_,
+                t.couldNotSaveExpense(userFacingErrorText(std::current_exception())));
         }
     });
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -26,6 +27,7 @@
 #include "features/expenses/providers/expenses_stream_provider.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -182,8 +184,7 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     auto* centred = new CentredBox(1440, body_);
@@ -353,13 +354,7 @@ void ExpensesListScreen::subscribeBusiness(const std::optional<QString>& busines
     expenses_ = AsyncValue<std::vector<ExpenseEntity>>::loading();
     if (!businessId) return;
     const auto& provider = expensesForBusinessProvider(*businessId);
-    expensesSubscription_ =
-        container_.listen(provider, [this](const AsyncValue<std::vector<ExpenseEntity>>*,
-                                           const AsyncValue<std::vector<ExpenseEntity>>& next) {
-            expenses_ = next;
-            refreshBody();
-        });
-    expenses_ = container_.read(provider);
+    expensesSubscription_ = listenInto(container_, provider, expenses_, [this] { refreshBody(); });
 }
 
 void ExpensesListScreen::refreshBody() {
@@ -370,19 +365,12 @@ void ExpensesListScreen::refreshBody() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             texts.couldNotLoadExpenses(userFacingErrorText(expenses_.error())),
             [this, businessId] { container_.invalidate(expensesForBusinessProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("expensesErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("expensesErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -582,18 +570,20 @@ void ExpensesListScreen::confirmDelete(const ExpenseEntity& expense) {
             write = self->container_.read(expenseRepositoryProvider)
                         ->softDelete(expense.businessId, expense.id);
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).couldNotDeleteExpense(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(self, self->container_,
+                               textsFor(self).couldNotDeleteExpense(
+                                   userFacingErrorText(std::current_exception())));
             return;
         }
         whenFinished(write, self.data(), [self](QFuture<void> done) {
             if (!self || !isMounted(self)) return;
             try {
                 done.waitForFinished();
-                AppSnackBar::success(self, textsFor(self).expenseRemoved());
+                AppSnackBar::success(self, self->container_, textsFor(self).expenseRemoved());
             } catch (...) {
-                AppSnackBar::error(self, textsFor(self).couldNotDeleteExpense(
-                                             userFacingErrorText(std::current_exception())));
+                AppSnackBar::error(self, self->container_,
+                                   textsFor(self).couldNotDeleteExpense(
+                                       userFacingErrorText(std::current_exception())));
             }
         });
     });

@@ -14,6 +14,7 @@
 #include "features/expenses/domain/expense_list_filter.h"
 #include "shared/keyed_widget_list.h"
 
+class AppErrorHost;
 class FlowLayout;
 class ManagementPage;
 class QGridLayout;
@@ -116,7 +117,7 @@ private:
     QStackedWidget* body_;
     QLabel* refused_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* content_;
     QHBoxLayout* panes_;
     QScrollArea* sideScroll_;

@@ -26,7 +26,7 @@ ProductPickerSheet::ProductPickerSheet(const AppTheme& theme, std::vector<Produc
     auto* icon = new QLabel(this);
     icon->setPixmap(appIcon(AppIcon::checklist, theme.colorScheme.primary, 22).pixmap(22, 22));
     header->addWidget(icon);
-    QLabel* title = makeLabel(t.selectProduct(), theme.textTheme.titleMedium, this);
+    QLabel* title = makeLabel(theme, t.selectProduct(), theme.textTheme.titleMedium, this);
     title->setFont(fontOf(theme.textTheme.titleMedium, true));
     header->addWidget(title, 1);
     clear_ = new QPushButton(t.clear(), this);
@@ -50,7 +50,7 @@ ProductPickerSheet::ProductPickerSheet(const AppTheme& theme, std::vector<Produc
         refill();
     });
     column->addWidget(search_);
-    count_ = makeLabel(QString(), theme.textTheme.labelLarge, this, Tone::primary);
+    count_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, this, Tone::primary);
     count_->setObjectName(QStringLiteral("productPickerCount"));
     column->addWidget(count_);
     list_ = new QListWidget(this);
@@ -60,7 +60,7 @@ ProductPickerSheet::ProductPickerSheet(const AppTheme& theme, std::vector<Produc
         setTicked(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);
     });
     column->addWidget(list_, 1);
-    none_ = makeLabel(t.noProductsFound(), theme.textTheme.bodyMedium, this, Tone::muted);
+    none_ = makeLabel(theme, t.noProductsFound(), theme.textTheme.bodyMedium, this, Tone::muted);
     none_->setObjectName(QStringLiteral("productPickerNone"));
     none_->setAlignment(Qt::AlignCenter);
     column->addWidget(none_, 1);

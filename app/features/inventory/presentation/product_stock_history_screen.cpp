@@ -13,6 +13,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/export/csv/export_stamp.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "features/inventory/presentation/document_print_dialog.h"
@@ -21,6 +22,7 @@
 #include "features/inventory/providers/stock_adjustments_stream_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/circular_progress_indicator.h"
@@ -65,8 +67,7 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
     empty_ =
         makeStockNoticePanel(theme, AppIcon::inventory, theme.colorScheme.outline, &emptyTitle_,
@@ -159,21 +160,9 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
 
     clock_ = container_.read(clockProvider);
     const auto& rowsProvider = stockAdjustmentsForProductProvider(product_.id);
-    rowsSubscription_ = container_.listen(
-        rowsProvider, [this](const AsyncValue<std::vector<StockAdjustmentEntity>>*,
-                             const AsyncValue<std::vector<StockAdjustmentEntity>>& next) {
-            rows_ = next;
-            refresh();
-        });
-    rows_ = container_.read(rowsProvider);
+    rowsSubscription_ = listenInto(container_, rowsProvider, rows_, [this] { refresh(); });
     const auto& staffProvider = staffForBusinessProvider(product_.businessId);
-    staffSubscription_ =
-        container_.listen(staffProvider, [this](const AsyncValue<std::vector<StaffEntity>>*,
-                                                const AsyncValue<std::vector<StaffEntity>>& next) {
-            staff_ = next;
-            refresh();
-        });
-    staff_ = container_.read(staffProvider);
+    staffSubscription_ = listenInto(container_, staffProvider, staff_, [this] { refresh(); });
     onLanguageChanged(this, [this] {
         retranslate();
         refresh();
@@ -227,21 +216,14 @@ void ProductStockHistoryScreen::refresh() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString productId = product_.id;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             t.couldNotLoadStockHistory(userFacingErrorText(rows_.error())),
             [this, productId] {
                 container_.invalidate(stockAdjustmentsForProductProvider(productId));
             },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("productStockHistoryError"));
-        layout->addWidget(panel);
+            QStringLiteral("productStockHistoryError"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -323,7 +305,7 @@ void ProductStockHistoryScreen::exportAs(StockHistoryExportFormat format) {
     const AppLocalizations& t = textsFor(this);
     const std::vector<StockAdjustmentEntity> rows = filteredRows();
     if (rows.empty()) {
-        AppSnackBar::warning(this, t.noRowsToExportForSelectedFilters());
+        AppSnackBar::warning(this, container_, t.noRowsToExportForSelectedFilters());
         return;
     }
     const QHash<QString, QString> staff = staffNames();
@@ -342,7 +324,7 @@ void ProductStockHistoryScreen::exportAs(StockHistoryExportFormat format) {
         container_.read(documentPrintDialogProvider)
             ->print(this, productStockHistoryPdf(product_.name, rows, staff, t, clock_->now()));
     } catch (...) {
-        AppSnackBar::error(this,
+        AppSnackBar::error(this, container_,
                            t.couldNotExportPdf(userFacingErrorText(std::current_exception())));
     }
 }

@@ -16,6 +16,7 @@
 #include "features/products/domain/entities/product_entity.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
+class AppErrorHost;
 class ManagementPage;
 class QBoxLayout;
 class QLabel;
@@ -80,7 +81,7 @@ private:
     QToolButton* exportMenu_;
     QStackedWidget* body_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* empty_;
     QLabel* emptyTitle_;
     QLabel* emptyText_;

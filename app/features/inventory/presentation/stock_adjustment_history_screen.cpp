@@ -14,6 +14,7 @@
 #include "core/errors/user_facing_error_text.h"
 #include "core/export/csv/export_stamp.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/utils/sale_id_display.h"
@@ -26,6 +27,7 @@
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/circular_progress_indicator.h"
@@ -107,8 +109,7 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     scroll_ = new QScrollArea(body_);
@@ -346,29 +347,12 @@ void StockAdjustmentHistoryScreen::subscribeBusiness(const std::optional<QString
     staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
     if (!businessId) return;
     const auto& rows = stockAdjustmentsForBusinessProvider(*businessId);
-    rowsSubscription_ =
-        container_.listen(rows, [this](const AsyncValue<std::vector<StockAdjustmentEntity>>*,
-                                       const AsyncValue<std::vector<StockAdjustmentEntity>>& v) {
-            rows_ = v;
-            refreshContent();
-        });
+    rowsSubscription_ = listenInto(container_, rows, rows_, [this] { refreshContent(); });
     const auto& products = productsForBusinessProvider(*businessId);
     productsSubscription_ =
-        container_.listen(products, [this](const AsyncValue<std::vector<ProductEntity>>*,
-                                           const AsyncValue<std::vector<ProductEntity>>& v) {
-            products_ = v;
-            refreshContent();
-        });
+        listenInto(container_, products, products_, [this] { refreshContent(); });
     const auto& staff = staffForBusinessProvider(*businessId);
-    staffSubscription_ =
-        container_.listen(staff, [this](const AsyncValue<std::vector<StaffEntity>>*,
-                                        const AsyncValue<std::vector<StaffEntity>>& v) {
-            staff_ = v;
-            refreshContent();
-        });
-    rows_ = container_.read(rows);
-    products_ = container_.read(products);
-    staff_ = container_.read(staff);
+    staffSubscription_ = listenInto(container_, staff, staff_, [this] { refreshContent(); });
 }
 
 std::vector<ProductEntity> StockAdjustmentHistoryScreen::productChoices() const {
@@ -404,21 +388,14 @@ void StockAdjustmentHistoryScreen::refreshContent() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             t.couldNotLoadHistory(userFacingErrorText(rows_.error())),
             [this, businessId] {
                 container_.invalidate(stockAdjustmentsForBusinessProvider(businessId));
             },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("stockHistoryError"));
-        layout->addWidget(panel);
+            QStringLiteral("stockHistoryError"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -589,12 +566,12 @@ void StockAdjustmentHistoryScreen::exportAs(StockHistoryExportFormat format) {
     const AppLocalizations& t = textsFor(this);
     const std::vector<StockAdjustmentEntity> rows = filteredRows();
     if (rows.empty()) {
-        AppSnackBar::warning(this, t.noRowsToExportForSelectedFilters());
+        AppSnackBar::warning(this, container_, t.noRowsToExportForSelectedFilters());
         return;
     }
     const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
     if (!business) {
-        AppSnackBar::warning(this, t.noBusinessSelected());
+        AppSnackBar::warning(this, container_, t.noBusinessSelected());
         return;
     }
     const StockHistoryNames n = names();

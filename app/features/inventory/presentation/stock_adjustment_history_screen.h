@@ -18,6 +18,7 @@
 #include "features/products/domain/entities/product_entity.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
+class AppErrorHost;
 class FlowLayout;
 class ManagementPage;
 class QBoxLayout;
@@ -106,7 +107,7 @@ private:
     QLabel* restrictedTitle_;
     QLabel* restrictedText_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QScrollArea* scroll_;
     QBoxLayout* columns_;
     QVBoxLayout* side_;

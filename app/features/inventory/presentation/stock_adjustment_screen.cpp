@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -31,6 +32,7 @@
 #include "features/products/providers/products_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
@@ -139,8 +141,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     modes_->addWidget(loading_);
-    errorHost_ = new QWidget(modes_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(modes_);
     modes_->addWidget(errorHost_);
     form_ = new QWidget(modes_);
     panes_ = new QHBoxLayout(form_);
@@ -285,13 +286,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
 
     if (preselected) selected_ << *preselected;
     const auto& provider = productsForBusinessProvider(businessId_);
-    productsSubscription_ =
-        container_.listen(provider, [this](const AsyncValue<std::vector<ProductEntity>>*,
-                                           const AsyncValue<std::vector<ProductEntity>>& next) {
-            products_ = next;
-            refresh();
-        });
-    products_ = container_.read(provider);
+    productsSubscription_ = listenInto(container_, provider, products_, [this] { refresh(); });
     onLanguageChanged(this, [this] {
         retranslate();
         refresh();
@@ -436,19 +431,12 @@ void NewStockAdjustmentPage::refresh() {
             modes_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             t.couldNotLoadProducts(userFacingErrorText(products_.error())),
             [this, businessId] { container_.invalidate(productsForBusinessProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("stockProductsError"));
-        layout->addWidget(panel);
+            QStringLiteral("stockProductsError"));
         modes_->setCurrentWidget(errorHost_);
         return;
     }
@@ -552,11 +540,11 @@ void NewStockAdjustmentPage::submit() {
     const AppLocalizations& t = textsFor(this);
     const QStringList ids = selected_;
     if (ids.isEmpty()) {
-        AppSnackBar::warning(this, t.selectProduct());
+        AppSnackBar::warning(this, container_, t.selectProduct());
         return;
     }
     if (!reason_ || !reasonOptions().contains(*reason_)) {
-        AppSnackBar::warning(this, t.selectReason());
+        AppSnackBar::warning(this, container_, t.selectReason());
         return;
     }
     // Every quantity is checked before anything is written, so a bad field never leaves the
@@ -566,7 +554,7 @@ void NewStockAdjustmentPage::submit() {
         bool ok = false;
         const qlonglong quantity = quantityField(id)->text().trimmed().toLongLong(&ok);
         if (!ok || quantity < 1) {
-            AppSnackBar::warning(this, t.enterValidQuantity());
+            AppSnackBar::warning(this, container_, t.enterValidQuantity());
             return;
         }
         lines.append({id, adding_ ? quantity : -quantity});
@@ -598,9 +586,10 @@ void NewStockAdjustmentPage::applyNext(QList<std::pair<QString, int64_t>> lines,
             names << self->productName(id);
             self->removeSelectedProduct(id);
         }
-        AppSnackBar::error(self, written.isEmpty() ? t.unexpectedError(text)
-                                                   : t.stockUpdatedOnlyFor(
-                                                         names.join(QStringLiteral(", ")), text));
+        AppSnackBar::error(self, self->container_,
+                           written.isEmpty()
+                               ? t.unexpectedError(text)
+                               : t.stockUpdatedOnlyFor(names.join(QStringLiteral(", ")), text));
         self->setBusy(false);
     };
     QFuture<void> step;
@@ -631,7 +620,7 @@ void NewStockAdjustmentPage::finishSubmission() {
     if (!isMounted(this)) return;
     note_->clear();
     clearSelectedProducts();
-    AppSnackBar::success(this, textsFor(this).stockUpdated());
+    AppSnackBar::success(this, container_, textsFor(this).stockUpdated());
     setBusy(false);
 }
 

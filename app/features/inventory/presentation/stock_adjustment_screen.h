@@ -13,6 +13,7 @@
 #include "core/theme/app_theme.h"
 #include "features/products/domain/entities/product_entity.h"
 
+class AppErrorHost;
 class BusyButton;
 class ManagementPage;
 class ProductPickerSheet;
@@ -123,7 +124,7 @@ private:
 
     QStackedWidget* modes_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* form_;
     QHBoxLayout* panes_;
     QFrame* selectionCard_;

@@ -62,7 +62,7 @@ StockSectionLabel::StockSectionLabel(const AppTheme& theme, QWidget* parent) : Q
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;")
                            .arg(theme.colorScheme.primary.name()));
     row->addWidget(bar);
-    label_ = makeLabel(QString(), theme.textTheme.labelLarge, this, Tone::muted);
+    label_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, this, Tone::muted);
     label_->setFont(fontOf(theme.textTheme.labelLarge, true));
     row->addWidget(label_, 1);
 }
@@ -91,12 +91,12 @@ StockSummaryTiles::StockSummaryTiles(const AppTheme& theme, QWidget* parent)
             const QColor color = i == 1 ? kAdded : theme.colorScheme.error;
             tile->addWidget(iconLabel(*icons[i], color, 16, this), 0, Qt::AlignHCenter);
         }
-        QLabel* value = makeLabel(QString(), theme.textTheme.titleLarge, this);
+        QLabel* value = makeLabel(theme, QString(), theme.textTheme.titleLarge, this);
         value->setObjectName(QStringLiteral("stockSummaryValue"));
         value->setFont(fontOf(theme.textTheme.titleLarge, true));
         value->setAlignment(Qt::AlignCenter);
         tile->addWidget(value);
-        QLabel* label = makeLabel(QString(), theme.textTheme.labelSmall, this, Tone::muted);
+        QLabel* label = makeLabel(theme, QString(), theme.textTheme.labelSmall, this, Tone::muted);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         tile->addWidget(label);
@@ -143,24 +143,24 @@ StockHistoryCard::StockHistoryCard(const AppTheme& theme, QWidget* parent)
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
-    title_ = makeLabel(QString(), theme.textTheme.titleSmall, this);
+    title_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, this);
     title_->setObjectName(QStringLiteral("stockHistoryCardTitle"));
     title_->setFont(fontOf(theme.textTheme.titleSmall, true));
     title_->setWordWrap(true);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(title_, 1);
-    quantity_ = makeLabel(QString(), theme.textTheme.labelLarge, this);
+    quantity_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, this);
     quantity_->setObjectName(QStringLiteral("stockHistoryCardQuantity"));
     quantity_->setFont(fontOf(theme.textTheme.labelLarge, true));
     top->addWidget(quantity_, 0, Qt::AlignTop);
     column->addLayout(top);
-    date_ = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+    date_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     date_->setObjectName(QStringLiteral("stockHistoryCardDate"));
     column->addWidget(date_);
     detailsColumn_ = new QVBoxLayout;
     detailsColumn_->setSpacing(2);
     column->addLayout(detailsColumn_);
-    note_ = makeLabel(QString(), theme.textTheme.bodySmall, this);
+    note_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this);
     note_->setObjectName(QStringLiteral("stockHistoryCardNote"));
     note_->setWordWrap(true);
     note_->setStyleSheet(
@@ -186,7 +186,7 @@ void StockHistoryCard::show(const StockHistoryCardContent& content) {
     quantity_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     date_->setText(content.date);
     while (details_.size() < content.details.size()) {
-        QLabel* line = makeLabel(QString(), theme.textTheme.bodySmall, this, Tone::muted);
+        QLabel* line = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
         line->setObjectName(QStringLiteral("stockHistoryCardDetail"));
         detailsColumn_->addWidget(line);
         details_ << line;
@@ -306,12 +306,12 @@ QWidget* makeStockNoticePanel(const AppTheme& theme, AppIcon icon, const QColor&
     auto* column = new QVBoxLayout(panel);
     column->addStretch(1);
     column->addWidget(iconLabel(icon, iconColor, 48, panel), 0, Qt::AlignHCenter);
-    *title = makeLabel(QString(), theme.textTheme.titleMedium, panel);
+    *title = makeLabel(theme, QString(), theme.textTheme.titleMedium, panel);
     (*title)->setObjectName(objectName + QStringLiteral("Title"));
     (*title)->setFont(fontOf(theme.textTheme.titleMedium, true));
     (*title)->setAlignment(Qt::AlignCenter);
     column->addWidget(*title);
-    *text = makeLabel(QString(), theme.textTheme.bodyMedium, panel, Tone::muted);
+    *text = makeLabel(theme, QString(), theme.textTheme.bodyMedium, panel, Tone::muted);
     (*text)->setObjectName(objectName + QStringLiteral("Text"));
     (*text)->setAlignment(Qt::AlignCenter);
     (*text)->setWordWrap(true);

@@ -152,8 +152,9 @@ void KitchenDisplayScreen::_advanceItem(const QString& businessId, const Kitchen
         try {
             done.waitForFinished();
         } catch (...) {
-            AppSnackBar::info(self, textsFor(self).kitchenUpdateFailed(
-                                        userFacingErrorText(std::current_exception())));
+            AppSnackBar::info(
+                self, self->container_,
+                textsFor(self).kitchenUpdateFailed(userFacingErrorText(std::current_exception())));
         }
         self->busyItemIds_.remove(itemId);
         self->showItems();

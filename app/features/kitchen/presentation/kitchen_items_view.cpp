@@ -12,6 +12,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -29,8 +30,7 @@ KitchenItemsView::KitchenItemsView(const AppTheme& theme, QString emptyText,
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     pages_->addWidget(loading_);
-    errorHost_ = new QWidget(pages_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(pages_);
     pages_->addWidget(errorHost_);
     empty_ = new QWidget(pages_);
     empty_->setObjectName(QStringLiteral("kitchenEmptyState"));
@@ -39,7 +39,7 @@ KitchenItemsView::KitchenItemsView(const AppTheme& theme, QString emptyText,
     auto* icon = new AppIconWidget(AppIcon::soupKitchen, 64, empty_);
     icon->setColor(theme.colorScheme.outline);
     emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
-    emptyText_ = makeLabel(emptyText, theme.textTheme.titleMedium, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, emptyText, theme.textTheme.titleMedium, empty_, Tone::muted);
     emptyText_->setObjectName(QStringLiteral("kitchenEmptyText"));
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyText_);
@@ -73,15 +73,8 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
             pages_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        auto* panel = new AppErrorPanel(theme_, userFacingErrorText(items.error()), retry_,
-                                        QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("kitchenErrorPanel"));
-        layout->addWidget(panel);
+        errorHost_->showError(theme_, userFacingErrorText(items.error()), retry_,
+                              QStringLiteral("kitchenErrorPanel"));
         pages_->setCurrentWidget(errorHost_);
         return;
     }

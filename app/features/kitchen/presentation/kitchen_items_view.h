@@ -8,6 +8,7 @@
 #include "core/state/async_value.h"
 #include "features/kitchen/presentation/kitchen_order_card.h"
 
+class AppErrorHost;
 class QGridLayout;
 class QLabel;
 class QScrollArea;
@@ -42,7 +43,7 @@ private:
     std::function<void()> retry_;
     QStackedWidget* pages_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* empty_;
     QLabel* emptyText_;
     QScrollArea* scroll_;

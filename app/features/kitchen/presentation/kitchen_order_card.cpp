@@ -34,7 +34,7 @@ QWidget* headerChip(const AppTheme& theme, AppIcon icon, const QString& text, bo
     auto* glyph = new AppIconWidget(icon, 14, chip);
     glyph->setColor(theme.colorScheme.onSurfaceVariant);
     row->addWidget(glyph);
-    auto* label = makeLabel(QString(), theme.textTheme.labelMedium, chip, Tone::muted);
+    auto* label = makeLabel(theme, QString(), theme.textTheme.labelMedium, chip, Tone::muted);
     label->setObjectName(QStringLiteral("kitchenHeaderChipText"));
     const int room = (compact ? 210 : 260) - 40;
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
@@ -115,13 +115,15 @@ void KitchenOrderCard::rebuild() {
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(16, 12, 16, 12);
     headerColumn->setSpacing(8);
-    title_ = makeLabel(QStringLiteral("#") + first.saleNumber, theme.textTheme.titleMedium, header);
+    title_ = makeLabel(theme, QStringLiteral("#") + first.saleNumber, theme.textTheme.titleMedium,
+                       header);
     title_->setObjectName(QStringLiteral("kitchenOrderTitle"));
     title_->setFont(fontOf(theme.textTheme.titleMedium, true));
     const QLocale locale(t.localeName());
     const QDateTime local = first.createdAt.toLocalTime();
     auto* time =
-        makeLabel(locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(" · ") +
+        makeLabel(theme,
+                  locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(" · ") +
                       locale.toString(local.time(), QLocale::ShortFormat),
                   theme.textTheme.bodySmall, header, Tone::muted);
     time->setObjectName(QStringLiteral("kitchenOrderTime"));
@@ -179,7 +181,7 @@ void KitchenOrderCard::rebuild() {
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
         const int square = compactRow ? 30 : 34;
-        auto* quantity = makeLabel(QString::number(item.quantity) + QStringLiteral("×"),
+        auto* quantity = makeLabel(theme, QString::number(item.quantity) + QStringLiteral("×"),
                                    theme.textTheme.labelLarge, row);
         quantity->setObjectName(QStringLiteral("kitchenItemQuantity"));
         quantity->setFont(fontOf(theme.textTheme.labelLarge, true));
@@ -189,7 +191,7 @@ void KitchenOrderCard::rebuild() {
             QStringLiteral("background: %1; border-radius: 8px; padding: 0 4px;")
                 .arg(theme.colorScheme.primaryContainer.name()));
         line->addWidget(quantity);
-        auto* name = makeLabel(item.productName, theme.textTheme.bodyLarge, row);
+        auto* name = makeLabel(theme, item.productName, theme.textTheme.bodyLarge, row);
         name->setObjectName(QStringLiteral("kitchenItemName"));
         name->setWordWrap(true);
         line->addWidget(name, 1);

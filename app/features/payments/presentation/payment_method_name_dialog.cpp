@@ -21,10 +21,10 @@ PaymentMethodNameDialog::PaymentMethodNameDialog(const AppTheme& theme, const QS
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
-    auto* heading = makeLabel(title, theme.textTheme.titleLarge, this);
+    auto* heading = makeLabel(theme, title, theme.textTheme.titleLarge, this);
     heading->setFont(fontOf(theme.textTheme.titleLarge, true));
     column->addWidget(heading);
-    column->addWidget(makeLabel(texts.name(), theme.textTheme.bodySmall, this, Tone::muted));
+    column->addWidget(makeLabel(theme, texts.name(), theme.textTheme.bodySmall, this, Tone::muted));
     field_ = new QLineEdit(initial, this);
     field_->setObjectName(QStringLiteral("paymentMethodNameField"));
     field_->setPlaceholderText(texts.paymentMethodNameHint());

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -24,6 +25,7 @@
 #include "features/payments/providers/payment_method_repository_provider.h"
 #include "features/payments/providers/payment_methods_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -56,24 +58,27 @@ QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
 
 // Runs a write and reports it on `context` while that still exists.
 template <class T>
-void reportWrite(QWidget* context, std::function<QFuture<T>()> write, QString success) {
+void reportWrite(QWidget* context, ProviderContainer& container, std::function<QFuture<T>()> write,
+                 QString success) {
     QPointer<QWidget> guard(context);
     QFuture<T> future;
     try {
         future = write();
     } catch (...) {
-        AppSnackBar::error(context, textsFor(context).unexpectedError(
-                                        userFacingErrorText(std::current_exception())));
+        AppSnackBar::error(
+            context, container,
+            textsFor(context).unexpectedError(userFacingErrorText(std::current_exception())));
         return;
     }
-    whenFinished(future, context, [guard, success](QFuture<T> done) {
+    whenFinished(future, context, [guard, &container, success](QFuture<T> done) {
         if (!guard || !isMounted(guard)) return;
         try {
             done.waitForFinished();
-            AppSnackBar::success(guard, success);
+            AppSnackBar::success(guard, container, success);
         } catch (...) {
-            AppSnackBar::error(guard, textsFor(guard).unexpectedError(
-                                          userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                guard, container,
+                textsFor(guard).unexpectedError(userFacingErrorText(std::current_exception())));
         }
     });
 }
@@ -151,8 +156,7 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     auto* centred = new CentredBox(1040, body_);
@@ -266,13 +270,7 @@ void PaymentMethodsScreen::subscribeBusiness(const std::optional<QString>& busin
     methods_ = AsyncValue<std::vector<PaymentMethodEntity>>::loading();
     if (!businessId) return;
     const auto& provider = activePaymentMethodsForBusinessProvider(*businessId);
-    methodsSubscription_ = container_.listen(
-        provider, [this](const AsyncValue<std::vector<PaymentMethodEntity>>*,
-                         const AsyncValue<std::vector<PaymentMethodEntity>>& next) {
-            methods_ = next;
-            refreshBody();
-        });
-    methods_ = container_.read(provider);
+    methodsSubscription_ = listenInto(container_, provider, methods_, [this] { refreshBody(); });
 }
 
 void PaymentMethodsScreen::refreshBody() {
@@ -283,21 +281,14 @@ void PaymentMethodsScreen::refreshBody() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             texts.couldNotLoadPaymentMethods(userFacingErrorText(methods_.error())),
             [this, businessId] {
                 container_.invalidate(activePaymentMethodsForBusinessProvider(businessId));
             },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("paymentsErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("paymentsErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -355,7 +346,7 @@ void PaymentMethodsScreen::addMethod() {
                              if (!name || !self || !isMounted(self)) return;
                              ProviderContainer& container = self->container_;
                              reportWrite<int64_t>(
-                                 self,
+                                 self, container,
                                  [&container, businessId, name] {
                                      return container.read(paymentMethodRepositoryProvider)
                                          ->create(businessId, *name);
@@ -376,7 +367,7 @@ void PaymentMethodsScreen::editMethod(const PaymentMethodEntity& method) {
             renamed.name = *name;
             ProviderContainer& container = self->container_;
             reportWrite<void>(
-                self,
+                self, container,
                 [&container, renamed] {
                     return container.read(paymentMethodRepositoryProvider)->update(renamed);
                 },
@@ -396,7 +387,7 @@ void PaymentMethodsScreen::confirmDelete(const PaymentMethodEntity& method) {
         if (!yes || !self || !isMounted(self)) return;
         ProviderContainer& container = self->container_;
         reportWrite<void>(
-            self,
+            self, container,
             [&container, method] {
                 return container.read(paymentMethodRepositoryProvider)
                     ->softDelete(method.businessId, method.id);

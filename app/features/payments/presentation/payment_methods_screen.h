@@ -12,6 +12,7 @@
 #include "features/payments/domain/entities/payment_method_entity.h"
 #include "shared/keyed_widget_list.h"
 
+class AppErrorHost;
 class Avatar;
 class ManagementPage;
 class QGridLayout;
@@ -90,7 +91,7 @@ private:
     QLabel* refusedText_;
     QStackedWidget* body_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* refused_;
     QWidget* content_;
     QFrame* sideCard_;

@@ -42,7 +42,7 @@ BarcodeScannerScreen::BarcodeScannerScreen(const AppTheme& theme,
     close_->setAccessibleName(t.close());
     connect(close_, &QToolButton::clicked, this, [this] { finish(std::nullopt); });
     row->addWidget(close_);
-    QLabel* title = makeLabel(t.scanBarcode(), text.titleLarge, bar);
+    QLabel* title = makeLabel(theme, t.scanBarcode(), text.titleLarge, bar);
     title->setStyleSheet(QStringLiteral("color: white;"));
     row->addWidget(title, 1);
     root->addWidget(bar);
@@ -56,7 +56,7 @@ BarcodeScannerScreen::BarcodeScannerScreen(const AppTheme& theme,
     } else {
         stack->addStretch(1);
     }
-    error_ = makeLabel(QString(), text.bodyLarge, body);
+    error_ = makeLabel(theme, QString(), text.bodyLarge, body);
     error_->setObjectName(QStringLiteral("scannerError"));
     error_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
     error_->setAlignment(Qt::AlignCenter);
@@ -64,7 +64,7 @@ BarcodeScannerScreen::BarcodeScannerScreen(const AppTheme& theme,
     error_->hide();
     stack->addWidget(error_);
     stack->addStretch(1);
-    QLabel* hint = makeLabel(t.pointCameraAtBarcodeOrQr(), text.bodyLarge, body);
+    QLabel* hint = makeLabel(theme, t.pointCameraAtBarcodeOrQr(), text.bodyLarge, body);
     hint->setObjectName(QStringLiteral("scannerHint"));
     hint->setStyleSheet(QStringLiteral("color: white;"));
     hint->setAlignment(Qt::AlignCenter);

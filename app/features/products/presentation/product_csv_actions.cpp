@@ -28,8 +28,8 @@ public:
                    const std::vector<ProductEntity>& products) override {
         ProviderContainer* container = &container_;
         QPointer<QWidget> screen(context);
-        importProductsFromCsv(context, *container_.read(fileChooserProvider), businessId, products,
-                              productCsvImportServices(container_),
+        importProductsFromCsv(context, container_, *container_.read(fileChooserProvider),
+                              businessId, products, productCsvImportServices(container_),
                               [container, screen, businessId] {
                                   if (!screen) return;
                                   container->invalidate(productsForBusinessProvider(businessId));

@@ -13,6 +13,7 @@
 #include "core/providers/clock_provider.h"
 #include "core/services/file_chooser.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/categories/providers/category_repository_provider.h"
 #include "features/products/presentation/product_stock_pdf.h"
@@ -27,9 +28,10 @@ namespace {
 
 bool shown(const QPointer<QWidget>& screen) { return screen && isMounted(screen); }
 
-bool warnWhenEmpty(QWidget* screen, const std::vector<ProductEntity>& exportList) {
+bool warnWhenEmpty(QWidget* screen, ProviderContainer& container,
+                   const std::vector<ProductEntity>& exportList) {
     if (!exportList.empty()) return false;
-    AppSnackBar::warning(screen, textsFor(screen).noProductsToExport());
+    AppSnackBar::warning(screen, container, textsFor(screen).noProductsToExport());
     return true;
 }
 
@@ -43,20 +45,21 @@ QByteArray readChosenFile(const QString& path) {
     return bytes;
 }
 
-void notifyImported(QWidget* screen, const ProductCsvImportResult& result) {
+void notifyImported(QWidget* screen, const AppTheme& theme, const ProductCsvImportResult& result) {
     const AppLocalizations& t = textsFor(screen);
+    const auto notify = [&](const QString& message, AppSnackKind kind) {
+        AppSnackBar::show(screen, theme, message, std::nullopt, kind);
+    };
     switch (result.outcome) {
         case ProductCsvImportOutcome::emptyFile:
-            AppSnackBar::warning(screen, t.csvFileEmpty());
-            return;
+            return notify(t.csvFileEmpty(), AppSnackKind::warning);
         case ProductCsvImportOutcome::missingNameOrPrice:
-            AppSnackBar::error(screen, t.csvRequiresNameAndPrice());
-            return;
+            return notify(t.csvRequiresNameAndPrice(), AppSnackKind::error);
         case ProductCsvImportOutcome::imported:
             break;
     }
     const ProductCsvImportSummary& c = result.counts;
-    AppSnackBar::success(screen, t.importCompleted(c.created, c.skipped, c.updated));
+    notify(t.importCompleted(c.created, c.skipped, c.updated), AppSnackKind::success);
 }
 
 }  // namespace
@@ -64,7 +67,7 @@ void notifyImported(QWidget* screen, const ProductCsvImportResult& result) {
 QFuture<void> exportProductStockCsv(QWidget* screen, ProviderContainer& container,
                                     const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames) {
-    if (warnWhenEmpty(screen, exportList)) return QtFuture::makeReadyFuture();
+    if (warnWhenEmpty(screen, container, exportList)) return QtFuture::makeReadyFuture();
     const AppLocalizations& t = textsFor(screen);
     return exportCsvFile(screen, container,
                          {[&] { return productStockCsv(exportList, categoryNames); },
@@ -77,7 +80,7 @@ QFuture<void> exportProductStockPdf(QWidget* screen, ProviderContainer& containe
                                     const std::vector<ProductEntity>& exportList,
                                     const CategoryNames& categoryNames,
                                     const QString& currencyCode) {
-    if (warnWhenEmpty(screen, exportList)) return QtFuture::makeReadyFuture();
+    if (warnWhenEmpty(screen, container, exportList)) return QtFuture::makeReadyFuture();
     return exportPdfFile(screen, container,
                          {[&, screen](const QDateTime& generatedAt) {
                               return productStockPdf(exportList, categoryNames, currencyCode,
@@ -102,8 +105,8 @@ QFuture<void> downloadProductCsvTemplate(QWidget* screen, ProviderContainer& con
          }});
 }
 
-QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
-                                    const QString& businessId,
+QFuture<void> importProductsFromCsv(QWidget* screen, ProviderContainer& container,
+                                    FileChooser& chooser, const QString& businessId,
                                     std::vector<ProductEntity> existingProducts,
                                     ProductCsvImportServices services,
                                     std::function<void()> onImported) {
@@ -115,12 +118,14 @@ QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
     } catch (const PlatformServiceError& e) {
         if (shown(view))
             AppSnackBar::error(
-                view, textsFor(view).couldNotPickCsv(e.platformMessage().value_or(e.code())));
+                view, container,
+                textsFor(view).couldNotPickCsv(e.platformMessage().value_or(e.code())));
         return QtFuture::makeReadyFuture();
     } catch (...) {
         if (shown(view))
-            AppSnackBar::error(view, textsFor(view).couldNotImportCsv(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                view, container,
+                textsFor(view).couldNotImportCsv(userFacingErrorText(std::current_exception())));
         return QtFuture::makeReadyFuture();
     }
     if (!path) return QtFuture::makeReadyFuture();
@@ -136,23 +141,25 @@ QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     // The application waits, not the screen: the rows go on being written after it closes.
-    whenFinished(
-        importing, QCoreApplication::instance(),
-        [view, promise, onImported = std::move(onImported)](QFuture<ProductCsvImportResult> done) {
-            try {
-                const ProductCsvImportResult result = done.result();
-                if (shown(view)) {
-                    notifyImported(view, result);
-                    if (result.outcome == ProductCsvImportOutcome::imported && onImported)
-                        onImported();
-                }
-            } catch (...) {
-                if (shown(view))
-                    AppSnackBar::error(view, textsFor(view).couldNotImportCsv(
-                                                 userFacingErrorText(std::current_exception())));
-            }
-            promise->finish();
-        });
+    whenFinished(importing, QCoreApplication::instance(),
+                 [view, promise, theme = container.read(appThemeProvider),
+                  onImported = std::move(onImported)](QFuture<ProductCsvImportResult> done) {
+                     try {
+                         const ProductCsvImportResult result = done.result();
+                         if (shown(view)) {
+                             notifyImported(view, theme, result);
+                             if (result.outcome == ProductCsvImportOutcome::imported && onImported)
+                                 onImported();
+                         }
+                     } catch (...) {
+                         if (shown(view))
+                             AppSnackBar::show(view, theme,
+                                               textsFor(view).couldNotImportCsv(
+                                                   userFacingErrorText(std::current_exception())),
+                                               std::nullopt, AppSnackKind::error);
+                     }
+                     promise->finish();
+                 });
     return promise->future();
 }
 

@@ -41,8 +41,8 @@ QFuture<void> downloadProductCsvTemplate(QWidget* screen, ProviderContainer& con
 // loads). Ends with the notice importCompleted, then calls `onImported` (the screen's refresh).
 // Does nothing while another import runs: disable the entry while
 // ProductCsvImportActivity::instance().running().
-QFuture<void> importProductsFromCsv(QWidget* screen, FileChooser& chooser,
-                                    const QString& businessId,
+QFuture<void> importProductsFromCsv(QWidget* screen, ProviderContainer& container,
+                                    FileChooser& chooser, const QString& businessId,
                                     std::vector<ProductEntity> existingProducts,
                                     ProductCsvImportServices services,
                                     std::function<void()> onImported = {});

@@ -21,6 +21,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -134,14 +135,8 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, QString busin
     buildForm();
     pages_->addWidget(formPage_);
 
-    categoriesSubscription_ =
-        container_.listen(categoriesForBusinessProvider(businessId_),
-                          [this](const AsyncValue<std::vector<CategoryEntity>>*,
-                                 const AsyncValue<std::vector<CategoryEntity>>& next) {
-                              categories_ = next;
-                              refreshCategories();
-                          });
-    categories_ = container_.read(categoriesForBusinessProvider(businessId_));
+    categoriesSubscription_ = listenInto(container_, categoriesForBusinessProvider(businessId_),
+                                         categories_, [this] { refreshCategories(); });
 
     if (!productId_) {
         fill(ProductEntity{});
@@ -890,7 +885,7 @@ void ProductFormScreen::writeOpeningStock(const QString& productId, int64_t quan
 void ProductFormScreen::finishSave(std::exception_ptr error) {
     setSaving(false);
     if (error) {
-        AppSnackBar::error(this, textsFor(this).saveFailed(userFacingErrorText(error)));
+        AppSnackBar::error(this, container_, textsFor(this).saveFailed(userFacingErrorText(error)));
         return;
     }
     close();
@@ -921,7 +916,7 @@ void ProductFormScreen::pickImage(ImagePickerSource source) {
         try {
             const std::optional<QString> path = done.result();
             if (!path) {
-                AppSnackBar::error(guard, textsFor(guard).couldNotSaveImage());
+                AppSnackBar::error(guard, guard->container_, textsFor(guard).couldNotSaveImage());
             } else {
                 guard->imagePath_ = path;
             }

@@ -501,7 +501,7 @@ void ProductsListScreen::runCsvAction(CsvAction action) {
                 const std::vector<ProductEntity> list =
                     productsForExport(products, names, selectedCategoryId_);
                 if (list.empty()) {
-                    AppSnackBar::warning(this, textsFor(this).noProductsToExport());
+                    AppSnackBar::warning(this, container_, textsFor(this).noProductsToExport());
                     return;
                 }
                 if (action == CsvAction::exportPdf) {
@@ -546,7 +546,8 @@ void ProductsListScreen::setAvailability(const ProductEntity& product, bool valu
             done.waitForFinished();
         } catch (...) {
             AppSnackBar::error(
-                guard, textsFor(guard).updateFailed(userFacingErrorText(std::current_exception())));
+                guard, guard->container_,
+                textsFor(guard).updateFailed(userFacingErrorText(std::current_exception())));
         }
         guard->updating_.remove(id);
         guard->model_->setUpdating(guard->updating_);

@@ -18,6 +18,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -29,6 +30,7 @@
 #include "features/products/providers/products_stream_provider.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -170,8 +172,7 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     content_ = new QWidget(body_);
@@ -330,12 +331,7 @@ void AddOrderItemsScreen::subscribe() {
     using Products = AsyncValue<std::vector<ProductEntity>>;
     using Categories = AsyncValue<std::vector<CategoryEntity>>;
     const auto& products = productsForBusinessProvider(business_.id);
-    productsSubscription_ =
-        container_.listen(products, [this](const Products*, const Products& next) {
-            products_ = next;
-            refresh();
-        });
-    products_ = container_.read(products);
+    productsSubscription_ = listenInto(container_, products, products_, [this] { refresh(); });
     const auto& categories = categoriesForBusinessProvider(business_.id);
     auto take = [this](const Categories& value) {
         categories_ =
@@ -366,18 +362,11 @@ void AddOrderItemsScreen::refresh() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = business_.id;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider), userFacingErrorText(products_.error()),
             [this, businessId] { container_.invalidate(productsForBusinessProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("addItemsErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("addItemsErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -564,7 +553,7 @@ void AddOrderItemsScreen::_changeQuantity(const ProductEntity& product, int delt
         case OrderItemsSelection::Change::unchanged:
             return;
         case OrderItemsSelection::Change::refusedByStock:
-            AppSnackBar::warning(this,
+            AppSnackBar::warning(this, container_,
                                  textsFor(this).maximumQuantityAvailableStock(product.stockQty));
             return;
         case OrderItemsSelection::Change::changed:
@@ -596,15 +585,16 @@ void AddOrderItemsScreen::_submit() {
         if (!self) return;
         try {
             done.waitForFinished();
-            AppSnackBar::success(self, textsFor(self).itemsAddedToOrder());
+            AppSnackBar::success(self, self->container_, textsFor(self).itemsAddedToOrder());
             self->succeeded_ = true;
             self->submitting_ = false;
             emit self->finished(true);
             self->close();
             return;
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).unexpectedError(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                self, self->container_,
+                textsFor(self).unexpectedError(userFacingErrorText(std::current_exception())));
         }
         self->submitting_ = false;
         self->refreshSubmit();

@@ -16,6 +16,7 @@
 #include "features/restaurant/presentation/order_items_selection.h"
 #include "features/sales/domain/entities/sale_entity.h"
 
+class AppErrorHost;
 class BusyButton;
 class FlowLayout;
 class ManagementPage;
@@ -131,7 +132,7 @@ private:
     ManagementPage* page_;
     QStackedWidget* body_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* content_;
     QLineEdit* search_;
     QAction* searchIcon_ = nullptr;

@@ -368,7 +368,8 @@ void AppSettingsScreen::runSetting(bool AppSettingsScreen::*flag,
             done.waitForFinished();
         } catch (...) {
             const QString error = errorText(std::current_exception());
-            if (isMounted(this)) AppSnackBar::error(this, notice(textsFor(this), error));
+            if (isMounted(this))
+                AppSnackBar::error(this, container_, notice(textsFor(this), error));
         }
         this->*flag = false;
         refresh();
@@ -463,12 +464,13 @@ void AppSettingsScreen::runWipe() {
         const Texts& t = textsFor(this);
         try {
             done.waitForFinished();
-            if (isMounted(this)) AppSnackBar::success(this, t.wipeDeviceDone());
+            if (isMounted(this)) AppSnackBar::success(this, container_, t.wipeDeviceDone());
         } catch (...) {
             // The engine stays stopped: only a new start of the app syncs again.
             if (isMounted(this)) {
-                AppSnackBar::error(this, t.wipeDeviceFailed(errorText(std::current_exception())) +
-                                             QLatin1Char(' ') + t.restartAppToSyncAgain());
+                AppSnackBar::error(this, container_,
+                                   t.wipeDeviceFailed(errorText(std::current_exception())) +
+                                       QLatin1Char(' ') + t.restartAppToSyncAgain());
             }
         }
         _wiping = false;

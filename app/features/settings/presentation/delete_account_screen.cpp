@@ -154,7 +154,7 @@ SyncTask<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
     const auto shown = [self] { return self != nullptr && isMounted(self); };
     const auto failed = [self, shown] {
         if (!shown()) return;
-        AppSnackBar::error(self, textsFor(self).couldNotDeleteAccount());
+        AppSnackBar::error(self, self->container_, textsFor(self).couldNotDeleteAccount());
         self->_deleting = false;
         self->refresh();
     };
@@ -212,7 +212,7 @@ SyncTask<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
         }
         wiping = true;
         co_await awaitFuture(wipeTallymarUserDataStores(*container));
-        if (shown()) AppSnackBar::success(self, textsFor(self).accountDeleted());
+        if (shown()) AppSnackBar::success(self, container_, textsFor(self).accountDeleted());
     } catch (...) {
         // Nothing was wiped: the device goes on syncing as before.
         if (stopped && !wiping) {

@@ -404,22 +404,22 @@ std::optional<PrinterSettings> PrinterSettingsScreen::validatedDraftFromForm() {
     const PrinterSettings d = draft_.value_or(kDefaultPrinterSettings);
     const QString ip = ipField_->text().trimmed();
     if (!ip.isEmpty() && !isValidIpv4(ip)) {
-        AppSnackBar::warning(this, t.enterValidIpv4());
+        AppSnackBar::warning(this, container_, t.enterValidIpv4());
         return std::nullopt;
     }
     bool ok = false;
     int iface = usbInterfaceText_.toInt(&ok);
     if (!ok) iface = d.usbInterfaceNumber;
     if (d.connectionType == PrinterConnectionType::network && ip.isEmpty()) {
-        AppSnackBar::warning(this, t.enterValidPrinterIp());
+        AppSnackBar::warning(this, container_, t.enterValidPrinterIp());
         return std::nullopt;
     }
     if (d.connectionType == PrinterConnectionType::bluetooth && blank(d.bluetoothAddress)) {
-        AppSnackBar::warning(this, t.selectBluetoothPrinterBeforeSaving());
+        AppSnackBar::warning(this, container_, t.selectBluetoothPrinterBeforeSaving());
         return std::nullopt;
     }
     if (d.connectionType == PrinterConnectionType::usb && blank(d.usbDeviceId)) {
-        AppSnackBar::warning(this, t.selectUsbPrinterBeforeSaving());
+        AppSnackBar::warning(this, container_, t.selectUsbPrinterBeforeSaving());
         return std::nullopt;
     }
     PrinterSettings::Changes c;
@@ -449,11 +449,12 @@ void PrinterSettingsScreen::save() {
         try {
             f.waitForFinished();
             draft_ = value;
-            AppSnackBar::success(this, t.printerSettingsSaved());
+            AppSnackBar::success(this, container_, t.printerSettingsSaved());
         } catch (...) {
-            AppSnackBar::error(this, t.couldNotSavePrinterSettings(loggedUserFacingErrorText(
-                                         std::current_exception(),
-                                         QStringLiteral("Printer settings could not be saved"))));
+            AppSnackBar::error(this, container_,
+                               t.couldNotSavePrinterSettings(loggedUserFacingErrorText(
+                                   std::current_exception(),
+                                   QStringLiteral("Printer settings could not be saved"))));
         }
         saving_ = false;
         rebuild();
@@ -522,7 +523,7 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
                     c.bluetoothAddress = d.address;
                     c.bluetoothName = d.name.trimmed().isEmpty() ? d.address : d.name;
                     self->setDraft(c);
-                    AppSnackBar::success(self,
+                    AppSnackBar::success(self, self->container_,
                                          textsFor(self).bluetoothPrinterSelectedSaveToApply());
                 }
                 self->endPicking();
@@ -533,18 +534,18 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
         if (!self) return;
         const AppLocalizations& t = textsFor(self);
         if (!bt->isBluetoothOn()) {
-            AppSnackBar::warning(self, t.enableBluetoothFirst());
+            AppSnackBar::warning(self, self->container_, t.enableBluetoothFirst());
             return self->endPicking();
         }
         bt->pairedDevices([self, choose](QList<BluetoothPrinterDevice> devices, QString error) {
             if (!self) return;
             const AppLocalizations& t = textsFor(self);
             if (!error.isEmpty()) {
-                AppSnackBar::error(self, t.couldNotLoadBluetoothPrinters(error));
+                AppSnackBar::error(self, self->container_, t.couldNotLoadBluetoothPrinters(error));
                 return self->endPicking();
             }
             if (devices.isEmpty()) {
-                AppSnackBar::warning(self, t.noPairedBluetoothDevices());
+                AppSnackBar::warning(self, self->container_, t.noPairedBluetoothDevices());
                 return self->endPicking();
             }
             choose(devices);
@@ -555,7 +556,8 @@ void PrinterSettingsScreen::pickBluetoothPrinter() {
     bt->pairedDevices([self, bt, list](QList<BluetoothPrinterDevice>, QString) {
         if (!self) return;
         if (!bt->isPermissionGranted()) {
-            AppSnackBar::warning(self, textsFor(self).bluetoothPermissionRequired());
+            AppSnackBar::warning(self, self->container_,
+                                 textsFor(self).bluetoothPermissionRequired());
             return self->endPicking();
         }
         list();
@@ -570,7 +572,7 @@ void PrinterSettingsScreen::pickUsbPrinter() {
     ReceiptPrintService* service = container_.read(printEnvironmentProvider).printService;
     try {
         if (!service->canListPrinters()) {
-            AppSnackBar::warning(this, t.usbPrintersSupportedPlatforms());
+            AppSnackBar::warning(this, container_, t.usbPrintersSupportedPlatforms());
             return endPicking();
         }
         QList<InstalledPrinter> printers = service->listPrinters();
@@ -580,7 +582,7 @@ void PrinterSettingsScreen::pickUsbPrinter() {
                              return a.name.toLower() < b.name.toLower();
                          });
         if (printers.isEmpty()) {
-            AppSnackBar::warning(this, t.noUsbPrintersDetected());
+            AppSnackBar::warning(this, container_, t.noUsbPrintersDetected());
             return endPicking();
         }
         QList<PrinterChoiceSheet::Entry> entries;
@@ -600,15 +602,17 @@ void PrinterSettingsScreen::pickUsbPrinter() {
                     c.usbDeviceId = systemUsbPrinterId(printers[index].url);
                     c.usbDeviceName = printers[index].name;
                     self->setDraft(c);
-                    AppSnackBar::success(self, textsFor(self).usbPrinterSelectedSaveToApply());
+                    AppSnackBar::success(self, self->container_,
+                                         textsFor(self).usbPrinterSelectedSaveToApply());
                 }
                 self->endPicking();
             });
         sheet->open();
     } catch (...) {
-        AppSnackBar::error(this, t.couldNotLoadUsbPrinters(loggedUserFacingErrorText(
-                                     std::current_exception(),
-                                     QStringLiteral("USB printers could not be listed"))));
+        AppSnackBar::error(
+            this, container_,
+            t.couldNotLoadUsbPrinters(loggedUserFacingErrorText(
+                std::current_exception(), QStringLiteral("USB printers could not be listed"))));
         endPicking();
     }
 }

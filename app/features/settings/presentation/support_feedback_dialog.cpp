@@ -211,11 +211,12 @@ private:
         const QString contact = contact_->text().trimmed();
         const SupportFeedbackCategory category = _category;
         if (category == SupportFeedbackCategory::dataDeletion && contact.isEmpty()) {
-            AppSnackBar::error(this, t.pleaseEnterYourContactEmailForDataDeletionRequests());
+            AppSnackBar::error(this, container_,
+                               t.pleaseEnterYourContactEmailForDataDeletionRequests());
             return;
         }
         if (category != SupportFeedbackCategory::dataDeletion && message.size() < 10) {
-            AppSnackBar::error(this, t.supportFeedbackMessageTooShort());
+            AppSnackBar::error(this, container_, t.supportFeedbackMessageTooShort());
             return;
         }
         // The notices speak the language of the moment the button was pressed.
@@ -225,7 +226,7 @@ private:
         const std::shared_ptr<const Texts> pressed(
             lookupAppLocalizations(QLocale(t.localeName())).release());
         auto showFailure = [this, pressed](const QString& detail) {
-            AppSnackBar::error(this, pressed->supportFeedbackFailed(detail));
+            AppSnackBar::error(this, container_, pressed->supportFeedbackFailed(detail));
         };
         auto send = [this, category, contact, message, sent, setServerFirst, unknown,
                      showFailure](std::optional<QString> syncCode) {
@@ -255,7 +256,8 @@ private:
                              if (outcome.ok) {
                                  QWidget* under = parentWidget();
                                  accept();
-                                 if (under != nullptr) AppSnackBar::success(under, sent);
+                                 if (under != nullptr)
+                                     AppSnackBar::success(under, container_, sent);
                                  return;
                              }
                              showFailure(supportFeedbackFailureDetail(outcome.error, setServerFirst,

@@ -14,6 +14,7 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
@@ -25,6 +26,7 @@
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
@@ -184,8 +186,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     loadingLayout->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                              Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     content_ = new QWidget(body_);
@@ -340,13 +341,7 @@ void StaffManagementScreen::subscribeBusiness(const std::optional<QString>& busi
     staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
     if (!businessId) return;
     const auto& provider = staffWithInactiveProvider(*businessId);
-    staffSubscription_ =
-        container_.listen(provider, [this](const AsyncValue<std::vector<StaffEntity>>*,
-                                           const AsyncValue<std::vector<StaffEntity>>& next) {
-            staff_ = next;
-            refreshBody();
-        });
-    staff_ = container_.read(provider);
+    staffSubscription_ = listenInto(container_, provider, staff_, [this] { refreshBody(); });
 }
 
 void StaffManagementScreen::refreshBody() {
@@ -357,19 +352,12 @@ void StaffManagementScreen::refreshBody() {
             body_->setCurrentWidget(loading_);
             return;
         }
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
         const QString businessId = *businessId_;
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider),
             texts.couldNotLoadStaff(userFacingErrorText(staff_.error())),
             [this, businessId] { container_.invalidate(staffWithInactiveProvider(businessId)); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("staffErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("staffErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -457,7 +445,7 @@ void StaffManagementScreen::toggleActive(const StaffEntity& member) {
     const AppLocalizations& texts = textsFor(this);
     const std::optional<StaffEntity> me = container_.read(signedInStaffProvider);
     if (me && me->id == member.id && member.isActive) {
-        AppSnackBar::warning(this, texts.cannotDisableOwnAccount());
+        AppSnackBar::warning(this, container_, texts.cannotDisableOwnAccount());
         return;
     }
     const bool next = !member.isActive;
@@ -475,22 +463,25 @@ void StaffManagementScreen::toggleActive(const StaffEntity& member) {
             write = self->container_.read(staffRepositoryProvider)
                         ->setActive(member.businessId, next, member.id);
         } catch (...) {
-            AppSnackBar::error(self, textsFor(self).unexpectedError(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                self, self->container_,
+                textsFor(self).unexpectedError(userFacingErrorText(std::current_exception())));
             return;
         }
-        whenFinished(
-            write, self.data(), [self, member, next](QFuture<std::optional<StaffEntity>> done) {
-                const AppLocalizations& t = textsFor(self);
-                try {
-                    done.waitForFinished();
-                    AppSnackBar::success(self, next ? t.staffEnabled(member.displayName)
-                                                    : t.staffDisabled(member.displayName));
-                } catch (...) {
-                    AppSnackBar::error(
-                        self, t.unexpectedError(userFacingErrorText(std::current_exception())));
-                }
-            });
+        whenFinished(write, self.data(),
+                     [self, member, next](QFuture<std::optional<StaffEntity>> done) {
+                         const AppLocalizations& t = textsFor(self);
+                         try {
+                             done.waitForFinished();
+                             AppSnackBar::success(self, self->container_,
+                                                  next ? t.staffEnabled(member.displayName)
+                                                       : t.staffDisabled(member.displayName));
+                         } catch (...) {
+                             AppSnackBar::error(
+                                 self, self->container_,
+                                 t.unexpectedError(userFacingErrorText(std::current_exception())));
+                         }
+                     });
     });
 }
 

@@ -12,6 +12,7 @@
 #include "features/staff/domain/entities/staff_entity.h"
 #include "shared/keyed_widget_list.h"
 
+class AppErrorHost;
 class Avatar;
 class ManagementPage;
 class QCheckBox;
@@ -100,7 +101,7 @@ private:
     ManagementPage* adminPage_;
     QStackedWidget* body_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* content_;
     QHBoxLayout* contentRow_;
     QScrollArea* sideScroll_;

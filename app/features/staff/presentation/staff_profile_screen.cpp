@@ -217,16 +217,17 @@ void StaffProfileScreen::updatePin() {
     const QString confirmation = confirm_->text().trimmed();
     auto badLength = [](const QString& pin) { return pin.size() < 4 || pin.size() > 8; };
     if (badLength(current) || badLength(next)) {
-        AppSnackBar::warning(this, texts.pinMustBe4To8Digits());
+        AppSnackBar::warning(this, container_, texts.pinMustBe4To8Digits());
         return;
     }
     if (next != confirmation) {
-        AppSnackBar::warning(this, texts.pinsDoNotMatch());
+        AppSnackBar::warning(this, container_, texts.pinsDoNotMatch());
         return;
     }
     setSaving(true);
     auto fail = [this](std::exception_ptr error) {
-        AppSnackBar::error(this, textsFor(this).unexpectedError(userFacingErrorText(error)));
+        AppSnackBar::error(this, container_,
+                           textsFor(this).unexpectedError(userFacingErrorText(error)));
         setSaving(false);
     };
     QFuture<std::optional<StaffEntity>> verify;
@@ -244,7 +245,7 @@ void StaffProfileScreen::updatePin() {
             try {
                 verified = done.result();
                 if (!verified) {
-                    AppSnackBar::error(this, textsFor(this).incorrectPin());
+                    AppSnackBar::error(this, container_, textsFor(this).incorrectPin());
                     setSaving(false);
                     return;
                 }
@@ -259,8 +260,9 @@ void StaffProfileScreen::updatePin() {
                 try {
                     const std::optional<StaffEntity> updated = written.result();
                     if (!updated) {
-                        AppSnackBar::error(this, textsFor(this).unexpectedError(
-                                                     QStringLiteral("Account not found")));
+                        AppSnackBar::error(
+                            this, container_,
+                            textsFor(this).unexpectedError(QStringLiteral("Account not found")));
                         setSaving(false);
                         return;
                     }
@@ -280,14 +282,15 @@ void StaffProfileScreen::finish(const StaffEntity& updated) {
     next_->clear();
     confirm_->clear();
     if (QWidget* focused = focusWidget()) focused->clearFocus();
-    AppSnackBar::success(this, textsFor(this).pinUpdated());
+    AppSnackBar::success(this, container_, textsFor(this).pinUpdated());
     setSaving(false);
     whenFinished(login, this, [this](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {
-            AppSnackBar::error(this, textsFor(this).unexpectedError(
-                                         userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                this, container_,
+                textsFor(this).unexpectedError(userFacingErrorText(std::current_exception())));
         }
     });
 }

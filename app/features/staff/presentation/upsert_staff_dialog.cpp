@@ -268,21 +268,21 @@ void UpsertStaffDialog::save() {
     const QString confirmation = confirm_->text().trimmed();
     const bool newPin = !pin.isEmpty() || !confirmation.isEmpty();
     if (name.isEmpty()) {
-        AppSnackBar::warning(notices(), texts.enterDisplayName());
+        AppSnackBar::warning(notices(), container_, texts.enterDisplayName());
         return;
     }
     if (newPin) {
         if (pin.size() < 4 || pin.size() > 8) {
-            AppSnackBar::warning(notices(), texts.pinMustBe4To8Digits());
+            AppSnackBar::warning(notices(), container_, texts.pinMustBe4To8Digits());
             return;
         }
         if (pin != confirmation) {
-            AppSnackBar::warning(notices(), texts.pinsDoNotMatch());
+            AppSnackBar::warning(notices(), container_, texts.pinsDoNotMatch());
             return;
         }
     }
     if (!member_ && !newPin) {
-        AppSnackBar::warning(notices(), texts.pinRequiredForNewStaff());
+        AppSnackBar::warning(notices(), container_, texts.pinRequiredForNewStaff());
         return;
     }
     setSaving(true);
@@ -300,7 +300,7 @@ void UpsertStaffDialog::save() {
                 repository->create(businessId_, name, pin, role_).then([](const StaffEntity&) {});
         }
     } catch (...) {
-        AppSnackBar::error(notices(),
+        AppSnackBar::error(notices(), container_,
                            texts.unexpectedError(userFacingErrorText(std::current_exception())));
         setSaving(false);
         return;
@@ -315,8 +315,9 @@ void UpsertStaffDialog::save() {
             }
         } catch (...) {
             if (!shown) return;
-            AppSnackBar::error(notices(), textsFor(notices()).unexpectedError(
-                                              userFacingErrorText(std::current_exception())));
+            AppSnackBar::error(
+                notices(), container_,
+                textsFor(notices()).unexpectedError(userFacingErrorText(std::current_exception())));
             setSaving(false);
         }
     });

@@ -18,6 +18,7 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
+#include "core/state/listen_into.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
@@ -26,6 +27,7 @@
 #include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "features/tables/providers/restaurant_tables_stream_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -211,8 +213,7 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loading_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     content_ = new QWidget(body_);
@@ -337,25 +338,14 @@ void RestaurantTablesScreen::subscribeBusiness(const std::optional<QString>& bus
     if (!businessId) return;
     using Tables = AsyncValue<std::vector<RestaurantTableEntity>>;
     const auto& provider = activeRestaurantTablesProvider(*businessId);
-    tablesSubscription_ = container_.listen(provider, [this](const Tables*, const Tables& next) {
-        tables_ = next;
-        refreshBody();
-    });
-    tables_ = container_.read(provider);
+    tablesSubscription_ = listenInto(container_, provider, tables_, [this] { refreshBody(); });
 }
 
 void RestaurantTablesScreen::refreshBody() {
     if (!businessId_) return;
     auto showError = [this](const QString& text, std::function<void()> retry) {
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        auto* panel = new AppErrorPanel(container_.read(appThemeProvider), text, std::move(retry),
-                                        QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("tablesErrorPanel"));
-        layout->addWidget(panel);
+        errorHost_->showError(container_.read(appThemeProvider), text, std::move(retry),
+                              QStringLiteral("tablesErrorPanel"));
         body_->setCurrentWidget(errorHost_);
     };
     if (!defaultsDone_) {
@@ -485,7 +475,8 @@ void RestaurantTablesScreen::report(QFuture<void> write) {
         try {
             done.waitForFinished();
         } catch (...) {
-            AppSnackBar::error(self, userFacingErrorText(std::current_exception()));
+            AppSnackBar::error(self, self->container_,
+                               userFacingErrorText(std::current_exception()));
         }
     });
 }
@@ -506,7 +497,8 @@ void RestaurantTablesScreen::_addTable(const QString& businessId) {
             try {
                 done.waitForFinished();
             } catch (...) {
-                AppSnackBar::error(self, userFacingErrorText(std::current_exception()));
+                AppSnackBar::error(self, self->container_,
+                                   userFacingErrorText(std::current_exception()));
             }
         });
     });

@@ -15,6 +15,7 @@
 #include "features/tables/domain/entities/restaurant_table_entity.h"
 #include "shared/keyed_widget_list.h"
 
+class AppErrorHost;
 class ManagementPage;
 class QGridLayout;
 class QLabel;
@@ -126,7 +127,7 @@ private:
     ManagementPage* page_;
     QStackedWidget* body_;
     QWidget* loading_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* content_;
     QFrame* summary_;
     QLabel* summaryTitle_;

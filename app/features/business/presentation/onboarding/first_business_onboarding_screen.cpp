@@ -268,11 +268,13 @@ void FirstBusinessOnboardingScreen::_submit() {
     const QString adminName = adminName_->text().trimmed();
     const QString pin = pin_->text().trimmed();
     const QString confirm = confirmPin_->text().trimmed();
-    if (name.isEmpty()) return AppSnackBar::warning(this, texts.enterYourBusinessName());
+    if (name.isEmpty())
+        return AppSnackBar::warning(this, container_, texts.enterYourBusinessName());
     if (adminName.isEmpty())
-        return AppSnackBar::warning(this, texts.enterYourNameAsAdministrator());
-    if (!isValidPinLength(pin)) return AppSnackBar::warning(this, texts.pinMustBe4To8Digits());
-    if (pin != confirm) return AppSnackBar::warning(this, texts.pinsDoNotMatch());
+        return AppSnackBar::warning(this, container_, texts.enterYourNameAsAdministrator());
+    if (!isValidPinLength(pin))
+        return AppSnackBar::warning(this, container_, texts.pinMustBe4To8Digits());
+    if (pin != confirm) return AppSnackBar::warning(this, container_, texts.pinsDoNotMatch());
 
     submitting_ = true;
     refresh();
@@ -289,7 +291,7 @@ void FirstBusinessOnboardingScreen::_submit() {
     const auto finish = [self](std::exception_ptr error) {
         if (self == nullptr || !isMounted(self)) return;
         if (error) {
-            AppSnackBar::error(self,
+            AppSnackBar::error(self, self->container_,
                                textsFor(self).couldNotCreateAdminAccount(loggedUserFacingErrorText(
                                    error, QStringLiteral("First business could not be created"))));
         }
@@ -374,7 +376,8 @@ void FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recove
     QPointer<FirstBusinessOnboardingScreen> self(this);
     const auto failed = [self, recovery](std::exception_ptr error) {
         if (self == nullptr || !isMounted(self)) return;
-        AppSnackBar::error(self, textsFor(self).restoreFailed(errorDisplayText(error)));
+        AppSnackBar::error(self, self->container_,
+                           textsFor(self).restoreFailed(errorDisplayText(error)));
         self->endRestore(recovery);
     };
     whenFinished(restore, this, [self, recovery, failed](QFuture<int> done) {
@@ -386,7 +389,8 @@ void FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recove
             return failed(std::current_exception());
         }
         if (count < 1) {
-            AppSnackBar::warning(self, textsFor(self).noRecordsRestoredForPairingCode());
+            AppSnackBar::warning(self, self->container_,
+                                 textsFor(self).noRecordsRestoredForPairingCode());
             return self->endRestore(recovery);
         }
         QFuture<std::vector<BusinessEntity>> listed;
@@ -401,7 +405,7 @@ void FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recove
                 if (self == nullptr || !isMounted(self)) return;
                 try {
                     if (businesses.result().empty()) {
-                        AppSnackBar::warning(self,
+                        AppSnackBar::warning(self, self->container_,
                                              textsFor(self).restoreCompletedNoBusinessesFound());
                         return self->endRestore(recovery);
                     }
@@ -422,7 +426,8 @@ void FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recove
                                  } catch (...) {
                                      return failed(std::current_exception());
                                  }
-                                 AppSnackBar::success(self, textsFor(self).restoreComplete(count));
+                                 AppSnackBar::success(self, self->container_,
+                                                      textsFor(self).restoreComplete(count));
                                  self->endRestore(recovery);
                              });
             });

@@ -10,7 +10,8 @@
 QFuture<void> exportSales(QWidget* screen, ProviderContainer& container, SalesExportFormat format,
                           SalesExportInput input) {
     if (input.sales.empty() && input.expenses.empty()) {
-        AppSnackBar::warning(screen, textsFor(screen).noSalesToExportForSelectedFilters());
+        AppSnackBar::warning(screen, container,
+                             textsFor(screen).noSalesToExportForSelectedFilters());
         return QtFuture::makeReadyFuture();
     }
     return format == SalesExportFormat::pdf ? exportSalesPdf(screen, container, std::move(input))

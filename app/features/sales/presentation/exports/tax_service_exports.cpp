@@ -27,7 +27,7 @@ QFuture<void> exportTaxService(QWidget* screen, ProviderContainer& container,
                                TaxServiceMetric metric, std::vector<SaleEntity> sales) {
     const AppLocalizations& t = textsFor(screen);
     if (sales.empty()) {
-        AppSnackBar::warning(screen, t.noRowsToExportForSelectedFilters());
+        AppSnackBar::warning(screen, container, t.noRowsToExportForSelectedFilters());
         return QtFuture::makeReadyFuture();
     }
     auto listed = std::make_shared<const std::vector<SaleEntity>>(std::move(sales));

@@ -14,7 +14,7 @@ QFuture<void> exportTransactions(QWidget* screen, ProviderContainer& container,
                                  std::vector<PaymentTransactionLineEntity> lines) {
     const AppLocalizations& t = textsFor(screen);
     if (lines.empty()) {
-        AppSnackBar::warning(screen, t.noTransactionsToExportForSelectedFilters());
+        AppSnackBar::warning(screen, container, t.noTransactionsToExportForSelectedFilters());
         return QtFuture::makeReadyFuture();
     }
     auto shown =

@@ -81,10 +81,11 @@ ClearBalanceDialog::ClearBalanceDialog(const AppTheme& theme, double balance, QS
     auto* titles = new QVBoxLayout;
     const QString title = openOrder_ ? texts.payAndCloseOrder() : texts.clearOutstandingBalance();
     setWindowTitle(title);
-    auto* titleLabel = makeLabel(title, theme.textTheme.titleMedium, this);
+    auto* titleLabel = makeLabel(theme, title, theme.textTheme.titleMedium, this);
     titleLabel->setObjectName(QStringLiteral("clearBalanceTitle"));
     titles->addWidget(titleLabel);
-    auto* amount = makeLabel(formatMoney(currency_, balance_), theme.textTheme.headlineSmall, this);
+    auto* amount =
+        makeLabel(theme, formatMoney(currency_, balance_), theme.textTheme.headlineSmall, this);
     amount->setObjectName(QStringLiteral("clearBalanceAmount"));
     amount->setFont(fontOf(theme.textTheme.headlineSmall, true));
     titles->addWidget(amount);
@@ -102,7 +103,7 @@ ClearBalanceDialog::ClearBalanceDialog(const AppTheme& theme, double balance, QS
     scroll->setFrameShape(QFrame::NoFrame);
     auto* inner = new QWidget(scroll);
     auto* innerColumn = new QVBoxLayout(inner);
-    prompt_ = makeLabel(QString(), theme.textTheme.bodyMedium, inner, Tone::muted);
+    prompt_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, inner, Tone::muted);
     prompt_->setWordWrap(true);
     innerColumn->addWidget(prompt_);
     body_ = new QWidget(inner);
@@ -115,9 +116,10 @@ ClearBalanceDialog::ClearBalanceDialog(const AppTheme& theme, double balance, QS
         appIcon(AppIcon::callSplit, theme.colorScheme.onSurfaceVariant, 20).pixmap(20, 20));
     toggleRow->addWidget(splitIcon);
     auto* toggleTexts = new QVBoxLayout;
-    toggleTexts->addWidget(makeLabel(texts.splitPayment(), theme.textTheme.titleSmall, inner));
-    splitHint_ = makeLabel(texts.addAtLeastTwoPaymentMethods(), theme.textTheme.bodySmall, inner,
-                           Tone::muted);
+    toggleTexts->addWidget(
+        makeLabel(theme, texts.splitPayment(), theme.textTheme.titleSmall, inner));
+    splitHint_ = makeLabel(theme, texts.addAtLeastTwoPaymentMethods(), theme.textTheme.bodySmall,
+                           inner, Tone::muted);
     splitHint_->setObjectName(QStringLiteral("splitHint"));
     splitHint_->setVisible(!canSplit());
     toggleTexts->addWidget(splitHint_);
@@ -231,7 +233,8 @@ void ClearBalanceDialog::rebuild() {
     const bool valid = splitValid();
     auto* status = new QHBoxLayout;
     auto* statusText =
-        makeLabel(valid ? texts.splitAmountsMatchTotal()
+        makeLabel(theme,
+                  valid ? texts.splitAmountsMatchTotal()
                         : texts.differenceAmount(
                               formatMoney(currency_, balance_split::difference(lines_, balance_))),
                   theme.textTheme.bodyMedium, body_, valid ? Tone::primary : Tone::error);

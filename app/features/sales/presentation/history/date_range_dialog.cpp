@@ -22,11 +22,11 @@ DateRangeDialog::DateRangeDialog(const AppTheme& theme, HistoryDateRange initial
     const AppLocalizations& texts = textsFor(parent);
     setWindowTitle(texts.selectCustomDateRange());
     auto* column = new QVBoxLayout(this);
-    auto* help =
-        makeLabel(texts.selectCustomDateRange(), theme.textTheme.labelLarge, this, Tone::muted);
+    auto* help = makeLabel(theme, texts.selectCustomDateRange(), theme.textTheme.labelLarge, this,
+                           Tone::muted);
     help->setObjectName(QStringLiteral("dateRangeHelp"));
     column->addWidget(help);
-    rangeText_ = makeLabel(QString(), theme.textTheme.headlineSmall, this);
+    rangeText_ = makeLabel(theme, QString(), theme.textTheme.headlineSmall, this);
     rangeText_->setObjectName(QStringLiteral("dateRangeText"));
     column->addWidget(rangeText_);
     calendar_ = new QCalendarWidget(this);

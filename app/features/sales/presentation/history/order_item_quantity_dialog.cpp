@@ -26,9 +26,10 @@ void askOrderItemQuantity(const AppTheme& theme, QWidget* parent, int64_t quanti
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(texts.editPlacedItem());
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(makeLabel(texts.editPlacedItem(), theme.textTheme.titleMedium, dialog));
     column->addWidget(
-        makeLabel(texts.quantityUnitsLabel(), theme.textTheme.labelMedium, dialog, Tone::muted));
+        makeLabel(theme, texts.editPlacedItem(), theme.textTheme.titleMedium, dialog));
+    column->addWidget(makeLabel(theme, texts.quantityUnitsLabel(), theme.textTheme.labelMedium,
+                                dialog, Tone::muted));
     auto* field = new QLineEdit(QString::number(quantity), dialog);
     field->setObjectName(QStringLiteral("orderItemQuantityField"));
     field->setValidator(
@@ -43,8 +44,8 @@ void askOrderItemQuantity(const AppTheme& theme, QWidget* parent, int64_t quanti
     remove->setEnabled(removalAllowed);
     column->addWidget(remove, 0, Qt::AlignLeft);
     if (!removalAllowed) {
-        auto* note = makeLabel(texts.lastOrderItemCannotBeRemoved(), theme.textTheme.bodySmall,
-                               dialog, Tone::muted);
+        auto* note = makeLabel(theme, texts.lastOrderItemCannotBeRemoved(),
+                               theme.textTheme.bodySmall, dialog, Tone::muted);
         note->setObjectName(QStringLiteral("orderItemLastNote"));
         note->setWordWrap(true);
         column->addWidget(note);

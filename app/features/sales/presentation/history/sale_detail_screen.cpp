@@ -38,6 +38,7 @@
 #include "features/sales/providers/sales_repository_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -153,8 +154,7 @@ SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, QString saleId,
                                                   loadingView_),
                     0, Qt::AlignCenter);
     body_->addWidget(loadingView_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
     scroll_ = new QScrollArea(body_);
     scroll_->setObjectName(QStringLiteral("saleDetailScroll"));
@@ -323,16 +323,9 @@ void SaleDetailScreen::showState() {
         return;
     }
     if (error_) {
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        auto* panel = new AppErrorPanel(
-            container_.read(appThemeProvider), *error_, [this] { load(); }, QStringLiteral("Retry"),
-            errorHost_);
-        panel->setObjectName(QStringLiteral("saleDetailErrorPanel"));
-        layout->addWidget(panel);
+        errorHost_->showError(
+            container_.read(appThemeProvider), *error_, [this] { load(); },
+            QStringLiteral("saleDetailErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
@@ -778,12 +771,13 @@ void SaleDetailScreen::confirmRefund() {
                     const AppLocalizations& t = textsFor(this);
                     try {
                         done.waitForFinished();
-                        AppSnackBar::success(this, t.saleRefunded());
+                        AppSnackBar::success(this, container_, t.saleRefunded());
                         busy_.refunding = false;
                         load();
                     } catch (...) {
                         AppSnackBar::error(
-                            this, t.unexpectedError(userFacingErrorText(std::current_exception())));
+                            this, container_,
+                            t.unexpectedError(userFacingErrorText(std::current_exception())));
                         busy_.refunding = false;
                         buildContent();
                     }
@@ -813,13 +807,15 @@ void SaleDetailScreen::confirmClearBalance() {
                 try {
                     done.waitForFinished();
                 } catch (...) {
-                    AppSnackBar::error(this, t.couldNotClearBalance(
-                                                 userFacingErrorText(std::current_exception())));
+                    AppSnackBar::error(
+                        this, container_,
+                        t.couldNotClearBalance(userFacingErrorText(std::current_exception())));
                     buildContent();
                     return;
                 }
                 AppSnackBar::success(
-                    this, open ? t.orderClosedSuccessfully() : t.balanceClearedSuccessfully());
+                    this, container_,
+                    open ? t.orderClosedSuccessfully() : t.balanceClearedSuccessfully());
                 load();
                 if (!open) return;
                 try {
@@ -828,14 +824,15 @@ void SaleDetailScreen::confirmClearBalance() {
                         try {
                             f.waitForFinished();
                         } catch (...) {
-                            AppSnackBar::error(this,
+                            AppSnackBar::error(this, container_,
                                                textsFor(this).unexpectedError(
                                                    userFacingErrorText(std::current_exception())));
                         }
                     });
                 } catch (...) {
                     AppSnackBar::error(
-                        this, t.unexpectedError(userFacingErrorText(std::current_exception())));
+                        this, container_,
+                        t.unexpectedError(userFacingErrorText(std::current_exception())));
                 }
             });
         });
@@ -905,11 +902,12 @@ void SaleDetailScreen::editItem(const SaleItemEntity& item) {
                     busy_.editing = false;
                     try {
                         done.waitForFinished();
-                        AppSnackBar::success(this, textsFor(this).orderItemUpdated());
+                        AppSnackBar::success(this, container_, textsFor(this).orderItemUpdated());
                         load();
                     } catch (...) {
-                        AppSnackBar::error(this, textsFor(this).unexpectedError(userFacingErrorText(
-                                                     std::current_exception())));
+                        AppSnackBar::error(this, container_,
+                                           textsFor(this).unexpectedError(
+                                               userFacingErrorText(std::current_exception())));
                         buildContent();
                     }
                 });
@@ -930,21 +928,22 @@ void SaleDetailScreen::confirmRemoveItem(const SaleItemEntity& item, const QStri
                      busy_.editing = true;
                      buildContent();
                      auto repo = container_.read(salesRepositoryProvider);
-                     whenFinished(
-                         repo->removeOpenOrderItem(businessId, item.id, saleId_, userId), this,
-                         [this](QFuture<void> done) {
-                             busy_.editing = false;
-                             try {
-                                 done.waitForFinished();
-                                 AppSnackBar::success(this, textsFor(this).orderItemRemoved());
-                                 load();
-                             } catch (...) {
-                                 AppSnackBar::error(
-                                     this, textsFor(this).unexpectedError(
-                                               userFacingErrorText(std::current_exception())));
-                                 buildContent();
-                             }
-                         });
+                     whenFinished(repo->removeOpenOrderItem(businessId, item.id, saleId_, userId),
+                                  this, [this](QFuture<void> done) {
+                                      busy_.editing = false;
+                                      try {
+                                          done.waitForFinished();
+                                          AppSnackBar::success(this, container_,
+                                                               textsFor(this).orderItemRemoved());
+                                          load();
+                                      } catch (...) {
+                                          AppSnackBar::error(
+                                              this, container_,
+                                              textsFor(this).unexpectedError(
+                                                  userFacingErrorText(std::current_exception())));
+                                          buildContent();
+                                      }
+                                  });
                  });
 }
 

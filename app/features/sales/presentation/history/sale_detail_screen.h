@@ -12,6 +12,7 @@
 #include "features/sales/domain/entities/sale_entity.h"
 #include "features/sales/presentation/history/sale_detail_screens.h"
 
+class AppErrorHost;
 class BusyButton;
 class ManagementPage;
 class QScrollArea;
@@ -95,7 +96,7 @@ private:
     ManagementPage* page_;
     QStackedWidget* body_;
     QWidget* loadingView_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QScrollArea* scroll_;
     QWidget* content_ = nullptr;
 };

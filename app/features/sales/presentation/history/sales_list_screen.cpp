@@ -21,6 +21,7 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/listen_into.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
@@ -43,6 +44,7 @@
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_inline_error_text.h"
@@ -197,8 +199,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loadingView_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
 
     auto* centred = new CentredBox(1440, body_);
@@ -595,14 +596,8 @@ void SalesListScreen::subscribeBusiness(const std::optional<QString>& businessId
                               rebuildRows();
                           });
     staff_ = container_.read(staffForBusinessProvider(*businessId));
-    customersSubscription_ =
-        container_.listen(customersForBusinessProvider(*businessId),
-                          [this](const AsyncValue<std::vector<CustomerEntity>>*,
-                                 const AsyncValue<std::vector<CustomerEntity>>& next) {
-                              customers_ = next;
-                              refreshCustomerBox();
-                          });
-    customers_ = container_.read(customersForBusinessProvider(*businessId));
+    customersSubscription_ = listenInto(container_, customersForBusinessProvider(*businessId),
+                                        customers_, [this] { refreshCustomerBox(); });
     refreshStaffBox();
     refreshCustomerBox();
 }
@@ -855,16 +850,9 @@ void SalesListScreen::showBody() {
         return;
     }
     if (error_) {
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        auto* panel = new AppErrorPanel(
-            container_.read(appThemeProvider), *error_, [this] { load(); }, QStringLiteral("Retry"),
-            errorHost_);
-        panel->setObjectName(QStringLiteral("salesErrorPanel"));
-        layout->addWidget(panel);
+        errorHost_->showError(
+            container_.read(appThemeProvider), *error_, [this] { load(); },
+            QStringLiteral("salesErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }

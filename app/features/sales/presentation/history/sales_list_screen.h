@@ -23,6 +23,7 @@
 #include "features/staff/domain/entities/staff_entity.h"
 #include "shared/one_shot_timer.h"
 
+class AppErrorHost;
 class FlowLayout;
 class QAction;
 class ManagementPage;
@@ -164,7 +165,7 @@ private:
     QToolButton* addExpenseButton_;
     QStackedWidget* body_;
     QWidget* loadingView_;
-    QWidget* errorHost_;
+    AppErrorHost* errorHost_;
     QWidget* loadedView_;
     QWidget* content_;
     QBoxLayout* panes_;

@@ -235,7 +235,8 @@ void CartPanel::onIncrement(const QString& productId) {
     if (accepted || !guard || !enforce) return;
     const AppLocalizations& t = registerTexts(this);
     AppSnackBar::warning(
-        this, unlimited ? t.cannotAddThisProduct() : t.maximumQuantityAvailableStock(available));
+        this, container_,
+        unlimited ? t.cannotAddThisProduct() : t.maximumQuantityAvailableStock(available));
 }
 
 void CartPanel::refresh() {

@@ -53,14 +53,15 @@ private:
             loggedUserFacingErrorText(error, QStringLiteral("Sale could not be completed"));
         if (!onScreen()) return;
         const AppLocalizations& t = registerTexts(view_);
-        AppSnackBar::error(view_, t.unexpectedError(text));
+        AppSnackBar::error(view_, container_, t.unexpectedError(text));
     }
 
     void savedButNoReceipt(std::exception_ptr error) {
         CrashLogger::recordError(error, QString(),
                                  QStringLiteral("Sale stored; receipt could not be prepared"));
         if (!onScreen()) return;
-        AppSnackBar::warning(view_, registerTexts(view_).saleSavedPrintReceiptFromHistory());
+        AppSnackBar::warning(view_, container_,
+                             registerTexts(view_).saleSavedPrintReceiptFromHistory());
     }
 
     // One read of every line's product; the dialog opens only when the stock covers all.

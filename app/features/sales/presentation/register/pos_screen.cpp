@@ -643,7 +643,7 @@ void PosScreen::tapProduct(const ProductEntity& product) {
     } else {
         message = t.cannotAddThisProduct();
     }
-    AppSnackBar::warning(this, message);
+    AppSnackBar::warning(this, container_, message);
 }
 
 void PosScreen::onSearchChanged(const QString& text) {

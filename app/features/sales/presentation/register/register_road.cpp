@@ -4,9 +4,10 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 
-void showRegisterStockShortage(QWidget* view, const StockShortage& gap) {
+void showRegisterStockShortage(QWidget* view, ProviderContainer& container,
+                               const StockShortage& gap) {
     const AppLocalizations& t = registerTexts(view);
-    AppSnackBar::error(view, gap.inStock
-                                 ? t.notEnoughStockForProduct(gap.name, *gap.inStock, gap.wanted)
-                                 : t.productNoLongerAvailable(gap.name));
+    AppSnackBar::error(view, container,
+                       gap.inStock ? t.notEnoughStockForProduct(gap.name, *gap.inStock, gap.wanted)
+                                   : t.productNoLongerAvailable(gap.name));
 }

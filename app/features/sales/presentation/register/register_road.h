@@ -76,9 +76,10 @@ QFuture<void> startRegisterRoad(std::shared_ptr<Road> road, const QString& start
     return future;
 }
 
-void showRegisterStockShortage(QWidget* view, const StockShortage& gap);
+void showRegisterStockShortage(QWidget* view, ProviderContainer& container,
+                               const StockShortage& gap);
 
 template <class Road>
 void RegisterRoad<Road>::showStockShortage(const StockShortage& gap) const {
-    if (onScreen()) showRegisterStockShortage(view_, gap);
+    if (onScreen()) showRegisterStockShortage(view_, container_, gap);
 }

@@ -40,14 +40,14 @@ private:
         const QString text =
             loggedUserFacingErrorText(error, QStringLiteral("Order could not be sent"));
         if (!onScreen()) return;
-        AppSnackBar::error(view_, registerTexts(view_).unexpectedError(text));
+        AppSnackBar::error(view_, container_, registerTexts(view_).unexpectedError(text));
     }
 
     void pick(const std::vector<RestaurantTableEntity>& active) {
         if (!onScreen()) return;
         const AppLocalizations& t = registerTexts(view_);
         if (active.empty()) {
-            AppSnackBar::warning(view_, t.addTableBeforeOrder());
+            AppSnackBar::warning(view_, container_, t.addTableBeforeOrder());
             return;
         }
         auto self = shared_from_this();
@@ -90,8 +90,9 @@ private:
         then(service->createOpenOrder(std::move(request)), [this](const SubmittedOrder& order) {
             notifierOf(container_, posCartProvider).clear();
             if (!onScreen()) return;
-            AppSnackBar::success(view_, registerTexts(view_).orderSentToKitchen(
-                                            order.saleNumber.value_or(order.orderId)));
+            AppSnackBar::success(
+                view_, container_,
+                registerTexts(view_).orderSentToKitchen(order.saleNumber.value_or(order.orderId)));
         });
     }
 

@@ -46,7 +46,7 @@ ReportFilterPanel::ReportFilterPanel(const AppTheme& theme, QWidget* parent) : Q
     auto* tune = new QLabel(this);
     tune->setPixmap(appIcon(AppIcon::tune, theme.colorScheme.primary, 20).pixmap(20, 20));
     header->addWidget(tune);
-    title_ = makeLabel(QString(), theme.textTheme.titleMedium, this);
+    title_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, this);
     title_->setFont(fontOf(theme.textTheme.titleMedium, true));
     header->addWidget(title_, 1);
     refresh_ = new QToolButton(this);

@@ -13,6 +13,7 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/circular_progress_indicator.h"
@@ -75,8 +76,7 @@ void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
                     Qt::AlignCenter);
     body_->addWidget(loadingView_);
-    errorHost_ = new QWidget(body_);
-    new QVBoxLayout(errorHost_);
+    errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
     content_ = content;
     body_->addWidget(content_);
@@ -149,16 +149,9 @@ void ReportScreenFrame::updateBody() {
         return;
     }
     if (error_) {
-        QLayout* layout = errorHost_->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        auto* panel = new AppErrorPanel(
+        errorHost_->showError(
             container_.read(appThemeProvider), *error_, [this] { reload(); },
-            QStringLiteral("Retry"), errorHost_);
-        panel->setObjectName(QStringLiteral("reportErrorPanel"));
-        layout->addWidget(panel);
+            QStringLiteral("reportErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }

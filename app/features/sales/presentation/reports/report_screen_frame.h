@@ -10,6 +10,7 @@
 #include "features/business/domain/entities/business_entity.h"
 #include "features/sales/presentation/exports/sales_export_format.h"
 
+class AppErrorHost;
 class AppLocalizations;
 class ManagementPage;
 class QLabel;
@@ -76,7 +77,7 @@ private:
     QToolButton* exportButton_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QWidget* loadingView_ = nullptr;
-    QWidget* errorHost_ = nullptr;
+    AppErrorHost* errorHost_ = nullptr;
     QWidget* content_ = nullptr;
     int generation_ = 0;
     bool loading_ = true;

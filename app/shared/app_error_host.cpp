@@ -1,0 +1,21 @@
+#include "shared/app_error_host.h"
+
+#include <QVBoxLayout>
+
+#include "shared/app_error_panel.h"
+
+AppErrorHost::AppErrorHost(QWidget* parent) : QWidget(parent) { new QVBoxLayout(this); }
+
+AppErrorPanel* AppErrorHost::showError(const AppTheme& theme, const QString& message,
+                                       std::function<void()> onRetry, const QString& panelName) {
+    if (panel_) {
+        layout()->removeWidget(panel_);
+        panel_->hide();
+        panel_->setParent(nullptr);
+        panel_->deleteLater();
+    }
+    panel_ = new AppErrorPanel(theme, message, std::move(onRetry), QStringLiteral("Retry"), this);
+    panel_->setObjectName(panelName);
+    layout()->addWidget(panel_);
+    return panel_;
+}
