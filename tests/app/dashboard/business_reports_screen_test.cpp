@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -215,6 +216,29 @@ TEST_F(BusinessReportsScreenTest, CardsAndChartsShowTheThemeOfTheirContainer) {
     // Past the margin's fill, about half of the track: the bare track.
     EXPECT_EQ(hex(pixelAt(bar, QPoint(bar->width() - 8, bar->height() / 2))),
               hex(dark.colorScheme.surfaceContainerHighest));
+}
+
+// Wide windows give the filters a 360 px column, narrower than the period chips together.
+TEST_F(BusinessReportsScreenTest, PeriodChipsKeepTheirWholeLabelsInTheNarrowColumn) {
+    fillShop();
+    BusinessReportsScreen* screen = open(1400);
+    const auto chips = screen->findChildren<QPushButton*>(QStringLiteral("reportsPeriodChip"));
+    ASSERT_EQ(chips.size(), 5);
+    for (QPushButton* chip : chips) {
+        SCOPED_TRACE(chip->text().toStdString());
+        EXPECT_GE(chip->width(), chip->sizeHint().width());
+    }
+}
+
+TEST_F(BusinessReportsScreenTest, HeroTilesKeepTheirLabelsReadableInTheDarkTheme) {
+    fillShop();
+    const AppTheme dark = AppTheme::dark();
+    notifierOf(*container, appThemeProvider).set(dark);
+    BusinessReportsScreen* screen = open();
+    auto* tile = screen->findChild<QWidget*>(QStringLiteral("reportHeroTile"));
+    ASSERT_NE(tile, nullptr);
+    // The theme's light text needs a dark ground.
+    EXPECT_LT(pixelAt(tile, QPoint(4, tile->height() / 2)).lightnessF(), 0.5);
 }
 
 TEST_F(BusinessReportsScreenTest, PeriodsEndAtTheComingMidnight) {

@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "core/theme/app_theme_provider.h"
+#include "core/theme/apply_app_theme.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/customers/providers/customer_repository_provider.h"
@@ -14,7 +16,6 @@
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/customer_selection.h"
-#include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations_scope.h"
 #include "register_fixture.h"
 #include "shared/layout_start_text.h"
@@ -319,8 +320,9 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     StreamSubscription sub =
         customers.listen([&](const std::vector<CustomerEntity>& v) { list = v; });
     ASSERT_TRUE(pumpUntil([&] { return list.size() == 3; }));
-    auto* picker = new CustomerPickerSheet(
-        list, std::nullopt, business, container->read(customerRepositoryProvider), screen.get());
+    auto* picker =
+        new CustomerPickerSheet(container->read(appThemeProvider), list, std::nullopt, business,
+                                container->read(customerRepositoryProvider), screen.get());
     picker->show();
     auto names = [&] {
         QStringList out;
@@ -365,9 +367,9 @@ TEST_F(CheckoutDialogTest, CustomerPickerMarksTheChosenCustomerWithTheCheckIcon)
     walkIn.businessId = business;
     walkIn.name = QStringLiteral("Walk-In Customer");
     walkIn.isWalkIn = true;
-    auto* picker =
-        new CustomerPickerSheet({walkIn, bobEntity}, bobEntity, business,
-                                container->read(customerRepositoryProvider), screen.get());
+    auto* picker = new CustomerPickerSheet(
+        container->read(appThemeProvider), {walkIn, bobEntity}, bobEntity, business,
+        container->read(customerRepositoryProvider), screen.get());
     picker->resize(400, 500);
     picker->show();
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
@@ -398,14 +400,34 @@ TEST_F(CheckoutDialogTest, CustomerPickerMarksTheChosenCustomerWithTheCheckIcon)
 TEST_F(CheckoutDialogTest, OnlyTheChosenMethodTileIsHighlighted) {
     addBusiness();
     open(1000, {"Cash", "Card"});
-    const QColor primary = registerPalette().primary;
-    const QColor container = registerPalette().primaryContainer;
+    const AppColorScheme colors = container->read(appThemeProvider).colorScheme;
+    const QColor primary = colors.primary;
+    const QColor chosenFill = colors.primaryContainer;
     for (QPushButton* tile : dialog->findChildren<QPushButton*>(QStringLiteral("methodTile"))) {
         const bool chosen = tile->property("selected").toBool();
         const QColor inside = pixelAt(tile, QPoint(8, tile->height() / 2));
         EXPECT_NE(inside, primary) << tile->text().toStdString();
-        EXPECT_EQ(inside == container, chosen) << tile->text().toStdString();
+        EXPECT_EQ(inside == chosenFill, chosen) << tile->text().toStdString();
     }
+}
+
+// The dialog and the tiles it builds take the theme of the register's container, not the one
+// the application last applied.
+TEST_F(CheckoutDialogTest, PaintsInTheThemeOfTheRegistersContainer) {
+    addBusiness();
+    applyAppTheme(AppTheme::light());
+    const AppTheme dark = AppTheme::dark();
+    notifierOf(*container, appThemeProvider).set(dark);
+    open(1000, {"Cash", "Card"});
+    auto* header = dialog->findChild<QWidget*>(QStringLiteral("checkoutHeader"));
+    QPushButton* chosen = nullptr;
+    for (QPushButton* tile : dialog->findChildren<QPushButton*>(QStringLiteral("methodTile"))) {
+        if (tile->property("selected").toBool()) chosen = tile;
+    }
+    ASSERT_TRUE(header && chosen);
+    EXPECT_EQ(hex(pixelAt(header, QPoint(2, 2))), hex(dark.colorScheme.primaryContainer));
+    EXPECT_EQ(hex(pixelAt(chosen, QPoint(8, chosen->height() / 2))),
+              hex(dark.colorScheme.primaryContainer));
 }
 
 // Every part of the dialog, the customer row inside its scrolling body included, speaks the

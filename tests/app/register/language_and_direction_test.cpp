@@ -4,12 +4,12 @@
 #include <QComboBox>
 #include <QSet>
 
+#include "core/theme/app_theme_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/barcode_scan_screen.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
-#include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_keys.h"
 #include "register_fixture.h"
@@ -203,7 +203,7 @@ TEST_F(LanguageAndDirectionTest, LatinNamesAndAmountsStartAtTheLayoutsStartSide)
         ProductGridView* grid = screen->productGrid();
         const QRect card = grid->visualRect(screen->productModel()->index(0));
         const QImage image = renderWidget(grid->viewport());
-        const QColor ink = registerPalette().onSurface;
+        const QColor ink = container->read(appThemeProvider).colorScheme.onSurface;
         int first = -1, last = -1;
         // The name's line sits under the image, in the lower half of the card.
         for (int y = card.center().y(); y < card.bottom(); ++y) {

@@ -4,6 +4,7 @@
 #include <QTextDocument>
 
 #include "core/errors/app_exception.h"
+#include "core/theme/app_theme.h"
 #include "features/sales/presentation/register/cart_line_tile.h"
 #include "shared/plain_tool_tip.h"
 #include "startup/startup_failure_page.h"
@@ -25,7 +26,7 @@ QString shownText(const QString& text, Qt::TextFormat format) {
 const QString kHostile = QStringLiteral("<img src=\"file:///etc/tallymar.png\"><b>Cola</b>");
 
 TEST(PlainText, DataInLabelsAndTooltipsIsShownAsWritten) {
-    CartLineTile tile({}, {}, {});
+    CartLineTile tile(AppTheme::light(), {}, {}, {});
     tile.setLine({QStringLiteral("p1"), kHostile, 2.5, 2}, QStringLiteral("USD"), true, false);
     auto* name = tile.findChild<QLabel*>(QStringLiteral("cartLineName"));
     ASSERT_NE(name, nullptr);

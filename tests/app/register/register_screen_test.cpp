@@ -1,11 +1,12 @@
 #include <QPushButton>
 
+#include "core/theme/app_theme_provider.h"
+#include "core/theme/apply_app_theme.h"
 #include "features/products/domain/repositories/product_repository.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/sales/presentation/register/barcode_scan_screen.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/cart_sheet.h"
-#include "features/sales/presentation/register/register_ui.h"
 #include "register_fixture.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/on_screen_keyboard.h"
@@ -309,10 +310,11 @@ TEST_F(RegisterScreenTest, TapsOnCardsAndChipsLeaveTheFocusInTheSearchField) {
     chooseChip(QStringLiteral("Drinks"));
     EXPECT_TRUE(screen->searchField()->hasFocus()) << "after a chip";
     // The chosen chip is filled in the primary colour, the others are not.
+    const QColor primary = container->read(appThemeProvider).colorScheme.primary;
     for (QAbstractButton* chip :
          screen->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("posChip"))) {
         const QColor inside = pixelAt(chip, QPoint(chip->width() - 6, chip->height() / 2));
-        EXPECT_EQ(inside == registerPalette().primary, chip->text() == "Drinks")
+        EXPECT_EQ(inside == primary, chip->text() == "Drinks")
             << chip->text().toStdString() << " " << hex(inside).toStdString();
     }
 }
@@ -331,6 +333,42 @@ protected:
     }
 };
 }  // namespace
+
+// The register paints in the theme its container holds, not in the one the application last
+// applied: a product card, the chosen chip and a cart line's + button.
+TEST_F(RegisterScreenTest, PaintsInTheThemeItsContainerHolds) {
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("Drinks"));
+    addProduct({.name = "Cola", .categoryId = drinks});
+    applyAppTheme(AppTheme::light());
+    const AppTheme dark = AppTheme::dark();
+    notifierOf(*container, appThemeProvider).set(dark);
+    mount();
+    tapCard(QStringLiteral("Cola"));
+    ASSERT_TRUE(pumpUntil([&] { return chipLabels().contains(QStringLiteral("All")); }));
+    QAbstractButton* all = nullptr;
+    for (QAbstractButton* chip :
+         screen->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("posChip"))) {
+        if (chip->text() == QStringLiteral("All") && !chip->isHidden()) all = chip;
+    }
+    auto* plus = screen->findChild<QToolButton*>(QStringLiteral("cartLinePlus"));
+    ASSERT_TRUE(all && plus);
+    ProductGridView* grid = screen->productGrid();
+    // Between the card's edge and its image: the card's own fill.
+    const QRect card = grid->visualRect(screen->productModel()->index(0));
+    const struct {
+        const char* piece;
+        QColor shown;
+        QColor expected;
+    } cases[] = {
+        {"card", pixelAt(grid->viewport(), QPoint(card.left() + 10, card.center().y())),
+         dark.cardColor},
+        {"chosen chip", pixelAt(all, QPoint(all->width() - 6, all->height() / 2)),
+         dark.colorScheme.primary},
+        {"plus", pixelAt(plus, QPoint(4, plus->height() / 2)), dark.colorScheme.primary},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hex(c.shown), hex(c.expected)) << c.piece;
+}
 
 TEST_F(RegisterScreenTest, ASpinnerShowsWhileTheProductsLoad) {
     addBusiness();

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QTest>
 
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/sales/presentation/register/cart_sheet.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/customer_selection.h"
 #include "register_fixture.h"
+#include "support/ui/shown_theme.h"
 
 namespace {
 
@@ -111,6 +113,36 @@ TEST_F(RegisterScreenshots, RegisterAndCheckout) {
     creditDialog->close();
 }
 
+// The register, its cart sheet and the checkout in the dark theme.
+TEST_F(RegisterScreenshots, RegisterAndCheckoutInDark) {
+    showTheme(*container, AppTheme::dark());
+    mount(1280, 720);
+    fillCart();
+    save(screen.get(), QStringLiteral("register_dark_1280x720.png"));
+    screen->resize(700, 900);
+    QCoreApplication::processEvents();
+    screen->openCartSheet();
+    save(screen.get(), QStringLiteral("register_dark_700x900_cart_sheet.png"));
+    if (auto* sheet = screen->findChild<CartSheet*>()) sheet->finish(false);
+    screen->resize(1280, 720);
+
+    CheckoutPaymentDialog* split = dialogFor();
+    split->setSplitEnabled(true);
+    save(split, QStringLiteral("checkout_dark_split.png"));
+    split->close();
+
+    CheckoutPaymentDialog* creditDialog = dialogFor();
+    CustomerEntity customer;
+    customer.id = credit;
+    customer.name = QStringLiteral("Amina Diallo");
+    creditDialog->setCustomer(customer);
+    creditDialog->onCreditSaleToggled(true);
+    creditDialog->setPaidAmount(10);
+    save(creditDialog, QStringLiteral("checkout_dark_credit.png"));
+    creditDialog->close();
+    showTheme(*container, AppTheme::light());
+}
+
 // The same register in an Arabic window: names, prices and amounts start at the right.
 TEST_F(RegisterScreenshots, RegisterInArabic) {
     mountInWindow(QLocale(QStringLiteral("ar")), 1280, 720);
@@ -147,7 +179,8 @@ TEST_F(RegisterScreenshots, CheckoutInGerman) {
     dialog->addSplitLine();
     save(dialog, QStringLiteral("checkout_de_split.png"));
     dialog->close();
-    auto* picker = new CustomerPickerSheet({}, std::nullopt, business, nullptr, window.get());
+    auto* picker = new CustomerPickerSheet(container->read(appThemeProvider), {}, std::nullopt,
+                                           business, nullptr, window.get());
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->show();
     picker->setQuickAddMode(true);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_style_sheet.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money_format.h"
 #include "features/dashboard/domain/reports/report_chart_model.h"
@@ -102,9 +103,11 @@ QWidget* heroTile(const AppTheme& theme, const QString& label, const QString& va
                   QWidget* parent) {
     auto* tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("reportHeroTile"));
-    tile->setStyleSheet(
-        QStringLiteral("#reportHeroTile { background: rgba(255,255,255,0.55); border-radius: "
-                       "12px; }"));
+    // A light tile on the light theme; on the dark one the same veil of the surface, as the
+    // theme's light labels would not read on white.
+    const QColor veil = theme.isLight() ? QColor(Qt::white) : theme.colorScheme.surface;
+    tile->setStyleSheet(QStringLiteral("#reportHeroTile { background: %1; border-radius: 12px; }")
+                            .arg(qssColor(withOpacity(veil, 0.55))));
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 10, 12, 10);
     row->addWidget(icon(which, theme.colorScheme.primary, 20, tile));

@@ -205,6 +205,15 @@ void BusinessReportsScreen::refreshTexts() {
         chips_[i]->setText(chipTexts[i]);
         chips_[i]->setChecked(int(period_) == i);
     }
+    // The style sheet gives each chip the fixed minimum width of an empty chip, so a row
+    // narrower than its labels would squeeze them to that: the row keeps their full width and
+    // scrolls instead.
+    if (!chips_.isEmpty()) {
+        QWidget* row = chips_.first()->parentWidget();
+        for (QAbstractButton* chip : chips_) chip->ensurePolished();
+        row->layout()->invalidate();
+        row->setMinimumWidth(row->layout()->sizeHint().width());
+    }
     const QString segmentTexts[] = {t.all(), t.active(), t.refunded()};
     const std::optional<bool> values[] = {std::nullopt, false, true};
     for (int i = 0; i < segments_.size(); ++i) {

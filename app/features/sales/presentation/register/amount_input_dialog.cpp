@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/theme/app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/presentation/register/register_ui.h"
@@ -18,14 +19,15 @@
 #include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
 
-AmountInputDialog::AmountInputDialog(AmountDialogTitle title, double initialAmount, QWidget* parent)
+AmountInputDialog::AmountInputDialog(const AppTheme& theme, AmountDialogTitle title,
+                                     double initialAmount, QWidget* parent)
     : QDialog(parent), title_(title) {
     setObjectName(QStringLiteral("amountInputDialog"));
     auto* layout = new QVBoxLayout(this);
-    heading_ = makeLabel(QString(), registerTextTheme().titleLarge, this, QColor());
+    heading_ = makeLabel(QString(), theme.textTheme.titleLarge, this, QColor());
     alignByLayoutDirection(heading_);
     layout->addWidget(heading_);
-    caption_ = makeLabel(QString(), registerTextTheme().labelMedium, this, QColor());
+    caption_ = makeLabel(QString(), theme.textTheme.labelMedium, this, QColor());
     alignByLayoutDirection(caption_);
     layout->addWidget(caption_);
     field_ = new QLineEdit(initialAmountText(initialAmount), this);
@@ -70,13 +72,13 @@ void AmountInputDialog::retranslate() {
 
 double AmountInputDialog::value() const { return parseAmountText(field_->text()); }
 
-QFuture<std::optional<double>> showAmountDialog(QWidget* context, AmountDialogTitle title,
-                                                double initialAmount) {
+QFuture<std::optional<double>> showAmountDialog(const AppTheme& theme, QWidget* context,
+                                                AmountDialogTitle title, double initialAmount) {
     auto promise = std::make_shared<QPromise<std::optional<double>>>();
     promise->start();
     QFuture<std::optional<double>> future = promise->future();
     auto* dialog =
-        new AmountInputDialog(title, initialAmount, context ? context->window() : nullptr);
+        new AmountInputDialog(theme, title, initialAmount, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, promise](int code) {
         promise->addResult(code == QDialog::Accepted ? std::optional<double>(dialog->value())
@@ -88,10 +90,11 @@ QFuture<std::optional<double>> showAmountDialog(QWidget* context, AmountDialogTi
     return future;
 }
 
-void editCartAmountDialog(QWidget* context, std::function<void(double)> action,
-                          AmountDialogTitle title, double initialAmount) {
+void editCartAmountDialog(const AppTheme& theme, QWidget* context,
+                          std::function<void(double)> action, AmountDialogTitle title,
+                          double initialAmount) {
     QPointer<QWidget> guard(context);
-    whenFinished(showAmountDialog(context, title, initialAmount), context,
+    whenFinished(showAmountDialog(theme, context, title, initialAmount), context,
                  [guard, action](QFuture<std::optional<double>> done) {
                      const std::optional<double> amount = done.result();
                      if (amount && guard) action(*amount);

@@ -5,6 +5,7 @@
 #include <optional>
 
 class AppLocalizations;
+struct AppTheme;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,7 +20,8 @@ using AmountDialogTitle = QString (AppLocalizations::*)() const;
 class AmountInputDialog : public QDialog {
     Q_OBJECT
 public:
-    AmountInputDialog(AmountDialogTitle title, double initialAmount, QWidget* parent);
+    AmountInputDialog(const AppTheme& theme, AmountDialogTitle title, double initialAmount,
+                      QWidget* parent);
 
     QLineEdit* field() const { return field_; }
     double value() const;
@@ -36,10 +38,11 @@ private:
 };
 
 // Opens the dialog over `context`'s window; none when it is cancelled or closed.
-QFuture<std::optional<double>> showAmountDialog(QWidget* context, AmountDialogTitle title,
-                                                double initialAmount);
+QFuture<std::optional<double>> showAmountDialog(const AppTheme& theme, QWidget* context,
+                                                AmountDialogTitle title, double initialAmount);
 
 // Shows the dialog and, when it returns an amount while `context` is still shown, hands the
 // amount to `action`.
-void editCartAmountDialog(QWidget* context, std::function<void(double)> action,
-                          AmountDialogTitle title, double initialAmount);
+void editCartAmountDialog(const AppTheme& theme, QWidget* context,
+                          std::function<void(double)> action, AmountDialogTitle title,
+                          double initialAmount);

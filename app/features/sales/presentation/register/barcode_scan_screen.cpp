@@ -12,10 +12,11 @@
 #include "shared/layout_start_text.h"
 #include "shared/ui_support.h"
 
-BarcodeScanScreen::BarcodeScanScreen(QWidget* host, const BusinessEntity&) : OverlayPage(host) {
+BarcodeScanScreen::BarcodeScanScreen(const AppTheme& theme, QWidget* host, const BusinessEntity&)
+    : OverlayPage(host), theme_(theme) {
     setObjectName(QStringLiteral("barcodeScanScreen"));
-    const RegisterPalette p = registerPalette();
-    setStyleSheet(QStringLiteral("#barcodeScanScreen { background: %1; }").arg(p.surface.name()));
+    setStyleSheet(QStringLiteral("#barcodeScanScreen { background: %1; }")
+                      .arg(theme_.colorScheme.surface.name()));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
@@ -28,12 +29,12 @@ BarcodeScanScreen::BarcodeScanScreen(QWidget* host, const BusinessEntity&) : Ove
     back_->setCursor(Qt::PointingHandCursor);
     connect(back_, &QToolButton::clicked, this, &QWidget::close);
     bar->addWidget(back_);
-    title_ = makeLabel(QString(), registerTextTheme().titleLarge, this, QColor());
+    title_ = makeLabel(QString(), theme_.textTheme.titleLarge, this, QColor());
     title_->setObjectName(QStringLiteral("scanTitle"));
     alignByLayoutDirection(title_);
     bar->addWidget(title_, 1);
     root->addLayout(bar);
-    message_ = makeLabel(QString(), registerTextTheme().bodyLarge, this, QColor());
+    message_ = makeLabel(QString(), theme_.textTheme.bodyLarge, this, QColor());
     message_->setObjectName(QStringLiteral("scanMessage"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
@@ -55,8 +56,8 @@ void BarcodeScanScreen::retranslate() {
 
 void BarcodeScanScreen::showBackArrow() {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    back_->setIcon(
-        appIcon(rtl ? AppIcon::arrowForward : AppIcon::arrowBack, registerPalette().onSurface, 24));
+    back_->setIcon(appIcon(rtl ? AppIcon::arrowForward : AppIcon::arrowBack,
+                           theme_.colorScheme.onSurface, 24));
 }
 
 void BarcodeScanScreen::changeEvent(QEvent* event) {

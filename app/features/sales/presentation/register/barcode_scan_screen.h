@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_theme.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/sales/presentation/register/overlay_page.h"
 
@@ -13,7 +14,7 @@ class BarcodeScanScreen : public OverlayPage {
     Q_OBJECT
 public:
     // The business is taken for the page's signature; the page does not use it.
-    BarcodeScanScreen(QWidget* host, const BusinessEntity& business);
+    BarcodeScanScreen(const AppTheme& theme, QWidget* host, const BusinessEntity& business);
     QToolButton* backButton() const { return back_; }
 
 protected:
@@ -24,6 +25,7 @@ private:
     void retranslate();
     void showBackArrow();
 
+    AppTheme theme_;
     QToolButton* back_;
     QLabel* title_;
     QLabel* message_;

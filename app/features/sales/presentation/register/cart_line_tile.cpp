@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
 #include "features/sales/presentation/register/register_ui.h"
@@ -18,8 +19,8 @@
 namespace {
 
 // The 32 x 32 quantity button: filled for +, tonal for -.
-QToolButton* quantityButton(AppIcon glyph, bool filled, const QString& name) {
-    const RegisterPalette p = registerPalette();
+QToolButton* quantityButton(const AppColorScheme& p, AppIcon glyph, bool filled,
+                            const QString& name) {
     auto* button = new QToolButton;
     button->setObjectName(name);
     button->setIcon(appIcon(glyph, filled ? p.onPrimary : p.onPrimaryContainer, 18));
@@ -34,13 +35,14 @@ QToolButton* quantityButton(AppIcon glyph, bool filled, const QString& name) {
 
 }  // namespace
 
-CartLineTile::CartLineTile(std::function<void()> onPlus, std::function<void()> onMinus,
-                           std::function<void()> onRemove, QWidget* parent)
+CartLineTile::CartLineTile(const AppTheme& theme, std::function<void()> onPlus,
+                           std::function<void()> onMinus, std::function<void()> onRemove,
+                           QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("cartLineTile"));
     markAsCard(this);
-    const RegisterPalette p = registerPalette();
-    const AppTextTheme& text = registerTextTheme();
+    const AppColorScheme& p = theme.colorScheme;
+    const AppTextTheme& text = theme.textTheme;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 8, 8);
     column->setSpacing(4);
@@ -62,8 +64,8 @@ CartLineTile::CartLineTile(std::function<void()> onPlus, std::function<void()> o
     unitPrice_->setObjectName(QStringLiteral("cartLineUnitPrice"));
     alignByLayoutDirection(unitPrice_);
     bottom->addWidget(unitPrice_, 1);
-    minus_ = quantityButton(AppIcon::remove, false, QStringLiteral("cartLineMinus"));
-    plus_ = quantityButton(AppIcon::add, true, QStringLiteral("cartLinePlus"));
+    minus_ = quantityButton(p, AppIcon::remove, false, QStringLiteral("cartLineMinus"));
+    plus_ = quantityButton(p, AppIcon::add, true, QStringLiteral("cartLinePlus"));
     quantity_ = new QLabel(this);
     quantity_->setObjectName(QStringLiteral("cartLineQuantity"));
     quantity_->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include "features/sales/domain/entities/cart_line.h"
 
 class ElidedLabel;
+struct AppTheme;
 class QLabel;
 class QToolButton;
 
@@ -14,7 +15,7 @@ class QToolButton;
 class CartLineTile : public QFrame {
     Q_OBJECT
 public:
-    CartLineTile(std::function<void()> onPlus, std::function<void()> onMinus,
+    CartLineTile(const AppTheme& theme, std::function<void()> onPlus, std::function<void()> onMinus,
                  std::function<void()> onRemove, QWidget* parent = nullptr);
 
     void setLine(const CartLine& line, const QString& currency, bool plusEnabled, bool touch);

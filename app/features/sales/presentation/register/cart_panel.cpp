@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
 #include "features/products/providers/products_stream_provider.h"
@@ -31,9 +32,8 @@ namespace {
 constexpr int kTouchWidth = 600;
 
 // One label-and-amount row of the summary card.
-QWidget* amountRow(QLabel*& label, QLabel*& value, const QString& text, bool emphasised,
-                   const QString& valueName, QWidget* parent) {
-    const AppTextTheme& theme = registerTextTheme();
+QWidget* amountRow(const AppTextTheme& theme, QLabel*& label, QLabel*& value, const QString& text,
+                   bool emphasised, const QString& valueName, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
@@ -56,8 +56,9 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
       business_(std::move(business)),
       onCheckout_(std::move(onCheckout)) {
     setObjectName(QStringLiteral("cartPanel"));
-    const RegisterPalette p = registerPalette();
-    const AppTextTheme& text = registerTextTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
+    const AppColorScheme& p = theme.colorScheme;
+    const AppTextTheme& text = theme.textTheme;
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 16, 16, 16);
@@ -122,34 +123,34 @@ CartPanel::CartPanel(ProviderContainer& container, BusinessEntity business,
     auto* summaryLayout = new QVBoxLayout(summary);
     summaryLayout->setContentsMargins(14, 10, 14, 10);
     summaryLayout->setSpacing(2);
-    summaryLayout->addWidget(amountRow(subtotalLabel_, subtotalValue_, QString(), false,
+    summaryLayout->addWidget(amountRow(text, subtotalLabel_, subtotalValue_, QString(), false,
                                        QStringLiteral("cartSubtotalValue"), summary));
-    discountRow_ = amountRow(discountLabel_, discountValue_, QString(), false,
+    discountRow_ = amountRow(text, discountLabel_, discountValue_, QString(), false,
                              QStringLiteral("cartDiscountValue"), summary);
     discountEdit_ = new QPushButton(discountRow_);
     discountEdit_->setObjectName(QStringLiteral("cartDiscountEdit"));
     setButtonVariant(discountEdit_, AppButtonVariant::text);
     connect(discountEdit_, &QPushButton::clicked, this, [this] {
         editCartAmountDialog(
-            this,
+            container_.read(appThemeProvider), this,
             [this](double amount) { notifierOf(container_, posCartProvider).setDiscount(amount); },
             &AppLocalizations::discount, cart_.discountAmount());
     });
     static_cast<QHBoxLayout*>(discountRow_->layout())->insertWidget(1, discountEdit_);
     summaryLayout->addWidget(discountRow_);
-    serviceRow_ = amountRow(serviceLabel_, serviceValue_, QString(), false,
+    serviceRow_ = amountRow(text, serviceLabel_, serviceValue_, QString(), false,
                             QStringLiteral("cartServiceValue"), summary);
     serviceLabel_->setObjectName(QStringLiteral("cartServiceLabel"));
     summaryLayout->addWidget(serviceRow_);
-    taxRow_ =
-        amountRow(taxLabel_, taxValue_, QString(), false, QStringLiteral("cartTaxValue"), summary);
+    taxRow_ = amountRow(text, taxLabel_, taxValue_, QString(), false,
+                        QStringLiteral("cartTaxValue"), summary);
     taxLabel_->setObjectName(QStringLiteral("cartTaxLabel"));
     summaryLayout->addWidget(taxRow_);
     auto* divider = new QFrame(summary);
     markAsDivider(divider);
     divider->setFixedHeight(1);
     summaryLayout->addWidget(divider);
-    summaryLayout->addWidget(amountRow(totalLabel_, totalValue_, QString(), true,
+    summaryLayout->addWidget(amountRow(text, totalLabel_, totalValue_, QString(), true,
                                        QStringLiteral("cartTotalValue"), summary));
     root->addWidget(summary);
 
@@ -257,7 +258,7 @@ void CartPanel::refresh() {
     clearButton_->setVisible(!empty);
     emptyHint_->setVisible(empty);
     scroll_->setVisible(!empty);
-    QFont titleFont = registerTextTheme().titleMedium.font(title_->font());
+    QFont titleFont = container_.read(appThemeProvider).textTheme.titleMedium.font(title_->font());
     titleFont.setPixelSize(touchLayout_ ? 20 : 16);
     title_->setFont(titleFont);
     checkoutButton_->setMinimumHeight(touchLayout_ ? 56 : 46);
@@ -278,7 +279,8 @@ void CartPanel::refreshLines() {
     const bool enforce = business_.blockSaleWhenOutOfStock;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (i == tiles_.size()) {
-            auto* tile = new CartLineTile({}, {}, {}, scroll_->widget());
+            auto* tile =
+                new CartLineTile(container_.read(appThemeProvider), {}, {}, {}, scroll_->widget());
             tiles_.push_back(tile);
             linesLayout_->insertWidget(int(i), tile);
             tile->show();

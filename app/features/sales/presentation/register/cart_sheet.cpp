@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme_provider.h"
 #include "features/sales/presentation/register/cart_panel.h"
-#include "features/sales/presentation/register/register_ui.h"
 #include "shared/layout_breakpoints.h"
 
 namespace {
@@ -17,7 +17,7 @@ CartSheet::CartSheet(QWidget* host, ProviderContainer& container, const Business
                      std::function<void(bool)> onClosed)
     : OverlayPage(host), onClosed_(std::move(onClosed)) {
     setObjectName(QStringLiteral("cartSheet"));
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme p = container.read(appThemeProvider).colorScheme;
     sheet_ = new QFrame(this);
     sheet_->setObjectName(QStringLiteral("cartSheetBody"));
     sheet_->setStyleSheet(QStringLiteral("#cartSheetBody { background: %1; border-top-left-radius: "

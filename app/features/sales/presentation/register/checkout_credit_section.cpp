@@ -15,24 +15,24 @@
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
 
-CheckoutCreditSection::CheckoutCreditSection(QString currency, QStringList methods,
-                                             std::function<void()> editPaid,
+CheckoutCreditSection::CheckoutCreditSection(const AppTheme& theme, QString currency,
+                                             QStringList methods, std::function<void()> editPaid,
                                              std::function<void(const QString&)> setPayMethod,
                                              QWidget* parent)
-    : QFrame(parent), currency_(std::move(currency)), methods_(std::move(methods)) {
+    : QFrame(parent), theme_(theme), currency_(std::move(currency)), methods_(std::move(methods)) {
     setObjectName(QStringLiteral("creditSection"));
     markAsCard(this);
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     auto* layout = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(appIcon(AppIcon::creditScore, p.primary, 22).pixmap(22, 22));
     head->addWidget(icon);
-    customer_ = makeLabel(QString(), registerTextTheme().titleSmall, this, QColor());
+    customer_ = makeLabel(QString(), theme_.textTheme.titleSmall, this, QColor());
     customer_->setObjectName(QStringLiteral("creditCustomer"));
     alignByLayoutDirection(customer_);
     head->addWidget(customer_, 1);
-    chip_ = makeLabel(QString(), registerTextTheme().labelMedium, this, QColor());
+    chip_ = makeLabel(QString(), theme_.textTheme.labelMedium, this, QColor());
     chip_->setObjectName(QStringLiteral("creditStatusChip"));
     head->addWidget(chip_);
     layout->addLayout(head);
@@ -50,12 +50,12 @@ CheckoutCreditSection::CheckoutCreditSection(QString currency, QStringList metho
     divider_ = divider;
     balance_ =
         valueRow(balanceCaption_, QStringLiteral("creditBalanceValue"), nullptr, &balanceRow_);
-    applyTextStyle(balance_, registerTextTheme().titleSmall, p.error);
+    applyTextStyle(balance_, theme_.textTheme.titleSmall, p.error);
 
     payViaRow_ = new QWidget(this);
     auto* line = new QHBoxLayout(payViaRow_);
     line->setContentsMargins(0, 0, 0, 0);
-    payViaCaption_ = makeLabel(QString(), registerTextTheme().bodyMedium, payViaRow_, QColor());
+    payViaCaption_ = makeLabel(QString(), theme_.textTheme.bodyMedium, payViaRow_, QColor());
     alignByLayoutDirection(payViaCaption_);
     line->addWidget(payViaCaption_, 1);
     payVia_ = new QComboBox(payViaRow_);
@@ -82,14 +82,14 @@ QLabel* CheckoutCreditSection::valueRow(QLabel*& caption, const QString& valueNa
     auto* row = new QWidget(this);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    caption = makeLabel(QString(), registerTextTheme().bodyMedium, row, QColor());
+    caption = makeLabel(QString(), theme_.textTheme.bodyMedium, row, QColor());
     alignByLayoutDirection(caption);
     line->addWidget(caption, 1);
     if (button) {
         button->setParent(row);
         line->addWidget(button);
     }
-    QLabel* value = makeLabel(QString(), registerTextTheme().titleSmall, row, QColor());
+    QLabel* value = makeLabel(QString(), theme_.textTheme.titleSmall, row, QColor());
     value->setObjectName(valueName);
     line->addWidget(value);
     layout()->addWidget(row);
@@ -100,7 +100,7 @@ QLabel* CheckoutCreditSection::valueRow(QLabel*& caption, const QString& valueNa
 void CheckoutCreditSection::showState(double total, double paidAmount, const QString& payMethod,
                                       const std::optional<CustomerEntity>& customer) {
     const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     const double shownPaid = std::clamp(paidAmount, 0.0, std::max(0.0, total));
     const double balance = roundToCents(total - shownPaid);
     customer_->setText(t.creditSaleForCustomer(customer ? customer->name : t.walkInCustomer()));
@@ -117,7 +117,7 @@ void CheckoutCreditSection::showState(double total, double paidAmount, const QSt
         chipColor = p.onSurfaceVariant;
     }
     chip_->setText(chip);
-    applyTextStyle(chip_, registerTextTheme().labelMedium, chipColor);
+    applyTextStyle(chip_, theme_.textTheme.labelMedium, chipColor);
     total_->setText(formatMoney(currency_, total));
     paid_->setText(formatMoney(currency_, shownPaid));
     const bool owed = balance > 0.005;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/theme/app_theme.h"
 #include "features/customers/domain/entities/customer_entity.h"
 
 class QComboBox;
@@ -16,7 +17,8 @@ class QWidget;
 // what stays owed. Built once; rows that do not apply are hidden.
 class CheckoutCreditSection : public QFrame {
 public:
-    CheckoutCreditSection(QString currency, QStringList methods, std::function<void()> editPaid,
+    CheckoutCreditSection(const AppTheme& theme, QString currency, QStringList methods,
+                          std::function<void()> editPaid,
                           std::function<void(const QString&)> setPayMethod, QWidget* parent);
 
     void showState(double total, double paidAmount, const QString& payMethod,
@@ -28,6 +30,7 @@ private:
     QLabel* valueRow(QLabel*& caption, const QString& valueName, QWidget* button,
                      QWidget** rowOut = nullptr);
 
+    AppTheme theme_;
     QString currency_;
     QStringList methods_;
     QLabel* customer_;

@@ -22,7 +22,8 @@ constexpr int kGap = 10;
 // One method: its icon, its localized name and, when chosen, a check mark at the end.
 class MethodTile : public QPushButton {
 public:
-    MethodTile(const QString& method, QWidget* parent) : QPushButton(parent), method_(method) {
+    MethodTile(const AppTheme& theme, const QString& method, QWidget* parent)
+        : QPushButton(parent), theme_(theme), method_(method) {
         setObjectName(QStringLiteral("methodTile"));
         setProperty("methodName", method);
         setCursor(Qt::PointingHandCursor);
@@ -52,7 +53,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const RegisterPalette p = registerPalette();
+        const AppColorScheme& p = theme_.colorScheme;
         const qreal border = selected_ ? 2 : 1;
         const QRectF box =
             QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
@@ -89,18 +90,19 @@ protected:
 
 private:
     QFont labelFont() const {
-        QFont font = registerTextTheme().titleSmall.font(this->font());
+        QFont font = theme_.textTheme.titleSmall.font(this->font());
         font.setWeight(selected_ ? QFont::Bold : QFont::Medium);
         return font;
     }
 
+    AppTheme theme_;
     QString method_;
     bool selected_ = false;
 };
 
 }  // namespace
 
-CheckoutMethodGrid::CheckoutMethodGrid(const QStringList& methods,
+CheckoutMethodGrid::CheckoutMethodGrid(const AppTheme& theme, const QStringList& methods,
                                        std::function<void(const QString&)> onSelect,
                                        QWidget* parent)
     : QWidget(parent), methods_(methods) {
@@ -108,7 +110,7 @@ CheckoutMethodGrid::CheckoutMethodGrid(const QStringList& methods,
     auto* layout = new FlowLayout(this, 10);
     layout->setContentsMargins(0, 0, 0, 0);
     for (const QString& name : methods_) {
-        auto* tile = new MethodTile(name, this);
+        auto* tile = new MethodTile(theme, name, this);
         connect(tile, &QPushButton::clicked, this, [onSelect, name] { onSelect(name); });
         layout->addWidget(tile);
         tiles_.push_back(tile);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/theme/app_theme.h"
+
 class QPushButton;
 
 // The checkout's payment method tiles, flowing in rows 10 px apart; the chosen one has a
@@ -12,8 +14,8 @@ class QPushButton;
 // methods and repainted when the choice or the language changes.
 class CheckoutMethodGrid : public QWidget {
 public:
-    CheckoutMethodGrid(const QStringList& methods, std::function<void(const QString&)> onSelect,
-                       QWidget* parent);
+    CheckoutMethodGrid(const AppTheme& theme, const QStringList& methods,
+                       std::function<void(const QString&)> onSelect, QWidget* parent);
 
     void showState(const QString& selected);
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
 #include "core/utils/when_finished.h"
@@ -68,7 +69,8 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, Busin
     splits_ = checkout::initialSplits(total_, selectedMethod_, methods_);
     creditPayMethod_ = methods_.first();
 
-    const RegisterPalette p = registerPalette();
+    const AppTheme theme = container_.read(appThemeProvider);
+    const AppColorScheme& p = theme.colorScheme;
     setMaximumWidth(kMaxWidth);
     setMinimumWidth(kMinWidth);
     auto* root = new QVBoxLayout(this);
@@ -81,13 +83,12 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, Busin
     auto* headerLayout = new QHBoxLayout(header);
     auto* headerTexts = new QVBoxLayout;
     // Caption and amount at the start side, the close button at the end, in either direction.
-    caption_ = makeLabel(QString(), registerTextTheme().labelLarge, header, p.onPrimaryContainer);
+    caption_ = makeLabel(QString(), theme.textTheme.labelLarge, header, p.onPrimaryContainer);
     caption_->setObjectName(QStringLiteral("checkoutCaption"));
     alignByLayoutDirection(caption_);
     headerTexts->addWidget(caption_);
-    QLabel* totalLabel =
-        makeLabel(formatMoney(business_.currency, total_), registerTextTheme().headlineMedium,
-                  header, p.onPrimaryContainer);
+    QLabel* totalLabel = makeLabel(formatMoney(business_.currency, total_),
+                                   theme.textTheme.headlineMedium, header, p.onPrimaryContainer);
     totalLabel->setObjectName(QStringLiteral("checkoutTotal"));
     alignByLayoutDirection(totalLabel);
     headerTexts->addWidget(totalLabel);
@@ -212,7 +213,8 @@ void CheckoutPaymentDialog::onCreditSaleToggled(bool on) {
     std::vector<CustomerEntity> list;
     if (customers.hasValue() && !customers.hasError()) list = customers.value();
     QPointer<CheckoutPaymentDialog> guard(this);
-    whenFinished(showCustomerPicker(this, list, selectedCustomer_, business_.id,
+    const AppTheme theme = container_.read(appThemeProvider);
+    whenFinished(showCustomerPicker(theme, this, list, selectedCustomer_, business_.id,
                                     container_.read(customerRepositoryProvider)),
                  this, [guard](QFuture<std::optional<CustomerEntity>> done) {
                      const std::optional<CustomerEntity> picked = done.result();
@@ -261,8 +263,9 @@ void CheckoutPaymentDialog::submit() {
 void CheckoutPaymentDialog::editSplitAmount(size_t index) {
     if (index >= splits_.size()) return;
     QPointer<CheckoutPaymentDialog> guard(this);
-    whenFinished(showAmountDialog(this, &AppLocalizations::amount, splits_[index].amount), this,
-                 [guard, index](QFuture<std::optional<double>> done) {
+    whenFinished(showAmountDialog(container_.read(appThemeProvider), this,
+                                  &AppLocalizations::amount, splits_[index].amount),
+                 this, [guard, index](QFuture<std::optional<double>> done) {
                      const std::optional<double> amount = done.result();
                      if (guard && amount) guard->setSplitAmount(index, *amount);
                  });
@@ -270,8 +273,9 @@ void CheckoutPaymentDialog::editSplitAmount(size_t index) {
 
 void CheckoutPaymentDialog::editPaidAmount() {
     QPointer<CheckoutPaymentDialog> guard(this);
-    whenFinished(showAmountDialog(this, &AppLocalizations::amountPaidNow, paidAmount_), this,
-                 [guard](QFuture<std::optional<double>> done) {
+    whenFinished(showAmountDialog(container_.read(appThemeProvider), this,
+                                  &AppLocalizations::amountPaidNow, paidAmount_),
+                 this, [guard](QFuture<std::optional<double>> done) {
                      const std::optional<double> amount = done.result();
                      if (guard && amount) guard->setPaidAmount(*amount);
                  });
@@ -285,6 +289,7 @@ void CheckoutPaymentDialog::buildBody() {
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
     QPointer<CheckoutPaymentDialog> guard(this);
+    const AppTheme theme = container_.read(appThemeProvider);
     customerRow_ = new CustomerSelectorRow(
         container_, business_.id, selectedCustomer_,
         [guard](std::optional<CustomerEntity> customer) {
@@ -295,10 +300,10 @@ void CheckoutPaymentDialog::buildBody() {
 
     modes_ = new QStackedWidget(body);
     methodGrid_ = new CheckoutMethodGrid(
-        methods_, [this](const QString& name) { selectMethod(name); }, modes_);
+        theme, methods_, [this](const QString& name) { selectMethod(name); }, modes_);
     modes_->addWidget(methodGrid_);
     splitEditor_ = new CheckoutSplitEditor(
-        business_.currency, methods_,
+        theme, business_.currency, methods_,
         {.setMethod = [this](size_t i, const QString& name) { setSplitMethod(i, name); },
          .editAmount = [this](size_t i) { editSplitAmount(i); },
          .remove = [this](size_t i) { removeSplitLine(i); },
@@ -307,18 +312,18 @@ void CheckoutPaymentDialog::buildBody() {
         modes_);
     modes_->addWidget(splitEditor_);
     creditSection_ = new CheckoutCreditSection(
-        business_.currency, methods_, [this] { editPaidAmount(); },
+        theme, business_.currency, methods_, [this] { editPaidAmount(); },
         [this](const QString& name) { setCreditPayMethod(name); }, modes_);
     modes_->addWidget(creditSection_);
     layout->addWidget(modes_);
 
     splitToggle_ = new CheckoutToggleCard(
-        QStringLiteral("splitToggle"), AppIcon::callSplit, [this](bool on) { setSplitEnabled(on); },
-        body);
+        theme, QStringLiteral("splitToggle"), AppIcon::callSplit,
+        [this](bool on) { setSplitEnabled(on); }, body);
     layout->addWidget(splitToggle_);
     if (business_.allowCreditSales) {
         creditToggle_ = new CheckoutToggleCard(
-            QStringLiteral("creditToggle"), AppIcon::creditScore,
+            theme, QStringLiteral("creditToggle"), AppIcon::creditScore,
             [this](bool on) { onCreditSaleToggled(on); }, body);
         layout->addWidget(creditToggle_);
     }
@@ -328,7 +333,7 @@ void CheckoutPaymentDialog::buildBody() {
 
 void CheckoutPaymentDialog::showState() {
     const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme p = container_.read(appThemeProvider).colorScheme;
     customerRow_->setSelected(selectedCustomer_);
     QWidget* mode = creditSale_     ? static_cast<QWidget*>(creditSection_)
                     : splitEnabled_ ? static_cast<QWidget*>(splitEditor_)

@@ -15,19 +15,20 @@
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
 
-CheckoutSplitEditor::CheckoutSplitEditor(QString currency, QStringList methods, Actions actions,
-                                         QWidget* parent)
+CheckoutSplitEditor::CheckoutSplitEditor(const AppTheme& theme, QString currency,
+                                         QStringList methods, Actions actions, QWidget* parent)
     : QWidget(parent),
+      theme_(theme),
       currency_(std::move(currency)),
       methods_(std::move(methods)),
       actions_(std::move(actions)) {
     setObjectName(QStringLiteral("splitEditor"));
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     statusRow_ = new QHBoxLayout;
     QBoxLayout* statusRow = statusRow_;
-    status_ = makeLabel(QString(), registerTextTheme().titleSmall, this, QColor());
+    status_ = makeLabel(QString(), theme_.textTheme.titleSmall, this, QColor());
     status_->setObjectName(QStringLiteral("splitStatus"));
     status_->setWordWrap(true);
     alignByLayoutDirection(status_);
@@ -81,7 +82,7 @@ void CheckoutSplitEditor::retranslate() {
 
 CheckoutSplitEditor::Line CheckoutSplitEditor::makeLine(size_t index) {
     const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     Line line;
     line.card = new QFrame(this);
     line.card->setObjectName(QStringLiteral("splitLine"));
@@ -116,12 +117,12 @@ CheckoutSplitEditor::Line CheckoutSplitEditor::makeLine(size_t index) {
 
 void CheckoutSplitEditor::showState(const std::vector<CartPaymentSplit>& splits, double total) {
     const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     const bool valid = checkout::splitValid(splits, total);
     status_->setText(valid ? t.splitAmountsMatchTotal()
                            : t.differenceAmount(
                                  formatMoney(currency_, checkout::splitDifference(splits, total))));
-    applyTextStyle(status_, registerTextTheme().titleSmall, valid ? p.primary : p.error);
+    applyTextStyle(status_, theme_.textTheme.titleSmall, valid ? p.primary : p.error);
     arrangeStatusRow();
 
     while (shown_.size() < splits.size()) shown_.push_back(makeLine(shown_.size()));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/theme/app_theme.h"
 #include "features/sales/domain/cart/checkout_payment.h"
 
 class QBoxLayout;
@@ -27,7 +28,8 @@ public:
         std::function<void()> add;
     };
 
-    CheckoutSplitEditor(QString currency, QStringList methods, Actions actions, QWidget* parent);
+    CheckoutSplitEditor(const AppTheme& theme, QString currency, QStringList methods,
+                        Actions actions, QWidget* parent);
 
     void showState(const std::vector<CartPaymentSplit>& splits, double total);
     // The buttons' words and the methods' names in the language of the editor's window now.
@@ -49,6 +51,7 @@ private:
     };
     Line makeLine(size_t index);
 
+    AppTheme theme_;
     QString currency_;
     QStringList methods_;
     Actions actions_;

@@ -12,20 +12,20 @@
 #include "shared/app_switch.h"
 #include "shared/layout_start_text.h"
 
-CheckoutToggleCard::CheckoutToggleCard(const QString& name, AppIcon icon,
+CheckoutToggleCard::CheckoutToggleCard(const AppTheme& theme, const QString& name, AppIcon icon,
                                        std::function<void(bool)> onChange, QWidget* parent)
-    : QFrame(parent), iconId_(icon), onChange_(std::move(onChange)) {
+    : QFrame(parent), theme_(theme), iconId_(icon), onChange_(std::move(onChange)) {
     setObjectName(name);
     markAsCard(this);
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     auto* layout = new QHBoxLayout(this);
     icon_ = new QLabel(this);
     layout->addWidget(icon_);
     auto* texts = new QVBoxLayout;
-    title_ = makeLabel(QString(), registerTextTheme().titleSmall, this, QColor());
+    title_ = makeLabel(QString(), theme_.textTheme.titleSmall, this, QColor());
     alignByLayoutDirection(title_);
     texts->addWidget(title_);
-    hint_ = makeLabel(QString(), registerTextTheme().bodySmall, this, p.onSurfaceVariant);
+    hint_ = makeLabel(QString(), theme_.textTheme.bodySmall, this, p.onSurfaceVariant);
     hint_->setObjectName(name + QStringLiteral("Hint"));
     hint_->setWordWrap(true);
     alignByLayoutDirection(hint_, Qt::AlignLeading | Qt::AlignTop);
@@ -38,7 +38,7 @@ CheckoutToggleCard::CheckoutToggleCard(const QString& name, AppIcon icon,
 
 void CheckoutToggleCard::showState(const QString& title, const QString& hint, bool value,
                                    bool enabled) {
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     icon_->setPixmap(appIcon(iconId_, value ? p.primary : p.onSurfaceVariant, 22).pixmap(22, 22));
     title_->setText(title);
     hint_->setText(hint);

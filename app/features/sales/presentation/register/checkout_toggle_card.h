@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <functional>
 
+#include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
 
 class QCheckBox;
@@ -12,8 +13,8 @@ class QLabel;
 // hint and a switch; a click anywhere on the row flips it. Built once, updated in place.
 class CheckoutToggleCard : public QFrame {
 public:
-    CheckoutToggleCard(const QString& name, AppIcon icon, std::function<void(bool)> onChange,
-                       QWidget* parent);
+    CheckoutToggleCard(const AppTheme& theme, const QString& name, AppIcon icon,
+                       std::function<void(bool)> onChange, QWidget* parent);
 
     void showState(const QString& title, const QString& hint, bool value, bool enabled);
 
@@ -21,6 +22,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    AppTheme theme_;
     AppIcon iconId_;
     std::function<void(bool)> onChange_;
     QLabel* icon_;

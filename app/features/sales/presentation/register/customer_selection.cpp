@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/customers/providers/customer_repository_provider.h"
@@ -33,7 +34,8 @@ CustomerSelectorRow::CustomerSelectorRow(
     setObjectName(QStringLiteral("customerRow"));
     markAsCard(this);
     setCursor(Qt::PointingHandCursor);
-    const RegisterPalette p = registerPalette();
+    const AppTheme theme = container_.read(appThemeProvider);
+    const AppColorScheme& p = theme.colorScheme;
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     icon_ = new QLabel(this);
@@ -42,11 +44,11 @@ CustomerSelectorRow::CustomerSelectorRow(
     layout->addWidget(icon_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    caption_ = makeLabel(QString(), registerTextTheme().labelSmall, this, p.onSurfaceVariant);
+    caption_ = makeLabel(QString(), theme.textTheme.labelSmall, this, p.onSurfaceVariant);
     alignByLayoutDirection(caption_);
     texts->addWidget(caption_);
     name_ = new ElidedLabel(this);
-    name_->setFont(registerTextTheme().titleSmall.font(name_->font()));
+    name_->setFont(theme.textTheme.titleSmall.font(name_->font()));
     name_->setObjectName(QStringLiteral("customerRowName"));
     texts->addWidget(name_);
     layout->addLayout(texts, 1);
@@ -80,10 +82,11 @@ void CustomerSelectorRow::setSelected(std::optional<CustomerEntity> selected) {
 
 void CustomerSelectorRow::refresh() {
     const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
+    const AppTheme theme = container_.read(appThemeProvider);
+    const AppColorScheme& p = theme.colorScheme;
     const bool named = selected_ && !selected_->isWalkIn;
     name_->setText(selected_ ? selected_->name : t.walkInCustomer());
-    applyTextStyle(name_, registerTextTheme().titleSmall, named ? p.primary : p.onSurface);
+    applyTextStyle(name_, theme.textTheme.titleSmall, named ? p.primary : p.onSurface);
     icon_->setPixmap(appIcon(named ? AppIcon::person : AppIcon::store,
                              named ? p.primary : p.onSurfaceVariant, 22)
                          .pixmap(22, 22));
@@ -102,8 +105,8 @@ void CustomerSelectorRow::mouseReleaseEvent(QMouseEvent* event) {
 void CustomerSelectorRow::openPicker() {
     QPointer<CustomerSelectorRow> guard(this);
     auto callback = onChanged_;
-    whenFinished(showCustomerPicker(this, customers_, selected_, businessId_,
-                                    container_.read(customerRepositoryProvider)),
+    whenFinished(showCustomerPicker(container_.read(appThemeProvider), this, customers_, selected_,
+                                    businessId_, container_.read(customerRepositoryProvider)),
                  this, [guard, callback](QFuture<std::optional<CustomerEntity>> done) {
                      const std::optional<CustomerEntity> picked = done.result();
                      if (!guard || !picked || !callback) return;
@@ -111,18 +114,20 @@ void CustomerSelectorRow::openPicker() {
                  });
 }
 
-CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
+CustomerPickerSheet::CustomerPickerSheet(const AppTheme& theme,
+                                         std::vector<CustomerEntity> customers,
                                          std::optional<CustomerEntity> selected, QString businessId,
                                          std::shared_ptr<CustomerRepository> repository,
                                          QWidget* parent)
     : QDialog(parent),
+      theme_(theme),
       customers_(std::move(customers)),
       selected_(std::move(selected)),
       businessId_(std::move(businessId)),
       repository_(std::move(repository)) {
     setObjectName(QStringLiteral("customerPicker"));
     setModal(true);
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     setMinimumWidth(380);
     auto* root = new QVBoxLayout(this);
     auto* handle = new QWidget(this);
@@ -131,7 +136,7 @@ CustomerPickerSheet::CustomerPickerSheet(std::vector<CustomerEntity> customers,
         QStringLiteral("background: %1; border-radius: 2px;").arg(p.outlineVariant.name()));
     root->addWidget(handle, 0, Qt::AlignHCenter);
     auto* header = new QHBoxLayout;
-    title_ = makeLabel(QString(), registerTextTheme().titleLarge, this, QColor());
+    title_ = makeLabel(QString(), theme_.textTheme.titleLarge, this, QColor());
     title_->setWordWrap(true);
     alignByLayoutDirection(title_);
     header->addWidget(title_, 1);
@@ -214,7 +219,7 @@ std::vector<CustomerEntity> CustomerPickerSheet::filtered() const {
 void CustomerPickerSheet::setQuickAddMode(bool on) {
     quickAdd_ = on;
     const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     modeButton_->setText(on ? t.cancel() : t.quickAdd());
     modeButton_->setIcon(appIcon(on ? AppIcon::close : AppIcon::personAdd, p.primary, 18));
     search_->setVisible(!on);
@@ -231,7 +236,7 @@ void CustomerPickerSheet::refreshList() {
         }
         delete item;
     }
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     for (const CustomerEntity& customer : filtered()) {
         const bool checked = selected_ ? selected_->id == customer.id : customer.isWalkIn;
         QString label = buttonLabel(customer.name);
@@ -295,7 +300,8 @@ void CustomerPickerSheet::quickAdd() {
         if (!guard) return;
         guard->saving_ = false;
         guard->addButton_->setEnabled(true);
-        guard->addButton_->setIcon(appIcon(AppIcon::check, registerPalette().onPrimary, 18));
+        guard->addButton_->setIcon(
+            appIcon(AppIcon::check, guard->theme_.colorScheme.onPrimary, 18));
     };
     whenFinished(repository->create(customer), this,
                  [this, guard, repository, reset](QFuture<QString> created) {
@@ -324,14 +330,15 @@ void CustomerPickerSheet::quickAdd() {
 }
 
 QFuture<std::optional<CustomerEntity>> showCustomerPicker(
-    QWidget* context, std::vector<CustomerEntity> customers, std::optional<CustomerEntity> selected,
-    QString businessId, std::shared_ptr<CustomerRepository> repository) {
+    const AppTheme& theme, QWidget* context, std::vector<CustomerEntity> customers,
+    std::optional<CustomerEntity> selected, QString businessId,
+    std::shared_ptr<CustomerRepository> repository) {
     auto promise = std::make_shared<QPromise<std::optional<CustomerEntity>>>();
     promise->start();
     QFuture<std::optional<CustomerEntity>> future = promise->future();
-    auto* sheet =
-        new CustomerPickerSheet(std::move(customers), std::move(selected), std::move(businessId),
-                                std::move(repository), context ? context->window() : nullptr);
+    auto* sheet = new CustomerPickerSheet(theme, std::move(customers), std::move(selected),
+                                          std::move(businessId), std::move(repository),
+                                          context ? context->window() : nullptr);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(sheet, &QDialog::finished, sheet, [sheet, promise](int code) {
         promise->addResult(code == QDialog::Accepted ? sheet->chosen() : std::nullopt);

@@ -10,6 +10,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/customers/domain/entities/customer_entity.h"
 
 class CustomerRepository;
@@ -59,7 +60,7 @@ private:
 class CustomerPickerSheet : public QDialog {
     Q_OBJECT
 public:
-    CustomerPickerSheet(std::vector<CustomerEntity> customers,
+    CustomerPickerSheet(const AppTheme& theme, std::vector<CustomerEntity> customers,
                         std::optional<CustomerEntity> selected, QString businessId,
                         std::shared_ptr<CustomerRepository> repository, QWidget* parent);
 
@@ -77,6 +78,7 @@ private:
     void refreshList();
     void choose(const CustomerEntity& customer);
 
+    AppTheme theme_;
     std::vector<CustomerEntity> customers_;
     std::optional<CustomerEntity> selected_;
     QString businessId_;
@@ -97,5 +99,6 @@ private:
 };
 
 QFuture<std::optional<CustomerEntity>> showCustomerPicker(
-    QWidget* context, std::vector<CustomerEntity> customers, std::optional<CustomerEntity> selected,
-    QString businessId, std::shared_ptr<CustomerRepository> repository);
+    const AppTheme& theme, QWidget* context, std::vector<CustomerEntity> customers,
+    std::optional<CustomerEntity> selected, QString businessId,
+    std::shared_ptr<CustomerRepository> repository);

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include "features/sales/presentation/register/register_ui.h"
 #include "shared/layout_start_text.h"
 #include "shared/ui_motion.h"
 
@@ -21,8 +20,9 @@ QColor blend(const QColor& from, const QColor& to, qreal t) {
 
 }  // namespace
 
-PosChip::PosChip(const QString& label, std::optional<AppIcon> icon, QWidget* parent)
-    : QAbstractButton(parent), glyph_(icon), fade_(new QVariantAnimation(this)) {
+PosChip::PosChip(const AppTheme& theme, const QString& label, std::optional<AppIcon> icon,
+                 QWidget* parent)
+    : QAbstractButton(parent), theme_(theme), glyph_(icon), fade_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("posChip"));
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
@@ -68,7 +68,7 @@ void PosChip::setSelected(bool selected, bool animated) {
 }
 
 QFont PosChip::labelFont() const {
-    QFont font = registerTextTheme().labelLarge.font(this->font());
+    QFont font = theme_.textTheme.labelLarge.font(this->font());
     font.setWeight(QFont::DemiBold);
     return font;
 }
@@ -83,7 +83,7 @@ QSize PosChip::sizeHint() const {
 void PosChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme& p = theme_.colorScheme;
     const qreal t = selection_;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor idleFill = underMouse() ? p.surfaceContainerHigh : p.surface;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <optional>
 
+#include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
 
 class QVariantAnimation;
@@ -18,7 +19,8 @@ public:
     static constexpr int kHeight = 34;
     static constexpr int kColourMilliseconds = 180;
 
-    PosChip(const QString& label, std::optional<AppIcon> icon, QWidget* parent = nullptr);
+    PosChip(const AppTheme& theme, const QString& label, std::optional<AppIcon> icon,
+            QWidget* parent = nullptr);
 
     void setLabel(const QString& label);
     void setIconGlyph(std::optional<AppIcon> icon);
@@ -36,6 +38,7 @@ protected:
 private:
     QFont labelFont() const;
 
+    AppTheme theme_;
     std::optional<AppIcon> glyph_;
     QVariantAnimation* fade_;
     qreal selection_ = 0;  // 0 outlined, 1 filled

@@ -122,8 +122,9 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
 }
 
 void PosScreen::buildNoBusinessPage() {
-    const RegisterPalette p = registerPalette();
-    const AppTextTheme& text = registerTextTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
+    const AppColorScheme& p = theme.colorScheme;
+    const AppTextTheme& text = theme.textTheme;
     // No current business: a centred notice only.
     noBusinessPage_ = new QWidget(pages_);
     noBusinessPage_->setObjectName(QStringLiteral("posNoBusiness"));
@@ -149,8 +150,9 @@ void PosScreen::buildNoBusinessPage() {
 }
 
 QWidget* PosScreen::buildAppBar() {
-    const RegisterPalette p = registerPalette();
-    const AppTextTheme& text = registerTextTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
+    const AppColorScheme& p = theme.colorScheme;
+    const AppTextTheme& text = theme.textTheme;
     // Business name over "Point of sale"; scan, account menu, cart.
     auto* bar = new QWidget(mainPage_);
     bar->setObjectName(QStringLiteral("posAppBar"));
@@ -171,21 +173,22 @@ QWidget* PosScreen::buildAppBar() {
     scanButton_ = makeIconButton(AppIcon::qrCodeScanner, QString(), p.onSurface, 24, bar);
     scanButton_->setObjectName(QStringLiteral("posScanButton"));
     connect(scanButton_, &QToolButton::clicked, this, [this] {
-        if (business_) new BarcodeScanScreen(this, *business_);
+        if (business_) new BarcodeScanScreen(container_.read(appThemeProvider), this, *business_);
     });
     barLayout->addWidget(scanButton_);
     barLayout->addWidget(new AppBarAccountSlot(bar));
     appBarCart_ = makeIconButton(AppIcon::shoppingCart, QString(), p.onSurface, 24, bar);
     appBarCart_->setObjectName(QStringLiteral("posAppBarCart"));
-    appBarBadge_ = makeCountBadge(appBarCart_);
+    appBarBadge_ = makeCountBadge(theme, appBarCart_);
     connect(appBarCart_, &QToolButton::clicked, this, &PosScreen::openCartSheet);
     barLayout->addWidget(appBarCart_);
     return bar;
 }
 
 void PosScreen::buildProductPane(QVBoxLayout* pane) {
-    const RegisterPalette p = registerPalette();
-    const AppTextTheme& text = registerTextTheme();
+    const AppTheme theme = container_.read(appThemeProvider);
+    const AppColorScheme& p = theme.colorScheme;
+    const AppTextTheme& text = theme.textTheme;
     auto* searchRow = new QHBoxLayout;
     search_ = new QLineEdit(productPane_);
     search_->setObjectName(QStringLiteral("posSearchField"));
@@ -247,7 +250,7 @@ void PosScreen::buildProductPane(QVBoxLayout* pane) {
     gridStack_ = new QStackedWidget(productPane_);
     model_ = new ProductGridModel(this);
     grid_ = new ProductGridView(
-        model_,
+        theme, model_,
         [this](const ProductEntity& product) {
             tapProduct(product);
             focusSearchField();
@@ -273,13 +276,14 @@ void PosScreen::buildProductPane(QVBoxLayout* pane) {
 }
 
 void PosScreen::buildFloatingCart() {
-    const RegisterPalette p = registerPalette();
+    const AppTheme theme = container_.read(appThemeProvider);
+    const AppColorScheme& p = theme.colorScheme;
     floatingCart_ =
         new QPushButton(appIcon(AppIcon::shoppingCart, p.onPrimary, 22), QString(), this);
     floatingCart_->setObjectName(QStringLiteral("posFloatingCart"));
     setButtonVariant(floatingCart_, AppButtonVariant::filled);
     floatingCart_->setMinimumHeight(52);
-    floatingBadge_ = makeCountBadge(floatingCart_);
+    floatingBadge_ = makeCountBadge(theme, floatingCart_);
     connect(floatingCart_, &QPushButton::clicked, this, &PosScreen::openCartSheet);
 }
 
@@ -476,10 +480,12 @@ void PosScreen::rebuildChips() {
         static_cast<QHBoxLayout*>(layout)->addWidget(chip);
         chip->show();
     };
-    allChip_ = new PosChip(registerTexts(this).all(), std::nullopt, chipRow_);
+    const AppTheme theme = container_.read(appThemeProvider);
+    allChip_ = new PosChip(theme, registerTexts(this).all(), std::nullopt, chipRow_);
     addChip(allChip_, std::nullopt);
     for (const CategoryEntity& category : shownCategories_) {
-        auto* chip = new PosChip(category.name, categoryAppIcon(category.iconName), chipRow_);
+        auto* chip =
+            new PosChip(theme, category.name, categoryAppIcon(category.iconName), chipRow_);
         categoryChips_.push_back(chip);
         addChip(chip, category.id);
     }
@@ -488,7 +494,7 @@ void PosScreen::rebuildChips() {
 
 void PosScreen::refreshGrid() {
     const AppLocalizations& t = registerTexts(this);
-    const RegisterPalette p = registerPalette();
+    const AppColorScheme p = container_.read(appThemeProvider).colorScheme;
     const std::optional<QString> effective =
         effectiveCategory(selectedCategoryId_, shownCategories_);
     std::vector<int> rows = index_.visible(search_->text(), effective);
@@ -680,7 +686,8 @@ void PosScreen::setKeyboardVisible(bool visible) {
     if (visible == keyboardVisible_) return;
     keyboardVisible_ = visible;
     keyboardToggle_->setIcon(appIcon(visible ? AppIcon::keyboardHide : AppIcon::keyboard,
-                                     registerPalette().onSurfaceVariant, 22));
+                                     container_.read(appThemeProvider).colorScheme.onSurfaceVariant,
+                                     22));
     // The keyboard grows from nothing to its height and shrinks back before it hides.
     const int full = keyboard_->sizeHint().height();
     const int from = keyboard_->isVisible() ? std::min(keyboard_->height(), full) : 0;

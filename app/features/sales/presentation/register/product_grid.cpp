@@ -148,8 +148,8 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const auto* model = static_cast<const ProductGridModel*>(index.model());
     const ProductEntity& product = model->productAt(index.row());
     const bool enabled = model->isEnabled(product);
-    const RegisterPalette p = registerPalette();
-    const AppTextTheme& text = registerTextTheme();
+    const AppColorScheme& p = theme_.colorScheme;
+    const AppTextTheme& text = theme_.textTheme;
     const AppLocalizations& texts = registerTexts(option.widget);
     const Qt::LayoutDirection direction = option.direction;
     const auto lineFlags = [direction](const QString& line) {
@@ -165,7 +165,7 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                       -ProductGridView::kSpacing / 2.0, -ProductGridView::kSpacing / 2.0);
     const bool hovered = option.state & QStyle::State_MouseOver;
     painter->setPen(QPen(hovered && enabled ? p.primary : p.outlineVariant, 1));
-    painter->setBrush(p.card);
+    painter->setBrush(theme_.cardColor);
     painter->drawRoundedRect(card, 16, 16);
 
     const QRectF inner = card.adjusted(10, 10, -10, -10);
@@ -237,7 +237,7 @@ QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     return QSize(160, 180);
 }
 
-ProductGridView::ProductGridView(ProductGridModel* model,
+ProductGridView::ProductGridView(const AppTheme& theme, ProductGridModel* model,
                                  std::function<void(const ProductEntity&)> onTap, QWidget* parent)
     : QListView(parent), model_(model) {
     setObjectName(QStringLiteral("productGrid"));
@@ -245,7 +245,7 @@ ProductGridView::ProductGridView(ProductGridModel* model,
     setModel(model);
     // A tap must leave the keyboard focus in the search field, where a barcode reader types.
     setFocusPolicy(Qt::NoFocus);
-    setItemDelegate(new ProductCardDelegate(this));
+    setItemDelegate(new ProductCardDelegate(theme, this));
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);

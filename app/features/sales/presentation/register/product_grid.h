@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/theme/app_theme.h"
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
 
@@ -63,10 +64,14 @@ private:
 // the texts at the start side of the layout direction; a disabled card at 55 % opacity.
 class ProductCardDelegate : public QStyledItemDelegate {
 public:
-    explicit ProductCardDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+    explicit ProductCardDelegate(const AppTheme& theme, QObject* parent = nullptr)
+        : QStyledItemDelegate(parent), theme_(theme) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    AppTheme theme_;
 };
 
 // The grid: columns from the window width, 12 px between cells, cells 0.88 as wide as high.
@@ -76,8 +81,8 @@ public:
     static constexpr int kSpacing = 12;
     static constexpr double kAspect = 0.88;
 
-    ProductGridView(ProductGridModel* model, std::function<void(const ProductEntity&)> onTap,
-                    QWidget* parent = nullptr);
+    ProductGridView(const AppTheme& theme, ProductGridModel* model,
+                    std::function<void(const ProductEntity&)> onTap, QWidget* parent = nullptr);
     int columnCount() const { return columns_; }
     void updateGeometryForWindow();
 

@@ -3,21 +3,11 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/ui_support.h"
 
 const AppLocalizations& registerTexts(const QObject* context) { return textsFor(context); }
-
-RegisterPalette registerPalette() {
-    const AppTheme& theme = activeAppTheme();
-    const AppColorScheme& s = theme.colorScheme;
-    return {s.primary,   s.onPrimary,        s.primaryContainer, s.onPrimaryContainer,
-            s.error,     s.surface,          s.surfaceContainer, s.surfaceContainerHigh,
-            s.onSurface, s.onSurfaceVariant, s.outlineVariant,   theme.cardColor};
-}
-
-const AppTextTheme& registerTextTheme() { return activeAppTheme().textTheme; }
 
 void applyTextStyle(QWidget* widget, const AppTextStyle& style, const QColor& color) {
     widget->setFont(style.font(widget->font()));
@@ -40,15 +30,14 @@ QToolButton* makeIconButton(AppIcon icon, const QString& tooltip, const QColor& 
     return button;
 }
 
-QLabel* makeCountBadge(QWidget* host) {
+QLabel* makeCountBadge(const AppTheme& theme, QWidget* host) {
     auto* badge = new QLabel(host);
     badge->setObjectName(QStringLiteral("countBadge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const RegisterPalette p = registerPalette();
     badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; "
                                         "font-size: 10px; font-weight: 600; padding: 0 4px;")
-                             .arg(p.error.name()));
+                             .arg(theme.colorScheme.error.name()));
     badge->setMinimumSize(16, 16);
     badge->hide();
     return badge;

@@ -12,19 +12,12 @@ class QObject;
 class QPushButton;
 class QToolButton;
 class QWidget;
+struct AppTheme;
 
 // Small shared pieces of the register's views.
 
 // The catalogue of the view's language; English outside any language scope.
 const AppLocalizations& registerTexts(const QObject* context);
-
-// The active theme's colours and text styles.
-struct RegisterPalette {
-    QColor primary, onPrimary, primaryContainer, onPrimaryContainer, error, surface,
-        surfaceContainer, surfaceContainerHigh, onSurface, onSurfaceVariant, outlineVariant, card;
-};
-RegisterPalette registerPalette();
-const AppTextTheme& registerTextTheme();
 
 // Sets the font of a text style and a text colour (the style's when none is given).
 void applyTextStyle(QWidget* widget, const AppTextStyle& style, const QColor& color = QColor());
@@ -33,7 +26,7 @@ void applyTextStyle(QWidget* widget, const AppTextStyle& style, const QColor& co
 QToolButton* makeIconButton(AppIcon icon, const QString& tooltip, const QColor& color,
                             int iconSize = 22, QWidget* parent = nullptr);
 
-// A small round count badge in the error colour, laid over the top-right corner of `host`.
-// Hidden for 0.
-class QLabel* makeCountBadge(QWidget* host);
+// A small round count badge in the error colour of `theme`, laid over the top-right corner
+// of `host`. Hidden for 0.
+class QLabel* makeCountBadge(const AppTheme& theme, QWidget* host);
 void setBadgeCount(QLabel* badge, int count);

@@ -105,7 +105,7 @@ RestaurantTablePickerDialog::RestaurantTablePickerDialog(const AppTheme& theme,
                                   .arg(c.primaryContainer.name(), c.onPrimaryContainer.name()));
         number->setAttribute(Qt::WA_TransparentForMouseEvents);
         tileColumn->addWidget(number, 0, Qt::AlignHCenter);
-        auto* name = makeLabel(table.name, theme.textTheme.labelLarge, tile);
+        auto* name = makeLabel(theme, table.name, theme.textTheme.labelLarge, tile);
         name->setObjectName(QStringLiteral("restaurantTableName"));
         name->setAlignment(Qt::AlignCenter);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
