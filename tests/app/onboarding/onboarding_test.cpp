@@ -16,9 +16,13 @@
 #include <cmath>
 
 #include "app/auth/signin_fixture.h"
+#include "core/theme/app_theme_provider.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "shared/app_icon.h"
+#include "shared/app_label.h"
+#include "support/ui/widget_pixels.h"
 
 namespace {
 
@@ -327,6 +331,35 @@ TEST_F(OnboardingTest, TheStepDotsRunFromTheStartSide) {
         pump();
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// The wizard and its pages show the theme of their container, which need not be the one the
+// application was given last.
+TEST_F(OnboardingTest, TheWizardShowsTheThemeOfItsContainer) {
+    const AppTheme dark = AppTheme::dark();
+    ASSERT_NE(hex(dark.colorScheme.primary), hex(AppTheme::light().colorScheme.primary));
+    notifierOf(container(), appThemeProvider).set(dark);
+    mountWizard(700);
+    auto* dots = find(QStringLiteral("onboardingStepDots"));
+    EXPECT_EQ(hex(pixelAt(dots, QPoint(3, 4))), hex(dark.colorScheme.primary));
+    auto* intro = find<QLabel>(QStringLiteral("onboardingWelcomeIntro"));
+    EXPECT_EQ(hex(intro->palette().color(QPalette::WindowText)), hex(toneColor(Tone::muted, dark)));
+    next();
+    auto* note = find(QStringLiteral("onboardingCurrencyNote"));
+    auto* noteIcon = note->findChild<AppIconWidget*>();
+    ASSERT_NE(noteIcon, nullptr);
+    EXPECT_EQ(hex(noteIcon->color()), hex(dark.colorScheme.primary));
+}
+
+// The wizard's own chrome paints with the theme its container holds now, so it follows a switch
+// while it is open.
+TEST_F(OnboardingTest, TheStepDotsFollowAThemeSwitch) {
+    mountWizard(700);
+    auto* dots = find(QStringLiteral("onboardingStepDots"));
+    for (const AppTheme& theme : {AppTheme::dark(), AppTheme::light()}) {
+        notifierOf(container(), appThemeProvider).set(theme);
+        EXPECT_EQ(hex(pixelAt(dots, QPoint(3, 4))), hex(theme.colorScheme.primary));
+    }
 }
 
 // In the wide layout's step list a name sits beside its circle, and the product's name above

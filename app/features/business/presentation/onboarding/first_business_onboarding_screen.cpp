@@ -24,7 +24,6 @@
 #include "core/sync/sync_service_provider.h"
 #include "core/theme/app_style_roles.h"
 #include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/business/presentation/onboarding/onboarding_admin_page.h"
@@ -81,30 +80,32 @@ FirstBusinessOnboardingScreen::~FirstBusinessOnboardingScreen() = default;
 void FirstBusinessOnboardingScreen::buildPages() {
     Translations& tr = translationsOf(this);
     const AppConfig config = container_.read(appConfigProvider);
+    const AppTheme theme = container_.read(appThemeProvider);
     const bool restaurant = config.isRestaurant();
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("onboardingPages"));
 
     auto* welcome = new WelcomePage(
-        config, tr, [this] { _restoreFromSyncCode(); }, [this] { _restoreFromRecoveryCode(); });
+        theme, config, tr, [this] { _restoreFromSyncCode(); },
+        [this] { _restoreFromRecoveryCode(); });
     welcomeRestoreEntries_ = welcome->restoreEntries();
     pages_->addWidget(welcome);
 
-    auto* business = new BusinessPage(restaurant, tr, currency_,
+    auto* business = new BusinessPage(theme, restaurant, tr, currency_,
                                       [this](const QString& chosen) { currency_ = chosen; });
     businessName_ = business->name();
     businessNameError_ = business->nameError();
     currencyPicker_ = business->currency();
     pages_->addWidget(business);
 
-    auto* details = new DetailsPage(container_.read(appThemeProvider), restaurant, tr, blockSale_,
-                                    [this](bool on) { blockSale_ = on; });
+    auto* details =
+        new DetailsPage(theme, restaurant, tr, blockSale_, [this](bool on) { blockSale_ = on; });
     phone_ = details->phone();
     address_ = details->address();
     stockSwitch_ = details->stockSwitch();
     pages_->addWidget(details);
 
-    auto* admin = new AdminPage(tr);
+    auto* admin = new AdminPage(theme, tr);
     adminName_ = admin->adminName();
     pin_ = admin->pin();
     confirmPin_ = admin->confirmPin();
@@ -121,7 +122,7 @@ void FirstBusinessOnboardingScreen::buildChrome() {
     wideRow->setContentsMargins(24, 24, 24, 24);
     wideRow->setSpacing(24);
     sidebar_ = new TabletSidebar(
-        config, [this] { _back(); }, tr, wideRoot_);
+        container_, config, [this] { _back(); }, tr, wideRoot_);
     wideRow->addWidget(sidebar_);
     auto* card = new QFrame(wideRoot_);
     card->setObjectName(QStringLiteral("onboardingStepCard"));
@@ -137,11 +138,12 @@ void FirstBusinessOnboardingScreen::buildChrome() {
     narrowLayout_ = new QVBoxLayout(narrowRoot_);
     narrowLayout_->setContentsMargins(0, 0, 0, 0);
     narrowLayout_->setSpacing(0);
-    mobileHeader_ = new MobileHeader([this] { _back(); }, tr, narrowRoot_);
+    mobileHeader_ = new MobileHeader(
+        container_, [this] { _back(); }, tr, narrowRoot_);
     narrowLayout_->addWidget(mobileHeader_);
 
     actions_ = new BottomActions(
-        container_.read(appThemeProvider),
+        container_,
         {[this] { _next(); }, [this] { _submit(); }, [this] { _restoreFromSyncCode(); },
          [this] { _restoreFromRecoveryCode(); }},
         this);
@@ -160,11 +162,13 @@ void FirstBusinessOnboardingScreen::changeEvent(QEvent* event) {
 }
 
 void FirstBusinessOnboardingScreen::paintEvent(QPaintEvent*) {
+    // Read when painting: the wizard follows a theme switch.
+    const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
     QPainter painter(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomLeft());
-    gradient.setColorAt(0, withOpacity(scheme().primary, 0.06));
-    gradient.setColorAt(1, scheme().surface);
-    painter.fillRect(rect(), scheme().surface);
+    gradient.setColorAt(0, withOpacity(scheme.primary, 0.06));
+    gradient.setColorAt(1, scheme.surface);
+    painter.fillRect(rect(), scheme.surface);
     painter.fillRect(rect(), gradient);
 }
 

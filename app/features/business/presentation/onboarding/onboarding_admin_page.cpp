@@ -9,19 +9,20 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 
 namespace onboarding {
 
-AdminPage::AdminPage(Translations& tr, QWidget* parent) : QScrollArea(parent) {
+AdminPage::AdminPage(const AppTheme& theme, Translations& tr, QWidget* parent)
+    : QScrollArea(parent) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addWidget(PageHeader(
-        AppIcon::adminPanelSettings, emerald,
+        theme, AppIcon::adminPanelSettings, emerald(),
         [](const AppLocalizations& t) { return t.administrator(); },
         // The same sentence in every language.
         [](const AppLocalizations&) {
@@ -31,8 +32,8 @@ AdminPage::AdminPage(Translations& tr, QWidget* parent) : QScrollArea(parent) {
     adminName_ = new QLineEdit;
     adminName_->setObjectName(QStringLiteral("onboardingAdminName"));
     column->addWidget(fieldBox(
-        adminName_, AppIcon::person, [](const AppLocalizations& t) { return t.yourName(); }, tr,
-        content));
+        theme, adminName_, AppIcon::person, [](const AppLocalizations& t) { return t.yourName(); },
+        tr, content));
     pin_ = new QLineEdit;
     pin_->setObjectName(QStringLiteral("onboardingPin"));
     confirmPin_ = new QLineEdit;
@@ -43,23 +44,24 @@ AdminPage::AdminPage(Translations& tr, QWidget* parent) : QScrollArea(parent) {
                                    Qt::ImhNoPredictiveText);
         filterPinInput(field);
     }
-    addVisibilityToggle(pin_, QStringLiteral("onboardingPinVisibility"));
-    addVisibilityToggle(confirmPin_, QStringLiteral("onboardingConfirmPinVisibility"));
+    addVisibilityToggle(theme.colorScheme, pin_, QStringLiteral("onboardingPinVisibility"));
+    addVisibilityToggle(theme.colorScheme, confirmPin_,
+                        QStringLiteral("onboardingConfirmPinVisibility"));
     connect(adminName_, &QLineEdit::returnPressed, this, [this] { pin_->setFocus(); });
     connect(pin_, &QLineEdit::returnPressed, this, [this] { confirmPin_->setFocus(); });
     column->addWidget(fieldBox(
-        pin_, AppIcon::lock, [](const AppLocalizations& t) { return t.pin4To8Digits(); }, tr,
+        theme, pin_, AppIcon::lock, [](const AppLocalizations& t) { return t.pin4To8Digits(); }, tr,
         content));
     column->addWidget(fieldBox(
-        confirmPin_, AppIcon::lock, [](const AppLocalizations& t) { return t.confirmPin(); }, tr,
-        content));
+        theme, confirmPin_, AppIcon::lock, [](const AppLocalizations& t) { return t.confirmPin(); },
+        tr, content));
     tr.add([this](const AppLocalizations& t) {
         adminName_->setPlaceholderText(t.eGJohnSmith());
         pin_->setPlaceholderText(t.pinLengthHint());
         confirmPin_->setPlaceholderText(t.reEnterPin());
     });
     column->addWidget(noteBox(
-        AppIcon::shield, amber,
+        theme, AppIcon::shield, amber(),
         [](const AppLocalizations& t) { return t.rememberYourPinItCannotBeRecoveredWithoutYour(); },
         tr, content, QStringLiteral("onboardingPinWarning")));
     column->addStretch();

@@ -5,13 +5,14 @@
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 
 class QLineEdit;
+struct AppTheme;
 
 namespace onboarding {
 
 // The wizard's last page: the administrator's name and PIN, typed twice.
 class AdminPage : public QScrollArea {
 public:
-    explicit AdminPage(Translations& tr, QWidget* parent = nullptr);
+    AdminPage(const AppTheme& theme, Translations& tr, QWidget* parent = nullptr);
 
     QLineEdit* adminName() const { return adminName_; }
     QLineEdit* pin() const { return pin_; }

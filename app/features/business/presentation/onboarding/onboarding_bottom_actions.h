@@ -17,8 +17,9 @@
 #include <functional>
 #include <vector>
 
+#include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
@@ -28,7 +29,8 @@
 
 namespace onboarding {
 
-// The action bar under the pages.
+// The action bar under the pages. Its icons and rule take the container's theme, as the wizard
+// follows a theme switch.
 class BottomActions : public QWidget {
 public:
     struct Actions {
@@ -38,15 +40,16 @@ public:
         std::function<void()> recover;
     };
 
-    BottomActions(const AppTheme& theme, Actions actions, QWidget* parent)
-        : QWidget(parent), actions_(std::move(actions)) {
+    BottomActions(ProviderContainer& container, Actions actions, QWidget* parent)
+        : QWidget(parent), container_(container), actions_(std::move(actions)) {
+        const AppTheme theme = container_.read(appThemeProvider);
         setObjectName(QStringLiteral("onboardingBottomActions"));
         auto* column = new QVBoxLayout(this);
         column_ = column;
         column->setSpacing(8);
         primary_ = new BusyButton(theme.colorScheme, this);
         primary_->setObjectName(QStringLiteral("onboardingPrimaryButton"));
-        primary_->spinner()->setColor(scheme().onPrimary);
+        primary_->spinner()->setColor(theme.colorScheme.onPrimary);
         primary_->setMinimumHeight(50);
         setButtonVariant(primary_, AppButtonVariant::filled);
         connect(primary_, &QPushButton::clicked, this, [this] {
@@ -73,7 +76,8 @@ public:
         page_ = page;
         const bool busy = joining || recovering;
         column_->setContentsMargins(compact ? 16 : 24, 12, compact ? 16 : 24, compact ? 12 : 20);
-        const QColor onPrimary = scheme().onPrimary;
+        const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
+        const QColor onPrimary = scheme.onPrimary;
         if (page == 3) {
             primary_->setTrailingIcon(QIcon());
             primary_->setIdle(t.createBusinessAndSignIn(),
@@ -93,10 +97,10 @@ public:
         const bool entries = compact && page == 0;
         join_->setVisible(entries);
         recover_->setVisible(entries);
-        join_->setIdle(t.joinExistingBusiness(), appIcon(AppIcon::devices, scheme().primary, 20));
+        join_->setIdle(t.joinExistingBusiness(), appIcon(AppIcon::devices, scheme.primary, 20));
         join_->setBusy(joining, t.connecting());
         join_->setEnabled(!busy);
-        recover_->setIdle(t.recoverWithCodeButton(), appIcon(AppIcon::key, scheme().primary, 20));
+        recover_->setIdle(t.recoverWithCodeButton(), appIcon(AppIcon::key, scheme.primary, 20));
         recover_->setBusy(recovering, t.restoring());
         recover_->setEnabled(!busy);
     }
@@ -104,11 +108,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setPen(QPen(scheme().outlineVariant, 1));
+        painter.setPen(QPen(container_.read(appThemeProvider).colorScheme.outlineVariant, 1));
         painter.drawLine(0, 0, width(), 0);
     }
 
 private:
+    ProviderContainer& container_;
     Actions actions_;
     QVBoxLayout* column_;
     BusyButton* primary_;

@@ -9,22 +9,23 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "features/business/presentation/onboarding/currency_choices.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 
 namespace onboarding {
 
-BusinessPage::BusinessPage(bool restaurant, Translations& tr, const QString& currency,
-                           std::function<void(const QString&)> onCurrency, QWidget* parent)
+BusinessPage::BusinessPage(const AppTheme& theme, bool restaurant, Translations& tr,
+                           const QString& currency, std::function<void(const QString&)> onCurrency,
+                           QWidget* parent)
     : QScrollArea(parent) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addWidget(PageHeader(
-        AppIcon::storefront, [] { return scheme().secondary; },
+        theme, AppIcon::storefront, theme.colorScheme.secondary,
         [restaurant](const AppLocalizations& t) {
             return restaurant ? t.yourRestaurant() : t.yourBusiness();
         },
@@ -35,12 +36,12 @@ BusinessPage::BusinessPage(bool restaurant, Translations& tr, const QString& cur
         tr, content));
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("onboardingBusinessName"));
-    nameError_ = makeLabel(QString(), textTheme().bodySmall, nullptr, Tone::error);
+    nameError_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, nullptr, Tone::error);
     nameError_->setObjectName(QStringLiteral("onboardingBusinessNameError"));
     nameError_->hide();
     connect(name_, &QLineEdit::returnPressed, this, [this] { currency_->setFocus(); });
     column->addWidget(fieldBox(
-        name_, AppIcon::storefront,
+        theme, name_, AppIcon::storefront,
         [restaurant](const AppLocalizations& t) {
             return restaurant ? t.restaurantName() : t.businessName();
         },
@@ -59,10 +60,10 @@ BusinessPage::BusinessPage(bool restaurant, Translations& tr, const QString& cur
         onCurrency(currencyChoices().value(index, currency));
     });
     column->addWidget(fieldBox(
-        currency_, AppIcon::payments, [](const AppLocalizations& t) { return t.currency(); }, tr,
-        content));
+        theme, currency_, AppIcon::payments, [](const AppLocalizations& t) { return t.currency(); },
+        tr, content));
     column->addWidget(noteBox(
-        AppIcon::info, [] { return scheme().primary; },
+        theme, AppIcon::info, theme.colorScheme.primary,
         [](const AppLocalizations& t) { return t.youCanChangeYourBusinessNameAndCurrencyIn(); }, tr,
         content, QStringLiteral("onboardingCurrencyNote")));
     column->addStretch();

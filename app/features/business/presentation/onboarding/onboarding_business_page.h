@@ -8,13 +8,14 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+struct AppTheme;
 
 namespace onboarding {
 
 // The wizard's second page: the business's name and its currency.
 class BusinessPage : public QScrollArea {
 public:
-    BusinessPage(bool restaurant, Translations& tr, const QString& currency,
+    BusinessPage(const AppTheme& theme, bool restaurant, Translations& tr, const QString& currency,
                  std::function<void(const QString&)> onCurrency, QWidget* parent = nullptr);
 
     QLineEdit* name() const { return name_; }

@@ -25,7 +25,7 @@ DetailsPage::DetailsPage(const AppTheme& theme, bool restaurant, Translations& t
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addWidget(PageHeader(
-        AppIcon::contactPhone, tertiaryOrSecondary,
+        theme, AppIcon::contactPhone, tertiaryOrSecondary(theme.colorScheme),
         [restaurant](const AppLocalizations& t) {
             return restaurant ? t.restaurantDetails() : t.contactInventory();
         },
@@ -40,7 +40,8 @@ DetailsPage::DetailsPage(const AppTheme& theme, bool restaurant, Translations& t
     // The same example in every language.
     phone_->setPlaceholderText(QStringLiteral("+1 555 000 1234"));
     column->addWidget(fieldBox(
-        phone_, AppIcon::phone, [](const AppLocalizations& t) { return t.phone(); }, tr, content));
+        theme, phone_, AppIcon::phone, [](const AppLocalizations& t) { return t.phone(); }, tr,
+        content));
     address_ = new QPlainTextEdit;
     address_->setObjectName(QStringLiteral("onboardingAddress"));
     address_->setTabChangesFocus(true);
@@ -51,11 +52,11 @@ DetailsPage::DetailsPage(const AppTheme& theme, bool restaurant, Translations& t
     // A text box wants to grow by default; this one keeps its two lines and leaves the rest of
     // the page to the space below the fields.
     address_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    address_->setFixedHeight(QFontMetrics(fontOf(textTheme().bodyLarge)).lineSpacing() * 2 +
+    address_->setFixedHeight(QFontMetrics(fontOf(theme.textTheme.bodyLarge)).lineSpacing() * 2 +
                              2 * (input.contentPadding + documentMargin) + 2);
     column->addWidget(fieldBox(
-        address_, AppIcon::locationOn, [](const AppLocalizations& t) { return t.address(); }, tr,
-        content));
+        theme, address_, AppIcon::locationOn, [](const AppLocalizations& t) { return t.address(); },
+        tr, content));
     tr.add([this](const AppLocalizations& t) { address_->setPlaceholderText(t.addressExample()); });
 
     auto* stockBox = new QFrame(content);
@@ -64,10 +65,11 @@ DetailsPage::DetailsPage(const AppTheme& theme, bool restaurant, Translations& t
     auto* stockRow = new QHBoxLayout(stockBox);
     stockRow->setContentsMargins(16, 12, 16, 12);
     auto* stockTexts = new QVBoxLayout;
-    auto* stockTitle = makeLabel(QString(), textTheme().titleSmall, stockBox);
-    stockTitle->setFont(fontOf(textTheme().titleSmall, true));
+    auto* stockTitle = makeLabel(theme, QString(), theme.textTheme.titleSmall, stockBox);
+    stockTitle->setFont(fontOf(theme.textTheme.titleSmall, true));
     stockTitle->setWordWrap(true);
-    auto* stockSubtitle = makeLabel(QString(), textTheme().bodySmall, stockBox, Tone::muted);
+    auto* stockSubtitle =
+        makeLabel(theme, QString(), theme.textTheme.bodySmall, stockBox, Tone::muted);
     stockSubtitle->setWordWrap(true);
     stockTexts->addWidget(stockTitle);
     stockTexts->addWidget(stockSubtitle);

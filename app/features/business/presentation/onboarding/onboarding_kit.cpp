@@ -8,17 +8,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "features/staff/domain/pin_rules.h"
 #include "shared/app_label.h"
 
 namespace onboarding {
 
-const AppTextTheme& textTheme() { return activeAppTheme().textTheme; }
-const AppColorScheme& scheme() { return activeAppTheme().colorScheme; }
-
-QColor tertiaryOrSecondary() {
-    return scheme().tertiary.isValid() ? scheme().tertiary : scheme().secondary;
+QColor tertiaryOrSecondary(const AppColorScheme& scheme) {
+    return scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
 }
 QColor emerald() { return QColor(0x10, 0xb9, 0x81); }
 QColor amber() { return QColor(0xf5, 0x9e, 0x0b); }
@@ -28,8 +25,8 @@ namespace {
 // A rounded square tile in a colour at 12 % with the glyph in the full colour.
 class IconTile : public QWidget {
 public:
-    IconTile(AppIcon glyph, std::function<QColor()> color, int size, QWidget* parent)
-        : QWidget(parent), glyph_(glyph), color_(std::move(color)) {
+    IconTile(AppIcon glyph, const QColor& color, int size, QWidget* parent)
+        : QWidget(parent), glyph_(glyph), color_(color) {
         setFixedSize(size, size);
     }
 
@@ -37,34 +34,35 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor color = color_();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(color, 0.12));
+        painter.setBrush(withOpacity(color_, 0.12));
         painter.drawRoundedRect(rect(), 12, 12);
         const qreal inset = width() * 0.25;
-        paintAppIcon(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), glyph_, color);
+        paintAppIcon(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), glyph_,
+                     color_);
     }
 
 private:
     AppIcon glyph_;
-    std::function<QColor()> color_;
+    QColor color_;
 };
 
 }  // namespace
 
-QWidget* FeatureRow(AppIcon glyph, std::function<QColor()> color, Text title, Text description,
-                    Translations& translations, QWidget* parent) {
+QWidget* FeatureRow(const AppTheme& theme, AppIcon glyph, const QColor& color, Text title,
+                    Text description, Translations& translations, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("onboardingFeatureRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(14);
-    layout->addWidget(new IconTile(glyph, std::move(color), 44, row), 0, Qt::AlignTop);
+    layout->addWidget(new IconTile(glyph, color, 44, row), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    auto* titleLabel = makeLabel(QString(), textTheme().titleSmall, row);
-    titleLabel->setFont(fontOf(textTheme().titleSmall, true));
-    auto* descriptionLabel = makeLabel(QString(), textTheme().bodySmall, row, Tone::muted);
+    auto* titleLabel = makeLabel(theme, QString(), theme.textTheme.titleSmall, row);
+    titleLabel->setFont(fontOf(theme.textTheme.titleSmall, true));
+    auto* descriptionLabel =
+        makeLabel(theme, QString(), theme.textTheme.bodySmall, row, Tone::muted);
     descriptionLabel->setWordWrap(true);
     column->addWidget(titleLabel);
     column->addWidget(descriptionLabel);
@@ -76,23 +74,24 @@ QWidget* FeatureRow(AppIcon glyph, std::function<QColor()> color, Text title, Te
     return row;
 }
 
-QWidget* PageHeader(AppIcon glyph, std::function<QColor()> color, Text title, Text subtitle,
-                    Translations& translations, QWidget* parent) {
+QWidget* PageHeader(const AppTheme& theme, AppIcon glyph, const QColor& color, Text title,
+                    Text subtitle, Translations& translations, QWidget* parent) {
     auto* header = new QWidget(parent);
     header->setObjectName(QStringLiteral("onboardingPageHeader"));
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(14);
-    layout->addWidget(new IconTile(glyph, std::move(color), 52, header), 0, Qt::AlignTop);
+    layout->addWidget(new IconTile(glyph, color, 52, header), 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    auto* titleLabel = makeLabel(QString(), textTheme().headlineSmall, header);
+    auto* titleLabel = makeLabel(theme, QString(), theme.textTheme.headlineSmall, header);
     titleLabel->setObjectName(QStringLiteral("onboardingPageTitle"));
-    QFont font = textTheme().headlineSmall.font();
+    QFont font = theme.textTheme.headlineSmall.font();
     font.setWeight(QFont::ExtraBold);
     titleLabel->setFont(font);
     titleLabel->setWordWrap(true);
-    auto* subtitleLabel = makeLabel(QString(), textTheme().bodyMedium, header, Tone::muted);
+    auto* subtitleLabel =
+        makeLabel(theme, QString(), theme.textTheme.bodyMedium, header, Tone::muted);
     subtitleLabel->setObjectName(QStringLiteral("onboardingPageSubtitle"));
     subtitleLabel->setWordWrap(true);
     column->addWidget(titleLabel);
@@ -105,18 +104,18 @@ QWidget* PageHeader(AppIcon glyph, std::function<QColor()> color, Text title, Te
     return header;
 }
 
-QWidget* fieldBox(QWidget* input, AppIcon glyph, Text label, Translations& translations,
-                  QWidget* parent, QLabel* error) {
+QWidget* fieldBox(const AppTheme& theme, QWidget* input, AppIcon glyph, Text label,
+                  Translations& translations, QWidget* parent, QLabel* error) {
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* caption = makeLabel(QString(), textTheme().labelMedium, box, Tone::muted);
+    auto* caption = makeLabel(theme, QString(), theme.textTheme.labelMedium, box, Tone::muted);
     column->addWidget(caption);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* icon = new AppIconWidget(glyph, 22, box);
-    setTone(icon, Tone::muted, activeAppTheme());
+    setTone(icon, Tone::muted, theme);
     row->addWidget(icon);
     input->setParent(box);
     row->addWidget(input, 1);
@@ -132,25 +131,23 @@ QWidget* fieldBox(QWidget* input, AppIcon glyph, Text label, Translations& trans
     return box;
 }
 
-QWidget* noteBox(AppIcon glyph, std::function<QColor()> color, Text text,
+QWidget* noteBox(const AppTheme& theme, AppIcon glyph, const QColor& color, Text text,
                  Translations& translations, QWidget* parent, const QString& objectName) {
     class Box : public QWidget {
     public:
-        Box(std::function<QColor()> color, QWidget* parent)
-            : QWidget(parent), color_(std::move(color)) {}
+        Box(const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {}
 
     protected:
         void paintEvent(QPaintEvent*) override {
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
-            const QColor color = color_();
-            painter.setPen(QPen(withOpacity(color, 0.4), 1));
-            painter.setBrush(withOpacity(color, 0.10));
+            painter.setPen(QPen(withOpacity(color_, 0.4), 1));
+            painter.setBrush(withOpacity(color_, 0.10));
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
         }
 
     private:
-        std::function<QColor()> color_;
+        QColor color_;
     };
     auto* box = new Box(color, parent);
     box->setObjectName(objectName);
@@ -158,9 +155,9 @@ QWidget* noteBox(AppIcon glyph, std::function<QColor()> color, Text text,
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
     auto* icon = new AppIconWidget(glyph, 20, box);
-    icon->setColor(color());
+    icon->setColor(color);
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto* label = makeLabel(QString(), textTheme().bodySmall, box);
+    auto* label = makeLabel(theme, QString(), theme.textTheme.bodySmall, box);
     label->setWordWrap(true);
     row->addWidget(label, 1);
     translations.add([=](const AppLocalizations& t) { label->setText(text(t)); });
@@ -193,15 +190,16 @@ void filterPinInput(QLineEdit* field) {
     });
 }
 
-void addVisibilityToggle(QLineEdit* field, const QString& objectName) {
-    auto* toggle = field->addAction(appIcon(AppIcon::visibility, scheme().onSurfaceVariant, 20),
-                                    QLineEdit::TrailingPosition);
+void addVisibilityToggle(const AppColorScheme& scheme, QLineEdit* field,
+                         const QString& objectName) {
+    const QColor color = scheme.onSurfaceVariant;
+    auto* toggle =
+        field->addAction(appIcon(AppIcon::visibility, color, 20), QLineEdit::TrailingPosition);
     toggle->setObjectName(objectName);
     toggle->setCheckable(true);
-    QObject::connect(toggle, &QAction::toggled, field, [field, toggle](bool shown) {
+    QObject::connect(toggle, &QAction::toggled, field, [field, toggle, color](bool shown) {
         field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-        toggle->setIcon(appIcon(shown ? AppIcon::visibilityOff : AppIcon::visibility,
-                                scheme().onSurfaceVariant, 20));
+        toggle->setIcon(appIcon(shown ? AppIcon::visibilityOff : AppIcon::visibility, color, 20));
     });
 }
 

@@ -14,7 +14,7 @@ class QObject;
 class QScrollArea;
 class QWidget;
 struct AppColorScheme;
-struct AppTextTheme;
+struct AppTheme;
 
 // The small pieces every page and the chrome of the first-run wizard are made of.
 namespace onboarding {
@@ -33,29 +33,27 @@ struct Translations {
 // The wizard's one set of translations, held by `owner`.
 Translations& translationsOf(QObject* owner);
 
-const AppTextTheme& textTheme();
-const AppColorScheme& scheme();
-QColor tertiaryOrSecondary();
+QColor tertiaryOrSecondary(const AppColorScheme& scheme);
 QColor emerald();
 QColor amber();
 
 // One feature of the welcome page.
-QWidget* FeatureRow(AppIcon glyph, std::function<QColor()> color, Text title, Text description,
-                    Translations& translations, QWidget* parent);
+QWidget* FeatureRow(const AppTheme& theme, AppIcon glyph, const QColor& color, Text title,
+                    Text description, Translations& translations, QWidget* parent);
 // The head of pages 1 to 3.
-QWidget* PageHeader(AppIcon glyph, std::function<QColor()> color, Text title, Text subtitle,
-                    Translations& translations, QWidget* parent);
+QWidget* PageHeader(const AppTheme& theme, AppIcon glyph, const QColor& color, Text title,
+                    Text subtitle, Translations& translations, QWidget* parent);
 // A labelled field: the caption above the input, which carries a leading glyph.
-QWidget* fieldBox(QWidget* input, AppIcon glyph, Text label, Translations& translations,
-                  QWidget* parent, QLabel* error = nullptr);
+QWidget* fieldBox(const AppTheme& theme, QWidget* input, AppIcon glyph, Text label,
+                  Translations& translations, QWidget* parent, QLabel* error = nullptr);
 // A rounded box with a glyph and a text.
-QWidget* noteBox(AppIcon glyph, std::function<QColor()> color, Text text,
+QWidget* noteBox(const AppTheme& theme, AppIcon glyph, const QColor& color, Text text,
                  Translations& translations, QWidget* parent, const QString& objectName);
 // `content` in a transparent vertical scroll area named `objectName`.
 void makeScrollingPage(QScrollArea* scroll, QWidget* content, const QString& objectName);
 // Digits only, then at most the longest PIN, for typed and pasted text alike.
 void filterPinInput(QLineEdit* field);
 // The trailing eye of a PIN field: an open eye while hidden, a crossed-out one while shown.
-void addVisibilityToggle(QLineEdit* field, const QString& objectName);
+void addVisibilityToggle(const AppColorScheme& scheme, QLineEdit* field, const QString& objectName);
 
 }  // namespace onboarding

@@ -17,7 +17,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/theme/apply_app_theme.h"
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme_provider.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 #include "features/business/presentation/onboarding/onboarding_steps.h"
 #include "l10n/app_localizations.h"
@@ -27,10 +28,12 @@
 namespace onboarding {
 
 // Four bars: the current one long in the primary colour, done ones short and half-opaque with
-// a tiny check, later ones short in the outline colour.
+// a tiny check, later ones short in the outline colour. They paint with the container's theme,
+// as the wizard follows a theme switch.
 class StepDots : public QWidget {
 public:
-    explicit StepDots(QWidget* parent) : QWidget(parent), animation_(new QVariantAnimation(this)) {
+    StepDots(ProviderContainer& container, QWidget* parent)
+        : QWidget(parent), container_(container), animation_(new QVariantAnimation(this)) {
         setObjectName(QStringLiteral("onboardingStepDots"));
         setFixedSize(4 * 28 + 3 * 6, 8);
         animation_->setDuration(300);
@@ -48,6 +51,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal t = animation_->state() == QAbstractAnimation::Running
@@ -58,16 +62,16 @@ protected:
             const qreal before = step == previous_ ? 28 : 8;
             const qreal after = step == index_ ? 28 : 8;
             const qreal length = before + (after - before) * t;
-            QColor color = step == index_  ? scheme().primary
-                           : step < index_ ? withOpacity(scheme().primary, 0.5)
-                                           : scheme().outline;
+            QColor color = step == index_  ? scheme.primary
+                           : step < index_ ? withOpacity(scheme.primary, 0.5)
+                                           : scheme.outline;
             // The steps run from the start side of the reading direction.
             const qreal left = layoutDirection() == Qt::RightToLeft ? width() - x - length : x;
             painter.setPen(Qt::NoPen);
             painter.setBrush(color);
             painter.drawRoundedRect(QRectF(left, 0, length, 8), 4, 4);
             if (step < index_) {
-                painter.setPen(QPen(scheme().onPrimary, 1.2));
+                painter.setPen(QPen(scheme.onPrimary, 1.2));
                 painter.drawLine(QPointF(left + 2, 4), QPointF(left + 3.5, 5.5));
                 painter.drawLine(QPointF(left + 3.5, 5.5), QPointF(left + 6, 2.5));
             }
@@ -76,6 +80,7 @@ protected:
     }
 
 private:
+    ProviderContainer& container_;
     QVariantAnimation* animation_;
     int index_ = 0;
     int previous_ = 0;
@@ -84,7 +89,10 @@ private:
 // Step header of the narrow layout.
 class MobileHeader : public QWidget {
 public:
-    MobileHeader(std::function<void()> back, Translations& tr, QWidget* parent) : QWidget(parent) {
+    MobileHeader(ProviderContainer& container, std::function<void()> back, Translations& tr,
+                 QWidget* parent)
+        : QWidget(parent), container_(container) {
+        const AppTheme theme = container_.read(appThemeProvider);
         setObjectName(QStringLiteral("onboardingMobileHeader"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 16, 4);
@@ -103,9 +111,9 @@ public:
         row->addWidget(back_);
         auto* column = new QVBoxLayout;
         column->setSpacing(6);
-        dots_ = new StepDots(this);
+        dots_ = new StepDots(container_, this);
         column->addWidget(dots_);
-        step_ = makeLabel(QString(), textTheme().labelMedium, this, Tone::muted);
+        step_ = makeLabel(theme, QString(), theme.textTheme.labelMedium, this, Tone::muted);
         step_->setObjectName(QStringLiteral("onboardingStepText"));
         column->addWidget(step_);
         row->addLayout(column, 1);
@@ -122,7 +130,7 @@ public:
         if (texts_ != nullptr) step_->setText(texts_->stepOf(index + 1, kStepCount));
         back_->setIcon(appIcon(
             layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
-            scheme().onSurface, 22));
+            container_.read(appThemeProvider).colorScheme.onSurface, 22));
         // On the first page the back button is there but invisible and does nothing.
         back_->setEnabled(index > 0);
         const qreal target = index > 0 ? 1.0 : 0.0;
@@ -137,6 +145,7 @@ public:
     }
 
 private:
+    ProviderContainer& container_;
     QToolButton* back_;
     QGraphicsOpacityEffect* opacity_;
     QVariantAnimation* fade_;

@@ -39,13 +39,13 @@ DialogParts makeCodeDialog(const AppTheme& theme, QWidget* parent, const QString
     parts.dialog->setWindowModality(Qt::WindowModal);
     parts.dialog->setWindowTitle(title);
     parts.column = new QVBoxLayout(parts.dialog);
-    parts.column->addWidget(makeLabel(title, theme.textTheme.titleMedium, parts.dialog));
+    parts.column->addWidget(makeLabel(theme, title, theme.textTheme.titleMedium, parts.dialog));
     auto* labelRow = new QHBoxLayout;
     auto* iconLabel = new QLabel(parts.dialog);
     iconLabel->setPixmap(appIcon(icon, theme.colorScheme.onSurfaceVariant, 20).pixmap(20, 20));
     labelRow->addWidget(iconLabel);
-    labelRow->addWidget(makeLabel(label, theme.textTheme.labelMedium, parts.dialog, Tone::muted),
-                        1);
+    labelRow->addWidget(
+        makeLabel(theme, label, theme.textTheme.labelMedium, parts.dialog, Tone::muted), 1);
     parts.column->addLayout(labelRow);
     parts.cancel = new QPushButton(buttonLabel(texts.cancel()), parts.dialog);
     parts.cancel->setObjectName(objectName + QStringLiteral("Cancel"));
@@ -128,8 +128,8 @@ QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
     field->setMinimumHeight(line * 2 + 16);
     field->setMaximumHeight(line * 4 + 16);
     parts.column->addWidget(field);
-    QLabel* error =
-        makeLabel(texts.enterRecoveryCode(), theme.textTheme.bodySmall, parts.dialog, Tone::error);
+    QLabel* error = makeLabel(theme, texts.enterRecoveryCode(), theme.textTheme.bodySmall,
+                              parts.dialog, Tone::error);
     error->setObjectName(QStringLiteral("recoveryCodeError"));
     error->hide();
     parts.column->addWidget(error);

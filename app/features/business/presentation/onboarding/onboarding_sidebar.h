@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "core/config/app_config.h"
+#include "core/state/provider_container.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme_provider.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 #include "features/business/presentation/onboarding/onboarding_steps.h"
 #include "l10n/app_localizations.h"
@@ -30,11 +31,13 @@
 namespace onboarding {
 
 // The step list of the wide layout, on a gradient from the primary to the tertiary colour.
+// It paints with the container's theme, as the wizard follows a theme switch.
 class TabletSidebar : public QWidget {
 public:
-    TabletSidebar(const AppConfig& config, std::function<void()> back, Translations& tr,
-                  QWidget* parent)
-        : QWidget(parent) {
+    TabletSidebar(ProviderContainer& container, const AppConfig& config, std::function<void()> back,
+                  Translations& tr, QWidget* parent)
+        : QWidget(parent), container_(container) {
+        const AppTheme theme = container_.read(appThemeProvider);
         setObjectName(QStringLiteral("onboardingSidebar"));
         setFixedWidth(240);
         auto* column = new QVBoxLayout(this);
@@ -42,19 +45,21 @@ public:
         column->setSpacing(0);
         column->addWidget(makeLogoLabel(config, 56, QStringLiteral("onboardingLogo"), this));
         column->addSpacing(12);
-        auto* name = makeLabel(config.displayName, textTheme().titleLarge, this, Tone::onPrimary);
+        auto* name =
+            makeLabel(theme, config.displayName, theme.textTheme.titleLarge, this, Tone::onPrimary);
         name->setObjectName(QStringLiteral("onboardingProductName"));
-        name->setFont(fontOf(textTheme().titleLarge, true));
+        name->setFont(fontOf(theme.textTheme.titleLarge, true));
         // A Latin name still starts where the Arabic subtitle below it does.
         alignByLayoutDirection(name);
         column->addWidget(name);
-        auto* setup = makeLabel(QString(), textTheme().bodySmall, this, Tone::onPrimaryFaded);
+        auto* setup =
+            makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::onPrimaryFaded);
         column->addWidget(setup);
         column->addSpacing(28);
         static const AppIcon glyphs[] = {AppIcon::wavingHand, AppIcon::storefront,
                                          AppIcon::contactPhone, AppIcon::adminPanelSettings};
         for (int step = 0; step < kStepCount; ++step) {
-            auto* entry = new StepEntry(glyphs[step], this);
+            auto* entry = new StepEntry(container_, glyphs[step], this);
             entry->setObjectName(QStringLiteral("onboardingSidebarStep"));
             entries_.push_back(entry);
             column->addWidget(entry);
@@ -91,9 +96,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, scheme().primary);
-        gradient.setColorAt(1, tertiaryOrSecondary());
+        gradient.setColorAt(0, scheme.primary);
+        gradient.setColorAt(1, tertiaryOrSecondary(scheme));
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
         painter.drawRoundedRect(rect(), 20, 20);
@@ -103,7 +109,8 @@ private:
     // One step: a small circle and the label, styled as done, current or later.
     class StepEntry : public QWidget {
     public:
-        StepEntry(AppIcon glyph, QWidget* parent) : QWidget(parent), glyph_(glyph) {
+        StepEntry(ProviderContainer& container, AppIcon glyph, QWidget* parent)
+            : QWidget(parent), container_(container), glyph_(glyph) {
             setFixedHeight(44);
             animation_ = new QVariantAnimation(this);
             animation_->setDuration(250);
@@ -128,6 +135,7 @@ private:
 
     protected:
         void paintEvent(QPaintEvent*) override {
+            const AppTheme theme = container_.read(appThemeProvider);
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             const qreal t = animation_->state() == QAbstractAnimation::Running
@@ -148,7 +156,7 @@ private:
                 painter.setBrush(white);
                 painter.drawEllipse(circle);
                 paintAppIcon(painter, circle.adjusted(6, 6, -6, -6), AppIcon::checkCircle,
-                             scheme().primary);
+                             theme.colorScheme.primary);
             } else {
                 painter.setBrush(state_ == 1 ? QColor(255, 255, 255, 64)
                                              : QColor(255, 255, 255, 24));
@@ -156,7 +164,7 @@ private:
                 paintAppIcon(painter, circle.adjusted(6, 6, -6, -6), glyph_,
                              state_ == 1 ? white : faded);
             }
-            QFont font = textTheme().labelLarge.font();
+            QFont font = theme.textTheme.labelLarge.font();
             font.setBold(state_ == 1);
             painter.setFont(font);
             painter.setPen(state_ == 2 ? faded : white);
@@ -172,12 +180,14 @@ private:
         }
 
     private:
+        ProviderContainer& container_;
         AppIcon glyph_;
         QString text_;
         int state_ = -1;
         QVariantAnimation* animation_;
     };
 
+    ProviderContainer& container_;
     std::vector<StepEntry*> entries_;
     QPushButton* back_;
 };

@@ -10,15 +10,15 @@
 
 #include "core/config/app_config.h"
 #include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "features/business/presentation/onboarding/onboarding_restore_entries.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 
 namespace onboarding {
 
-WelcomePage::WelcomePage(const AppConfig& config, Translations& tr, std::function<void()> join,
-                         std::function<void()> recover, QWidget* parent)
+WelcomePage::WelcomePage(const AppTheme& theme, const AppConfig& config, Translations& tr,
+                         std::function<void()> join, std::function<void()> recover, QWidget* parent)
     : QScrollArea(parent) {
     const bool restaurant = config.isRestaurant();
     auto* content = new QWidget;
@@ -27,15 +27,15 @@ WelcomePage::WelcomePage(const AppConfig& config, Translations& tr, std::functio
     column->setSpacing(10);
     column->addWidget(makeLogoLabel(config, 96, QStringLiteral("onboardingLogo"), content), 0,
                       Qt::AlignHCenter);
-    auto* title = makeLabel(QString(), textTheme().headlineMedium, content);
+    auto* title = makeLabel(theme, QString(), theme.textTheme.headlineMedium, content);
     title->setObjectName(QStringLiteral("onboardingWelcomeTitle"));
-    QFont font = textTheme().headlineMedium.font();
+    QFont font = theme.textTheme.headlineMedium.font();
     font.setWeight(QFont::ExtraBold);
     title->setFont(font);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     column->addWidget(title);
-    auto* intro = makeLabel(QString(), textTheme().bodyMedium, content, Tone::muted);
+    auto* intro = makeLabel(theme, QString(), theme.textTheme.bodyMedium, content, Tone::muted);
     intro->setObjectName(QStringLiteral("onboardingWelcomeIntro"));
     intro->setAlignment(Qt::AlignCenter);
     intro->setWordWrap(true);
@@ -46,38 +46,38 @@ WelcomePage::WelcomePage(const AppConfig& config, Translations& tr, std::functio
         intro->setText(restaurant ? t.restaurantOnboardingIntro() : t.onboardingIntro());
     });
     column->addWidget(FeatureRow(
-        AppIcon::wifiOff, [] { return scheme().secondary; },
+        theme, AppIcon::wifiOff, theme.colorScheme.secondary,
         [](const AppLocalizations& t) { return t.worksOffline(); },
         [](const AppLocalizations& t) { return t.allDataIsStoredOnDeviceNoInternetRequired(); }, tr,
         content));
     if (restaurant) {
         column->addWidget(FeatureRow(
-            AppIcon::soupKitchen, tertiaryOrSecondary,
+            theme, AppIcon::soupKitchen, tertiaryOrSecondary(theme.colorScheme),
             [](const AppLocalizations& t) { return t.restaurantKitchenWorkflow(); },
             [](const AppLocalizations& t) { return t.restaurantKitchenWorkflowDescription(); }, tr,
             content));
         column->addWidget(FeatureRow(
-            AppIcon::dashboard, emerald,
+            theme, AppIcon::dashboard, emerald(),
             [](const AppLocalizations& t) { return t.restaurantOpenOrderPayments(); },
             [](const AppLocalizations& t) { return t.restaurantOpenOrderPaymentsDescription(); },
             tr, content));
     } else {
         column->addWidget(FeatureRow(
-            AppIcon::inventory, tertiaryOrSecondary,
+            theme, AppIcon::inventory, tertiaryOrSecondary(theme.colorScheme),
             [](const AppLocalizations& t) { return t.inventoryTracking(); },
             [](const AppLocalizations& t) {
                 return t.addProductsAndCategoriesRightAfterThisStep();
             },
             tr, content));
         column->addWidget(FeatureRow(
-            AppIcon::receipt, emerald,
+            theme, AppIcon::receipt, emerald(),
             [](const AppLocalizations& t) { return t.receiptPrinting(); },
             [](const AppLocalizations& t) {
                 return t.bluetoothThermalPrinterSupportedOutOfTheBox();
             },
             tr, content));
     }
-    restoreEntries_ = new RestoreEntries(std::move(join), std::move(recover), content);
+    restoreEntries_ = new RestoreEntries(theme, std::move(join), std::move(recover), content);
     column->addWidget(restoreEntries_);
     column->addStretch();
     makeScrollingPage(this, content, QStringLiteral("onboardingWelcomePage"));

@@ -6,6 +6,7 @@
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 
 struct AppConfig;
+struct AppTheme;
 
 namespace onboarding {
 
@@ -15,8 +16,9 @@ class RestoreEntries;
 // to restore a business that exists already.
 class WelcomePage : public QScrollArea {
 public:
-    WelcomePage(const AppConfig& config, Translations& tr, std::function<void()> join,
-                std::function<void()> recover, QWidget* parent = nullptr);
+    WelcomePage(const AppTheme& theme, const AppConfig& config, Translations& tr,
+                std::function<void()> join, std::function<void()> recover,
+                QWidget* parent = nullptr);
 
     RestoreEntries* restoreEntries() const { return restoreEntries_; }
 
