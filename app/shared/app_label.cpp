@@ -4,7 +4,7 @@
 #include <QPixmap>
 
 #include "core/config/app_config.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/theme/app_theme.h"
 #include "desktop/asset_paths.h"
 
 namespace {
@@ -72,10 +72,6 @@ QLabel* makeLabel(const AppTheme& theme, const QString& text, const AppTextStyle
     QLabel* label = plainLabel(text, style, parent);
     setTone(label, tone, theme);
     return label;
-}
-
-QLabel* makeLabel(const QString& text, const AppTextStyle& style, QWidget* parent, Tone tone) {
-    return makeLabel(activeAppTheme(), text, style, parent, tone);
 }
 
 QLabel* makeLabel(const QString& text, const AppTextStyle& style, QWidget* parent,

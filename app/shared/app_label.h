@@ -22,9 +22,6 @@ QColor toneColor(Tone tone, const AppTheme& theme);
 // the theme by applyTones.
 QLabel* makeLabel(const AppTheme& theme, const QString& text, const AppTextStyle& style,
                   QWidget* parent = nullptr, Tone tone = Tone::normal);
-// The same in the theme last applied to the application.
-QLabel* makeLabel(const QString& text, const AppTextStyle& style, QWidget* parent = nullptr,
-                  Tone tone = Tone::normal);
 // The same in a fixed colour; an invalid colour leaves the style's own (or the palette's).
 QLabel* makeLabel(const QString& text, const AppTextStyle& style, QWidget* parent,
                   const QColor& color);

@@ -7,17 +7,7 @@
 #include "core/theme/app_style.h"
 #include "core/theme/app_style_sheet.h"
 
-namespace {
-
-AppTheme& currentTheme() {
-    static AppTheme theme = AppTheme::light();
-    return theme;
-}
-
-}  // namespace
-
 void applyAppTheme(const AppTheme& theme) {
-    currentTheme() = theme;
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
     if (auto* style = qobject_cast<AppStyle*>(app->style())) {
@@ -32,5 +22,3 @@ void applyAppTheme(const AppTheme& theme) {
     QApplication::setPalette(appPalette(theme));
     app->setStyleSheet(appStyleSheet(theme));
 }
-
-const AppTheme& activeAppTheme() { return currentTheme(); }
