@@ -71,6 +71,33 @@ protected:
         dialog->show();
         return dialog;
     }
+    // The narrow register with its cart sheet open, then the split and the credit checkout;
+    // `look` goes into the file names ("" or "dark_").
+    void saveCartSheetAndCheckout(const QString& look) {
+        screen->resize(700, 900);
+        QCoreApplication::processEvents();
+        if (look.isEmpty()) save(screen.get(), QStringLiteral("register_700x900.png"));
+        screen->openCartSheet();
+        save(screen.get(),
+             QStringLiteral("register_") + look + QStringLiteral("700x900_cart_sheet.png"));
+        if (auto* sheet = screen->findChild<CartSheet*>()) sheet->finish(false);
+        screen->resize(1280, 720);
+
+        CheckoutPaymentDialog* split = dialogFor();
+        split->setSplitEnabled(true);
+        save(split, QStringLiteral("checkout_%1split.png").arg(look));
+        split->close();
+
+        CheckoutPaymentDialog* creditDialog = dialogFor();
+        CustomerEntity customer;
+        customer.id = credit;
+        customer.name = QStringLiteral("Amina Diallo");
+        creditDialog->setCustomer(customer);
+        creditDialog->onCreditSaleToggled(true);
+        creditDialog->setPaidAmount(10);
+        save(creditDialog, QStringLiteral("checkout_%1credit.png").arg(look));
+        creditDialog->close();
+    }
     QString folder;
     QString credit;
 };
@@ -89,28 +116,7 @@ TEST_F(RegisterScreenshots, RegisterAndCheckout) {
         save(screen.get(),
              QStringLiteral("register_%1x%2.png").arg(size.width()).arg(size.height()));
     }
-    screen->resize(700, 900);
-    QCoreApplication::processEvents();
-    save(screen.get(), QStringLiteral("register_700x900.png"));
-    screen->openCartSheet();
-    save(screen.get(), QStringLiteral("register_700x900_cart_sheet.png"));
-    if (auto* sheet = screen->findChild<CartSheet*>()) sheet->finish(false);
-    screen->resize(1280, 720);
-
-    CheckoutPaymentDialog* split = dialogFor();
-    split->setSplitEnabled(true);
-    save(split, QStringLiteral("checkout_split.png"));
-    split->close();
-
-    CheckoutPaymentDialog* creditDialog = dialogFor();
-    CustomerEntity customer;
-    customer.id = credit;
-    customer.name = QStringLiteral("Amina Diallo");
-    creditDialog->setCustomer(customer);
-    creditDialog->onCreditSaleToggled(true);
-    creditDialog->setPaidAmount(10);
-    save(creditDialog, QStringLiteral("checkout_credit.png"));
-    creditDialog->close();
+    saveCartSheetAndCheckout(QString());
 }
 
 // The register, its cart sheet and the checkout in the dark theme.
@@ -119,27 +125,7 @@ TEST_F(RegisterScreenshots, RegisterAndCheckoutInDark) {
     mount(1280, 720);
     fillCart();
     save(screen.get(), QStringLiteral("register_dark_1280x720.png"));
-    screen->resize(700, 900);
-    QCoreApplication::processEvents();
-    screen->openCartSheet();
-    save(screen.get(), QStringLiteral("register_dark_700x900_cart_sheet.png"));
-    if (auto* sheet = screen->findChild<CartSheet*>()) sheet->finish(false);
-    screen->resize(1280, 720);
-
-    CheckoutPaymentDialog* split = dialogFor();
-    split->setSplitEnabled(true);
-    save(split, QStringLiteral("checkout_dark_split.png"));
-    split->close();
-
-    CheckoutPaymentDialog* creditDialog = dialogFor();
-    CustomerEntity customer;
-    customer.id = credit;
-    customer.name = QStringLiteral("Amina Diallo");
-    creditDialog->setCustomer(customer);
-    creditDialog->onCreditSaleToggled(true);
-    creditDialog->setPaidAmount(10);
-    save(creditDialog, QStringLiteral("checkout_dark_credit.png"));
-    creditDialog->close();
+    saveCartSheetAndCheckout(QStringLiteral("dark_"));
     showTheme(*container, AppTheme::light());
 }
 
