@@ -1,6 +1,7 @@
 #include "shared/circular_progress_indicator.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 CircularProgressIndicator::CircularProgressIndicator(const AppColorScheme& colors, int size,
@@ -42,4 +43,11 @@ void CircularProgressIndicator::paintEvent(QPaintEvent*) {
     const QColor color = color_.isValid() ? color_ : primary_;
     painter.setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, int(-angle_ * 16), 270 * 16);
+}
+
+QWidget* makeLoadingPage(const AppColorScheme& colors, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    (new QVBoxLayout(page))
+        ->addWidget(new CircularProgressIndicator(colors, 36, page), 0, Qt::AlignCenter);
+    return page;
 }

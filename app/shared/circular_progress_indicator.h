@@ -25,3 +25,6 @@ private:
     QColor color_;
     qreal angle_ = 0;
 };
+
+// A page with a 36 px ring at its centre, for a screen's body while its content loads.
+QWidget* makeLoadingPage(const AppColorScheme& colors, QWidget* parent);

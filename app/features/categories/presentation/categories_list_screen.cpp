@@ -144,10 +144,7 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
     column->addWidget(bar);
 
     body_ = new QStackedWidget(main_);
-    loading_ = new QWidget(body_);
-    (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
-                    Qt::AlignCenter);
+    loading_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loading_);
     errorHolder_ = new AppErrorHost(body_);
     body_->addWidget(errorHolder_);

@@ -161,10 +161,7 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, QWidget* 
     page_ = new ManagementPage(theme, modes_);
     connect(page_->floatingButton(), &QPushButton::clicked, this, [this] { showEditSheet(); });
     body_ = new QStackedWidget(page_);
-    loading_ = new QWidget(body_);
-    (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
-                    Qt::AlignCenter);
+    loading_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loading_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);

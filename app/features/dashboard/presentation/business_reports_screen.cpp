@@ -96,10 +96,7 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     body_ = new QStackedWidget(page_);
     noBusiness_ = new AppErrorHost(body_);
     body_->addWidget(noBusiness_);
-    loadingView_ = new QWidget(body_);
-    (new QVBoxLayout(loadingView_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
-                    Qt::AlignCenter);
+    loadingView_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loadingView_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);

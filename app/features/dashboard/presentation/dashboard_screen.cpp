@@ -325,10 +325,7 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
 
     // The body by the state of the figures.
     body_ = new QStackedWidget(page_);
-    loading_ = new QWidget(body_);
-    (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
-                    Qt::AlignCenter);
+    loading_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loading_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);

@@ -63,10 +63,7 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     page_->addTrailing(exportMenu_);
 
     body_ = new QStackedWidget(page_);
-    loading_ = new QWidget(body_);
-    (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
-                    Qt::AlignCenter);
+    loading_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loading_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);

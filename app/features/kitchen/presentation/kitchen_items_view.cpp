@@ -25,10 +25,7 @@ KitchenItemsView::KitchenItemsView(const AppTheme& theme, QString emptyText,
     root->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
     root->addWidget(pages_);
-    loading_ = new QWidget(pages_);
-    (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
-                    Qt::AlignCenter);
+    loading_ = makeLoadingPage(theme.colorScheme, pages_);
     pages_->addWidget(loading_);
     errorHost_ = new AppErrorHost(pages_);
     pages_->addWidget(errorHost_);

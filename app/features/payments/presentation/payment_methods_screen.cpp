@@ -150,10 +150,7 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
         makeCentredMessage(theme, QString(), body_, QStringLiteral("paymentsRefusedText"));
     refused_ = refusedText_;
     body_->addWidget(refused_);
-    loading_ = new QWidget(body_);
-    (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
-                    Qt::AlignCenter);
+    loading_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loading_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);

@@ -104,12 +104,8 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, QString busin
     pages_ = new QStackedWidget(this);
     root->addWidget(pages_);
 
-    loadingPage_ = new QWidget(pages_);
+    loadingPage_ = makeLoadingPage(container_.read(appThemeProvider).colorScheme, pages_);
     loadingPage_->setObjectName(QStringLiteral("productFormLoading"));
-    (new QVBoxLayout(loadingPage_))
-        ->addWidget(new CircularProgressIndicator(container_.read(appThemeProvider).colorScheme, 36,
-                                                  loadingPage_),
-                    0, Qt::AlignCenter);
     pages_->addWidget(loadingPage_);
 
     notFoundPage_ = new QWidget(pages_);

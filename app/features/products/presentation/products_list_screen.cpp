@@ -170,13 +170,8 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     main->addWidget(bar);
 
     body_ = new QStackedWidget(mainPage_);
-    loadingPage_ = new QWidget(body_);
+    loadingPage_ = makeLoadingPage(theme.colorScheme, body_);
     loadingPage_->setObjectName(QStringLiteral("productsLoading"));
-    {
-        auto* layout = new QVBoxLayout(loadingPage_);
-        layout->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingPage_), 0,
-                          Qt::AlignCenter);
-    }
     body_->addWidget(loadingPage_);
     errorHolder_ = new QWidget(body_);
     new QVBoxLayout(errorHolder_);

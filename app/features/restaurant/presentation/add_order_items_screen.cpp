@@ -166,10 +166,7 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
     body_ = new QStackedWidget(page_);
-    loading_ = new QWidget(body_);
-    (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
-                    Qt::AlignCenter);
+    loading_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loading_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
@@ -327,7 +324,6 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
 }
 
 void AddOrderItemsScreen::subscribe() {
-    using Products = AsyncValue<std::vector<ProductEntity>>;
     using Categories = AsyncValue<std::vector<CategoryEntity>>;
     const auto& products = productsForBusinessProvider(business_.id);
     productsSubscription_ = listenInto(container_, products, products_, [this] { refresh(); });

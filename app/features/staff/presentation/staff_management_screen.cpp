@@ -181,10 +181,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
         if (businessId_) showAddDialog(*businessId_);
     });
     body_ = new QStackedWidget(adminPage_);
-    loading_ = new QWidget(body_);
-    auto* loadingLayout = new QVBoxLayout(loading_);
-    loadingLayout->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
-                             Qt::AlignCenter);
+    loading_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loading_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);

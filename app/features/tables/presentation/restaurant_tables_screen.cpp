@@ -207,10 +207,7 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
         if (businessId_) _addTable(*businessId_);
     });
     body_ = new QStackedWidget(page_);
-    loading_ = new QWidget(body_);
-    (new QVBoxLayout(loading_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loading_), 0,
-                    Qt::AlignCenter);
+    loading_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loading_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
@@ -335,7 +332,6 @@ void RestaurantTablesScreen::subscribeBusiness(const std::optional<QString>& bus
     tablesSubscription_ = {};
     tables_ = AsyncValue<std::vector<RestaurantTableEntity>>::loading();
     if (!businessId) return;
-    using Tables = AsyncValue<std::vector<RestaurantTableEntity>>;
     const auto& provider = activeRestaurantTablesProvider(*businessId);
     tablesSubscription_ = listenInto(container_, provider, tables_, [this] { refreshBody(); });
 }

@@ -147,11 +147,7 @@ SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, QString saleId,
     page_ = new ManagementPage(container_.read(appThemeProvider), this);
     root->addWidget(page_);
     body_ = new QStackedWidget(page_);
-    loadingView_ = new QWidget(body_);
-    (new QVBoxLayout(loadingView_))
-        ->addWidget(new CircularProgressIndicator(container_.read(appThemeProvider).colorScheme, 36,
-                                                  loadingView_),
-                    0, Qt::AlignCenter);
+    loadingView_ = makeLoadingPage(container_.read(appThemeProvider).colorScheme, body_);
     body_->addWidget(loadingView_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);

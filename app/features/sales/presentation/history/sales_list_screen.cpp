@@ -194,10 +194,7 @@ SalesListScreen::SalesListScreen(ProviderContainer& container,
     if (!closable_) page_->addTrailing(new AppBarAccountSlot(page_));
 
     body_ = new QStackedWidget(page_);
-    loadingView_ = new QWidget(body_);
-    (new QVBoxLayout(loadingView_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
-                    Qt::AlignCenter);
+    loadingView_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loadingView_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);

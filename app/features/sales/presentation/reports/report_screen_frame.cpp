@@ -71,10 +71,7 @@ void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
     page_->addTrailing(new AppBarAccountSlot(page_));
 
     body_ = new QStackedWidget(page_);
-    loadingView_ = new QWidget(body_);
-    (new QVBoxLayout(loadingView_))
-        ->addWidget(new CircularProgressIndicator(theme.colorScheme, 36, loadingView_), 0,
-                    Qt::AlignCenter);
+    loadingView_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loadingView_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
