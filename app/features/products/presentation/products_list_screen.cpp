@@ -32,6 +32,7 @@
 #include "features/products/providers/products_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
+#include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
@@ -173,8 +174,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     loadingPage_ = makeLoadingPage(theme.colorScheme, body_);
     loadingPage_->setObjectName(QStringLiteral("productsLoading"));
     body_->addWidget(loadingPage_);
-    errorHolder_ = new QWidget(body_);
-    new QVBoxLayout(errorHolder_);
+    errorHolder_ = new AppErrorHost(body_);
     body_->addWidget(errorHolder_);
     emptyPage_ = centredMessage(theme, body_, QStringLiteral("productsEmpty"),
                                 CatalogueIcon::inventory, true, &title, &line);
@@ -327,20 +327,9 @@ void ProductsListScreen::refresh() {
 
 void ProductsListScreen::showError(const QString& message, std::function<void()> retry,
                                    const QString& name) {
-    QLayout* layout = errorHolder_->layout();
-    auto* current = errorHolder_->findChild<AppErrorPanel*>();
-    if (current && current->message() == message && current->objectName() == name) {
-        body_->setCurrentWidget(errorHolder_);
-        return;
-    }
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
-    auto* panel = new AppErrorPanel(container_.read(appThemeProvider), message, std::move(retry),
-                                    QStringLiteral("Retry"), errorHolder_);
-    panel->setObjectName(name);
-    layout->addWidget(panel);
+    const AppErrorPanel* current = errorHolder_->panel();
+    if (!current || current->message() != message || current->objectName() != name)
+        errorHolder_->showError(container_.read(appThemeProvider), message, std::move(retry), name);
     body_->setCurrentWidget(errorHolder_);
 }
 

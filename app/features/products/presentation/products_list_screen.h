@@ -15,6 +15,7 @@
 #include "features/products/presentation/product_form_services.h"
 #include "features/products/presentation/stock_pages.h"
 
+class AppErrorHost;
 class ProductCsvActions;
 class ProductListGridView;
 class ProductListModel;
@@ -95,7 +96,7 @@ private:
     QPushButton* restock_;
     QStackedWidget* body_;
     QWidget* loadingPage_;
-    QWidget* errorHolder_;
+    AppErrorHost* errorHolder_;
     QWidget* emptyPage_;
     QWidget* catalogue_;
     QWidget* toolbar_;
