@@ -34,12 +34,6 @@
 
 namespace {
 
-const StockHistoryRange kRanges[] = {StockHistoryRange::today, StockHistoryRange::last7Days,
-                                     StockHistoryRange::last30Days, StockHistoryRange::last90Days,
-                                     StockHistoryRange::custom};
-const StockHistoryDirection kDirections[] = {
-    StockHistoryDirection::all, StockHistoryDirection::stockIn, StockHistoryDirection::stockOut};
-
 QWidget* makeNoMatchBox(const AppTheme& theme, QLabel** title, QLabel** text, QWidget* parent) {
     QWidget* box = makeStockNoticePanel(theme, AppIcon::inventory, theme.colorScheme.outline, title,
                                         text, QStringLiteral("stockHistoryNoMatch"), parent);
@@ -110,30 +104,13 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     filters->addLayout(header);
     rangeCaption_ = new StockSectionLabel(theme, filtersCard);
     filters->addWidget(rangeCaption_);
-    auto* rangeHost = new QWidget;
-    auto* rangeRow = new QHBoxLayout(rangeHost);
-    rangeRow->setContentsMargins(0, 0, 0, 0);
-    rangeRow->setSpacing(8);
-    for (StockHistoryRange range : kRanges) {
-        auto* pill = new PillChip(theme, PillChipLook::outlined,
-                                  QStringLiteral("stockHistoryRangePill"), rangeHost);
-        connect(pill, &QPushButton::clicked, this, [this, range] { setRange(range); });
-        rangeRow->addWidget(pill);
-        rangePills_ << pill;
-    }
-    rangeRow->addStretch(1);
-    auto* rangeStrip = new QScrollArea(filtersCard);
-    rangeStrip->setFrameShape(QFrame::NoFrame);
-    rangeStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rangeStrip->setWidgetResizable(true);
-    rangeStrip->setWidget(rangeHost);
-    rangeStrip->setFixedHeight(52);
-    filters->addWidget(rangeStrip);
+    filters->addWidget(makeStockRangeStrip(
+        theme, rangePills_, [this](StockHistoryRange range) { setRange(range); }, filtersCard));
     directionCaption_ = new StockSectionLabel(theme, filtersCard);
     filters->addWidget(directionCaption_);
     auto* directionRow = new QHBoxLayout;
     directionRow->setSpacing(8);
-    for (StockHistoryDirection direction : kDirections) {
+    for (StockHistoryDirection direction : kStockHistoryDirections) {
         auto* pill = new PillChip(theme, PillChipLook::outlined,
                                   QStringLiteral("stockHistoryDirectionPill"), filtersCard);
         connect(pill, &QPushButton::clicked, this, [this, direction] { setDirection(direction); });
@@ -236,10 +213,10 @@ void ProductStockHistoryScreen::refresh() {
                                 : i == 2 ? t.last30Days()
                                 : i == 3 ? t.last90Days()
                                          : customRangeLabel(filter_.customDays));
-        rangePills_[i]->setSelected(kRanges[i] == filter_.range);
+        rangePills_[i]->setSelected(kStockHistoryRanges[i] == filter_.range);
     }
     for (int i = 0; i < 3; ++i)
-        directionPills_[i]->setSelected(kDirections[i] == filter_.direction);
+        directionPills_[i]->setSelected(kStockHistoryDirections[i] == filter_.direction);
 
     const std::vector<StockAdjustmentEntity> rows = filteredRows();
     summary_->show(summarizeStockHistory(rows), t);

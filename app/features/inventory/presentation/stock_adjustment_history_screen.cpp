@@ -40,12 +40,6 @@
 
 namespace {
 
-const StockHistoryRange kRanges[] = {StockHistoryRange::today, StockHistoryRange::last7Days,
-                                     StockHistoryRange::last30Days, StockHistoryRange::last90Days,
-                                     StockHistoryRange::custom};
-const StockHistoryDirection kDirections[] = {
-    StockHistoryDirection::all, StockHistoryDirection::stockIn, StockHistoryDirection::stockOut};
-
 QString directionLabel(const AppLocalizations& t, StockHistoryDirection d) {
     switch (d) {
         case StockHistoryDirection::stockIn:
@@ -198,7 +192,7 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     filters->addWidget(directionCaption_);
     auto* directionHost = new QWidget(filterPanel_);
     auto* directionFlow = new FlowLayout(directionHost);
-    for (StockHistoryDirection direction : kDirections) {
+    for (StockHistoryDirection direction : kStockHistoryDirections) {
         auto* pill = new PillChip(theme, PillChipLook::outlined,
                                   QStringLiteral("stockHistoryDirectionPill"), directionHost);
         connect(pill, &QPushButton::clicked, this, [this, direction] { setDirection(direction); });
@@ -208,25 +202,8 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     filters->addWidget(directionHost);
     rangeCaption_ = new StockSectionLabel(theme, filterPanel_);
     filters->addWidget(rangeCaption_);
-    auto* rangeHost = new QWidget;
-    auto* rangeRow = new QHBoxLayout(rangeHost);
-    rangeRow->setContentsMargins(0, 0, 0, 0);
-    rangeRow->setSpacing(8);
-    for (StockHistoryRange range : kRanges) {
-        auto* pill = new PillChip(theme, PillChipLook::outlined,
-                                  QStringLiteral("stockHistoryRangePill"), rangeHost);
-        connect(pill, &QPushButton::clicked, this, [this, range] { setRange(range); });
-        rangeRow->addWidget(pill);
-        rangePills_ << pill;
-    }
-    rangeRow->addStretch(1);
-    auto* rangeStrip = new QScrollArea(filterPanel_);
-    rangeStrip->setFrameShape(QFrame::NoFrame);
-    rangeStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rangeStrip->setWidgetResizable(true);
-    rangeStrip->setWidget(rangeHost);
-    rangeStrip->setFixedHeight(52);
-    filters->addWidget(rangeStrip);
+    filters->addWidget(makeStockRangeStrip(
+        theme, rangePills_, [this](StockHistoryRange range) { setRange(range); }, filterPanel_));
     side_->addWidget(filterPanel_);
 
     chipsBar_ = new QFrame(inner);
@@ -302,7 +279,8 @@ void StockAdjustmentHistoryScreen::retranslate() {
     filling_ = false;
     directionCaption_->setText(t.direction());
     rangeCaption_->setText(t.dateRange());
-    for (int i = 0; i < 3; ++i) directionPills_[i]->setText(directionLabel(t, kDirections[i]));
+    for (int i = 0; i < 3; ++i)
+        directionPills_[i]->setText(directionLabel(t, kStockHistoryDirections[i]));
     defaultLineText_->setText(t.showingDefaultHistoryViewToday());
     noMatchTitle_->setText(t.noAdjustmentsMatchFilters());
     noMatchText_->setText(t.tryExpandingDateRangeOrClearingFilter());
@@ -414,10 +392,10 @@ void StockAdjustmentHistoryScreen::refreshContent() {
     reasonBox_->setCurrentIndex(filter_.reasonCode ? reasonBox_->findData(*filter_.reasonCode) : 0);
     filling_ = false;
     for (int i = 0; i < 3; ++i)
-        directionPills_[i]->setSelected(kDirections[i] == filter_.direction);
+        directionPills_[i]->setSelected(kStockHistoryDirections[i] == filter_.direction);
     for (int i = 0; i < 5; ++i) {
-        rangePills_[i]->setText(rangeLabel(t, kRanges[i], filter_.customDays));
-        rangePills_[i]->setSelected(kRanges[i] == filter_.range);
+        rangePills_[i]->setText(rangeLabel(t, kStockHistoryRanges[i], filter_.customDays));
+        rangePills_[i]->setSelected(kStockHistoryRanges[i] == filter_.range);
     }
     rebuildChips(t);
 

@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/theme/app_style_roles.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/pill_chip.h"
 
 namespace {
 
@@ -28,6 +30,29 @@ QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) 
 }
 
 }  // namespace
+
+QWidget* makeStockRangeStrip(const AppTheme& theme, QList<PillChip*>& pills,
+                             std::function<void(StockHistoryRange)> onPick, QWidget* parent) {
+    auto* host = new QWidget;
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    for (StockHistoryRange range : kStockHistoryRanges) {
+        auto* pill = new PillChip(theme, PillChipLook::outlined,
+                                  QStringLiteral("stockHistoryRangePill"), host);
+        QObject::connect(pill, &QPushButton::clicked, pill, [onPick, range] { onPick(range); });
+        row->addWidget(pill);
+        pills << pill;
+    }
+    row->addStretch(1);
+    auto* strip = new QScrollArea(parent);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(true);
+    strip->setWidget(host);
+    strip->setFixedHeight(52);
+    return strip;
+}
 
 StockSectionLabel::StockSectionLabel(const AppTheme& theme, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);

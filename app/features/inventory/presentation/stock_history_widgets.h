@@ -15,6 +15,7 @@
 #include "shared/app_icon.h"
 #include "shared/keyed_widget_list.h"
 
+class PillChip;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -22,8 +23,20 @@ class QToolButton;
 class QVBoxLayout;
 class AppLocalizations;
 
-// The pieces the stock screens share: captions, the four figures, movement cards and their
-// list, the export menu and the date-range picker.
+// The pieces the stock screens share: the filter pills, captions, the four figures, movement
+// cards and their list, the export menu and the date-range picker.
+
+// The order the range and direction pills stand in.
+inline constexpr StockHistoryRange kStockHistoryRanges[] = {
+    StockHistoryRange::today, StockHistoryRange::last7Days, StockHistoryRange::last30Days,
+    StockHistoryRange::last90Days, StockHistoryRange::custom};
+inline constexpr StockHistoryDirection kStockHistoryDirections[] = {
+    StockHistoryDirection::all, StockHistoryDirection::stockIn, StockHistoryDirection::stockOut};
+
+// The range pills, one for each of kStockHistoryRanges, in a row that scrolls sideways; they
+// are added to `pills` in that order, and a click hands its range to `onPick`.
+QWidget* makeStockRangeStrip(const AppTheme& theme, QList<PillChip*>& pills,
+                             std::function<void(StockHistoryRange)> onPick, QWidget* parent);
 
 // A caption with a small accent bar in the primary colour.
 class StockSectionLabel : public QWidget {
