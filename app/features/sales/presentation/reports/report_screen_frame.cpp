@@ -155,3 +155,22 @@ void ReportScreenFrame::updateBody() {
     showContent();
     body_->setCurrentWidget(content_);
 }
+
+void ReportScreenFrame::relayout() {
+    if (!panes_ || !side_) return;
+    const int w = width();
+    const bool twoPanes = w >= 900;
+    panes_->setDirection(twoPanes ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (twoPanes) {
+        side_->setFixedWidth(w >= 1200 ? 360 : 320);
+    } else {
+        side_->setMinimumWidth(0);
+        side_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    retranslate();
+}
+
+void ReportScreenFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}

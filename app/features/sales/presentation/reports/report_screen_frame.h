@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QDateTime>
 #include <QWidget>
 #include <functional>
@@ -57,12 +58,19 @@ protected:
     using Text = std::function<QString(const AppLocalizations&)>;
     void setUp(QWidget* content, Text noBusinessHint);
     void refresh();
+    // Puts the filter pane (`side_`) beside the rows from 900 px wide, 320 wide and 360 from
+    // 1200, and above them when narrower; then retranslates, as some texts follow the width.
+    // It runs on every resize once the screen has set `panes_` and `side_`.
+    void relayout();
+    void resizeEvent(QResizeEvent* event) override;
 
     ProviderContainer& container_;
     std::shared_ptr<Clock> clock_;
     QDateTime now() const { return clock_->now(); }
     std::optional<QString> businessId_;
     std::optional<BusinessEntity> business_;
+    QBoxLayout* panes_ = nullptr;
+    QWidget* side_ = nullptr;
 
 private:
     void updateBody();

@@ -246,24 +246,6 @@ QString TaxServiceReportScreen::metricTotalText() const { return metricTotal_->t
 QString TaxServiceReportScreen::grossTotalText() const { return grossTotal_->text(); }
 QString TaxServiceReportScreen::saleCountText() const { return saleCount_->text(); }
 
-void TaxServiceReportScreen::resizeEvent(QResizeEvent* event) {
-    ReportScreenFrame::resizeEvent(event);
-    relayout();
-}
-
-void TaxServiceReportScreen::relayout() {
-    const int w = width();
-    const bool twoPanes = w >= 900;
-    panes_->setDirection(twoPanes ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    if (twoPanes)
-        side_->setFixedWidth(w >= 1200 ? 360 : 320);
-    else {
-        side_->setMinimumWidth(0);
-        side_->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
-    retranslate();
-}
-
 QWidget* createTaxServiceReportScreen(ProviderContainer& container, QWidget* parent) {
     return new TaxServiceReportScreen(container, parent);
 }

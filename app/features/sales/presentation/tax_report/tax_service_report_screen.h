@@ -49,19 +49,14 @@ protected:
     void showContent() override;
     void retranslate() override;
     void exportRows(SalesExportFormat format) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void relayout();
-
     SalesReportPeriod period_ = SalesReportPeriod::today;
     std::optional<SalesDateRange> range_;
     std::optional<bool> refunded_;
     TaxServiceMetric metric_ = TaxServiceMetric::tax;
     std::vector<SaleEntity> sales_;
 
-    QBoxLayout* panes_;
-    QWidget* side_;
     ReportFilterPanel* filters_;
     QList<QPushButton*> metricSegments_;
     QFrame* totals_;

@@ -389,24 +389,6 @@ QString TransactionsListScreen::refundedTotalText() const { return refundedTotal
 QString TransactionsListScreen::refundedCountText() const { return refundedCount_->text(); }
 bool TransactionsListScreen::refundedBlockShown() const { return !refundedBlock_->isHidden(); }
 
-void TransactionsListScreen::resizeEvent(QResizeEvent* event) {
-    ReportScreenFrame::resizeEvent(event);
-    relayout();
-}
-
-void TransactionsListScreen::relayout() {
-    const int w = width();
-    const bool twoPanes = w >= 900;
-    panes_->setDirection(twoPanes ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    if (twoPanes)
-        side_->setFixedWidth(w >= 1200 ? 360 : 320);
-    else {
-        side_->setMinimumWidth(0);
-        side_->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
-    retranslate();
-}
-
 QWidget* createPaymentTransactionsScreen(ProviderContainer& container, QWidget* parent,
                                          SaleDetailScreens detailScreens) {
     return new TransactionsListScreen(container, parent, std::move(detailScreens));

@@ -59,12 +59,10 @@ protected:
     void showContent() override;
     void retranslate() override;
     void exportRows(SalesExportFormat format) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void followMethods();
     void showMethods();
-    void relayout();
     bool seesTotals() const;
 
     SaleDetailScreens detailScreens_;
@@ -79,8 +77,6 @@ private:
     ProviderSubscription methodsSubscription_;
     ProviderSubscription authSubscription_;
 
-    QBoxLayout* panes_;
-    QWidget* side_;
     ReportFilterPanel* filters_;
     QLabel* searchLabel_;
     QLineEdit* search_;
