@@ -33,20 +33,37 @@ void takeDown(AppSnackOverlayEntry* entry) {
 }  // namespace
 
 void AppSnackBar::success(QWidget* context, ProviderContainer& container, const QString& message) {
-    show(context, container.read(appThemeProvider), message, std::nullopt, AppSnackKind::success);
+    success(context, container.read(appThemeProvider), message);
 }
 
 void AppSnackBar::error(QWidget* context, ProviderContainer& container, const QString& message) {
-    show(context, container.read(appThemeProvider), message, std::nullopt, AppSnackKind::error);
+    error(context, container.read(appThemeProvider), message);
 }
 
 void AppSnackBar::warning(QWidget* context, ProviderContainer& container, const QString& message) {
-    show(context, container.read(appThemeProvider), message, std::nullopt, AppSnackKind::warning);
+    warning(context, container.read(appThemeProvider), message);
 }
 
 void AppSnackBar::info(QWidget* context, ProviderContainer& container, const QString& message,
                        std::optional<std::chrono::milliseconds> duration) {
-    show(context, container.read(appThemeProvider), message, duration, AppSnackKind::info);
+    info(context, container.read(appThemeProvider), message, duration);
+}
+
+void AppSnackBar::success(QWidget* context, const AppTheme& theme, const QString& message) {
+    show(context, theme, message, std::nullopt, AppSnackKind::success);
+}
+
+void AppSnackBar::error(QWidget* context, const AppTheme& theme, const QString& message) {
+    show(context, theme, message, std::nullopt, AppSnackKind::error);
+}
+
+void AppSnackBar::warning(QWidget* context, const AppTheme& theme, const QString& message) {
+    show(context, theme, message, std::nullopt, AppSnackKind::warning);
+}
+
+void AppSnackBar::info(QWidget* context, const AppTheme& theme, const QString& message,
+                       std::optional<std::chrono::milliseconds> duration) {
+    show(context, theme, message, duration, AppSnackKind::info);
 }
 
 void AppSnackBar::show(QWidget* context, const AppTheme& theme, const QString& message,

@@ -14,8 +14,9 @@ struct AppTheme;
 
 // Short-lived notices at the bottom of the window. At most one is on screen: a new notice
 // replaces the current one at once, and a replaced notice's timer does nothing. Every call
-// returns at once; a notice ends by its timer. The named kinds take the colours of the theme in
-// `container` at the moment they are shown. UI thread only.
+// returns at once; a notice ends by its timer. A notice takes the colours of the theme in
+// `container` at the moment it is shown; work that may end after its container is gone reads
+// the theme up front and hands it in instead. UI thread only.
 class AppSnackBar {
 public:
     static void success(QWidget* context, ProviderContainer& container, const QString& message);
@@ -24,9 +25,14 @@ public:
     static void info(QWidget* context, ProviderContainer& container, const QString& message,
                      std::optional<std::chrono::milliseconds> duration = std::nullopt);
 
+    static void success(QWidget* context, const AppTheme& theme, const QString& message);
+    static void error(QWidget* context, const AppTheme& theme, const QString& message);
+    static void warning(QWidget* context, const AppTheme& theme, const QString& message);
+    static void info(QWidget* context, const AppTheme& theme, const QString& message,
+                     std::optional<std::chrono::milliseconds> duration = std::nullopt);
+
     // The common operation: with no duration, 5 s for errors and 3 s for every other kind.
-    // A null context, or one outside any window, shows nothing. Work that may end after its
-    // container is gone reads the theme up front and comes here.
+    // A null context, or one outside any window, shows nothing.
     static void show(QWidget* context, const AppTheme& theme, const QString& message,
                      std::optional<std::chrono::milliseconds> duration, AppSnackKind kind);
 

@@ -33,17 +33,15 @@ ExportFailureNotices noticesFor(
 
 void notifyFailure(QWidget* screen, const AppTheme& theme, const ExportFailureNotices& notices,
                    std::exception_ptr error) {
-    const auto notify = [&](const QString& message, AppSnackKind kind) {
-        AppSnackBar::show(screen, theme, message, std::nullopt, kind);
-    };
     try {
         std::rethrow_exception(error);
     } catch (const ServiceMissingError&) {
-        notify(notices.serviceMissing, AppSnackKind::warning);
+        AppSnackBar::warning(screen, theme, notices.serviceMissing);
     } catch (const PlatformServiceError& e) {
-        notify(notices.platformError(e.platformMessage().value_or(e.code())), AppSnackKind::error);
+        AppSnackBar::error(screen, theme,
+                           notices.platformError(e.platformMessage().value_or(e.code())));
     } catch (...) {
-        notify(notices.otherError(userFacingErrorText(error)), AppSnackKind::error);
+        AppSnackBar::error(screen, theme, notices.otherError(userFacingErrorText(error)));
     }
 }
 

@@ -68,21 +68,18 @@ void notifySelectedPrinterOutcome(QWidget* context, const AppTheme& theme,
                                   std::exception_ptr error) {
     if (!context) return;
     const AppLocalizations& t = receiptTexts(context);
-    const auto notify = [&](const QString& message, AppSnackKind kind) {
-        AppSnackBar::show(context, theme, message, std::nullopt, kind);
-    };
-    if (!error) return notify(t.receiptSentToPrinter(), AppSnackKind::success);
+    if (!error) return AppSnackBar::success(context, theme, t.receiptSentToPrinter());
     if (as<ServiceMissingError>(error))
-        return notify(t.printerPluginNotReady(), AppSnackKind::warning);
+        return AppSnackBar::warning(context, theme, t.printerPluginNotReady());
     if (const auto p = as<PlatformServiceError>(error)) {
         qDebug().noquote() << "Print failed:" << p->code()
                            << p->platformMessage().value_or(QString());
-        return notify(
-            t.printFailedWithCode(p->code(), p->platformMessage().value_or(t.noErrorMessage())),
-            AppSnackKind::error);
+        return AppSnackBar::error(
+            context, theme,
+            t.printFailedWithCode(p->code(), p->platformMessage().value_or(t.noErrorMessage())));
     }
     qDebug().noquote() << "Print failed:" << errorDisplayText(error);
-    notify(t.printFailed(shortError(error)), AppSnackKind::error);
+    AppSnackBar::error(context, theme, t.printFailed(shortError(error)));
 }
 
 }  // namespace

@@ -208,15 +208,12 @@ private:
         window.resize(760, 240);
         window.setAutoFillBackground(true);
         window.show();
-        const auto show = [&](AppSnackKind kind, const QString& message) {
-            AppSnackBar::show(&window, theme_, message, std::nullopt, kind);
-        };
         const std::pair<const char*, std::function<void()>> shows[] = {
-            {"notice_success", [&] { show(AppSnackKind::success, lang.saved); }},
-            {"notice_error", [&] { show(AppSnackKind::error, lang.failed); }},
-            {"notice_warning", [&] { show(AppSnackKind::warning, lang.lowStock); }},
-            {"notice_info", [&] { show(AppSnackKind::info, lang.syncing); }},
-            {"notice_long", [&] { show(AppSnackKind::error, lang.longText); }},
+            {"notice_success", [&] { AppSnackBar::success(&window, theme_, lang.saved); }},
+            {"notice_error", [&] { AppSnackBar::error(&window, theme_, lang.failed); }},
+            {"notice_warning", [&] { AppSnackBar::warning(&window, theme_, lang.lowStock); }},
+            {"notice_info", [&] { AppSnackBar::info(&window, theme_, lang.syncing); }},
+            {"notice_long", [&] { AppSnackBar::error(&window, theme_, lang.longText); }},
         };
         for (const auto& [name, raise] : shows) {
             raise();

@@ -47,19 +47,16 @@ QByteArray readChosenFile(const QString& path) {
 
 void notifyImported(QWidget* screen, const AppTheme& theme, const ProductCsvImportResult& result) {
     const AppLocalizations& t = textsFor(screen);
-    const auto notify = [&](const QString& message, AppSnackKind kind) {
-        AppSnackBar::show(screen, theme, message, std::nullopt, kind);
-    };
     switch (result.outcome) {
         case ProductCsvImportOutcome::emptyFile:
-            return notify(t.csvFileEmpty(), AppSnackKind::warning);
+            return AppSnackBar::warning(screen, theme, t.csvFileEmpty());
         case ProductCsvImportOutcome::missingNameOrPrice:
-            return notify(t.csvRequiresNameAndPrice(), AppSnackKind::error);
+            return AppSnackBar::error(screen, theme, t.csvRequiresNameAndPrice());
         case ProductCsvImportOutcome::imported:
             break;
     }
     const ProductCsvImportSummary& c = result.counts;
-    notify(t.importCompleted(c.created, c.skipped, c.updated), AppSnackKind::success);
+    AppSnackBar::success(screen, theme, t.importCompleted(c.created, c.skipped, c.updated));
 }
 
 }  // namespace
@@ -153,10 +150,9 @@ QFuture<void> importProductsFromCsv(QWidget* screen, ProviderContainer& containe
                          }
                      } catch (...) {
                          if (shown(view))
-                             AppSnackBar::show(view, theme,
-                                               textsFor(view).couldNotImportCsv(
-                                                   userFacingErrorText(std::current_exception())),
-                                               std::nullopt, AppSnackKind::error);
+                             AppSnackBar::error(view, theme,
+                                                textsFor(view).couldNotImportCsv(
+                                                    userFacingErrorText(std::current_exception())));
                      }
                      promise->finish();
                  });
