@@ -28,7 +28,6 @@
 #include "features/categories/providers/category_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
-#include "shared/app_error_panel.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/catalogue_icons.h"

@@ -33,7 +33,6 @@
 #include "features/dashboard/providers/dashboard_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
-#include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/circular_progress_indicator.h"

@@ -25,7 +25,6 @@
 #include "features/dashboard/providers/dashboard_stats_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
-#include "shared/app_error_panel.h"
 #include "shared/app_inline_error_text.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/placeholder_page.h"

@@ -28,7 +28,6 @@
 #include "features/payments/domain/payment_method_name.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
-#include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"

@@ -13,7 +13,6 @@
 #include "core/errors/user_facing_error_text.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "shared/app_error_host.h"
-#include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/circular_progress_indicator.h"

@@ -25,7 +25,6 @@
 #include "features/payments/providers/payment_methods_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
-#include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/avatar.h"

@@ -30,7 +30,6 @@
 #include "features/sales/providers/sales_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
-#include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"

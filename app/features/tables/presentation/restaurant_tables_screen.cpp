@@ -27,7 +27,6 @@
 #include "features/tables/providers/restaurant_tables_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
-#include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"

@@ -38,7 +38,6 @@
 #include "features/staff/providers/staff_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
-#include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"

@@ -41,7 +41,6 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_error_host.h"
-#include "shared/app_error_panel.h"
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
 #include "shared/barcode_feedback_sounds.h"
