@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
 #include "shared/styled_text.h"
+#include "ui/theme/app_theme.h"
 
 AppInlineErrorText::AppInlineErrorText(const AppTheme& theme, const QString& message,
                                        QWidget* parent)

@@ -4,8 +4,8 @@
 #include <QPixmap>
 
 #include "core/config/app_config.h"
-#include "core/theme/app_theme.h"
 #include "desktop/asset_paths.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

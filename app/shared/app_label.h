@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QString>
 
-#include "core/theme/app_text_theme.h"
+#include "ui/theme/app_text_theme.h"
 
 class QLabel;
 class QWidget;

@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme_provider.h"
 #include "shared/app_snack_overlay.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

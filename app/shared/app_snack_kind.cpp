@@ -1,6 +1,6 @@
 #include "shared/app_snack_kind.h"
 
-#include "core/theme/app_theme.h"
+#include "ui/theme/app_theme.h"
 
 using namespace std::chrono_literals;
 

@@ -12,9 +12,9 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
 #include "shared/styled_text.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

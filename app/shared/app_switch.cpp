@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 
-#include "core/theme/app_style_roles.h"
+#include "ui/theme/app_style_roles.h"
 
 QCheckBox* newAppSwitch(QWidget* parent, const QString& objectName) {
     auto* box = new QCheckBox(parent);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/theme/app_theme.h"
+#include "ui/theme/app_theme.h"
 
 class QPainter;
 

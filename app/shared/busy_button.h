@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QPushButton>
 
-#include "core/theme/app_color_scheme.h"
+#include "ui/theme/app_color_scheme.h"
 
 class CircularProgressIndicator;
 class QLabel;

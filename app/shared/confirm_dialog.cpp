@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
 
 QDialog* askToConfirm(QWidget* parent, const AppTheme& theme, const ConfirmRequest& request,
                       std::function<void(bool)> answer) {

@@ -7,18 +7,18 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
-#include "core/errors/user_facing_error_text.h"
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
 #include "core/services/share_service.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/print_orchestration.h"
 #include "shared/share_position_origin.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

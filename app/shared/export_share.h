@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "core/export/csv/csv_document.h"
+#include "core/csv/csv_document.h"
 #include "core/export/pdf_export_document.h"
 
 class AppLocalizations;

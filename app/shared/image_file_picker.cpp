@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "core/theme/app_dialog_frame.h"
+#include "core/services/system_dialog_scope.h"
 
 namespace {
 

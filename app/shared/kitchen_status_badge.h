@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/database/kitchen_item_status.h"
-#include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
+#include "ui/theme/app_theme.h"
 
 class AppIconWidget;
 class QLabel;

@@ -7,11 +7,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 constexpr int kFloatingMargin = 16;

@@ -1,7 +1,7 @@
 #include "shared/pill_chip.h"
 
-#include "core/theme/app_style_roles.h"
 #include "shared/button_label.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 

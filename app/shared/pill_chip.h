@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "core/theme/app_theme.h"
+#include "ui/theme/app_theme.h"
 
 // The ground of an unselected pill: an outline on the low container (stock and expense
 // filters), or a faint outline on the highest container (sales filters).

@@ -5,11 +5,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/theme/app_theme_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_icon.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_theme_provider.h"
 
 PlaceholderPage::PlaceholderPage(ProviderContainer& container, Title title, bool closable,
                                  QWidget* parent)

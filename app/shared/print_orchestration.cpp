@@ -5,17 +5,17 @@
 #include <QPromise>
 #include <QWidget>
 
-#include "core/errors/user_facing_error_text.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/printing/escpos_receipt_writer.h"
 #include "core/printing/printer_errors.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
-#include "core/theme/app_theme_provider.h"
-#include "core/utils/receipt_templates/receipt_pdf_document.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/share_position_origin.h"
+#include "ui/receipt_templates/receipt_pdf_document.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <QString>
 #include <optional>
 
-#include "core/printing/printer_settings.h"
+#include "core/config/printer_settings.h"
 #include "core/printing/printer_transports.h"
 #include "core/printing/receipt_asset_locator.h"
-#include "core/printing/receipt_print_service.h"
 #include "core/services/share_service.h"
 #include "core/state/provider.h"
+#include "ui/receipt_templates/receipt_print_service.h"
 
 class AppLocalizations;
 class QObject;

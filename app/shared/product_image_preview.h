@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "core/theme/app_color_scheme.h"
+#include "ui/theme/app_color_scheme.h"
 
 // A fixed-height preview of a stored product image or logo: nothing for no image, a cloud
 // for an image still on the sync server, the picture covering the full width with rounded

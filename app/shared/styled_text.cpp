@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "core/theme/app_text_theme.h"
+#include "ui/theme/app_text_theme.h"
 
 QString textWithLineHeight(const QString& plain, qreal lineHeight) {
     QString body = plain.toHtmlEscaped();

@@ -5,11 +5,10 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
-#include "core/errors/user_facing_error_text.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/providers/ready_futures.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -21,6 +20,7 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/ui_support.h"
 #include "shell/role_based_shell.h"
+#include "ui/theme/app_theme_provider.h"
 
 AppSessionGate::AppSessionGate(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {

@@ -10,11 +10,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "shared/app_icon.h"
 #include "shared/hover_button.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme.h"
 #include "shell/app_destination.h"
+#include "ui/theme/app_theme.h"
 class QHBoxLayout;
 class QVBoxLayout;
 

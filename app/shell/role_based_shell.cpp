@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "core/providers/app_config_provider.h"
-#include "core/theme/app_theme_provider.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/restaurant/providers/kitchen_providers.h"
@@ -14,6 +13,7 @@
 #include "shared/ui_support.h"
 #include "shell/app_shell.h"
 #include "shell/shell_screens.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

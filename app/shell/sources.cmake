@@ -12,5 +12,4 @@ tallymar_app_sources(
   shell_screens.h
   staff_account_menu_button.cpp
   staff_account_menu_button.h
-  staff_session_providers.cpp
 )

@@ -10,7 +10,6 @@
 #include <QWidgetAction>
 
 #include "core/diagnostics/crash_logger.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "l10n/app_localizations.h"
@@ -20,6 +19,7 @@
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 #include "shell/shell_screens.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "startup_failure_page.h"
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "l10n/app_localizations.h"
 
 StartupFailurePage::StartupFailurePage(std::exception_ptr error, QWidget* parent) : QLabel(parent) {

@@ -18,12 +18,12 @@
 #include "core/sync/sync_engine.h"
 #include "core/sync/sync_http.h"
 #include "core/sync/sync_service_provider.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_theme_provider.h"
 
 const Provider<SyncBootstrapTiming> syncBootstrapTimingProvider(
     QStringLiteral("syncBootstrapTimingProvider"), [](Ref&) { return SyncBootstrapTiming{}; });

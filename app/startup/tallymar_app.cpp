@@ -12,12 +12,12 @@
 #include "core/providers/app_config_provider.h"
 #include "core/providers/app_reload_token_provider.h"
 #include "core/providers/preferences_providers.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations_scope.h"
 #include "shell/app_session_gate.h"
 #include "startup/sync_bootstrap.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_provider.h"
+#include "ui/theme/apply_app_theme.h"
 
 TallymarAppEnvironment TallymarAppEnvironment::desktop() {
     return TallymarAppEnvironment{desktopColorScheme(), std::nullopt, true};

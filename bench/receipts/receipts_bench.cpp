@@ -4,8 +4,8 @@
 #include <QApplication>
 
 #include "core/printing/escpos_receipt_writer.h"
-#include "core/utils/receipt_templates/receipt_pdf_document.h"
 #include "support/sample_receipts.h"
+#include "ui/receipt_templates/receipt_pdf_document.h"
 
 namespace {
 

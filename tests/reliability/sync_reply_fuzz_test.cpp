@@ -5,9 +5,9 @@
 #include <QTcpSocket>
 #include <map>
 
-#include "app/sync/sync_engine_fixture.h"
 #include "core/database/daos/business_dao.h"
 #include "reliability/support/database_snapshot.h"
+#include "sync/engine/sync_engine_fixture.h"
 
 namespace sync_engine_test {
 namespace {

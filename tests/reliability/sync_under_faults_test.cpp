@@ -2,9 +2,9 @@
 #include <memory>
 #include <set>
 
-#include "app/sync/sync_engine_fixture.h"
 #include "core/utils/money_minor_units.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
+#include "sync/engine/sync_engine_fixture.h"
 
 namespace sync_engine_test {
 namespace {

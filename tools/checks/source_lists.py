@@ -27,9 +27,14 @@ FOLDERS = ("app", "bench", "host", "tests", "tools")
 SUFFIXES = (".h", ".cpp")
 # Built outside CMake: the Windows cross-build of the platform layer.
 OUTSIDE_CMAKE = {"host/platform/win32/link_check_main.cpp": "scripts/check-win32"}
-DATA_CORE = {"config", "database", "diagnostics", "errors", "providers", "state", "storage"}
+# Each folder goes whole to one library: the data library (QtCore only), the sync engine's
+# library (Core, Network, WebSockets, Gui) or the app library (widgets).
+DATA_CORE = {"async", "config", "csv", "database", "diagnostics", "errors", "providers", "state",
+             "storage", "utils"}
+SYNC_CORE = {"assets", "sync"}
 DATA_FEATURE_LAYERS = {"data", "domain", "providers"}
-DATA_FILES = {"core/printing/printer_settings.h", "core/printing/printer_settings.cpp"}
+COMMAND_OF_LIBRARY = {"data": "tallymar_data_sources", "sync": "tallymar_sync_sources",
+                      "app": "tallymar_app_sources"}
 LIST_HEADER = "# Kept by tools/checks/source_lists.py --write; edit by hand as you like."
 COMMAND = re.compile(r"^(tallymar_\w+_sources)\((.*?)\)", re.M | re.S)
 
@@ -42,17 +47,20 @@ def subfolders(folder):
     return sorted(d for d in folder.iterdir() if d.is_dir()) if folder.is_dir() else []
 
 
-def is_data(app_rel):
-    """Where a new file of the app goes when --write adds it: its path below app/."""
+def library_of(app_rel):
+    """The library a file of the app goes to, from its path below app/."""
     parts = app_rel.split("/")
     if parts[0] == "l10n":
-        return True
+        return "data"
     if parts[0] == "core" and len(parts) > 2:
-        return (parts[1] in DATA_CORE or (parts[1] == "utils" and len(parts) == 3)
-                or parts[1:3] == ["export", "csv"] or app_rel in DATA_FILES)
-    if parts[0] == "features":
-        return len(parts) > 3 and parts[2] in DATA_FEATURE_LAYERS
-    return False
+        if parts[1] in DATA_CORE:
+            return "data"
+        if parts[1] in SYNC_CORE:
+            return "sync"
+        return "app"
+    if parts[0] == "features" and len(parts) > 3 and parts[2] in DATA_FEATURE_LAYERS:
+        return "data"
+    return "app"
 
 
 class Registry:
@@ -82,6 +90,7 @@ class Registry:
 def registries(root):
     return [Registry(root, "app/CMakeLists.txt", "TALLYMAR_APP_UNITS", "app"),
             Registry(root, "tests/CMakeLists.txt", "TALLYMAR_DATA_TEST_AREAS", "tests/data"),
+            Registry(root, "tests/CMakeLists.txt", "TALLYMAR_SYNC_TEST_AREAS", "tests/sync"),
             Registry(root, "tests/CMakeLists.txt", "TALLYMAR_APP_TEST_AREAS", "tests/app"),
             Registry(root, "tests/CMakeLists.txt", "TALLYMAR_TOOL_TEST_AREAS", "tests/tools"),
             Registry(root, "bench/CMakeLists.txt", "TALLYMAR_BENCHMARKS", "bench")]
@@ -93,15 +102,15 @@ def units(root):
     app = root / "app"
 
     def app_group(unit):
-        return lambda f: ("tallymar_data_sources" if is_data(rel(unit / f, app))
-                          else "tallymar_app_sources")
+        return lambda f: COMMAND_OF_LIBRARY[library_of(rel(unit / f, app))]
 
-    app_registry, data_areas, app_areas, tool_areas, benches = registries(root)
+    app_registry, data_areas, sync_areas, app_areas, tool_areas, benches = registries(root)
     for top in subfolders(app):
-        inner = subfolders(top) if top.name in ("core", "features") else [top]
+        inner = subfolders(top) if top.name in ("core", "features", "ui") else [top]
         for unit in inner:
             out[unit] = (app_registry, f"Sources of app/{rel(unit, app)}.", app_group(unit))
-    for registry, what in ((data_areas, "data test"), (app_areas, "widget test"),
+    for registry, what in ((data_areas, "data test"), (sync_areas, "sync test"),
+                           (app_areas, "widget test"),
                            (tool_areas, "tool test")):
         for unit in subfolders(registry.base):
             out[unit] = (registry, f"Sources of the {what} program of {rel(unit, root)}.",
@@ -217,6 +226,10 @@ def run(root, write):
                    for f in unlisted]
         faults += [f"{rel(unit / f, root)} is listed in {rel(list_file, root)} but does not exist"
                    for f in missing]
+        faults += [f"{rel(unit / f, root)} is listed under {command} in {rel(list_file, root)} "
+                   f"but its folder goes to {group(f)}"
+                   for command, entries in groups for f in entries
+                   if f not in missing and group(f) != command]
     return faults
 
 

@@ -68,10 +68,23 @@ class SourceListsTest(unittest.TestCase):
         self.put("tools/gallery/main.cpp")
         self.assertEqual(self.faults(), [])
 
-    def test_write_mends_the_lists_and_keeps_what_was_placed_by_hand(self):
-        # Placed by hand in the app library although the folder rule would say data.
+    def test_a_file_listed_under_another_library_than_its_folders_fails(self):
         self.put("app/features/sales/sources.cmake",
-                 "tallymar_app_sources(\n  domain/cart.h\n  presentation/pos.h\n  gone.h\n)\n")
+                 "tallymar_app_sources(\n  domain/cart.h\n  presentation/pos.h\n)\n")
+        self.put("app/core/sync/sources.cmake", "tallymar_data_sources(\n  pull.h\n)\n")
+        self.put("app/core/sync/pull.h")
+        faults = self.faults()
+        for expected in (
+                "app/core/sync/pull.h is listed under tallymar_data_sources in "
+                "app/core/sync/sources.cmake but its folder goes to tallymar_sync_sources",
+                "app/features/sales/domain/cart.h is listed under tallymar_app_sources in "
+                "app/features/sales/sources.cmake but its folder goes to tallymar_data_sources"):
+            self.assertIn(expected, faults)
+
+    def test_write_mends_the_lists(self):
+        self.put("app/features/sales/sources.cmake",
+                 "tallymar_data_sources(\n  domain/cart.h\n)\n"
+                 "tallymar_app_sources(\n  presentation/pos.h\n  gone.h\n)\n")
         self.put("app/features/sales/data/sales_repository.cpp")
         self.put("app/features/sales/presentation/checkout.h")
         self.put("tests/app/checkout/checkout_test.cpp")
@@ -80,9 +93,8 @@ class SourceListsTest(unittest.TestCase):
         self.assertEqual(self.faults(), [])
         sales = source_lists.read_list(self.root / "app/features/sales/sources.cmake")
         self.assertEqual(dict(sales), {
-            "tallymar_app_sources": ["domain/cart.h", "presentation/checkout.h",
-                                     "presentation/pos.h"],
-            "tallymar_data_sources": ["data/sales_repository.cpp"]})
+            "tallymar_app_sources": ["presentation/checkout.h", "presentation/pos.h"],
+            "tallymar_data_sources": ["data/sales_repository.cpp", "domain/cart.h"]})
         self.assertEqual(source_lists.read_list(self.root / "tests/support/ui/sources.cmake"),
                          [("tallymar_test_sources", ["closed_server.cpp"])])
         areas = (self.root / "tests/CMakeLists.txt").read_text()

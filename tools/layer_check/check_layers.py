@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Checks that the app's includes point one way.
 
-The units are the top-level folders of the app tree: each folder directly below it
-(core, shared, shell, startup, ...), each feature below features/ ("features/sales"), and
-each file at its root on its own: there the host's contract header sits below everything and
-the entry point that starts the app above everything. The check fails when
+The units are folders: each folder of core/ and ui/ ("core/database", "ui/theme"), each layer
+of a feature ("features/sales/domain"; a file directly in a feature's folder is the feature's
+own unit), every other folder below the app ("shared", "shell", "startup", ...), and each file
+at the root on its own: there the host's contract header sits below everything and the entry
+point that starts the app above everything. The check fails when
 
   * the units' include graph has a cycle,
-  * core includes a feature,
+  * a folder of core includes a folder of core that CORE_EDGES does not allow it (or is not in
+    the table at all), or includes anything outside core but the host's contract header,
+  * a folder of ui includes anything but core, ui and that header,
+  * a feature's presentation includes core/database (screens read providers),
   * a feature's domain includes a data folder,
-  * a feature includes another feature's folders other than its domain and providers.
+  * a feature includes another feature's folders other than its domain and providers,
+  * a source implements a header of another folder (name.cpp including a name.h that does
+    not sit beside it).
 
 Includes are the quoted, root-relative ones ("core/utils/clock.h"); a quoted include that
 names no file of the tree (a Qt or generated header) is left out.
@@ -25,6 +31,38 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 # What one feature may use of another.
 PUBLIC_FEATURE_PARTS = {"domain", "providers"}
+# The host's contract with the app: QtCore only, below everything.
+CONTRACT_HEADER = "main_entry.h"
+
+# Which folders of core each folder of core may include. The direction is the point: errors
+# sit below everything, the database below the providers, printing below nothing of the UI.
+CORE_EDGES = {
+    "core/errors": set(),
+    "core/async": {"core/errors"},
+    "core/csv": {"core/errors"},
+    "core/diagnostics": {"core/errors"},
+    "core/utils": {"core/errors"},
+    "core/state": {"core/errors", "core/utils"},
+    "core/config": {"core/errors", "core/utils"},
+    "core/storage": {"core/diagnostics", "core/errors", "core/utils"},
+    "core/database": {"core/async", "core/config", "core/diagnostics", "core/errors",
+                      "core/state", "core/storage", "core/utils"},
+    "core/providers": {"core/async", "core/config", "core/database", "core/diagnostics",
+                       "core/errors", "core/state", "core/storage", "core/utils"},
+    "core/assets": {"core/errors", "core/utils"},
+    "core/sync": {"core/assets", "core/async", "core/config", "core/database",
+                  "core/diagnostics", "core/errors", "core/providers", "core/state",
+                  "core/storage", "core/utils"},
+    "core/support": {"core/async", "core/config", "core/diagnostics", "core/errors",
+                     "core/providers", "core/state", "core/storage", "core/sync", "core/utils"},
+    "core/analytics": {"core/async", "core/config", "core/diagnostics", "core/errors",
+                       "core/providers", "core/state", "core/storage", "core/sync",
+                       "core/utils"},
+    "core/export": {"core/csv", "core/errors", "core/utils"},
+    "core/printing": {"core/config", "core/errors", "core/utils"},
+    "core/services": {"core/errors", "core/printing", "core/state", "core/utils"},
+    "core/lifecycle": {"core/errors", "core/state"},
+}
 
 
 def unit_of(rel):
@@ -32,9 +70,19 @@ def unit_of(rel):
     parts = rel.parts
     if len(parts) == 1:
         return parts[0]
+    if parts[0] in ("core", "ui") and len(parts) > 2:
+        return parts[0] + "/" + parts[1]
+    if parts[0] == "features" and len(parts) > 3:
+        return "/".join(parts[:3])
     if parts[0] == "features" and len(parts) > 2:
         return "features/" + parts[1]
     return parts[0]
+
+
+def feature_of(unit):
+    """'features/sales' for a unit of that feature; None elsewhere."""
+    parts = unit.split("/")
+    return "/".join(parts[:2]) if parts[0] == "features" and len(parts) > 1 else None
 
 
 def feature_part(rel):
@@ -95,6 +143,34 @@ def find_cycles(graph):
     return cycles
 
 
+def edge_faults(a, b, source, target):
+    """What is wrong with unit a including unit b (a != b), if anything."""
+    if a.startswith("core/"):
+        if b == CONTRACT_HEADER:
+            return []
+        if not b.startswith("core/"):
+            return [f"core includes {b.split('/')[0]}: {source} -> {target}"]
+        if a not in CORE_EDGES:
+            return [f"{a} is not in the table of core's edges: {source} -> {target}"]
+        if b not in CORE_EDGES[a]:
+            return [f"{a} may not include {b}: {source} -> {target}"]
+        return []
+    if a.startswith("ui/"):
+        if b == CONTRACT_HEADER or b.startswith(("core/", "ui/")):
+            return []
+        return [f"ui includes {b.split('/')[0]}: {source} -> {target}"]
+    faults = []
+    fa, fb = feature_of(a), feature_of(b)
+    if fa is not None:
+        if feature_part(source) == "presentation" and b == "core/database":
+            faults.append(f"presentation includes core/database: {source} -> {target}")
+        if feature_part(source) == "domain" and feature_part(target) == "data":
+            faults.append(f"domain includes data: {source} -> {target}")
+        if fb is not None and fb != fa and feature_part(target) not in PUBLIC_FEATURE_PARTS:
+            faults.append(f"{fa} includes internals of {fb}: {source} -> {target}")
+    return faults
+
+
 def check(root):
     """Every fault found in the tree, as lines of text."""
     faults = []
@@ -102,22 +178,15 @@ def check(root):
     examples = {}
     for source, target in includes(root):
         a, b = unit_of(source), unit_of(target)
+        if source.suffix in (".cpp", ".cc") and target.stem == source.stem \
+                and target.suffix in (".h", ".hpp") and target.parent != source.parent:
+            faults.append(f"implemented outside its folder: {target} in {source}")
         if a == b:
-            if a.startswith("features/") and feature_part(source) == "domain" \
-                    and feature_part(target) == "data":
-                faults.append(f"domain includes data: {source} -> {target}")
             continue
         graph.setdefault(a, set()).add(b)
         graph.setdefault(b, set())
         examples.setdefault((a, b), f"{source} -> {target}")
-        if a == "core" and b.startswith("features/"):
-            faults.append(f"core includes a feature: {source} -> {target}")
-        elif b.startswith("features/") and feature_part(target) not in PUBLIC_FEATURE_PARTS \
-                and a.startswith("features/"):
-            faults.append(f"{a} includes internals of {b}: {source} -> {target}")
-        elif a.startswith("features/") and feature_part(source) == "domain" \
-                and feature_part(target) == "data":
-            faults.append(f"domain includes data: {source} -> {target}")
+        faults += edge_faults(a, b, source, target)
     for cycle in find_cycles(graph):
         members = set(cycle)
         edges = sorted(examples[(a, b)] for a in cycle for b in graph[a] if b in members)

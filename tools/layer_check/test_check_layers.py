@@ -34,15 +34,20 @@ class LayerCheckTest(unittest.TestCase):
             "shell/gate.h": ["features/sales/presentation/pos.h", "shared/label.h"],
             "features/sales/presentation/pos.h": [
                 "features/sales/domain/cart.h", "features/products/domain/product.h",
-                "features/products/providers/products.h", "shared/label.h", "core/clock.h"],
+                "features/products/providers/products.h", "shared/label.h",
+                "core/utils/clock.h", "ui/theme/theme.h"],
             "features/sales/domain/cart.h": ["features/products/domain/product.h"],
-            "features/sales/data/repo.h": ["features/sales/domain/cart.h", "core/db.h"],
+            "features/sales/data/repo.h": ["features/sales/domain/cart.h",
+                                           "core/database/db.h"],
             "features/products/domain/product.h": [],
             "features/products/providers/products.h": ["features/products/data/repo.h"],
-            "features/products/data/repo.h": ["core/db.h"],
-            "shared/label.h": ["core/clock.h"],
-            "core/clock.h": [],
-            "core/db.h": ["core/clock.h", "Qt/not_in_the_tree.h"],
+            "features/products/data/repo.h": ["core/database/db.h"],
+            "features/products/data/repo.cpp": ["features/products/data/repo.h"],
+            "shared/label.h": ["core/utils/clock.h", "ui/theme/theme.h"],
+            "ui/theme/theme.h": ["core/state/state.h"],
+            "core/state/state.h": ["core/utils/clock.h"],
+            "core/utils/clock.h": [],
+            "core/database/db.h": ["core/utils/clock.h", "Qt/not_in_the_tree.h"],
         }), [])
 
     def test_a_cycle_between_two_folders_fails_and_names_its_edges(self):
@@ -63,15 +68,57 @@ class LayerCheckTest(unittest.TestCase):
             "features/c/domain/d.h": ["features/a/providers/p.h"],
         })
         self.assertEqual(len(faults), 1)
-        self.assertIn("features/a, features/b, features/c", faults[0])
+        self.assertIn("features/a/providers, features/b/providers, features/c/domain",
+                      faults[0])
 
-    def test_core_including_a_feature_fails_even_without_a_cycle(self):
+    def test_features_may_meet_at_layer_grain_without_a_cycle(self):
+        # auth's domain reads staff's domain while staff's screens read auth's providers.
+        self.assertEqual(self.faults({
+            "features/auth/domain/session.h": ["features/staff/domain/staff.h"],
+            "features/auth/providers/session.h": ["features/auth/domain/session.h"],
+            "features/staff/presentation/list.h": ["features/auth/providers/session.h"],
+            "features/staff/domain/staff.h": [],
+        }), [])
+
+    def test_core_including_a_feature_or_the_ui_fails_even_without_a_cycle(self):
         faults = self.faults({
-            "core/receipt.h": ["features/business/domain/business.h"],
+            "core/printing/receipt.h": ["features/business/domain/business.h",
+                                        "ui/theme/frame.h"],
             "features/business/domain/business.h": [],
+            "ui/theme/frame.h": [],
         })
-        self.assertEqual(faults, ["core includes a feature: core/receipt.h -> "
-                                  "features/business/domain/business.h"])
+        self.assertEqual(sorted(faults), [
+            "core includes features: core/printing/receipt.h -> "
+            "features/business/domain/business.h",
+            "core includes ui: core/printing/receipt.h -> ui/theme/frame.h"])
+
+    def test_core_edges_follow_the_table(self):
+        faults = self.faults({
+            "core/errors/text.cpp": ["core/database/sqlite_error.h"],
+            "core/database/sqlite_error.h": ["core/errors/error.h"],
+            "core/errors/error.h": [],
+            "core/gadgets/thing.h": ["core/errors/error.h"],
+        })
+        self.assertIn("core/errors may not include core/database: core/errors/text.cpp -> "
+                      "core/database/sqlite_error.h", faults)
+        self.assertIn("core/gadgets is not in the table of core's edges: "
+                      "core/gadgets/thing.h -> core/errors/error.h", faults)
+        self.assertTrue(any(f.startswith("include cycle between core/database, core/errors")
+                            for f in faults))
+
+    def test_a_screen_reading_the_database_fails(self):
+        self.assertEqual(self.faults({
+            "features/settings/presentation/dialog.cpp": ["core/database/dao.h"],
+            "core/database/dao.h": [],
+        }), ["presentation includes core/database: features/settings/presentation/dialog.cpp "
+             "-> core/database/dao.h"])
+
+    def test_a_header_implemented_in_another_folder_fails(self):
+        self.assertEqual(self.faults({
+            "shell/session.cpp": ["features/staff/providers/session.h"],
+            "features/staff/providers/session.h": [],
+        }), ["implemented outside its folder: features/staff/providers/session.h in "
+             "shell/session.cpp"])
 
     def test_a_domain_including_data_fails(self):
         faults = self.faults({

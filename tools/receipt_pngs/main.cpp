@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "core/printing/receipt_data.h"
-#include "core/utils/receipt_templates/receipt_pdf_document.h"
 #include "features/sales/domain/receipt_formatter.h"
+#include "ui/receipt_templates/receipt_pdf_document.h"
 
 namespace {
 

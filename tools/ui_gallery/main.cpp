@@ -18,12 +18,12 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_inline_error_text.h"
 #include "shared/app_snack_bar.h"
 #include "shared/on_screen_keyboard.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

@@ -62,7 +62,7 @@ QString AnonymousUsageHeartbeat::installationId() {
     return made;
 }
 
-SyncTask<bool> AnonymousUsageHeartbeat::post(QByteArray json) {
+Task<bool> AnonymousUsageHeartbeat::post(QByteArray json) {
     try {
         const QString url =
             buildSyncEndpoint(options_.baseUrl.trimmed(), QStringLiteral("usage_heartbeat.php"));
@@ -77,7 +77,7 @@ SyncTask<bool> AnonymousUsageHeartbeat::post(QByteArray json) {
     co_return false;
 }
 
-SyncTask<void> AnonymousUsageHeartbeat::heartbeat(QString appType, bool force) {
+Task<void> AnonymousUsageHeartbeat::heartbeat(QString appType, bool force) {
     auto self = shared_from_this();
     try {
         if (!enabledNow()) {
@@ -100,7 +100,7 @@ SyncTask<void> AnonymousUsageHeartbeat::heartbeat(QString appType, bool force) {
     }
 }
 
-SyncTask<void> AnonymousUsageHeartbeat::deleteInstallation() {
+Task<void> AnonymousUsageHeartbeat::deleteInstallation() {
     auto self = shared_from_this();
     try {
         const QString id = store().getString(kInstallationIdKey).value_or(QString()).trimmed();

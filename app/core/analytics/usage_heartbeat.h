@@ -4,8 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "core/async/task.h"
 #include "core/providers/anonymous_usage_service.h"
-#include "core/sync/sync_task.h"
 #include "core/utils/clock.h"
 
 class PreferencesStore;
@@ -41,10 +41,10 @@ public:
     static QString utcDay(const QDateTime& time);
 
 private:
-    SyncTask<void> heartbeat(QString appType, bool force);
-    SyncTask<void> deleteInstallation();
+    Task<void> heartbeat(QString appType, bool force);
+    Task<void> deleteInstallation();
     // Whether the POST got a 2xx answer; false for any failure.
-    SyncTask<bool> post(QByteArray json);
+    Task<bool> post(QByteArray json);
     QString installationId();
     PreferencesStore& store() const { return *options_.preferences; }
     bool enabledNow() const;

@@ -1,6 +1,6 @@
 # Sources of app/core/assets.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
-tallymar_app_sources(
+tallymar_sync_sources(
   asset_file_io.cpp
   asset_file_io.h
   business_logo_storage.cpp

@@ -3,6 +3,8 @@
 tallymar_data_sources(
   app_config.cpp
   app_config.h
+  printer_settings.cpp
+  printer_settings.h
   user_preferences.cpp
   user_preferences.h
 )

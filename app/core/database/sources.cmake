@@ -5,6 +5,8 @@ tallymar_data_sources(
   app_database.h
   app_database_daos.cpp
   app_database_sync.cpp
+  asset_path_migration.cpp
+  asset_path_migration.h
   daos/business_dao.cpp
   daos/business_dao.h
   daos/category_dao.cpp
@@ -140,8 +142,6 @@ tallymar_data_sources(
   sql_id_slices.h
   sqlite/sqlite_connection.cpp
   sqlite/sqlite_connection.h
-  sqlite/sqlite_exception.cpp
-  sqlite/sqlite_exception.h
   sqlite/sqlite_statement.cpp
   sqlite/sqlite_statement.h
   sqlite/sqlite_statement_cache.cpp

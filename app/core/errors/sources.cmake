@@ -5,8 +5,8 @@ tallymar_data_sources(
   app_exception.h
   insufficient_stock_exception.cpp
   insufficient_stock_exception.h
+  sqlite_exception.cpp
+  sqlite_exception.h
   unsupported_operation_error.cpp
   unsupported_operation_error.h
-  user_facing_error_text.cpp
-  user_facing_error_text.h
 )

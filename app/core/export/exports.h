@@ -3,7 +3,7 @@
 // The export module: every CSV file and PDF document the app hands to the user follows the
 // conventions kept here, so a new export only says what its rows are.
 //
-// CSV (QtCore only, in the data library: core/export/csv/)
+// CSV (QtCore only, in the data library: core/csv/)
 //   csv_cell.h      csvCell() quoting; formulaSafeText() / withoutFormulaGuard(); CsvField for
 //                   people's text (guarded) versus the app's own values (as they are)
 //   csv_document.h  CsvDocument: lines and rows in memory, UTF-8 without BOM, "\n" after each
@@ -44,8 +44,8 @@
 //                          },
 //                          "sales_export_", {}});
 
-#include "core/export/csv/csv_cell.h"
-#include "core/export/csv/csv_document.h"
-#include "core/export/csv/csv_reader.h"
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/csv_cell.h"
+#include "core/csv/csv_document.h"
+#include "core/csv/csv_reader.h"
+#include "core/csv/export_stamp.h"
 #include "core/export/pdf_export_document.h"

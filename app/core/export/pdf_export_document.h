@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/utils/receipt_templates/pdf_layout.h"
+#include "core/export/pdf_layout.h"
 
 // What an export PDF shows, before any layout. Every export PDF has the same blocks, top to
 // bottom, flowing over as many pages as they need:

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/export/pdf_export_document.h"
-#include "core/utils/receipt_templates/pdf_layout.h"
+#include "core/export/pdf_layout.h"
 
 // An export document placed on pages, in points from each page's top-left corner. Laying out
 // first keeps the page breaks testable without reading a PDF; painting only draws the items.

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/printing/printer_settings.h"
+#include "core/config/printer_settings.h"
 #include "core/printing/receipt_asset_locator.h"
 
 struct ReceiptData;

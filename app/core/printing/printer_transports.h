@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QFuture>
 
+#include "core/config/printer_settings.h"
 #include "core/printing/bluetooth_printer_transport.h"
 #include "core/printing/network_printer.h"
-#include "core/printing/printer_settings.h"
 #include "core/printing/usb_serial_service.h"
 #include "core/utils/clock.h"
 

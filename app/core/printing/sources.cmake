@@ -1,9 +1,5 @@
 # Sources of app/core/printing.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
-tallymar_data_sources(
-  printer_settings.cpp
-  printer_settings.h
-)
 tallymar_app_sources(
   async_done.h
   bluetooth_printer.cpp
@@ -26,8 +22,6 @@ tallymar_app_sources(
   receipt_asset_locator.cpp
   receipt_asset_locator.h
   receipt_data.h
-  receipt_print_service.cpp
-  receipt_print_service.h
   tcp_delivery_state.cpp
   tcp_delivery_state.h
   usb_serial_printer.cpp

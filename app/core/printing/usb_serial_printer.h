@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "core/config/printer_settings.h"
 #include "core/printing/async_done.h"
-#include "core/printing/printer_settings.h"
 #include "core/printing/usb_serial_service.h"
 #include "core/utils/clock.h"
 

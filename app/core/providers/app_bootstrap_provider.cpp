@@ -2,12 +2,12 @@
 
 #include <QPromise>
 
+#include "core/database/asset_path_migration.h"
 #include "core/database/startup_seed.h"
 #include "core/database/writable_check.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
-#include "core/utils/asset_path_migration.h"
 #include "core/utils/when_finished.h"
 
 namespace {

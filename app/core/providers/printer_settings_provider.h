@@ -2,7 +2,7 @@
 
 #include <QFuture>
 
-#include "core/printing/printer_settings.h"
+#include "core/config/printer_settings.h"
 #include "core/state/notifier_provider.h"
 
 class PreferencesStore;

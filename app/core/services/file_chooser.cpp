@@ -3,7 +3,7 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
-#include "core/theme/app_dialog_frame.h"
+#include "core/services/system_dialog_scope.h"
 
 const Provider<FileChooser*> fileChooserProvider(QStringLiteral("fileChooserProvider"),
                                                  [](Ref&) -> FileChooser* {

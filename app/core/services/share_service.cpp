@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "core/printing/printer_errors.h"
-#include "core/theme/app_dialog_frame.h"
+#include "core/services/system_dialog_scope.h"
 
 QString safeShareFileName(const QString& name) {
     QString out;

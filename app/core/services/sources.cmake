@@ -5,4 +5,6 @@ tallymar_app_sources(
   file_chooser.h
   share_service.cpp
   share_service.h
+  system_dialog_scope.cpp
+  system_dialog_scope.h
 )

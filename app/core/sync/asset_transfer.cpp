@@ -167,7 +167,7 @@ std::optional<QString> SyncAssetTransfer::assetFileOf(const QString& stored) con
     return LocalAssetPaths::resolveInsideAssetFolders(stored, support, documents);
 }
 
-SyncTask<bool> SyncAssetTransfer::holdsUploadedFile(QString key, QString rowId, QString table) {
+Task<bool> SyncAssetTransfer::holdsUploadedFile(QString key, QString rowId, QString table) {
     auto self = shared_from_this();
     const auto remembered = uploadedDigests_.constFind(key);
     if (remembered == uploadedDigests_.constEnd()) co_return false;
@@ -186,9 +186,9 @@ SyncTask<bool> SyncAssetTransfer::holdsUploadedFile(QString key, QString rowId, 
     co_return file.open(QIODevice::ReadOnly) && hash.addData(&file) && hash.result() == digest;
 }
 
-SyncTask<std::optional<QString>> SyncAssetTransfer::upload(QString column, QString localPath,
-                                                           QString rowId, QString pushUrl,
-                                                           QString syncCode, QString table) {
+Task<std::optional<QString>> SyncAssetTransfer::upload(QString column, QString localPath,
+                                                       QString rowId, QString pushUrl,
+                                                       QString syncCode, QString table) {
     auto self = shared_from_this();
     // Only files of the asset folders ever leave the device.
     const std::optional<QString> path = assetFileOf(localPath);
@@ -260,9 +260,9 @@ SyncTask<std::optional<QString>> SyncAssetTransfer::upload(QString column, QStri
     co_return std::nullopt;
 }
 
-SyncTask<std::optional<QString>> SyncAssetTransfer::download(QString marker, QString column,
-                                                             QString rowId, QString baseUrl,
-                                                             QString syncCode, QString table) {
+Task<std::optional<QString>> SyncAssetTransfer::download(QString marker, QString column,
+                                                         QString rowId, QString baseUrl,
+                                                         QString syncCode, QString table) {
     auto self = shared_from_this();
     const QString key = assetKeyOf(marker);
     if (key.isEmpty()) co_return std::nullopt;
@@ -334,9 +334,8 @@ std::optional<QString> SyncAssetTransfer::storeDownloaded(
     return QString::fromLatin1(folderName) + QLatin1Char('/') + *name;
 }
 
-SyncTask<QJsonObject> SyncAssetTransfer::materialize(QJsonObject payload, QString rowId,
-                                                     QString baseUrl, QString syncCode,
-                                                     QString table) {
+Task<QJsonObject> SyncAssetTransfer::materialize(QJsonObject payload, QString rowId,
+                                                 QString baseUrl, QString syncCode, QString table) {
     auto self = shared_from_this();
     const QString column = columnFor(table);
     if (column.isEmpty() || !payload.contains(column)) co_return payload;
@@ -346,7 +345,7 @@ SyncTask<QJsonObject> SyncAssetTransfer::materialize(QJsonObject payload, QStrin
     if (text.startsWith(kMarker)) {
         // This device's own upload coming back: the row keeps the file it already names.
         const QString key = assetKeyOf(text);
-        const SyncTask<bool> checking = holdsUploadedFile(key, rowId, table);
+        const Task<bool> checking = holdsUploadedFile(key, rowId, table);
         if (co_await checking) {
             payload.remove(column);
             co_return payload;
@@ -360,7 +359,7 @@ SyncTask<QJsonObject> SyncAssetTransfer::materialize(QJsonObject payload, QStrin
     co_return payload;
 }
 
-SyncTask<void> SyncAssetTransfer::repair(QString businessId, QString baseUrl, QString syncCode) {
+Task<void> SyncAssetTransfer::repair(QString businessId, QString baseUrl, QString syncCode) {
     auto self = shared_from_this();
     const auto markedRows = [this](const char* sql, QString id) {
         return context_->db->run([sql, id](DbSession& s) {

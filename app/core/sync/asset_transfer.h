@@ -73,18 +73,18 @@ public:
     QDir supportRoot() const;
 
 private:
-    SyncTask<std::optional<QString>> upload(QString column, QString localPath, QString rowId,
-                                            QString pushUrl, QString syncCode, QString table);
-    SyncTask<std::optional<QString>> download(QString marker, QString column, QString rowId,
-                                              QString baseUrl, QString syncCode, QString table);
-    SyncTask<QJsonObject> materialize(QJsonObject payload, QString rowId, QString baseUrl,
-                                      QString syncCode, QString table);
-    SyncTask<void> repair(QString businessId, QString baseUrl, QString syncCode);
+    Task<std::optional<QString>> upload(QString column, QString localPath, QString rowId,
+                                        QString pushUrl, QString syncCode, QString table);
+    Task<std::optional<QString>> download(QString marker, QString column, QString rowId,
+                                          QString baseUrl, QString syncCode, QString table);
+    Task<QJsonObject> materialize(QJsonObject payload, QString rowId, QString baseUrl,
+                                  QString syncCode, QString table);
+    Task<void> repair(QString businessId, QString baseUrl, QString syncCode);
     // The stored image value as a file of the asset folders; none for anything else.
     std::optional<QString> assetFileOf(const QString& stored) const;
     // Whether the asset is one this engine uploaded and the local row still names a file of
     // the same content, so that the pull of its own push needs no download.
-    SyncTask<bool> holdsUploadedFile(QString key, QString rowId, QString table);
+    Task<bool> holdsUploadedFile(QString key, QString rowId, QString table);
     std::optional<QString> storeDownloaded(const QByteArray& bytes, const QString& key,
                                            const QString& column, const QString& rowId,
                                            const QString& table, const QString& extension,

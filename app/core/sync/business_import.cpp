@@ -31,8 +31,7 @@ QString BusinessImporter::reconciliationPreferenceKey(const QString& businessId)
     return QStringLiteral("tallymar_sync_snapshot_reconciled_v11_") + businessId;
 }
 
-SyncTask<int> BusinessImporter::restoreFromSyncCode(QString syncCode,
-                                                    bool reconcileMissingSyncedRows) {
+Task<int> BusinessImporter::restoreFromSyncCode(QString syncCode, bool reconcileMissingSyncedRows) {
     const QString code = normalizePairingCodeInput(syncCode);
     if (code.isEmpty()) co_return 0;
     SyncBusyScope busy(hooks_.setBusy);
@@ -54,7 +53,7 @@ SyncTask<int> BusinessImporter::restoreFromSyncCode(QString syncCode,
     co_return co_await importExportPayload(reply, baseUrl, code, reconcileMissingSyncedRows);
 }
 
-SyncTask<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
+Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
     if (normalizeRecoveryCodeInput(recoveryCode).size() < kShortestRecoveryCode) co_return 0;
     SyncBusyScope busy(hooks_.setBusy);
     const QString baseUrl = context_->options.baseUrl.trimmed();
@@ -85,9 +84,8 @@ SyncTask<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
     co_return co_await importExportPayload(reply, baseUrl, pairing, false);
 }
 
-SyncTask<int> BusinessImporter::importExportPayload(SyncJson reply, QString baseUrl,
-                                                    QString syncCode,
-                                                    bool reconcileMissingSyncedRows) {
+Task<int> BusinessImporter::importExportPayload(SyncJson reply, QString baseUrl, QString syncCode,
+                                                bool reconcileMissingSyncedRows) {
     const std::optional<std::vector<SnapshotTable>> tables = collectSnapshotTables(reply);
     if (!tables) co_return 0;
     // Images are downloaded before the transaction, which must not wait for the network;
@@ -136,8 +134,7 @@ SyncTask<int> BusinessImporter::importExportPayload(SyncJson reply, QString base
     co_return result.count;
 }
 
-SyncTask<bool> BusinessImporter::maybeRunSnapshotReconciliation(QString businessId,
-                                                                QString syncCode) {
+Task<bool> BusinessImporter::maybeRunSnapshotReconciliation(QString businessId, QString syncCode) {
     PreferencesStore& preferences = context_->db->preferences();
     const QString key = reconciliationPreferenceKey(businessId);
     if (preferences.getBool(key).value_or(false)) co_return true;

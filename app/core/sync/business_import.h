@@ -34,14 +34,14 @@ public:
 
     // The number of rows imported; 0 without a request for an empty code. Fails with the
     // server's error text, "Restore request failed (<status>)" or "Invalid restore payload".
-    SyncTask<int> restoreFromSyncCode(QString syncCode, bool reconcileMissingSyncedRows);
+    Task<int> restoreFromSyncCode(QString syncCode, bool reconcileMissingSyncedRows);
     // 0 without a request for fewer than 16 letters and digits; the code goes to the server
     // exactly as typed.
-    SyncTask<int> restoreFromRecoveryCode(QString recoveryCode);
-    SyncTask<int> importExportPayload(SyncJson reply, QString baseUrl, QString syncCode,
-                                      bool reconcileMissingSyncedRows);
+    Task<int> restoreFromRecoveryCode(QString recoveryCode);
+    Task<int> importExportPayload(SyncJson reply, QString baseUrl, QString syncCode,
+                                  bool reconcileMissingSyncedRows);
     // True when the reconciliation is done, now or before; false to try again later.
-    SyncTask<bool> maybeRunSnapshotReconciliation(QString businessId, QString syncCode);
+    Task<bool> maybeRunSnapshotReconciliation(QString businessId, QString syncCode);
 
 private:
     std::shared_ptr<const SyncContext> context_;

@@ -70,8 +70,8 @@ void ProfileRefresher::armStartupBusinessMetaProbeCooldown(const QString& busine
                                        context_->now().toMSecsSinceEpoch() + kProbeCooldownMs);
 }
 
-SyncTask<std::optional<SyncJson>> ProfileRefresher::fetchBusinessExportMeta(QString baseUrl,
-                                                                            QString syncCode) {
+Task<std::optional<SyncJson>> ProfileRefresher::fetchBusinessExportMeta(QString baseUrl,
+                                                                        QString syncCode) {
     try {
         const SyncHttpRequest request =
             SyncHttpRequest::get(QUrl(exportEndpoint(baseUrl, true)), syncCode);
@@ -87,9 +87,8 @@ SyncTask<std::optional<SyncJson>> ProfileRefresher::fetchBusinessExportMeta(QStr
     co_return std::nullopt;
 }
 
-SyncTask<bool> ProfileRefresher::shouldFetchBusinessProfileSnapshot(QString businessId,
-                                                                    QString baseUrl,
-                                                                    QString syncCode) {
+Task<bool> ProfileRefresher::shouldFetchBusinessProfileSnapshot(QString businessId, QString baseUrl,
+                                                                QString syncCode) {
     const PreferencesStore& preferences = context_->db->preferences();
     const QString stored =
         preferences.getString(startupBusinessMetaFingerprintKey(businessId)).value_or(QString());
@@ -106,9 +105,9 @@ SyncTask<bool> ProfileRefresher::shouldFetchBusinessProfileSnapshot(QString busi
     co_return true;
 }
 
-SyncTask<void> ProfileRefresher::persistStartupBusinessMetaFingerprint(QString businessId,
-                                                                       QString baseUrl,
-                                                                       QString syncCode) {
+Task<void> ProfileRefresher::persistStartupBusinessMetaFingerprint(QString businessId,
+                                                                   QString baseUrl,
+                                                                   QString syncCode) {
     const std::optional<SyncJson> meta = co_await fetchBusinessExportMeta(baseUrl, syncCode);
     if (!meta) co_return;
     context_->db->preferences().setString(startupBusinessMetaFingerprintKey(businessId),
@@ -116,9 +115,8 @@ SyncTask<void> ProfileRefresher::persistStartupBusinessMetaFingerprint(QString b
     armStartupBusinessMetaProbeCooldown(businessId);
 }
 
-SyncTask<void> ProfileRefresher::refreshBusinessProfileFromServer(QString businessId,
-                                                                  QString baseUrl,
-                                                                  QString syncCode) {
+Task<void> ProfileRefresher::refreshBusinessProfileFromServer(QString businessId, QString baseUrl,
+                                                              QString syncCode) {
     const std::optional<BusinessesData> business =
         co_await awaitFuture(context_->db->businessDao().getById(businessId));
     // A local change that waits for upload wins.
@@ -139,8 +137,7 @@ SyncTask<void> ProfileRefresher::refreshBusinessProfileFromServer(QString busine
     context_->log(QStringLiteral("refresh_business_profile exception: ") + failure);
 }
 
-SyncTask<void> ProfileRefresher::fetchAndWrite(QString businessId, QString baseUrl,
-                                               QString syncCode) {
+Task<void> ProfileRefresher::fetchAndWrite(QString businessId, QString baseUrl, QString syncCode) {
     SyncBusyScope busy(hooks_.setBusy);
     const SyncHttpRequest request =
         SyncHttpRequest::get(QUrl(exportEndpoint(baseUrl, false)), syncCode);

@@ -35,16 +35,16 @@ public:
 
     // Never fails for a network or server failure; a failing read of the business row
     // fails the task.
-    SyncTask<void> refreshBusinessProfileFromServer(QString businessId, QString baseUrl,
-                                                    QString syncCode);
+    Task<void> refreshBusinessProfileFromServer(QString businessId, QString baseUrl,
+                                                QString syncCode);
 
 private:
-    SyncTask<bool> shouldFetchBusinessProfileSnapshot(QString businessId, QString baseUrl,
-                                                      QString syncCode);
-    SyncTask<std::optional<SyncJson>> fetchBusinessExportMeta(QString baseUrl, QString syncCode);
-    SyncTask<void> persistStartupBusinessMetaFingerprint(QString businessId, QString baseUrl,
-                                                         QString syncCode);
-    SyncTask<void> fetchAndWrite(QString businessId, QString baseUrl, QString syncCode);
+    Task<bool> shouldFetchBusinessProfileSnapshot(QString businessId, QString baseUrl,
+                                                  QString syncCode);
+    Task<std::optional<SyncJson>> fetchBusinessExportMeta(QString baseUrl, QString syncCode);
+    Task<void> persistStartupBusinessMetaFingerprint(QString businessId, QString baseUrl,
+                                                     QString syncCode);
+    Task<void> fetchAndWrite(QString businessId, QString baseUrl, QString syncCode);
     void armStartupBusinessMetaProbeCooldown(const QString& businessId) const;
     QString exportEndpoint(const QString& baseUrl, bool meta) const;
 

@@ -14,9 +14,9 @@ QString syncImageColumn(const QString& table) {
     return {};
 }
 
-SyncTask<SyncJson> materializeRowAssets(std::shared_ptr<SyncAssetUploader> assets, SyncJson row,
-                                        QString rowId, QString baseUrl, QString syncCode,
-                                        QString table) {
+Task<SyncJson> materializeRowAssets(std::shared_ptr<SyncAssetUploader> assets, SyncJson row,
+                                    QString rowId, QString baseUrl, QString syncCode,
+                                    QString table) {
     const QString column = syncImageColumn(table);
     if (!assets || column.isEmpty()) co_return row;
     const std::string key = column.toStdString();

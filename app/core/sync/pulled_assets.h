@@ -3,9 +3,9 @@
 #include <QString>
 #include <memory>
 
+#include "core/async/task.h"
 #include "core/sync/sync_asset_uploader.h"
 #include "core/sync/sync_json.h"
-#include "core/sync/sync_task.h"
 
 // The image column of a received row: products.image or businesses.logo; empty for other
 // tables.
@@ -14,9 +14,9 @@ QString syncImageColumn(const QString& table);
 // The received row with its image marker replaced by the downloaded file's path; a marker
 // that could not be downloaded stays, and a path from the server is taken out. Rows of
 // other tables, or without a text image value, come back unchanged.
-SyncTask<SyncJson> materializeRowAssets(std::shared_ptr<SyncAssetUploader> assets, SyncJson row,
-                                        QString rowId, QString baseUrl, QString syncCode,
-                                        QString table);
+Task<SyncJson> materializeRowAssets(std::shared_ptr<SyncAssetUploader> assets, SyncJson row,
+                                    QString rowId, QString baseUrl, QString syncCode,
+                                    QString table);
 
 // True when the row's image column, trimmed, still holds a "sync_asset:" marker.
 bool rowKeepsAssetMarker(const SyncJson& row, const QString& table);

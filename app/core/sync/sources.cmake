@@ -1,6 +1,6 @@
 # Sources of app/core/sync.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
-tallymar_app_sources(
+tallymar_sync_sources(
   asset_transfer.cpp
   asset_transfer.h
   business_import.cpp
@@ -52,5 +52,4 @@ tallymar_app_sources(
   sync_service_provider.h
   sync_socket.cpp
   sync_socket.h
-  sync_task.h
 )

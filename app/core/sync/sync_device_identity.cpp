@@ -21,8 +21,8 @@ QString SyncDeviceIdentity::loadOrCreateDeviceId(bool logCreation) {
     return made;
 }
 
-SyncTask<std::optional<QString>> SyncDeviceIdentity::claimServerDeviceCode(QString baseUrl,
-                                                                           QString syncCode) {
+Task<std::optional<QString>> SyncDeviceIdentity::claimServerDeviceCode(QString baseUrl,
+                                                                       QString syncCode) {
     try {
         SyncJson request = SyncJson::object();
         request["sync_code"] = syncJsonText(syncCode);

@@ -18,7 +18,7 @@ public:
     QString ensureDeviceId();
     // The device code the server hands this device for the business (trimmed, upper
     // case), or none when the claim failed.
-    SyncTask<std::optional<QString>> claimServerDeviceCode(QString baseUrl, QString syncCode);
+    Task<std::optional<QString>> claimServerDeviceCode(QString baseUrl, QString syncCode);
 
 private:
     QString loadOrCreateDeviceId(bool logCreation);

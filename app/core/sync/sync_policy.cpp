@@ -53,7 +53,7 @@ void SyncPolicy::setUnpublishedSwitchOff(const QString& businessId, bool pending
     }
 }
 
-SyncTask<bool> SyncPolicy::publishPendingSwitchOff(BusinessesData business) {
+Task<bool> SyncPolicy::publishPendingSwitchOff(BusinessesData business) {
     const QString id = business.id();
     const QString code = normalizePairingCodeInput(business.syncCode());
     if (isPlaceholderOrMissingSyncCode(code)) {
@@ -72,8 +72,8 @@ SyncTask<bool> SyncPolicy::publishPendingSwitchOff(BusinessesData business) {
     co_return true;
 }
 
-SyncTask<std::optional<bool>> SyncPolicy::applyRemoteSyncPolicy(BusinessesData business,
-                                                                QString baseUrl) {
+Task<std::optional<bool>> SyncPolicy::applyRemoteSyncPolicy(BusinessesData business,
+                                                            QString baseUrl) {
     const QString id = business.id();
     if (hasUnpublishedSwitchOff(id)) {
         if (business.syncEnabled()) {
@@ -125,8 +125,7 @@ SyncTask<std::optional<bool>> SyncPolicy::applyRemoteSyncPolicy(BusinessesData b
     co_return remoteOn;
 }
 
-SyncTask<void> SyncPolicy::pushRemoteSyncPolicy(QString businessId, bool enabled,
-                                                QString syncCode) {
+Task<void> SyncPolicy::pushRemoteSyncPolicy(QString businessId, bool enabled, QString syncCode) {
     // Remembered before the request: until the server has it, no pass may let the old
     // remote "on" switch the business back on.
     setUnpublishedSwitchOff(businessId, !enabled);
@@ -160,7 +159,7 @@ SyncTask<void> SyncPolicy::pushRemoteSyncPolicy(QString businessId, bool enabled
                              .arg(redactSyncSecrets(body, {syncCode})));
 }
 
-SyncTask<std::optional<QString>> SyncPolicy::ensureValidSyncCodeForEnabledBusiness(
+Task<std::optional<QString>> SyncPolicy::ensureValidSyncCodeForEnabledBusiness(
     BusinessesData business) {
     const QString id = business.id();
     const QString normal = normalizePairingCodeInput(business.syncCode());
@@ -179,7 +178,7 @@ SyncTask<std::optional<QString>> SyncPolicy::ensureValidSyncCodeForEnabledBusine
     co_return std::nullopt;
 }
 
-SyncTask<QString> SyncPolicy::regeneratePairingCode(QString businessId) {
+Task<QString> SyncPolicy::regeneratePairingCode(QString businessId) {
     const auto business = co_await awaitFuture(context_->db->businessDao().getById(businessId));
     if (!business) throw StateError(QStringLiteral("Business not found"));
     if (!business->syncEnabled()) {

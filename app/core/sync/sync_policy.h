@@ -25,15 +25,15 @@ public:
     // The server's switch for the business (applied locally when it differs or its epoch
     // is newer), or none when it could not be read. A switch-off that has not reached the
     // server is published first; while it cannot be, the business counts as off.
-    SyncTask<std::optional<bool>> applyRemoteSyncPolicy(BusinessesData business, QString baseUrl);
-    SyncTask<void> pushRemoteSyncPolicy(QString businessId, bool enabled, QString syncCode);
+    Task<std::optional<bool>> applyRemoteSyncPolicy(BusinessesData business, QString baseUrl);
+    Task<void> pushRemoteSyncPolicy(QString businessId, bool enabled, QString syncCode);
     // The business's pairing code in its normal form; a new one (and the whole tree
     // pending) when it has none; none when that failed.
-    SyncTask<std::optional<QString>> ensureValidSyncCodeForEnabledBusiness(BusinessesData business);
-    SyncTask<QString> regeneratePairingCode(QString businessId);
+    Task<std::optional<QString>> ensureValidSyncCodeForEnabledBusiness(BusinessesData business);
+    Task<QString> regeneratePairingCode(QString businessId);
 
 private:
-    SyncTask<bool> publishPendingSwitchOff(BusinessesData business);
+    Task<bool> publishPendingSwitchOff(BusinessesData business);
     bool hasUnpublishedSwitchOff(const QString& businessId) const;
     void setUnpublishedSwitchOff(const QString& businessId, bool pending) const;
 

@@ -55,14 +55,13 @@ int64_t SyncPuller::requestedCursor(int64_t storedCursor, bool isStartupRun) {
     return storedCursor > lookBack ? storedCursor - lookBack : 0;
 }
 
-SyncTask<void> SyncPuller::storeCursor(QString businessId, int64_t cursor,
-                                       std::optional<QString> error) {
+Task<void> SyncPuller::storeCursor(QString businessId, int64_t cursor,
+                                   std::optional<QString> error) {
     co_await awaitFuture(context_->db->updatePullCursorForBusiness(businessId, cursor, error));
 }
 
-SyncTask<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId,
-                                               bool isStartupRun, QString baseUrl,
-                                               QString syncCode) {
+Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId, bool isStartupRun,
+                                           QString baseUrl, QString syncCode) {
     int64_t stored = 0;
     QString failure;
     try {
@@ -80,8 +79,8 @@ SyncTask<bool> SyncPuller::pullBusinessChanges(QString businessId, QString devic
     co_return false;
 }
 
-SyncTask<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isStartupRun,
-                                    QString baseUrl, QString syncCode, int64_t stored) {
+Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isStartupRun,
+                                QString baseUrl, QString syncCode, int64_t stored) {
     const int64_t requested = requestedCursor(stored, isStartupRun);
     // This device's own changes come back too: only the server's order tells which of two
     // devices' copies of a row is the newer, so every device applies the whole log in that
@@ -151,9 +150,9 @@ SyncTask<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool i
                                  serverCursor, authEpoch);
 }
 
-SyncTask<PulledChange> SyncPuller::resolveAssets(PulledChange change, QString businessId,
-                                                 QString baseUrl, QString syncCode,
-                                                 bool* deferredAssets) {
+Task<PulledChange> SyncPuller::resolveAssets(PulledChange change, QString businessId,
+                                             QString baseUrl, QString syncCode,
+                                             bool* deferredAssets) {
     // Only a change that will be applied downloads its image: one of another business or
     // for a row that waits for upload is left to the apply step to refuse.
     const PulledChange probe = change;
@@ -183,9 +182,9 @@ SyncTask<PulledChange> SyncPuller::resolveAssets(PulledChange change, QString bu
     co_return change;
 }
 
-SyncTask<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString syncCode,
-                                     SyncJson changes, int64_t stored, int64_t requested,
-                                     int64_t serverCursor, int64_t authEpoch) {
+Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString syncCode,
+                                 SyncJson changes, int64_t stored, int64_t requested,
+                                 int64_t serverCursor, int64_t authEpoch) {
     SyncIdGroups applied;
     QStringList touched;
     QStringList openOrders;

@@ -35,22 +35,22 @@ public:
 
     // True on success, a recovery from a snapshot included; false on every failure, with
     // the reason left as the business's last error. Never fails.
-    SyncTask<bool> pullBusinessChanges(QString businessId, QString deviceId, bool isStartupRun,
-                                       QString baseUrl, QString syncCode);
+    Task<bool> pullBusinessChanges(QString businessId, QString deviceId, bool isStartupRun,
+                                   QString baseUrl, QString syncCode);
 
     static int64_t requestedCursor(int64_t storedCursor, bool isStartupRun);
 
 private:
-    SyncTask<bool> pullOnce(QString businessId, QString deviceId, bool isStartupRun,
-                            QString baseUrl, QString syncCode, int64_t storedCursor);
-    SyncTask<bool> applyPage(QString businessId, QString baseUrl, QString syncCode,
-                             SyncJson changes, int64_t storedCursor, int64_t requested,
-                             int64_t serverCursor, int64_t authEpoch);
+    Task<bool> pullOnce(QString businessId, QString deviceId, bool isStartupRun, QString baseUrl,
+                        QString syncCode, int64_t storedCursor);
+    Task<bool> applyPage(QString businessId, QString baseUrl, QString syncCode, SyncJson changes,
+                         int64_t storedCursor, int64_t requested, int64_t serverCursor,
+                         int64_t authEpoch);
     // The change with its image downloaded, or without its image column (and the deferral
     // noted) when the download failed.
-    SyncTask<PulledChange> resolveAssets(PulledChange change, QString businessId, QString baseUrl,
-                                         QString syncCode, bool* deferredAssets);
-    SyncTask<void> storeCursor(QString businessId, int64_t cursor, std::optional<QString> error);
+    Task<PulledChange> resolveAssets(PulledChange change, QString businessId, QString baseUrl,
+                                     QString syncCode, bool* deferredAssets);
+    Task<void> storeCursor(QString businessId, int64_t cursor, std::optional<QString> error);
 
     std::shared_ptr<const SyncContext> context_;
     const SyncRequests& requests_;

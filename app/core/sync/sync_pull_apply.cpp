@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "core/database/db_session.h"
-#include "core/database/sqlite/sqlite_exception.h"
+#include "core/errors/sqlite_exception.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_row_store.h"
 

@@ -75,9 +75,8 @@ QString SyncPusher::resolveLocalAssetPath(const QString& stored) const {
         .value_or(QString());
 }
 
-SyncTask<std::optional<SyncJson>> SyncPusher::preparePayloadForPush(PendingSyncRow row,
-                                                                    QString pushUrl,
-                                                                    QString syncCode) {
+Task<std::optional<SyncJson>> SyncPusher::preparePayloadForPush(PendingSyncRow row, QString pushUrl,
+                                                                QString syncCode) {
     SyncJson payload = pendingRowPayload(row);
     QString column;
     if (row.table == QLatin1String("products")) {
@@ -113,14 +112,14 @@ SyncTask<std::optional<SyncJson>> SyncPusher::preparePayloadForPush(PendingSyncR
     co_return payload;
 }
 
-SyncTask<void> SyncPusher::markGrouped(SyncIdGroups groups, SyncStatus status) {
+Task<void> SyncPusher::markGrouped(SyncIdGroups groups, SyncStatus status) {
     for (const auto& [table, ids] : groups.entries()) {
         if (ids.isEmpty()) continue;
         co_await awaitFuture(context_->db->markRowsSyncStatus(ids, status, table));
     }
 }
 
-SyncTask<void> SyncPusher::applyPushAuthResponse(QString businessId, QJsonObject answer) {
+Task<void> SyncPusher::applyPushAuthResponse(QString businessId, QJsonObject answer) {
     const QJsonValue epoch = answer.value(QStringLiteral("auth_epoch"));
     const QJsonValue changed = answer.value(QStringLiteral("pairing_code_changed"));
     const bool rotated =
@@ -135,10 +134,10 @@ SyncTask<void> SyncPusher::applyPushAuthResponse(QString businessId, QJsonObject
             .arg(businessId));
 }
 
-SyncTask<bool> SyncPusher::pushBusinessSeedFirst(QString businessId, PendingSyncRow business,
-                                                 QString deviceId,
-                                                 std::optional<BusinessDevice> numberingDevice,
-                                                 QString pushUrl, QString syncCode) {
+Task<bool> SyncPusher::pushBusinessSeedFirst(QString businessId, PendingSyncRow business,
+                                             QString deviceId,
+                                             std::optional<BusinessDevice> numberingDevice,
+                                             QString pushUrl, QString syncCode) {
     try {
         SyncJson records = SyncJson::array();
         records.push_back(
@@ -165,10 +164,10 @@ SyncTask<bool> SyncPusher::pushBusinessSeedFirst(QString businessId, PendingSync
     co_return false;
 }
 
-SyncTask<bool> SyncPusher::pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows,
-                                           QString deviceId,
-                                           std::optional<BusinessDevice> numberingDevice,
-                                           QString pushUrl, QString syncCode) {
+Task<bool> SyncPusher::pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows,
+                                       QString deviceId,
+                                       std::optional<BusinessDevice> numberingDevice,
+                                       QString pushUrl, QString syncCode) {
     const std::vector<PendingSyncRow> sorted = sortedForPush(std::move(rows));
     const size_t total = sorted.size();
     for (int k = 0; k < kMaxBatchesPerPass && size_t(k) * kBatchSize < total; ++k) {
@@ -187,10 +186,10 @@ SyncTask<bool> SyncPusher::pushPendingRows(QString businessId, std::vector<Pendi
     co_return true;
 }
 
-SyncTask<bool> SyncPusher::pushBusinessBatch(QString businessId, QString deviceId,
-                                             std::optional<BusinessDevice> numberingDevice,
-                                             std::vector<PendingSyncRow> rows, QString pushUrl,
-                                             QString syncCode) {
+Task<bool> SyncPusher::pushBusinessBatch(QString businessId, QString deviceId,
+                                         std::optional<BusinessDevice> numberingDevice,
+                                         std::vector<PendingSyncRow> rows, QString pushUrl,
+                                         QString syncCode) {
     const std::vector<PendingSyncRow> collapsed = collapsePendingRows(rows);
     if (collapsed.size() < rows.size()) {
         context_->log(QStringLiteral("Collapsed pending rows from %1 to %2 (latest per "
@@ -249,10 +248,10 @@ SyncTask<bool> SyncPusher::pushBusinessBatch(QString businessId, QString deviceI
                                  includedTombstones, pushUrl, syncCode);
 }
 
-SyncTask<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
-                                     SyncIdGroups deferred,
-                                     std::vector<PendingSyncRow> includedTombstones,
-                                     QString pushUrl, QString syncCode) {
+Task<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
+                                 SyncIdGroups deferred,
+                                 std::vector<PendingSyncRow> includedTombstones, QString pushUrl,
+                                 QString syncCode) {
     QString failure;
     try {
         const SyncHttpResponse response = co_await requests_.send(

@@ -23,29 +23,28 @@ public:
 
     // The business row alone, so that the server knows the business and its code before
     // anything else arrives; true when the server accepted it. Marks nothing.
-    SyncTask<bool> pushBusinessSeedFirst(QString businessId, PendingSyncRow business,
-                                         QString deviceId,
-                                         std::optional<BusinessDevice> numberingDevice,
-                                         QString pushUrl, QString syncCode);
+    Task<bool> pushBusinessSeedFirst(QString businessId, PendingSyncRow business, QString deviceId,
+                                     std::optional<BusinessDevice> numberingDevice, QString pushUrl,
+                                     QString syncCode);
     // Every row in slices of kBatchSize, sorted by table, at most kMaxBatchesPerPass;
     // false at the first slice that failed.
-    SyncTask<bool> pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows,
-                                   QString deviceId, std::optional<BusinessDevice> numberingDevice,
-                                   QString pushUrl, QString syncCode);
-    SyncTask<bool> pushBusinessBatch(QString businessId, QString deviceId,
-                                     std::optional<BusinessDevice> numberingDevice,
-                                     std::vector<PendingSyncRow> rows, QString pushUrl,
-                                     QString syncCode);
+    Task<bool> pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows,
+                               QString deviceId, std::optional<BusinessDevice> numberingDevice,
+                               QString pushUrl, QString syncCode);
+    Task<bool> pushBusinessBatch(QString businessId, QString deviceId,
+                                 std::optional<BusinessDevice> numberingDevice,
+                                 std::vector<PendingSyncRow> rows, QString pushUrl,
+                                 QString syncCode);
 
 private:
     // The row's payload as pushed, or none when it must wait for its image upload.
-    SyncTask<std::optional<SyncJson>> preparePayloadForPush(PendingSyncRow row, QString pushUrl,
-                                                            QString syncCode);
-    SyncTask<bool> sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
-                             SyncIdGroups deferred, std::vector<PendingSyncRow> includedTombstones,
-                             QString pushUrl, QString syncCode);
-    SyncTask<void> markGrouped(SyncIdGroups groups, SyncStatus status);
-    SyncTask<void> applyPushAuthResponse(QString businessId, QJsonObject answer);
+    Task<std::optional<SyncJson>> preparePayloadForPush(PendingSyncRow row, QString pushUrl,
+                                                        QString syncCode);
+    Task<bool> sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
+                         SyncIdGroups deferred, std::vector<PendingSyncRow> includedTombstones,
+                         QString pushUrl, QString syncCode);
+    Task<void> markGrouped(SyncIdGroups groups, SyncStatus status);
+    Task<void> applyPushAuthResponse(QString businessId, QJsonObject answer);
     SyncJson requestBody(const QString& deviceId, const std::optional<BusinessDevice>& device,
                          bool withAppType, SyncJson records) const;
     QString resolveLocalAssetPath(const QString& stored) const;

@@ -14,7 +14,7 @@ BusinessesCompanion switchedOff(const QString& businessId) {
 
 }  // namespace
 
-SyncTask<SyncHttpResponse> SyncRequests::send(SyncHttpRequest request) const {
+Task<SyncHttpResponse> SyncRequests::send(SyncHttpRequest request) const {
     co_return co_await awaitFuture(sendSyncRequest(request, context_->options.timeouts));
 }
 
@@ -41,8 +41,8 @@ bool SyncRequests::isUnknownSyncCodeResponse(const QString& body, int status) {
     return body.toLower().contains(marker);
 }
 
-SyncTask<bool> SyncRequests::handleConflictResponse(QString body, QString businessId,
-                                                    int status) const {
+Task<bool> SyncRequests::handleConflictResponse(QString body, QString businessId,
+                                                int status) const {
     if (status != 409) co_return false;
     if (!body.toLower().contains(QStringLiteral("sync code already linked"))) co_return false;
     context_->log(QStringLiteral("Sync code conflict for business %1: server claims code "
@@ -60,9 +60,9 @@ SyncTask<bool> SyncRequests::handleConflictResponse(QString body, QString busine
     co_return true;
 }
 
-SyncTask<void> SyncRequests::reportSyncHealth(QString businessId, QString deviceId,
-                                              std::optional<QString> lastError, QString baseUrl,
-                                              QString syncCode) const {
+Task<void> SyncRequests::reportSyncHealth(QString businessId, QString deviceId,
+                                          std::optional<QString> lastError, QString baseUrl,
+                                          QString syncCode) const {
     try {
         const auto rows =
             co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(businessId));

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
+#include "core/async/task.h"
 #include "core/sync/sync_context.h"
 #include "core/sync/sync_http.h"
-#include "core/sync/sync_task.h"
 
 // What the engine's requests share: sending with the engine's time-outs, the log line of
 // an answer, the server's error texts, and the two answers every script may give (an
@@ -16,7 +16,7 @@ public:
     explicit SyncRequests(std::shared_ptr<const SyncContext> context)
         : context_(std::move(context)) {}
 
-    SyncTask<SyncHttpResponse> send(SyncHttpRequest request) const;
+    Task<SyncHttpResponse> send(SyncHttpRequest request) const;
     // Logs the answer's line (syncHttpResponseLogLine), the sync code kept out of it.
     void logHttpResponse(const QString& label, const QString& body, int status,
                          const QString& syncCode = {}) const;
@@ -25,12 +25,12 @@ public:
     static bool isUnknownSyncCodeResponse(const QString& body, int status);
     // For a 409 naming a sync code linked elsewhere: switches the business's online sync
     // off locally and yields true. Never fails.
-    SyncTask<bool> handleConflictResponse(QString body, QString businessId, int status) const;
+    Task<bool> handleConflictResponse(QString body, QString businessId, int status) const;
     // Tells the server how many rows wait and how far this device has pulled; the answer
     // is ignored and a failure is only logged.
-    SyncTask<void> reportSyncHealth(QString businessId, QString deviceId,
-                                    std::optional<QString> lastError, QString baseUrl,
-                                    QString syncCode) const;
+    Task<void> reportSyncHealth(QString businessId, QString deviceId,
+                                std::optional<QString> lastError, QString baseUrl,
+                                QString syncCode) const;
 
 private:
     std::shared_ptr<const SyncContext> context_;

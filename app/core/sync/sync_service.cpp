@@ -128,7 +128,7 @@ void SyncService::schedulePendingLocalChangeSync() {
     pendingLocalChangeTimer_->start();  // restarts a running one
 }
 
-SyncTask<void> SyncService::checkPendingLocalChanges() {
+Task<void> SyncService::checkPendingLocalChanges() {
     auto self = shared_from_this();
     try {
         const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
@@ -176,7 +176,7 @@ int64_t SyncService::countFailure() {
     return delay;
 }
 
-SyncTask<void> SyncService::runPass(bool isStartupRun) {
+Task<void> SyncService::runPass(bool isStartupRun) {
     auto self = shared_from_this();
     QString crash;
     PassOutcome outcome = PassOutcome::skipped;
@@ -213,7 +213,7 @@ SyncTask<void> SyncService::runPass(bool isStartupRun) {
     }
 }
 
-SyncTask<SyncService::PassOutcome> SyncService::passBody(bool isStartupRun) {
+Task<SyncService::PassOutcome> SyncService::passBody(bool isStartupRun) {
     const QString baseUrl = context_->options.baseUrl.trimmed();
     if (baseUrl.isEmpty()) {
         context_->log(QStringLiteral("Skipped: server URL is empty"));
@@ -254,13 +254,13 @@ SyncTask<SyncService::PassOutcome> SyncService::passBody(bool isStartupRun) {
     co_return failureSeen ? PassOutcome::failed : PassOutcome::clean;
 }
 
-SyncTask<bool> SyncService::isEnabledNow(QString businessId) {
+Task<bool> SyncService::isEnabledNow(QString businessId) {
     const auto business = co_await awaitFuture(context_->db->businessDao().getById(businessId));
     co_return business && business->syncEnabled();
 }
 
-SyncTask<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId,
-                                         bool isStartupRun, QString baseUrl, bool* enabled) {
+Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
+                                     QString baseUrl, bool* enabled) {
     const QString id = business.id();
     const std::optional<bool> remote = co_await policy_.applyRemoteSyncPolicy(business, baseUrl);
     *enabled = remote ? *remote : business.syncEnabled();
@@ -330,17 +330,17 @@ SyncTask<bool> SyncService::syncBusiness(BusinessesData business, QString device
     co_return !failureSeen;
 }
 
-SyncTask<void> SyncService::refreshStartupProfile(BusinessesData business, QString baseUrl,
-                                                  QString syncCode) {
+Task<void> SyncService::refreshStartupProfile(BusinessesData business, QString baseUrl,
+                                              QString syncCode) {
     co_await refresher_.refreshBusinessProfileFromServer(business.id(), baseUrl, syncCode);
 }
 
-SyncTask<bool> SyncService::reconcileSnapshot(BusinessesData business, QString, QString syncCode) {
+Task<bool> SyncService::reconcileSnapshot(BusinessesData business, QString, QString syncCode) {
     co_return co_await importer_.maybeRunSnapshotReconciliation(business.id(), syncCode);
 }
 
-SyncTask<bool> SyncService::pullBusiness(BusinessesData business, QString deviceId,
-                                         bool isStartupRun, QString baseUrl, QString syncCode) {
+Task<bool> SyncService::pullBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
+                                     QString baseUrl, QString syncCode) {
     auto self = shared_from_this();
     co_return co_await puller_.pullBusinessChanges(business.id(), deviceId, isStartupRun, baseUrl,
                                                    syncCode);
@@ -357,7 +357,7 @@ QFuture<int> SyncService::restoreBusinessFromRecoveryCode(QString recoveryCode) 
     return restoreTask(importer_.restoreFromRecoveryCode(std::move(recoveryCode))).future();
 }
 
-SyncTask<int> SyncService::restoreTask(SyncTask<int> restore) {
+Task<int> SyncService::restoreTask(Task<int> restore) {
     // The onboarding may let go of the engine while a restore runs; the engine lives on
     // until the restore ends.
     auto self = shared_from_this();
@@ -384,7 +384,7 @@ QFuture<void> SyncService::maybeLogoutAfterServerAuthEpochBump(QString businessI
     return epochBumpCheck(std::move(businessId), serverEpoch).future();
 }
 
-SyncTask<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpoch) {
+Task<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpoch) {
     auto self = shared_from_this();
     const int64_t local =
         co_await awaitFuture(context_->db->lastKnownAuthEpochForBusiness(businessId));

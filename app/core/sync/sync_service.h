@@ -80,13 +80,13 @@ protected:
     void setBusy(bool busy);
     // The steps other parts of the engine fill in; each reports failure by its result.
     // Start-up pass only: the business's profile from the server.
-    virtual SyncTask<void> refreshStartupProfile(BusinessesData business, QString baseUrl,
-                                                 QString syncCode);
-    // Once nothing waits for push: the one-time reconciliation with the server's snapshot.
-    virtual SyncTask<bool> reconcileSnapshot(BusinessesData business, QString baseUrl,
+    virtual Task<void> refreshStartupProfile(BusinessesData business, QString baseUrl,
                                              QString syncCode);
-    virtual SyncTask<bool> pullBusiness(BusinessesData business, QString deviceId,
-                                        bool isStartupRun, QString baseUrl, QString syncCode);
+    // Once nothing waits for push: the one-time reconciliation with the server's snapshot.
+    virtual Task<bool> reconcileSnapshot(BusinessesData business, QString baseUrl,
+                                         QString syncCode);
+    virtual Task<bool> pullBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
+                                    QString baseUrl, QString syncCode);
     // Opens and closes the realtime sockets of the enabled businesses.
     virtual void refreshRealtime();
     virtual void closeRealtime();
@@ -96,15 +96,15 @@ private:
 
     void requestSync();
     void schedulePendingLocalChangeSync();
-    SyncTask<void> checkPendingLocalChanges();
-    SyncTask<void> runPass(bool isStartupRun);
-    SyncTask<PassOutcome> passBody(bool isStartupRun);
+    Task<void> checkPendingLocalChanges();
+    Task<void> runPass(bool isStartupRun);
+    Task<PassOutcome> passBody(bool isStartupRun);
     // One business of a pass; false when it saw a failure.
-    SyncTask<bool> syncBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
-                                QString baseUrl, bool* enabled);
-    SyncTask<bool> isEnabledNow(QString businessId);
-    SyncTask<int> restoreTask(SyncTask<int> restore);
-    SyncTask<void> epochBumpCheck(QString businessId, int64_t serverEpoch);
+    Task<bool> syncBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
+                            QString baseUrl, bool* enabled);
+    Task<bool> isEnabledNow(QString businessId);
+    Task<int> restoreTask(Task<int> restore);
+    Task<void> epochBumpCheck(QString businessId, int64_t serverEpoch);
     // Counts a failure; the delay in seconds.
     int64_t countFailure();
 

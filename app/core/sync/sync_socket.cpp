@@ -89,7 +89,7 @@ bool SyncRealtimeSockets::isCurrent(const ConnectionPtr& connection) const {
     return it != connections_.end() && it->second == connection;
 }
 
-SyncTask<void> SyncRealtimeSockets::refreshConnections() {
+Task<void> SyncRealtimeSockets::refreshConnections() {
     if (stopped() || refreshInProgress_) co_return;
     auto self = shared_from_this();
     refreshInProgress_ = true;
@@ -135,7 +135,7 @@ SyncTask<void> SyncRealtimeSockets::refreshConnections() {
     refreshInProgress_ = false;
 }
 
-SyncTask<QString> SyncRealtimeSockets::requestToken(ConnectionPtr connection) {
+Task<QString> SyncRealtimeSockets::requestToken(ConnectionPtr connection) {
     SyncJson body = SyncJson::object();
     body["sync_code"] = syncJsonText(connection->syncCode);
     body["device_id"] = syncJsonText(hooks_.deviceId ? hooks_.deviceId() : QString());
@@ -156,7 +156,7 @@ SyncTask<QString> SyncRealtimeSockets::requestToken(ConnectionPtr connection) {
     co_return token.toString();
 }
 
-SyncTask<void> SyncRealtimeSockets::connectRealtime(ConnectionPtr connection) {
+Task<void> SyncRealtimeSockets::connectRealtime(ConnectionPtr connection) {
     if (stopped() || connection->disposed || connection->connecting || connection->socket) {
         co_return;
     }

@@ -8,9 +8,9 @@
 #include <map>
 #include <memory>
 
+#include "core/async/task.h"
 #include "core/sync/sync_context.h"
 #include "core/sync/sync_requests.h"
-#include "core/sync/sync_task.h"
 
 class QWebSocket;
 
@@ -59,9 +59,9 @@ private:
     };
     using ConnectionPtr = std::shared_ptr<Connection>;
 
-    SyncTask<void> refreshConnections();
-    SyncTask<void> connectRealtime(ConnectionPtr connection);
-    SyncTask<QString> requestToken(ConnectionPtr connection);
+    Task<void> refreshConnections();
+    Task<void> connectRealtime(ConnectionPtr connection);
+    Task<QString> requestToken(ConnectionPtr connection);
     void install(const ConnectionPtr& connection, QWebSocket* socket, const QString& token);
     void handleMessage(const ConnectionPtr& connection, const QString& message);
     void handleDisconnected(const ConnectionPtr& connection, QWebSocket* socket);

@@ -1,8 +1,6 @@
 # Sources of app/core/utils.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_data_sources(
-  asset_path_migration.cpp
-  asset_path_migration.h
   cents_rounding.cpp
   cents_rounding.h
   checked_int64.h
@@ -23,18 +21,4 @@ tallymar_data_sources(
   sync_codes.cpp
   sync_codes.h
   when_finished.h
-)
-tallymar_app_sources(
-  receipt_templates/classic_receipt_template.cpp
-  receipt_templates/classic_receipt_template.h
-  receipt_templates/code128.cpp
-  receipt_templates/code128.h
-  receipt_templates/minimal_receipt_template.cpp
-  receipt_templates/minimal_receipt_template.h
-  receipt_templates/modern_receipt_template.cpp
-  receipt_templates/modern_receipt_template.h
-  receipt_templates/pdf_layout.cpp
-  receipt_templates/pdf_layout.h
-  receipt_templates/receipt_pdf_document.cpp
-  receipt_templates/receipt_pdf_document.h
 )

@@ -5,6 +5,8 @@ tallymar_data_sources(
   domain/auth_session_notifier.h
   providers/auth_session_provider.cpp
   providers/auth_session_provider.h
+  providers/staff_session_providers.cpp
+  providers/staff_session_providers.h
 )
 tallymar_app_sources(
   presentation/pin_brand_panel.h

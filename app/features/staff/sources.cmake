@@ -14,7 +14,6 @@ tallymar_data_sources(
   domain/staff_list_filter.h
   providers/staff_repository_provider.cpp
   providers/staff_repository_provider.h
-  providers/staff_session_providers.h
   providers/staff_stream_provider.cpp
   providers/staff_stream_provider.h
 )

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/theme/app_theme_provider.h"
 #include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
@@ -22,6 +21,7 @@
 #include "shell/staff_account_menu_button.h"
 #include "signin_fixture.h"
 #include "support/ui/widget_pixels.h"
+#include "ui/theme/app_theme_provider.h"
 
 struct RoleBasedShellTestAccess {
     static std::vector<AppDestination> destinationsFor(StaffRole role,

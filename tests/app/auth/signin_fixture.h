@@ -8,12 +8,12 @@
 #include <QWidget>
 
 #include "core/diagnostics/crash_logger.h"
-#include "core/theme/apply_app_theme.h"
 #include "data/auth/session_fixture.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/app_snack_overlay.h"
 #include "support/future_waits.h"
 #include "support/ui/closed_sync_server.h"
+#include "ui/theme/apply_app_theme.h"
 
 // The sign-in screens in a real window offscreen, over a real database file, with the crash log
 // in the test's folder.

@@ -18,7 +18,6 @@
 #include "core/providers/database_provider.h"
 #include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
-#include "core/theme/apply_app_theme.h"
 #include "core/utils/id_generator.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/staff/providers/staff_repository_provider.h"
@@ -28,6 +27,7 @@
 #include "support/future_waits.h"
 #include "support/layered_overrides.h"
 #include "support/temp_dir.h"
+#include "ui/theme/apply_app_theme.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';

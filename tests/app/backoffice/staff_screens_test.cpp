@@ -3,7 +3,6 @@
 #include <QToolButton>
 
 #include "backoffice_screen_fixture.h"
-#include "core/theme/app_theme.h"
 #include "features/staff/domain/staff_list_filter.h"
 #include "features/staff/presentation/pin_field.h"
 #include "features/staff/presentation/staff_management_screen.h"
@@ -14,6 +13,7 @@
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "shell/staff_account_menu_button.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "catalogue_fixture.h"
-#include "core/theme/apply_app_theme.h"
 #include "features/categories/presentation/category_icon_picker.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QStandardPaths>
 
 #include "core/services/share_service.h"
-#include "core/theme/app_theme_provider.h"
 #include "dashboard_fixture.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/widget_pixels.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

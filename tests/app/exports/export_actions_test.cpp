@@ -6,11 +6,10 @@
 #include <QTest>
 #include <QWidget>
 
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
 #include "core/services/file_chooser.h"
-#include "core/theme/apply_app_theme.h"
 #include "features/categories/data/repositories/category_repository_impl.h"
 #include "features/inventory/data/repositories/stock_adjustment_repository_impl.h"
 #include "features/products/data/repositories/product_repository_impl.h"
@@ -25,6 +24,7 @@
 #include "support/test_clock.h"
 #include "support/ui/fake_share_service.h"
 #include "support/ui/poppler.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "core/config/app_config.h"
 #include "core/config/user_preferences.h"
+#include "core/diagnostics/error_hooks.h"
 #include "core/errors/app_exception.h"
-#include "diagnostics/error_hooks.h"
 #include "frame_fixture.h"
 #include "startup/provider_scope.h"
 #include "startup/tallymar_app.h"

@@ -7,13 +7,13 @@
 #include "core/providers/app_config_provider.h"
 #include "core/providers/app_reload_token_provider.h"
 #include "core/providers/preferences_providers.h"
-#include "core/theme/app_style_sheet.h"
-#include "core/theme/app_theme.h"
-#include "core/theme/app_theme_provider.h"
 #include "frame_fixture.h"
 #include "l10n/app_localizations_scope.h"
 #include "startup/tallymar_app.h"
 #include "support/ui/closed_sync_server.h"
+#include "ui/theme/app_style_sheet.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

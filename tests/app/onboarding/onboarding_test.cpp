@@ -16,13 +16,13 @@
 #include <cmath>
 
 #include "app/auth/signin_fixture.h"
-#include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "support/ui/widget_pixels.h"
+#include "ui/theme/app_theme_provider.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <QSet>
 #include <functional>
 
-#include "core/utils/receipt_templates/classic_receipt_template.h"
-#include "core/utils/receipt_templates/code128.h"
-#include "core/utils/receipt_templates/minimal_receipt_template.h"
-#include "core/utils/receipt_templates/modern_receipt_template.h"
-#include "core/utils/receipt_templates/receipt_pdf_document.h"
+#include "core/export/code128.h"
 #include "support/sample_receipts.h"
 #include "support/temp_dir.h"
+#include "ui/receipt_templates/classic_receipt_template.h"
+#include "ui/receipt_templates/minimal_receipt_template.h"
+#include "ui/receipt_templates/modern_receipt_template.h"
+#include "ui/receipt_templates/receipt_pdf_document.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/storage/preferences_store.h"
-#include "core/theme/apply_app_theme.h"
-#include "core/utils/receipt_templates/receipt_pdf_document.h"
 #include "printer_fakes.h"
 #include "shared/app_snack_overlay.h"
 #include "shared/print_orchestration.h"
 #include "support/temp_dir.h"
 #include "support/ui/fake_share_service.h"
+#include "ui/receipt_templates/receipt_pdf_document.h"
+#include "ui/theme/apply_app_theme.h"
 
 struct FakePrintService : ReceiptPrintService {
     struct DirectJob {

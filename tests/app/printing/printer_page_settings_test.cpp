@@ -4,11 +4,11 @@
 #include <QPageLayout>
 #include <QPrinter>
 
-#include "core/printing/receipt_print_service.h"
-#include "core/utils/receipt_templates/receipt_pdf_document.h"
 #include "support/sample_receipts.h"
 #include "support/temp_dir.h"
 #include "support/ui/poppler.h"
+#include "ui/receipt_templates/receipt_pdf_document.h"
+#include "ui/receipt_templates/receipt_print_service.h"
 
 namespace {
 

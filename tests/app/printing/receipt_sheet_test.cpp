@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/theme/app_theme.h"
 #include "features/sales/presentation/receipt_preview_card.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "l10n/app_localizations.h"
@@ -14,6 +13,7 @@
 #include "shared/app_icon.h"
 #include "shared/busy_button.h"
 #include "support/sample_receipts.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/customers/providers/customer_repository_provider.h"
@@ -20,6 +18,8 @@
 #include "register_fixture.h"
 #include "shared/layout_start_text.h"
 #include "support/ui/widget_pixels.h"
+#include "ui/theme/app_theme_provider.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

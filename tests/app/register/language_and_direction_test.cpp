@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QSet>
 
-#include "core/theme/app_theme_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/barcode_scan_screen.h"
@@ -16,6 +15,7 @@
 #include "shared/layout_start_text.h"
 #include "shared/on_screen_keyboard.h"
 #include "support/ui/widget_pixels.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QTextDocument>
 
 #include "core/errors/app_exception.h"
-#include "core/theme/app_theme.h"
 #include "features/sales/presentation/register/cart_line_tile.h"
 #include "shared/plain_tool_tip.h"
 #include "startup/startup_failure_page.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

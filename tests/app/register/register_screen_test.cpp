@@ -1,7 +1,5 @@
 #include <QPushButton>
 
-#include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "features/products/domain/repositories/product_repository.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/sales/presentation/register/barcode_scan_screen.h"
@@ -11,6 +9,8 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/on_screen_keyboard.h"
 #include "support/ui/widget_pixels.h"
+#include "ui/theme/app_theme_provider.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

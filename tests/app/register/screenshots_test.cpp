@@ -3,14 +3,14 @@
 #include <QDir>
 #include <QTest>
 
-#include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/sales/presentation/register/cart_sheet.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
 #include "features/sales/presentation/register/customer_selection.h"
 #include "register_fixture.h"
 #include "support/ui/shown_theme.h"
+#include "ui/theme/app_theme_provider.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

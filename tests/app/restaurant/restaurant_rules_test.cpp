@@ -1,7 +1,6 @@
 // The rules of the restaurant screens: the picker's height, the kitchen's columns, grouping
 // and badge, the add-items selection, and the register's refusals.
 #include "core/database/daos/sale_engine.h"
-#include "core/theme/app_theme.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/restaurant/presentation/order_items_selection.h"
@@ -15,6 +14,7 @@
 #include "shared/kitchen_status_badge.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QToolButton>
 
 #include "app/sales_reports/sales_report_fixture.h"
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/payments/providers/payment_methods_stream_provider.h"

@@ -1,7 +1,7 @@
 #include "features/sales/presentation/exports/sales_exports.h"
 
 #include "app/sales_reports/sales_report_fixture.h"
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "core/printing/printer_errors.h"
 #include "features/sales/domain/exports/sales_export_csv.h"
 #include "features/sales/domain/exports/tax_service_export_csv.h"

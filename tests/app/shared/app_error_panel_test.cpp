@@ -9,10 +9,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "core/theme/apply_app_theme.h"
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_inline_error_text.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QLabel>
 
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme_provider.h"
-#include "core/theme/apply_app_theme.h"
 #include "fake_timers.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_overlay.h"
+#include "ui/theme/app_theme_provider.h"
+#include "ui/theme/apply_app_theme.h"
 
 using namespace std::chrono_literals;
 

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "core/theme/apply_app_theme.h"
 #include "l10n/app_localizations.h"
 #include "support/ui/widget_pixels.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

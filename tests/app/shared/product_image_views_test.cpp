@@ -5,11 +5,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "core/theme/app_theme.h"
 #include "core/utils/local_asset_paths.h"
 #include "shared/product_image_preview.h"
 #include "shared/product_image_tile.h"
 #include "support/temp_dir.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "app/backoffice/backoffice_screen_fixture.h"
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "core/services/share_service.h"
 #include "features/inventory/presentation/document_print_dialog.h"
 #include "features/inventory/presentation/stock_history_widgets.h"

@@ -1,7 +1,7 @@
 #include <QComboBox>
 #include <QToolButton>
 
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "core/utils/sale_id_display.h"
 #include "features/inventory/presentation/product_stock_history_screen.h"
 #include "features/inventory/presentation/stock_adjustment_history_screen.h"

@@ -1,19 +1,6 @@
 # Sources of the widget test program of tests/app/sync.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_test_sources(
-  asset_encoder_test.cpp
-  asset_transfer_test.cpp
-  import_test.cpp
-  policy_test.cpp
-  profile_refresh_test.cpp
-  provider_test.cpp
-  pull_test.cpp
-  push_test.cpp
-  realtime_test.cpp
-  requests_test.cpp
-  run_loop_test.cpp
   sync_bootstrap_test.cpp
-  sync_engine_fixture.h
-  two_device_fixture.h
   usage_heartbeat_test.cpp
 )

@@ -9,7 +9,7 @@
 #include "core/providers/ready_futures.h"
 #include "core/sync/sync_service_provider.h"
 #include "features/business/providers/business_selection_provider.h"
-#include "sync_engine_fixture.h"
+#include "sync/engine/sync_engine_fixture.h"
 
 namespace sync_engine_test {
 namespace {

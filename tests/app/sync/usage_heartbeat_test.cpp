@@ -2,7 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/config/user_preferences.h"
-#include "sync_engine_fixture.h"
+#include "sync/engine/sync_engine_fixture.h"
 
 namespace sync_engine_test {
 namespace {

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_style_sheet.h"
-#include "core/theme/apply_app_theme.h"
 #include "support/ui/widget_pixels.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_style_sheet.h"
+#include "ui/theme/apply_app_theme.h"
 
 struct AppThemeTestAccess {
     static AppTheme base(const AppColorScheme& scheme) {

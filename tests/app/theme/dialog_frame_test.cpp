@@ -8,10 +8,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "core/theme/app_dialog_frame.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/apply_app_theme.h"
+#include "core/services/system_dialog_scope.h"
 #include "support/ui/widget_pixels.h"
+#include "ui/theme/app_dialog_frame.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 

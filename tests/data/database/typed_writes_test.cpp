@@ -8,7 +8,7 @@
 #include "core/database/schema/companions/sync_states_companion.h"
 #include "core/database/schema/invalid_data_exception.h"
 #include "core/database/schema/rows/product.h"
-#include "core/database/sqlite/sqlite_exception.h"
+#include "core/errors/sqlite_exception.h"
 #include "database_test_support.h"
 
 namespace {}  // namespace

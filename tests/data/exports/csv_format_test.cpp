@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/csv/csv_document.h"
+#include "core/csv/csv_reader.h"
+#include "core/csv/export_stamp.h"
 #include "core/errors/app_exception.h"
-#include "core/export/csv/csv_document.h"
-#include "core/export/csv/csv_reader.h"
-#include "core/export/csv/export_stamp.h"
 #include "support/python_csv.h"
 
 namespace {

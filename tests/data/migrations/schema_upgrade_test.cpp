@@ -6,8 +6,8 @@
 
 #include "../database/database_test_support.h"
 #include "core/database/sqlite/sqlite_connection.h"
-#include "core/database/sqlite/sqlite_exception.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/sqlite_exception.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include "core/database/asset_path_migration.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/app_bootstrap_provider.h"
-#include "core/utils/asset_path_migration.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/settings/data/device_wipe_preferences.h"

@@ -1,4 +1,4 @@
-#include "core/printing/printer_settings.h"
+#include "core/config/printer_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/database/sqlite/sqlite_exception.h"
 #include "core/errors/insufficient_stock_exception.h"
+#include "core/errors/sqlite_exception.h"
 #include "sales_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "core/database/schema/integrity_check.h"
 #include "core/database/schema/schema_rows.h"
-#include "core/database/sqlite/sqlite_exception.h"
+#include "core/errors/sqlite_exception.h"
 #include "schema_test_db.h"
 
 namespace {

@@ -14,9 +14,9 @@ TEST(AppException, DisplayTextsCarryTheirPrefixes) {
 
 #include <sqlite3.h>
 
-#include "core/database/sqlite/sqlite_exception.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/insufficient_stock_exception.h"
-#include "core/errors/user_facing_error_text.h"
+#include "core/errors/sqlite_exception.h"
 
 TEST(UserFacingErrorText, APersonReadsASentenceWithoutTheProgrammersPrefix) {
     const std::pair<std::exception_ptr, QString> cases[] = {

@@ -2,7 +2,7 @@
 #include <sqlite3.h>
 
 #include "core/database/sqlite/sqlite_connection.h"
-#include "core/database/sqlite/sqlite_exception.h"
+#include "core/errors/sqlite_exception.h"
 #include "support/temp_dir.h"
 
 TEST(SqliteBinding, RoundTripsEveryValueKindThroughARealFile) {

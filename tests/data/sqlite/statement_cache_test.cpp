@@ -6,7 +6,7 @@
 
 #include "core/database/db_session.h"
 #include "core/database/sqlite/sqlite_connection.h"
-#include "core/database/sqlite/sqlite_exception.h"
+#include "core/errors/sqlite_exception.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "core/export/csv/csv_cell.h"
-#include "core/export/csv/csv_reader.h"
+#include "core/csv/csv_cell.h"
+#include "core/csv/csv_reader.h"
 #include "features/products/domain/csv/product_csv_reading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

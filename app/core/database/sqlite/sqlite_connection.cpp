@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "core/database/sqlite/sqlite_exception.h"
+#include "core/errors/sqlite_exception.h"
 
 namespace {
 SqliteValue readValue(sqlite3_value* value) {

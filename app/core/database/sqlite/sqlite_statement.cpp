@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/database/sqlite/sqlite_exception.h"
+#include "core/errors/sqlite_exception.h"
 
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
     const QByteArray utf8 = sql.toUtf8();

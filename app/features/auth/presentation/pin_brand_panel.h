@@ -13,11 +13,11 @@
 
 #include "core/config/app_config.h"
 #include "core/state/provider_container.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace pin_login {
 

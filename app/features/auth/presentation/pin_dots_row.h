@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "core/state/provider_container.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "features/auth/presentation/pin_dots_accessible.h"
 #include "features/staff/domain/pin_rules.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace pin_login {
 

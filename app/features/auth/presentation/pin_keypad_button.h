@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
 
 namespace pin_login {
 

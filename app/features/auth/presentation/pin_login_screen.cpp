@@ -23,10 +23,8 @@
 #include <QVariantAnimation>
 #include <QtMath>
 
-#include "core/errors/user_facing_error_text.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "desktop/asset_paths.h"
 #include "features/auth/presentation/pin_brand_panel.h"
@@ -49,6 +47,8 @@
 #include "shared/layout_start_text.h"
 #include "shared/stack_pages.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 using namespace pin_login;
 

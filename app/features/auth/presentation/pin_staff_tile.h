@@ -11,12 +11,12 @@
 #include <functional>
 #include <vector>
 
-#include "core/theme/app_style_roles.h"
 #include "features/staff/domain/entities/staff_entity.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/avatar.h"
 #include "shared/hover_button.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace pin_login {
 

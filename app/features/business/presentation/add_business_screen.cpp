@@ -13,8 +13,6 @@
 
 #include "core/errors/app_exception.h"
 #include "core/providers/database_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/business/presentation/onboarding/currency_choices.h"
@@ -28,6 +26,8 @@
 #include "shared/management_page.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

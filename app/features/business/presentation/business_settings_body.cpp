@@ -18,8 +18,6 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/database_provider.h"
 #include "core/sync/sync_service_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/sync_codes.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/business_entity_recovery.h"
@@ -36,6 +34,8 @@
 #include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 
@@ -562,7 +562,7 @@ void BusinessSettingsBody::_save() {
     runSave(stored_.syncEnabled);
 }
 
-SyncTask<void> BusinessSettingsBody::runSave(bool previousSync) {
+Task<void> BusinessSettingsBody::runSave(bool previousSync) {
     QPointer<BusinessSettingsBody> self(this);
     ProviderContainer* container = &container_;
     const QString id = stored_.id;
@@ -676,7 +676,7 @@ void BusinessSettingsBody::_onOnlineSyncToggled(bool on) {
     runEnableSync();
 }
 
-SyncTask<void> BusinessSettingsBody::runEnableSync() {
+Task<void> BusinessSettingsBody::runEnableSync() {
     QPointer<BusinessSettingsBody> self(this);
     try {
         const bool go = co_await _ensureRecoveryCodePreparedAndShownIfNeeded();
@@ -695,7 +695,7 @@ SyncTask<void> BusinessSettingsBody::runEnableSync() {
     }
 }
 
-SyncTask<bool> BusinessSettingsBody::_ensureRecoveryCodePreparedAndShownIfNeeded() {
+Task<bool> BusinessSettingsBody::_ensureRecoveryCodePreparedAndShownIfNeeded() {
     if (_recoveryPersisted || !isBlank(stored_.recoveryCodeHash)) co_return true;
     if (!_pendingRecoveryCode || !_pendingRecoveryHash) {
         _pendingRecoveryCode = generateRecoveryCode();
@@ -711,7 +711,7 @@ SyncTask<bool> BusinessSettingsBody::_ensureRecoveryCodePreparedAndShownIfNeeded
     co_return true;
 }
 
-SyncTask<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
+Task<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
     QPointer<BusinessSettingsBody> self(this);
     ProviderContainer* container = &container_;
     if (isPlaceholderOrMissingSyncCode(_syncCode)) _syncCode = generateSyncCode();
@@ -743,7 +743,7 @@ SyncTask<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
     AppSnackBar::success(self, container_, textsFor(self).businessSaved());
 }
 
-SyncTask<bool> BusinessSettingsBody::_showRecoveryCodeDialog(QString code) {
+Task<bool> BusinessSettingsBody::_showRecoveryCodeDialog(QString code) {
     co_return co_await awaitFuture(showRecoveryCodeDialog(container_, this, code));
 }
 

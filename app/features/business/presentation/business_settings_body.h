@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/async/task.h"
 #include "core/state/provider_container.h"
-#include "core/sync/sync_task.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/business/domain/entities/discount_mode.h"
 #include "features/business/domain/settings/business_settings_form.h"
@@ -85,11 +85,11 @@ private:
     QBoxLayout* addPair(QWidget* first, QWidget* second);
     QCheckBox* addSwitch(const char* objectName, QLabel*& title, QLabel*& subtitle);
 
-    SyncTask<void> runSave(bool previousSync);
-    SyncTask<void> runEnableSync();
-    SyncTask<bool> _ensureRecoveryCodePreparedAndShownIfNeeded();
-    SyncTask<void> _persistSyncEnableImmediately();
-    SyncTask<bool> _showRecoveryCodeDialog(QString code);
+    Task<void> runSave(bool previousSync);
+    Task<void> runEnableSync();
+    Task<bool> _ensureRecoveryCodePreparedAndShownIfNeeded();
+    Task<void> _persistSyncEnableImmediately();
+    Task<bool> _showRecoveryCodeDialog(QString code);
 
     BusinessSettingsForm form() const;
     void showProblems(const std::map<BusinessSettingsField, BusinessSettingsProblem>& problems);

@@ -4,13 +4,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/theme/app_theme_provider.h"
+#include "features/auth/providers/staff_session_providers.h"
 #include "features/business/presentation/business_settings_body.h"
 #include "features/business/providers/business_selection_provider.h"
-#include "features/staff/providers/staff_session_providers.h"
 #include "l10n/app_localizations.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_theme_provider.h"
 
 BusinessSettingsScreen::BusinessSettingsScreen(ProviderContainer& container,
                                                std::shared_ptr<ImageFilePicker> imagePicker,

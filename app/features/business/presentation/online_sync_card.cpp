@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
 #include "core/utils/sync_codes.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
@@ -13,6 +12,7 @@
 #include "shared/busy_button.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/theme/app_theme.h"
+#include "ui/theme/app_theme.h"
 
 class BusyButton;
 class CircularProgressIndicator;

@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "core/state/provider_container.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 RecoveryCodeDialog::RecoveryCodeDialog(ProviderContainer& container, const QString& code,
                                        QWidget* parent)

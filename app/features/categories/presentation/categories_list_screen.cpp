@@ -14,11 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/state/listen_into.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/categories/domain/category_order.h"
@@ -35,6 +33,8 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

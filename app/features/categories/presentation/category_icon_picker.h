@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/theme/app_theme.h"
+#include "ui/theme/app_theme.h"
 
 class QToolButton;
 

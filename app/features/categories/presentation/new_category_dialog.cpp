@@ -8,11 +8,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/categories/presentation/category_icon_picker.h"
 #include "features/categories/providers/category_repository_provider.h"
@@ -20,6 +18,8 @@
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 NewCategoryDialog::NewCategoryDialog(ProviderContainer& container, QString businessId,
                                      QWidget* parent)

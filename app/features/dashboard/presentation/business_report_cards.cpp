@@ -6,9 +6,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_style_sheet.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/money_format.h"
 #include "features/dashboard/domain/reports/report_chart_model.h"
 #include "features/dashboard/presentation/report_charts.h"
@@ -16,6 +13,9 @@
 #include "shared/app_icon.h"
 #include "shared/flow_layout.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_style_sheet.h"
+#include "ui/theme/app_theme.h"
 
 namespace report_cards {
 namespace {

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/theme/app_theme.h"
 #include "features/dashboard/domain/reports/report_bundle.h"
+#include "ui/theme/app_theme.h"
 
 class AppLocalizations;
 

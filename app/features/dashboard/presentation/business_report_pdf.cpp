@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "core/export/pdf_export_document.h"
 #include "core/utils/money_format.h"
 #include "l10n/app_localizations.h"

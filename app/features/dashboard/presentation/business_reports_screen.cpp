@@ -17,14 +17,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/export/exports.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
 #include "core/services/share_service.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/dashboard/domain/reports/report_csv.h"
@@ -41,6 +39,8 @@
 #include "shared/print_orchestration.h"
 #include "shared/share_position_origin.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/dashboard/domain/entities/dashboard_stats.h"
 #include "features/dashboard/presentation/dashboard_destinations.h"
 #include "features/dashboard/presentation/dashboard_tiles.h"
+#include "ui/theme/app_theme.h"
 
 class AppErrorHost;
 class QComboBox;

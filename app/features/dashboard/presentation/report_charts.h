@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "core/theme/app_theme.h"
+#include "ui/theme/app_theme.h"
 
 // The charts of the business reports, painted from the chart model's scales.
 

@@ -12,11 +12,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/errors/user_facing_error_text.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -39,6 +37,8 @@
 #include "shared/management_page.h"
 #include "shared/pill_chip.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

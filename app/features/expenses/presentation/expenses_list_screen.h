@@ -8,11 +8,11 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/expenses/domain/entities/expense_entity.h"
 #include "features/expenses/domain/expense_list_filter.h"
 #include "shared/keyed_widget_list.h"
+#include "ui/theme/app_theme.h"
 
 class PillChip;
 class AppErrorHost;

@@ -7,7 +7,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/export/pdf_export_layout.h"
-#include "core/theme/app_dialog_frame.h"
+#include "core/services/system_dialog_scope.h"
 
 namespace {
 

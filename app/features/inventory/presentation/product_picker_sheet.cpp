@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
 
 ProductPickerSheet::ProductPickerSheet(const AppTheme& theme, std::vector<ProductEntity> offered,
                                        QStringList selection, QWidget* parent)

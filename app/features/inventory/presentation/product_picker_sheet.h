@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "core/theme/app_theme.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "ui/theme/app_theme.h"
 
 class QLabel;
 class QLineEdit;

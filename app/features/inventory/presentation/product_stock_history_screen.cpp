@@ -10,12 +10,10 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "core/errors/user_facing_error_text.h"
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "features/inventory/presentation/document_print_dialog.h"
 #include "features/inventory/presentation/stock_adjustment_reason_localization.h"
 #include "features/inventory/presentation/stock_history_exports.h"
@@ -30,6 +28,8 @@
 #include "shared/management_page.h"
 #include "shared/pill_chip.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -11,12 +11,10 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "core/errors/user_facing_error_text.h"
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/sale_id_display.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -36,6 +34,8 @@
 #include "shared/management_page.h"
 #include "shared/pill_chip.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QLocale>
 
-#include "core/export/csv/csv_cell.h"
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/csv_cell.h"
+#include "core/csv/export_stamp.h"
 #include "core/utils/sale_id_display.h"
 #include "features/inventory/domain/stock_history_filter.h"
 #include "features/inventory/presentation/stock_adjustment_reason_localization.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "core/export/csv/csv_document.h"
+#include "core/csv/csv_document.h"
 #include "core/export/pdf_export_document.h"
 #include "features/inventory/domain/entities/stock_adjustment_entity.h"
 

@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/pill_chip.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/state/provider.h"
-#include "core/theme/app_theme.h"
 #include "features/inventory/domain/stock_history_filter.h"
 #include "shared/app_icon.h"
 #include "shared/keyed_widget_list.h"
+#include "ui/theme/app_theme.h"
 
 class PillChip;
 class QGridLayout;

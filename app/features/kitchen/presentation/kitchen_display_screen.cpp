@@ -7,9 +7,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/kitchen/presentation/kitchen_items_view.h"
@@ -21,6 +20,7 @@
 #include "shared/app_snack_bar.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_theme_provider.h"
 
 KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container) {

@@ -9,8 +9,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"

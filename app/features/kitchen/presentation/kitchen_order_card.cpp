@@ -6,7 +6,6 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -14,6 +13,7 @@
 #include "shared/flow_layout.h"
 #include "shared/kitchen_status_badge.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/theme/app_theme.h"
 #include "features/restaurant/domain/kitchen_order_item.h"
+#include "ui/theme/app_theme.h"
 
 class BusyButton;
 class KitchenStatusBadge;

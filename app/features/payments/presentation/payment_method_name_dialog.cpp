@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
-#include "core/theme/app_style_roles.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
 
 PaymentMethodNameDialog::PaymentMethodNameDialog(const AppTheme& theme, const QString& title,
                                                  const QString& initial, QWidget* parent)

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/theme/app_theme.h"
+#include "ui/theme/app_theme.h"
 
 class QLineEdit;
 class QPushButton;

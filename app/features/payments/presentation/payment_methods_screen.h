@@ -8,9 +8,9 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme.h"
 #include "features/payments/domain/entities/payment_method_entity.h"
 #include "shared/keyed_widget_list.h"
+#include "ui/theme/app_theme.h"
 
 class AppErrorHost;
 class Avatar;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "core/theme/app_theme.h"
 #include "features/products/presentation/product_form_services.h"
+#include "ui/theme/app_theme.h"
 
 class QLabel;
 class QToolButton;

@@ -8,12 +8,11 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/errors/user_facing_error_text.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
 #include "core/services/file_chooser.h"
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/categories/providers/category_repository_provider.h"
 #include "features/products/presentation/product_stock_pdf.h"
@@ -23,6 +22,7 @@
 #include "shared/app_snack_bar.h"
 #include "shared/export_share.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

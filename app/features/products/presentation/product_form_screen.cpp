@@ -18,13 +18,11 @@
 
 #include "core/assets/product_image_storage.h"
 #include "core/diagnostics/crash_logger.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
@@ -43,6 +41,8 @@
 #include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 using namespace product_form_input;
 

@@ -1,6 +1,6 @@
 #include "features/products/presentation/product_stock_pdf.h"
 
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "core/utils/money_format.h"
 #include "l10n/app_localizations.h"
 

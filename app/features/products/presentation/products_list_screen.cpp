@@ -13,12 +13,10 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/clock_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
@@ -41,6 +39,8 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 using namespace product_catalog;
 

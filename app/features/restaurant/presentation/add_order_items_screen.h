@@ -9,12 +9,12 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
 #include "features/restaurant/presentation/order_items_selection.h"
 #include "features/sales/domain/entities/sale_entity.h"
+#include "ui/theme/app_theme.h"
 
 class AppErrorHost;
 class BusyButton;

@@ -10,13 +10,13 @@
 
 #include "core/printing/receipt_asset_locator.h"
 #include "core/printing/receipt_data.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

@@ -17,8 +17,6 @@
 #include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/services/share_service.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/sale_id_display.h"
 #include "core/utils/when_finished.h"
 #include "features/sales/presentation/receipt_preview_card.h"
@@ -32,6 +30,8 @@
 #include "shared/plain_tool_tip.h"
 #include "shared/print_orchestration.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/printing/printer_settings.h"
+#include "core/config/printer_settings.h"
 #include "core/printing/receipt_data.h"
 
 class AppIconWidget;

@@ -11,13 +11,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/preferences_providers.h"
 #include "core/sync/sync_service_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/settings/data/device_wipe_preferences.h"
 #include "l10n/app_localizations.h"
@@ -29,6 +27,8 @@
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

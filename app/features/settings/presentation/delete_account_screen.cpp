@@ -9,13 +9,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/database/daos/business_dao.h"
 #include "core/errors/app_exception.h"
-#include "core/providers/database_provider.h"
 #include "core/support/cloud_sync_account_api.h"
 #include "core/sync/sync_service_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/sync_codes.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_repository_provider.h"
@@ -27,6 +23,8 @@
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 
@@ -148,7 +146,7 @@ void DeleteAccountScreen::_deleteAccount() {
     runDelete(*staff);
 }
 
-SyncTask<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
+Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
     QPointer<DeleteAccountScreen> self(this);
     ProviderContainer* container = &container_;
     const auto shown = [self] { return self != nullptr && isMounted(self); };
@@ -199,15 +197,17 @@ SyncTask<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
         // No pass may run from here on: not during the server call, not during the wipe.
         engine->stop();
         stopped = true;
-        const std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
-        const std::optional<BusinessesData> row =
-            co_await awaitFuture(db->businessDao().getById(staff.businessId));
+        const std::shared_ptr<BusinessRepository> businesses =
+            container->read(businessRepositoryProvider);
+        const std::optional<BusinessEntity> row =
+            co_await awaitFuture(businesses->getById(staff.businessId));
         const SyncServiceOptions options = container->read(syncServiceOptionsProvider);
         const QString baseUrl = options.baseUrl.trimmed();
-        if (row && !isPlaceholderOrMissingSyncCode(row->syncCode()) && !baseUrl.isEmpty()) {
+        const QString syncCode = row ? row->syncCode.value_or(QString()) : QString();
+        if (row && !isPlaceholderOrMissingSyncCode(syncCode) && !baseUrl.isEmpty()) {
             CloudSyncAccountApi api(options.timeouts);
             const bool deleted = co_await awaitFuture(
-                api.deleteAccount(staff.businessId, baseUrl, row->syncCode(), options.appType));
+                api.deleteAccount(staff.businessId, baseUrl, syncCode, options.appType));
             if (!deleted) throw PlainException(QStringLiteral("server_delete_failed"));
         }
         wiping = true;

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
+#include "core/async/task.h"
 #include "core/state/provider_container.h"
-#include "core/sync/sync_task.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
 class ManagementPage;
@@ -31,7 +31,7 @@ public:
     bool isConfirmed() const { return _confirmed; }
 
 private:
-    SyncTask<void> runDelete(StaffEntity staff);
+    Task<void> runDelete(StaffEntity staff);
     void refresh();
 
     ProviderContainer& container_;

@@ -5,7 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "core/theme/app_theme.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

@@ -15,15 +15,13 @@
 #include <algorithm>
 
 #include "core/config/app_config.h"
-#include "core/errors/user_facing_error_text.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/clock_provider.h"
 #include "core/providers/preferences_store_provider.h"
 #include "core/providers/printer_settings_provider.h"
 #include "core/state/provider_container.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/sales/domain/receipt_formatter.h"
@@ -35,6 +33,8 @@
 #include "shared/busy_button.h"
 #include "shared/print_orchestration.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/printing/printer_settings.h"
+#include "core/config/printer_settings.h"
 #include "features/business/domain/entities/business_entity.h"
 
 class AppLocalizations;

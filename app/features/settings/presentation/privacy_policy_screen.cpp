@@ -12,7 +12,6 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "desktop/text_asset_store.h"
 #include "desktop/url_launcher.h"
@@ -21,6 +20,7 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

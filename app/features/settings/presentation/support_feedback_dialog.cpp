@@ -12,25 +12,23 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "core/database/app_database.h"
-#include "core/database/daos/business_dao.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
-#include "core/providers/database_provider.h"
 #include "core/providers/preferences_store_provider.h"
 #include "core/support/support_feedback_client.h"
 #include "core/sync/sync_service_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/sync_codes.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
+#include "features/business/providers/business_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 
@@ -270,24 +268,24 @@ private:
             send(std::nullopt);
             return;
         }
-        QFuture<std::optional<BusinessesData>> business;
+        QFuture<std::optional<BusinessEntity>> business;
         try {
-            business = container_.read(databaseProvider)->businessDao().getById(staff->businessId);
+            business = container_.read(businessRepositoryProvider)->getById(staff->businessId);
         } catch (...) {
-            business = QtFuture::makeExceptionalFuture<std::optional<BusinessesData>>(
+            business = QtFuture::makeExceptionalFuture<std::optional<BusinessEntity>>(
                 std::current_exception());
         }
         lookingUp_ = true;
         whenFinished(
             business, this,
-            [this, send, showFailure, unknown](QFuture<std::optional<BusinessesData>> row) {
+            [this, send, showFailure, unknown](QFuture<std::optional<BusinessEntity>> row) {
                 lookingUp_ = false;
                 std::optional<QString> code;
                 try {
-                    const std::optional<BusinessesData> found = row.result();
-                    if (found && !isPlaceholderOrMissingSyncCode(found->syncCode())) {
-                        code = found->syncCode();
-                    }
+                    const std::optional<BusinessEntity> found = row.result();
+                    const QString foundCode =
+                        found ? found->syncCode.value_or(QString()) : QString();
+                    if (found && !isPlaceholderOrMissingSyncCode(foundCode)) code = foundCode;
                 } catch (...) {
                     // Nothing is sent without knowing whose business it is.
                     showFailure(supportFeedbackFailureDetail(

@@ -9,8 +9,8 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "core/theme/app_color_scheme.h"
 #include "l10n/app_localizations.h"
+#include "ui/theme/app_color_scheme.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QFrame>
 #include <functional>
 
-#include "core/printing/printer_settings.h"
-#include "core/theme/app_color_scheme.h"
+#include "core/config/printer_settings.h"
+#include "ui/theme/app_color_scheme.h"
 
 class AppLocalizations;
 class QLabel;

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "core/theme/app_color_scheme.h"
+#include "ui/theme/app_color_scheme.h"
 
 class QAction;
 

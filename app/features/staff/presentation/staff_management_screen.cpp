@@ -13,16 +13,14 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
-#include "core/errors/user_facing_error_text.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/state/listen_into.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
+#include "features/auth/providers/staff_session_providers.h"
 #include "features/staff/domain/staff_list_filter.h"
 #include "features/staff/presentation/staff_role_label.h"
 #include "features/staff/presentation/upsert_staff_dialog.h"
 #include "features/staff/providers/staff_repository_provider.h"
-#include "features/staff/providers/staff_session_providers.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
@@ -35,6 +33,8 @@
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -9,14 +9,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/errors/user_facing_error_text.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/utils/when_finished.h"
+#include "features/auth/providers/staff_session_providers.h"
 #include "features/staff/presentation/pin_field.h"
 #include "features/staff/presentation/staff_role_label.h"
 #include "features/staff/providers/staff_repository_provider.h"
-#include "features/staff/providers/staff_session_providers.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/app_icon.h"
@@ -27,6 +25,8 @@
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -12,10 +12,8 @@
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
-#include "core/errors/user_facing_error_text.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/staff/presentation/pin_field.h"
 #include "features/staff/presentation/staff_role_label.h"
@@ -27,6 +25,8 @@
 #include "shared/button_label.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme.h"
 #include "features/staff/domain/entities/staff_entity.h"
+#include "ui/theme/app_theme.h"
 
 class PinField;
 class QLabel;

@@ -16,11 +16,9 @@
 #include <algorithm>
 
 #include "core/diagnostics/crash_logger.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/state/listen_into.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/tables/providers/restaurant_table_repository_provider.h"
@@ -36,6 +34,8 @@
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme.h"
 #include "features/tables/domain/entities/restaurant_table_entity.h"
 #include "shared/keyed_widget_list.h"
+#include "ui/theme/app_theme.h"
 
 class AppErrorHost;
 class ManagementPage;

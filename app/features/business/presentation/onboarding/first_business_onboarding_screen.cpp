@@ -18,12 +18,10 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/sync/sync_service_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/business/presentation/onboarding/onboarding_admin_page.h"
@@ -47,6 +45,8 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/page_slide.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 using namespace onboarding;
 

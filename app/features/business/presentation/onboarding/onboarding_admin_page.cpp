@@ -8,10 +8,10 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
 
 namespace onboarding {
 

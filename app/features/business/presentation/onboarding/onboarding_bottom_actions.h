@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "core/state/provider_container.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/busy_button.h"
 #include "shared/circular_progress_indicator.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace onboarding {
 

@@ -8,11 +8,11 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme.h"
 #include "features/business/presentation/onboarding/currency_choices.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
 
 namespace onboarding {
 

@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/theme/app_style_roles.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/app_switch.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace onboarding {
 

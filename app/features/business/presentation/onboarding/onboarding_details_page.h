@@ -3,8 +3,8 @@
 #include <QScrollArea>
 #include <functional>
 
-#include "core/theme/app_theme.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
+#include "ui/theme/app_theme.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -8,9 +8,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/theme/app_theme.h"
 #include "features/staff/domain/pin_rules.h"
 #include "shared/app_label.h"
+#include "ui/theme/app_theme.h"
 
 namespace onboarding {
 

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme_provider.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 #include "features/business/presentation/onboarding/onboarding_steps.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace onboarding {
 

@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

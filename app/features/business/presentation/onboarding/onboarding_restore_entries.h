@@ -17,13 +17,13 @@
 #include <functional>
 #include <vector>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/busy_button.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
 
 namespace onboarding {
 

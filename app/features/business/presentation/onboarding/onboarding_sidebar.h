@@ -19,14 +19,14 @@
 
 #include "core/config/app_config.h"
 #include "core/state/provider_container.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "features/business/presentation/onboarding/onboarding_kit.h"
 #include "features/business/presentation/onboarding/onboarding_steps.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace onboarding {
 

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "core/config/app_config.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme.h"
 #include "features/business/presentation/onboarding/onboarding_restore_entries.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
 
 namespace onboarding {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/export/csv/csv_document.h"
+#include "core/csv/csv_document.h"
 #include "features/dashboard/domain/reports/report_bundle.h"
 
 class AppLocalizations;

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QPromise>
 
+#include "core/csv/csv_reader.h"
 #include "core/errors/app_exception.h"
-#include "core/export/csv/csv_reader.h"
 #include "core/utils/when_finished.h"
 #include "features/products/domain/csv/product_csv_reading.h"
 

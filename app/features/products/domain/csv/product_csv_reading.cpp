@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "core/export/csv/csv_cell.h"
+#include "core/csv/csv_cell.h"
 #include "core/utils/money_minor_units.h"
 
 QString normalizeCsvHeader(const QString& header) {

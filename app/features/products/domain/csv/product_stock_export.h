@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/export/csv/csv_document.h"
+#include "core/csv/csv_document.h"
 #include "features/products/domain/entities/product_entity.h"
 
 // The catalogue's stock exports: which products, their totals and the CSV file, which has the

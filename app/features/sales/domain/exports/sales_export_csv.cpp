@@ -1,6 +1,6 @@
 #include "features/sales/domain/exports/sales_export_csv.h"
 
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "features/sales/domain/exports/export_amount.h"
 
 namespace {

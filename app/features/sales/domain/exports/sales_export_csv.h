@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "core/export/csv/csv_document.h"
+#include "core/csv/csv_document.h"
 #include "features/expenses/domain/entities/expense_entity.h"
 #include "features/sales/domain/entities/sale_entity.h"
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "core/export/csv/csv_document.h"
+#include "core/csv/csv_document.h"
 #include "features/sales/domain/entities/sale_entity.h"
 #include "features/sales/domain/exports/tax_service_metric.h"
 

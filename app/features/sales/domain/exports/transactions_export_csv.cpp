@@ -1,6 +1,6 @@
 #include "features/sales/domain/exports/transactions_export_csv.h"
 
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "core/utils/sale_id_display.h"
 #include "features/sales/domain/exports/export_amount.h"
 #include "features/sales/domain/exports/payment_line_totals.h"

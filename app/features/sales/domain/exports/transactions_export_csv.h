@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "core/export/csv/csv_document.h"
+#include "core/csv/csv_document.h"
 #include "features/sales/domain/entities/sale_entity.h"
 
 // The shown payment lines as CSV, with their net, refunded and grand totals in the business

@@ -1,6 +1,6 @@
 #include "features/sales/presentation/exports/sales_export_pdf.h"
 
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "core/utils/money_format.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "features/sales/presentation/exports/export_pdf_time.h"

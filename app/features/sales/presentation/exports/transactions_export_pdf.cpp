@@ -1,6 +1,6 @@
 #include "features/sales/presentation/exports/transactions_export_pdf.h"
 
-#include "core/export/csv/export_stamp.h"
+#include "core/csv/export_stamp.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "features/payments/domain/payment_method_name.h"

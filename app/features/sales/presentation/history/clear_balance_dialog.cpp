@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "features/sales/domain/history/balance_split.h"
@@ -23,6 +22,7 @@
 #include "shared/button_label.h"
 #include "shared/flow_layout.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 

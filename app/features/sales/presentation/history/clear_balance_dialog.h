@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/theme/app_theme.h"
 #include "features/sales/domain/entities/sale_payment_split_input.h"
+#include "ui/theme/app_theme.h"
 
 class QCheckBox;
 class QLabel;

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/theme/app_style_roles.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
 
 DateRangeDialog::DateRangeDialog(const AppTheme& theme, HistoryDateRange initial, QDate firstDay,
                                  QDate lastDay, QWidget* parent)

@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/theme/app_theme.h"
 #include "features/sales/domain/history/history_period.h"
+#include "ui/theme/app_theme.h"
 
 class QCalendarWidget;
 class QLabel;

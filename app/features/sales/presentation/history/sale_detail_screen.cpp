@@ -15,12 +15,10 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "core/utils/when_finished.h"
@@ -52,6 +50,8 @@
 #include "shared/print_orchestration.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

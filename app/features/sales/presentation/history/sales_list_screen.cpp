@@ -18,13 +18,11 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
 #include "core/sync/sync_service_provider.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -56,6 +54,8 @@
 #include "shared/pill_chip.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "core/theme/app_theme.h"
 #include "features/sales/domain/history/sales_history_view.h"
+#include "ui/theme/app_theme.h"
 
 // The history timeline as a list model: one row per sale or expense, newest first. Rows
 // carry their display texts, made once when the rows are set, so painting reads no entity.

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/theme/app_theme.h"
 #include "core/utils/when_finished.h"
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/presentation/register/register_ui.h"
@@ -18,6 +17,7 @@
 #include "shared/layout_start_text.h"
 #include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_theme.h"
 
 AmountInputDialog::AmountInputDialog(const AppTheme& theme, AmountDialogTitle title,
                                      double initialAmount, QWidget* parent)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/theme/app_theme.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/sales/presentation/register/overlay_page.h"
+#include "ui/theme/app_theme.h"
 
 class QLabel;
 class QToolButton;

@@ -6,8 +6,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
 #include "features/sales/presentation/register/register_ui.h"
@@ -15,6 +13,8 @@
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
 #include "shared/plain_tool_tip.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 

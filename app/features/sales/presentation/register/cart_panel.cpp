@@ -12,8 +12,6 @@
 #include <QVBoxLayout>
 
 #include "core/state/listen_into.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
 #include "features/products/providers/products_stream_provider.h"
@@ -27,6 +25,8 @@
 #include "shared/app_snack_bar.h"
 #include "shared/layout_start_text.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

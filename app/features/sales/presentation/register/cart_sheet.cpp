@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/theme/app_theme_provider.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "shared/layout_breakpoints.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 constexpr int kDragCloseDistance = 80;

@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
 #include "features/sales/domain/cart/amount_text.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
+#include "ui/theme/app_style_roles.h"
 
 CheckoutCreditSection::CheckoutCreditSection(const AppTheme& theme, QString currency,
                                              QStringList methods, std::function<void()> editPaid,

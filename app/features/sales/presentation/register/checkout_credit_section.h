@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/theme/app_theme.h"
 #include "features/customers/domain/entities/customer_entity.h"
+#include "ui/theme/app_theme.h"
 
 class QComboBox;
 class QPushButton;

@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
 #include "core/utils/when_finished.h"
@@ -39,6 +37,8 @@
 #include "shared/outside_tap_dismiss.h"
 #include "shared/stack_pages.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 AppIcon paymentMethodGlyph(const QString& name) {
     const QString lower = name.toLower();

@@ -7,13 +7,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
 #include "core/utils/money_format.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
+#include "ui/theme/app_style_roles.h"
 
 CheckoutSplitEditor::CheckoutSplitEditor(const AppTheme& theme, QString currency,
                                          QStringList methods, Actions actions, QWidget* parent)

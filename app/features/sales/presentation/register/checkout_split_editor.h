@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/theme/app_theme.h"
 #include "features/sales/domain/cart/checkout_payment.h"
+#include "ui/theme/app_theme.h"
 
 class QBoxLayout;
 class QComboBox;

@@ -6,11 +6,11 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "shared/app_label.h"
 #include "shared/app_switch.h"
 #include "shared/layout_start_text.h"
+#include "ui/theme/app_style_roles.h"
 
 CheckoutToggleCard::CheckoutToggleCard(const AppTheme& theme, const QString& name, AppIcon icon,
                                        std::function<void(bool)> onChange, QWidget* parent)

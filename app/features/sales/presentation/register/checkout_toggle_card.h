@@ -3,8 +3,8 @@
 #include <QFrame>
 #include <functional>
 
-#include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
+#include "ui/theme/app_theme.h"
 
 class QCheckBox;
 class QLabel;

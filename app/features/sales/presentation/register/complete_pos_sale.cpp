@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/diagnostics/crash_logger.h"
-#include "core/errors/user_facing_error_text.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/clock_provider.h"

@@ -10,8 +10,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/customers/providers/customer_repository_provider.h"
@@ -22,6 +20,8 @@
 #include "shared/button_label.h"
 #include "shared/layout_start_text.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 CustomerSelectorRow::CustomerSelectorRow(
     ProviderContainer& container, QString businessId, std::optional<CustomerEntity> selected,

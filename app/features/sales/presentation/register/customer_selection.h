@@ -10,8 +10,8 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
-#include "core/theme/app_theme.h"
 #include "features/customers/domain/entities/customer_entity.h"
+#include "ui/theme/app_theme.h"
 
 class CustomerRepository;
 class QLabel;

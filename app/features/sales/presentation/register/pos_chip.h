@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <optional>
 
-#include "core/theme/app_theme.h"
 #include "shared/app_icon.h"
+#include "ui/theme/app_theme.h"
 
 class QVariantAnimation;
 

@@ -16,13 +16,11 @@
 #include <algorithm>
 
 #include "core/diagnostics/crash_logger.h"
-#include "core/errors/user_facing_error_text.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/preferences_providers.h"
 #include "core/state/listen_into.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -53,6 +51,8 @@
 #include "shared/plain_tool_tip.h"
 #include "shared/ui_motion.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 using namespace register_filter;
 

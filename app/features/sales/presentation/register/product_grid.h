@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/theme/app_theme.h"
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "ui/theme/app_theme.h"
 
 class AppLocalizations;
 

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "core/theme/app_theme.h"
 #include "l10n/app_localizations.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_theme.h"
 
 const AppLocalizations& registerTexts(const QObject* context) { return textsFor(context); }
 

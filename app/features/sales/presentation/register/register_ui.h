@@ -3,8 +3,8 @@
 #include <QColor>
 #include <QString>
 
-#include "core/theme/app_text_theme.h"
 #include "shared/app_icon.h"
+#include "ui/theme/app_text_theme.h"
 
 class AppLocalizations;
 class QLabel;

@@ -12,10 +12,10 @@
 #include <algorithm>
 
 #include "core/diagnostics/crash_logger.h"
-#include "core/theme/app_style_roles.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "ui/theme/app_style_roles.h"
 
 int restaurantTablePickerHeight(int tableCount, int screenHeight) {
     const int rows = (std::max(0, tableCount) + 1) / 2;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/theme/app_theme.h"
 #include "features/tables/domain/entities/restaurant_table_entity.h"
+#include "ui/theme/app_theme.h"
 
 class QGridLayout;
 class QPushButton;

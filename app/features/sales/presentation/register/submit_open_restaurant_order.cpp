@@ -3,8 +3,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/errors/user_facing_error_text.h"
-#include "core/theme/app_theme_provider.h"
+#include "core/diagnostics/user_facing_error_text.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/register_road.h"
@@ -14,6 +13,7 @@
 #include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/theme/app_style_roles.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QList>
 #include <optional>
 
-#include "core/theme/app_theme.h"
 #include "features/sales/domain/report_period.h"
+#include "ui/theme/app_theme.h"
 
 class QButtonGroup;
 class QLabel;

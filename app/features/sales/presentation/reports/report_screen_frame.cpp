@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "core/providers/clock_provider.h"
-#include "core/theme/app_theme_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
@@ -18,6 +17,7 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_theme_provider.h"
 
 ReportScreenFrame::ReportScreenFrame(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), clock_(container.read(clockProvider)) {}

@@ -9,10 +9,8 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 
+#include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/errors/user_facing_error_text.h"
-#include "core/theme/app_style_roles.h"
-#include "core/theme/app_theme_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "core/utils/when_finished.h"
@@ -31,6 +29,8 @@
 #include "shared/app_inline_error_text.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 

@@ -1,0 +1,39 @@
+#include "core/csv/csv_cell.h"
+
+namespace {
+
+bool startsFormula(QChar c) {
+    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') ||
+           c == QLatin1Char('@') || c == QLatin1Char('\t') || c == QLatin1Char('\r');
+}
+
+// True when the value is zero or more apostrophes followed by a formula character.
+bool needsGuard(const QString& value) {
+    for (QChar c : value) {
+        if (c != QLatin1Char('\'')) return startsFormula(c);
+    }
+    return false;
+}
+
+}  // namespace
+
+QString csvCell(const QString& value) {
+    QString out = value;
+    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    // A carriage return ends a row for every reader (ours too) just as a line feed does.
+    if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"')) ||
+        out.contains(QLatin1Char('\n')) || out.contains(QLatin1Char('\r')))
+        return QLatin1Char('"') + out + QLatin1Char('"');
+    return out;
+}
+
+QString formulaSafeText(const QString& value) {
+    return needsGuard(value) ? QLatin1Char('\'') + value : value;
+}
+
+QString withoutFormulaGuard(const QString& value) {
+    if (value.startsWith(QLatin1Char('\'')) && needsGuard(value)) return value.mid(1);
+    return value;
+}
+
+QString CsvField::encoded() const { return csvCell(peopleText ? formulaSafeText(value) : value); }

@@ -1,3 +1,0 @@
-#include "core/theme/app_theme_provider.h"
-
-const AppThemeProvider appThemeProvider(QStringLiteral("appThemeProvider"));

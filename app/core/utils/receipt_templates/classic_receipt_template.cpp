@@ -1,6 +1,0 @@
-#include "core/utils/receipt_templates/classic_receipt_template.h"
-
-ReceiptPdfTemplateLayout buildClassicReceiptPdfTemplate(
-    const ReceiptData& receipt, const std::optional<QByteArray>& logoBytes) {
-    return {12, buildReceiptPdfWidgetsWithStyle(receipt, logoBytes)};
-}

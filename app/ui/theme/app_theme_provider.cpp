@@ -1,0 +1,3 @@
+#include "ui/theme/app_theme_provider.h"
+
+const AppThemeProvider appThemeProvider(QStringLiteral("appThemeProvider"));
