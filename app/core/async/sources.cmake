@@ -1,5 +1,6 @@
 # Sources of app/core/async.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_data_sources(
+  future_of.h
   task.h
 )

@@ -2,9 +2,12 @@
 
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <coroutine>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "core/errors/app_exception.h"
@@ -23,8 +26,14 @@
 // its exception at the co_await. The coroutine frame frees itself when the body ends; one
 // whose awaited future never finishes stays suspended (callers hold what it uses).
 //
+// A step that works for a screen waits with its context: `co_await awaitFuture(f, this)`.
+// When the context is destroyed before the future finishes, the frame ends there quietly (its
+// locals are destroyed, the code after the co_await never runs) and the task's future is
+// cancelled, so no step ever resumes into a closed screen.
+//
 // GCC 12 destroys brace-initialised temporaries of a co_await expression twice: build such
-// values (change sets, aggregates) in a named local before the co_await.
+// values (change sets, aggregates, lambdas) in a named local before the co_await; the check
+// tools/checks/coawait_temporaries.py refuses the others.
 
 namespace task_detail {
 
@@ -54,6 +63,32 @@ struct FutureAwaiter {
     }
 };
 
+// Waits like FutureAwaiter, on a watcher owned by `context`; a context destroyed first ends
+// the coroutine without resuming it.
+template <class T>
+struct ContextFutureAwaiter : FutureAwaiter<T> {
+    QPointer<QObject> context;
+
+    void await_suspend(std::coroutine_handle<> handle) {
+        if (!context) {
+            handle.destroy();  // this awaiter lived in the frame: touch nothing after this
+            return;
+        }
+        auto* watcher = new QFutureWatcher<T>(context.data());
+        auto resumed = std::make_shared<bool>(false);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                         [watcher, handle, resumed] {
+                             *resumed = true;
+                             watcher->deleteLater();
+                             handle.resume();
+                         });
+        QObject::connect(watcher, &QObject::destroyed, [handle, resumed] {
+            if (!*resumed) handle.destroy();
+        });
+        watcher->setFuture(this->future);
+    }
+};
+
 template <class T>
 struct PromiseBase {
     QPromise<T> promise;
@@ -72,6 +107,14 @@ struct PromiseBase {
 template <class T>
 task_detail::FutureAwaiter<T> awaitFuture(QFuture<T> future) {
     return {std::move(future)};
+}
+
+template <class T>
+task_detail::ContextFutureAwaiter<T> awaitFuture(QFuture<T> future, QObject* context) {
+    task_detail::ContextFutureAwaiter<T> awaiter;
+    awaiter.future = std::move(future);
+    awaiter.context = context;
+    return awaiter;
 }
 
 template <class T = void>
