@@ -30,6 +30,10 @@ tallymar_app_sources(
   busy_button.h
   button_label.cpp
   button_label.h
+  camera_capture_dialog.cpp
+  camera_capture_dialog.h
+  camera_image_picker.cpp
+  camera_image_picker.h
   catalogue_icons.cpp
   catalogue_icons.h
   category_icon.cpp

@@ -27,6 +27,8 @@ tallymar_data_sources(
 tallymar_app_sources(
   presentation/barcode_scanner_screen.cpp
   presentation/barcode_scanner_screen.h
+  presentation/camera_barcode_scanner.cpp
+  presentation/camera_barcode_scanner.h
   presentation/product_csv_actions.cpp
   presentation/product_csv_actions.h
   presentation/product_csv_menu.cpp

@@ -7,10 +7,12 @@
 #include "catalogue_fixture.h"
 #include "core/config/app_config.h"
 #include "core/providers/app_config_provider.h"
+#include "core/services/qt_camera_frame_source.h"
 #include "features/categories/providers/category_repository_provider.h"
 #include "features/inventory/data/repositories/stock_adjustment_repository_impl.h"
 #include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/presentation/barcode_scanner_screen.h"
+#include "shared/camera_image_picker.h"
 
 namespace {
 
@@ -256,4 +258,17 @@ TEST_F(ProductFormTest, TheNewCategoryButtonSelectsTheCreatedCategory) {
     EXPECT_EQ(count("categories"), 1) << "one category per press";
     ASSERT_TRUE(pumpUntil([this] { return form->categoryBox()->currentText() == "Beans"; }));
     EXPECT_EQ(form->categoryBox()->currentText(), "Beans");
+}
+
+// CI machines have no camera: the real picker's failure ends the busy state, goes to the log
+// and shows no notice, as any failed pick.
+TEST_F(ProductFormTest, WithoutACameraTheCameraButtonEndsBusyQuietly) {
+    if (cameraAvailable()) GTEST_SKIP() << "this machine has a camera";
+    addBusiness();
+    services.imagePicker = cameraOrFileImagePicker();
+    mountForm();
+    form->pickImage(ImagePickerSource::camera);
+    ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
+    EXPECT_EQ(noticeIn(form.get()), QString());
+    EXPECT_FALSE(form->imagePath().has_value());
 }

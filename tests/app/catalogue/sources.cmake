@@ -1,6 +1,7 @@
-# Sources of the test program of tests/app/catalogue.
+# Sources of the widget test program of tests/app/catalogue.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_test_sources(
+  camera_scanning_test.cpp
   catalogue_fixture.h
   categories_test.cpp
   new_shop_road_test.cpp

@@ -1,6 +1,8 @@
 # The widget tests' shared fixtures.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_test_sources(
+  barcode_pictures.cpp
+  barcode_pictures.h
   closed_sync_server.cpp
   closed_sync_server.h
   fake_share_service.h

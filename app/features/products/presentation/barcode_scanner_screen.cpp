@@ -1,12 +1,14 @@
 #include "features/products/presentation/barcode_scanner_screen.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/lifecycle/app_lifecycle_observer.h"
 #include "l10n/app_localizations.h"
 #include "shared/catalogue_icons.h"
 #include "shared/pushed_page.h"
@@ -47,16 +49,20 @@ BarcodeScannerScreen::BarcodeScannerScreen(const AppTheme& theme,
     row->addWidget(title, 1);
     root->addWidget(bar);
 
+    // The camera fills the body; the error and the hint lie over it.
     auto* body = new QWidget(this);
-    auto* stack = new QVBoxLayout(body);
-    stack->setContentsMargins(24, 24, 24, 24);
+    auto* layers = new QGridLayout(body);
+    layers->setContentsMargins(0, 0, 0, 0);
     if (QWidget* view = scanner_->cameraView()) {
         view->setParent(body);
-        stack->addWidget(view, 1);
-    } else {
-        stack->addStretch(1);
+        layers->addWidget(view, 0, 0);
     }
-    error_ = makeLabel(theme, QString(), text.bodyLarge, body);
+    auto* overlay = new QWidget(body);
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* stack = new QVBoxLayout(overlay);
+    stack->setContentsMargins(24, 24, 24, 24);
+    stack->addStretch(1);
+    error_ = makeLabel(theme, QString(), text.bodyLarge, overlay);
     error_->setObjectName(QStringLiteral("scannerError"));
     error_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178);"));
     error_->setAlignment(Qt::AlignCenter);
@@ -64,7 +70,7 @@ BarcodeScannerScreen::BarcodeScannerScreen(const AppTheme& theme,
     error_->hide();
     stack->addWidget(error_);
     stack->addStretch(1);
-    QLabel* hint = makeLabel(theme, t.pointCameraAtBarcodeOrQr(), text.bodyLarge, body);
+    QLabel* hint = makeLabel(theme, t.pointCameraAtBarcodeOrQr(), text.bodyLarge, overlay);
     hint->setObjectName(QStringLiteral("scannerHint"));
     hint->setStyleSheet(QStringLiteral("color: white;"));
     hint->setAlignment(Qt::AlignCenter);
@@ -75,6 +81,7 @@ BarcodeScannerScreen::BarcodeScannerScreen(const AppTheme& theme,
     shadow->setColor(QColor(0, 0, 0, 200));
     hint->setGraphicsEffect(shadow);
     stack->addWidget(hint);
+    layers->addWidget(overlay, 0, 0);
     root->addWidget(body, 1);
 
     connect(scanner_.get(), &CameraBarcodeScanner::detected, this, &BarcodeScannerScreen::onDetect);
@@ -84,6 +91,20 @@ BarcodeScannerScreen::BarcodeScannerScreen(const AppTheme& theme,
                 error_->show();
             });
     scanner_->start();
+}
+
+void BarcodeScannerScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (lifecycle_ == nullptr && window() != nullptr) {
+        // The camera rests while the app is in the background.
+        lifecycle_ = new AppLifecycleObserver(
+            window(),
+            [this](AppLifecycleState state) {
+                if (state == AppLifecycleState::paused) scanner_->setPaused(true);
+                if (state == AppLifecycleState::resumed) scanner_->setPaused(false);
+            },
+            this);
+    }
 }
 
 BarcodeScannerScreen::~BarcodeScannerScreen() {

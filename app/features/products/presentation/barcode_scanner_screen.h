@@ -8,6 +8,7 @@
 #include "features/products/presentation/product_form_services.h"
 #include "ui/theme/app_theme.h"
 
+class AppLifecycleObserver;
 class QLabel;
 class QToolButton;
 
@@ -32,6 +33,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -44,6 +46,7 @@ private:
     bool reported_ = false;
     QToolButton* close_;
     QLabel* error_;
+    AppLifecycleObserver* lifecycle_ = nullptr;
 };
 
 // Pushes the scanner page over `from`'s window; `done` hears the scanned text, or none when

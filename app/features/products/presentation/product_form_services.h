@@ -28,12 +28,14 @@ public:
     // The view the page shows over its whole body (none: the page shows its own ground).
     virtual QWidget* cameraView() { return nullptr; }
     virtual void start() = 0;
+    // While the app is in the background the camera rests and nothing is read.
+    virtual void setPaused(bool) {}
 
 signals:
     void detected(const QList<ScannedBarcode>& barcodes);
     void failed(const std::optional<QString>& message, const QString& text);
 };
-// This machine has no camera: the scanner fails at once.
+// The machine's default camera, read by the frame reader; with no camera it fails at start.
 std::unique_ptr<CameraBarcodeScanner> desktopCameraBarcodeScanner();
 
 // The platform pieces the product form uses; empty members take the desktop ones.
