@@ -43,8 +43,19 @@ private:
     Task<bool> sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
                          SyncIdGroups deferred, std::vector<PendingSyncRow> includedTombstones,
                          QString pushUrl, QString syncCode);
-    Task<void> markGrouped(SyncIdGroups groups, SyncStatus status);
-    Task<void> applyPushAuthResponse(QString businessId, QJsonObject answer);
+public:
+    // What one answer records, written in one transaction.
+    struct PushMarks {
+        std::vector<std::pair<SyncIdGroups, SyncStatus>> groups;
+        bool recordPushAt = true;
+        std::optional<QString> error;
+        std::optional<int64_t> authEpoch;
+    };
+
+private:
+    Task<void> recordOutcome(QString businessId, PushMarks marks);
+    // The epoch the answer gives when it says the pairing code was changed by this push.
+    static std::optional<int64_t> rotatedAuthEpoch(const QJsonObject& answer);
     SyncJson requestBody(const QString& deviceId, const std::optional<BusinessDevice>& device,
                          bool withAppType, SyncJson records) const;
     QString resolveLocalAssetPath(const QString& stored) const;
