@@ -28,7 +28,7 @@ QString tableStatement() {
         "  row_id TEXT NOT NULL,\n"
         "  columns TEXT NOT NULL DEFAULT ',',\n"
         "  PRIMARY KEY (target_table, row_id)\n"
-        ") WITHOUT ROWID\n");
+        ")\n");
 }
 
 QStringList trackedColumns(const QString& table) {

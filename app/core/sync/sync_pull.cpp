@@ -220,7 +220,9 @@ void takeOutcome(AppliedPage& page, QStringList& openOrders, const PulledChange&
             ++page.parked;
             break;
         case PulledChangeOutcome::Kind::merged:
+            // Its local columns won over the pulled ones.
             ++page.merged;
+            page.deferredLocal = true;
             break;
         case PulledChangeOutcome::Kind::skipped:
             break;

@@ -119,8 +119,14 @@ void mergeIntoWaitingRow(DbSession& s, const PulledChange& change,
         row[it.key()] = it.value();
     }
     s.transaction([&] {
+        const QString table = syncTableShape(change.table)->table;
+        const SqliteValue status = s.selectValue(
+            QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {change.rowId});
         sync_row_store::upsertFromPayload(s, change.table, row);
-        // The write above went through the row's triggers as if made here.
+        // The write above went through the row's triggers as if made here: the row keeps its
+        // status (a failed row stays failed) and its own changed columns.
+        s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ?").arg(table),
+                  {status, change.rowId});
         sync_changed_columns::write(s, change.table, change.rowId, localColumns);
     });
     out.touchedTables << change.table;
