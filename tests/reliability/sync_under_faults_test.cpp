@@ -381,10 +381,10 @@ TEST_F(SyncUnderFaultsTest, OfflineTillsAndAnEditingManagerLoseNoLineAndNoEdit) 
                              (150 + 75 * p) / 100.0, 1 + int64_t(r.bounded(3u))});
             totalMinor += lines.back().lineTotalMinor();
         }
-        await(d.sales.completeSale({.businessId = kShop,
-                                    .lines = std::move(lines),
-                                    .payments = {{QStringLiteral("Cash"),
-                                                  fromMinorUnits(totalMinor)}}}));
+        await(d.sales.completeSale(
+            {.businessId = kShop,
+             .lines = std::move(lines),
+             .payments = {{QStringLiteral("Cash"), fromMinorUnits(totalMinor)}}}));
     };
     auto edit = [&](int version) {
         const QString product = QStringLiteral("p%1").arg(r.bounded(3u));
@@ -501,15 +501,16 @@ TEST_F(SyncUnderFaultsTest, LatePushesMeasured) {
                 QStringLiteral("SELECT name FROM customers WHERE id = ?"), {row});
             lost += held == name ? 0 : 1;
             for (auto& d : devices) {
-                EXPECT_EQ(d->t.text(QStringLiteral("SELECT name FROM customers WHERE id = ?"),
-                                    {row}),
-                          held)
+                EXPECT_EQ(
+                    d->t.text(QStringLiteral("SELECT name FROM customers WHERE id = ?"), {row}),
+                    held)
                     << plan.name << " " << d->name.toStdString();
             }
         }
-        std::printf("[ figures ] late pushes, %s: %d edits of %d rows, newest edit lost on %d "
-                    "of the %zu rows edited\n",
-                    plan.name, edits, kRows, lost, newest.size());
+        std::printf(
+            "[ figures ] late pushes, %s: %d edits of %d rows, newest edit lost on %d "
+            "of the %zu rows edited\n",
+            plan.name, edits, kRows, lost, newest.size());
     }
 }
 

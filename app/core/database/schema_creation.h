@@ -18,8 +18,8 @@ QString syncTombstonesTableStatement();
 QString syncParkedChangesTableStatement();
 
 // The creation step of a new file: the 14 declared tables in creation order, the 13
-// triggers, sync_tombstones, the order bookkeeping, then the secondary indexes. The opener runs it in one
-// transaction with the stored version, so a file is either new and empty or complete.
+// triggers, sync_tombstones, the order bookkeeping, then the secondary indexes. The opener runs it
+// in one transaction with the stored version, so a file is either new and empty or complete.
 void createSchema(DbSession& session);
 void createSyncPendingTriggers(DbSession& session);
 void ensureSyncTombstonesTable(DbSession& session);

@@ -291,11 +291,11 @@ std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSessio
             }
             if (query.table != QLatin1String("sync_tombstones")) {
                 for (const ResultRow& entry : s.select(query.changedColumnsSql, args)) {
-                    const auto place = read.constFind(pairKey(
-                        query.table, textOrEmpty(entry.find(QStringLiteral("row_id")))));
+                    const auto place = read.constFind(
+                        pairKey(query.table, textOrEmpty(entry.find(QStringLiteral("row_id")))));
                     if (place == read.constEnd()) continue;
-                    out[*place].changedColumns =
-                        sync_changed_columns::parse(textOrEmpty(entry.find(QStringLiteral("columns"))));
+                    out[*place].changedColumns = sync_changed_columns::parse(
+                        textOrEmpty(entry.find(QStringLiteral("columns"))));
                 }
             }
             s.execute(query.recordSql, {query.table, args[0], args[1], args[2]});

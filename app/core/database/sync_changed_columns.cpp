@@ -91,13 +91,12 @@ std::optional<QSet<QString>> read(DbSession& s, const QString& table, const QStr
     return parse(text ? *text : QString());
 }
 
-void write(DbSession& s, const QString& table, const QString& rowId,
-           const QSet<QString>& columns) {
+void write(DbSession& s, const QString& table, const QString& rowId, const QSet<QString>& columns) {
     QStringList names(columns.begin(), columns.end());
     names.sort();
-    const QString stored =
-        names.isEmpty() ? QStringLiteral(",")
-                        : QLatin1Char(',') + names.join(QLatin1Char(',')) + QLatin1Char(',');
+    const QString stored = names.isEmpty()
+                               ? QStringLiteral(",")
+                               : QLatin1Char(',') + names.join(QLatin1Char(',')) + QLatin1Char(',');
     s.execute(QStringLiteral("INSERT INTO sync_changed_columns (target_table, row_id, columns) "
                              "VALUES (?, ?, ?) ON CONFLICT (target_table, row_id) DO UPDATE SET "
                              "columns = excluded.columns"),

@@ -5,8 +5,8 @@
 
 #include "core/database/db_session.h"
 #include "core/database/sql_id_slices.h"
-#include "core/database/sync_changed_columns.h"
 #include "core/database/sync_bookkeeping.h"
+#include "core/database/sync_changed_columns.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_pull_apply.h"
 #include "core/sync/sync_row_store.h"

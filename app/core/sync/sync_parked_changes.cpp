@@ -44,8 +44,8 @@ std::optional<Parent> missingParent(DbSession& s, const QString& businessId,
     return Parent{QStringLiteral("sales"), *saleId};
 }
 
-void park(DbSession& s, const QString& businessId, const PulledChange& change,
-          const Parent& parent, const QDateTime& now) {
+void park(DbSession& s, const QString& businessId, const PulledChange& change, const Parent& parent,
+          const QDateTime& now) {
     drop(s, businessId, change.table, change.rowId);
     s.execute(QStringLiteral("INSERT INTO sync_parked_changes (business_id, target_table, row_id, "
                              "parent_table, parent_row_id, op, payload, parked_at) VALUES (?, ?, "

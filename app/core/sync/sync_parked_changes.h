@@ -26,8 +26,8 @@ struct Parent {
 std::optional<Parent> missingParent(DbSession& s, const QString& businessId,
                                     const PulledChange& change);
 // Keeps the change aside, replacing an older copy of the same row.
-void park(DbSession& s, const QString& businessId, const PulledChange& change,
-          const Parent& parent, const QDateTime& now);
+void park(DbSession& s, const QString& businessId, const PulledChange& change, const Parent& parent,
+          const QDateTime& now);
 // Forgets the kept copy of a row once a newer change of it was applied.
 void drop(DbSession& s, const QString& businessId, const QString& table, const QString& rowId);
 // The kept changes whose parent has arrived, oldest first, no longer kept.

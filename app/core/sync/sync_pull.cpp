@@ -3,8 +3,8 @@
 #include <QUrl>
 
 #include "core/database/daos/sale_engine.h"
-#include "core/database/sync_changed_columns.h"
 #include "core/database/db_session.h"
+#include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/pulled_assets.h"
 #include "core/sync/sync_endpoint.h"
@@ -294,7 +294,8 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
         context_->db->run([businessId, probes](DbSession& s) {
             std::vector<bool> out;
             out.reserve(probes.size());
-            for (const PulledChange& change : probes) out.push_back(writesImage(s, businessId, change));
+            for (const PulledChange& change : probes)
+                out.push_back(writesImage(s, businessId, change));
             return out;
         });
     const std::vector<bool> withImages = co_await awaitFuture(checking);

@@ -66,13 +66,20 @@ int pushLevel(const QString& table) {
     // the rows it names: a sale line after its sale, a sale after its customer and staff
     // member, a product after its category.
     static const QHash<QString, int> levels = {
-        {QStringLiteral("business_devices"), 0},    {QStringLiteral("businesses"), 0},
-        {QStringLiteral("categories"), 1},          {QStringLiteral("customers"), 1},
-        {QStringLiteral("payment_methods"), 1},     {QStringLiteral("restaurant_tables"), 1},
-        {QStringLiteral("staff_users"), 1},         {QStringLiteral("products"), 2},
-        {QStringLiteral("sales"), 2},               {QStringLiteral("expenses"), 3},
-        {QStringLiteral("sale_items"), 3},          {QStringLiteral("sale_payment_splits"), 3},
-        {QStringLiteral("stock_adjustments"), 3},   {QStringLiteral("sync_tombstones"), 4},
+        {QStringLiteral("business_devices"), 0},
+        {QStringLiteral("businesses"), 0},
+        {QStringLiteral("categories"), 1},
+        {QStringLiteral("customers"), 1},
+        {QStringLiteral("payment_methods"), 1},
+        {QStringLiteral("restaurant_tables"), 1},
+        {QStringLiteral("staff_users"), 1},
+        {QStringLiteral("products"), 2},
+        {QStringLiteral("sales"), 2},
+        {QStringLiteral("expenses"), 3},
+        {QStringLiteral("sale_items"), 3},
+        {QStringLiteral("sale_payment_splits"), 3},
+        {QStringLiteral("stock_adjustments"), 3},
+        {QStringLiteral("sync_tombstones"), 4},
     };
     return levels.value(table, 4);
 }

@@ -135,7 +135,8 @@ Task<void> SyncPusher::recordOutcome(QString businessId, PushMarks marks) {
             if (marks.authEpoch) {
                 SyncBookkeeping::setLastKnownAuthEpochForBusiness(s, businessId, *marks.authEpoch);
             }
-            if (marks.recordPushAt) SyncBookkeeping::markPushAtForBusiness(s, businessId, marks.error);
+            if (marks.recordPushAt)
+                SyncBookkeeping::markPushAtForBusiness(s, businessId, marks.error);
         });
     });
     co_await awaitFuture(recording);
@@ -320,9 +321,8 @@ Task<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups
         }
         const auto answer = parseSyncJsonObject(text);
         if (!answer || !syncAnswerOk(*answer)) {
-            co_await recordOutcome(
-                businessId,
-                failedMarks(included, deferred, QStringLiteral("push_invalid_payload")));
+            co_await recordOutcome(businessId, failedMarks(included, deferred,
+                                                           QStringLiteral("push_invalid_payload")));
             context_->log(QStringLiteral("Marked failed: invalid response payload"));
             co_return false;
         }
@@ -365,10 +365,10 @@ Task<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups
                             {applied, SyncStatus::synced},
                             {failed, SyncStatus::failed},
                             {deferred, SyncStatus::pending}};
-            summary =
-                QStringLiteral("Applied/synced groups: %1, failed groups: %2, deferred "
-                               "asset groups: %3")
-                    .arg(applied.countsText(), failed.countsText(), deferred.countsText());
+            summary = QStringLiteral(
+                          "Applied/synced groups: %1, failed groups: %2, deferred "
+                          "asset groups: %3")
+                          .arg(applied.countsText(), failed.countsText(), deferred.countsText());
         } else {
             marks.groups = {{included, SyncStatus::synced}, {deferred, SyncStatus::pending}};
             summary = QStringLiteral("Marked all rows synced (no applied map provided)");

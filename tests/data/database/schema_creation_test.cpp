@@ -72,7 +72,9 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion31) {
     QStringList expectedTables;
     for (const TableInfo* t : allTables()) expectedTables << t->sqlName();
     ASSERT_EQ(expectedTables.size(), 14);
-    expectedTables << "sync_tombstones" << "sync_parked_changes" << "sync_changed_columns";
+    expectedTables << "sync_tombstones"
+                   << "sync_parked_changes"
+                   << "sync_changed_columns";
     EXPECT_EQ(found.tables, expectedTables);
 
     QStringList expectedTriggers;

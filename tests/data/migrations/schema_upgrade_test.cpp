@@ -269,8 +269,9 @@ void writeVersion30File(const QString& path) {
     }
     c->execute("DROP TABLE sync_changed_columns");
     c->execute("DROP TABLE sync_parked_changes");
-    c->execute("INSERT INTO businesses (id, name, created_at, sync_status) VALUES ('b1', 'Shop', "
-               "1, 'synced')");
+    c->execute(
+        "INSERT INTO businesses (id, name, created_at, sync_status) VALUES ('b1', 'Shop', "
+        "1, 'synced')");
     c->setUserVersion(30);
 }
 

@@ -49,9 +49,9 @@ protected:
         }
     }
     Json saleLine(const QString& id, const QString& sale) {
-        return Json{{"id", id.toStdString()}, {"sale_id", sale.toStdString()},
-                    {"product_id", "p"},      {"quantity", 2},
-                    {"price", 1.25},          {"total", 2.5},
+        return Json{{"id", id.toStdString()},  {"sale_id", sale.toStdString()},
+                    {"product_id", "p"},       {"quantity", 2},
+                    {"price", 1.25},           {"total", 2.5},
                     {"business_id", kBusiness}};
     }
     Json saleRow(const QString& id) {
@@ -99,18 +99,26 @@ TEST_F(SyncOrderTest, SalesTravelBeforeTheirLinesAcrossSlicesAndTheOtherTillGets
     runOtherPass();
     EXPECT_EQ(other.count("SELECT COUNT(*) FROM sales WHERE id LIKE 's%'"), 129);
     EXPECT_EQ(other.count("SELECT COUNT(*) FROM sale_items WHERE sale_id LIKE 's%'"), 258);
-    EXPECT_EQ(other.count("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id LIKE 's%'"),
-              129);
+    EXPECT_EQ(other.count("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id LIKE 's%'"), 129);
     EXPECT_FALSE(otherLogged("Skipping cross-business payload for table=sale_items"))
         << otherTrace();
 }
 
 TEST(PushOrder, ParentsComeFirstAndTableNamesOrderEachLevel) {
-    QStringList tables = {"sync_tombstones",   "sale_items",       "stock_adjustments",
-                          "expenses",          "sales",            "products",
-                          "staff_users",       "customers",        "restaurant_tables",
-                          "payment_methods",   "categories",       "businesses",
-                          "business_devices",  "sale_payment_splits"};
+    QStringList tables = {"sync_tombstones",
+                          "sale_items",
+                          "stock_adjustments",
+                          "expenses",
+                          "sales",
+                          "products",
+                          "staff_users",
+                          "customers",
+                          "restaurant_tables",
+                          "payment_methods",
+                          "categories",
+                          "businesses",
+                          "business_devices",
+                          "sale_payment_splits"};
     std::vector<PendingSyncRow> rows;
     for (const QString& table : tables) rows.push_back(PendingSyncRow{table, "x", {}});
     QStringList sorted;
@@ -262,8 +270,7 @@ TEST_F(SyncOrderTest, AWaitingRowTakesThePulledColumnsItDidNotChange) {
     runOtherPass();
     EXPECT_EQ(serverRow("products", product)->at("name"), "Green tea");
     EXPECT_EQ(serverRow("products", product)->at("description"), "Loose leaf");
-    EXPECT_EQ(other.text("SELECT name || ' ' || description FROM products WHERE id = ?",
-                         {product}),
+    EXPECT_EQ(other.text("SELECT name || ' ' || description FROM products WHERE id = ?", {product}),
               "Green tea Loose leaf");
     EXPECT_EQ(status("products", product), "synced");
 }
