@@ -246,7 +246,7 @@ TEST(CrashDuringCreationTest, AHalfCreatedFileOpensWithTheWholeSchema) {
                 s.selectInt(QStringLiteral("PRAGMA user_version")));
         }));
         EXPECT_EQ(integrity, "ok");
-        EXPECT_EQ(version, 30);
+        EXPECT_EQ(version, AppDatabase::schemaVersion);
         if (expected < 0) expected = tables;
         EXPECT_EQ(tables, expected);
     }

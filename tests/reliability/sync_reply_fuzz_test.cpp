@@ -376,7 +376,7 @@ TEST_F(SyncReplyFuzzTest, BentAnswersOfEveryScriptEndInAClearFailureAndTouchNoth
         QStringLiteral("business_id = 'b1'"),
         {QStringLiteral("sync_status"), QStringLiteral("businesses.sync_enabled"),
          QStringLiteral("businesses.sync_code")},
-        {QStringLiteral("sync_states")},
+        {QStringLiteral("sync_states"), QStringLiteral("sync_changed_columns")},
         {{QStringLiteral("businesses"), QStringLiteral("id = 'b1'")},
          {QStringLiteral("sale_items"), ofB1Sale},
          {QStringLiteral("sale_payment_splits"), ofB1Sale}}};

@@ -357,5 +357,162 @@ TEST_F(SyncUnderFaultsTest, AfterTheFaultsStopEveryDeviceHoldsTheSameRowsAndEver
         rounds, faults, static_cast<long long>(sales), passes);
 }
 
+// The shapes that lost sale lines and undid a manager's edits: a till offline while far more
+// than one slice of rows waits, a manager renaming and repricing while the tills sell, one
+// request in ten failing. After the faults stop every device holds every sale with all its
+// lines and payments, and every product on the manager's last edit.
+TEST_F(SyncUnderFaultsTest, OfflineTillsAndAnEditingManagerLoseNoLineAndNoEdit) {
+    Device& manager = addDevice(QStringLiteral("M"));
+    openShop(manager);
+    passEverywhere();
+    Device& busy = addDevice(QStringLiteral("T1"));
+    join(busy);
+    Device& offline = addDevice(QStringLiteral("T2"));
+    join(offline);
+
+    QRandomGenerator r(seed() + 7);
+    std::map<QString, QString> lastEdit;  // product -> "name|price" the manager gave it last
+    auto sell = [&r](Device& d) {
+        std::vector<CartLine> lines;
+        int64_t totalMinor = 0;
+        for (int l = 0; l <= int(r.bounded(3u)); ++l) {
+            const int p = int(r.bounded(3u));
+            lines.push_back({QStringLiteral("p%1").arg(p), QStringLiteral("Item %1").arg(p),
+                             (150 + 75 * p) / 100.0, 1 + int64_t(r.bounded(3u))});
+            totalMinor += lines.back().lineTotalMinor();
+        }
+        await(d.sales.completeSale(
+            {.businessId = kShop,
+             .lines = std::move(lines),
+             .payments = {{QStringLiteral("Cash"), fromMinorUnits(totalMinor)}}}));
+    };
+    auto edit = [&](int version) {
+        const QString product = QStringLiteral("p%1").arg(r.bounded(3u));
+        const QString name = QStringLiteral("Item by M v%1").arg(version);
+        const int64_t price = 100 + int64_t(r.bounded(900u));
+        manager.t.exec(QStringLiteral("UPDATE products SET name = ?, price = ? WHERE id = ?"),
+                       {name, price, product});
+        lastEdit[product] = name + '|' + QString::number(price / 100.0);
+    };
+
+    // The offline till sells alone first: well over 150 rows wait when it comes back.
+    const int offlineSales = std::max(60, faultRounds() * 3);
+    for (int i = 0; i < offlineSales; ++i) sell(offline);
+    ASSERT_GT(waitingRows(offline), 150);
+
+    server.faults().setRandomFaults(RandomFaultPlan{.share = 0.1, .seed = seed() + 8});
+    const int rounds = faultRounds();
+    for (int round = 0; round < rounds; ++round) {
+        sell(busy);
+        sell(offline);
+        edit(round);
+        if (round % 3 == 0) edit(round + 1000);
+        passEverywhere();
+    }
+    const int faults = server.faults().randomFaultsDrawn();
+    server.faults().setRandomFaults(std::nullopt);
+
+    int passes = 0;
+    auto apart = [this] { return pushDifferences() + deviceDifferences(); };
+    QStringList left = apart();
+    while (!left.isEmpty() && passes < 12) {
+        passEverywhere();
+        ++passes;
+        left = apart();
+    }
+    ASSERT_EQ(left.mid(0, 30), QStringList()) << "still apart after " << passes << " passes";
+
+    for (auto& d : devices) {
+        EXPECT_EQ(d->t.count(QStringLiteral("SELECT COUNT(*) FROM sales s WHERE NOT EXISTS "
+                                            "(SELECT 1 FROM sale_items i WHERE i.sale_id = "
+                                            "s.id)")),
+                  0)
+            << d->name.toStdString() << ": sales without lines";
+        EXPECT_EQ(d->t.count(QStringLiteral("SELECT COUNT(*) FROM sales s WHERE NOT EXISTS "
+                                            "(SELECT 1 FROM sale_payment_splits p WHERE "
+                                            "p.sale_id = s.id)")),
+                  0)
+            << d->name.toStdString() << ": sales without payments";
+        for (const auto& [product, facts] : lastEdit) {
+            EXPECT_EQ(d->t.text(QStringLiteral("SELECT name || '|' || (price / 100.0) FROM "
+                                               "products WHERE id = ?"),
+                                {product}),
+                      facts)
+                << d->name.toStdString() << " " << product.toStdString();
+        }
+    }
+    std::printf("[ figures ] %d offline sales, %d rounds, %d faults, converged after %d passes\n",
+                offlineSales, rounds, faults, passes);
+}
+
+// Devices that only edit, each edit newer than the last: how often the newest edit of a row
+// is not what everybody ends on. The server keeps the last arrival, and a request a device
+// gave up on may still arrive after a newer one; the figures are printed, the devices must
+// still agree.
+TEST_F(SyncUnderFaultsTest, LatePushesMeasured) {
+    Device& owner = addDevice(QStringLiteral("A"));
+    openShop(owner);
+    constexpr int kRows = 40;
+    for (int i = 0; i < kRows; ++i) {
+        owner.t.exec(QStringLiteral("INSERT INTO customers (id, business_id, name, created_at) "
+                                    "VALUES (?, ?, 'new', 100)"),
+                     {QStringLiteral("c%1").arg(i), QString(kShop)});
+    }
+    passEverywhere();
+    join(addDevice(QStringLiteral("B")));
+
+    struct Plan {
+        const char* name;
+        std::optional<RandomFaultPlan> faults;
+    } plans[] = {
+        {"no faults", std::nullopt},
+        {"5 % faults, late scripts",
+         RandomFaultPlan{.share = 0.05, .seed = seed() + 11, .delayMs = 600, .lateScripts = true}},
+        {"20 % faults, late scripts",
+         RandomFaultPlan{.share = 0.2, .seed = seed() + 12, .delayMs = 600, .lateScripts = true}},
+        {"20 % answers delayed",
+         RandomFaultPlan{.share = 0.2, .seed = seed() + 13, .delayMs = 600}},
+    };
+    QRandomGenerator r(seed() + 10);
+    int version = 0;
+    for (const Plan& plan : plans) {
+        std::map<QString, QString> newest;
+        int edits = 0;
+        server.faults().setRandomFaults(plan.faults);
+        for (int round = 0; round < faultRounds(); ++round) {
+            for (auto& d : devices) {
+                for (int k = 0; k < 3; ++k) {
+                    const QString row = QStringLiteral("c%1").arg(r.bounded(quint32(kRows)));
+                    const QString name = QStringLiteral("v%1").arg(++version);
+                    d->t.exec(QStringLiteral("UPDATE customers SET name = ? WHERE id = ?"),
+                              {name, row});
+                    newest[row] = name;
+                    ++edits;
+                }
+            }
+            passEverywhere();
+        }
+        server.faults().setRandomFaults(std::nullopt);
+        QTest::qWait(700);
+        for (int i = 0; i < 4; ++i) passEverywhere();
+        int lost = 0;
+        for (const auto& [row, name] : newest) {
+            const QString held = devices.front()->t.text(
+                QStringLiteral("SELECT name FROM customers WHERE id = ?"), {row});
+            lost += held == name ? 0 : 1;
+            for (auto& d : devices) {
+                EXPECT_EQ(
+                    d->t.text(QStringLiteral("SELECT name FROM customers WHERE id = ?"), {row}),
+                    held)
+                    << plan.name << " " << d->name.toStdString();
+            }
+        }
+        std::printf(
+            "[ figures ] late pushes, %s: %d edits of %d rows, newest edit lost on %d "
+            "of the %zu rows edited\n",
+            plan.name, edits, kRows, lost, newest.size());
+    }
+}
+
 }  // namespace
 }  // namespace sync_engine_test

@@ -35,7 +35,7 @@ class StaffDao;
 class StockAdjustmentDao;
 
 // The app's one SQLite database. Constructing it touches no file; the first job opens
-// "<documents>/tallymar.db.sqlite", creating or upgrading the schema (version 30) before
+// "<documents>/tallymar.db.sqlite", creating or upgrading the schema (version 31) before
 // anything else runs. All SQL runs on one worker thread, one job at a time, in the order
 // the jobs were issued; results come back as futures, and screens take them on the main
 // thread through whenFinished (core/utils/when_finished.h):
@@ -65,7 +65,7 @@ class StockAdjustmentDao;
 // reference is let go, is the shutdown rule in database_worker.h.
 class AppDatabase {
 public:
-    static constexpr int schemaVersion = 30;
+    static constexpr int schemaVersion = 31;
 
     // `preferences` keeps the device's numbering; with no clock the machine's.
     AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <optional>
 
 #include "core/database/schema/column_values.h"
 
@@ -13,6 +15,10 @@ struct PendingSyncRow {
     QString table;
     QString id;
     ColumnValues values;
+    // The synchronised columns changed on this device since the row was last synced; none
+    // when the whole row is this device's (a new row, a tree marked pending). An empty set:
+    // nothing of it needs sending (a stock move changes no pushed column).
+    std::optional<QSet<QString>> changedColumns;
 
     // The value of a column, or nullptr when it was not selected.
     const SqliteValue* value(const QString& column) const {

@@ -3,6 +3,7 @@
 #include "core/database/db_session.h"
 #include "core/database/schema/app_schema.h"
 #include "core/database/secondary_indexes.h"
+#include "core/database/sync_changed_columns.h"
 
 const QStringList& syncPendingTriggerTables() {
     static const QStringList tables = {
@@ -43,6 +44,22 @@ QString syncTombstonesTableStatement() {
         ")\n");
 }
 
+QString syncParkedChangesTableStatement() {
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS sync_parked_changes (\n"
+        "  id INTEGER PRIMARY KEY,\n"
+        "  business_id TEXT NOT NULL,\n"
+        "  target_table TEXT NOT NULL,\n"
+        "  row_id TEXT NOT NULL,\n"
+        "  parent_table TEXT NOT NULL,\n"
+        "  parent_row_id TEXT NOT NULL,\n"
+        "  op TEXT NOT NULL,\n"
+        "  payload TEXT NOT NULL,\n"
+        "  parked_at INTEGER NOT NULL,\n"
+        "  UNIQUE (business_id, target_table, row_id)\n"
+        ")\n");
+}
+
 void createSyncPendingTriggers(DbSession& session) {
     for (const QString& table : syncPendingTriggerTables()) {
         session.execute(syncPendingTriggerStatement(table));
@@ -53,9 +70,15 @@ void ensureSyncTombstonesTable(DbSession& session) {
     session.execute(syncTombstonesTableStatement());
 }
 
+void ensureSyncOrderBookkeeping(DbSession& session) {
+    session.execute(syncParkedChangesTableStatement());
+    sync_changed_columns::ensure(session);
+}
+
 void createSchema(DbSession& session) {
     for (const TableInfo* table : allTables()) session.execute(table->createTableStatement());
     createSyncPendingTriggers(session);
     ensureSyncTombstonesTable(session);
+    ensureSyncOrderBookkeeping(session);
     createSecondaryIndexes(session);
 }

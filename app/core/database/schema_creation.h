@@ -13,10 +13,16 @@ const QStringList& syncPendingTriggerTables();
 QString syncPendingTriggerStatement(const QString& table);
 // The raw table of deletions waiting to be pushed; deleted_at is in milliseconds.
 QString syncTombstonesTableStatement();
+// The raw table of pulled changes kept aside until the row they belong to arrives (a sale
+// line before its sale); payload is the change's JSON text, parked_at Unix seconds.
+QString syncParkedChangesTableStatement();
 
 // The creation step of a new file: the 14 declared tables in creation order, the 13
-// triggers, sync_tombstones, then the secondary indexes. The opener runs it in one
-// transaction with the stored version, so a file is either new and empty or complete.
+// triggers, sync_tombstones, the order bookkeeping, then the secondary indexes. The opener runs it
+// in one transaction with the stored version, so a file is either new and empty or complete.
 void createSchema(DbSession& session);
 void createSyncPendingTriggers(DbSession& session);
 void ensureSyncTombstonesTable(DbSession& session);
+// The sync's order bookkeeping: the parked changes and the changed columns of waiting rows
+// with their triggers (sync_changed_columns.h).
+void ensureSyncOrderBookkeeping(DbSession& session);

@@ -151,6 +151,8 @@ tallymar_data_sources(
   startup_seed.h
   sync_bookkeeping.cpp
   sync_bookkeeping.h
+  sync_changed_columns.cpp
+  sync_changed_columns.h
   sync_push_guard.cpp
   sync_push_guard.h
   sync_status.cpp

@@ -1,9 +1,12 @@
 #include "core/database/sync_bookkeeping.h"
 
+#include <QHash>
+
 #include "core/database/db_session.h"
 #include "core/database/schema/companions/sync_states_companion.h"
 #include "core/database/schema_creation.h"
 #include "core/database/sql_id_slices.h"
+#include "core/database/sync_changed_columns.h"
 #include "core/database/sync_push_guard.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/id_generator.h"
@@ -146,7 +149,11 @@ struct PendingQuery {
     QString businessKey;
     QString readSql;
     QString recordSql;
+    // The changed-column entries of the same rows.
+    QString changedColumnsSql;
 };
+
+QString pairKey(const QString& table, const QString& id) { return table + QChar(0) + id; }
 
 const std::vector<PendingQuery>& pendingQueries() {
     static const std::vector<PendingQuery> queries = [] {
@@ -164,7 +171,11 @@ const std::vector<PendingQuery>& pendingQueries() {
                            // The rows the read hands out: those with an id (their business is the
                            // bound one). Recording one again clears its edit flag.
                            sync_push_guard::recordHandedOutSql(
-                               where + QStringLiteral(" AND t.id IS NOT NULL"))});
+                               where + QStringLiteral(" AND t.id IS NOT NULL")),
+                           QStringLiteral("SELECT c.row_id AS row_id, c.columns AS columns "
+                                          "FROM sync_changed_columns c WHERE c.target_table = "
+                                          "'%1' AND c.row_id IN (SELECT t.id %2)")
+                               .arg(table, where)});
         }
         return out;
     }();
@@ -215,6 +226,8 @@ const QStringList& wipeOrder() {
         QStringLiteral("sales"),
         QStringLiteral("stock_adjustments"),
         QStringLiteral("sync_tombstones"),
+        QStringLiteral("sync_parked_changes"),
+        QStringLiteral("sync_changed_columns"),
         QStringLiteral("business_devices"),
         QStringLiteral("sync_states"),
         QStringLiteral("payment_methods"),
@@ -256,6 +269,7 @@ std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSessio
     const std::vector<SqliteValue> args = {businessId, syncStatusName(SyncStatus::pending),
                                            syncStatusName(SyncStatus::failed)};
     std::vector<PendingSyncRow> out;
+    QHash<QString, size_t> read;
     // One snapshot for all 14 selects, so parents and the rows that refer to them are read
     // as of one moment; it also saves a commit per hand-out record.
     s.transaction([&] {
@@ -273,6 +287,16 @@ std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSessio
                                                           : value);
                 }
                 out.push_back(std::move(pending));
+                read.insert(pairKey(query.table, out.back().id), out.size() - 1);
+            }
+            if (query.table != QLatin1String("sync_tombstones")) {
+                for (const ResultRow& entry : s.select(query.changedColumnsSql, args)) {
+                    const auto place = read.constFind(
+                        pairKey(query.table, textOrEmpty(entry.find(QStringLiteral("row_id")))));
+                    if (place == read.constEnd()) continue;
+                    out[*place].changedColumns = sync_changed_columns::parse(
+                        textOrEmpty(entry.find(QStringLiteral("columns"))));
+                }
             }
             s.execute(query.recordSql, {query.table, args[0], args[1], args[2]});
         }
@@ -305,6 +329,7 @@ void SyncBookkeeping::markRowsSyncStatus(DbSession& s, const QStringList& ids, S
                 args.push_back(table);
             }
             s.execute(sql, args);
+            if (status == SyncStatus::synced) sync_changed_columns::forgetSynced(s, table, chunk);
             sync_push_guard::forget(s, table, chunk);
         });
     });
@@ -317,6 +342,11 @@ void SyncBookkeeping::markBusinessTreePending(DbSession& s, const QString& busin
             s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE %2")
                           .arg(QString::fromLatin1(table), QString::fromLatin1(where)),
                       {pending, businessId});
+            // The server lost the business: every row goes out whole again.
+            if (QLatin1String(table) != QLatin1String("sync_tombstones")) {
+                sync_changed_columns::forgetWhere(s, QString::fromLatin1(table),
+                                                  QString::fromLatin1(where), {businessId});
+            }
         }
     });
 }

@@ -386,14 +386,24 @@ Task<void> SyncAssetTransfer::repair(QString businessId, QString baseUrl, QStrin
 
     const std::vector<MarkedRow> products = co_await awaitFuture(markedRows(
         "SELECT id, image FROM products WHERE business_id = ? AND image LIKE ?", businessId));
-    bool productsTouched = false;
+    // The downloads one by one, then every downloaded image stored in one job.
+    std::vector<std::pair<QString, QString>> images;  // path, product id
     for (const MarkedRow& row : products) {
         const std::optional<QString> path =
             co_await download(row.marker, QStringLiteral("image"), row.id, baseUrl, syncCode,
                               QStringLiteral("products"));
-        if (!path) continue;
-        co_await awaitFuture(store(setImage, *path, row.id));
-        productsTouched = true;
+        if (path) images.emplace_back(*path, row.id);
+    }
+    const bool productsTouched = !images.empty();
+    if (productsTouched) {
+        const QFuture<void> storing = context_->db->run([setImage, images](DbSession& s) {
+            s.transaction([&] {
+                for (const auto& [path, id] : images) {
+                    s.execute(QString::fromLatin1(setImage), {path, id});
+                }
+            });
+        });
+        co_await awaitFuture(storing);
     }
 
     bool businessesTouched = false;

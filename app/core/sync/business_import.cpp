@@ -134,15 +134,35 @@ Task<int> BusinessImporter::importExportPayload(SyncJson reply, QString baseUrl,
     co_return result.count;
 }
 
+QString BusinessImporter::lineRepairPreferenceKey(const QString& businessId) {
+    return QStringLiteral("tallymar_sync_sale_lines_repaired_") + businessId;
+}
+
+Task<bool> BusinessImporter::hasSalesWithoutLines(QString businessId) {
+    const QFuture<int64_t> counting = context_->db->run([businessId](DbSession& s) {
+        return s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sales s WHERE "
+                                          "s.business_id = ? AND NOT EXISTS (SELECT 1 FROM "
+                                          "sale_items i WHERE i.sale_id = s.id))"),
+                           {businessId});
+    });
+    co_return co_await awaitFuture(counting) > 0;
+}
+
 Task<bool> BusinessImporter::maybeRunSnapshotReconciliation(QString businessId, QString syncCode) {
     PreferencesStore& preferences = context_->db->preferences();
     const QString key = reconciliationPreferenceKey(businessId);
-    if (preferences.getBool(key).value_or(false)) co_return true;
+    // Pulls used to skip sale lines that came before their sale and move on for good: a
+    // business with sales that have no lines takes the snapshot once more to get them back.
+    const QString repairKey = lineRepairPreferenceKey(businessId);
+    const bool reconciled = preferences.getBool(key).value_or(false);
+    if (reconciled && preferences.getBool(repairKey).value_or(false)) co_return true;
+    if (reconciled && !co_await hasSalesWithoutLines(businessId)) co_return true;
     QString failure;
     try {
         const int imported = co_await restoreFromSyncCode(syncCode, true);
         if (imported < 1) co_return false;
         preferences.setBool(key, true);
+        preferences.setBool(repairKey, true);
         context_->log(QStringLiteral("Completed v11 snapshot reconciliation for ") + businessId);
         co_return true;
     } catch (const std::exception& e) {

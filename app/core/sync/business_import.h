@@ -31,6 +31,8 @@ public:
         : context_(std::move(context)), requests_(requests), hooks_(std::move(hooks)) {}
 
     static QString reconciliationPreferenceKey(const QString& businessId);
+    // Set once the snapshot has brought back the lines of sales that had none.
+    static QString lineRepairPreferenceKey(const QString& businessId);
 
     // The number of rows imported; 0 without a request for an empty code. Fails with the
     // server's error text, "Restore request failed (<status>)" or "Invalid restore payload".
@@ -44,6 +46,8 @@ public:
     Task<bool> maybeRunSnapshotReconciliation(QString businessId, QString syncCode);
 
 private:
+    Task<bool> hasSalesWithoutLines(QString businessId);
+
     std::shared_ptr<const SyncContext> context_;
     const SyncRequests& requests_;
     Hooks hooks_;

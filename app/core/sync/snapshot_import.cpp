@@ -6,7 +6,9 @@
 #include "core/database/db_session.h"
 #include "core/database/sql_id_slices.h"
 #include "core/database/sync_bookkeeping.h"
+#include "core/database/sync_changed_columns.h"
 #include "core/sync/sync_payload.h"
+#include "core/sync/sync_pull_apply.h"
 #include "core/sync/sync_row_store.h"
 
 namespace {
@@ -71,6 +73,7 @@ void recomputeStock(DbSession& s, const QString& businessId) {
         QStringLiteral("UPDATE products SET sync_status = 'synced' WHERE sync_status = "
                        "'pending' AND id"),
         {}, synced);
+    sync_changed_columns::forgetSynced(s, QStringLiteral("products"), synced);
 }
 
 // A local row of another business under the same id is never taken over by a snapshot
@@ -147,6 +150,14 @@ SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<Snapshot
             }
         }
         for (const QString& businessId : result.importedBusinesses) {
+            // Sale lines kept aside for a sale the snapshot brought.
+            for (const auto& [change, outcome] :
+                 applyArrivedParkedChanges(s, businessId, s.clock().now())) {
+                result.log << outcome.log;
+                for (const QString& table : outcome.touchedTables) {
+                    addOnce(result.touchedTables, table);
+                }
+            }
             if (reconcileMissingSyncedRows) removeMissingSyncedRows(s, businessId, snapshotIds);
             recomputeStock(s, businessId);
             addOnce(result.touchedTables, QStringLiteral("products"));

@@ -27,6 +27,8 @@ tallymar_sync_sources(
   sync_json.h
   sync_log.cpp
   sync_log.h
+  sync_parked_changes.cpp
+  sync_parked_changes.h
   sync_payload.cpp
   sync_payload.h
   sync_policy.cpp

@@ -2,8 +2,9 @@
 
 #include <QUrl>
 
-#include "core/database/daos/sale_dao.h"
+#include "core/database/daos/sale_engine.h"
 #include "core/database/db_session.h"
+#include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/pulled_assets.h"
 #include "core/sync/sync_endpoint.h"
@@ -153,15 +154,6 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
 Task<PulledChange> SyncPuller::resolveAssets(PulledChange change, QString businessId,
                                              QString baseUrl, QString syncCode,
                                              bool* deferredAssets) {
-    // Only a change that will be applied downloads its image: one of another business or
-    // for a row that waits for upload is left to the apply step to refuse.
-    const PulledChange probe = change;
-    const QFuture<bool> checking = context_->db->run([businessId, probe](DbSession& s) {
-        return sync_row_store::isPayloadForBusiness(s, businessId, probe.table, probe.rowId,
-                                                    probe.payload) &&
-               !sync_row_store::isRowPending(s, probe.table, probe.rowId);
-    });
-    if (!co_await awaitFuture(checking)) co_return change;
     change.payload = co_await materializeRowAssets(hooks_.assets, change.payload, change.rowId,
                                                    baseUrl, syncCode, change.table);
     if (!rowKeepsAssetMarker(change.payload, change.table)) co_return change;
@@ -182,85 +174,156 @@ Task<PulledChange> SyncPuller::resolveAssets(PulledChange change, QString busine
     co_return change;
 }
 
-Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString syncCode,
-                                 SyncJson changes, int64_t stored, int64_t requested,
-                                 int64_t serverCursor, int64_t authEpoch) {
+namespace {
+
+// Only a change that will write its image downloads it: one of another business, or of a
+// row that waits for upload with its own image, is left to the apply step to refuse.
+bool writesImage(DbSession& s, const QString& businessId, const PulledChange& change) {
+    const QString column = syncImageColumn(change.table);
+    if (change.isDelete || column.isEmpty()) return false;
+    if (!sync_row_store::isPayloadForBusiness(s, businessId, change.table, change.rowId,
+                                              change.payload)) {
+        return false;
+    }
+    if (!sync_row_store::isRowPending(s, change.table, change.rowId)) return true;
+    const auto local = sync_changed_columns::read(s, change.table, change.rowId);
+    return local && !local->contains(column);
+}
+
+// What one page did, applied in one job.
+struct AppliedPage {
     SyncIdGroups applied;
     QStringList touched;
-    QStringList openOrders;
+    QStringList log;
     bool deferredLocal = false;
-    bool deferredAssets = false;
-    const auto touch = [&touched](const QStringList& tables) {
-        for (const QString& table : tables) {
-            if (!touched.contains(table)) touched << table;
-        }
-    };
+    int parked = 0;
+    int merged = 0;
+};
 
-    for (const SyncJson& record : changes) {
-        const std::optional<PulledChange> change = readChange(record);
-        if (!change) continue;
-        const QDateTime now = context_->now();
-        PulledChange job = *change;
-        if (!job.isDelete && !syncImageColumn(job.table).isEmpty()) {
-            job = co_await resolveAssets(job, businessId, baseUrl, syncCode, &deferredAssets);
-        }
-        // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
-        // expression twice.
-        const QFuture<PulledChangeOutcome> applying =
-            context_->db->run([businessId, job, now](DbSession& s) {
-                return applyPulledChange(s, businessId, job, now);
-            });
-        const PulledChangeOutcome outcome = co_await awaitFuture(applying);
-        for (const QString& line : outcome.log) context_->log(line);
-        if (outcome.openOrderCandidate && !openOrders.contains(*outcome.openOrderCandidate)) {
-            openOrders << *outcome.openOrderCandidate;
-        }
-        touch(outcome.touchedTables);
-        if (outcome.kind == PulledChangeOutcome::Kind::applied) applied.add(job.table, job.rowId);
-        if (outcome.kind == PulledChangeOutcome::Kind::deferredLocal) deferredLocal = true;
+void addOnce(QStringList& list, const QString& value) {
+    if (!list.contains(value)) list << value;
+}
+
+void takeOutcome(AppliedPage& page, QStringList& openOrders, const PulledChange& change,
+                 const PulledChangeOutcome& outcome) {
+    page.log << outcome.log;
+    if (outcome.openOrderCandidate) addOnce(openOrders, *outcome.openOrderCandidate);
+    for (const QString& table : outcome.touchedTables) addOnce(page.touched, table);
+    switch (outcome.kind) {
+        case PulledChangeOutcome::Kind::applied:
+            page.applied.add(change.table, change.rowId);
+            break;
+        case PulledChangeOutcome::Kind::deferredLocal:
+            page.deferredLocal = true;
+            break;
+        case PulledChangeOutcome::Kind::parked:
+            ++page.parked;
+            break;
+        case PulledChangeOutcome::Kind::merged:
+            // Its local columns won over the pulled ones.
+            ++page.merged;
+            page.deferredLocal = true;
+            break;
+        case PulledChangeOutcome::Kind::skipped:
+            break;
     }
+}
 
-    const QFuture<QStringList> reading = context_->db->run([businessId](DbSession& s) {
-        QStringList ids;
-        for (const ResultRow& row : s.select(QStringLiteral("SELECT id FROM sales WHERE "
-                                                            "business_id = ? AND order_status = "
-                                                            "'open'"),
-                                             {businessId})) {
+// The page in one transaction, each change behind its own savepoint: the writes, the
+// "rows waiting for upload win" test and the synced marks together, so no edit of the user
+// lands in between. Then the kept changes whose sale came with the page, the open orders'
+// totals and the tombstones of the applied rows.
+AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QString& businessId,
+                           const std::vector<PulledChange>& changes, const QDateTime& now) {
+    return s.transaction([&] {
+        AppliedPage page;
+        QStringList openOrders;
+        for (const PulledChange& change : changes) {
+            const PulledChangeOutcome outcome =
+                s.transaction([&] { return applyPulledChange(s, businessId, change, now); });
+            takeOutcome(page, openOrders, change, outcome);
+        }
+        for (const auto& [change, outcome] : applyArrivedParkedChanges(s, businessId, now)) {
+            takeOutcome(page, openOrders, change, outcome);
+        }
+        for (const ResultRow& row :
+             s.select(QStringLiteral("SELECT id FROM sales WHERE business_id = ? AND "
+                                     "order_status = 'open'"),
+                      {businessId})) {
             const SqliteValue* id = row.find(QStringLiteral("id"));
-            if (id && std::get_if<QString>(id)) ids << *std::get_if<QString>(id);
+            if (id && std::get_if<QString>(id)) addOnce(openOrders, *std::get_if<QString>(id));
         }
-        return ids;
-    });
-    const QStringList open = co_await awaitFuture(reading);
-    for (const QString& id : open) {
-        if (!openOrders.contains(id)) openOrders << id;
-    }
-
-    // Applied rows were marked synced together with their write, so a local edit made
-    // while the page is applied is never marked away.
-    const SyncIdGroups appliedIds = applied;
-    const QFuture<void> marking = context_->db->run([businessId, appliedIds](DbSession& s) {
+        for (const QString& saleId : openOrders) {
+            // One sale that cannot be re-totalled (a stored value the sale engine cannot
+            // read) must not hold the whole business's pull back.
+            try {
+                const bool changed = s.transaction([&] {
+                    return SaleEngine(s, preferences).reconcileOpenOrderTotals(businessId, saleId);
+                });
+                if (changed) addOnce(page.touched, QStringLiteral("sales"));
+            } catch (const std::exception& e) {
+                page.log << QStringLiteral("Open order totals not reconciled for sale=%1: %2")
+                                .arg(saleId, errorDisplayText(e));
+            }
+        }
         for (const QString& table : tombstoneTables()) {
-            for (const auto& [name, ids] : appliedIds.entries()) {
+            for (const auto& [name, ids] : page.applied.entries()) {
                 if (name == table)
                     sync_row_store::markDeleteTombstonesSynced(s, businessId, table, ids);
             }
         }
+        return page;
     });
-    co_await awaitFuture(marking);
+}
 
-    for (const QString& saleId : openOrders) {
-        // One sale that cannot be re-totalled (a stored value the sale engine cannot read)
-        // must not hold the whole business's pull back.
-        try {
-            const bool changed = co_await awaitFuture(
-                context_->db->saleDao().reconcileOpenOrderTotals(businessId, saleId));
-            if (changed) touch({QStringLiteral("sales")});
-        } catch (const std::exception& e) {
-            context_->log(QStringLiteral("Open order totals not reconciled for sale=%1: %2")
-                              .arg(saleId, errorDisplayText(e)));
-        }
+}  // namespace
+
+Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString syncCode,
+                                 SyncJson changes, int64_t stored, int64_t requested,
+                                 int64_t serverCursor, int64_t authEpoch) {
+    std::vector<PulledChange> jobs;
+    for (const SyncJson& record : changes) {
+        if (std::optional<PulledChange> change = readChange(record)) jobs.push_back(*change);
     }
+
+    // Images are downloaded before the page's job, which must not wait for the network;
+    // which changes would write theirs is asked in one job.
+    bool deferredAssets = false;
+    const std::vector<PulledChange> probes = jobs;
+    const QFuture<std::vector<bool>> checking =
+        context_->db->run([businessId, probes](DbSession& s) {
+            std::vector<bool> out;
+            out.reserve(probes.size());
+            for (const PulledChange& change : probes)
+                out.push_back(writesImage(s, businessId, change));
+            return out;
+        });
+    const std::vector<bool> withImages = co_await awaitFuture(checking);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (!withImages[i]) continue;
+        jobs[i] = co_await resolveAssets(jobs[i], businessId, baseUrl, syncCode, &deferredAssets);
+    }
+
+    PreferencesStore* preferences = &context_->db->preferences();
+    const QDateTime now = context_->now();
+    // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
+    // expression twice.
+    const QFuture<AppliedPage> applying =
+        context_->db->run([preferences, businessId, jobs, now](DbSession& s) {
+            return applyPageInJob(s, *preferences, businessId, jobs, now);
+        });
+    const AppliedPage page = co_await awaitFuture(applying);
+    for (const QString& line : page.log) context_->log(line);
+    const SyncIdGroups& applied = page.applied;
+    const QStringList& touched = page.touched;
+    const bool deferredLocal = page.deferredLocal;
+    if (page.parked > 0 || page.merged > 0) {
+        context_->log(QStringLiteral("Pull kept %1 changes aside and merged %2 into rows that "
+                                     "wait for upload")
+                          .arg(page.parked)
+                          .arg(page.merged));
+    }
+
     if (hooks_.notifyTablesUpdated) hooks_.notifyTablesUpdated(touched);
     if (hooks_.assets) {
         const QFuture<void> repairing =

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include "core/database/db_session.h"
+#include "core/database/sync_changed_columns.h"
 #include "core/errors/sqlite_exception.h"
+#include "core/sync/sync_parked_changes.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_row_store.h"
 
@@ -103,6 +105,34 @@ void applyUpsert(DbSession& s, const QString& businessId, const PulledChange& ch
     });
 }
 
+// The remote copy's columns the local row did not change, written into the row that
+// still waits for upload; the row's own changes stay its own.
+void mergeIntoWaitingRow(DbSession& s, const PulledChange& change,
+                         const QSet<QString>& localColumns, PulledChangeOutcome& out) {
+    SyncJson row = SyncJson::object();
+    for (auto it = change.payload.begin(); it != change.payload.end(); ++it) {
+        const QString column = QString::fromStdString(it.key());
+        if (localColumns.contains(column) || column == QLatin1String("sync_status")) continue;
+        if (change.table == QLatin1String("products") && column == QLatin1String("stock_qty")) {
+            continue;
+        }
+        row[it.key()] = it.value();
+    }
+    s.transaction([&] {
+        const QString table = syncTableShape(change.table)->table;
+        const SqliteValue status = s.selectValue(
+            QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {change.rowId});
+        sync_row_store::upsertFromPayload(s, change.table, row);
+        // The write above went through the row's triggers as if made here: the row keeps its
+        // status (a failed row stays failed) and its own changed columns.
+        s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ?").arg(table),
+                  {status, change.rowId});
+        sync_changed_columns::write(s, change.table, change.rowId, localColumns);
+    });
+    out.touchedTables << change.table;
+    out.kind = Kind::merged;
+}
+
 }  // namespace
 
 PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
@@ -114,6 +144,13 @@ PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
                                          "local tombstone support)")
                               .arg(change.table, change.rowId)
                         : QStringLiteral("Skip restore for unknown table: %1").arg(change.table));
+        return out;
+    }
+    if (const auto parent = sync_parked_changes::missingParent(s, businessId, change)) {
+        sync_parked_changes::park(s, businessId, change, *parent, now);
+        out.kind = Kind::parked;
+        out.log << QStringLiteral("Kept %1 row=%2 aside until %3 row=%4 arrives")
+                       .arg(change.table, change.rowId, parent->table, parent->rowId);
         return out;
     }
     const bool forBusiness = change.isDelete
@@ -139,8 +176,29 @@ PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
         return out;
     }
     out.openOrderCandidate = openOrderCandidate(s, change);
+    // A newer change of the row than the copy kept aside, if any.
+    sync_parked_changes::drop(s, businessId, change.table, change.rowId);
     const bool pending = sync_row_store::isRowPending(s, change.table, change.rowId);
     if (pending) {
+        const std::optional<QSet<QString>> local =
+            change.isDelete ? std::nullopt
+                            : sync_changed_columns::read(s, change.table, change.rowId);
+        if (local) {
+            try {
+                mergeIntoWaitingRow(s, change, *local, out);
+            } catch (const SqliteException& e) {
+                if (e.primaryCode() != SQLITE_CONSTRAINT) throw;
+                out = PulledChangeOutcome{};
+                out.log << QStringLiteral(
+                               "Skipping change the database refused for table=%1 row=%2: %3")
+                               .arg(change.table, change.rowId, e.sqliteMessage());
+            } catch (const PlainException& e) {
+                out = PulledChangeOutcome{};
+                out.log << QStringLiteral("Skipping malformed change for table=%1 row=%2: %3")
+                               .arg(change.table, change.rowId, e.message());
+            }
+            return out;
+        }
         out.kind = Kind::deferredLocal;
         if (!change.isDelete) mergeRemoteRefund(s, change, out);
         return out;
@@ -166,4 +224,15 @@ PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
                        .arg(change.table, change.rowId, e.message());
     }
     return out;
+}
+
+std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyArrivedParkedChanges(
+    DbSession& s, const QString& businessId, const QDateTime& now) {
+    std::vector<std::pair<PulledChange, PulledChangeOutcome>> outcomes;
+    for (PulledChange& change : sync_parked_changes::takeArrived(s, businessId)) {
+        PulledChangeOutcome outcome =
+            s.transaction([&] { return applyPulledChange(s, businessId, change, now); });
+        outcomes.emplace_back(std::move(change), std::move(outcome));
+    }
+    return outcomes;
 }

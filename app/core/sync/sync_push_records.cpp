@@ -61,9 +61,35 @@ std::vector<PendingSyncRow> collapsePendingRows(const std::vector<PendingSyncRow
     return out;
 }
 
+int pushLevel(const QString& table) {
+    // The server keeps arrival order and a slice may arrive alone, so every row goes after
+    // the rows it names: a sale line after its sale, a sale after its customer and staff
+    // member, a product after its category.
+    static const QHash<QString, int> levels = {
+        {QStringLiteral("business_devices"), 0},
+        {QStringLiteral("businesses"), 0},
+        {QStringLiteral("categories"), 1},
+        {QStringLiteral("customers"), 1},
+        {QStringLiteral("payment_methods"), 1},
+        {QStringLiteral("restaurant_tables"), 1},
+        {QStringLiteral("staff_users"), 1},
+        {QStringLiteral("products"), 2},
+        {QStringLiteral("sales"), 2},
+        {QStringLiteral("expenses"), 3},
+        {QStringLiteral("sale_items"), 3},
+        {QStringLiteral("sale_payment_splits"), 3},
+        {QStringLiteral("stock_adjustments"), 3},
+        {QStringLiteral("sync_tombstones"), 4},
+    };
+    return levels.value(table, 4);
+}
+
 std::vector<PendingSyncRow> sortedForPush(std::vector<PendingSyncRow> rows) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const PendingSyncRow& a, const PendingSyncRow& b) {
+                         const int levelA = pushLevel(a.table);
+                         const int levelB = pushLevel(b.table);
+                         if (levelA != levelB) return levelA < levelB;
                          return QString::compare(a.table, b.table, Qt::CaseSensitive) < 0;
                      });
     return rows;

@@ -26,7 +26,11 @@ private:
 
 // Per (table, id) the last row given, at the place of the first.
 std::vector<PendingSyncRow> collapsePendingRows(const std::vector<PendingSyncRow>& rows);
-// Sorted by table name, code unit by code unit; rows of one table keep their order.
+// Parents before the rows that name them: the business and its devices; the rows that name
+// only the business; products and sales; sale lines, payment lines, stock adjustments and
+// expenses; tombstones last. Table name order within a level, code unit by code unit; rows
+// of one table keep their order.
+int pushLevel(const QString& table);
 std::vector<PendingSyncRow> sortedForPush(std::vector<PendingSyncRow> rows);
 // The row's columns as a JSON object, in their order.
 SyncJson pendingRowPayload(const PendingSyncRow& row);

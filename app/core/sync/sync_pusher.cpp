@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include "core/database/db_session.h"
+#include "core/database/sync_bookkeeping.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/local_asset_paths.h"
 
@@ -36,6 +38,14 @@ QSet<QString> appliedPairs(const QJsonObject& applied) {
         }
     }
     return pairs;
+}
+
+SyncPusher::PushMarks failedMarks(const SyncIdGroups& included, const SyncIdGroups& deferred,
+                                  const QString& error) {
+    SyncPusher::PushMarks marks;
+    marks.groups = {{included, SyncStatus::failed}, {deferred, SyncStatus::pending}};
+    marks.error = error;
+    return marks;
 }
 
 }  // namespace
@@ -112,26 +122,40 @@ Task<std::optional<SyncJson>> SyncPusher::preparePayloadForPush(PendingSyncRow r
     co_return payload;
 }
 
-Task<void> SyncPusher::markGrouped(SyncIdGroups groups, SyncStatus status) {
-    for (const auto& [table, ids] : groups.entries()) {
-        if (ids.isEmpty()) continue;
-        co_await awaitFuture(context_->db->markRowsSyncStatus(ids, status, table));
+Task<void> SyncPusher::recordOutcome(QString businessId, PushMarks marks) {
+    // One job and one transaction for the whole answer: the marks of every row of the
+    // batch, the push time and the epoch.
+    const QFuture<void> recording = context_->db->run([businessId, marks](DbSession& s) {
+        s.transaction([&] {
+            for (const auto& [groups, status] : marks.groups) {
+                for (const auto& [table, ids] : groups.entries()) {
+                    if (!ids.isEmpty()) SyncBookkeeping::markRowsSyncStatus(s, ids, status, table);
+                }
+            }
+            if (marks.authEpoch) {
+                SyncBookkeeping::setLastKnownAuthEpochForBusiness(s, businessId, *marks.authEpoch);
+            }
+            if (marks.recordPushAt)
+                SyncBookkeeping::markPushAtForBusiness(s, businessId, marks.error);
+        });
+    });
+    co_await awaitFuture(recording);
+    if (marks.authEpoch) {
+        context_->log(
+            QStringLiteral("Recorded auth_epoch=%1 after pairing rotation push for business %2")
+                .arg(*marks.authEpoch)
+                .arg(businessId));
     }
 }
 
-Task<void> SyncPusher::applyPushAuthResponse(QString businessId, QJsonObject answer) {
+std::optional<int64_t> SyncPusher::rotatedAuthEpoch(const QJsonObject& answer) {
     const QJsonValue epoch = answer.value(QStringLiteral("auth_epoch"));
     const QJsonValue changed = answer.value(QStringLiteral("pairing_code_changed"));
     const bool rotated =
         (changed.isBool() && changed.toBool()) || (changed.isDouble() && changed.toDouble() == 1.0);
     const std::optional<int64_t> number = syncJsonInteger(epoch);
-    if (!number || !rotated) co_return;
-    const int64_t value = *number;
-    co_await awaitFuture(context_->db->setLastKnownAuthEpochForBusiness(businessId, value));
-    context_->log(
-        QStringLiteral("Recorded auth_epoch=%1 after pairing rotation push for business %2")
-            .arg(value)
-            .arg(businessId));
+    if (!number || !rotated) return std::nullopt;
+    return number;
 }
 
 Task<bool> SyncPusher::pushBusinessSeedFirst(QString businessId, PendingSyncRow business,
@@ -156,7 +180,12 @@ Task<bool> SyncPusher::pushBusinessSeedFirst(QString businessId, PendingSyncRow 
         }
         const auto answer = parseSyncJsonObject(text);
         if (!answer || !syncAnswerOk(*answer)) co_return false;
-        co_await applyPushAuthResponse(businessId, *answer);
+        if (const std::optional<int64_t> epoch = rotatedAuthEpoch(*answer)) {
+            PushMarks marks;
+            marks.authEpoch = epoch;
+            marks.recordPushAt = false;
+            co_await recordOutcome(businessId, marks);
+        }
         co_return true;
     } catch (const std::exception& e) {
         context_->log(QStringLiteral("Seed push error: ") + errorDisplayText(e));
@@ -201,7 +230,14 @@ Task<bool> SyncPusher::pushBusinessBatch(QString businessId, QString deviceId,
     SyncIdGroups deferred;
     std::vector<PendingSyncRow> includedTombstones;
     SyncJson records = SyncJson::array();
+    SyncIdGroups unchanged;
     for (const PendingSyncRow& row : collapsed) {
+        // Waiting only for columns that never travel (a stock move): the server's copy is
+        // already this row's, and sending it would put its older columns over newer ones.
+        if (row.changedColumns && row.changedColumns->isEmpty()) {
+            unchanged.add(row.table, row.id);
+            continue;
+        }
         std::optional<SyncJson> payload = co_await preparePayloadForPush(row, pushUrl, syncCode);
         if (!payload) {
             deferred.add(row.table, row.id);
@@ -230,11 +266,22 @@ Task<bool> SyncPusher::pushBusinessBatch(QString businessId, QString deviceId,
         records.push_back(changeRecord(row.table, row.id, op, std::move(*payload)));
     }
 
+    if (!unchanged.isEmpty()) {
+        PushMarks marks;
+        marks.groups = {{unchanged, SyncStatus::synced}};
+        marks.recordPushAt = false;
+        co_await recordOutcome(businessId, marks);
+        context_->log(QStringLiteral("Left out rows without changes to pushed columns ") +
+                      unchanged.countsText());
+    }
     if (records.empty()) {
-        co_await markGrouped(deferred, SyncStatus::pending);
-        co_await awaitFuture(context_->db->markPushAtForBusiness(businessId, std::nullopt));
-        context_->log(QStringLiteral("Skipped push: all rows deferred for asset retry ") +
-                      deferred.countsText());
+        PushMarks marks;
+        marks.groups = {{deferred, SyncStatus::pending}};
+        co_await recordOutcome(businessId, marks);
+        if (!deferred.isEmpty()) {
+            context_->log(QStringLiteral("Skipped push: all rows deferred for asset retry ") +
+                          deferred.countsText());
+        }
         co_return true;
     }
 
@@ -262,10 +309,9 @@ Task<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups
         if (!response.isSuccess()) {
             const bool conflict =
                 co_await requests_.handleConflictResponse(text, businessId, response.status);
-            co_await markGrouped(included, SyncStatus::failed);
-            co_await markGrouped(deferred, SyncStatus::pending);
-            co_await awaitFuture(context_->db->markPushAtForBusiness(
-                businessId, QStringLiteral("push_http_%1").arg(response.status)));
+            co_await recordOutcome(
+                businessId, failedMarks(included, deferred,
+                                        QStringLiteral("push_http_%1").arg(response.status)));
             if (!conflict) context_->log(QStringLiteral("Marked failed: non-2xx response"));
             co_return false;
         }
@@ -275,14 +321,14 @@ Task<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups
         }
         const auto answer = parseSyncJsonObject(text);
         if (!answer || !syncAnswerOk(*answer)) {
-            co_await markGrouped(included, SyncStatus::failed);
-            co_await markGrouped(deferred, SyncStatus::pending);
-            co_await awaitFuture(context_->db->markPushAtForBusiness(
-                businessId, QStringLiteral("push_invalid_payload")));
+            co_await recordOutcome(businessId, failedMarks(included, deferred,
+                                                           QStringLiteral("push_invalid_payload")));
             context_->log(QStringLiteral("Marked failed: invalid response payload"));
             co_return false;
         }
 
+        PushMarks marks;
+        QString summary;
         const QJsonValue appliedValue = answer->value(QStringLiteral("applied"));
         if (appliedValue.isObject()) {
             // Only rows of this batch count: what the answer names is looked up among them,
@@ -314,30 +360,28 @@ Task<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups
                     QStringLiteral("Ignored %1 applied ids that were not sent in this batch")
                         .arg(ignored));
             }
-            co_await markGrouped(appliedTombstones, SyncStatus::synced);
-            co_await markGrouped(applied, SyncStatus::synced);
             const SyncIdGroups failed = included.without(applied).without(appliedTombstones);
-            co_await markGrouped(failed, SyncStatus::failed);
-            co_await markGrouped(deferred, SyncStatus::pending);
-            context_->log(
-                QStringLiteral("Applied/synced groups: %1, failed groups: %2, deferred "
-                               "asset groups: %3")
-                    .arg(applied.countsText(), failed.countsText(), deferred.countsText()));
+            marks.groups = {{appliedTombstones, SyncStatus::synced},
+                            {applied, SyncStatus::synced},
+                            {failed, SyncStatus::failed},
+                            {deferred, SyncStatus::pending}};
+            summary = QStringLiteral(
+                          "Applied/synced groups: %1, failed groups: %2, deferred "
+                          "asset groups: %3")
+                          .arg(applied.countsText(), failed.countsText(), deferred.countsText());
         } else {
-            co_await markGrouped(included, SyncStatus::synced);
-            co_await markGrouped(deferred, SyncStatus::pending);
-            context_->log(QStringLiteral("Marked all rows synced (no applied map provided)"));
+            marks.groups = {{included, SyncStatus::synced}, {deferred, SyncStatus::pending}};
+            summary = QStringLiteral("Marked all rows synced (no applied map provided)");
         }
-        co_await applyPushAuthResponse(businessId, *answer);
-        co_await awaitFuture(context_->db->markPushAtForBusiness(businessId, std::nullopt));
+        marks.authEpoch = rotatedAuthEpoch(*answer);
+        co_await recordOutcome(businessId, marks);
+        context_->log(summary);
         co_return true;
     } catch (const std::exception& e) {
         failure = errorDisplayText(e);
     }
-    co_await markGrouped(included, SyncStatus::failed);
-    co_await markGrouped(deferred, SyncStatus::pending);
-    co_await awaitFuture(
-        context_->db->markPushAtForBusiness(businessId, QStringLiteral("push_exception")));
+    co_await recordOutcome(businessId,
+                           failedMarks(included, deferred, QStringLiteral("push_exception")));
     context_->log(QStringLiteral("Push failed: ") + failure);
     co_return false;
 }

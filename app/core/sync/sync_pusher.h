@@ -17,6 +17,14 @@ public:
     static constexpr int kBatchSize = 150;
     static constexpr int kMaxBatchesPerPass = 4;
 
+    // What one answer records (row marks, push time, epoch), written in one transaction.
+    struct PushMarks {
+        std::vector<std::pair<SyncIdGroups, SyncStatus>> groups;
+        bool recordPushAt = true;
+        std::optional<QString> error;
+        std::optional<int64_t> authEpoch;
+    };
+
     SyncPusher(std::shared_ptr<const SyncContext> context, const SyncRequests& requests,
                std::shared_ptr<SyncAssetUploader> uploader)
         : context_(std::move(context)), requests_(requests), uploader_(std::move(uploader)) {}
@@ -26,8 +34,8 @@ public:
     Task<bool> pushBusinessSeedFirst(QString businessId, PendingSyncRow business, QString deviceId,
                                      std::optional<BusinessDevice> numberingDevice, QString pushUrl,
                                      QString syncCode);
-    // Every row in slices of kBatchSize, sorted by table, at most kMaxBatchesPerPass;
-    // false at the first slice that failed.
+    // Every row in slices of kBatchSize, parents first (sortedForPush), at most
+    // kMaxBatchesPerPass; false at the first slice that failed.
     Task<bool> pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows,
                                QString deviceId, std::optional<BusinessDevice> numberingDevice,
                                QString pushUrl, QString syncCode);
@@ -43,8 +51,10 @@ private:
     Task<bool> sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
                          SyncIdGroups deferred, std::vector<PendingSyncRow> includedTombstones,
                          QString pushUrl, QString syncCode);
-    Task<void> markGrouped(SyncIdGroups groups, SyncStatus status);
-    Task<void> applyPushAuthResponse(QString businessId, QJsonObject answer);
+
+    Task<void> recordOutcome(QString businessId, PushMarks marks);
+    // The epoch the answer gives when it says the pairing code was changed by this push.
+    static std::optional<int64_t> rotatedAuthEpoch(const QJsonObject& answer);
     SyncJson requestBody(const QString& deviceId, const std::optional<BusinessDevice>& device,
                          bool withAppType, SyncJson records) const;
     QString resolveLocalAssetPath(const QString& stored) const;

@@ -2,6 +2,7 @@
 
 #include "core/database/db_session.h"
 #include "core/database/sql_id_slices.h"
+#include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/sync_payload.h"
 
@@ -129,6 +130,7 @@ void markWrittenRowSynced(DbSession& s, const QString& table, const QString& row
                              "sync_status IS NOT 'synced'")
                   .arg(knownTable(table)),
               {rowId});
+    sync_changed_columns::forgetSynced(s, knownTable(table), {rowId});
 }
 
 UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,

@@ -289,9 +289,12 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
         const std::optional<BusinessDevice> device =
             co_await awaitFuture(context_->db->preferredBusinessDeviceForSync(id));
         const QString pushUrl = buildSyncEndpoint(baseUrl, QStringLiteral("sync_push.php"));
-        const auto businessRow = std::find_if(
-            rows.begin(), rows.end(),
-            [](const PendingSyncRow& row) { return row.table == QLatin1String("businesses"); });
+        // A business row that waits for local columns only has nothing to seed.
+        const auto businessRow =
+            std::find_if(rows.begin(), rows.end(), [](const PendingSyncRow& row) {
+                return row.table == QLatin1String("businesses") &&
+                       !(row.changedColumns && row.changedColumns->isEmpty());
+            });
         if (businessRow != rows.end()) {
             context_->log(
                 QStringLiteral("Business %1: seed push (business row, no logo) before full batch")

@@ -6,6 +6,7 @@
 
 #include "core/database/schema/app_schema.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
 #include "database_test_support.h"
 
@@ -42,7 +43,7 @@ TEST(SchemaCreation, TriggerAndTombstoneStatementsAreExact) {
               ")\n");
 }
 
-TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion30) {
+TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion31) {
     DatabaseFixture f;
     EXPECT_FALSE(QFile::exists(f.path)) << "constructing must not touch the file";
 
@@ -71,7 +72,9 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion30) {
     QStringList expectedTables;
     for (const TableInfo* t : allTables()) expectedTables << t->sqlName();
     ASSERT_EQ(expectedTables.size(), 14);
-    expectedTables << "sync_tombstones";
+    expectedTables << "sync_tombstones"
+                   << "sync_parked_changes"
+                   << "sync_changed_columns";
     EXPECT_EQ(found.tables, expectedTables);
 
     QStringList expectedTriggers;
@@ -80,14 +83,23 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion30) {
     }
     EXPECT_EQ(expectedTriggers.size(), 13);
     EXPECT_FALSE(syncPendingTriggerTables().contains("sync_states"));
+    QStringList expectedSql;
+    for (const QString& t : syncPendingTriggerTables()) {
+        expectedSql << syncPendingTriggerStatement(t);
+    }
+    for (const QString& t : syncPendingTriggerTables()) {
+        expectedTriggers << "trg_" + t + "_sync_changed_columns";
+        expectedSql << sync_changed_columns::triggerStatement(t);
+    }
     EXPECT_EQ(found.triggers, expectedTriggers);
     // SQLite keeps the statement without IF NOT EXISTS and the closing semicolon.
+    ASSERT_EQ(found.triggerSql.size(), expectedSql.size());
     for (int i = 0; i < found.triggerSql.size(); ++i) {
-        QString stored = syncPendingTriggerStatement(syncPendingTriggerTables()[i]);
+        QString stored = expectedSql[i];
         stored.replace(" IF NOT EXISTS", "").chop(2);
         EXPECT_EQ(found.triggerSql[i], stored);
     }
-    EXPECT_EQ(found.version, 30);
+    EXPECT_EQ(found.version, 31);
     EXPECT_EQ(found.foreignKeys, 0);
     EXPECT_EQ(found.journalMode, "delete");
     EXPECT_EQ(found.rows, 0);
@@ -129,16 +141,16 @@ TEST(SchemaCreation, TriggerMarksEditedRowsPendingButLeavesSyncMarksAlone) {
     EXPECT_EQ(tombstoneStatus, "pending");
 }
 
-TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion30) {
+TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion31) {
     DatabaseFixture f;
     {
         auto raw = SqliteConnection::open(f.path);
         raw->execute("CREATE TABLE future_things (x INTEGER)");
-        raw->setUserVersion(31);
+        raw->setUserVersion(32);
     }
     const QStringList tables = await(f.db->run([](DbSession& s) { return names(s, "table"); }));
     EXPECT_EQ(tables, QStringList{"future_things"});
-    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), 30);
+    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
 }
 
 TEST(SchemaCreation, FailedCreationIsRememberedUntilANewInstance) {
@@ -171,7 +183,7 @@ TEST(SchemaCreation, FailedCreationIsRememberedUntilANewInstance) {
     EXPECT_EQ(await(fresh.run([](DbSession& s) {
                   return s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'");
               })),
-              13);
+              26);
 }
 
 // The first start may die half-way through creating the schema: the file must then be one
@@ -198,9 +210,9 @@ TEST(SchemaCreation, AFailedCreationLeavesAnEmptyFileThatTheNextStartCreates) {
     EXPECT_EQ(await(next.run([](DbSession& s) {
                   return s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
               })),
-              16)
-        << "14 declared tables, sync_tombstones and the blocker";
-    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), 30);
+              18)
+        << "14 declared tables, sync_tombstones, the order bookkeeping and the blocker";
+    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
 }
 
 TEST(SchemaCreation, AFailureToOpenTheFileIsNotRemembered) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "../database/database_test_support.h"
+#include "core/database/schema_creation.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/sqlite_exception.h"
@@ -88,8 +89,8 @@ QString textAt(const QString& path, const QString& sql) {
 }  // namespace
 
 TEST(SchemaUpgrade, EveryOlderVersionReachesTheSchemaOfANewFile) {
-    ASSERT_EQ(newFileShape().triggers.size(), 13u);
-    ASSERT_EQ(newFileShape().columns.size(), 15u);
+    ASSERT_EQ(newFileShape().triggers.size(), 26u);
+    ASSERT_EQ(newFileShape().columns.size(), 17u);
     for (int version = 9; version <= 29; ++version) {
         DatabaseFixture f;
         writeFixture(version, f.path);
@@ -210,7 +211,7 @@ TEST(SchemaUpgrade, AFileBeforeVersion10IsResetToEmptyTables) {
         EXPECT_EQ(std::get<int64_t>(c->query("SELECT COUNT(*) FROM " + text(t[0]))[0][0]), 0)
             << text(t[0]).toStdString();
     }
-    EXPECT_EQ(c->userVersion(), 30);
+    EXPECT_EQ(c->userVersion(), AppDatabase::schemaVersion);
 }
 
 TEST(SchemaUpgrade, UpdateTriggersWorkOnUpgradedRows) {
@@ -249,5 +250,44 @@ TEST(SchemaUpgrade, AFailurePartWayLeavesTheFileAsItWasAndTheNextOpenSucceeds) {
     EXPECT_EQ(intAt(f.path, "SELECT price FROM products WHERE id = 'p1'"), 10)
         << "converted exactly once";
     EXPECT_EQ(intAt(f.path, "SELECT final_amount FROM sales"), 1250);
-    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), 30);
+    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
+}
+
+namespace {
+
+// A file of version 30: today's schema without the sync's order bookkeeping.
+void writeVersion30File(const QString& path) {
+    {
+        DatabaseFixture made;
+        await(made.db->run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+        made.db.reset();
+        QFile::copy(made.path, path);
+    }
+    auto c = SqliteConnection::open(path);
+    for (const QString& table : syncPendingTriggerTables()) {
+        c->execute("DROP TRIGGER trg_" + table + "_sync_changed_columns");
+    }
+    c->execute("DROP TABLE sync_changed_columns");
+    c->execute("DROP TABLE sync_parked_changes");
+    c->execute(
+        "INSERT INTO businesses (id, name, created_at, sync_status) VALUES ('b1', 'Shop', "
+        "1, 'synced')");
+    c->setUserVersion(30);
+}
+
+}  // namespace
+
+TEST(SchemaUpgrade, AVersion30FileGainsTheSyncOrderBookkeepingAndTracksEdits) {
+    DatabaseFixture f;
+    writeVersion30File(f.path);
+    const QString columns = await(f.db->run([](DbSession& s) {
+        s.execute("UPDATE businesses SET name = 'Corner shop' WHERE id = 'b1'");
+        return std::get<QString>(s.selectValue(
+            "SELECT columns FROM sync_changed_columns WHERE target_table = 'businesses'"));
+    }));
+    EXPECT_EQ(columns, ",name,");
+    f.db.reset();
+    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
+    const SchemaShape shape = shapeOf(f.path);
+    EXPECT_TRUE(shape == newFileShape()) << describe(shape).toStdString();
 }

@@ -98,6 +98,8 @@ public:
             add(businessesTable(), "sync_code");
         }
         if (below(25)) convertMoney();
+        // Last: its triggers name the tables the steps above may have rebuilt.
+        if (below(31)) ensureSyncOrderBookkeeping(s_);
     }
 
 private:
@@ -141,6 +143,7 @@ private:
         for (const TableInfo* table : allTables()) createTable(s_, *table);
         ensureSyncTombstonesTable(s_);
         createSyncPendingTriggers(s_);
+        ensureSyncOrderBookkeeping(s_);
     }
 
     // Inside the upgrade's transaction the two pragmas change nothing; foreign keys are
