@@ -334,6 +334,7 @@ Task<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups
     } catch (const std::exception& e) {
         failure = errorDisplayText(e);
     }
+    if (context_->halted) co_return false;  // a stopped engine marks nothing
     co_await markGrouped(included, SyncStatus::failed);
     co_await markGrouped(deferred, SyncStatus::pending);
     co_await awaitFuture(
