@@ -146,10 +146,14 @@ Task<void> SyncService::checkPendingLocalChanges() {
             const auto rows =
                 co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(business.id()));
             if (!rows.empty()) {
+                context_->log(QStringLiteral("Local changes checked: business %1 has rows waiting")
+                                  .arg(business.id()));
                 requestSync();
                 co_return;
             }
         }
+        context_->log(
+            QStringLiteral("Local changes checked: no business with online sync has rows waiting"));
     } catch (const std::exception& e) {
         context_->log(QStringLiteral("Immediate local-change sync deferred: ") +
                       errorDisplayText(e));

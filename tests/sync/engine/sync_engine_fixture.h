@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "core/sync/sync_service.h"
@@ -28,6 +29,16 @@ void waitFor(const QFuture<T>& future, int limitMs = 60000) {
 template <class F>
 bool waitUntil(F condition, int limitMs = 60000) {
     return QTest::qWaitFor([&] { return bool(condition()); }, limitMs);
+}
+
+// Lets `times` periods of `intervalMs` pass, as counted by a timer of that period: a timer of
+// the code under test with that period, had it still been running, would have fired meanwhile.
+inline void waitOutIntervals(int intervalMs, int times) {
+    QTimer clock;
+    int fired = 0;
+    QObject::connect(&clock, &QTimer::timeout, [&fired] { ++fired; });
+    clock.start(intervalMs);
+    static_cast<void>(QTest::qWaitFor([&] { return fired >= times; }, 60000 + intervalMs * times));
 }
 
 // A real database file, the loopback sync server, and an engine pointed at it with a clock
