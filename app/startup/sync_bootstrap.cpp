@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/analytics/usage_heartbeat.h"
 #include "core/database/daos/business_dao.h"
@@ -40,7 +41,19 @@ ProviderOverride appAnonymousUsageHeartbeat() {
         });
 }
 
+SyncTimeouts probeTimeouts(const SyncBootstrapTiming& timing) {
+    SyncTimeouts timeouts;
+    timeouts.connectMs = std::min(timing.probeConnectMs, timing.probeOpenMs);
+    timeouts.sendMs = timing.probeResponseMs;
+    timeouts.readMs = timing.probeBodyMs;
+    timeouts.idleMs = std::max(timing.probeResponseMs, timing.probeBodyMs);
+    return timeouts;
+}
+
 namespace {
+
+constexpr int kNoticeMargin = 8;
+constexpr int kNoticeSideMargin = 16;
 
 QString probeUrl(const QString& base) {
     const QString root = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
@@ -53,12 +66,6 @@ OfflineNoticePill::OfflineNoticePill(const AppTheme& theme, QWidget* parent) : Q
     setObjectName(QStringLiteral("offlineNoticePill"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_StyledBackground);
-    const AppColorScheme& cs = theme.colorScheme;
-    QColor fill = cs.surfaceContainerHigh.isValid() ? cs.surfaceContainerHigh : cs.surface;
-    fill.setAlphaF(0.96);
-    setStyleSheet(QStringLiteral("#offlineNoticePill { background: %1; border: 1px solid %2; "
-                                 "border-radius: 16px; }")
-                      .arg(fill.name(QColor::HexArgb), cs.outlineVariant.name()));
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, int(0.08 * 255)));
     shadow->setOffset(0, 3);
@@ -67,26 +74,57 @@ OfflineNoticePill::OfflineNoticePill(const AppTheme& theme, QWidget* parent) : Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
-    auto* icon = new AppIconWidget(AppIcon::cloudOff, 16, this);
-    icon->setColor(cs.onSurfaceVariant);
-    row->addWidget(icon, 0, Qt::AlignVCenter);
+    icon_ = new AppIconWidget(AppIcon::cloudOff, 16, this);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("offlineNoticeText"));
+    label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignCenter);
     label_->setFont(theme.textTheme.labelMedium.font(font()));
+    row->addWidget(label_, 1);
+    applyTheme(theme);
+    retranslate();
+    onLanguageChanged(this, [this] { retranslate(); });
+}
+
+void OfflineNoticePill::applyTheme(const AppTheme& theme) {
+    const AppColorScheme& cs = theme.colorScheme;
+    QColor fill = cs.surfaceContainerHigh.isValid() ? cs.surfaceContainerHigh : cs.surface;
+    fill.setAlphaF(0.96);
+    setStyleSheet(QStringLiteral("#offlineNoticePill { background: %1; border: 1px solid %2; "
+                                 "border-radius: 16px; }")
+                      .arg(fill.name(QColor::HexArgb), cs.outlineVariant.name()));
+    icon_->setColor(cs.onSurfaceVariant);
     QPalette palette = label_->palette();
     palette.setColor(QPalette::WindowText, cs.onSurface);
     label_->setPalette(palette);
-    row->addWidget(label_, 1);
-    retranslate();
-    onLanguageChanged(this, [this] { retranslate(); });
+}
+
+QSize OfflineNoticePill::sizeWithin(int available) const {
+    // A word-wrapping label asks for a narrow width of its own accord; the pill is as wide
+    // as its text on one line, and wraps only when the window is narrower than that.
+    const QMargins margins = layout()->contentsMargins();
+    const int chrome =
+        margins.left() + margins.right() + icon_->sizeHint().width() + layout()->spacing();
+    const int textWidth = label_->fontMetrics().horizontalAdvance(label_->text()) + 2;
+    const int w = std::max(0, std::min(chrome + textWidth, available));
+    const int labelHeight = label_->heightForWidth(std::max(1, w - chrome));
+    const int h =
+        margins.top() + margins.bottom() + std::max(labelHeight, icon_->sizeHint().height());
+    return {w, h};
+}
+
+int OfflineNoticePill::lineCount() const {
+    const int line = label_->fontMetrics().lineSpacing();
+    return line > 0 ? std::max(1, (label_->height() + line / 2) / line) : 1;
 }
 
 QString OfflineNoticePill::text() const { return label_->text(); }
 
 void OfflineNoticePill::retranslate() {
     label_->setText(textsFor(this).cloudSyncBackendUnavailable());
+    updateGeometry();  // the bootstrap places the pill again for the new text
 }
 
 SyncBootstrap::SyncBootstrap(ProviderContainer& container, QWidget* child, QWidget* parent)
@@ -95,7 +133,10 @@ SyncBootstrap::SyncBootstrap(ProviderContainer& container, QWidget* child, QWidg
     // Watching the engine's provider makes and starts the engine, and keeps it.
     engineSubscription_ = container_.listen(
         syncServiceProvider,
-        [](const std::shared_ptr<SyncEngine>*, const std::shared_ptr<SyncEngine>&) {});
+        [this](const std::shared_ptr<SyncEngine>*, const std::shared_ptr<SyncEngine>& next) {
+            // Until the first frame the engine is taken up there.
+            if (started_) followEngine(next);
+        });
     container_.read(syncServiceProvider);
     bootstrapSubscription_ =
         container_.listen(appBootstrapProvider, [this](const auto*, const auto& next) {
@@ -107,6 +148,9 @@ SyncBootstrap::SyncBootstrap(ProviderContainer& container, QWidget* child, QWidg
     child_->setParent(this);
     pill_ = new OfflineNoticePill(container_.read(appThemeProvider), this);
     pill_->hide();
+    themeSubscription_ = container_.listen(
+        appThemeProvider,
+        [this](const AppTheme*, const AppTheme& next) { pill_->applyTheme(next); });
     // After the first frame.
     QTimer::singleShot(0, this, [this] { afterFirstFrame(); });
 }
@@ -115,6 +159,7 @@ SyncBootstrap::~SyncBootstrap() {
     if (busyListener_) QObject::disconnect(busyListener_);
     engineSubscription_.close();
     bootstrapSubscription_.close();
+    themeSubscription_.close();
 }
 
 void SyncBootstrap::showEvent(QShowEvent* event) {
@@ -125,41 +170,55 @@ void SyncBootstrap::showEvent(QShowEvent* event) {
     }
 }
 
+bool SyncBootstrap::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) placeNotice();
+    return QWidget::event(event);
+}
+
 void SyncBootstrap::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    child_->setGeometry(rect());
     placeNotice();
 }
 
 void SyncBootstrap::placeNotice() {
-    const int available = std::max(0, width() - 32);
-    const QSize hint = pill_->sizeHint();
-    const int w = std::min(hint.width(), available);
-    const int h = pill_->hasHeightForWidth() ? pill_->heightForWidth(w) : hint.height();
-    pill_->setGeometry((width() - w) / 2, 8, w, std::max(h, hint.height()));
-    pill_->raise();
+    if (!showBackendWarning_) {
+        child_->setGeometry(rect());
+        return;
+    }
+    // The notice sits in a band of its own above the app: nothing of the app is under it,
+    // and it stays below whatever is raised over the window (a dialog's scrim).
+    const QSize size = pill_->sizeWithin(std::max(0, width() - 2 * kNoticeSideMargin));
+    pill_->setGeometry((width() - size.width()) / 2, kNoticeMargin, size.width(), size.height());
+    const int band = std::min(height(), kNoticeMargin + size.height() + kNoticeMargin);
+    child_->setGeometry(0, band, width(), height() - band);
 }
 
 void SyncBootstrap::afterFirstFrame() {
     if (started_) return;
     started_ = true;
     sendHeartbeat();
+    std::shared_ptr<SyncEngine> engine;
     try {
-        busyEngine_ = container_.read(syncServiceProvider);
+        engine = container_.read(syncServiceProvider);
     } catch (const std::exception&) {
-        busyEngine_.reset();
     }
-    if (busyEngine_) {
-        lastBusy_ = busyEngine_->busy();
-        busyListener_ =
-            connect(busyEngine_.get(), &SyncEngine::busyChanged, this, [this](bool busy) {
-                // An import or a restore has ended: the businesses are read again.
-                if (lastBusy_ && !busy) container_.invalidate(businessesStreamProvider);
-                lastBusy_ = busy;
-            });
-    }
+    followEngine(engine);
     refreshBackendWarning();
     scheduleSyncAttempt();
+}
+
+void SyncBootstrap::followEngine(const std::shared_ptr<SyncEngine>& engine) {
+    if (engine == busyEngine_) return;
+    if (busyListener_) QObject::disconnect(busyListener_);
+    busyListener_ = {};
+    busyEngine_ = engine;
+    if (!busyEngine_) return;
+    lastBusy_ = busyEngine_->busy();
+    busyListener_ = connect(busyEngine_.get(), &SyncEngine::busyChanged, this, [this](bool busy) {
+        // An import or a restore has ended: the businesses are read again.
+        if (lastBusy_ && !busy) container_.invalidate(businessesStreamProvider);
+        lastBusy_ = busy;
+    });
 }
 
 void SyncBootstrap::sendHeartbeat() {
@@ -186,6 +245,8 @@ void SyncBootstrap::probeTick() {
         probeTimer_ = nullptr;
         return;
     }
+    // One probe at a time: a tick while the last one is unanswered waits for the next.
+    if (probeInFlight_) return;
     ++probeAttempts_;
     QPointer<QTimer> timer = probeTimer_;
     serverReachable([this, timer](bool reachable) {
@@ -217,16 +278,17 @@ void SyncBootstrap::runSyncNow() {
 void SyncBootstrap::serverReachable(std::function<void(bool)> done) {
     const SyncBootstrapTiming timing = container_.read(syncBootstrapTimingProvider);
     const QString base = container_.read(syncServiceOptionsProvider).baseUrl.trimmed();
-    const SyncTimeouts timeouts{timing.probeConnectMs, timing.probeResponseMs,
-                                timing.probeResponseMs, timing.probeBodyMs};
     QFuture<SyncHttpResponse> probe;
     try {
-        probe = sendSyncRequest(SyncHttpRequest::get(QUrl(probeUrl(base))), timeouts);
+        probe = sendSyncRequest(SyncHttpRequest::get(QUrl(probeUrl(base))), probeTimeouts(timing));
     } catch (const std::exception&) {
         done(false);
         return;
     }
-    whenFinished(probe, this, [done](QFuture<SyncHttpResponse> answered) {
+    probeInFlight_ = true;
+    ++probesSent_;
+    whenFinished(probe, this, [this, done](QFuture<SyncHttpResponse> answered) {
+        probeInFlight_ = false;
         bool reachable = false;
         try {
             reachable = answered.result().isSuccess();
@@ -292,10 +354,11 @@ void SyncBootstrap::setBackendWarning(bool shown) {
     if (shown == showBackendWarning_) return;
     showBackendWarning_ = shown;
     pill_->setVisible(shown);
-    if (shown) placeNotice();
+    placeNotice();
 }
 
 void SyncBootstrap::refreshBackendWarning() {
+    if (probeInFlight_) return;  // its answer updates the notice
     serverReachable([this](bool reachable) { updateBackendWarning(reachable); });
 }
 

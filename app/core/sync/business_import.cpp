@@ -21,10 +21,6 @@ bool replyOk(const SyncJson& reply) {
     return ok != reply.end() && ok->is_boolean() && ok->get<bool>();
 }
 
-SyncJson parseReply(const QString& text) {
-    return SyncJson::parse(text.toStdString(), nullptr, false);
-}
-
 }  // namespace
 
 QString BusinessImporter::reconciliationPreferenceKey(const QString& businessId) {
@@ -48,7 +44,7 @@ Task<int> BusinessImporter::restoreFromSyncCode(QString syncCode, bool reconcile
         throw PlainException(SyncRequests::serverErrorMessage(
             text, QStringLiteral("Restore request failed (%1)").arg(response.status)));
     }
-    const SyncJson reply = parseReply(text);
+    const SyncJson reply = parseSyncJson(text);
     if (!replyOk(reply)) throw PlainException(QStringLiteral("Invalid restore payload"));
     co_return co_await importExportPayload(reply, baseUrl, code, reconcileMissingSyncedRows);
 }
@@ -72,7 +68,7 @@ Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
         throw PlainException(SyncRequests::serverErrorMessage(
             text, QStringLiteral("Recovery request failed (%1)").arg(response.status)));
     }
-    const SyncJson reply = parseReply(text);
+    const SyncJson reply = parseSyncJson(text);
     if (!replyOk(reply)) throw PlainException(QStringLiteral("Invalid recovery payload"));
     const auto business = reply.find("business");
     std::optional<QString> code;
@@ -104,6 +100,8 @@ Task<int> BusinessImporter::importExportPayload(SyncJson reply, QString baseUrl,
     const int64_t serverCursor = cursorIt != reply.end() && cursorIt->is_number()
                                      ? syncJsonInteger(*cursorIt).value_or(0)
                                      : 0;
+    // Downloads fail quietly once the engine stopped; the import then writes nothing.
+    context_->throwIfHalted();
     const QFuture<SnapshotImportResult> importing =
         context_->db->run([rows, syncCode, serverCursor, reconcileMissingSyncedRows](DbSession& s) {
             return importSnapshotRows(s, rows, syncCode, serverCursor, reconcileMissingSyncedRows);

@@ -77,7 +77,7 @@ Task<std::optional<SyncJson>> ProfileRefresher::fetchBusinessExportMeta(QString 
             SyncHttpRequest::get(QUrl(exportEndpoint(baseUrl, true)), syncCode);
         const SyncHttpResponse response = co_await requests_.send(request);
         if (!response.isSuccess()) co_return std::nullopt;
-        const SyncJson meta = SyncJson::parse(response.text().toStdString(), nullptr, false);
+        const SyncJson meta = parseSyncJson(response.text());
         if (!meta.is_object()) co_return std::nullopt;
         const auto ok = meta.find("ok");
         if (ok == meta.end() || !ok->is_boolean() || !ok->get<bool>()) co_return std::nullopt;
@@ -148,7 +148,7 @@ Task<void> ProfileRefresher::fetchAndWrite(QString businessId, QString baseUrl, 
                                   response.status, syncCode);
         co_return;
     }
-    const SyncJson reply = SyncJson::parse(text.toStdString(), nullptr, false);
+    const SyncJson reply = parseSyncJson(text);
     const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
     if (!reply.is_object() || ok == reply.end() || !ok->is_boolean() || !ok->get<bool>()) {
         context_->log(QStringLiteral("refresh_business_profile invalid payload"));
@@ -171,6 +171,7 @@ Task<void> ProfileRefresher::fetchAndWrite(QString businessId, QString baseUrl, 
     SyncJson row = co_await materializeRowAssets(hooks_.assets, received, businessId, baseUrl,
                                                  syncCode, kBusinesses);
     row["sync_status"] = "synced";
+    context_->throwIfHalted();
     const QFuture<bool> writing = context_->db->run(
         [businessId, row](DbSession& s) { return writeBusinessRow(s, businessId, row); });
     const bool written = co_await awaitFuture(writing);

@@ -76,14 +76,41 @@ void recomputeStock(DbSession& s, const QString& businessId) {
     sync_changed_columns::forgetSynced(s, QStringLiteral("products"), synced);
 }
 
-// A local row of another business under the same id is never taken over by a snapshot
-// that names a business of its own for it.
-bool belongsElsewhere(DbSession& s, const QString& table, const QString& id, const SyncJson& row) {
-    if (table == QLatin1String("businesses")) return false;
-    const std::optional<QString> named = syncJsonString(row, "business_id");
-    if (!named || named->isEmpty()) return false;
-    const std::optional<QString> local = sync_row_store::localRowBusiness(s, table, id);
-    return local && *local != *named;
+bool isSaleLineTable(const QString& table) {
+    return table == QLatin1String("sale_items") || table == QLatin1String("sale_payment_splits");
+}
+
+// The business the snapshot is imported for: the local one that holds this pairing code (a
+// pull or reconciliation of a business on this device), else the snapshot's first business
+// that is none of this device's businesses (a join or a recovery). A snapshot row naming
+// another business of the device never makes it the one imported.
+std::optional<QString> importedBusiness(DbSession& s, const std::vector<SnapshotTable>& tables,
+                                        const QString& syncCode) {
+    const QStringList local = selectTexts(
+        s, QStringLiteral("SELECT id FROM businesses WHERE sync_code = ? ORDER BY rowid LIMIT 1"),
+        {syncCode});
+    if (!local.isEmpty()) return local.front();
+    for (const SnapshotTable& table : tables) {
+        if (table.table != QLatin1String("businesses")) continue;
+        for (const SyncJson& row : table.rows) {
+            const std::optional<QString> id = syncJsonString(row, "id");
+            if (id && !id->isEmpty() && !sync_row_store::rowExists(s, table.table, *id)) return id;
+        }
+    }
+    return std::nullopt;
+}
+
+// Sale lines and payments are judged by their sale, so they are written after every other
+// table: a sale the snapshot brings is local by then.
+std::vector<const SnapshotTable*> inWritingOrder(const std::vector<SnapshotTable>& tables) {
+    std::vector<const SnapshotTable*> ordered;
+    for (const SnapshotTable& table : tables) {
+        if (!isSaleLineTable(table.table)) ordered.push_back(&table);
+    }
+    for (const SnapshotTable& table : tables) {
+        if (isSaleLineTable(table.table)) ordered.push_back(&table);
+    }
+    return ordered;
 }
 
 void addOnce(QStringList& list, const QString& value) {
@@ -113,15 +140,25 @@ SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<Snapshot
     return s.transaction([&] {
         SnapshotImportResult result;
         IdsByTable snapshotIds;
-        for (const SnapshotTable& table : tables) {
+        const std::optional<QString> business = importedBusiness(s, tables, syncCode);
+        for (const SnapshotTable* ordered : inWritingOrder(tables)) {
+            const SnapshotTable& table = *ordered;
             const bool known = syncTableShape(table.table) != nullptr;
             for (SyncJson row : table.rows) {
                 if (!row.contains("id")) continue;
                 const std::optional<QString> id = syncJsonString(row, "id");
+                if (known && (!id || id->isEmpty())) {
+                    // No row of this device can be told apart or checked without its id.
+                    result.log
+                        << QStringLiteral("Skip restore row for %1: id missing").arg(table.table);
+                    continue;
+                }
                 if (id && !id->isEmpty()) {
                     snapshotIds[table.table].insert(*id);
                     if (known && sync_row_store::isRowPending(s, table.table, *id)) continue;
-                    if (known && belongsElsewhere(s, table.table, *id, row)) {
+                    // Only rows of the business imported, checked as the pull checks them.
+                    if (known && (!business || !sync_row_store::isPayloadForBusiness(
+                                                   s, *business, table.table, *id, row))) {
                         result.log << QStringLiteral(
                                           "Skipping snapshot row of another "
                                           "business for table=%1 row=%2")

@@ -11,6 +11,8 @@ tallymar_sync_sources(
   pulled_assets.h
   snapshot_import.cpp
   snapshot_import.h
+  sync_answer_limits.cpp
+  sync_answer_limits.h
   sync_asset_encoder.cpp
   sync_asset_encoder.h
   sync_asset_uploader.h

@@ -21,9 +21,16 @@ public:
     ~SyncEngine() override = default;
 
     virtual void start() = 0;
-    // Timers, the change subscription and sockets are gone afterwards; a running pass
-    // ends on its own without scheduling anything. Idempotent.
+    // Timers, the change subscription and sockets are gone afterwards; a running pass ends
+    // at its next request or step, writing nothing more and scheduling nothing. Idempotent.
     virtual void stop() = 0;
+    // stop(), then a future that finishes once the pass under way, if any, has ended (at
+    // once when none runs). The device wipe and the account deletion wait for it before they
+    // erase anything, so that nothing a pass still had in hand lands after them.
+    virtual QFuture<void> stopAndWait() {
+        stop();
+        return QtFuture::makeReadyFuture();
+    }
     virtual void dispose() = 0;
     // One pass over every business. Completes at once, without a pass, while another pass
     // runs (one rerun follows it) or while the retry backoff holds; never fails.

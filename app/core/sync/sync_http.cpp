@@ -6,8 +6,10 @@
 #include <QPromise>
 #include <QStringDecoder>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/errors/app_exception.h"
+#include "core/sync/sync_answer_limits.h"
 
 namespace {
 
@@ -185,5 +187,9 @@ std::optional<QByteArray> SyncHttpResponse::header(const QByteArray& name) const
 
 QFuture<SyncHttpResponse> sendSyncRequest(const SyncHttpRequest& request,
                                           const SyncTimeouts& timeouts) {
-    return (new Exchange(request, timeouts))->start();
+    // Every answer is read only up to its script's limit, whatever the caller asked for.
+    SyncHttpRequest capped = request;
+    const qint64 limit = syncAnswerLimit(syncScriptName(request.url)).maxBytes;
+    capped.maxBodyBytes = std::min(request.maxBodyBytes.value_or(limit), limit);
+    return (new Exchange(std::move(capped), timeouts))->start();
 }

@@ -30,7 +30,8 @@ struct SyncHttpRequest {
     QByteArray contentType;
     std::optional<QString> syncCode;
     // The exchange is aborted (a failure) as soon as the answer announces or delivers more
-    // body bytes than this; none: no limit.
+    // body bytes than this; none, or more than the script's limit (sync_answer_limits.h):
+    // the script's limit.
     std::optional<qint64> maxBodyBytes;
 
     static SyncHttpRequest get(QUrl url, std::optional<QString> syncCode = std::nullopt);

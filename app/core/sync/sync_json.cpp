@@ -20,13 +20,59 @@ QByteArray syncJsonBytes(const SyncJson& value) {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+namespace {
+
+char16_t codeOf(QChar c) { return c.unicode(); }
+char16_t codeOf(char c) { return char16_t(static_cast<unsigned char>(c)); }
+
+template <class Text>
+bool nestsDeeperThan(const Text& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const auto unit : text) {
+        const char16_t c = codeOf(unit);
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool syncJsonNestsDeeperThan(QStringView text, int limit) { return nestsDeeperThan(text, limit); }
+
+bool syncJsonNestsDeeperThan(const QByteArray& utf8, int limit) {
+    return nestsDeeperThan(utf8, limit);
+}
+
 bool isSyncJson(const QString& text) {
+    if (syncJsonNestsDeeperThan(text)) return false;
     QJsonParseError error;
     QJsonDocument::fromJson(text.toUtf8(), &error);
     return error.error == QJsonParseError::NoError;
 }
 
+SyncJson parseSyncJson(const QString& text) {
+    if (syncJsonNestsDeeperThan(text)) return SyncJson(SyncJson::value_t::discarded);
+    return SyncJson::parse(text.toStdString(), nullptr, false);
+}
+
 std::optional<QJsonObject> parseSyncJsonObject(const QString& text) {
+    if (syncJsonNestsDeeperThan(text)) return std::nullopt;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;

@@ -68,6 +68,8 @@ Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId,
     try {
         stored = co_await awaitFuture(context_->db->lastPulledCursorForBusiness(businessId));
         co_return co_await pullOnce(businessId, deviceId, isStartupRun, baseUrl, syncCode, stored);
+    } catch (const SyncStoppedError&) {
+        throw;  // the stopped engine records nothing
     } catch (const std::exception& e) {
         failure = errorDisplayText(e);
     }
@@ -115,7 +117,7 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
         co_return false;
     }
 
-    const SyncJson reply = SyncJson::parse(text.toStdString(), nullptr, false);
+    const SyncJson reply = parseSyncJson(text);
     const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
     if (!reply.is_object() || ok == reply.end() || !ok->is_boolean() || !ok->get<bool>()) {
         co_await storeCursor(businessId, stored, QStringLiteral("pull_invalid_payload"));
@@ -131,6 +133,8 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
         try {
             const int imported = co_await awaitFuture(hooks_.restoreFromSnapshot(syncCode));
             if (imported > 0) co_return true;
+        } catch (const SyncStoppedError&) {
+            throw;
         } catch (const std::exception& e) {
             error = errorDisplayText(e);
         }
@@ -142,6 +146,14 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
     const int64_t serverCursor = integerField(reply, "server_cursor").value_or(stored);
     const int64_t authEpoch = integerField(reply, "auth_epoch").value_or(0);
     const auto changes = reply.find("changes");
+    if (changes != reply.end() && changes->is_array() && changes->size() > size_t(kPageLimit)) {
+        // The server was asked for one page: more than that is no answer of this protocol.
+        context_->log(QStringLiteral("Pull page refused: %1 changes, more than the %2 asked for")
+                          .arg(changes->size())
+                          .arg(kPageLimit));
+        co_await storeCursor(businessId, stored, QStringLiteral("pull_invalid_payload"));
+        co_return false;
+    }
     if (changes == reply.end() || !changes->is_array()) {
         co_await storeCursor(businessId, serverCursor, std::nullopt);
         co_await awaitFuture(hooks_.checkAuthEpoch(businessId, authEpoch));
@@ -304,6 +316,7 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
         jobs[i] = co_await resolveAssets(jobs[i], businessId, baseUrl, syncCode, &deferredAssets);
     }
 
+    context_->throwIfHalted();  // a stopped engine writes nothing
     PreferencesStore* preferences = &context_->db->preferences();
     const QDateTime now = context_->now();
     // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await

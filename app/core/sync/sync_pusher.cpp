@@ -123,6 +123,7 @@ Task<std::optional<SyncJson>> SyncPusher::preparePayloadForPush(PendingSyncRow r
 }
 
 Task<void> SyncPusher::recordOutcome(QString businessId, PushMarks marks) {
+    if (context_->halted) co_return;  // a stopped engine marks nothing
     // One job and one transaction for the whole answer: the marks of every row of the
     // batch, the push time and the epoch.
     const QFuture<void> recording = context_->db->run([businessId, marks](DbSession& s) {

@@ -2,6 +2,7 @@
 
 #include "core/database/daos/business_dao.h"
 #include "core/errors/app_exception.h"
+#include "core/sync/sync_answer_limits.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_server_config.h"
@@ -15,7 +16,22 @@ BusinessesCompanion switchedOff(const QString& businessId) {
 }  // namespace
 
 Task<SyncHttpResponse> SyncRequests::send(SyncHttpRequest request) const {
-    co_return co_await awaitFuture(sendSyncRequest(request, context_->options.timeouts));
+    context_->throwIfHalted();
+    const QString script = syncScriptName(request.url);
+    const SyncAnswerLimit limit = syncAnswerLimit(script);
+    SyncHttpResponse response =
+        co_await awaitFuture(sendSyncRequest(request, context_->options.timeouts));
+    // An answer that arrives after the engine stopped is dropped unread.
+    context_->throwIfHalted();
+    if (limit.json && syncJsonNestsDeeperThan(response.body)) {
+        const QString refusal =
+            QStringLiteral("Refused the answer of %1: JSON nested deeper than %2 levels")
+                .arg(script)
+                .arg(kSyncJsonMaxDepth);
+        context_->log(refusal);
+        throw PlainException(refusal);
+    }
+    co_return response;
 }
 
 void SyncRequests::logHttpResponse(const QString& label, const QString& body, int status,

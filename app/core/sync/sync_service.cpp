@@ -65,6 +65,7 @@ SyncService::~SyncService() = default;
 void SyncService::start() {
     context_->log(QStringLiteral("Sync service started"));
     stopped_ = false;
+    context_->halted = false;
     if (!periodicTimer_) {
         periodicTimer_ = std::make_unique<QTimer>();
         periodicTimer_->setInterval(context_->options.intervals.periodicMs);
@@ -82,11 +83,19 @@ void SyncService::start() {
 void SyncService::stop() {
     context_->log(QStringLiteral("Sync service stopped"));
     stopped_ = true;
+    // A pass under way ends at its next request or step and writes nothing more.
+    context_->halted = true;
     rerunRequested_ = false;
     periodicTimer_.reset();
     pendingLocalChangeTimer_.reset();
     tableUpdatesSubscription_.reset();
     closeRealtime();
+}
+
+QFuture<void> SyncService::stopAndWait() {
+    stop();
+    if (!running_) return QtFuture::makeReadyFuture();
+    return currentPass_;
 }
 
 void SyncService::dispose() {
@@ -137,10 +146,14 @@ Task<void> SyncService::checkPendingLocalChanges() {
             const auto rows =
                 co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(business.id()));
             if (!rows.empty()) {
+                context_->log(QStringLiteral("Local changes checked: business %1 has rows waiting")
+                                  .arg(business.id()));
                 requestSync();
                 co_return;
             }
         }
+        context_->log(
+            QStringLiteral("Local changes checked: no business with online sync has rows waiting"));
     } catch (const std::exception& e) {
         context_->log(QStringLiteral("Immediate local-change sync deferred: ") +
                       errorDisplayText(e));
@@ -161,7 +174,8 @@ QFuture<void> SyncService::runOnce(bool isStartupRun) {
     // Set before the first wait, so that no second pass can start meanwhile.
     running_ = true;
     context_->log(QStringLiteral("Sync run started"));
-    return runPass(isStartupRun).future();
+    currentPass_ = runPass(isStartupRun).future();
+    return currentPass_;
 }
 
 int64_t SyncService::countFailure() {
@@ -182,6 +196,9 @@ Task<void> SyncService::runPass(bool isStartupRun) {
     PassOutcome outcome = PassOutcome::skipped;
     try {
         outcome = co_await passBody(isStartupRun);
+    } catch (const SyncStoppedError&) {
+        // Not a failure of the server or the data: the engine was stopped under the pass.
+        context_->log(QStringLiteral("Sync run ended: the service stopped"));
     } catch (const std::exception& e) {
         crash = errorDisplayText(e);
     } catch (...) {
@@ -205,6 +222,10 @@ Task<void> SyncService::runPass(bool isStartupRun) {
         context_->log(QStringLiteral("Sync run completed successfully"));
     }
     running_ = false;
+    if (wipeAfterPass_) {
+        wipeAfterPass_ = false;
+        if (hooks_.wipeDevice) hooks_.wipeDevice();
+    }
     if (stopped_) co_return;
     refreshRealtime();
     if (rerunRequested_) {
@@ -237,6 +258,7 @@ Task<SyncService::PassOutcome> SyncService::passBody(bool isStartupRun) {
     bool someEnabled = false;
     bool failureSeen = false;
     for (const BusinessesData& business : businesses) {
+        context_->throwIfHalted();
         bool enabled = false;
         const bool ok = co_await syncBusiness(business, deviceId, isStartupRun, baseUrl, &enabled);
         someEnabled = someEnabled || enabled;
@@ -269,6 +291,7 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
         co_return true;
     }
 
+    context_->throwIfHalted();
     const std::optional<QString> code =
         co_await policy_.ensureValidSyncCodeForEnabledBusiness(business);
     if (!code) {
@@ -279,6 +302,7 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
 
     bool failureSeen = false;
     auto rows = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(id));
+    context_->throwIfHalted();
     if (rows.empty()) {
         context_->log(QStringLiteral("Business %1: no pending rows").arg(id));
     } else {
@@ -316,9 +340,11 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
         }
     }
 
+    context_->throwIfHalted();
     const auto left = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(id));
     if (left.empty() && !co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
 
+    context_->throwIfHalted();
     if (!co_await isEnabledNow(id)) {
         context_->log(QStringLiteral("Skip pull for business %1: sync disabled").arg(id));
         co_return !failureSeen;
@@ -327,7 +353,9 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     if (!pulled) failureSeen = true;
     std::optional<QString> pullError;
     if (!pulled) pullError = QStringLiteral("pull_failed");
+    context_->throwIfHalted();
     co_await requests_.reportSyncHealth(id, deviceId, pullError, baseUrl, *code);
+    context_->throwIfHalted();
     co_await awaitFuture(context_->db->purgeSyncedTombstones(
         id, context_->now().addSecs(-kTombstoneRetentionSeconds)));
     co_return !failureSeen;
@@ -421,6 +449,11 @@ Task<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpoch) 
                       .arg(serverEpoch)
                       .arg(businessId));
     stop();
+    // Inside a pass the wipe waits for the pass to end, which starts it.
+    if (running_) {
+        wipeAfterPass_ = true;
+        co_return;
+    }
     if (hooks_.wipeDevice) co_await awaitFuture(hooks_.wipeDevice());
 }
 

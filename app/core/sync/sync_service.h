@@ -44,6 +44,7 @@ public:
 
     void start() override;
     void stop() override;
+    QFuture<void> stopAndWait() override;
     void dispose() override;
     QFuture<void> runOnce(bool isStartupRun = false) override;
     void clearRetryBackoff() override;
@@ -123,6 +124,9 @@ private:
     bool rerunRequested_ = false;
     bool stopped_ = true;
     bool disposed_ = false;
+    // Set by the auth-epoch check inside a pass: the device wipe starts once the pass ends.
+    bool wipeAfterPass_ = false;
+    QFuture<void> currentPass_;
     std::unique_ptr<QTimer> periodicTimer_;
     std::unique_ptr<QTimer> pendingLocalChangeTimer_;
     std::optional<StreamSubscription> tableUpdatesSubscription_;

@@ -212,9 +212,9 @@ void SyncRealtimeSockets::install(const ConnectionPtr& connection, QWebSocket* s
 }
 
 void SyncRealtimeSockets::handleMessage(const ConnectionPtr& connection, const QString& message) {
-    const QJsonDocument parsed = QJsonDocument::fromJson(message.toUtf8());
-    if (!parsed.isObject()) return;
-    const QJsonValue type = parsed.object().value(QStringLiteral("type"));
+    const std::optional<QJsonObject> parsed = parseSyncJsonObject(message);
+    if (!parsed) return;
+    const QJsonValue type = parsed->value(QStringLiteral("type"));
     if (type == QLatin1String("auth_ok")) {
         connection->attempts = 0;
         requestRealtimeSync();

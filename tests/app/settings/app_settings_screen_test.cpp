@@ -182,6 +182,29 @@ TEST_F(AppSettingsScreenTest, AWipeErasesTheDeviceButKeepsItsSettings) {
     EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("/a.png")));
 }
 
+TEST_F(AppSettingsScreenTest, TheWipeWaitsForThePassUnderWayToEnd) {
+    addBusiness();
+    signIn(addStaff("Amina", StaffRole::admin));
+    stopper->beginPass();
+    auto* screen = open();
+    const std::shared_ptr<AppDatabase> before = db;
+    click(child<QPushButton>(screen, "wipeDeviceButton"));
+    confirmation()->findChild<QPushButton*>(QStringLiteral("confirmAcceptButton"))->click();
+    settle();
+    EXPECT_EQ(stopper->stops, 1);
+    EXPECT_TRUE(screen->isWiping());
+    // Read after whatever the wipe would have queued: nothing is erased while the pass runs.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM businesses"), 1);
+    EXPECT_FALSE(before->isClosed());
+
+    stopper->passUnderWay->finish();
+    ASSERT_TRUE(pumpUntil([&] { return !screen->isWiping() && before->isClosed(); }));
+    container->read(databaseProvider);
+    settle();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM businesses"), 0);
+    EXPECT_EQ(notice(), "This device was reset. Set up your business again.");
+}
+
 TEST_F(AppSettingsScreenTest, AFailedWipeSaysTheAppMustRestartToSync) {
     addBusiness();
     stopper->fail = true;

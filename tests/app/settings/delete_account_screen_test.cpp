@@ -76,6 +76,28 @@ TEST_F(DeleteAccountScreenTest, ABusinessWithoutPairingCodeIsWipedWithoutAServer
     EXPECT_EQ(stopper->stops, 1);
 }
 
+TEST_F(DeleteAccountScreenTest, TheWipeWaitsForThePassUnderWayToEnd) {
+    addBusiness();
+    exec(QStringLiteral("UPDATE businesses SET sync_code = '000000'"));  // no server call
+    signIn(addStaff("Amina", StaffRole::admin));
+    stopper->beginPass();
+    open();
+    const std::shared_ptr<AppDatabase> before = db;
+    confirmAndDelete();
+    settle();
+    // Read after whatever the wipe would have queued: nothing is erased while the pass runs.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM businesses")), 1);
+    EXPECT_FALSE(before->isClosed());
+    EXPECT_TRUE(signedIn().has_value());
+
+    stopper->passUnderWay->finish();
+    ASSERT_TRUE(wiped());
+    settle();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM businesses")), 0);
+    EXPECT_EQ(stopper->stops, 1);
+    EXPECT_EQ(stopper->starts, 0);
+}
+
 TEST_F(DeleteAccountScreenTest, OtherBusinessesWithUnsyncedRowsAreNamedFirst) {
     adminOfSyncedBusiness(QStringLiteral("K7QX2MZP9A"));
     const QString own = business;

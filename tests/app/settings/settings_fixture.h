@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QNetworkProxy>
 #include <QPlainTextEdit>
+#include <QPromise>
 
 #include "app/backoffice/backoffice_screen_fixture.h"
 #include "core/errors/app_exception.h"
@@ -34,6 +35,16 @@ public:
     void stop() override {
         ++stops;
         if (fail) throw PlainException(QStringLiteral("engine stuck"));
+    }
+    QFuture<void> stopAndWait() override {
+        stop();
+        return passUnderWay ? passUnderWay->future() : QtFuture::makeReadyFuture();
+    }
+    // A pass the engine is in the middle of when it is stopped; none: no pass runs.
+    std::shared_ptr<QPromise<void>> passUnderWay;
+    void beginPass() {
+        passUnderWay = std::make_shared<QPromise<void>>();
+        passUnderWay->start();
     }
     void dispose() override {}
     QFuture<void> runOnce(bool) override { return QtFuture::makeReadyFuture(); }

@@ -1,7 +1,9 @@
 #include "startup/sync_bootstrap.h"
 
+#include <QLabel>
 #include <QTcpServer>
 
+#include "core/database/daos/business_dao.h"
 #include "core/lifecycle/app_lifecycle_observer.h"
 #include "core/providers/anonymous_usage_service.h"
 #include "core/providers/app_bootstrap_provider.h"
@@ -9,7 +11,9 @@
 #include "core/providers/ready_futures.h"
 #include "core/sync/sync_service_provider.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "l10n/app_localizations_scope.h"
 #include "sync/engine/sync_engine_fixture.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace sync_engine_test {
 namespace {
@@ -50,12 +54,15 @@ public:
 class SyncBootstrapTest : public SyncEngineTest {
 protected:
     // A bootstrap over an empty child, probing `base` every 30 ms.
-    SyncBootstrap* mount(const QString& base) {
+    SyncBootstrap* mount(const QString& base, int width = 800) {
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             databaseProvider.overrideWith([this](Ref&) { return t.db; }),
             appBootstrapProvider.overrideWith([](Ref&) { return readyFuture(std::monostate{}); }),
-            syncServiceProvider.overrideWith(
-                [this](Ref&) -> std::shared_ptr<SyncEngine> { return fake; }),
+            syncServiceProvider.overrideWith([this](Ref&) -> std::shared_ptr<SyncEngine> {
+                // A new engine at every build, as after a wipe.
+                if (engines++ > 0) fake = std::make_shared<CountingEngine>();
+                return fake;
+            }),
             anonymousUsageServiceProvider.overrideWith(
                 [this](Ref&) -> std::shared_ptr<AnonymousUsageService> { return usage; }),
             syncServiceOptionsProvider.overrideWith([base](Ref&) {
@@ -63,11 +70,10 @@ protected:
                 o.baseUrl = base;
                 return o;
             }),
-            syncBootstrapTimingProvider.overrideWithValue(
-                SyncBootstrapTiming{30, 6, 500, 500, 500}),
+            syncBootstrapTimingProvider.overrideWithValue(timing),
         });
         view = std::make_unique<SyncBootstrap>(*container, new QWidget());
-        view->resize(800, 600);
+        view->resize(width, 600);
         view->show();
         return view.get();
     }
@@ -78,9 +84,17 @@ protected:
     }
     QString base() const { return server.baseUrl().toString(); }
     bool probingEnds() {
-        return waitUntil([&] { return !view->probing(); }, 5000);
+        return waitUntil([&] { return !view->probing(); });
     }
+    QWidget* notice() const { return view->offlineNotice(); }
 
+    SyncBootstrapTiming timing{.probePeriodMs = 30,
+                               .maxProbes = 6,
+                               .probeConnectMs = 500,
+                               .probeOpenMs = 500,
+                               .probeResponseMs = 500,
+                               .probeBodyMs = 500};
+    int engines = 0;
     std::shared_ptr<CountingEngine> fake = std::make_shared<CountingEngine>();
     std::shared_ptr<CountingUsage> usage = std::make_shared<CountingUsage>();
     std::unique_ptr<ProviderContainer> container;
@@ -104,9 +118,13 @@ TEST_F(SyncBootstrapTest, TheNoticeShowsWhileTheServerIsDownAndOneRunFollowsItsR
     ASSERT_TRUE(waitUntil([&] { return !view->backendWarningShown() && fake->runs == 1; }));
     EXPECT_FALSE(view->offlineNotice()->isVisible());
     EXPECT_TRUE(probingEnds());
-    const int probes = requests("store_config.php");
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(requests("store_config.php"), probes);  // probing stopped at the first answer
+    // One probe at a time: every probe sent has been answered, none is still on its way.
+    const int probes = view->probesSent();
+    EXPECT_EQ(requests("store_config.php"), probes);
+    // Probing stopped at the first answer: ten periods pass without another probe.
+    waitOutIntervals(timing.probePeriodMs, 10);
+    EXPECT_EQ(view->probesSent(), probes);
+    EXPECT_EQ(requests("store_config.php"), probes);
     EXPECT_EQ(fake->runs, 1);
 }
 
@@ -163,10 +181,100 @@ TEST_F(SyncBootstrapTest, TheBusinessesAreReadAgainWhenAnImportEnds) {
     // The import writes with raw statements, which tell no watcher.
     addBusiness();
     fake->setBusy(true);
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The reading again starts with a query on the database's worker: had it started, its
+    // result would be in once a later query there has answered.
+    await(t.db->businessDao().all());
+    QCoreApplication::processEvents();
     EXPECT_EQ(seen, 0);
     fake->setBusy(false);
     EXPECT_TRUE(waitUntil([&] { return seen == 1; }));
+
+    // A wipe gives a new database and with it a new engine, which the bootstrap follows.
+    const std::shared_ptr<CountingEngine> first = fake;
+    container->invalidate(syncServiceProvider);
+    container->read(syncServiceProvider);
+    ASSERT_NE(fake, first);
+    t.exec("DELETE FROM businesses");
+    fake->setBusy(true);
+    fake->setBusy(false);
+    EXPECT_TRUE(waitUntil([&] { return seen == 0; }));
+}
+
+TEST_F(SyncBootstrapTest, OneProbeIsOnItsWayAtATime) {
+    addBusiness();
+    timing.probeResponseMs = 60000;
+    // The first probe's answer is held back far longer than the ten periods waited below.
+    server.faults().set("store_config.php", {.status = 503, .delayMs = 3000, .times = 1});
+    mount(base());
+    ASSERT_TRUE(waitUntil([&] { return requests("store_config.php") == 1; }));
+    waitOutIntervals(timing.probePeriodMs, 10);
+    EXPECT_EQ(view->probesSent(), 1);
+    EXPECT_EQ(requests("store_config.php"), 1);
+    EXPECT_TRUE(view->probing());
+    // Once it is answered probing goes on, finds the server and runs one sync.
+    EXPECT_TRUE(waitUntil([&] { return fake->runs == 1; }));
+    EXPECT_EQ(requests("store_config.php"), view->probesSent());
+}
+
+TEST_F(SyncBootstrapTest, TheProbeWaitsThreeThreeFourAndFourSeconds) {
+    const SyncBootstrapTiming shipped;
+    EXPECT_EQ(shipped.probeConnectMs, 3000);
+    EXPECT_EQ(shipped.probeOpenMs, 3000);
+    EXPECT_EQ(shipped.probeResponseMs, 4000);
+    EXPECT_EQ(shipped.probeBodyMs, 4000);
+    const SyncTimeouts phases = probeTimeouts(shipped);
+    EXPECT_EQ(phases.connectMs, 3000);  // connecting and opening the request
+    EXPECT_EQ(phases.sendMs, 4000);     // until the answer's head
+    EXPECT_EQ(phases.readMs, 4000);     // its body
+    EXPECT_GE(phases.idleMs, 4000);     // a quiet spell never ends a phase early
+}
+
+// The notice takes a band of its own above the app, one line wide where the window allows,
+// under anything raised over the window later (a dialog's scrim), in the current theme.
+TEST_F(SyncBootstrapTest, TheNoticeHidesNothingAndFollowsLanguageAndTheme) {
+    addBusiness();
+    server.faults().set("store_config.php", {.status = 503});
+    mount(base(), 1280);
+    ASSERT_TRUE(waitUntil([&] { return view->backendWarningShown(); }));
+    auto* scope = new AppLocalizationsScope({QLocale(QStringLiteral("en"))}, view.get());
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        scope->setAppLocale(QLocale(QString::fromLatin1(language)));
+        view->offlineNotice()->retranslate();
+        for (const int width : {1280, 480}) {
+            SCOPED_TRACE(width);
+            view->resize(width, 600);
+            QCoreApplication::sendPostedEvents(view.get(), QEvent::LayoutRequest);
+            const QRect pill = notice()->geometry();
+            EXPECT_EQ(pill.top(), 8);
+            EXPECT_GE(pill.left(), 16);
+            EXPECT_LE(pill.right(), width - 16);
+            if (width == 1280) EXPECT_EQ(view->offlineNotice()->lineCount(), 1);
+            EXPECT_EQ(view->child()->geometry(),
+                      QRect(0, pill.bottom() + 1 + 8, width, 600 - pill.bottom() - 1 - 8));
+        }
+    }
+    EXPECT_EQ(view->offlineNotice()->text(),
+              lookupAppLocalizations(QLocale(QStringLiteral("ar")))->cloudSyncBackendUnavailable());
+
+    auto* scrim = new QWidget(view.get());
+    scrim->setGeometry(view->rect());
+    scrim->show();
+    scrim->raise();
+    view->resize(1280, 600);
+    QCoreApplication::sendPostedEvents(view.get(), QEvent::LayoutRequest);
+    const QObjectList stack = view->children();
+    EXPECT_LT(stack.indexOf(notice()), stack.indexOf(scrim)) << "the scrim stays on top";
+
+    notifierOf(*container, appThemeProvider).set(AppTheme::dark());
+    const QLabel* text = notice()->findChild<QLabel*>(QStringLiteral("offlineNoticeText"));
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), AppTheme::dark().colorScheme.onSurface);
+    EXPECT_TRUE(
+        notice()->styleSheet().contains(AppTheme::dark().colorScheme.outlineVariant.name()));
+
+    server.faults().clear("store_config.php");
+    ASSERT_TRUE(waitUntil([&] { return !view->backendWarningShown(); }));
+    EXPECT_EQ(view->child()->geometry(), view->rect());
 }
 
 }  // namespace

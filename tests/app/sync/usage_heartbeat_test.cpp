@@ -25,7 +25,7 @@ protected:
     int posts() { return requests("usage_heartbeat.php"); }
     // Lets the request that setEnabled starts without waiting reach its end.
     void settle(int expectedPosts) {
-        waitUntil([&] { return posts() == expectedPosts; }, 3000);
+        waitUntil([&] { return posts() == expectedPosts; });
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 

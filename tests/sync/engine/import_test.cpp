@@ -249,6 +249,80 @@ TEST_F(ImportTest, StockIsRecomputedFromTheAdjustments) {
     EXPECT_FALSE(otherLogged("Set pull cursor"));
 }
 
+// A device with a shop of its own joins another business: whatever the snapshot says, only
+// rows of the business joined are written, sale lines and payments judged by their sale.
+TEST_F(ImportTest, AJoinWritesOnlyRowsOfTheBusinessJoined) {
+    seedBusinessTree(other, QStringLiteral("s1"));
+    other.exec(
+        QStringLiteral("UPDATE businesses SET sync_code = 'M3NP4QRS5T', sync_status = "
+                       "'synced' WHERE id = 's1'"));
+    const std::string ownSale = seededId(QStringLiteral("s1"), "sales").toStdString();
+    const auto staff = [](const char* id, const char* business, const char* name) {
+        return Json{{"id", id},         {"business_id", business}, {"display_name", name},
+                    {"role", "admin"},  {"pin_salt", "s"},         {"pin_hash", "chosen"},
+                    {"created_at", 100}};
+    };
+    const auto line = [](const char* id, const std::string& sale) {
+        return Json{{"id", id},      {"sale_id", sale}, {"product_id", "b1-tea"},
+                    {"quantity", 1}, {"price", 2.5},    {"total", 2.5}};
+    };
+    const Json sale = {
+        {"id", "b1-sale"},      {"business_id", kBusiness}, {"total_amount", 2.5},
+        {"final_amount", 2.5},  {"tax_amount", 0},          {"payment_method", "Cash"},
+        {"created_at", 100},    {"device_id", "d"},         {"device_code", "T1"},
+        {"device_sequence", 1}, {"sale_number", "T1-1"}};
+    const auto product = [](const char* id, const char* business) {
+        return Json{{"id", id},         {"business_id", business}, {"name", id},
+                    {"price", 2.5},     {"cost_price", 1.0},       {"created_at", 100},
+                    {"updated_at", 100}};
+    };
+    // The lines come before their sales, as a server may send them.
+    const Json reply = {
+        {"ok", true},
+        {"server_cursor", 0},
+        {"tables",
+         {{"sale_items", Json::array({line("b1-line", "b1-sale"), line("s1-extra", ownSale)})},
+          {"businesses",
+           Json::array(
+               {Json{
+                    {"id", "s1"}, {"name", "Taken over"}, {"discount_value", 0}, {"created_at", 1}},
+                Json{{"id", kBusiness},
+                     {"name", "Joined"},
+                     {"discount_value", 0},
+                     {"created_at", 1}}})},
+          {"staff_users",
+           Json::array({staff("intruder", "s1", "Intruder"), staff("bea", kBusiness, "Bea")})},
+          {"products", Json::array({product("zz-thing", "zz"), product("b1-tea", kBusiness)})},
+          {"sales", Json::array({sale})}}}};
+    server.state().createBusiness(kBusiness, kCode);
+    server.faults().set("export_business.php", {.body = json_io::dump(reply)});
+
+    EXPECT_EQ(wait(joiner().restoreBusinessFromSyncCode(kCode)), 5);
+
+    EXPECT_EQ(other.text("SELECT name FROM businesses WHERE id = 's1'"), "Shop");
+    EXPECT_EQ(other.text("SELECT sync_code FROM businesses WHERE id = 's1'"), "M3NP4QRS5T");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM staff_users WHERE display_name = 'Intruder'"), 0);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM staff_users WHERE business_id = 's1'"), 1);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?",
+                       {QString::fromStdString(ownSale)}),
+              1);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE business_id = 'zz'"), 0);
+    EXPECT_TRUE(
+        otherLogged("Skipping snapshot row of another business for table=staff_users "
+                    "row=intruder"))
+        << otherTrace();
+
+    EXPECT_EQ(other.text("SELECT name FROM businesses WHERE id = ?", {QString(kBusiness)}),
+              "Joined");
+    EXPECT_EQ(other.text("SELECT sync_code FROM businesses WHERE id = ?", {QString(kBusiness)}),
+              kCode);
+    EXPECT_EQ(
+        otherInt("SELECT COUNT(*) FROM staff_users WHERE business_id = ?", {QString(kBusiness)}),
+        1);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_items WHERE id = 'b1-line'"), 1);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE id = 'b1-tea'"), 1);
+}
+
 TEST_F(ImportTest, APullFromBeforeTheServersHistoryRecoversFromTheSnapshot) {
     seedAndPush();
     other.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);

@@ -95,7 +95,9 @@ TEST_F(RealtimeTest, AConnectionUnderWayWhenTheEngineStopsIsClosedAndNotRetried)
         }
         return false;
     }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Ten times the longest reconnection delay: a retry, had one been planned, went out.
+    const SyncServiceOptions o = fastOptions();
+    waitOutIntervals(o.intervals.realtimeReconnectUnitMs * realtimeReconnectDelayUnits(99), 10);
     EXPECT_TRUE(waitUntil([&] { return server.sockets().openCount() == 0; }));
     EXPECT_EQ(authenticated(), 0);
     EXPECT_EQ(requests("sync_socket_token.php"), 1);
@@ -147,7 +149,9 @@ TEST_F(RealtimeTest, ABurstOfNoticesAsksForOnePassAndOtherFramesAreIgnored) {
 
     for (int i = 0; i < 3; ++i) server.state().announceChanges(kBusiness, QString());
     EXPECT_TRUE(waitUntil([&] { return logCount("Sync run started") == 3; }));
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(waitUntil([&] { return !engine->isRunning(); }));
+    // A notice that asked for another pass would have had it after one delay.
+    waitOutIntervals(o.intervals.realtimeSyncDelayMs, 5);
     EXPECT_EQ(logCount("Sync run started"), 3);
     EXPECT_EQ(authenticated(), 1);  // the socket stays open
 }

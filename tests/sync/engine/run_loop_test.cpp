@@ -22,10 +22,10 @@ TEST_F(RunLoopTest, RequestsDuringAPassBecomeExactlyOneRerun) {
         const QFuture<void> during = engine->runOnce();
         EXPECT_TRUE(during.isFinished());
     }
-    ASSERT_TRUE(waitUntil([&] { return logCount("Sync run completed successfully") == 2; }))
-        << logs.join('\n').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return !engine->isRunning(); }));
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // A further rerun would start in the same step that ends the second pass.
+    ASSERT_TRUE(waitUntil([&] {
+        return logCount("Sync run completed successfully") == 2 && !engine->isRunning();
+    })) << logs.join('\n').toStdString();
     EXPECT_EQ(logCount("Sync run started"), 2);
 }
 
@@ -117,13 +117,20 @@ TEST_F(RunLoopTest, LocalChangesOfAnEnabledBusinessStartAPassAndThoseOfADisabled
     ASSERT_TRUE(waitUntil([&] { return !engine->isRunning() && logged("Sync run completed"); }));
     logs.clear();
 
+    // The check that follows a change says what it found; a pass it asks for starts at once.
     addProduct("p1");
     t.db->notifyUpdates({TableUpdate{QStringLiteral("products"), UpdateKind::insert}});
-    for (int i = 0; i < 40; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(waitUntil([&] { return logged("Local changes checked"); }))
+        << logs.join('\n').toStdString();
+    EXPECT_TRUE(logged("Local changes checked: no business with online sync has rows waiting"));
     EXPECT_FALSE(logged("Sync run started"));
 
+    logs.clear();
     t.exec(QStringLiteral("UPDATE businesses SET sync_enabled = 1"));
     t.db->notifyUpdates({TableUpdate{QStringLiteral("products"), UpdateKind::update}});
+    ASSERT_TRUE(waitUntil([&] { return logged("Local changes checked"); }));
+    EXPECT_TRUE(logged("Local changes checked: business b1 has rows waiting"));
+    EXPECT_TRUE(logged("Sync run started"));
     ASSERT_TRUE(waitUntil([&] { return logged("Sync run completed"); }));
     EXPECT_EQ(status("products", "p1"), "synced");
 }
@@ -139,8 +146,71 @@ TEST_F(RunLoopTest, StopDuringAPassLeavesNoRerunAndNoTimer) {
     engine->runOnce();  // remembered as a rerun
     engine->stop();
     ASSERT_TRUE(waitUntil([&] { return !engine->isRunning(); }));
-    for (int i = 0; i < 30; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Twenty periods of the stopped timer pass by a timer of the same period.
+    waitOutIntervals(o.intervals.periodicMs, 20);
     EXPECT_EQ(logCount("Sync run started"), 1);
+}
+
+// The pass under way at the stop goes on to its end but writes nothing more: here its pull
+// answer, held back by the server, arrives after the stop.
+TEST_F(RunLoopTest, APassUnderWayWhenTheEngineStopsWritesNothingMore) {
+    addBusiness();
+    t.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+    runPass();
+    ASSERT_TRUE(logged("Sync run completed successfully")) << logs.join('\n').toStdString();
+    const int64_t cursor = await(t.db->lastPulledCursorForBusiness(kBusiness));
+    serverBusiness()->appendChange(ChangeEntry{0, QStringLiteral("device-elsewhere"),
+                                               QStringLiteral("products"), QStringLiteral("p9"),
+                                               QStringLiteral("upsert"),
+                                               Json{{"id", "p9"},
+                                                    {"business_id", kBusiness},
+                                                    {"name", "Late"},
+                                                    {"price", 1.0},
+                                                    {"cost_price", 0.5},
+                                                    {"created_at", 100},
+                                                    {"updated_at", 100}}});
+    logs.clear();
+    const int pulls = requests("sync_pull.php");
+    server.faults().set("sync_pull.php", {.delayMs = 1500, .times = 1});
+
+    const QFuture<void> pass = engine->runOnce();
+    ASSERT_TRUE(waitUntil([&] { return requests("sync_pull.php") == pulls + 1; }));
+    const QFuture<void> settled = engine->stopAndWait();
+    EXPECT_FALSE(settled.isFinished()) << "the pass is still waiting for its answer";
+    waitFor(settled);
+    EXPECT_TRUE(pass.isFinished());
+    EXPECT_FALSE(engine->isRunning());
+
+    EXPECT_EQ(t.count(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = 'p9'")), 0);
+    EXPECT_EQ(await(t.db->lastPulledCursorForBusiness(kBusiness)), cursor);
+    EXPECT_EQ(lastError(), "<null>");
+    EXPECT_FALSE(logged("Pull applied"));
+    EXPECT_FALSE(logged("Pull failed"));
+    EXPECT_TRUE(logged("Sync run ended: the service stopped")) << logs.join('\n').toStdString();
+    EXPECT_EQ(engine->consecutiveFailures(), 0);
+    EXPECT_EQ(requests("sync_health_report.php"), 1) << "only the first pass reported";
+}
+
+// The auth-epoch wipe is decided inside a pass; it starts only once that pass has ended.
+TEST_F(RunLoopTest, TheAuthEpochWipeStartsAfterItsPassHasEnded) {
+    addBusiness();
+    t.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+    std::vector<bool> runningAtWipe;
+    SyncServiceHooks hooks;
+    hooks.signedInBusinessId = [] { return std::optional<QString>(QString(kBusiness)); };
+    hooks.wipeDevice = [&] {
+        runningAtWipe.push_back(engine->isRunning());
+        return QtFuture::makeReadyFuture();
+    };
+    makeEngine(hooks);
+    runPass();
+    ASSERT_TRUE(runningAtWipe.empty());
+    serverBusiness()->authEpoch = 3;
+    runPass();
+    EXPECT_EQ(runningAtWipe, std::vector<bool>{false});
+    EXPECT_TRUE(logged("Pairing code was regenerated on another device"));
+    EXPECT_TRUE(logged("Sync run ended: the service stopped"));
+    EXPECT_EQ(logCount("Sync run completed successfully"), 1) << "only the first pass";
 }
 
 TEST_F(RunLoopTest, TheHealthReportFollowsThePullAndCarriesTheCounts) {

@@ -1,6 +1,7 @@
 # Sources of the sync test program of tests/sync/engine.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_test_sources(
+  answer_limits_test.cpp
   asset_encoder_test.cpp
   asset_transfer_test.cpp
   import_test.cpp

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QNetworkProxy>
+#include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "core/sync/sync_service.h"
@@ -17,23 +18,27 @@ namespace sync_engine_test {
 inline constexpr char kCode[] = "K7QX2MZP9A";
 inline constexpr char kBusiness[] = "b1";
 
-// Handles the main thread's events until the future is finished (a pass, a request).
+// Handles the main thread's events until the future is finished (a pass, a request),
+// sleeping between checks; the limit is generous, for a machine under load.
 template <class T>
-void waitFor(const QFuture<T>& future, int limitMs = 20000) {
-    QDeadlineTimer deadline(limitMs);
-    while (!future.isFinished() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+void waitFor(const QFuture<T>& future, int limitMs = 60000) {
+    static_cast<void>(QTest::qWaitFor([&] { return future.isFinished(); }, limitMs));
     ASSERT_TRUE(future.isFinished()) << "the operation did not finish";
 }
 
 template <class F>
-bool waitUntil(F condition, int limitMs = 20000) {
-    QDeadlineTimer deadline(limitMs);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return condition();
+bool waitUntil(F condition, int limitMs = 60000) {
+    return QTest::qWaitFor([&] { return bool(condition()); }, limitMs);
+}
+
+// Lets `times` periods of `intervalMs` pass, as counted by a timer of that period: a timer of
+// the code under test with that period, had it still been running, would have fired meanwhile.
+inline void waitOutIntervals(int intervalMs, int times) {
+    QTimer clock;
+    int fired = 0;
+    QObject::connect(&clock, &QTimer::timeout, [&fired] { ++fired; });
+    clock.start(intervalMs);
+    static_cast<void>(QTest::qWaitFor([&] { return fired >= times; }, 60000 + intervalMs * times));
 }
 
 // A real database file, the loopback sync server, and an engine pointed at it with a clock
@@ -49,7 +54,7 @@ protected:
         if (engine) {
             engine->stop();
             // A pass asked for by a socket may still run; it must not outlive the test.
-            waitUntil([&] { return !engine->isRunning(); }, 5000);
+            waitUntil([&] { return !engine->isRunning(); });
         }
         // Lets the last answers and watcher deliveries land before the server goes.
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

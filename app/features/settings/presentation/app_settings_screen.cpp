@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -452,15 +453,36 @@ void AppSettingsScreen::_wipeDevice() {
 void AppSettingsScreen::runWipe() {
     _wiping = true;
     refresh();
-    QFuture<void> wiped;
+    QFuture<void> settled;
     try {
-        // Stopped first, so that no pass of the old engine writes while data is erased.
-        container_.read(syncServiceProvider)->stop();
-        wiped = wipeTallymarUserDataStores(container_);
+        // Stopped first, and its pass under way waited for, so that no pass of the old engine
+        // writes while or after data is erased.
+        settled = container_.read(syncServiceProvider)->stopAndWait();
     } catch (...) {
-        wiped = QtFuture::makeExceptionalFuture(std::current_exception());
+        settled = QtFuture::makeExceptionalFuture(std::current_exception());
     }
-    whenFinished(wiped, this, [this](QFuture<void> done) {
+    auto wiped = std::make_shared<QPromise<void>>();
+    wiped->start();
+    // The wipe goes on when the screen closes meanwhile; only the notice needs the screen.
+    ProviderContainer& container = container_;
+    whenFinished(settled, container.context(), [&container, wiped](QFuture<void> done) {
+        QFuture<void> erased;
+        try {
+            done.waitForFinished();
+            erased = wipeTallymarUserDataStores(container);
+        } catch (...) {
+            erased = QtFuture::makeExceptionalFuture(std::current_exception());
+        }
+        whenFinished(erased, container.context(), [wiped](QFuture<void> finished) {
+            try {
+                finished.waitForFinished();
+            } catch (...) {
+                wiped->setException(std::current_exception());
+            }
+            wiped->finish();
+        });
+    });
+    whenFinished(wiped->future(), this, [this](QFuture<void> done) {
         const Texts& t = textsFor(this);
         try {
             done.waitForFinished();

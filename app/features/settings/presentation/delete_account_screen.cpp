@@ -195,7 +195,7 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
     try {
         engine = container->read(syncServiceProvider);
         // No pass may run from here on: not during the server call, not during the wipe.
-        engine->stop();
+        const QFuture<void> settled = engine->stopAndWait();
         stopped = true;
         const std::shared_ptr<BusinessRepository> businesses =
             container->read(businessRepositoryProvider);
@@ -211,6 +211,8 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
             if (!deleted) throw PlainException(QStringLiteral("server_delete_failed"));
         }
         wiping = true;
+        // The pass that was under way at the stop ends before anything is erased.
+        co_await awaitFuture(settled);
         co_await awaitFuture(wipeTallymarUserDataStores(*container));
         if (shown()) AppSnackBar::success(self, container_, textsFor(self).accountDeleted());
     } catch (...) {
