@@ -416,6 +416,8 @@ constexpr TextEntry kEntries[] = {
     {"couldNotDownloadTemplate", "تعذر تنزيل القالب: {error}"},
     {"couldNotImportCsv", "تعذر استيراد ملف CSV: {error}"},
     {"couldNotPickCsv", "تعذر اختيار ملف CSV: {error}"},
+    {"csvImportStopped", "توقف الاستيراد بعد حفظ {written} من المنتجات: {error}"},
+    {"csvQuoteNotClosed", "يفتح السطر {line} من ملف CSV علامة اقتباس لا تُغلق أبدًا. لم يتم استيراد أي شيء."},
     {"csvFileEmpty", "ملف CSV فارغ."},
     {"csvRequiresNameAndPrice", "يجب أن يتضمن ملف CSV عمودي الاسم والسعر على الأقل."},
     {"downloadTemplate", "تنزيل القالب"},

@@ -416,6 +416,8 @@ constexpr TextEntry kEntries[] = {
     {"couldNotDownloadTemplate", "Vorlage konnte nicht heruntergeladen werden: {error}"},
     {"couldNotImportCsv", "CSV konnte nicht importiert werden: {error}"},
     {"couldNotPickCsv", "CSV-Datei konnte nicht ausgewählt werden: {error}"},
+    {"csvImportStopped", "Import nach {written} geschriebenen Produkten abgebrochen: {error}"},
+    {"csvQuoteNotClosed", "In CSV-Zeile {line} beginnt ein Anführungszeichen, das nie geschlossen wird. Es wurde nichts importiert."},
     {"csvFileEmpty", "Die CSV-Datei ist leer."},
     {"csvRequiresNameAndPrice", "Die CSV-Datei muss mindestens die Spalten Name und Preis enthalten."},
     {"downloadTemplate", "Vorlage herunterladen"},

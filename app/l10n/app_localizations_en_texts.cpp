@@ -417,6 +417,8 @@ const TextEntry kEntries[] = {
     {"couldNotDownloadTemplate", "Could not download template: {error}"},
     {"couldNotImportCsv", "Could not import CSV: {error}"},
     {"couldNotPickCsv", "Could not choose CSV file: {error}"},
+    {"csvImportStopped", "Import stopped after {written} products were written: {error}"},
+    {"csvQuoteNotClosed", "CSV line {line} opens a quote that is never closed. Nothing was imported."},
     {"csvFileEmpty", "CSV file is empty."},
     {"csvRequiresNameAndPrice", "CSV must include at least the name and price columns."},
     {"downloadTemplate", "Download template"},

@@ -411,6 +411,8 @@ const TextEntry kEntries[] = {
     {"couldNotDownloadTemplate", "No se pudo descargar la plantilla: {error}"},
     {"couldNotImportCsv", "No se pudo importar CSV: {error}"},
     {"couldNotPickCsv", "No se pudo elegir el archivo CSV: {error}"},
+    {"csvImportStopped", "Importación detenida tras guardar {written} productos: {error}"},
+    {"csvQuoteNotClosed", "La línea {line} del CSV abre unas comillas que nunca se cierran. No se importó nada."},
     {"csvFileEmpty", "El archivo CSV está vacío."},
     {"csvRequiresNameAndPrice", "El CSV debe incluir al menos las columnas de nombre y precio."},
     {"downloadTemplate", "Descargar plantilla"},

@@ -411,6 +411,8 @@ const TextEntry kEntries[] = {
     {"couldNotDownloadTemplate", "Impossible de télécharger le modèle\u00A0: {error}"},
     {"couldNotImportCsv", "Impossible d'importer le fichier CSV\u00A0: {error}"},
     {"couldNotPickCsv", "Impossible de choisir le fichier CSV : {error}"},
+    {"csvImportStopped", "Importation arrêtée après {written} produits enregistrés\u00A0: {error}"},
+    {"csvQuoteNotClosed", "La ligne {line} du CSV ouvre un guillemet qui n'est jamais fermé. Rien n'a été importé."},
     {"csvFileEmpty", "Le fichier CSV est vide."},
     {"csvRequiresNameAndPrice", "Le fichier CSV doit contenir au moins les colonnes nom et prix."},
     {"downloadTemplate", "Télécharger le modèle"},

@@ -840,6 +840,8 @@
     X(couldNotDownloadTemplate, (const QString& error), (error)) \
     X(couldNotImportCsv, (const QString& error), (error)) \
     X(couldNotPickCsv, (const QString& error), (error)) \
+    X(csvImportStopped, (qint64 written, const QString& error), (written, error)) \
+    X(csvQuoteNotClosed, (qint64 line), (line)) \
     X(importCompleted, (qint64 created, qint64 skipped, qint64 updated), (created, skipped, updated)) \
     X(itemCountLabel, (qint64 count), (count)) \
     X(quantityUnits, (qint64 quantity), (quantity)) \

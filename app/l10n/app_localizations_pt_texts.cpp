@@ -411,6 +411,8 @@ const TextEntry kEntries[] = {
     {"couldNotDownloadTemplate", "Não foi possível baixar o modelo: {error}"},
     {"couldNotImportCsv", "Não foi possível importar CSV: {error}"},
     {"couldNotPickCsv", "Não foi possível escolher o arquivo CSV: {error}"},
+    {"csvImportStopped", "Importação interrompida após gravar {written} produtos: {error}"},
+    {"csvQuoteNotClosed", "A linha {line} do CSV abre aspas que nunca são fechadas. Nada foi importado."},
     {"csvFileEmpty", "O arquivo CSV está vazio."},
     {"csvRequiresNameAndPrice", "O CSV deve incluir pelo menos as colunas de nome e preço."},
     {"downloadTemplate", "Baixar modelo"},

@@ -200,7 +200,7 @@ protected:
 
     std::vector<ProductEntity> existing() { return await(products->listByBusiness("b1")); }
 
-    ProductCsvImportServices services() { return {products, categories, stock, {}}; }
+    ProductCsvImportServices services() { return {products, categories, {}}; }
 
     TestDb t;
     std::shared_ptr<ProductRepositoryImpl> products = std::make_shared<ProductRepositoryImpl>(t.db);
@@ -249,6 +249,9 @@ TEST_F(CsvImportFuzzTest, HostileFilesEndWithAResultOrAClearErrorAndTouchOnlyThe
             const ProductCsvImportResult result = f.result();
             if (result.outcome == ProductCsvImportOutcome::imported) {
                 ++imported;
+            } else if (result.outcome == ProductCsvImportOutcome::stopped) {
+                ASSERT_TRUE(result.failure) << "stopped without a failure";
+                std::rethrow_exception(result.failure);
             } else {
                 ++refused;
             }

@@ -2,7 +2,9 @@
 
 #include <QStringDecoder>
 
-#include "core/errors/app_exception.h"
+CsvUnclosedQuote::CsvUnclosedQuote(qint64 line)
+    : PlainException(QStringLiteral("The quote opened on line %1 is never closed").arg(line)),
+      line_(line) {}
 
 QString decodeCsvFile(const QByteArray& bytes) {
     // The default flags drop a leading byte-order mark.
@@ -30,7 +32,15 @@ QList<QStringList> parseCsv(const QString& text) {
     QStringList row;
     QString cell;
     bool inQuotes = false;
+    qint64 line = 1;           // of the character at i
+    qint64 quoteOpenedOn = 0;  // while in quotes
+    int lineEndsInQuotes = 0;
     const qsizetype n = text.size();
+    const auto isLineEnd = [&](qsizetype i) {
+        const QChar c = text.at(i);
+        return c == QLatin1Char('\n') ||
+               (c == QLatin1Char('\r') && !(i + 1 < n && text.at(i + 1) == QLatin1Char('\n')));
+    };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('"')) {
@@ -39,6 +49,8 @@ QList<QStringList> parseCsv(const QString& text) {
                 ++i;
             } else {
                 inQuotes = !inQuotes;
+                quoteOpenedOn = line;
+                lineEndsInQuotes = 0;
             }
         } else if (!inQuotes && c == QLatin1Char(',')) {
             row.append(cell);
@@ -49,10 +61,17 @@ QList<QStringList> parseCsv(const QString& text) {
             cell.clear();
             rows.append(row);
             row.clear();
+            ++line;
         } else {
             cell += c;
+            if (isLineEnd(i)) {
+                ++line;
+                if (inQuotes && ++lineEndsInQuotes > kMaxLineEndsInQuotes)
+                    throw CsvUnclosedQuote(quoteOpenedOn);
+            }
         }
     }
+    if (inQuotes) throw CsvUnclosedQuote(quoteOpenedOn);
     row.append(cell);
     if (row.size() > 1 || !row.first().isEmpty()) rows.append(row);
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/errors/app_exception.h"
+
 // Reading CSV files that people hand to the app (the product import).
 
 // The file's bytes as text. A leading UTF-8 byte-order mark is dropped. Throws PlainException
@@ -20,4 +22,19 @@ QString decodeCsvFile(const QByteArray& bytes);
 // The last row is kept when it has more than one cell or a non-empty cell, so a final line end
 // adds no empty row; an empty line in the middle gives a row of one empty cell. Rows whose
 // first cell, without its leading white space, begins with "#" are comments and are dropped.
+//
+// A quoted stretch that holds more than kMaxLineEndsInQuotes line ends, or is still open at the
+// end of the text, is a stray quote rather than a cell written across lines: it would swallow
+// the rest of the file into one cell. CsvUnclosedQuote names the line where it opened.
 QList<QStringList> parseCsv(const QString& text);
+
+inline constexpr int kMaxLineEndsInQuotes = 10;
+
+class CsvUnclosedQuote : public PlainException {
+public:
+    explicit CsvUnclosedQuote(qint64 line);
+    qint64 line() const { return line_; }
+
+private:
+    qint64 line_;
+};

@@ -18,6 +18,8 @@ tallymar_data_sources(
   domain/product_form_input.h
   domain/repositories/product_repository.h
   domain/repositories/product_stock_journal.h
+  domain/repositories/product_writes.cpp
+  domain/repositories/product_writes.h
   providers/product_repository_provider.cpp
   providers/product_repository_provider.h
   providers/product_stock_journal_provider.h

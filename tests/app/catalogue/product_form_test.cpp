@@ -16,31 +16,6 @@
 
 namespace {
 
-// Lets the first `failures` adjustments fail, then forwards them.
-class FlakyAdjustments : public StockAdjustmentRepository {
-public:
-    FlakyAdjustments(std::shared_ptr<StockAdjustmentRepository> inner, int failures)
-        : inner_(std::move(inner)), failures_(failures) {}
-    Stream<std::vector<StockAdjustmentEntity>> watchForBusiness(QString b) override {
-        return inner_->watchForBusiness(std::move(b));
-    }
-    Stream<std::vector<StockAdjustmentEntity>> watchForProduct(QString b, QString p) override {
-        return inner_->watchForProduct(std::move(b), std::move(p));
-    }
-    QFuture<void> apply(QString business, std::optional<QString> note, QString product,
-                        int64_t delta, QString reason, std::optional<QString> user) override {
-        if (failures_-- > 0) {
-            return QtFuture::makeExceptionalFuture<void>(
-                std::make_exception_ptr(StateError(QStringLiteral("disk full"))));
-        }
-        return inner_->apply(business, note, product, delta, reason, user);
-    }
-
-private:
-    std::shared_ptr<StockAdjustmentRepository> inner_;
-    int failures_;
-};
-
 class ProductFormTest : public CatalogueFixture {
 protected:
     void fillNew(const QString& name, const QString& price, const QString& stock) {
@@ -157,19 +132,20 @@ TEST_F(ProductFormTest, AnUnknownProductShowsNotFound) {
 
 TEST_F(ProductFormTest, AfterTheOpeningStockFailsSavingAgainOnlyRetriesTheStock) {
     addBusiness();
-    auto inner = container->read(stockAdjustmentRepositoryProvider);
-    auto flaky = std::make_shared<FlakyAdjustments>(inner, 1);
-    useOverrides({
-        stockAdjustmentRepositoryProvider.overrideWith(
-            [flaky](Ref&) { return std::shared_ptr<StockAdjustmentRepository>(flaky); }),
+    // The product and its opening stock are one job: the refusal comes from the database.
+    run([](DbSession& s) {
+        s.execute(
+            QStringLiteral("CREATE TRIGGER refuse_stock BEFORE INSERT ON stock_adjustments "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     });
     mountForm();
     fillNew("Beans", "9", "5");
     pressSave();
-    EXPECT_EQ(noticeIn(form.get()), "Save failed: Disk full.");
+    EXPECT_EQ(noticeIn(form.get()), "Save failed: The database refused the change.");
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(count("products"), 1);
     EXPECT_EQ(scalar("SELECT stock_qty FROM products"), 0);
+    run([](DbSession& s) { s.execute(QStringLiteral("DROP TRIGGER refuse_stock")); });
     form->nameField()->setText(QStringLiteral("Coffee beans"));
     pressSave();
     ASSERT_TRUE(waitForClose(form.get()));

@@ -105,7 +105,6 @@ protected:
     ProductCsvImportServices services() {
         return {std::make_shared<ProductRepositoryImpl>(db.db),
                 std::make_shared<CategoryRepositoryImpl>(db.db),
-                std::make_shared<StockAdjustmentRepositoryImpl>(db.db),
                 {}};
     }
 

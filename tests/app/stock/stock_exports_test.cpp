@@ -199,7 +199,9 @@ TEST(StockHistoryExports, BusinessPdfKeepsEveryLanguagesTextAndSignsItsNumbers) 
     EXPECT_EQ(doc.table.rows[0][5], "EUR  paid") << "only the currency fold applies";
     EXPECT_EQ(doc.table.rows[1][4], "-");
     EXPECT_EQ(doc.summary.last().value, "+7");
-    for (const PdfExportItem& item : layoutPdfExport(doc).pages.first().items) {
+    // The layout outlives the loop: a range over a member of a temporary would dangle.
+    const auto layout = layoutPdfExport(doc);
+    for (const PdfExportItem& item : layout.pages.first().items) {
         if (item.role == PdfExportItem::Role::summaryText) {
             EXPECT_EQ(item.style.size, 10);
         }

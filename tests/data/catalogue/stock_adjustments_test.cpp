@@ -130,3 +130,29 @@ TEST(StockAdjustmentReasons, CodesAndLabels) {
     EXPECT_EQ(StockAdjustmentReasons::label("disposed"), "Disposed / deleted stock");
     EXPECT_EQ(StockAdjustmentReasons::label("made_up"), "made_up");
 }
+
+TEST(StockAdjustments, SeveralProductsInOneJobKeepTheLinesBeforeARefusal) {
+    StockFixture f;
+    f.product("a", 3);
+    f.product("b", 1);
+    f.product("c", 5);
+    const StockAdjustmentsApplied all = await(f.repo.applyAll(
+        "b1", QStringLiteral("delivery"), {{"a", 2}, {"c", 1}}, "purchase", QStringLiteral("u1")));
+    EXPECT_EQ(all.count, 2);
+    EXPECT_FALSE(all.failure);
+    EXPECT_EQ(f.stock("a"), 5);
+    EXPECT_EQ(f.stock("c"), 6);
+
+    const StockAdjustmentsApplied part = await(
+        f.repo.applyAll("b1", std::nullopt, {{"a", -1}, {"b", -2}, {"c", -1}}, "damaged", {}));
+    EXPECT_EQ(part.count, 1);
+    EXPECT_EQ(failureOf(QtFuture::makeExceptionalFuture<int>(part.failure)),
+              "Invalid argument(s): Insufficient stock: have 1, cannot remove 2");
+    EXPECT_EQ(f.stock("a"), 4) << "written before the refusal: stays";
+    EXPECT_EQ(f.stock("b"), 1);
+    EXPECT_EQ(f.stock("c"), 6) << "after the refusal: not written";
+    EXPECT_EQ(f.journal(), 3);
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM stock_adjustments WHERE note = 'delivery' AND "
+                      "user_id = 'u1'"),
+              2);
+}

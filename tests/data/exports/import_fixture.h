@@ -25,7 +25,7 @@ protected:
     const QString business = QStringLiteral("b1");
 
     ProductCsvImportServices services() {
-        return {products, categories, stock, std::make_shared<TestClock>(now)};
+        return {products, categories, std::make_shared<TestClock>(now)};
     }
 
     QFuture<ProductCsvImportResult> start(const QByteArray& file,

@@ -1,3 +1,6 @@
+#include <QTest>
+
+#include "core/utils/when_finished.h"
 #include "features/products/domain/csv/product_stock_export.h"
 #include "import_fixture.h"
 
@@ -211,9 +214,14 @@ TEST_F(ImportFixture, AFailedWriteStopsTheImportAndKeepsWhatWasWritten) {
     foreign.id = "foreign";
     foreign.businessId = "b2";
     foreign.name = "Not ours";
-    const QFuture<ProductCsvImportResult> f = settled(
-        start("id,name,price,stock_qty\n,Before,1,3\nforeign,Not ours,1,\n,After,1,\n", {foreign}));
-    EXPECT_EQ(failureOf(f), "Bad state: Product not found");
+    const ProductCsvImportResult r =
+        settled(start("id,name,price,stock_qty\n,Before,1,3\nforeign,Not ours,1,\n,After,1,\n",
+                      {foreign}))
+            .result();
+    ASSERT_EQ(r.outcome, ProductCsvImportOutcome::stopped);
+    EXPECT_EQ(failureOf(QtFuture::makeExceptionalFuture<int>(r.failure)),
+              "Bad state: Product not found");
+    EXPECT_EQ(r.written(), 1);
     EXPECT_EQ(named("Before").stockQty, 3);
     EXPECT_EQ(list().size(), 1u) << "the rows after the failure are not imported";
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories WHERE name = 'General'"), 1);
@@ -233,4 +241,126 @@ TEST_F(ImportFixture, OnlyOneImportRunsAtATime) {
     EXPECT_EQ(settled(first).result().counts, counts(2, 0, 0));
     EXPECT_EQ(changes, QList<bool>({true, false}));
     EXPECT_EQ(import("name,price\nC,1\n"), counts(1, 0, 0)) << "free again afterwards";
+}
+
+// A quote that never closes would swallow the rest of the file into one cell; a cell may
+// still run over a few lines.
+TEST_F(ImportFixture, AStrayQuoteRefusesTheWholeFileNamingItsLine) {
+    QByteArray goodRows;
+    for (int i = 0; i < 50000; ++i) goodRows += "Row " + QByteArray::number(i) + ",2\n";
+    QByteArray elevenLines = "\"";
+    for (int i = 0; i < 11; ++i) elevenLines += "line\n";
+    elevenLines += "\",1\n";
+    const struct {
+        QByteArray file;
+        qint64 line;
+    } refused[] = {
+        {"name,price\n\"Tea,1\n" + goodRows, 2},
+        {"name,price\nA,1\r\nB,2\r\n\"C,3\r\nD,4\r\n", 4},
+        {"name,price\nA,1\n" + elevenLines + "B,2\n", 3},
+        {"name,price\nA,\"1\n" + goodRows.left(200) + "\"\n" + goodRows.left(40), 2},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file.left(60).toStdString());
+        const ProductCsvImportResult r = settled(start(c.file)).result();
+        EXPECT_EQ(r.outcome, ProductCsvImportOutcome::unclosedQuote);
+        EXPECT_EQ(r.quoteLine, c.line);
+    }
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products"), 0);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories"), 0) << "not even General";
+
+    QByteArray tenLines = "\"";
+    for (int i = 0; i < 10; ++i) tenLines += "line\n";
+    EXPECT_EQ(import("name,description,price\nTea," + tenLines + "end\",1\nCake,,2\n"),
+              counts(2, 0, 0));
+    EXPECT_EQ(named("Tea").description, QString("line\n").repeated(10) + "end");
+}
+
+TEST_F(ImportFixture, AStockOutOfRangeSkipsItsRow) {
+    const ProductEntity kept = addProduct({.name = "Kept", .price = 1, .stockQty = 4});
+    EXPECT_EQ(import("id,name,price,stock_qty\n"
+                     ",Huge,1,99999999999999999999\n"
+                     ",Low,1,-99999999999999999999\n"
+                     ",Largest,1,9223372036854775807\n"
+                     ",Fine,1,3\n" +
+                         kept.id.toUtf8() + ",Kept again,2,99999999999999999999\n",
+                     list()),
+              counts(2, 0, 3));
+    EXPECT_EQ(named("Largest").stockQty, 9223372036854775807LL);
+    EXPECT_EQ(named("Fine").stockQty, 3);
+    EXPECT_EQ(named("Kept").price, 1) << "its row was skipped, not applied";
+    EXPECT_EQ(list().size(), 3u);
+}
+
+// A row's product and its opening stock go in together or not at all, and the notice can say
+// how many rows went in before the failure.
+TEST_F(ImportFixture, ARowWhoseOpeningStockFailsLeavesNoProductAndStopsAcrossChunks) {
+    t.exec(
+        "CREATE TRIGGER refuse_seven BEFORE INSERT ON stock_adjustments "
+        "WHEN NEW.quantity_delta = 7 BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    QByteArray file = "name,price,stock_qty\n";
+    for (int i = 0; i < 600; ++i)
+        file += "P" + QByteArray::number(i) + ",1," + (i == 400 ? "7" : "2") + "\n";
+    const ProductCsvImportResult r = settled(start(file)).result();
+    ASSERT_EQ(r.outcome, ProductCsvImportOutcome::stopped);
+    EXPECT_EQ(r.written(), 400);
+    EXPECT_EQ(r.counts.created, 400);
+    EXPECT_EQ(failureOf(QtFuture::makeExceptionalFuture<int>(r.failure)).contains("disk is full"),
+              true);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products"), 400);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE name = 'P400'"), 0);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products p WHERE stock_qty != 2 OR NOT EXISTS "
+                      "(SELECT 1 FROM stock_adjustments a WHERE a.product_id = p.id)"),
+              0)
+        << "every product has the opening stock written with it";
+    EXPECT_FALSE(ProductCsvImportActivity::instance().running());
+}
+
+// A disk that fills up mid-import: SQLite may then end the whole transaction, and whatever it
+// keeps, the count said is the count stored, and no product lacks its opening stock.
+TEST_F(ImportFixture, AFullDiskStopsTheImportAndTheNoticeCountsWhatWasStored) {
+    const int64_t pages = await(
+        t.db->run([](DbSession& s) { return s.selectInt(QStringLiteral("PRAGMA page_count")); }));
+    await(t.db->run([pages](DbSession& s) {
+        s.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 200));
+    }));
+    QByteArray file = "name,description,price,stock_qty\n";
+    const QByteArray padding(300, 'x');
+    for (int i = 0; i < 2000; ++i) file += "P" + QByteArray::number(i) + "," + padding + ",1,5\n";
+    const ProductCsvImportResult r = settled(start(file)).result();
+    ASSERT_EQ(r.outcome, ProductCsvImportOutcome::stopped);
+    EXPECT_GT(r.written(), 0);
+    EXPECT_LT(r.written(), 2000);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products"), r.written());
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products p WHERE stock_qty != 5 OR NOT EXISTS "
+                      "(SELECT 1 FROM stock_adjustments a WHERE a.product_id = p.id)"),
+              0);
+}
+
+// Other jobs run between the chunks, and each sees whole chunks only.
+TEST_F(ImportFixture, JobsQueuedDuringAnImportRunBetweenWholeChunks) {
+    QByteArray file = "name,price,stock_qty\n";
+    for (int i = 0; i < 2000; ++i) file += "P" + QByteArray::number(i) + ",1,1\n";
+    QFuture<ProductCsvImportResult> f = start(file);
+    QList<int64_t> seen;
+    std::function<void()> poll;
+    QObject context;
+    poll = [&] {
+        whenFinished(t.db->run([](DbSession& s) {
+            return s.selectInt(QStringLiteral("SELECT COUNT(*) FROM products"));
+        }),
+                     &context, [&](QFuture<int64_t> done) {
+                         seen << done.result();
+                         if (seen.last() < 2000) poll();
+                     });
+    };
+    poll();
+    EXPECT_EQ(settled(f).result().counts, counts(2000, 0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last() == 2000; }, 60000));
+    bool between = false;
+    for (int64_t n : seen) {
+        EXPECT_EQ(n % 250, 0) << n << " products: a chunk seen half written";
+        between = between || (n > 0 && n < 2000);
+    }
+    EXPECT_TRUE(between) << "no job ran while the import ran";
 }

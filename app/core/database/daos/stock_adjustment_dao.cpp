@@ -86,3 +86,23 @@ QFuture<void> StockAdjustmentDao::applyAdjustment(QString businessId, std::optio
         applyAdjustment(s, businessId, note, productId, quantityDelta, reasonCode, userId);
     });
 }
+
+QFuture<StockAdjustmentDao::Applied> StockAdjustmentDao::applyAdjustments(
+    QString businessId, std::optional<QString> note, std::vector<std::pair<QString, int64_t>> lines,
+    QString reasonCode, std::optional<QString> userId) {
+    return db_.transaction([=](DbSession& s) {
+        Applied applied;
+        for (const auto& [productId, delta] : lines) {
+            try {
+                applyAdjustment(s, businessId, note, productId, delta, reasonCode, userId);
+            } catch (...) {
+                // When SQLite ended the transaction itself (a full disk), nothing stays.
+                if (!s.connection().inTransaction()) throw;
+                applied.failure = std::current_exception();
+                break;
+            }
+            ++applied.count;
+        }
+        return applied;
+    });
+}

@@ -2,7 +2,10 @@
 
 #include <QFuture>
 #include <QString>
+#include <cstdint>
+#include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/database/schema/rows/stock_adjustment.h"
@@ -27,6 +30,18 @@ public:
     QFuture<void> applyAdjustment(QString businessId, std::optional<QString> note,
                                   QString productId, int64_t quantityDelta, QString reasonCode,
                                   std::optional<QString> userId);
+
+    // One change per product of `lines` (product id, quantity delta) with the same reason, note
+    // and staff member, in one job, each behind its own savepoint: the first that fails rolls
+    // back alone and ends the run, the ones before it are committed. Returns how many went in
+    // and the failure that stopped the next (none when all went in).
+    struct Applied {
+        int count = 0;
+        std::exception_ptr failure;
+    };
+    QFuture<Applied> applyAdjustments(QString businessId, std::optional<QString> note,
+                                      std::vector<std::pair<QString, int64_t>> lines,
+                                      QString reasonCode, std::optional<QString> userId);
 
     static std::vector<StockAdjustment> listByBusiness(DbSession& s, const QString& businessId);
     static std::vector<StockAdjustment> listByProduct(DbSession& s, const QString& businessId,

@@ -557,18 +557,12 @@ void NewStockAdjustmentPage::submit() {
     setBusy(true);
     const std::optional<StaffEntity> me = container_.read(authSessionProvider);
     const QString noteText = note_->toPlainText().trimmed();
-    applyNext(lines, 0, {}, *reason_,
-              noteText.isEmpty() ? std::nullopt : std::optional<QString>(noteText),
-              me ? std::optional<QString>(me->id) : std::nullopt);
+    applyAll(lines, *reason_, noteText.isEmpty() ? std::nullopt : std::optional<QString>(noteText),
+             me ? std::optional<QString>(me->id) : std::nullopt);
 }
 
-void NewStockAdjustmentPage::applyNext(QList<std::pair<QString, int64_t>> lines, int index,
-                                       QStringList written, QString reason,
-                                       std::optional<QString> note, std::optional<QString> userId) {
-    if (index == lines.size()) {
-        finishSubmission();
-        return;
-    }
+void NewStockAdjustmentPage::applyAll(QList<std::pair<QString, int64_t>> lines, QString reason,
+                                      std::optional<QString> note, std::optional<QString> userId) {
     QPointer<NewStockAdjustmentPage> self(this);
     const auto fail = [self](const QStringList& written, std::exception_ptr error) {
         if (!self || !isMounted(self)) return;
@@ -587,28 +581,31 @@ void NewStockAdjustmentPage::applyNext(QList<std::pair<QString, int64_t>> lines,
                                : t.stockUpdatedOnlyFor(names.join(QStringLiteral(", ")), text));
         self->setBusy(false);
     };
-    QFuture<void> step;
+    QFuture<StockAdjustmentsApplied> applying;
     try {
-        step =
-            container_.read(stockAdjustmentRepositoryProvider)
-                ->apply(businessId_, note, lines[index].first, lines[index].second, reason, userId);
+        applying = container_.read(stockAdjustmentRepositoryProvider)
+                       ->applyAll(businessId_, note, {lines.begin(), lines.end()}, reason, userId);
     } catch (...) {
-        fail(written, std::current_exception());
+        fail({}, std::current_exception());
         return;
     }
-    whenFinished(step, this,
-                 [self, fail, lines, index, written, reason, note, userId](QFuture<void> done) {
-                     if (!self) return;
-                     try {
-                         done.waitForFinished();
-                     } catch (...) {
-                         fail(written, std::current_exception());
-                         return;
-                     }
-                     QStringList next = written;
-                     next << lines[index].first;
-                     self->applyNext(lines, index + 1, next, reason, note, userId);
-                 });
+    whenFinished(applying, this, [self, fail, lines](QFuture<StockAdjustmentsApplied> done) {
+        if (!self) return;
+        StockAdjustmentsApplied applied;
+        try {
+            applied = done.result();
+        } catch (...) {
+            fail({}, std::current_exception());
+            return;
+        }
+        if (!applied.failure) {
+            self->finishSubmission();
+            return;
+        }
+        QStringList written;
+        for (int i = 0; i < applied.count && i < lines.size(); ++i) written << lines[i].first;
+        fail(written, applied.failure);
+    });
 }
 
 void NewStockAdjustmentPage::finishSubmission() {

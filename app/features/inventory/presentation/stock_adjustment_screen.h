@@ -102,8 +102,9 @@ private:
     void refreshForm();
     void refreshSelectionCard();
     void relayout();
-    void applyNext(QList<std::pair<QString, int64_t>> lines, int index, QStringList written,
-                   QString reason, std::optional<QString> note, std::optional<QString> userId);
+    // Every line in one database job; see StockAdjustmentRepository::applyAll.
+    void applyAll(QList<std::pair<QString, int64_t>> lines, QString reason,
+                  std::optional<QString> note, std::optional<QString> userId);
     void finishSubmission();
     std::vector<ProductEntity> offered() const;
     QString productName(const QString& id) const;

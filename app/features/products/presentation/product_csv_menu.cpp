@@ -17,7 +17,6 @@
 #include "features/categories/providers/category_repository_provider.h"
 #include "features/products/presentation/product_stock_pdf.h"
 #include "features/products/providers/product_repository_provider.h"
-#include "features/products/providers/product_stock_journal_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/export_share.h"
@@ -52,6 +51,12 @@ void notifyImported(QWidget* screen, const AppTheme& theme, const ProductCsvImpo
             return AppSnackBar::warning(screen, theme, t.csvFileEmpty());
         case ProductCsvImportOutcome::missingNameOrPrice:
             return AppSnackBar::error(screen, theme, t.csvRequiresNameAndPrice());
+        case ProductCsvImportOutcome::unclosedQuote:
+            return AppSnackBar::error(screen, theme, t.csvQuoteNotClosed(result.quoteLine));
+        case ProductCsvImportOutcome::stopped:
+            return AppSnackBar::error(
+                screen, theme,
+                t.csvImportStopped(result.written(), userFacingErrorText(result.failure)));
         case ProductCsvImportOutcome::imported:
             break;
     }
@@ -168,5 +173,5 @@ void disableWhileProductImportRuns(QAction* entry) {
 
 ProductCsvImportServices productCsvImportServices(ProviderContainer& container) {
     return {container.read(productRepositoryProvider), container.read(categoryRepositoryProvider),
-            container.read(productStockJournalProvider), container.read(clockProvider)};
+            container.read(clockProvider)};
 }

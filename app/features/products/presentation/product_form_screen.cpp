@@ -835,36 +835,38 @@ void ProductFormScreen::writeProduct(std::optional<QString> categoryId) {
     }
     p.stockQty = 0;
     p.createdAt = now;
-    whenFinished(guarded<QString>([&] { return products->create(p); }), this,
-                 [guard, opening, now](QFuture<QString> done) {
+    // The product and its opening stock in one job; the product stays when the stock fails.
+    whenFinished(guarded<ProductCreation>(
+                     [&] { return products->createWithOpeningStock(p, openingStock(opening)); }),
+                 this, [guard, now](QFuture<ProductCreation> done) {
                      if (!guard) return;
-                     QString id;
+                     ProductCreation created;
                      try {
-                         id = done.result();
+                         created = done.result();
                      } catch (...) {
                          guard->finishSave(std::current_exception());
                          return;
                      }
-                     guard->createdId_ = id;
+                     guard->createdId_ = created.id;
                      guard->createdAt_ = now;
-                     if (opening > 0) {
-                         guard->writeOpeningStock(id, opening);
-                     } else {
-                         guard->finishSave(nullptr);
-                     }
+                     guard->finishSave(created.stockFailure);
                  });
 }
 
-void ProductFormScreen::writeOpeningStock(const QString& productId, int64_t quantity) {
+OpeningStock ProductFormScreen::openingStock(int64_t quantity) const {
     const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
-    const std::optional<QString> userId = staff ? std::optional<QString>(staff->id) : std::nullopt;
+    return {quantity, QString::fromLatin1(kOpeningStockNote),
+            staff ? std::optional<QString>(staff->id) : std::nullopt};
+}
+
+void ProductFormScreen::writeOpeningStock(const QString& productId, int64_t quantity) {
+    const OpeningStock opening = openingStock(quantity);
     auto adjustments = container_.read(productStockJournalProvider);
     const QString business = businessId_;
     QPointer<ProductFormScreen> guard(this);
     whenFinished(guarded<void>([&] {
-                     return adjustments->apply(business, QString::fromLatin1(kOpeningStockNote),
-                                               productId, quantity, QStringLiteral("initial_stock"),
-                                               userId);
+                     return adjustments->apply(business, opening.note, productId, quantity,
+                                               QStringLiteral("initial_stock"), opening.userId);
                  }),
                  this, [guard](QFuture<void> done) {
                      if (!guard) return;

@@ -7,6 +7,7 @@
 #include "core/state/provider_container.h"
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/repositories/product_writes.h"
 #include "features/products/presentation/product_form_services.h"
 
 class ProductImagePreview;
@@ -97,6 +98,7 @@ private:
     void finishSave(std::exception_ptr error);
     void writeProduct(std::optional<QString> categoryId);
     void writeOpeningStock(const QString& productId, int64_t quantity);
+    OpeningStock openingStock(int64_t quantity) const;
 
     ProviderContainer& container_;
     QString businessId_;

@@ -37,3 +37,14 @@ QFuture<void> StockAdjustmentRepositoryImpl::apply(QString businessId, std::opti
                                                      std::move(productId), quantityDelta,
                                                      std::move(reasonCode), std::move(userId));
 }
+
+QFuture<StockAdjustmentsApplied> StockAdjustmentRepositoryImpl::applyAll(
+    QString businessId, std::optional<QString> note, std::vector<std::pair<QString, int64_t>> lines,
+    QString reasonCode, std::optional<QString> userId) {
+    return db_->stockAdjustmentDao()
+        .applyAdjustments(std::move(businessId), std::move(note), std::move(lines),
+                          std::move(reasonCode), std::move(userId))
+        .then([](const StockAdjustmentDao::Applied& done) {
+            return StockAdjustmentsApplied{done.count, done.failure};
+        });
+}

@@ -16,6 +16,10 @@ public:
     QFuture<void> apply(QString businessId, std::optional<QString> note, QString productId,
                         int64_t quantityDelta, QString reasonCode,
                         std::optional<QString> userId = std::nullopt) override;
+    QFuture<StockAdjustmentsApplied> applyAll(QString businessId, std::optional<QString> note,
+                                              std::vector<std::pair<QString, int64_t>> lines,
+                                              QString reasonCode,
+                                              std::optional<QString> userId) override;
 
 private:
     std::shared_ptr<AppDatabase> db_;

@@ -2,6 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/daos/product_dao.h"
+#include "core/database/daos/stock_adjustment_dao.h"
 #include "core/errors/app_exception.h"
 #include "core/state/stream_transform.h"
 #include "features/products/data/mappers/product_mapper.h"
@@ -34,6 +35,48 @@ ProductsCompanion::Fields columnsOf(const ProductEntity& p) {
     f.updatedAt = p.updatedAt;
     return f;
 }
+
+QString insert(DbSession& s, const ProductEntity& product) {
+    // A new id whatever the entity carries, so two creates never collide.
+    return ProductDao::insertProduct(s, ProductsCompanion(columnsOf(product)));
+}
+
+void rewrite(DbSession& s, const ProductEntity& product) {
+    if (s.selectInt(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ? AND "
+                                   "business_id = ?"),
+                    {product.id, product.businessId}) == 0) {
+        throw StateError(QStringLiteral("Product not found"));
+    }
+    ProductsCompanion::Fields f = columnsOf(product);
+    f.id = product.id;
+    // The quantity the caller read may be older than the stored one (a sale, an
+    // adjustment or a pulled change since); stock moves only through those.
+    f.stockQty = Value<int64_t>::absent();
+    ProductDao::updateProduct(s, ProductsCompanion(std::move(f)));
+}
+
+void writeOpeningStock(DbSession& s, const ProductEntity& product, const QString& id,
+                       const OpeningStock& opening) {
+    StockAdjustmentDao::applyAdjustment(s, product.businessId, opening.note, id, opening.quantity,
+                                        QStringLiteral("initial_stock"), opening.userId);
+}
+
+QString write(DbSession& s, const ProductWrite& w) {
+    if (w.creates) {
+        const QString id = insert(s, w.product);
+        if (w.opening) writeOpeningStock(s, w.product, id, *w.opening);
+        return id;
+    }
+    const auto row = ProductDao::getById(s, w.product.id);
+    if (!row || row->businessId() != w.product.businessId)
+        throw StateError(QStringLiteral("Product not found"));
+    ProductEntity p = ProductMapper::toEntity(*row);
+    if (w.change) w.change(p);
+    p.id = w.product.id;
+    p.businessId = w.product.businessId;
+    rewrite(s, p);
+    return p.id;
+}
 }  // namespace
 
 ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<AppDatabase> db)
@@ -58,24 +101,44 @@ QFuture<std::optional<ProductEntity>> ProductRepositoryImpl::getById(QString id)
 }
 
 QFuture<QString> ProductRepositoryImpl::create(ProductEntity product) {
-    return db_->run([product](DbSession& s) {
-        // A new id whatever the entity carries, so two creates never collide.
-        return ProductDao::insertProduct(s, ProductsCompanion(columnsOf(product)));
-    });
+    return db_->run([product](DbSession& s) { return insert(s, product); });
 }
 
 QFuture<void> ProductRepositoryImpl::update(ProductEntity product) {
-    return db_->run([product](DbSession& s) {
-        if (s.selectInt(QStringLiteral("SELECT COUNT(*) FROM products WHERE id = ? AND "
-                                       "business_id = ?"),
-                        {product.id, product.businessId}) == 0) {
-            throw StateError(QStringLiteral("Product not found"));
+    return db_->run([product](DbSession& s) { rewrite(s, product); });
+}
+
+QFuture<ProductCreation> ProductRepositoryImpl::createWithOpeningStock(ProductEntity product,
+                                                                       OpeningStock opening) {
+    return db_->transaction([product, opening](DbSession& s) {
+        ProductCreation done;
+        done.id = s.transaction([&] { return insert(s, product); });
+        if (opening.quantity <= 0) return done;
+        try {
+            s.transaction([&] { writeOpeningStock(s, product, done.id, opening); });
+        } catch (...) {
+            if (!s.connection().inTransaction()) throw;  // the product went with it
+            done.stockFailure = std::current_exception();
         }
-        ProductsCompanion::Fields f = columnsOf(product);
-        f.id = product.id;
-        // The quantity the caller read may be older than the stored one (a sale, an
-        // adjustment or a pulled change since); stock moves only through those.
-        f.stockQty = Value<int64_t>::absent();
-        ProductDao::updateProduct(s, ProductsCompanion(std::move(f)));
+        return done;
+    });
+}
+
+QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(std::vector<ProductWrite> writes) {
+    return db_->transaction([writes = std::move(writes)](DbSession& s) {
+        ProductWritesResult result;
+        result.ids.reserve(writes.size());
+        for (const ProductWrite& w : writes) {
+            try {
+                result.ids.push_back(s.transaction([&] { return write(s, w); }));
+            } catch (...) {
+                // A full disk or an I/O error can end the whole transaction in SQLite; then
+                // nothing of this batch stays, and the caller hears that error itself.
+                if (!s.connection().inTransaction()) throw;
+                result.failure = std::current_exception();
+                break;
+            }
+        }
+        return result;
     });
 }

@@ -15,6 +15,9 @@ public:
     QFuture<std::optional<ProductEntity>> getById(QString id) override;
     QFuture<QString> create(ProductEntity product) override;
     QFuture<void> update(ProductEntity product) override;
+    QFuture<ProductCreation> createWithOpeningStock(ProductEntity product,
+                                                    OpeningStock opening) override;
+    QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes) override;
 
 private:
     std::shared_ptr<AppDatabase> db_;

@@ -19,8 +19,13 @@ void ProductCsvImportActivity::setRunning(bool running) {
     emit runningChanged(running);
 }
 
-// One import in flight: walks the rows, issuing one write at a time and going on when it
-// has finished. Deletes itself at the end.
+// A few hundred rows per job: long enough that a flush of the disk per job costs little
+// beside the rows' own work, short enough that a sale queued behind a job waits a few tens of
+// milliseconds at most.
+constexpr size_t kRowsPerChunk = 250;
+
+// One import in flight: walks the rows a chunk at a time, issuing the next chunk when the
+// previous one has been written. Deletes itself at the end.
 class ProductCsvImportRun : public QObject {
 public:
     ProductCsvImportRun(QList<QStringList> rows, ProductCsvColumns columns, QString businessId,
@@ -86,11 +91,16 @@ private:
         lookup_.insert(QStringLiteral("general"), generalId);
         now_ = services_.clock->now();
         next_ = 1;  // the header is row 0
-        nextRow();
+        nextChunk();
     }
 
-    void nextRow() {
-        while (next_ < rows_.size()) {
+    // The next rows as one batch of writes, written in one database job and transaction: a
+    // sale placed meanwhile waits for one batch at most, and the disk is flushed once per
+    // batch instead of several times per row.
+    void nextChunk() {
+        std::vector<ProductWrite> writes;
+        std::vector<bool> creates;
+        while (next_ < rows_.size() && writes.size() < kRowsPerChunk) {
             const ProductCsvRow row = readProductCsvRow(rows_.at(next_++), columns_);
             if (row.blank) continue;
             if (!row.readable()) {
@@ -101,42 +111,46 @@ private:
                 row.category.isEmpty()
                     ? generalId_
                     : lookup_.value(normalizeCategoryName(row.category), generalId_);
-            if (!row.id.isEmpty() && existing_.contains(row.id))
-                update(row, categoryId);
-            else
-                create(row, categoryId);
+            const bool matched = !row.id.isEmpty() && existing_.contains(row.id);
+            writes.push_back(matched ? updateOf(row, categoryId) : createOf(row, categoryId));
+            creates.push_back(!matched);
+        }
+        if (writes.empty()) {
+            finish();
             return;
         }
-        finish();
-    }
-
-    void update(const ProductCsvRow& row, const QString& categoryId) {
-        step(services_.products->getById(row.id),
-             [this, row, categoryId](const std::optional<ProductEntity>& current) {
-                 ProductEntity p = current && current->businessId == businessId_
-                                       ? *current
-                                       : existing_.value(row.id);
-                 p.name = row.name;
-                 p.description =
-                     row.description.isEmpty() ? std::nullopt : std::optional(row.description);
-                 p.price = *row.price;
-                 if (row.cost) p.costPrice = *row.cost;
-                 if (!row.barcode.isEmpty()) p.barcode = row.barcode;
-                 p.categoryId = categoryId;
-                 // Without a service column the file says nothing about it: both stay.
-                 if (row.service) {
-                     p.isService = *row.service;
-                     if (p.tracksStock) p.tracksStock = !p.isService;
+        step(services_.products->writeAll(std::move(writes)),
+             [this, creates](const ProductWritesResult& written) {
+                 for (size_t i = 0; i < written.ids.size(); ++i)
+                     ++(creates[i] ? counts_.created : counts_.updated);
+                 if (written.failure) {
+                     stop(written.failure);
+                     return;
                  }
-                 p.updatedAt = now_;
-                 step(services_.products->update(p), [this] {
-                     ++counts_.updated;
-                     nextRow();
-                 });
+                 nextChunk();
              });
     }
 
-    void create(const ProductCsvRow& row, const QString& categoryId) {
+    ProductWrite updateOf(const ProductCsvRow& row, const QString& categoryId) const {
+        return ProductWrite::update(
+            row.id, businessId_, [row, categoryId, now = now_](ProductEntity& p) {
+                p.name = row.name;
+                p.description =
+                    row.description.isEmpty() ? std::nullopt : std::optional(row.description);
+                p.price = *row.price;
+                if (row.cost) p.costPrice = *row.cost;
+                if (!row.barcode.isEmpty()) p.barcode = row.barcode;
+                p.categoryId = categoryId;
+                // Without a service column the file says nothing about it: both stay.
+                if (row.service) {
+                    p.isService = *row.service;
+                    if (p.tracksStock) p.tracksStock = !p.isService;
+                }
+                p.updatedAt = now;
+            });
+    }
+
+    ProductWrite createOf(const ProductCsvRow& row, const QString& categoryId) const {
         ProductEntity p;
         p.businessId = businessId_;
         p.name = row.name;
@@ -152,20 +166,16 @@ private:
         p.createdAt = now_;
         p.updatedAt = now_;
         const qint64 opening = p.isService ? 0 : row.stock;
-        step(services_.products->create(p), [this, opening](const QString& id) {
-            if (opening <= 0) {
-                ++counts_.created;
-                nextRow();
-                return;
-            }
-            step(services_.stockAdjustments->apply(businessId_, QStringLiteral("CSV import"), id,
-                                                   opening, QStringLiteral("initial_stock"),
-                                                   std::nullopt),
-                 [this] {
-                     ++counts_.created;
-                     nextRow();
-                 });
-        });
+        return ProductWrite::create(std::move(p),
+                                    OpeningStock{opening, QStringLiteral("CSV import"), {}});
+    }
+
+    // A write failed: what went in before it stays, and the result says how much that was.
+    void stop(std::exception_ptr failure) {
+        ProductCsvImportResult result{ProductCsvImportOutcome::stopped, counts_};
+        result.failure = failure;
+        promise_.addResult(result);
+        end();
     }
 
     void finish() {
@@ -173,7 +183,10 @@ private:
         end();
     }
 
+    // Before the first row (the categories could not be read or written): nothing of the
+    // file went in.
     void fail(std::exception_ptr error) {
+        if (next_ > 1) return stop(error);
         promise_.setException(error);
         end();
     }
@@ -206,6 +219,10 @@ QFuture<ProductCsvImportResult> ProductCsvImport::start(QByteArray fileBytes, QS
     QList<QStringList> rows;
     try {
         rows = parseCsv(decodeCsvFile(fileBytes));
+    } catch (const CsvUnclosedQuote& stray) {
+        ProductCsvImportResult refused{ProductCsvImportOutcome::unclosedQuote, {}};
+        refused.quoteLine = stray.line();
+        return QtFuture::makeReadyFuture(refused);
     } catch (...) {
         return QtFuture::makeExceptionalFuture<ProductCsvImportResult>(std::current_exception());
     }

@@ -13,14 +13,15 @@
 #include "features/categories/domain/repositories/category_repository.h"
 #include "features/products/domain/entities/product_entity.h"
 #include "features/products/domain/repositories/product_repository.h"
-#include "features/products/domain/repositories/product_stock_journal.h"
 
 // Imports products from a CSV file (the layout of productCsvTemplate() and productStockCsv()):
 // rows with the id of an existing product update it, other rows create products, and each
 // new stock-tracked product with a stock above 0 gets its opening stock as an "initial_stock"
 // adjustment noted "CSV import". Products go into the category named in their row, else into
-// "General", which is created when the business has none. Rows are written one by one; what
-// was written before a failure stays.
+// "General", which is created when the business has none. Rows are written a chunk at a time,
+// each chunk one database job and transaction with every row (the product, its opening stock,
+// the read before an update) behind its own savepoint: a row that fails rolls back alone and
+// stops the import, and the rows before it stay. A crash leaves whole chunks, never half a row.
 //
 // Only one import runs at a time in the app: start() refuses a second one while the first
 // runs, and ProductCsvImportActivity tells menus when to offer the import again.
@@ -28,7 +29,7 @@
 struct ProductCsvImportSummary {
     qint64 created = 0;
     qint64 updated = 0;
-    qint64 skipped = 0;  // rows without a name or with a price (or cost) that cannot be stored
+    qint64 skipped = 0;  // rows without a name, or with a price, cost or stock out of reach
 
     bool operator==(const ProductCsvImportSummary&) const = default;
 };
@@ -37,17 +38,22 @@ enum class ProductCsvImportOutcome {
     imported,            // the counts say what happened
     emptyFile,           // no rows at all; nothing written
     missingNameOrPrice,  // the header lacks the name or the price column; nothing written
+    unclosedQuote,       // a quoted cell runs on past many lines or to the end; nothing written
+    stopped,             // a write failed (`failure`); the counts say what went in before it
 };
 
 struct ProductCsvImportResult {
     ProductCsvImportOutcome outcome = ProductCsvImportOutcome::imported;
     ProductCsvImportSummary counts;
+    qint64 quoteLine = 0;  // unclosedQuote: the line (from 1) where the quote opened
+    std::exception_ptr failure;
+
+    qint64 written() const { return counts.created + counts.updated; }
 };
 
 struct ProductCsvImportServices {
     std::shared_ptr<ProductRepository> products;
     std::shared_ptr<CategoryRepository> categories;
-    std::shared_ptr<ProductStockJournal> stockAdjustments;
     // "Now" for the products' times and a created "General"; the machine's clock when null.
     std::shared_ptr<Clock> clock;
 };
@@ -59,8 +65,9 @@ public:
     // loading, so every row is then new); a matched product is read again before it is
     // updated, so changes made since the list was read are not undone.
     //
-    // The future fails with the error that stopped the import: a file that is not UTF-8
-    // (PlainException), a failed write, or StateError when another import is running.
+    // A failed write ends the import with the outcome `stopped`. The future fails, with
+    // nothing written, for a file that is not UTF-8 (PlainException), a failure before the
+    // first row (reading or creating the categories), or StateError when another import runs.
     static QFuture<ProductCsvImportResult> start(QByteArray fileBytes, QString businessId,
                                                  std::vector<ProductEntity> existingProducts,
                                                  ProductCsvImportServices services);

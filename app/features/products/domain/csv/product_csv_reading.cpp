@@ -42,10 +42,14 @@ std::optional<double> parseCsvDecimal(const QString& text) {
     return m.captured(1) == QLatin1String("-") ? -INFINITY : INFINITY;
 }
 
-std::optional<qint64> parseCsvWholeNumber(const QString& text) {
+bool spellsCsvWholeNumber(const QString& text) {
     static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    return whole.match(text.trimmed()).hasMatch();
+}
+
+std::optional<qint64> parseCsvWholeNumber(const QString& text) {
     const QString t = text.trimmed();
-    if (!whole.match(t).hasMatch()) return std::nullopt;
+    if (!spellsCsvWholeNumber(t)) return std::nullopt;
     bool ok = false;
     const qint64 v = t.toLongLong(&ok);
     if (!ok) return std::nullopt;
@@ -102,7 +106,7 @@ ProductCsvColumns ProductCsvColumns::find(const QStringList& header) {
 }
 
 bool ProductCsvRow::readable() const {
-    return !name.isEmpty() && price && storable(*price) && !costNotStorable;
+    return !name.isEmpty() && price && storable(*price) && !costNotStorable && !stockNotStorable;
 }
 
 ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumns& columns) {
@@ -120,7 +124,10 @@ ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumn
         else
             row.costNotStorable = true;
     }
-    row.stock = parseCsvWholeNumber(readCell(cells, columns.stock)).value_or(0);
+    const QString stock = readCell(cells, columns.stock);
+    const std::optional<qint64> quantity = parseCsvWholeNumber(stock);
+    row.stock = quantity.value_or(0);
+    row.stockNotStorable = !quantity && spellsCsvWholeNumber(stock);
     if (columns.service)
         row.service = parseCsvBool(readCell(cells, columns.service)).value_or(false);
     row.barcode = readText(cells, columns.barcode);

@@ -18,8 +18,10 @@ std::optional<bool> parseCsvBool(const QString& text);
 // spellings of not-a-number and infinity, so that callers can refuse them. None for anything
 // else (grouping separators, currency signs, the empty text).
 std::optional<double> parseCsvDecimal(const QString& text);
-// A whole number with an optional sign ("25.0" is none).
+// A whole number with an optional sign ("25.0" is none; so is one beyond 64 bits).
 std::optional<qint64> parseCsvWholeNumber(const QString& text);
+// Whether the text spells a whole number, whatever its size.
+bool spellsCsvWholeNumber(const QString& text);
 
 // The column of each field of the import file, found by the accepted header names.
 struct ProductCsvColumns {
@@ -41,13 +43,14 @@ struct ProductCsvRow {
     // can hold (not finite, too large).
     std::optional<double> cost;
     bool costNotStorable = false;
-    qint64 stock = 0;             // 0 unless a whole number
-    std::optional<bool> service;  // none only when the file has no service column
+    qint64 stock = 0;               // 0 unless a whole number
+    bool stockNotStorable = false;  // a whole number beyond what a stock quantity holds
+    std::optional<bool> service;    // none only when the file has no service column
     QString barcode;
     QString category;
 
-    // Readable as a product: a name, and a price (and, when given, a cost) that can be
-    // stored as an amount.
+    // Readable as a product: a name, a price (and, when given, a cost) that can be stored as
+    // an amount, and no stock out of range.
     bool readable() const;
 };
 

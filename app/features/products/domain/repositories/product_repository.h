@@ -7,6 +7,7 @@
 
 #include "core/state/stream.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/repositories/product_writes.h"
 
 // The products of a business. Products are never deleted; one is taken out of sale by
 // clearing isAvailable through update().
@@ -26,4 +27,13 @@ public:
     // the entity's id: stock changes only through adjustments and sales. StateError
     // "Product not found" when the business has no such product.
     virtual QFuture<void> update(ProductEntity product) = 0;
+    // A new product, then its opening stock when its quantity is above 0, as two steps of one
+    // job. Fails when the product cannot be stored; a refused opening stock leaves the product
+    // stored and comes back as the creation's stockFailure.
+    virtual QFuture<ProductCreation> createWithOpeningStock(ProductEntity product,
+                                                            OpeningStock opening) = 0;
+    // Many writes in one job and one transaction, each behind its own savepoint: the first
+    // that fails rolls back alone and ends the batch, and the writes before it are committed.
+    // Fails only when the transaction itself cannot commit (then nothing of it is stored).
+    virtual QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes) = 0;
 };

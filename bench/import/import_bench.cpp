@@ -1,0 +1,198 @@
+// The product import on a database file on disk (the build folder, or TALLYMAR_BENCH_DIR):
+// 1,000 and 10,000 new products with their opening stock, beside a floor of the same
+// statements as plain SQL in one transaction on the same disk, and the longest wait of a sale
+// placed while a 10,000-row import runs. Goals: 10,000 rows under 5 s and within 3x the floor;
+// a sale waits under 100 ms.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "core/database/app_database.h"
+#include "core/utils/id_generator.h"
+#include "features/categories/data/repositories/category_repository_impl.h"
+#include "features/products/data/repositories/product_repository_impl.h"
+#include "features/products/domain/csv/product_csv_import.h"
+#include "features/sales/data/repositories/sales_repository_impl.h"
+
+namespace {
+
+const QString kBusiness = QStringLiteral("b1");
+
+QString benchFolder() {
+    const QString chosen = qEnvironmentVariable("TALLYMAR_BENCH_DIR");
+    return chosen.isEmpty() ? QDir::currentPath() : chosen;
+}
+
+QByteArray importFile(int rows) {
+    QByteArray file =
+        "id,name,description,price,cost_price,is_service,barcode,sku,category,"
+        "stock_qty,available\n";
+    for (int i = 0; i < rows; ++i) {
+        file += ",Product " + QByteArray::number(i) + ",A plain description," +
+                QByteArray::number(1 + i % 500) + ".25,0.75,false," +
+                QByteArray::number(4000000000000LL + i) + ",,General," +
+                QByteArray::number(1 + i % 40) + ",Yes\n";
+    }
+    return file;
+}
+
+template <class T>
+T settle(QFuture<T> f) {
+    if (!f.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(f);
+        if (!f.isFinished()) loop.exec();
+    }
+    return f.result();
+}
+
+// A fresh database file with its schema, in a folder of its own on the bench disk.
+struct FreshDatabase {
+    QTemporaryDir dir{benchFolder() + QStringLiteral("/import-bench-XXXXXX")};
+    std::shared_ptr<PreferencesStore> preferences =
+        std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+    std::shared_ptr<AppDatabase> db =
+        std::make_shared<AppDatabase>(dir.filePath(QStringLiteral("bench.sqlite")), preferences);
+
+    FreshDatabase() {
+        db->run([](DbSession& s) {
+              s.execute(QStringLiteral("INSERT INTO businesses (id, name, created_at) VALUES "
+                                       "(?, 'Shop', 1700000000)"),
+                        {kBusiness});
+              s.execute(QStringLiteral("INSERT INTO categories (id, business_id, name, "
+                                       "icon_name, created_at) VALUES ('general', ?, "
+                                       "'General', 'restaurant', 1700000000)"),
+                        {kBusiness});
+          }).waitForFinished();
+    }
+
+    ProductCsvImportServices services() {
+        return {std::make_shared<ProductRepositoryImpl>(db),
+                std::make_shared<CategoryRepositoryImpl>(db),
+                {}};
+    }
+};
+
+void BM_ProductImport(benchmark::State& state) {
+    const QByteArray file = importFile(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDatabase fresh;
+        state.ResumeTiming();
+        const ProductCsvImportResult r =
+            settle(ProductCsvImport::start(file, kBusiness, {}, fresh.services()));
+        if (r.counts.created != state.range(0)) state.SkipWithError("not every row was created");
+    }
+    state.counters["rows"] = double(state.range(0));
+}
+BENCHMARK(BM_ProductImport)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The floor: what the import writes per row (the product, the read of it before its opening
+// stock, the journal row, the stock) as plain statements in one transaction.
+void BM_ProductImportSqlFloor(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDatabase fresh;
+        state.ResumeTiming();
+        fresh.db
+            ->transaction([rows](DbSession& s) {
+                for (int i = 0; i < rows; ++i) {
+                    const QString id = generateUuid();
+                    s.execute(
+                        QStringLiteral("INSERT INTO products (id, business_id, name, description, "
+                                       "price, cost_price, stock_qty, barcode, category_id, "
+                                       "is_available, is_service, tracks_stock, created_at, "
+                                       "updated_at, sync_status) VALUES (?, ?, ?, 'A plain "
+                                       "description', ?, 75, 0, ?, 'general', 1, 0, 1, 1700000000, "
+                                       "1700000000, 'pending')"),
+                        {id, kBusiness, QStringLiteral("Product %1").arg(i),
+                         int64_t(100 * (1 + i % 500) + 25), QString::number(4000000000000LL + i)});
+                    s.selectInt(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"),
+                                {id});
+                    s.execute(QStringLiteral("INSERT INTO stock_adjustments (id, business_id, "
+                                             "product_id, quantity_delta, reason_code, note, "
+                                             "created_at, sync_status) VALUES (?, ?, ?, ?, "
+                                             "'initial_stock', 'CSV import', 1700000000, "
+                                             "'pending')"),
+                              {generateUuid(), kBusiness, id, int64_t(1 + i % 40)});
+                    s.execute(QStringLiteral("UPDATE products SET stock_qty = ?, updated_at = "
+                                             "1700000000, sync_status = 'pending' WHERE id = ?"),
+                              {int64_t(1 + i % 40), id});
+                }
+            })
+            .waitForFinished();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_ProductImportSqlFloor)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Sales placed one after another while a 10,000-row import runs: the longest and the mean
+// time from placing a sale to its commit.
+void BM_SaleWaitDuringImport(benchmark::State& state) {
+    const QByteArray file = importFile(10000);
+    for (auto _ : state) {
+        FreshDatabase fresh;
+        const QString product = generateUuid();
+        fresh.db
+            ->run([product](DbSession& s) {
+                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                         "stock_qty, created_at, updated_at) VALUES (?, ?, "
+                                         "'Cola', 250, 1000000, 1700000000, 1700000000)"),
+                          {product, kBusiness});
+            })
+            .waitForFinished();
+        SalesRepositoryImpl sales(*fresh.db, false);
+        const auto sell = [&] {
+            return sales.completeSale({.businessId = kBusiness,
+                                       .lines = {{product, QStringLiteral("Cola"), 2.5, 1}},
+                                       .payments = {{QStringLiteral("Cash"), 2.5}}});
+        };
+        settle(sell());  // the device's numbering, before timing
+        QFuture<ProductCsvImportResult> importing =
+            ProductCsvImport::start(file, kBusiness, {}, fresh.services());
+        qint64 longest = 0, total = 0, count = 0;
+        while (!importing.isFinished()) {
+            QElapsedTimer waited;
+            waited.start();
+            settle(sell());
+            const qint64 ns = waited.nsecsElapsed();
+            longest = std::max(longest, ns);
+            total += ns;
+            ++count;
+        }
+        settle(importing);
+        state.counters["longest_wait_ms"] = double(longest) / 1e6;
+        state.counters["mean_wait_ms"] = count ? double(total) / double(count) / 1e6 : 0;
+        state.counters["sales"] = double(count);
+    }
+}
+BENCHMARK(BM_SaleWaitDuringImport)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
