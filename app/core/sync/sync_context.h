@@ -15,4 +15,5 @@ struct SyncContext {
         if (options.log) options.log(line);
     }
     QDateTime now() const { return options.clock->now(); }
+    qint64 elapsedMs() const { return options.clock->elapsedMs(); }
 };

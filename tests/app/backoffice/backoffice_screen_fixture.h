@@ -42,7 +42,8 @@ protected:
         applyAppTheme(AppTheme::light());
         store = std::make_shared<PreferencesStore>(dir.file(QStringLiteral("preferences.json")));
         auto prefs = store;
-        db = std::make_shared<AppDatabase>(dir.file(QStringLiteral("tallymar.db.sqlite")), prefs);
+        db = std::make_shared<AppDatabase>(dir.file(QStringLiteral("tallymar.db.sqlite")), prefs,
+                                           clock);
         auto shared = db;
         overrides = {
             preferencesStoreProvider.overrideWithValue(store),
