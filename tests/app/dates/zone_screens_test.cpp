@@ -131,4 +131,19 @@ TEST_F(ZoneScreensTest, TheExpensesTodayListsTheDaysFirstAndLastMinutes) {
     expectNoError(screen);
 }
 
+// Left open over midnight: "Today" moves on to the new day without any new movement.
+class StockHistoryOverMidnightTest : public ZoneScreensTest {
+protected:
+    StockHistoryOverMidnightTest() { testClock->set(endOfLocalDay(day).addSecs(-2)); }
+};
+
+TEST_F(StockHistoryOverMidnightTest, TodayMovesOnAtTheNextDay) {
+    auto* screen = mount(new StockAdjustmentHistoryScreen(*container));
+    ASSERT_TRUE(waitFor([screen] { return screen->list()->cards().size() == 4; }));
+    testClock->set(endOfLocalDay(day).addSecs(30));
+    // Only the movement a second after the day is today's now.
+    EXPECT_TRUE(waitFor([screen] { return screen->list()->cards().size() == 1; }));
+    expectNoError(screen);
+}
+
 }  // namespace
