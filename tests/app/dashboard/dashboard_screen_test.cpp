@@ -118,7 +118,10 @@ TEST_F(DashboardScreenTest, CardsShowTodayAndTheDebtBannerOpensOutstandingSales)
 // A shop left open over midnight: a test clock a moment before the end of a day.
 class DashboardOverMidnightTest : public DashboardScreenTest {
 protected:
-    DashboardOverMidnightTest() { clock = testClock; }
+    DashboardOverMidnightTest() {
+        clock = testClock;
+        databaseUsesClock = true;
+    }
     std::shared_ptr<TestClock> testClock =
         std::make_shared<TestClock>(QDateTime(QDate(2026, 3, 7), QTime(23, 59, 58)));
 };

@@ -31,7 +31,10 @@ QDate dayOfTheZone() {
 
 class ZoneScreensTest : public DashboardFixture {
 protected:
-    ZoneScreensTest() { clock = testClock; }
+    ZoneScreensTest() {
+        clock = testClock;
+        databaseUsesClock = true;
+    }
     void SetUp() override {
         DashboardFixture::SetUp();
         addBusiness();
