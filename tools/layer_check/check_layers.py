@@ -39,7 +39,7 @@ CONTRACT_HEADER = "main_entry.h"
 CORE_EDGES = {
     "core/errors": set(),
     "core/async": {"core/errors"},
-    "core/csv": {"core/errors"},
+    "core/csv": {"core/errors", "core/utils"},
     "core/diagnostics": {"core/errors"},
     "core/utils": {"core/errors"},
     "core/state": {"core/errors", "core/utils"},

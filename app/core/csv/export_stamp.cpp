@@ -1,12 +1,11 @@
 #include "core/csv/export_stamp.h"
 
-#include <QLocale>
+#include "core/utils/english_dates.h"
 
 namespace {
 
 QString format(const QDateTime& time, const char* pattern) {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(time.toLocalTime(), QLatin1String(pattern));
+    return formatEnglishDate(time, QLatin1String(pattern));
 }
 
 }  // namespace

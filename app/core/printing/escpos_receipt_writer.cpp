@@ -3,13 +3,13 @@
 #include <QDebug>
 #include <QFile>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 #include <exception>
 
 #include "core/printing/escpos_generator.h"
 #include "core/printing/receipt_data.h"
+#include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 
@@ -46,8 +46,7 @@ QString _formatEscPosAmount(const ReceiptData& receipt, double amount) {
 }
 
 QString _whenFmt(const QDateTime& time) {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(time.toLocalTime(), QStringLiteral("MMM d, yyyy HH:mm"));
+    return formatEnglishDate(time, QStringLiteral("MMM d, yyyy HH:mm"));
 }
 
 bool blank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }

@@ -13,6 +13,8 @@ tallymar_data_sources(
   clock_provider.h
   database_provider.cpp
   database_provider.h
+  local_day_provider.cpp
+  local_day_provider.h
   preferences_providers.cpp
   preferences_providers.h
   preferences_store_provider.cpp

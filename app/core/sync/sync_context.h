@@ -28,4 +28,5 @@ struct SyncContext {
     void throwIfHalted() const {
         if (halted) throw SyncStoppedError();
     }
+    qint64 elapsedMs() const { return options.clock->elapsedMs(); }
 };

@@ -165,8 +165,7 @@ QFuture<void> SyncService::runOnce(bool isStartupRun) {
         rerunRequested_ = true;
         return QtFuture::makeReadyFuture();
     }
-    const QDateTime now = context_->now();
-    if (nextRetryAt_ && now < *nextRetryAt_) {
+    if (nextRetryAt_ && !waitIsOver(*nextRetryAt_, retrySteadyEndMs_)) {
         context_->log(QStringLiteral("Sync postponed until %1 due to retry backoff")
                           .arg(timeText(*nextRetryAt_)));
         return QtFuture::makeReadyFuture();
@@ -187,7 +186,12 @@ int64_t SyncService::countFailure() {
     const int64_t delay =
         std::clamp<int64_t>(raw, intervals.backoffMinSeconds, intervals.backoffMaxSeconds);
     nextRetryAt_ = context_->now().addSecs(delay);
+    retrySteadyEndMs_ = context_->elapsedMs() + delay * 1000;
     return delay;
+}
+
+bool SyncService::waitIsOver(const QDateTime& wallEnd, qint64 steadyEndMs) const {
+    return context_->now() >= wallEnd || context_->elapsedMs() >= steadyEndMs;
 }
 
 Task<void> SyncService::runPass(bool isStartupRun) {
@@ -248,7 +252,7 @@ Task<SyncService::PassOutcome> SyncService::passBody(bool isStartupRun) {
     const bool anyEnabled = std::any_of(businesses.begin(), businesses.end(),
                                         [](const BusinessesData& b) { return b.syncEnabled(); });
     if (!anyEnabled && !isStartupRun && nextPolicyProbeAt_ &&
-        context_->now() < *nextPolicyProbeAt_) {
+        !waitIsOver(*nextPolicyProbeAt_, policyProbeSteadyEndMs_)) {
         context_->log(QStringLiteral("Skip sync run: all businesses have sync disabled. "
                                      "next_policy_probe_at=%1")
                           .arg(timeText(*nextPolicyProbeAt_)));
@@ -268,8 +272,9 @@ Task<SyncService::PassOutcome> SyncService::passBody(bool isStartupRun) {
     if (someEnabled) {
         nextPolicyProbeAt_.reset();
     } else if (!businesses.empty()) {
-        nextPolicyProbeAt_ =
-            context_->now().addSecs(context_->options.intervals.allOffPolicyProbeSeconds);
+        const int64_t probeSeconds = context_->options.intervals.allOffPolicyProbeSeconds;
+        nextPolicyProbeAt_ = context_->now().addSecs(probeSeconds);
+        policyProbeSteadyEndMs_ = context_->elapsedMs() + probeSeconds * 1000;
     } else {
         nextPolicyProbeAt_.reset();
     }

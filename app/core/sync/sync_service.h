@@ -135,4 +135,9 @@ private:
     int64_t consecutiveFailures_ = 0;
     std::optional<QDateTime> nextRetryAt_;
     std::optional<QDateTime> nextPolicyProbeAt_;
+    // The same two moments on the steady count, which a clock set back does not move: a wait
+    // is over once either the wall clock or the steady count has reached its end.
+    qint64 retrySteadyEndMs_ = 0;
+    qint64 policyProbeSteadyEndMs_ = 0;
+    bool waitIsOver(const QDateTime& wallEnd, qint64 steadyEndMs) const;
 };

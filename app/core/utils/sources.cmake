@@ -6,10 +6,14 @@ tallymar_data_sources(
   checked_int64.h
   clock.cpp
   clock.h
+  english_dates.cpp
+  english_dates.h
   id_generator.cpp
   id_generator.h
   local_asset_paths.cpp
   local_asset_paths.h
+  local_day.cpp
+  local_day.h
   money_format.cpp
   money_format.h
   money_minor_units.cpp

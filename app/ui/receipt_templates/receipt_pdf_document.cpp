@@ -2,12 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QLocale>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <cmath>
 
 #include "core/printing/receipt_data.h"
+#include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "ui/receipt_templates/classic_receipt_template.h"
@@ -102,7 +102,7 @@ QString safePdfAmount(QString t) {
 }
 
 QString receiptPdfDate(const QDateTime& time, const QString& pattern) {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time.toLocalTime(), pattern);
+    return formatEnglishDate(time, pattern);
 }
 
 QStringList receiptAddressLines(const ReceiptData& r) {

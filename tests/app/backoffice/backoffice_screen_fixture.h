@@ -42,7 +42,8 @@ protected:
         applyAppTheme(AppTheme::light());
         store = std::make_shared<PreferencesStore>(dir.file(QStringLiteral("preferences.json")));
         auto prefs = store;
-        db = std::make_shared<AppDatabase>(dir.file(QStringLiteral("tallymar.db.sqlite")), prefs);
+        db = std::make_shared<AppDatabase>(dir.file(QStringLiteral("tallymar.db.sqlite")), prefs,
+                                           databaseUsesClock ? clock : nullptr);
         auto shared = db;
         overrides = {
             preferencesStoreProvider.overrideWithValue(store),
@@ -204,6 +205,9 @@ protected:
     std::vector<ProviderOverride> overrides;
     // The screens' "now"; a fixture that needs a fixed one sets it before SetUp.
     std::shared_ptr<Clock> clock = Clock::system();
+    // Whether the database reads "now" from `clock` too (for what it computes from the time of
+    // day, such as today's figures); else it has the machine's. Set before SetUp.
+    bool databaseUsesClock = false;
     // Where the screens share files; a fixture with a fake sets it before SetUp.
     ShareService* shareService = nullptr;
     std::unique_ptr<QWidget> window;

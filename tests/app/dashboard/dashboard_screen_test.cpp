@@ -6,6 +6,7 @@
 #include "dashboard_fixture.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "shared/placeholder_page.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -112,6 +113,34 @@ TEST_F(DashboardScreenTest, CardsShowTodayAndTheDebtBannerOpensOutstandingSales)
     exec("UPDATE products SET stock_qty = 50");
     announce();
     EXPECT_EQ(screen->statGrid()->card(3)->accent(), DashboardStatCard::Accent::neutral);
+}
+
+// A shop left open over midnight: a test clock a moment before the end of a day.
+class DashboardOverMidnightTest : public DashboardScreenTest {
+protected:
+    DashboardOverMidnightTest() {
+        clock = testClock;
+        databaseUsesClock = true;
+    }
+    std::shared_ptr<TestClock> testClock =
+        std::make_shared<TestClock>(QDateTime(QDate(2026, 3, 7), QTime(23, 59, 58)));
+};
+
+TEST_F(DashboardOverMidnightTest, TodaysFiguresStartAgainAtTheNextDayWithoutAnyChangeOfData) {
+    addBusiness();
+    signIn(addStaff("Amina", StaffRole::admin));
+    const QString tea = addProduct("Tea", 250, 100, 30);
+    addSale(QDateTime(QDate(2026, 3, 7), QTime(23, 59, 30)), {{tea, 2, 500}}, {{"Cash", 500}});
+    DashboardScreen* screen = open();
+    ASSERT_EQ(screen->statGrid()->card(0)->valueText(), "1");
+    EXPECT_EQ(screen->statGrid()->card(1)->valueText(), "$5.00");
+
+    // Nothing is sold or changed; the clock alone passes midnight.
+    testClock->set(QDateTime(QDate(2026, 3, 8), QTime(9, 0)));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return screen->statGrid()->card(0)->valueText() == "0"; }, 90'000));
+    EXPECT_EQ(screen->statGrid()->card(1)->valueText(), "$0.00");
+    EXPECT_EQ(screen->statGrid()->card(2)->valueText(), "1");
 }
 
 TEST_F(DashboardScreenTest, StatGridColumnsFollowTheCardAreaWidth) {

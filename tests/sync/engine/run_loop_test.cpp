@@ -62,6 +62,26 @@ TEST_F(RunLoopTest, PassesAskedForDuringTheBackoffAreSkipped) {
     EXPECT_EQ(status("businesses", kBusiness), "synced");
 }
 
+TEST_F(RunLoopTest, AClockSetBackADayStillEndsTheBackoffAfterItsDelay) {
+    addBusiness();
+    server.faults().set("sync_push.php", {.status = 500, .times = 1});
+    runPass();
+    ASSERT_EQ(engine->consecutiveFailures(), 1);
+    const int pushes = requests("sync_push.php");
+
+    // The machine's clock is corrected a day back right after the failure.
+    clock->set(clock->now().addDays(-1));
+    runPass();
+    EXPECT_TRUE(logged("due to retry backoff"));
+    EXPECT_EQ(requests("sync_push.php"), pushes);
+
+    clock->advance(2000);
+    runPass();
+    EXPECT_GT(requests("sync_push.php"), pushes);
+    EXPECT_EQ(engine->consecutiveFailures(), 0);
+    EXPECT_EQ(status("businesses", kBusiness), "synced");
+}
+
 TEST_F(RunLoopTest, APassThatThrowsStillEndsAndCountsAFailure) {
     addBusiness();
     makeEngine();
@@ -89,6 +109,21 @@ TEST_F(RunLoopTest, WhileEveryBusinessIsOffOnlyOnePassPerProbeIntervalRuns) {
     runPass();
     EXPECT_EQ(requests("sync_policy_status.php"), probes + 1);
     EXPECT_EQ(requests("sync_push.php"), 0);
+}
+
+TEST_F(RunLoopTest, AClockSetBackADayKeepsOneAllOffProbePerInterval) {
+    addBusiness(kBusiness, kCode, false);
+    runPass(true);
+    const int probes = requests("sync_policy_status.php");
+
+    clock->set(clock->now().addDays(-1));
+    clock->advance(60'000);
+    runPass();
+    EXPECT_EQ(requests("sync_policy_status.php"), probes);
+
+    clock->advance(120'000);
+    runPass();
+    EXPECT_EQ(requests("sync_policy_status.php"), probes + 1);
 }
 
 TEST_F(RunLoopTest, WithoutBusinessesEveryPassRuns) {

@@ -7,7 +7,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +22,7 @@
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
 #include "core/services/share_service.h"
+#include "core/utils/english_dates.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/dashboard/domain/reports/report_csv.h"
@@ -220,9 +220,7 @@ void BusinessReportsScreen::refreshTexts() {
 
 QString BusinessReportsScreen::customChipLabel() const {
     if (!custom_) return QStringLiteral("Custom");
-    const QLocale english(QLocale::English);
-    return english.toString(custom_->first, QStringLiteral("MMM d")) + QStringLiteral(" - ") +
-           english.toString(custom_->second, QStringLiteral("MMM d"));
+    return formatEnglishDayRange(custom_->first, custom_->second, QStringLiteral(" - "));
 }
 
 ReportPeriod BusinessReportsScreen::currentPeriod() const {

@@ -3,25 +3,24 @@
 #include <algorithm>
 #include <set>
 
+#include "core/utils/local_day.h"
+
 bool isInExpensePeriod(ExpensePeriod period, const QDateTime& date, const QDateTime& now) {
-    qint64 back = 0;
+    int days = 1;
     switch (period) {
         case ExpensePeriod::all:
             return true;
         case ExpensePeriod::today:
-            back = 0;
+            days = 1;
             break;
         case ExpensePeriod::week:
-            back = 6 * 24 * 3600;
+            days = 7;
             break;
         case ExpensePeriod::month:
-            back = 29 * 24 * 3600;
+            days = 30;
             break;
     }
-    const QDateTime local = now.toLocalTime();
-    const QDateTime midnight(local.date(), QTime(0, 0), Qt::LocalTime);
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(midnight.toSecsSinceEpoch() - back);
-    return date.toSecsSinceEpoch() >= start.toSecsSinceEpoch();
+    return date >= localDaysEndingToday(days, now).from;
 }
 
 ExpenseListView buildExpenseListView(const std::vector<ExpenseEntity>& expenses,

@@ -10,9 +10,9 @@
 // The periods of the expenses list, in the order of its chips.
 enum class ExpensePeriod { today, week, month, all };
 
-// Whether an expense dated `date` falls in `period` as of `now`: from today's local midnight
-// less 0 s, 6 × 24 h or 29 × 24 h (a length of time, not calendar days), start included, with
-// no upper bound; every date for `all`.
+// Whether an expense dated `date` falls in `period` as of `now`: from the start of today, of
+// the sixth or of the 29th local day before it (calendar days, so a change of daylight saving
+// time in between moves nothing), start included, with no upper bound; every date for `all`.
 bool isInExpensePeriod(ExpensePeriod period, const QDateTime& date, const QDateTime& now);
 
 struct ExpenseListView {

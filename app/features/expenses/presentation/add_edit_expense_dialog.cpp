@@ -18,6 +18,8 @@
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
+#include "core/utils/english_dates.h"
+#include "core/utils/local_day.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/expenses/presentation/expense_category_localization.h"
@@ -54,8 +56,7 @@ QIcon iconOf(Icon icon, const QColor& color) {
 }
 
 QString formatExpenseDate(const QDateTime& date) {
-    return QLocale(QLocale::English)
-        .toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
+    return formatEnglishDate(date, QStringLiteral("MMM d, yyyy"));
 }
 
 bool isFixedCategory(const QString& name) {
@@ -287,7 +288,7 @@ void AddEditExpenseDialog::pickDate() {
 
 void AddEditExpenseDialog::pickDay(const QDate& day) {
     if (!day.isValid()) return;
-    expenseDate_ = QDateTime(day, QTime(0, 0), Qt::LocalTime);
+    expenseDate_ = startOfLocalDay(day);
     date_->setText(formatExpenseDate(expenseDate_));
 }
 

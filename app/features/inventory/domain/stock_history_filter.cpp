@@ -1,13 +1,15 @@
 #include "features/inventory/domain/stock_history_filter.h"
 
-#include <QLocale>
 #include <algorithm>
+
+#include "core/utils/english_dates.h"
+#include "core/utils/local_day.h"
 
 namespace {
 
 constexpr int64_t kDay = 86400;
 
-QDateTime midnight(const QDate& day) { return QDateTime(day, QTime(0, 0), Qt::LocalTime); }
+StockHistoryBounds boundsOf(const LocalDaySpan& span) { return {span.from, span.to}; }
 
 bool passesDirection(StockHistoryDirection direction, int64_t delta) {
     switch (direction) {
@@ -32,10 +34,8 @@ StockHistoryBounds stockHistoryBounds(StockHistoryRange range,
                                       const std::optional<StockHistoryDays>& customDays,
                                       const QDateTime& now) {
     switch (range) {
-        case StockHistoryRange::today: {
-            const QDateTime from = midnight(now.toLocalTime().date());
-            return {from, from.addSecs(kDay)};
-        }
+        case StockHistoryRange::today:
+            return boundsOf(localDaysEndingToday(1, now));
         case StockHistoryRange::last7Days:
             return {now.addSecs(-7 * kDay), std::nullopt};
         case StockHistoryRange::last30Days:
@@ -44,7 +44,7 @@ StockHistoryBounds stockHistoryBounds(StockHistoryRange range,
             return {now.addSecs(-90 * kDay), std::nullopt};
         case StockHistoryRange::custom:
             if (!customDays) return {};
-            return {midnight(customDays->first), midnight(customDays->last).addSecs(kDay)};
+            return boundsOf(localDaySpan(customDays->first, customDays->last));
     }
     return {};
 }
@@ -86,10 +86,7 @@ QString signedUnits(int64_t units) {
 
 QString customRangeLabel(const std::optional<StockHistoryDays>& days) {
     if (!days) return QStringLiteral("Custom");
-    const QLocale locale;
-    const QString pattern = QStringLiteral("MMM d");
-    return locale.toString(days->first, pattern) + QStringLiteral(" – ") +
-           locale.toString(days->last, pattern);
+    return formatEnglishDayRange(days->first, days->last);
 }
 
 StockHistoryDays defaultCustomDays(const QDate& today) { return {today.addDays(-6), today}; }

@@ -31,7 +31,8 @@ struct StockHistoryFilter {
     bool isInitial() const;
 };
 
-// From (included) and to (excluded); none is unbounded. "Today" is the local calendar day;
+// From (included) and to (excluded); none is unbounded. "Today" and custom days are whole
+// local days, from the start of the first to the start of the day after the last;
 // the "last N days" ranges reach back N x 86,400 s from `now` and have no upper bound.
 struct StockHistoryBounds {
     std::optional<QDateTime> from;
@@ -58,7 +59,7 @@ StockHistorySummary summarizeStockHistory(const std::vector<StockAdjustmentEntit
 // "+7" from 1 up, else the number as written ("0", "-4").
 QString signedUnits(int64_t units);
 
-// "Custom" without picked days, else "Mar 3 – Mar 9" in the default locale.
+// "Custom" without picked days, else "Mar 3 – Mar 9" (English month names).
 QString customRangeLabel(const std::optional<StockHistoryDays>& days);
 
 // The picker's first selection when no days are stored: the six days before today to today.

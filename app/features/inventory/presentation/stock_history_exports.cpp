@@ -1,9 +1,8 @@
 #include "features/inventory/presentation/stock_history_exports.h"
 
-#include <QLocale>
-
 #include "core/csv/csv_cell.h"
 #include "core/csv/export_stamp.h"
+#include "core/utils/english_dates.h"
 #include "core/utils/sale_id_display.h"
 #include "features/inventory/domain/stock_history_filter.h"
 #include "features/inventory/presentation/stock_adjustment_reason_localization.h"
@@ -60,7 +59,7 @@ QStringList productRowCells(const StockAdjustmentEntity& row,
 }  // namespace
 
 QString stockHistoryRowDate(const QDateTime& createdAt) {
-    return QLocale().toString(createdAt.toLocalTime(), QStringLiteral("MMM d, yyyy HH:mm"));
+    return formatEnglishDate(createdAt, QStringLiteral("MMM d, yyyy HH:mm"));
 }
 
 QString stockHistoryCsvCell(const QString& value) {

@@ -1,49 +1,44 @@
 #include "features/sales/domain/report_period.h"
 
-#include <QLocale>
+#include "core/utils/english_dates.h"
+#include "core/utils/local_day.h"
 
 namespace {
 
-constexpr qint64 kDay = 86400;
-
-QDateTime midnight(const QDate& date) { return QDateTime(date, QTime(0, 0)); }
+void setBounds(SaleListFilter& filter, const LocalDaySpan& span) {
+    filter.from = span.from;
+    filter.to = span.to;
+}
 
 }  // namespace
 
 void applyReportPeriod(SaleListFilter& filter, SalesReportPeriod period,
                        const std::optional<SalesDateRange>& range, const QDateTime& now) {
-    const QDateTime end = midnight(now.toLocalTime().date()).addSecs(kDay);
     switch (period) {
         case SalesReportPeriod::today:
-            filter.from = end.addSecs(-kDay);
-            filter.to = end;
+            setBounds(filter, localDaysEndingToday(1, now));
             return;
         case SalesReportPeriod::week:
-            filter.from = end.addSecs(-7 * kDay);
-            filter.to = end;
+            setBounds(filter, localDaysEndingToday(7, now));
             return;
         case SalesReportPeriod::month:
-            filter.from = end.addSecs(-30 * kDay);
-            filter.to = end;
+            setBounds(filter, localDaysEndingToday(30, now));
             return;
         case SalesReportPeriod::custom:
             if (!range) return;
-            filter.from = midnight(range->first);
-            filter.to = midnight(range->last).addSecs(kDay);
+            setBounds(filter, localDaySpan(range->first, range->last));
             return;
     }
 }
 
 QString customPeriodLabel(const std::optional<SalesDateRange>& range) {
     if (!range) return QStringLiteral("Custom");
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(range->first, QStringLiteral("MMM d")) + QStringLiteral(" – ") +
-           english.toString(range->last, QStringLiteral("MMM d"));
+    return formatEnglishDayRange(range->first, range->last);
 }
 
 SalesDateRange initialPickerRange(const std::optional<SalesDateRange>& range,
                                   const QDateTime& now) {
     if (range) return *range;
-    const QDate today = now.toLocalTime().date();
-    return {midnight(today).addSecs(-6 * kDay).date(), today};
+    const QDate today = localDateOf(now);
+    return {today.addDays(-6), today};
 }

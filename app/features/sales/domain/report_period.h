@@ -16,10 +16,9 @@ struct SalesDateRange {
     QDate last;
 };
 
-// Sets `filter`'s bounds for the period, all in local time with days of exactly 86,400 s:
-// today from its midnight for one day; 7 and 30 days ending at tomorrow's midnight; a custom
-// range from its first day's midnight to the midnight after its last day. A custom period
-// without a range leaves the bounds open.
+// Sets `filter`'s bounds for the period in whole local days: today; the 7 and 30 days ending
+// with today; a custom range from the start of its first day to the start of the day after
+// its last. A custom period without a range leaves the bounds open.
 void applyReportPeriod(SaleListFilter& filter, SalesReportPeriod period,
                        const std::optional<SalesDateRange>& range, const QDateTime& now);
 

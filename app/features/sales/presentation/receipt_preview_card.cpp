@@ -3,13 +3,13 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/printing/receipt_asset_locator.h"
 #include "core/printing/receipt_data.h"
+#include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "l10n/app_localizations.h"
@@ -118,8 +118,7 @@ void DashedDivider::paintEvent(QPaintEvent*) {
 }
 
 QString receiptPreviewTime(const QDateTime& time) {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(time.toLocalTime(), QStringLiteral("MMM d, yyyy · HH:mm"));
+    return formatEnglishDate(time, QStringLiteral("MMM d, yyyy · HH:mm"));
 }
 
 QLabel* SaleReceiptPreviewCard::caption(QLabel* label, Caption text) {

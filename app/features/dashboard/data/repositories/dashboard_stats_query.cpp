@@ -2,6 +2,7 @@
 
 #include "core/database/db_session.h"
 #include "core/database/schema/column_conversions.h"
+#include "core/utils/local_day.h"
 #include "core/utils/money_minor_units.h"
 
 namespace {
@@ -31,13 +32,11 @@ int64_t integerAt(const ResultRow& row, int index) {
 }  // namespace
 
 DashboardStats queryDashboardStats(DbSession& s, const QString& businessId, const QDateTime& now) {
-    // 24 hours from local midnight, even on a day the clocks change.
-    const QDateTime start(now.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
-    const QDateTime end = start.addSecs(86400);
+    const LocalDaySpan day = localDaysEndingToday(1, now);
     DashboardStats stats;
 
-    const ResultRow today =
-        *s.selectFirst(kTodaySql, {businessId, dateTimeToSeconds(start), dateTimeToSeconds(end)});
+    const ResultRow today = *s.selectFirst(
+        kTodaySql, {businessId, dateTimeToSeconds(day.from), dateTimeToSeconds(day.to)});
     stats.todaySalesCount = integerAt(today, 0);
     stats.todaySalesTotal = MoneyMinorUnitsConverter::fromSql(integerAt(today, 1));
 

@@ -1,32 +1,35 @@
 #include "features/dashboard/domain/reports/report_period_choice.h"
 
+#include "core/utils/local_day.h"
+
+namespace {
+
+void setBounds(ReportPeriod& period, const LocalDaySpan& span) {
+    period.from = span.from;
+    period.to = span.to;
+}
+
+}  // namespace
+
 ReportPeriod reportPeriodFor(ReportPeriodChoice choice,
                              const std::optional<ReportDateRange>& custom,
                              std::optional<bool> refunded, const QDateTime& now) {
     ReportPeriod period;
     period.refunded = refunded;
-    const QDateTime midnight(now.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
-    const QDateTime end = midnight.addSecs(86400);
     switch (choice) {
         case ReportPeriodChoice::all:
             break;
         case ReportPeriodChoice::today:
-            period.from = midnight;
-            period.to = end;
+            setBounds(period, localDaysEndingToday(1, now));
             break;
         case ReportPeriodChoice::week:
-            period.from = end.addSecs(-604800);
-            period.to = end;
+            setBounds(period, localDaysEndingToday(7, now));
             break;
         case ReportPeriodChoice::month:
-            period.from = end.addSecs(-2592000);
-            period.to = end;
+            setBounds(period, localDaysEndingToday(30, now));
             break;
         case ReportPeriodChoice::custom:
-            if (custom) {
-                period.from = QDateTime(custom->first, QTime(0, 0), Qt::LocalTime);
-                period.to = QDateTime(custom->second, QTime(0, 0), Qt::LocalTime).addSecs(86400);
-            }
+            if (custom) setBounds(period, localDaySpan(custom->first, custom->second));
             break;
     }
     return period;

@@ -1,50 +1,43 @@
 #include "features/sales/domain/history/history_period.h"
 
-#include <QLocale>
+#include "core/utils/english_dates.h"
+#include "core/utils/local_day.h"
 
 namespace {
 
-constexpr qint64 kDay = 86400;
+HistoryPeriodBounds boundsOf(const LocalDaySpan& span) { return {span.from, span.to}; }
 
 }  // namespace
-
-QDateTime localMidnight(const QDate& day) { return QDateTime(day, QTime(0, 0), Qt::LocalTime); }
 
 HistoryPeriodBounds historyPeriodBounds(HistoryPeriod period,
                                         const std::optional<HistoryDateRange>& range,
                                         const QDateTime& now) {
-    const QDateTime midnight = localMidnight(now.toLocalTime().date());
-    const QDateTime endOfToday = midnight.addSecs(kDay);
     switch (period) {
         case HistoryPeriod::today:
-            return {midnight, endOfToday};
+            return boundsOf(localDaysEndingToday(1, now));
         case HistoryPeriod::week:
-            return {endOfToday.addSecs(-7 * kDay), endOfToday};
+            return boundsOf(localDaysEndingToday(7, now));
         case HistoryPeriod::month:
-            return {endOfToday.addSecs(-30 * kDay), endOfToday};
+            return boundsOf(localDaysEndingToday(30, now));
         case HistoryPeriod::custom:
             if (!range) return {};
-            return {localMidnight(range->first), localMidnight(range->last).addSecs(kDay)};
+            return boundsOf(localDaySpan(range->first, range->last));
     }
     return {};
 }
 
 QString customPeriodChipLabel(const std::optional<HistoryDateRange>& range) {
     if (!range) return QStringLiteral("Custom");
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(range->first, QStringLiteral("MMM d")) + QStringLiteral(" \u2013 ") +
-           english.toString(range->last, QStringLiteral("MMM d"));
+    return formatEnglishDayRange(range->first, range->last);
 }
 
 HistoryDateRange initialPickerRange(const std::optional<HistoryDateRange>& stored,
                                     const QDateTime& now) {
     if (stored) return *stored;
-    const QDateTime midnight = localMidnight(now.toLocalTime().date());
-    return {midnight.addSecs(-6 * kDay).date(), midnight.date()};
+    const QDate today = localDateOf(now);
+    return {today.addDays(-6), today};
 }
 
 QDate firstSelectableDay() { return QDate(2020, 1, 1); }
 
-QDate lastSelectableDay(const QDateTime& now) {
-    return QDate(now.toLocalTime().date().year() + 2, 1, 1);
-}
+QDate lastSelectableDay(const QDateTime& now) { return QDate(localDateOf(now).year() + 2, 1, 1); }

@@ -21,9 +21,10 @@ struct HistoryPeriodBounds {
     std::optional<QDateTime> to;    // exclusive
 };
 
-// The bounds from the local clock `now`, in elapsed seconds from local midnight (a day with a
-// clock change therefore ends an hour off the next midnight, as intended). Custom without a
-// range has no bounds.
+// The bounds from the local clock `now`, in whole local days: today, the 7 or 30 days ending
+// with today, or the custom days; each from the start of its first day to the start of the
+// day after its last, so a day of 23 or 25 hours keeps all its sales. Custom without a range
+// has no bounds.
 HistoryPeriodBounds historyPeriodBounds(HistoryPeriod period,
                                         const std::optional<HistoryDateRange>& range,
                                         const QDateTime& now);
@@ -37,6 +38,3 @@ HistoryDateRange initialPickerRange(const std::optional<HistoryDateRange>& store
                                     const QDateTime& now);
 QDate firstSelectableDay();
 QDate lastSelectableDay(const QDateTime& now);
-
-// Local midnight of `day`.
-QDateTime localMidnight(const QDate& day);

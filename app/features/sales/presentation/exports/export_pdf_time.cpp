@@ -1,8 +1,7 @@
 #include "features/sales/presentation/exports/export_pdf_time.h"
 
-#include <QLocale>
+#include "core/utils/english_dates.h"
 
 QString salesPdfGeneratedTime(const QDateTime& time) {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(time.toLocalTime(), QStringLiteral("MMM d, yyyy HH:mm"));
+    return formatEnglishDate(time, QStringLiteral("MMM d, yyyy HH:mm"));
 }

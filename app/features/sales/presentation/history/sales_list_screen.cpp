@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -23,6 +22,7 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
 #include "core/sync/sync_service_provider.h"
+#include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -73,8 +73,7 @@ const std::vector<std::vector<SalePaymentStatus>>& paymentStatusChoices() {
 const QColor kExpenseColour(0xEF, 0x6C, 0x00);
 
 QString cardDate(const QDateTime& at) {
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(at.toLocalTime(), QStringLiteral("MMM d, yyyy \u00B7 HH:mm"));
+    return formatEnglishDate(at, QStringLiteral("MMM d, yyyy \u00B7 HH:mm"));
 }
 
 // The first value a stream delivers, or its first error.

@@ -2,13 +2,13 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedWidget>
 
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
+#include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/sales/presentation/exports/tax_service_export_pdf.h"
@@ -27,8 +27,7 @@
 namespace {
 
 QString rowTime(const QDateTime& time) {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(time.toLocalTime(), QStringLiteral("MMM d, yyyy · HH:mm"));
+    return formatEnglishDate(time, QStringLiteral("MMM d, yyyy · HH:mm"));
 }
 
 AppIcon metricIcon(TaxServiceMetric metric) {

@@ -4,13 +4,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QStackedWidget>
 
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
+#include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "core/utils/when_finished.h"
@@ -40,8 +40,7 @@ QString linesWord(int count) {
 }
 
 QString cardTime(const QDateTime& time) {
-    return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(time.toLocalTime(), QStringLiteral("MMM d, yyyy · HH:mm"));
+    return formatEnglishDate(time, QStringLiteral("MMM d, yyyy · HH:mm"));
 }
 
 QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) {
