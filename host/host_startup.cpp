@@ -1,12 +1,15 @@
 #include "host_startup.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <memory>
 
 #include "app_window.h"
 #include "host_application.h"
 #include "host_project.h"
 #include "platform/host_platform.h"
+#include "single_instance.h"
 
 int RunHost(int argc, char** argv) {
     InstallNativeCrashFilter();
@@ -25,7 +28,30 @@ int RunHost(int argc, char** argv) {
     HostProject project =
         HostProject::besideExecutable(QCoreApplication::applicationDirPath(), std::move(arguments));
 
+    // One run per database: a second start brings the first to the front, or says that it
+    // runs, and ends before it opens anything.
+    SingleInstance instance(SingleInstance::defaultLockPath());
+    QPointer<AppWindow> shown;
+    const SingleInstance::Start start = instance.start([&shown] {
+        if (shown == nullptr) return;
+        if (shown->isMinimized()) shown->showNormal();
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
+    });
+    if (start != SingleInstance::Start::first) {
+        AppendNativeLog(start == SingleInstance::Start::raisedRunning
+                            ? "Already running: the running window was asked to come to the front"
+                            : "Already running: the running program did not answer");
+        if (start == SingleInstance::Start::alreadyRunning) {
+            QMessageBox::information(nullptr, QStringLiteral("Tallymar"),
+                                     SingleInstance::alreadyRunningSentence());
+        }
+        return 0;
+    }
+
     auto window = std::make_unique<AppWindow>(std::move(project), &application);
+    shown = window.get();
     AppendNativeLog("Creating the main window");
     if (!window->create(QStringLiteral("Tallymar"), QPoint(10, 10), QSize(1280, 720))) {
         AppendNativeLog("Main window creation failed");

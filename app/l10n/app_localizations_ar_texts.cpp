@@ -194,6 +194,8 @@ constexpr TextEntry kEntries[] = {
     {"couldNotStart", "تعذر البدء: {error}"},
     {"kitchenRestaurantOnly", "الوصول إلى المطبخ متاح في تطبيق المطعم فقط."},
     {"openOrders", "الطلبات المفتوحة"},
+    {"noOpenOrders", "لا توجد طلبات مفتوحة"},
+    {"tableNameAlreadyUsed", "توجد طاولة أخرى بهذا الاسم. اختر اسمًا مختلفًا."},
     {"publicMenu", "رمز QR للقائمة والرابط"},
     {"waiterRestaurantOnly", "الوصول للنادل متاح في تطبيق المطعم فقط."},
     {"done", "تم"},

@@ -194,6 +194,8 @@ constexpr TextEntry kEntries[] = {
     {"couldNotStart", "Konnte nicht gestartet werden: {error}"},
     {"kitchenRestaurantOnly", "Der Küchenzugang ist nur in der Restaurant-App verfügbar."},
     {"openOrders", "Offene Bestellungen"},
+    {"noOpenOrders", "Keine offenen Bestellungen"},
+    {"tableNameAlreadyUsed", "Ein anderer Tisch trägt bereits diesen Namen. Wählen Sie einen anderen Namen."},
     {"publicMenu", "Menü-QR & Link"},
     {"waiterRestaurantOnly", "Der Kellnerzugang ist nur in der Restaurant-App verfügbar."},
     {"done", "Fertig"},

@@ -195,6 +195,8 @@ const TextEntry kEntries[] = {
     {"couldNotStart", "Could not start: {error}"},
     {"kitchenRestaurantOnly", "Kitchen access is available in the restaurant app only."},
     {"openOrders", "Open orders"},
+    {"noOpenOrders", "No open orders"},
+    {"tableNameAlreadyUsed", "Another table already has this name. Choose a different name."},
     {"publicMenu", "Menu QR & Link"},
     {"waiterRestaurantOnly", "Waiter access is available in the restaurant app only."},
     {"done", "Done"},

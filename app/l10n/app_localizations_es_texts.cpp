@@ -191,6 +191,8 @@ const TextEntry kEntries[] = {
     {"couldNotStart", "No se ha podido iniciar: {error}"},
     {"kitchenRestaurantOnly", "El acceso a la cocina solo está disponible en la aplicación para restaurantes."},
     {"openOrders", "Pedidos abiertos"},
+    {"noOpenOrders", "No hay pedidos abiertos"},
+    {"tableNameAlreadyUsed", "Otra mesa ya tiene este nombre. Elija un nombre diferente."},
     {"publicMenu", "Menú QR y enlace"},
     {"waiterRestaurantOnly", "El acceso de camarero solo está disponible en la aplicación para restaurantes."},
     {"done", "Listo"},

@@ -191,6 +191,8 @@ const TextEntry kEntries[] = {
     {"couldNotStart", "Impossible de démarrer\u00A0: {error}"},
     {"kitchenRestaurantOnly", "L'accès cuisine n'est disponible que dans l'application restaurant."},
     {"openOrders", "Commandes ouvertes"},
+    {"noOpenOrders", "Aucune commande ouverte"},
+    {"tableNameAlreadyUsed", "Une autre table porte déjà ce nom. Choisissez un autre nom."},
     {"publicMenu", "Menu QR et lien"},
     {"waiterRestaurantOnly", "L'accès serveur n'est disponible que dans l'application restaurant."},
     {"done", "Terminé"},

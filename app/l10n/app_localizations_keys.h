@@ -177,6 +177,8 @@
     X(cloudSyncBackendUnavailable) \
     X(kitchenRestaurantOnly) \
     X(openOrders) \
+    X(noOpenOrders) \
+    X(tableNameAlreadyUsed) \
     X(publicMenu) \
     X(waiterRestaurantOnly) \
     X(done) \

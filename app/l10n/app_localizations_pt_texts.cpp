@@ -191,6 +191,8 @@ const TextEntry kEntries[] = {
     {"couldNotStart", "Não foi possível iniciar: {error}"},
     {"kitchenRestaurantOnly", "O acesso à cozinha está disponível apenas no aplicativo para restaurantes."},
     {"openOrders", "Pedidos abertos"},
+    {"noOpenOrders", "Nenhum pedido aberto"},
+    {"tableNameAlreadyUsed", "Outra mesa já tem este nome. Escolha um nome diferente."},
     {"publicMenu", "Cardápio QR e link"},
     {"waiterRestaurantOnly", "O acesso de garçom está disponível apenas no aplicativo para restaurantes."},
     {"done", "Concluído"},

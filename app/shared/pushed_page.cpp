@@ -1,6 +1,8 @@
 #include "shared/pushed_page.h"
 
+#include <QDialog>
 #include <QEvent>
+#include <QMenu>
 #include <QPointer>
 
 namespace {
@@ -9,8 +11,11 @@ namespace {
 // runs once the page is wholly gone, never from within its destructor.
 class PageHost : public QObject {
 public:
+    QWidget* page() const { return page_; }
+
     PageHost(QWidget* window, QWidget* page, std::function<void()> onClosed)
         : QObject(window), window_(window), page_(page), onClosed_(std::move(onClosed)) {
+        setObjectName(QStringLiteral("pushedPageHost"));
         window->installEventFilter(this);
         page->installEventFilter(this);
         connect(page, &QObject::destroyed, this, [this] { pageGone(); });
@@ -64,4 +69,27 @@ void closePushedPage(QWidget* inside) {
         page = page->parentWidget();
     }
     page->close();
+}
+
+void closeEveryPushedPageAndDialog(QWidget* window) {
+    if (window == nullptr) return;
+    window = window->window();
+    // Dialogs first, newest last in the list: one may sit on a pushed page.
+    const QList<QDialog*> dialogs = window->findChildren<QDialog*>();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+        QPointer<QDialog> dialog(*it);
+        if (dialog != nullptr && dialog->isVisible()) dialog->reject();
+        if (dialog != nullptr) dialog->close();
+    }
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+        if (menu->isVisible()) menu->close();
+    }
+    const QList<PageHost*> hosts = window->findChildren<PageHost*>(QStringLiteral("pushedPageHost"),
+                                                                   Qt::FindDirectChildrenOnly);
+    for (PageHost* host : hosts) {
+        QPointer<QWidget> page(host->page());
+        if (page == nullptr) continue;
+        page->hide();
+        page->close();
+    }
 }

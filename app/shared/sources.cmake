@@ -61,6 +61,8 @@ tallymar_app_sources(
   layout_breakpoints.h
   layout_start_text.cpp
   layout_start_text.h
+  localized_error_text.cpp
+  localized_error_text.h
   management_page.cpp
   management_page.h
   on_screen_keyboard.cpp
@@ -85,6 +87,8 @@ tallymar_app_sources(
   product_image_tile.h
   pushed_page.cpp
   pushed_page.h
+  scrolling_wheel_guard.cpp
+  scrolling_wheel_guard.h
   share_position_origin.cpp
   share_position_origin.h
   stack_pages.cpp

@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_error_panel.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 #include "shell/role_based_shell.h"
 #include "ui/theme/app_theme_provider.h"
@@ -221,6 +222,9 @@ void AppSessionGate::rebuild() {
 void AppSessionGate::showPage(Page page, const QString& key,
                               const std::function<QWidget*()>& make) {
     if (current_ != nullptr && page_ == page && pageKey_ == key) return;
+    // The session has ended (signed out, locked, its member or business gone): what it
+    // pushed over the shell goes with it, before the next page shows.
+    if (page_ == Page::shell && page != Page::shell) closeEveryPushedPageAndDialog(window());
     if (current_ != nullptr) {
         // Taken down later: the old page may be the caller of the change that replaces it.
         QWidget* old = current_;

@@ -93,7 +93,7 @@ void RoleBasedShell::resizeEvent(QResizeEvent* event) {
 
 std::vector<AppDestination> RoleBasedShell::_destinationsFor(StaffRole role,
                                                              const AppLocalizations& texts,
-                                                             const AppConfig&,
+                                                             const AppConfig& config,
                                                              ProviderContainer& container,
                                                              int kitchenOrderCount) {
     ProviderContainer* c = &container;
@@ -112,13 +112,22 @@ std::vector<AppDestination> RoleBasedShell::_destinationsFor(StaffRole role,
     const AppDestination kitchen{
         texts.kitchenRole(), AppIcon::soupKitchen, AppIcon::soupKitchen,
         [c](QWidget* parent) { return createKitchenDisplayScreen(*c, parent); }, kitchenOrderCount};
+    // The register sends a restaurant's orders to the kitchen unpaid; they are paid from
+    // their sale detail, which this list leads to.
+    const AppDestination openOrders{
+        texts.openOrders(), AppIcon::tableRestaurant, AppIcon::tableRestaurant,
+        [c](QWidget* parent) { return createOpenOrdersScreen(*c, parent); }};
+    std::vector<AppDestination> selling = {registerDestination};
+    if (config.isRestaurant()) selling.push_back(openOrders);
     switch (role) {
         case StaffRole::admin:
         case StaffRole::manager:
-            return {registerDestination, catalogue, salesHistory, dashboard};
+            selling.insert(selling.end(), {catalogue, salesHistory, dashboard});
+            return selling;
         case StaffRole::cashier:
         case StaffRole::waiter:
-            return {registerDestination, salesHistory};
+            selling.push_back(salesHistory);
+            return selling;
         case StaffRole::kitchen:
             return {kitchen};
     }

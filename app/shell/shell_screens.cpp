@@ -17,6 +17,8 @@
 #include "features/payments/presentation/payment_methods_screen.h"
 #include "features/products/presentation/products_list_screen.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
+#include "features/restaurant/presentation/open_orders_screen.h"
+#include "features/sales/presentation/history/sale_detail_screen.h"
 #include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/tax_report/tax_service_report_screen.h"
@@ -141,6 +143,16 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
         return new StaffAccountMenuButton(c, p);
     };
     return new DashboardScreen(container, std::move(to), parent);
+}
+
+QWidget* createOpenOrdersScreen(ProviderContainer& container, QWidget* parent) {
+    ProviderContainer* c = &container;
+    return withAccountMenu(container, new OpenOrdersScreen(
+                                          container,
+                                          [c](QWidget* from, const QString& saleId) {
+                                              openSaleDetail(from, *c, saleId, saleDetailScreens());
+                                          },
+                                          parent));
 }
 
 QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent) {

@@ -11,5 +11,6 @@ QWidget* createPosScreen(ProviderContainer& container, QWidget* parent);
 QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent);
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent);
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent);
+QWidget* createOpenOrdersScreen(ProviderContainer& container, QWidget* parent);
 QWidget* createKitchenDisplayScreen(ProviderContainer& container, QWidget* parent);
 QWidget* createStaffProfileScreen(ProviderContainer& container, QWidget* parent);

@@ -16,6 +16,7 @@
 #include "desktop/desktop_window_manager.h"
 #include "main_entry.h"
 #include "provider_scope.h"
+#include "shared/scrolling_wheel_guard.h"
 #include "startup/sync_service_hooks.h"
 #include "startup_failure_page.h"
 #include "sync_bootstrap.h"
@@ -41,6 +42,7 @@ void runStartupBody(TallymarHost& host, std::vector<ProviderOverride> testOverri
     }
     installFrameworkErrorHandler();
     installPlatformErrorHandler();
+    installScrollingWheelGuard();
 
     const auto windowManager = std::make_shared<DesktopWindowManager>(host.mainWindow());
     CrashLogger::breadcrumb(QStringLiteral("Initializing desktop window manager"));

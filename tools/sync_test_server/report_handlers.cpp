@@ -54,11 +54,14 @@ HttpReply usageHeartbeat(SyncServerState& state, const HttpRequest& request) {
 HttpReply submitFeedback(SyncServerState& state, const HttpRequest& request) {
     const auto body = jsonObjectBody(request);
     if (!body) return invalidJsonBody();
-    if (json_io::text(*body, "message").value_or(QString()).trimmed().isEmpty()) {
-        return HttpReply::error(400, QStringLiteral("message is required"));
-    }
-    if (!isFeedbackCategory(json_io::text(*body, "category").value_or(QString()))) {
+    const QString category = json_io::text(*body, "category").value_or(QString());
+    if (!isFeedbackCategory(category)) {
         return HttpReply::error(400, QStringLiteral("invalid category"));
+    }
+    // A deletion request says what it wants by its category; its message may be empty.
+    if (category != QStringLiteral("data_deletion") &&
+        json_io::text(*body, "message").value_or(QString()).trimmed().isEmpty()) {
+        return HttpReply::error(400, QStringLiteral("message is required"));
     }
     state.feedback.push_back(*body);
     return HttpReply::json(okAnswer());

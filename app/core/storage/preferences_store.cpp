@@ -72,7 +72,14 @@ void PreferencesStore::save(const QJsonObject& values) const {
     if (!file.open(QIODevice::WriteOnly)) {
         throw PlainException(QStringLiteral("Could not save preferences: ") + file.errorString());
     }
-    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+    // A short write (a full disk, a size limit) must not reach commit(): it would put the
+    // truncated copy in place of the good file.
+    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw PlainException(QStringLiteral("Could not save preferences: ") + reason);
+    }
     if (!file.commit()) {
         throw PlainException(QStringLiteral("Could not save preferences: ") + file.errorString());
     }

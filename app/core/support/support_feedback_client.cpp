@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/config/app_config.h"
+#include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "core/storage/preferences_store.h"
 #include "core/support/cloud_sync_account_api.h"
@@ -34,8 +35,13 @@ SupportFeedbackResult resultOf(const SyncHttpResponse& response) {
         return failure(QStringLiteral("http_") + QString::number(response.status));
     }
     if (answer.isNull()) {
-        // A 2xx answer that is not JSON at all.
-        return failure(QStringLiteral("FormatException: the answer is not JSON"));
+        // A 2xx answer that is not JSON at all: the person reads the generic failure, the log
+        // keeps what came back.
+        CrashLogger::recordError(
+            QStringLiteral("FormatException: the answer is not JSON (%1 bytes)")
+                .arg(response.body.size()),
+            QString(), QStringLiteral("Support feedback"));
+        return failure(QStringLiteral("invalid_response"));
     }
     if (answer.isObject() && answer.object().value(QStringLiteral("ok")) == QJsonValue(true)) {
         return {true, std::nullopt};

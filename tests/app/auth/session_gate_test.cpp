@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 
 #include "core/lifecycle/app_lifecycle_observer.h"
@@ -9,7 +11,9 @@
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/staff/data/repositories/staff_repository_impl.h"
+#include "features/staff/presentation/staff_management_screen.h"
 #include "shared/app_error_panel.h"
+#include "shared/pushed_page.h"
 #include "shell/app_session_gate.h"
 #include "shell/role_based_shell.h"
 #include "shell/staff_account_menu_button.h"
@@ -97,6 +101,37 @@ TEST_F(SessionGateTest, SigningOutAndInSwitchesBetweenShellAndLoginAndLogsEachRe
     EXPECT_EQ(statesWithoutRestoreWait(),
               (QStringList{"database bootstrap loading", shellState,
                            "showing PIN login; businesses=1", shellState}));
+}
+
+TEST_F(SessionGateTest, TheEndOfASessionClosesEveryPushedPageAndDialogBeforeTheLogin) {
+    const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"));
+    enum class End { accountMenu, sessionCleared };
+    for (const End end : {End::accountMenu, End::sessionCleared}) {
+        await(session().login(admin));
+        if (gate_ == nullptr) mountGate();
+        waitForPage(Page::shell);
+        QPointer<QWidget> staff = createStaffManagementScreen(container(), nullptr);
+        pushPage(gate_, staff);
+        QPointer<QWidget> report = new QWidget;
+        report->setObjectName(QStringLiteral("someReport"));
+        pushPage(staff, report);
+        QPointer<QDialog> dialog = new QDialog(report);
+        dialog->open();
+        ASSERT_TRUE(pumpUntil([&] { return dialog->isVisible(); }));
+        if (end == End::accountMenu) {
+            auto* menu = gate_->currentPage()->findChild<StaffAccountMenuButton*>();
+            ASSERT_NE(menu, nullptr);
+            menu->openMenu();
+            menu->menu()->findChild<QAction*>(QStringLiteral("accountMenuSignOut"))->trigger();
+        } else {
+            await(session().logout());
+        }
+        waitForPage(Page::pinLogin);
+        EXPECT_TRUE(pumpUntil([&] { return staff == nullptr && report == nullptr; }))
+            << "no page of the ended session stays over the login";
+        EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
+        EXPECT_TRUE(gate_->currentPage()->isVisible());
+    }
 }
 
 TEST_F(SessionGateTest, ATestsOverridesComeOnTopOfTheFixtures) {

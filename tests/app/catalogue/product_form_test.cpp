@@ -124,6 +124,18 @@ TEST_F(ProductFormTest, AnEditKeepsTheStoredStockAndDropsADeletedCategory) {
     EXPECT_EQ(count("stock_adjustments"), 0);
 }
 
+TEST_F(ProductFormTest, AnEditShowsTheStoredStockWhateverItsSign) {
+    addBusiness();
+    // A refund or a pulled change can leave the count below zero.
+    for (const int64_t stock : {int64_t(-4), int64_t(0), int64_t(10)}) {
+        const QString id = addProduct(
+            {.name = QStringLiteral("P%1").arg(stock), .priceMinor = 100, .stock = stock});
+        mountForm(id);
+        ASSERT_EQ(form->page(), ProductFormScreen::Page::form);
+        EXPECT_EQ(form->stockField()->text(), QString::number(stock)) << stock;
+    }
+}
+
 TEST_F(ProductFormTest, AnUnknownProductShowsNotFound) {
     addBusiness();
     mountForm(QStringLiteral("no-such-id"));

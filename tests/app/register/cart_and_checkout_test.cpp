@@ -17,6 +17,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "register_fixture.h"
 #include "shared/layout_start_text.h"
+#include "support/test_clock.h"
 #include "support/ui/widget_pixels.h"
 #include "ui/theme/app_theme_provider.h"
 #include "ui/theme/apply_app_theme.h"
@@ -322,7 +323,7 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     ASSERT_TRUE(pumpUntil([&] { return list.size() == 3; }));
     auto* picker =
         new CustomerPickerSheet(container->read(appThemeProvider), list, std::nullopt, business,
-                                container->read(customerRepositoryProvider), screen.get());
+                                container->read(customerRepositoryProvider), nullptr, screen.get());
     picker->show();
     auto names = [&] {
         QStringList out;
@@ -351,6 +352,41 @@ TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     Q_UNUSED(entries);
 }
 
+TEST_F(CheckoutDialogTest, QuickAddStampsWithTheGivenClockAndSaysWhenItFails) {
+    addBusiness();
+    mount();
+    auto clock = std::make_shared<TestClock>(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 30)));
+    auto* picker =
+        new CustomerPickerSheet(container->read(appThemeProvider), {}, std::nullopt, business,
+                                container->read(customerRepositoryProvider), clock, screen.get());
+    picker->show();
+    picker->setQuickAddMode(true);
+    auto* name = picker->findChild<QLineEdit*>(QStringLiteral("quickAddName"));
+    name->setText(QStringLiteral("Dana"));
+    picker->quickAdd();
+    ASSERT_TRUE(pumpUntil([&] { return picker->chosen().has_value(); }));
+    EXPECT_EQ(scalar("SELECT created_at FROM customers WHERE name = 'Dana'"),
+              clock->now().toSecsSinceEpoch());
+    delete picker;
+
+    // The customers table is gone: the write fails, the sheet says so and can be used again.
+    exec(QStringLiteral("DROP TABLE customers"));
+    picker =
+        new CustomerPickerSheet(container->read(appThemeProvider), {}, std::nullopt, business,
+                                container->read(customerRepositoryProvider), clock, screen.get());
+    picker->show();
+    picker->setQuickAddMode(true);
+    picker->findChild<QLineEdit*>(QStringLiteral("quickAddName"))->setText(QStringLiteral("Eve"));
+    picker->quickAdd();
+    QString notice;
+    ASSERT_TRUE(pumpUntil([&] { return !(notice = noticeIn(picker)).isEmpty(); }));
+    EXPECT_FALSE(notice.contains(QStringLiteral("SqliteException"))) << notice.toStdString();
+    EXPECT_FALSE(picker->isSaving());
+    EXPECT_FALSE(picker->chosen().has_value());
+    EXPECT_EQ(picker->findChild<QLineEdit*>(QStringLiteral("quickAddName"))->text(), "Eve");
+    delete picker;
+}
+
 // The chosen customer carries the check icon at the end side of its entry, mirrored right to
 // left, and no check character in its text.
 TEST_F(CheckoutDialogTest, CustomerPickerMarksTheChosenCustomerWithTheCheckIcon) {
@@ -369,7 +405,7 @@ TEST_F(CheckoutDialogTest, CustomerPickerMarksTheChosenCustomerWithTheCheckIcon)
     walkIn.isWalkIn = true;
     auto* picker = new CustomerPickerSheet(
         container->read(appThemeProvider), {walkIn, bobEntity}, bobEntity, business,
-        container->read(customerRepositoryProvider), screen.get());
+        container->read(customerRepositoryProvider), nullptr, screen.get());
     picker->resize(400, 500);
     picker->show();
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {

@@ -166,7 +166,7 @@ TEST_F(RegisterScreenshots, CheckoutInGerman) {
     save(dialog, QStringLiteral("checkout_de_split.png"));
     dialog->close();
     auto* picker = new CustomerPickerSheet(container->read(appThemeProvider), {}, std::nullopt,
-                                           business, nullptr, window.get());
+                                           business, nullptr, nullptr, window.get());
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->show();
     picker->setQuickAddMode(true);

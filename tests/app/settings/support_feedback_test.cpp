@@ -91,7 +91,8 @@ TEST_F(SupportFeedbackTest, EveryOutcomeIsAResult) {
     answerWith(200, "not json");
     const SupportFeedbackResult notJson = send(Category::bug, {}, "A long message", {});
     EXPECT_FALSE(notJson.ok);
-    EXPECT_FALSE(notJson.error.value_or(QString()).isEmpty());
+    EXPECT_EQ(notJson.error.value_or(QString()), "invalid_response")
+        << "the parser's words are for the log, not for the person";
 
     SyncServiceOptions none = options();
     none.baseUrl = QStringLiteral("  ");
@@ -305,6 +306,7 @@ TEST_F(SupportFeedbackDialogTest, AFailureKeepsTheDialogOpenAndUsable) {
          "Could not send feedback: " + long239},
         {400, QByteArray(R"({"ok":false,"error":")") + long240.toUtf8() + "\"}", unknown},
         {503, "down", unknown},
+        {200, "<html>captive portal</html>", unknown},
     };
     QDialog* d = open();
     type(d, QStringLiteral("Something broke today"));

@@ -12,5 +12,6 @@ tallymar_test_sources(
   product_image_tile_test.cpp
   product_image_views_test.cpp
   pushed_page_test.cpp
+  scrolling_wheel_guard_test.cpp
   share_position_origin_test.cpp
 )

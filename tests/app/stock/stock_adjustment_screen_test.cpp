@@ -188,6 +188,28 @@ TEST_F(StockAdjustmentScreenTest, ARefusalPartWayDropsTheWrittenProductsAndNames
     EXPECT_EQ(journalRows(a), 1);
 }
 
+TEST_F(StockAdjustmentScreenTest, AProductThatLeavesTheOfferLeavesTheSelectionAndTheRestSubmits) {
+    setUpShop();
+    const QString tea = addProduct("Tea", 4);
+    const QString jam = addProduct("Jam", 2);
+    const QString honey = addProduct("Honey", 5);
+    NewStockAdjustmentPage* form = openForm();
+    pick(form, {tea, jam, honey});
+    setQuantity(form, tea, "3");
+    form->reasonBox()->setCurrentIndex(0);
+    // On another device, before the quantities of jam and honey were typed.
+    exec("UPDATE products SET is_service = 1 WHERE id = ?", {jam});
+    exec("UPDATE products SET tracks_stock = 0 WHERE id = ?", {honey});
+    reloadProducts();
+    EXPECT_EQ(form->selectedIds(), QStringList({tea}));
+    EXPECT_EQ(shownNames(form), QStringList({"Tea"}));
+    submit(form);
+    EXPECT_EQ(notice(), "Stock updated");
+    EXPECT_EQ(stockOf(tea), 7);
+    EXPECT_EQ(stockOf(jam), 2);
+    EXPECT_EQ(stockOf(honey), 5);
+}
+
 TEST_F(StockAdjustmentScreenTest, TheWideSelectionCardAndAProductThatStopsBeingOffered) {
     setUpShop();
     NewStockAdjustmentPage* form = openForm();
@@ -211,7 +233,7 @@ TEST_F(StockAdjustmentScreenTest, TheWideSelectionCardAndAProductThatStopsBeingO
     exec("UPDATE products SET tracks_stock = 0 WHERE id = ?", {jam});
     reloadProducts();
     EXPECT_EQ(form->shownRows().size(), 1);
-    EXPECT_EQ(form->selectedIds().size(), 2) << "still counted in the selection";
+    EXPECT_EQ(form->selectedIds(), QStringList({tea})) << "it left the selection with its row";
     form->clearButton()->click();
     settle();
     EXPECT_TRUE(form->selectedIds().isEmpty());

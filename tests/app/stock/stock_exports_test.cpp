@@ -181,6 +181,24 @@ TEST(StockHistoryExports, BusinessCsvHasItsTitleRowsAndSummaryByteForByte) {
     EXPECT_EQ(arabic[5][2], ar->reasonDamagedWaste());
 }
 
+TEST(StockHistoryExports, AReasonCodeFromAPeerPassesTheFormulaGuardInBothCsvFiles) {
+    const auto en = texts();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    StockHistoryNames names;
+    names.products = {{"p1", "Milk"}};
+    const StockAdjustmentEntity odd = move("a", 2, at(3, 12, 9, 5), "p1", "=1+2");
+    const QList<QStringList> business = readCsvWithPython(
+        stockAdjustmentHistoryCsv("Shop", {odd}, names, *en, at(3, 12, 10)).toUtf8());
+    ASSERT_GE(business.size(), 6);
+    EXPECT_EQ(business[5][2], "'=1+2");
+    EXPECT_EQ(business[5][3], "2") << "the delta stays a number";
+    const QList<QStringList> product =
+        readCsvWithPython(productStockHistoryCsv("Milk", {odd}, {}, *en).toUtf8());
+    ASSERT_EQ(product.size(), 3);
+    EXPECT_EQ(product[2][2], "'=1+2");
+    EXPECT_EQ(product[2][1], "2");
+}
+
 TEST(StockHistoryExports, BusinessPdfKeepsEveryLanguagesTextAndSignsItsNumbers) {
     StockHistoryNames names;
     names.products = {{"p1", q("Café au lait")}};

@@ -1,9 +1,11 @@
 #include "core/storage/preferences_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <thread>
 
 #include "core/diagnostics/crash_logger.h"
@@ -125,4 +127,60 @@ TEST(PreferencesStore, ConcurrentWritersLoseNothing) {
     PreferencesStore reopened(path);
     EXPECT_EQ(reopened.keys().size(), 100);
     EXPECT_EQ(reopened.getInt("k3_24"), 24);
+}
+
+namespace {
+
+// Every file this process writes fails past `bytes` (as on a disk that has just filled up)
+// until the guard ends; the signal the kernel sends for it is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(PreferencesStore, AWriteThatRunsOutOfSpaceKeepsTheOldFileAndFails) {
+    TempDir dir;
+    const QString path = dir.file("p.json");
+    PreferencesStore store(path);
+    store.setString("tallymar_numbering_device_b1", "3");
+    store.setString("tallymar_sync_device_id", "0f6c1c1e-4b7a-4d55-9d0e-1f6f0b8a7c11");
+    store.setBool("tallymar_restored_business_b1", true);
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+    ASSERT_GT(old.size(), 64);
+    {
+        FileSizeLimit full(64);
+        EXPECT_THROW(store.setString("tallymar_printer_network_ip", "192.168.1.50"),
+                     PlainException);
+    }
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.json"})
+        << "the half-written copy is removed";
+    PreferencesStore reopened(path);
+    EXPECT_EQ(reopened.getString("tallymar_sync_device_id"),
+              "0f6c1c1e-4b7a-4d55-9d0e-1f6f0b8a7c11");
+    EXPECT_FALSE(store.getString("tallymar_printer_network_ip").has_value())
+        << "the store does not claim a value it could not keep";
+    store.setString("tallymar_printer_network_ip", "192.168.1.50");
+    EXPECT_EQ(PreferencesStore(path).getString("tallymar_printer_network_ip"), "192.168.1.50");
 }

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -26,9 +28,12 @@ public:
     void installStubApp() { QFile::copy(QStringLiteral(STUB_APP_PATH), bin() + "/data/app.so"); }
     void makeDesktop() { QDir().mkpath(home() + "/Desktop"); }
 
-    // Runs the program to its end; answers false when it does not end (the process is killed).
-    bool run(const QByteArray& mode, const QStringList& arguments = {},
-             const QString& scaleFactor = {}) {
+    // Starts the program without waiting for its end.
+    void start(QProcess& process, const QByteArray& mode) {
+        process.setProcessEnvironment(environment(mode, {}));
+        process.start(bin() + "/tallymar");
+    }
+    QProcessEnvironment environment(const QByteArray& mode, const QString& scaleFactor) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!scaleFactor.isEmpty()) env.insert("QT_SCALE_FACTOR", scaleFactor);
         env.insert("HOME", home());
@@ -38,7 +43,13 @@ public:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("TALLYMAR_STUB_MODE", QString::fromUtf8(mode));
         env.remove("TALLYMAR_LOG_DIR");
-        process_.setProcessEnvironment(env);
+        return env;
+    }
+
+    // Runs the program to its end; answers false when it does not end (the process is killed).
+    bool run(const QByteArray& mode, const QStringList& arguments = {},
+             const QString& scaleFactor = {}) {
+        process_.setProcessEnvironment(environment(mode, scaleFactor));
         process_.start(bin() + "/tallymar", arguments);
         if (!process_.waitForFinished(120'000)) {
             process_.kill();
@@ -172,3 +183,51 @@ TEST(HostStartup, ACrashLeavesTheDumpAndTheCrashLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits, sleeping between looks, until `done` holds or a minute has passed.
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 600; ++i) {
+        if (done()) return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
+
+}  // namespace
+
+TEST(HostStartup, ASecondStartOnTheSameHomeFolderBringsTheFirstForwardAndEnds) {
+    HostRun host;
+    host.installStubApp();
+    QProcess first;
+    host.start(first, "view");
+    ASSERT_TRUE(first.waitForStarted(60'000));
+    ASSERT_TRUE(eventually([&] { return !HostRun::report(host.dataLogs()).isEmpty(); }))
+        << "the first run never showed its view";
+    ASSERT_TRUE(host.run("view"));
+    EXPECT_EQ(host.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.process().exitCode(), 0);
+    EXPECT_TRUE(HostRun::nativeLines(host.dataLogs())
+                    .contains("Already running: the running window was asked to come to the "
+                              "front"));
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first run goes on";
+    first.kill();
+    first.waitForFinished();
+}
+
+TEST(HostStartup, TheLockOfARunThatWasKilledIsTakenOver) {
+    HostRun host;
+    host.installStubApp();
+    QProcess crashed;
+    host.start(crashed, "view");
+    ASSERT_TRUE(crashed.waitForStarted(60'000));
+    ASSERT_TRUE(eventually([&] { return !HostRun::report(host.dataLogs()).isEmpty(); }));
+    crashed.kill();  // SIGKILL: no chance to remove the lock
+    ASSERT_TRUE(crashed.waitForFinished(60'000));
+    ASSERT_TRUE(host.run("close"));
+    EXPECT_EQ(host.process().exitCode(), 0);
+    const QStringList lines = HostRun::nativeLines(host.dataLogs());
+    EXPECT_FALSE(lines.filter("Already running").size() > 0) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.last(), "Runner process exited normally");
+}

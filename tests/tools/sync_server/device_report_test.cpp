@@ -33,7 +33,7 @@ TEST_F(SyncServerTest, UsageHeartbeatRecordsAndForgetsTheInstallation) {
         400);
 }
 
-TEST_F(SyncServerTest, FeedbackNeedsAMessageAndAKnownCategory) {
+TEST_F(SyncServerTest, FeedbackNeedsAKnownCategoryAndAMessageUnlessItAsksForDeletion) {
     struct Case {
         const char* body;
         int status;
@@ -43,7 +43,9 @@ TEST_F(SyncServerTest, FeedbackNeedsAMessageAndAKnownCategory) {
             "app_variant":"retail","platform":"windows"})",
          200},
         {R"({"message":"Delete my data","category":"data_deletion","contact_email":"a@b.c"})", 200},
+        {R"({"message":"","category":"data_deletion","contact_email":"a@b.c"})", 200},
         {R"({"message":"  ","category":"bug"})", 400},
+        {R"({"message":"","category":"question"})", 400},
         {R"({"message":"Hi","category":"dataDeletion"})", 400},
         {R"([1,2])", 400},
     };
@@ -55,7 +57,7 @@ TEST_F(SyncServerTest, FeedbackNeedsAMessageAndAKnownCategory) {
             EXPECT_EQ(reply.json["ok"], false) << c.body;
         }
     }
-    EXPECT_EQ(server.state().feedback.size(), 2u);
+    EXPECT_EQ(server.state().feedback.size(), 3u);
 }
 
 TEST_F(SyncServerTest, AccountDeleteRemovesTheBusiness) {

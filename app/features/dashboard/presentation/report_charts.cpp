@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "features/dashboard/domain/reports/report_chart_model.h"
+#include "shared/plain_tool_tip.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ bool ReportColumnChart::event(QEvent* event) {
             QRectF hit = columnRect(i);
             hit.setTop(plotRect().top());
             if (hit.adjusted(-4, 0, 4, 0).contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), tips_[i], this);
+                QToolTip::showText(help->globalPos(), plainToolTip(tips_[i]), this);
                 return true;
             }
         }

@@ -36,6 +36,7 @@
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/pill_chip.h"
+#include "shared/plain_tool_tip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -116,7 +117,7 @@ void ExpenseCard::show(const ExpenseEntity& expense, const QString& currency) {
     if (expense.paymentMethod) parts << localizedPaymentMethodName(texts, *expense.paymentMethod);
     if (expense.note && !expense.note->isEmpty()) parts << *expense.note;
     detail_->setText(parts.join(QStringLiteral(" · ")));
-    detail_->setToolTip(detail_->text());
+    detail_->setToolTip(plainToolTip(detail_->text()));
     categoryLabel_->setText(categoryLabel_->fontMetrics().elidedText(
         category_, Qt::ElideRight, qMax(40, categoryLabel_->width())));
 }

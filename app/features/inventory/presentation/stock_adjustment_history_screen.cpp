@@ -445,6 +445,7 @@ void StockAdjustmentHistoryScreen::rebuildChips(const AppLocalizations& t) {
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 2, 4, 2);
         auto* text = new QLabel(label, chip);
+        text->setTextFormat(Qt::PlainText);
         text->setObjectName(QStringLiteral("stockHistoryActiveChipText"));
         row->addWidget(text);
         auto* close = new QToolButton(chip);

@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,7 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
+#include "shared/plain_tool_tip.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -115,7 +117,7 @@ void SelectedProductRow::show(const ProductEntity& product, bool adding) {
     stripe_->setStyleSheet(
         QStringLiteral("background: %1;").arg((adding ? scheme.primary : scheme.error).name()));
     name_->setText(product.name);
-    name_->setToolTip(product.name);
+    name_->setToolTip(plainToolTip(product.name));
     stock_->setText(t.currentStock(product.stockQty));
     quantity_->setPlaceholderText(t.quantityUnitsLabel());
     quantity_->setToolTip(t.quantityUnitsLabel());
@@ -436,6 +438,13 @@ void NewStockAdjustmentPage::refresh() {
         return;
     }
     modes_->setCurrentWidget(form_);
+    // A product that stops being offered (made a service or untracked, on this device or
+    // another) leaves the selection with its quantity: the rest can still be submitted.
+    QSet<QString> offeredIds;
+    for (const ProductEntity& p : offered()) offeredIds.insert(p.id);
+    for (const QString& id : QStringList(selected_)) {
+        if (!offeredIds.contains(id)) removeSelectedProduct(id);
+    }
     refreshForm();
 }
 

@@ -87,7 +87,7 @@ CsvDocument stockAdjustmentHistoryCsv(const QString& businessName,
     for (const StockAdjustmentEntity& row : rows) {
         csv.addLine(QStringList{cell(formatExportDate(row.createdAt)),
                                 text(productName(names, row.productId)),
-                                cell(localizedStockAdjustmentReason(t, row.reasonCode)),
+                                text(localizedStockAdjustmentReason(t, row.reasonCode)),
                                 cell(QString::number(row.quantityDelta)),
                                 text(staffName(names, row)), text(trimmedNote(row))}
                         .join(QLatin1Char(',')));
@@ -147,6 +147,8 @@ CsvDocument productStockHistoryCsv(const QString& productName,
                     QStringLiteral("Staff"), QStringLiteral("Note")}));
     for (const StockAdjustmentEntity& row : rows) {
         QStringList cells = productRowCells(row, staffNames, t);
+        // A reason code that came by sync is shown as it came: a peer's text too.
+        cells[2] = formulaSafeText(cells[2]);
         cells[3] = formulaSafeText(cells[3]);
         cells[4] = formulaSafeText(cells[4]);
         csv.addLine(quotedLine(cells));

@@ -12,6 +12,7 @@
 #include "shared/busy_button.h"
 #include "shared/flow_layout.h"
 #include "shared/kitchen_status_badge.h"
+#include "shared/plain_tool_tip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 
@@ -38,7 +39,7 @@ QWidget* headerChip(const AppTheme& theme, AppIcon icon, const QString& text, bo
     label->setObjectName(QStringLiteral("kitchenHeaderChipText"));
     const int room = (compact ? 210 : 260) - 40;
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     row->addWidget(label);
     chips << label;
     return chip;

@@ -381,6 +381,8 @@ void ProductFormScreen::buildForm() {
     stock_ = new QLineEdit;
     stock_->setObjectName(QStringLiteral("productStock"));
     connect(stock_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // Only typing is filtered: a stored count shown read-only may be below zero.
+        if (stock_->isReadOnly()) return;
         const QString kept = filterDigits(text);
         if (kept != text) stock_->setText(kept);
     });
@@ -543,7 +545,6 @@ void ProductFormScreen::fill(const ProductEntity& product) {
         description_->setPlainText(product.description.value_or(QString()));
         price_->setText(formatAmount(product.price));
         cost_->setText(formatAmount(product.costPrice));
-        stock_->setText(QString::number(product.stockQty));
         sku_->setText(product.sku.value_or(QString()));
         barcode_->setText(product.barcode.value_or(QString()));
         selectedCategoryId_ = product.categoryId;
@@ -556,6 +557,7 @@ void ProductFormScreen::fill(const ProductEntity& product) {
         imagePath_ = optionalText(product.image.value_or(QString()));
         stock_->setReadOnly(true);
         stock_->setEnabled(false);
+        stock_->setText(QString::number(product.stockQty));
         stock_->addAction(catalogueIcon(CatalogueIcon::lock, c.onSurfaceVariant, 18),
                           QLineEdit::TrailingPosition);
         stockBlock_.helpText = t.useStockAdjustmentToChangeInventory();

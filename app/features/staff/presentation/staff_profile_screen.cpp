@@ -24,6 +24,7 @@
 #include "shared/centred_box.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
+#include "shared/plain_tool_tip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -191,7 +192,7 @@ void StaffProfileScreen::refresh() {
     if (business) {
         business_->setText(business_->fontMetrics().elidedText(*business, Qt::ElideRight,
                                                                qMax(120, business_->width())));
-        business_->setToolTip(*business);
+        business_->setToolTip(plainToolTip(*business));
     }
     status_->setText(texts.active());
     pinTitle_->setText(texts.changePin());

@@ -32,7 +32,9 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/layout_breakpoints.h"
+#include "shared/localized_error_text.h"
 #include "shared/management_page.h"
+#include "shared/plain_tool_tip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -111,7 +113,7 @@ void RestaurantTableTile::show(const RestaurantTableEntity& table) {
     const AppLocalizations& t = textsFor(this);
     square_->setText(QString::number(table.tableNumber));
     name_->setText(table.name);
-    name_->setToolTip(table.name);
+    name_->setToolTip(plainToolTip(table.name));
     number_->setText(QStringLiteral("#") + QString::number(table.tableNumber));
     menu_->setToolTip(t.edit());
     const QList<QAction*> actions = menu_->menu()->actions();
@@ -470,7 +472,7 @@ void RestaurantTablesScreen::report(QFuture<void> write) {
             done.waitForFinished();
         } catch (...) {
             AppSnackBar::error(self, self->container_,
-                               userFacingErrorText(std::current_exception()));
+                               localizedErrorText(std::current_exception(), textsFor(self)));
         }
     });
 }
@@ -492,7 +494,7 @@ void RestaurantTablesScreen::_addTable(const QString& businessId) {
                 done.waitForFinished();
             } catch (...) {
                 AppSnackBar::error(self, self->container_,
-                                   userFacingErrorText(std::current_exception()));
+                                   localizedErrorText(std::current_exception(), textsFor(self)));
             }
         });
     });

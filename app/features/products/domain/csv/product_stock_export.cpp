@@ -64,7 +64,7 @@ CsvDocument productStockCsv(const std::vector<ProductEntity>& products,
             return v == QLatin1String("-") ? CsvField::plain(v) : CsvField::text(v);
         };
         csv.addRow({
-            CsvField::plain(p.id),
+            CsvField::text(p.id),
             CsvField::text(p.name),
             CsvField::text(p.description.value_or(QString())),
             CsvField::plain(productCsvAmount(p.price)),

@@ -8,7 +8,7 @@ namespace {
 CsvField cashierCell(const SaleEntity& sale, const StaffNames& names) {
     if (!sale.userId) return CsvField::plain(QStringLiteral("Unknown"));
     const auto found = names.constFind(*sale.userId);
-    if (found == names.constEnd()) return CsvField::plain(QStringLiteral("User #") + *sale.userId);
+    if (found == names.constEnd()) return CsvField::text(QStringLiteral("User #") + *sale.userId);
     return CsvField::text(*found);
 }
 
@@ -43,7 +43,7 @@ CsvDocument salesExportCsv(const QString& currencyCode, const std::vector<SaleEn
         QStringLiteral("Sale Number,Date,Cashier,Payment Method,Subtotal,Discount,Tax,"
                        "Service Charge,Final Amount,Refunded,Refunded At"));
     for (const SaleEntity& s : sales) {
-        csv.addRow({CsvField::plain(s.saleNumber), CsvField::plain(formatExportDate(s.createdAt)),
+        csv.addRow({CsvField::text(s.saleNumber), CsvField::plain(formatExportDate(s.createdAt)),
                     cashierCell(s, staffNames), CsvField::text(s.paymentMethod),
                     CsvField::plain(csvAmount(s.totalAmount)),
                     CsvField::plain(csvAmount(s.discountAmount)),

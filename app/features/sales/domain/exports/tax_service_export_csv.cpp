@@ -11,7 +11,7 @@ CsvDocument taxServiceExportCsv(const QString& currencyCode, TaxServiceMetric me
     csv.addLine(QStringLiteral("Sale Number,Date,") + csvCell(metricLabel) +
                 QStringLiteral(",Final Amount,Refunded"));
     for (const SaleEntity& s : sales) {
-        csv.addRow({CsvField::plain(s.saleNumber), CsvField::plain(formatExportDate(s.createdAt)),
+        csv.addRow({CsvField::text(s.saleNumber), CsvField::plain(formatExportDate(s.createdAt)),
                     CsvField::plain(csvAmount(metricAmount(s, metric))),
                     CsvField::plain(csvAmount(s.finalAmount)),
                     CsvField::plain(s.refundedAt ? yes : no)});

@@ -11,8 +11,7 @@ CsvDocument transactionsExportCsv(const QString& currencyCode,
     CsvDocument csv;
     csv.addLine(QStringLiteral("Sale Number,Split Number,Method,Amount,Date,Refunded,Refunded At"));
     for (const PaymentTransactionLineEntity& l : lines) {
-        csv.addRow({CsvField::plain(l.saleNumber),
-                    CsvField::plain(formatSaleIdForDisplay(l.splitId)),
+        csv.addRow({CsvField::text(l.saleNumber), CsvField::text(formatSaleIdForDisplay(l.splitId)),
                     CsvField::text(l.methodName), CsvField::plain(csvAmount(l.amount)),
                     CsvField::plain(formatExportDate(l.createdAt)),
                     CsvField::plain(l.refundedAt ? yes : no),

@@ -47,6 +47,7 @@
 #include "shared/kitchen_status_badge.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
+#include "shared/plain_tool_tip.h"
 #include "shared/print_orchestration.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
@@ -398,9 +399,11 @@ void SaleDetailScreen::buildContent() {
     auto addChip = [&](AppIcon icon, const QString& text) {
         auto* chip = new QLabel(chipsHost);
         chip->setObjectName(QStringLiteral("saleHeroChip"));
+        // Table, cashier and method names come from people and peers: never markup.
+        chip->setTextFormat(Qt::PlainText);
         chip->setMaximumWidth(300);
         chip->setText(chip->fontMetrics().elidedText(text, Qt::ElideRight, 270));
-        chip->setToolTip(text);
+        chip->setToolTip(plainToolTip(text));
         chip->setStyleSheet(
             QStringLiteral("background: rgba(255,255,255,40); border-radius: 10px; "
                            "padding: 3px 10px;"));

@@ -5,6 +5,7 @@
 
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
+#include "shared/plain_tool_tip.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ QVariant SalesTimelineModel::data(const QModelIndex& index, int role) const {
         case saleIdRole:
             return r.saleId;
         case Qt::ToolTipRole:
-            return r.title;
+            // Titles hold sale numbers and expense categories from people and peers.
+            return plainToolTip(r.title);
         default:
             return {};
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/providers/clock_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
 #include "core/utils/when_finished.h"
@@ -215,7 +216,8 @@ void CheckoutPaymentDialog::onCreditSaleToggled(bool on) {
     QPointer<CheckoutPaymentDialog> guard(this);
     const AppTheme theme = container_.read(appThemeProvider);
     whenFinished(showCustomerPicker(theme, this, list, selectedCustomer_, business_.id,
-                                    container_.read(customerRepositoryProvider)),
+                                    container_.read(customerRepositoryProvider),
+                                    container_.read(clockProvider)),
                  this, [guard](QFuture<std::optional<CustomerEntity>> done) {
                      const std::optional<CustomerEntity> picked = done.result();
                      if (!guard) return;

@@ -10,6 +10,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/diagnostics/crash_logger.h"
+#include "core/diagnostics/user_facing_error_text.h"
+#include "core/providers/clock_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/customers/domain/repositories/customer_repository.h"
 #include "features/customers/providers/customer_repository_provider.h"
@@ -17,6 +20,7 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/layout_start_text.h"
 #include "shared/ui_support.h"
@@ -106,7 +110,8 @@ void CustomerSelectorRow::openPicker() {
     QPointer<CustomerSelectorRow> guard(this);
     auto callback = onChanged_;
     whenFinished(showCustomerPicker(container_.read(appThemeProvider), this, customers_, selected_,
-                                    businessId_, container_.read(customerRepositoryProvider)),
+                                    businessId_, container_.read(customerRepositoryProvider),
+                                    container_.read(clockProvider)),
                  this, [guard, callback](QFuture<std::optional<CustomerEntity>> done) {
                      const std::optional<CustomerEntity> picked = done.result();
                      if (!guard || !picked || !callback) return;
@@ -118,13 +123,14 @@ CustomerPickerSheet::CustomerPickerSheet(const AppTheme& theme,
                                          std::vector<CustomerEntity> customers,
                                          std::optional<CustomerEntity> selected, QString businessId,
                                          std::shared_ptr<CustomerRepository> repository,
-                                         QWidget* parent)
+                                         std::shared_ptr<Clock> clock, QWidget* parent)
     : QDialog(parent),
       theme_(theme),
       customers_(std::move(customers)),
       selected_(std::move(selected)),
       businessId_(std::move(businessId)),
-      repository_(std::move(repository)) {
+      repository_(std::move(repository)),
+      clock_(clock ? std::move(clock) : Clock::system()) {
     setObjectName(QStringLiteral("customerPicker"));
     setModal(true);
     const AppColorScheme& p = theme_.colorScheme;
@@ -293,15 +299,21 @@ void CustomerPickerSheet::quickAdd() {
     const QString phone = phoneField_->text().trimmed();
     if (!phone.isEmpty()) customer.phone = phone;
     customer.isWalkIn = false;
-    customer.createdAt = QDateTime::currentDateTime();
+    customer.createdAt = clock_->now();
     QPointer<CustomerPickerSheet> guard(this);
     auto repository = repository_;
-    auto reset = [guard] {
+    // A failure leaves the form as typed for another try, says so, and goes to the log.
+    auto reset = [guard](std::exception_ptr error) {
         if (!guard) return;
         guard->saving_ = false;
         guard->addButton_->setEnabled(true);
         guard->addButton_->setIcon(
             appIcon(AppIcon::check, guard->theme_.colorScheme.onPrimary, 18));
+        const QString text =
+            error ? loggedUserFacingErrorText(error, QStringLiteral("Customer quick add"))
+                  : QStringLiteral("The new customer could not be read back.");
+        if (!error) CrashLogger::recordError(text, QString(), QStringLiteral("Customer quick add"));
+        AppSnackBar::error(guard, guard->theme_, textsFor(guard).unexpectedError(text));
     };
     whenFinished(repository->create(customer), this,
                  [this, guard, repository, reset](QFuture<QString> created) {
@@ -309,7 +321,7 @@ void CustomerPickerSheet::quickAdd() {
                      try {
                          id = created.result();
                      } catch (...) {
-                         reset();
+                         reset(std::current_exception());
                          return;
                      }
                      whenFinished(repository->getById(id), this,
@@ -319,11 +331,13 @@ void CustomerPickerSheet::quickAdd() {
                                       try {
                                           stored = read.result();
                                       } catch (...) {
+                                          reset(std::current_exception());
+                                          return;
                                       }
                                       if (stored) {
                                           guard->choose(*stored);
                                       } else {
-                                          reset();
+                                          reset(nullptr);
                                       }
                                   });
                  });
@@ -332,13 +346,13 @@ void CustomerPickerSheet::quickAdd() {
 QFuture<std::optional<CustomerEntity>> showCustomerPicker(
     const AppTheme& theme, QWidget* context, std::vector<CustomerEntity> customers,
     std::optional<CustomerEntity> selected, QString businessId,
-    std::shared_ptr<CustomerRepository> repository) {
+    std::shared_ptr<CustomerRepository> repository, std::shared_ptr<Clock> clock) {
     auto promise = std::make_shared<QPromise<std::optional<CustomerEntity>>>();
     promise->start();
     QFuture<std::optional<CustomerEntity>> future = promise->future();
     auto* sheet = new CustomerPickerSheet(theme, std::move(customers), std::move(selected),
                                           std::move(businessId), std::move(repository),
-                                          context ? context->window() : nullptr);
+                                          std::move(clock), context ? context->window() : nullptr);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(sheet, &QDialog::finished, sheet, [sheet, promise](int code) {
         promise->addResult(code == QDialog::Accepted ? sheet->chosen() : std::nullopt);

@@ -10,6 +10,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/utils/clock.h"
 #include "features/customers/domain/entities/customer_entity.h"
 #include "ui/theme/app_theme.h"
 
@@ -60,9 +61,11 @@ private:
 class CustomerPickerSheet : public QDialog {
     Q_OBJECT
 public:
+    // `clock` stamps a customer made by quick add.
     CustomerPickerSheet(const AppTheme& theme, std::vector<CustomerEntity> customers,
                         std::optional<CustomerEntity> selected, QString businessId,
-                        std::shared_ptr<CustomerRepository> repository, QWidget* parent);
+                        std::shared_ptr<CustomerRepository> repository,
+                        std::shared_ptr<Clock> clock, QWidget* parent);
 
     std::optional<CustomerEntity> chosen() const { return chosen_; }
     // The customers listed for the current search text, in the order received.
@@ -83,6 +86,7 @@ private:
     std::optional<CustomerEntity> selected_;
     QString businessId_;
     std::shared_ptr<CustomerRepository> repository_;
+    std::shared_ptr<Clock> clock_;
     std::optional<CustomerEntity> chosen_;
     QString query_;
     bool quickAdd_ = false;
@@ -101,4 +105,4 @@ private:
 QFuture<std::optional<CustomerEntity>> showCustomerPicker(
     const AppTheme& theme, QWidget* context, std::vector<CustomerEntity> customers,
     std::optional<CustomerEntity> selected, QString businessId,
-    std::shared_ptr<CustomerRepository> repository);
+    std::shared_ptr<CustomerRepository> repository, std::shared_ptr<Clock> clock);

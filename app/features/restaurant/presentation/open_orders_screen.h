@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+#include "features/restaurant/domain/open_order_summary.h"
+#include "shared/keyed_widget_list.h"
+#include "ui/theme/app_theme.h"
+
+class AppErrorHost;
+class KitchenStatusBadge;
+class QLabel;
+class QStackedWidget;
+
+// One open order of the list: its table, sale number, time, total and kitchen status; a
+// press opens it.
+class OpenOrderRow : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit OpenOrderRow(const AppTheme& theme, QWidget* parent = nullptr);
+
+    void showOrder(const OpenOrderSummary& order, const QString& currency);
+    const QString& saleId() const { return saleId_; }
+    QString tableText() const;
+    QString saleNumberText() const;
+    QString timeText() const;
+    QString totalText() const;
+    // The kitchen badge's label; empty while the order holds no item.
+    QString kitchenStatusText() const;
+
+private:
+    QString saleId_;
+    QLabel* table_;
+    QLabel* number_;
+    QLabel* time_;
+    QLabel* total_;
+    KitchenStatusBadge* status_;
+};
+
+// The business's open orders, newest first, followed live. Each opens the sale detail, where
+// items are added and the order is paid and closed.
+class OpenOrdersScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    // Opens the detail of the sale over the window of `from`.
+    using OpenDetail = std::function<void(QWidget* from, const QString& saleId)>;
+
+    OpenOrdersScreen(ProviderContainer& container, OpenDetail openDetail,
+                     QWidget* parent = nullptr);
+
+    // The rows in the order shown.
+    std::vector<OpenOrderRow*> rows() const;
+    QWidget* currentPage() const;
+
+private:
+    void refresh();
+    void follow(const std::optional<QString>& businessId);
+    void showOrders();
+
+    ProviderContainer& container_;
+    OpenDetail openDetail_;
+    std::optional<QString> businessId_;
+    bool following_ = false;
+    AsyncValue<std::vector<OpenOrderSummary>> orders_ =
+        AsyncValue<std::vector<OpenOrderSummary>>::loading();
+    std::vector<QString> order_;
+
+    QLabel* title_;
+    QStackedWidget* body_;
+    QLabel* noBusiness_;
+    QWidget* loading_;
+    AppErrorHost* errorHost_;
+    QLabel* empty_;
+    QWidget* list_;
+    QWidget* scroll_;
+    std::unique_ptr<KeyedWidgetList<OpenOrderRow>> rows_;
+
+    ProviderSubscription businessSubscription_;
+    ProviderSubscription sessionSubscription_;
+    ProviderSubscription ordersSubscription_;
+};
