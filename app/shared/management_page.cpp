@@ -25,7 +25,7 @@ ManagementPage::ManagementPage(const AppTheme& theme, QWidget* parent) : QWidget
     bar_ = new QWidget(this);
     bar_->setObjectName(QStringLiteral("pageAppBar"));
     bar_->setMinimumHeight(56);
-    auto* row = new QHBoxLayout(bar_);
+    auto* row = row_ = new QHBoxLayout(bar_);
     row->setContentsMargins(4, 4, 8, 4);
     back_ = new QToolButton(bar_);
     back_->setObjectName(QStringLiteral("pageBackButton"));
@@ -86,6 +86,12 @@ void ManagementPage::setSubtitle(const QString& subtitle) {
 }
 
 void ManagementPage::setAppBarVisible(bool visible) { bar_->setVisible(visible); }
+
+void ManagementPage::setTitleIcon(QWidget* icon) {
+    icon->setParent(bar_);
+    // After the back button, before the titles.
+    row_->insertWidget(1, icon);
+}
 
 void ManagementPage::addTrailing(QWidget* widget) {
     widget->setParent(bar_);

@@ -26,6 +26,8 @@ public:
     // An empty subtitle hides it.
     void setSubtitle(const QString& subtitle);
     void setAppBarVisible(bool visible);
+    // A small picture before the title (the page keeps it; hide it to leave the title alone).
+    void setTitleIcon(QWidget* icon);
     void addTrailing(QWidget* widget);
     // Takes `body` as the page's content below the app bar.
     void setBody(QWidget* body);
@@ -47,6 +49,7 @@ private:
     QLabel* title_;
     QLabel* subtitle_;
     QHBoxLayout* trailing_;
+    QHBoxLayout* row_;
     QVBoxLayout* column_;
     QWidget* body_ = nullptr;
     QPushButton* floating_;

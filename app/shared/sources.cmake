@@ -63,6 +63,10 @@ tallymar_app_sources(
   layout_start_text.h
   localized_error_text.cpp
   localized_error_text.h
+  lazy_row_list.cpp
+  lazy_row_list.h
+  list_page.cpp
+  list_page.h
   management_page.cpp
   management_page.h
   on_screen_keyboard.cpp

@@ -39,6 +39,7 @@ void setButtonVariant(QWidget* button, AppButtonVariant variant) {
 }
 
 void markAsCard(QWidget* frame) { setAndRepolish(frame, kAppRoleProperty, QStringLiteral("card")); }
+void unmarkAsCard(QWidget* frame) { setAndRepolish(frame, kAppRoleProperty, QVariant()); }
 
 void markAsDivider(QWidget* frame) {
     setAndRepolish(frame, kAppRoleProperty, QStringLiteral("divider"));

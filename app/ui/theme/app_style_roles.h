@@ -9,6 +9,8 @@ enum class AppButtonVariant { filled, tonal, outlined, text, chip };
 void setButtonVariant(QWidget* button, AppButtonVariant variant);
 // Cards: a QFrame drawn in the card colour with the card's border and corners.
 void markAsCard(QWidget* frame);
+// Back to a plain frame.
+void unmarkAsCard(QWidget* frame);
 // A thin line in the divider colour.
 void markAsDivider(QWidget* frame);
 // A text field (line edit, text edit, plain text edit) shown with or without its error

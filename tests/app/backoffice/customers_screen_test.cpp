@@ -67,6 +67,27 @@ TEST_F(CustomersScreenTest, TheWalkInCustomerLeadsAndCannotBeChanged) {
     EXPECT_EQ(dialog<CustomerFormSheet>()->nameField()->text(), "Amina");
 }
 
+TEST_F(CustomersScreenTest, AThousandsLongListMakesTilesOnlyForTheCustomersInSight) {
+    addBusiness();
+    exec(QStringLiteral(
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO customers (id, business_id, name, is_walk_in, created_at) "
+             "SELECT printf('c-%05d', i), ?, printf('Customer %04d', i), 0, 1600000000 FROM n"),
+         {business});
+    auto* screen = open();
+    ASSERT_TRUE(pumpUntil([&] { return !screen->tiles().isEmpty(); }, 60000));
+    EXPECT_EQ(names(screen).first(), "Customer 0001");
+    EXPECT_LT(screen->list()->madeWidgets(), 60);
+    screen->list()->scrollToRow(2999);
+    settle();
+    EXPECT_EQ(names(screen).last(), "Customer 3000");
+    EXPECT_LT(screen->list()->madeWidgets(), 60);
+    QTest::mouseClick(screen->tiles().last(), Qt::LeftButton);
+    pump();
+    ASSERT_NE(dialog<CustomerFormSheet>(), nullptr);
+    EXPECT_EQ(dialog<CustomerFormSheet>()->nameField()->text(), "Customer 3000");
+}
+
 TEST_F(CustomersScreenTest, AddingTrimsAndRequiresOnlyAName) {
     addBusiness();
     addCustomer("Walk-In Customer", true);

@@ -1,6 +1,7 @@
 #include "features/payments/presentation/payment_methods_screen.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "backoffice_screen_fixture.h"
@@ -9,6 +10,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 
@@ -75,8 +77,13 @@ TEST_F(PaymentMethodsScreenTest, TilesNumberTheActiveMethodsAndLocalizeTheFixedN
     auto* screen = open();
     EXPECT_TRUE(screen->isWideLayout());
     EXPECT_EQ(shown(screen), QStringList({"1. Cash", "2. Card", "3. Mobile pay"}));
+    // Wide, the list is a card like the side card beside it, not a plain sunken frame.
+    auto role = [&] { return screen->listPanel()->property(kAppRoleProperty).toString(); };
+    EXPECT_EQ(role(), "card");
+    EXPECT_EQ(screen->listPanel()->frameShape(), QFrame::NoFrame);
     resize(screen, 700);
     EXPECT_FALSE(screen->isWideLayout());
+    EXPECT_EQ(role(), "");
     EXPECT_EQ(shown(screen).size(), 3);
 }
 

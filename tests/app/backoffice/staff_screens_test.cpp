@@ -13,6 +13,7 @@
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "shell/staff_account_menu_button.h"
+#include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
 
 namespace {
@@ -98,6 +99,8 @@ TEST_F(StaffScreensTest, TheListSortsByCodeUnitsAndFiltersByNameRoleAndState) {
     EXPECT_EQ(shownText(screen, "staffEmptyText"), "No staff match your search/filter.");
 
     screen->searchField()->clear();
+    // A switch in the app's look, as on every other screen, not a plain check box.
+    EXPECT_EQ(screen->showDisabledSwitch()->property(kAppRoleProperty).toString(), "switch");
     screen->showDisabledSwitch()->setChecked(false);
     EXPECT_EQ(screen->listedNames(), QStringList({"Ada", "Zoe", "bella"}));
     EXPECT_EQ(screen->findChild<QLabel*>("staffDisabledPill")->text(), "Disabled: 2");

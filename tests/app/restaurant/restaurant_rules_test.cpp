@@ -12,6 +12,7 @@
 #include "shared/busy_button.h"
 #include "shared/confirm_dialog.h"
 #include "shared/kitchen_status_badge.h"
+#include "shared/management_page.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
 #include "ui/theme/app_theme.h"
@@ -210,7 +211,7 @@ TEST_F(RestaurantScreens, TablesGetDefaultsNumbersAreNeverReusedAndRenameAndRemo
     dialog->field()->setText("  patio  ");
     dialog->confirmButton()->click();
     ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
-    EXPECT_EQ(names().last(), "Patio #3");
+    EXPECT_EQ(names().last(), "patio #3") << "the name is stored as typed";
 
     tables->_renameTable(tables->tiles()[2]->table());
     ASSERT_TRUE(pumpUntil(
@@ -219,6 +220,81 @@ TEST_F(RestaurantScreens, TablesGetDefaultsNumbersAreNeverReusedAndRenameAndRemo
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return names().last() == "Terrace #3"; }));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables"), 4);
+}
+
+TEST_F(RestaurantScreens, TablesTakeTheirColumnsFromTheWidthAfterEachResize) {
+    addBusiness();
+    auto* tables = show(new RestaurantTablesScreen(*container), 800, 800);
+    ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
+    // Window width, columns: the table area is at least 760 wide from a 1150 window.
+    for (const auto& [width, columns] :
+         std::vector<std::pair<int, int>>{{1150, 2}, {800, 1}, {1280, 2}, {899, 1}, {1150, 2}}) {
+        SCOPED_TRACE(width);
+        tables->resize(width, 800);
+        ASSERT_TRUE(pumpUntil([&] { return tables->tileColumns() == columns; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tables->tileColumns(), columns);
+        const QList<RestaurantTableTile*> tiles = tables->tiles();
+        EXPECT_EQ(tiles[0]->y() == tiles[1]->y(), columns == 2);
+    }
+}
+
+TEST_F(RestaurantScreens, TablesMirrorRightToLeftAndShowTheTableIconInTheBar) {
+    addBusiness();
+    auto* tables = show(new RestaurantTablesScreen(*container), 1280, 800);
+    ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
+    EXPECT_TRUE(tables->titleIcon()->isVisibleTo(tables));
+    const QPoint icon = tables->titleIcon()->mapTo(tables, QPoint(0, 0));
+    const QLabel* title = tables->page()->findChild<QLabel*>("pageTitle");
+    EXPECT_LT(icon.x(), title->mapTo(tables, QPoint(0, 0)).x()) << "the icon leads the title";
+
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(int(direction));
+        tables->setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        const bool rtl = direction == Qt::RightToLeft;
+        RestaurantTableTile* tile = tables->tiles()[1];
+        auto* square = tile->findChild<QLabel*>("restaurantTableSquare");
+        for (const char* name : {"restaurantTableTileName", "restaurantTableTileNumber"}) {
+            auto* label = tile->findChild<QLabel*>(name);
+            ASSERT_TRUE(label) << name;
+            // A Latin name in a right-to-left window still starts at the right.
+            EXPECT_EQ(label->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+                      (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute)
+                << name;
+            EXPECT_EQ(square->x() > label->x(), rtl) << name;
+        }
+        // The first table stands at the start side of its line.
+        EXPECT_EQ(tables->tiles()[0]->x() > tables->tiles()[1]->x(), rtl);
+    }
+
+    tables->resize(590, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tables->titleIcon()->isVisibleTo(tables))
+        << "a narrow window shows the title alone";
+}
+
+TEST_F(RestaurantScreens, ATapBesideTheTableNameDialogClosesItAndAddsNothing) {
+    addBusiness();
+    auto* tables = show(new RestaurantTablesScreen(*container), 1280, 800);
+    ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
+    tables->_addTable(business);
+    TableNameDialog* dialog = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (dialog = tables->findChild<TableNameDialog*>()) && dialog->isVisible(); }));
+    // Typed in lower case, kept in lower case.
+    QTest::keyClicks(dialog->field(), "table 9");
+    EXPECT_EQ(dialog->field()->text(), "table 9");
+    QWidget* cover = tables->findChild<QWidget*>(QStringLiteral("dialogOutsideCover"));
+    ASSERT_TRUE(cover);
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* open = tables->findChild<TableNameDialog*>();
+        return !open || !open->isVisible();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tables->tiles().size(), 3);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables"), 3);
 }
 
 TEST_F(RestaurantScreens, AddItemsSubmitsInSelectionOrderAndKeepsTheSelectionOnRefusal) {

@@ -8,6 +8,7 @@ tallymar_test_sources(
   fake_timers.h
   layout_breakpoints_test.cpp
   layout_start_text_test.cpp
+  lazy_row_list_test.cpp
   on_screen_keyboard_test.cpp
   product_image_tile_test.cpp
   product_image_views_test.cpp

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "core/csv/export_stamp.h"
@@ -207,6 +208,27 @@ TEST_F(StockHistoryScreensTest, AProductHistoryFiltersSumsUpAndExports) {
     screen->exportAs(StockHistoryExportFormat::csv);
     settle();
     EXPECT_EQ(notice(), "Could not export CSV: Disk full.");
+}
+
+TEST_F(StockHistoryScreensTest, AProductHistoryListTakesAllOfItsColumnWhenWide) {
+    setUpShop();
+    ProductEntity product;
+    product.id = milk;
+    product.businessId = business;
+    product.name = QStringLiteral("Milk");
+    auto* screen = mount(new ProductStockHistoryScreen(*container, product), 1280);
+    ASSERT_TRUE(screen->isTwoColumns());
+    settle();
+    // Beside the 280 side column and 16 apart, the list fills the rest inside the 20 margins.
+    auto* scroll = screen->findChild<QScrollArea*>("productStockHistoryContent");
+    const int room = scroll->viewport()->width() - 2 * 20 - 280 - 16;
+    EXPECT_EQ(screen->sideColumn()->width(), 280);
+    EXPECT_EQ(screen->list()->width(), room);
+    EXPECT_EQ(screen->list()->columns(), 2);
+    const QList<StockHistoryCard*> cards = screen->list()->cards();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_NEAR(cards[0]->width() + 10 + cards[1]->width(), room, 1);
+    EXPECT_EQ(cards[0]->height(), 132);
 }
 
 TEST_F(StockHistoryScreensTest, AProductWithoutMovementsShowsTheEmptyPanel) {

@@ -1,6 +1,5 @@
 #include "features/customers/presentation/customers_list_screen.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -8,23 +7,18 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/diagnostics/user_facing_error_text.h"
-#include "core/state/listen_into.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/presentation/customer_form_sheet.h"
 #include "features/customers/providers/customer_repository_provider.h"
-#include "features/customers/providers/customers_stream_provider.h"
 #include "l10n/app_localizations.h"
-#include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
-#include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
@@ -147,136 +141,45 @@ void CustomerTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 CustomersListScreen::CustomersListScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : ListPage(container, QStringLiteral("customers"), parent), container_(container) {
     setObjectName(QStringLiteral("customersListScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    modes_ = new QStackedWidget(this);
-    root->addWidget(modes_);
-    noBusiness_ =
-        makeCentredMessage(theme, QString(), modes_, QStringLiteral("customersNoBusinessText"));
-    modes_->addWidget(noBusiness_);
-    page_ = new ManagementPage(theme, modes_);
-    connect(page_->floatingButton(), &QPushButton::clicked, this, [this] { showEditSheet(); });
-    body_ = new QStackedWidget(page_);
-    loading_ = makeLoadingPage(theme.colorScheme, body_);
-    body_->addWidget(loading_);
-    errorHost_ = new AppErrorHost(body_);
-    body_->addWidget(errorHost_);
+    connect(page()->floatingButton(), &QPushButton::clicked, this, [this] { showEditSheet(); });
 
-    empty_ = new QWidget(body_);
-    empty_->setObjectName(QStringLiteral("customersEmptyState"));
-    auto* emptyColumn = new QVBoxLayout(empty_);
+    auto* empty = new QWidget(this);
+    empty->setObjectName(QStringLiteral("customersEmptyState"));
+    auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto* emptyIcon = new QLabel(empty_);
+    auto* emptyIcon = new QLabel(empty);
     emptyIcon->setPixmap(iconOf(Icon::group, theme.colorScheme.outline, 56).pixmap(56, 56));
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, empty_);
+    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, empty);
     emptyTitle_->setObjectName(QStringLiteral("customersEmptyTitle"));
     emptyTitle_->setFont(fontOf(theme.textTheme.titleLarge, true));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty, Tone::muted);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setWordWrap(true);
     emptyColumn->addWidget(emptyText_);
-    emptyAdd_ = new QPushButton(empty_);
+    emptyAdd_ = new QPushButton(empty);
     emptyAdd_->setObjectName(QStringLiteral("customersEmptyAddButton"));
     setButtonVariant(emptyAdd_, AppButtonVariant::filled);
     connect(emptyAdd_, &QPushButton::clicked, this, [this] { showEditSheet(); });
     emptyColumn->addWidget(emptyAdd_, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
-    body_->addWidget(empty_);
+    setEmpty(empty);
 
-    auto* scroll = new QScrollArea(body_);
+    auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_ = new QWidget(scroll);
-    listColumn_ = new QVBoxLayout(list_);
-    auto* tilesHost = new QWidget(list_);
-    tilesGrid_ = new QGridLayout(tilesHost);
-    tilesGrid_->setContentsMargins(0, 0, 0, 0);
-    tilesGrid_->setSpacing(8);
-    listColumn_->addWidget(tilesHost);
-    listColumn_->addSpacing(72);
-    listColumn_->addStretch(1);
-    scroll->setWidget(list_);
-    body_->addWidget(scroll);
-    page_->setBody(body_);
-    modes_->addWidget(page_);
-    tiles_ = std::make_unique<KeyedWidgetList<CustomerTile>>(tilesGrid_);
-
-    businessSubscription_ = container_.listen(
-        effectiveBusinessIdProvider,
-        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
-    onLanguageChanged(this, [this] { refresh(); });
-    refresh();
-}
-
-void CustomersListScreen::refresh() {
-    const AppLocalizations& texts = textsFor(this);
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
-    noBusiness_->setText(texts.noBusinessSelected());
-    page_->setTitle(texts.customers());
-    if (!businessId) {
-        subscribeBusiness(std::nullopt);
-        modes_->setCurrentWidget(noBusiness_);
-        return;
-    }
-    QPushButton* add = page_->floatingButton();
-    add->setText(buttonLabel(texts.addCustomer()));
-    add->setIcon(iconOf(Icon::personAdd, container_.read(appThemeProvider).colorScheme.onPrimary));
-    page_->setFloatingVisible(true);
-    emptyTitle_->setText(texts.noCustomersYet());
-    emptyText_->setText(texts.addCustomersToTrackPurchasesAndOfferCreditSales());
-    emptyAdd_->setText(buttonLabel(texts.addFirstCustomer()));
-    modes_->setCurrentWidget(page_);
-    subscribeBusiness(businessId);
-    refreshBody();
-}
-
-void CustomersListScreen::subscribeBusiness(const std::optional<QString>& businessId) {
-    if (businessId == businessId_) return;
-    businessId_ = businessId;
-    customersSubscription_ = {};
-    customers_ = AsyncValue<std::vector<CustomerEntity>>::loading();
-    if (!businessId) return;
-    const auto& provider = customersForBusinessProvider(*businessId);
-    customersSubscription_ =
-        listenInto(container_, provider, customers_, [this] { refreshBody(); });
-}
-
-void CustomersListScreen::refreshBody() {
-    if (!businessId_) return;
-    const AppLocalizations& texts = textsFor(this);
-    if (!customers_.hasValue()) {
-        if (!customers_.hasError()) {
-            body_->setCurrentWidget(loading_);
-            return;
-        }
-        const QString businessId = *businessId_;
-        errorHost_->showError(
-            container_.read(appThemeProvider),
-            texts.couldNotLoadCustomers(userFacingErrorText(customers_.error())),
-            [this, businessId] { container_.invalidate(customersForBusinessProvider(businessId)); },
-            QStringLiteral("customersErrorPanel"));
-        body_->setCurrentWidget(errorHost_);
-        return;
-    }
-    const std::vector<CustomerEntity>& customers = customers_.value();
-    if (customers.empty()) {
-        tiles_->sync({}, 1, {}, {});
-        body_->setCurrentWidget(empty_);
-        return;
-    }
-    body_->setCurrentIndex(3);
-    std::vector<QString> keys;
-    for (const CustomerEntity& customer : customers) keys.push_back(customer.id);
-    tiles_->sync(
-        keys, 1,
-        [this](QWidget* parent) {
+    auto* inner = new QWidget(scroll);
+    listColumn_ = new QVBoxLayout(inner);
+    list_ = new LazyRowList(inner);
+    list_->setSpacing(8, 8);
+    list_->setRowWidgets(
+        [this](QWidget* parent) -> QWidget* {
             auto* tile = new CustomerTile(container_.read(appThemeProvider), parent);
             connect(tile, &CustomerTile::editRequested, this,
                     [this](const CustomerEntity& customer) { showEditSheet(customer); });
@@ -284,27 +187,75 @@ void CustomersListScreen::refreshBody() {
                     &CustomersListScreen::confirmDelete);
             return tile;
         },
-        [&](CustomerTile* tile, int index) { tile->show(customers[index]); });
+        [this](QWidget* tile, int row) { static_cast<CustomerTile*>(tile)->show(rows_.at(row)); });
+    // The tile's height depends only on which of its lines show.
+    list_->setShape([this](int row) {
+        const CustomerEntity& c = rows_.at(row);
+        return QStringLiteral("%1%2")
+            .arg(c.phone.value_or(QString()).isEmpty() ? 0 : 1)
+            .arg(c.email.value_or(QString()).isEmpty() ? 0 : 1);
+    });
+    list_->setModel(&rows_);
+    listColumn_->addWidget(list_);
+    listColumn_->addSpacing(72);
+    listColumn_->addStretch(1);
+    scroll->setWidget(inner);
+    setContent(scroll);
+
+    refreshOn(effectiveBusinessIdProvider);
+    setFlow({
+        [this] {
+            const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
+            return id ? ListGate::open(*id) : ListGate::noBusiness();
+        },
+        [this](const AppLocalizations& texts) {
+            page()->setTitle(texts.customers());
+            QPushButton* add = page()->floatingButton();
+            add->setText(buttonLabel(texts.addCustomer()));
+            add->setIcon(
+                iconOf(Icon::personAdd, container_.read(appThemeProvider).colorScheme.onPrimary));
+            emptyTitle_->setText(texts.noCustomersYet());
+            emptyText_->setText(texts.addCustomersToTrackPurchasesAndOfferCreditSales());
+            emptyAdd_->setText(buttonLabel(texts.addFirstCustomer()));
+        },
+        [this](const std::optional<QString>& id) {
+            customers_.follow(container_, id, [this] { showBody(); });
+        },
+        [this] { showBody(); },
+    });
+}
+
+void CustomersListScreen::showBody() {
+    if (!businessId()) return;
+    const AppLocalizations& texts = textsFor(this);
+    if (!showState(
+            customers_.value(),
+            [&texts](const QString& error) { return texts.couldNotLoadCustomers(error); },
+            customers_.retry(container_))) {
+        return;
+    }
+    rows_.setRows(customers_.value().value());
+    if (rows_.rows().empty()) {
+        showEmpty();
+    } else {
+        showContent();
+    }
 }
 
 void CustomersListScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ListPage::resizeEvent(event);
     const int side = width() >= kWideMargins ? 24 : 16;
     listColumn_->setContentsMargins(side, 12, side, 12);
 }
 
 QList<CustomerTile*> CustomersListScreen::tiles() const {
-    QList<CustomerTile*> out;
-    if (body_->currentIndex() != 3) return out;
-    for (int i = 0; i < tilesGrid_->count(); ++i) {
-        if (auto* tile = qobject_cast<CustomerTile*>(tilesGrid_->itemAt(i)->widget())) out << tile;
-    }
-    return out;
+    if (mode() != QLatin1String("content")) return {};
+    return list_->rowWidgetsAs<CustomerTile>();
 }
 
 void CustomersListScreen::showEditSheet(std::optional<CustomerEntity> customer) {
-    if (!businessId_) return;
-    openCustomerFormSheet(container_, *businessId_, std::move(customer), this);
+    if (!businessId()) return;
+    openCustomerFormSheet(container_, *businessId(), std::move(customer), this);
 }
 
 void CustomersListScreen::confirmDelete(const CustomerEntity& customer) {

@@ -2,22 +2,18 @@
 
 #include <QFrame>
 #include <QWidget>
-#include <memory>
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/customers/domain/entities/customer_entity.h"
-#include "shared/keyed_widget_list.h"
+#include "features/customers/providers/customers_stream_provider.h"
+#include "shared/lazy_row_list.h"
+#include "shared/list_page.h"
 #include "ui/theme/app_theme.h"
 
-class AppErrorHost;
-class ManagementPage;
-class QGridLayout;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -59,7 +55,7 @@ private:
 
 // The customers of the current business, the walk-in customer first: add, edit and delete
 // through the customer sheet and a confirmation. Whoever reaches it may use it.
-class CustomersListScreen : public QWidget {
+class CustomersListScreen : public ListPage {
     Q_OBJECT
 
 public:
@@ -68,40 +64,26 @@ public:
     void showEditSheet(std::optional<CustomerEntity> customer = std::nullopt);
     void confirmDelete(const CustomerEntity& customer);
 
-    ManagementPage* page() const { return page_; }
+    // The tiles made now: those of the customers in sight.
     QList<CustomerTile*> tiles() const;
+    LazyRowList* list() const { return list_; }
     QPushButton* emptyAddButton() const { return emptyAdd_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refresh();
-    void subscribeBusiness(const std::optional<QString>& businessId);
-    void refreshBody();
+    void showBody();
 
     ProviderContainer& container_;
-    std::optional<QString> businessId_;
-    AsyncValue<std::vector<CustomerEntity>> customers_ =
-        AsyncValue<std::vector<CustomerEntity>>::loading();
+    ListFeed<CustomersForBusinessFamily> customers_{customersForBusinessProvider};
+    RowsModel<CustomerEntity> rows_{[](const CustomerEntity& c) { return c.id; }};
 
-    QStackedWidget* modes_;
-    QLabel* noBusiness_;
-    ManagementPage* page_;
-    QStackedWidget* body_;
-    QWidget* loading_;
-    AppErrorHost* errorHost_;
-    QWidget* empty_;
     QLabel* emptyTitle_;
     QLabel* emptyText_;
     QPushButton* emptyAdd_;
-    QWidget* list_;
     QVBoxLayout* listColumn_;
-    QGridLayout* tilesGrid_;
-    std::unique_ptr<KeyedWidgetList<CustomerTile>> tiles_;
-
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription customersSubscription_;
+    LazyRowList* list_;
 };
 
 QWidget* createCustomersListScreen(ProviderContainer& container, QWidget* parent);

@@ -1,6 +1,5 @@
 #include "features/expenses/presentation/expenses_list_screen.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -8,13 +7,11 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
-#include "core/state/listen_into.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -22,15 +19,12 @@
 #include "features/expenses/presentation/add_edit_expense_dialog.h"
 #include "features/expenses/presentation/expense_category_localization.h"
 #include "features/expenses/providers/expense_repository_provider.h"
-#include "features/expenses/providers/expenses_stream_provider.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "l10n/app_localizations.h"
-#include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/centred_box.h"
-#include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/flow_layout.h"
 #include "shared/layout_breakpoints.h"
@@ -140,27 +134,12 @@ void ExpenseCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : ListPage(container, QStringLiteral("expenses"), parent), container_(container) {
     setObjectName(QStringLiteral("expensesListScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    modes_ = new QStackedWidget(this);
-    root->addWidget(modes_);
-    noBusiness_ =
-        makeCentredMessage(theme, QString(), modes_, QStringLiteral("expensesNoBusinessText"));
-    modes_->addWidget(noBusiness_);
-    page_ = new ManagementPage(theme, modes_);
-    connect(page_->floatingButton(), &QPushButton::clicked, this, [this] { addExpense(); });
-    body_ = new QStackedWidget(page_);
-    refused_ = makeCentredMessage(theme, QString(), body_, QStringLiteral("expensesRefusedText"));
-    body_->addWidget(refused_);
-    loading_ = makeLoadingPage(theme.colorScheme, body_);
-    body_->addWidget(loading_);
-    errorHost_ = new AppErrorHost(body_);
-    body_->addWidget(errorHost_);
+    connect(page()->floatingButton(), &QPushButton::clicked, this, [this] { addExpense(); });
 
-    auto* centred = new CentredBox(1440, body_);
+    auto* centred = new CentredBox(1440, this);
     content_ = new QWidget(centred);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     centred->row()->addWidget(content_);
@@ -239,11 +218,21 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     count_->setObjectName(QStringLiteral("expensesCount"));
     totalRow->addWidget(count_);
 
-    listHost_ = new QWidget(content_);
-    listGrid_ = new QGridLayout(listHost_);
-    listGrid_->setContentsMargins(0, 0, 0, 80);
-    listGrid_->setSpacing(10);
-    cards_ = std::make_unique<KeyedWidgetList<ExpenseCard>>(listGrid_);
+    list_ = new LazyRowList(content_);
+    list_->setContentsMargins(0, 0, 0, 80);
+    list_->setRowWidgets(
+        [this](QWidget* parent) -> QWidget* {
+            auto* card = new ExpenseCard(container_.read(appThemeProvider), parent);
+            connect(card, &ExpenseCard::editRequested, this, &ExpensesListScreen::editExpense);
+            connect(card, &ExpenseCard::deleteRequested, this, &ExpensesListScreen::confirmDelete);
+            return card;
+        },
+        [this](QWidget* card, int row) {
+            static_cast<ExpenseCard*>(card)->show(rows_.at(row), currency());
+        });
+    // Every card has one line of each: one height for all.
+    list_->setShape([](int) { return QString(); });
+    list_->setModel(&rows_);
     empty_ = new QWidget(content_);
     empty_->setObjectName(QStringLiteral("expensesEmptyState"));
     auto* emptyColumn = new QVBoxLayout(empty_);
@@ -260,96 +249,66 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     emptyText_->setWordWrap(true);
     emptyColumn->addWidget(emptyText_);
 
-    body_->addWidget(centred);
-    page_->setBody(body_);
-    modes_->addWidget(page_);
+    setContent(centred);
 
-    authSubscription_ = container_.listen(authSessionProvider,
-                                          [this](const std::optional<StaffEntity>*,
-                                                 const std::optional<StaffEntity>&) { refresh(); });
-    businessIdSubscription_ = container_.listen(
-        effectiveBusinessIdProvider,
-        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
-    businessSubscription_ = container_.listen(
-        effectiveBusinessProvider, [this](const std::optional<BusinessEntity>*,
-                                          const std::optional<BusinessEntity>&) { refresh(); });
-    onLanguageChanged(this, [this] { refresh(); });
+    refreshOn(authSessionProvider);
+    refreshOn(effectiveBusinessIdProvider);
+    refreshOn(effectiveBusinessProvider);
     relayout();
-    refresh();
+    setFlow({
+        [this] {
+            const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+            const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+            business_ = container_.read(effectiveBusinessProvider);
+            if (!me || (me->role != StaffRole::admin && me->role != StaffRole::manager))
+                return ListGate::refused();
+            if (!businessId || !business_) return ListGate::noBusiness();
+            return ListGate::open(*businessId);
+        },
+        [this](const AppLocalizations& texts) {
+            page()->setTitle(texts.expenses2());
+            page()->setSubtitle(QString());
+            refusedText()->setText(texts.onlyManagersAndAdministratorsCanManageExpenses());
+            QPushButton* add = page()->floatingButton();
+            add->setText(buttonLabel(texts.addExpense()));
+            add->setIcon(
+                iconOf(Icon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 22));
+            filterTitle_->setText(texts.filters());
+            refresh_->setToolTip(texts.refresh());
+            const QString periodLabels[] = {texts.today(), texts.sevenDays(), texts.thirtyDays(),
+                                            texts.allTime()};
+            for (int i = 0; i < periodChips_.size(); ++i)
+                periodChips_[i]->setLabel(periodLabels[i]);
+            totalCaption_->setText(texts.totalExpenses());
+            emptyTitle_->setText(texts.noExpensesFound());
+            emptyText_->setText(texts.tryADifferentDateRangeOrCategory());
+        },
+        [this](const std::optional<QString>& id) {
+            expenses_.follow(container_, id, [this] { refreshBody(); });
+        },
+        [this] {
+            page()->setSubtitle(
+                width() >= 600 ? textsFor(this).trackRentUtilitiesAndOtherOutgoings() : QString());
+            refreshBody();
+        },
+    });
 }
 
 QString ExpensesListScreen::currency() const {
     return business_ ? business_->currency : QStringLiteral("USD");
 }
 
-void ExpensesListScreen::refresh() {
-    const AppLocalizations& texts = textsFor(this);
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
-    business_ = container_.read(effectiveBusinessProvider);
-    page_->setTitle(texts.expenses2());
-    noBusiness_->setText(texts.noBusinessSelected());
-    refused_->setText(texts.onlyManagersAndAdministratorsCanManageExpenses());
-    if (!me || (me->role != StaffRole::admin && me->role != StaffRole::manager)) {
-        subscribeBusiness(std::nullopt);
-        page_->setSubtitle(QString());
-        page_->setFloatingVisible(false);
-        body_->setCurrentWidget(refused_);
-        modes_->setCurrentWidget(page_);
-        return;
-    }
-    if (!businessId || !business_) {
-        subscribeBusiness(std::nullopt);
-        modes_->setCurrentWidget(noBusiness_);
-        return;
-    }
-    page_->setSubtitle(width() >= 600 ? texts.trackRentUtilitiesAndOtherOutgoings() : QString());
-    QPushButton* add = page_->floatingButton();
-    add->setText(buttonLabel(texts.addExpense()));
-    add->setIcon(iconOf(Icon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 22));
-    page_->setFloatingVisible(true);
-    filterTitle_->setText(texts.filters());
-    refresh_->setToolTip(texts.refresh());
-    const QString periodLabels[] = {texts.today(), texts.sevenDays(), texts.thirtyDays(),
-                                    texts.allTime()};
-    for (int i = 0; i < periodChips_.size(); ++i) periodChips_[i]->setLabel(periodLabels[i]);
-    totalCaption_->setText(texts.totalExpenses());
-    emptyTitle_->setText(texts.noExpensesFound());
-    emptyText_->setText(texts.tryADifferentDateRangeOrCategory());
-    modes_->setCurrentWidget(page_);
-    subscribeBusiness(businessId);
-    refreshBody();
-}
-
-void ExpensesListScreen::subscribeBusiness(const std::optional<QString>& businessId) {
-    if (businessId == businessId_) return;
-    businessId_ = businessId;
-    expensesSubscription_ = {};
-    expenses_ = AsyncValue<std::vector<ExpenseEntity>>::loading();
-    if (!businessId) return;
-    const auto& provider = expensesForBusinessProvider(*businessId);
-    expensesSubscription_ = listenInto(container_, provider, expenses_, [this] { refreshBody(); });
-}
-
 void ExpensesListScreen::refreshBody() {
-    if (!businessId_) return;
+    if (!businessId()) return;
     const AppLocalizations& texts = textsFor(this);
-    if (!expenses_.hasValue()) {
-        if (!expenses_.hasError()) {
-            body_->setCurrentWidget(loading_);
-            return;
-        }
-        const QString businessId = *businessId_;
-        errorHost_->showError(
-            container_.read(appThemeProvider),
-            texts.couldNotLoadExpenses(userFacingErrorText(expenses_.error())),
-            [this, businessId] { container_.invalidate(expensesForBusinessProvider(businessId)); },
-            QStringLiteral("expensesErrorPanel"));
-        body_->setCurrentWidget(errorHost_);
+    if (!showState(
+            expenses_.value(),
+            [&texts](const QString& error) { return texts.couldNotLoadExpenses(error); },
+            expenses_.retry(container_))) {
         return;
     }
-    body_->setCurrentIndex(3);
-    const std::vector<ExpenseEntity>& all = expenses_.value();
+    showContent();
+    const std::vector<ExpenseEntity>& all = expenses_.value().value();
     const ExpenseListView view =
         buildExpenseListView(all, period_, category_, container_.read(clockProvider)->now());
     const ExpensePeriod periods[] = {ExpensePeriod::today, ExpensePeriod::week,
@@ -389,28 +348,12 @@ void ExpensesListScreen::refreshBody() {
 
     total_->setText(formatMoney(currency(), view.total));
     count_->setText(texts.entriesCount(view.count));
-    std::vector<QString> keys;
-    for (const ExpenseEntity& expense : view.shown) keys.push_back(expense.id);
-    const QString code = currency();
-    cards_->sync(
-        keys, columns_,
-        [this](QWidget* parent) {
-            auto* card = new ExpenseCard(container_.read(appThemeProvider), parent);
-            connect(card, &ExpenseCard::editRequested, this, &ExpensesListScreen::editExpense);
-            connect(card, &ExpenseCard::deleteRequested, this, &ExpensesListScreen::confirmDelete);
-            return card;
-        },
-        [&](ExpenseCard* card, int index) {
-            card->show(view.shown[index], code);
-            // The desktop has no text scale factor of its own: the cell is 112 high.
-            if (columns_ == 2) {
-                card->setFixedHeight(112);
-            } else {
-                card->setMinimumHeight(0);
-                card->setMaximumHeight(QWIDGETSIZE_MAX);
-            }
-        });
-    listHost_->setVisible(!view.shown.empty());
+    // The desktop has no text scale factor of its own: a grid cell is 112 high.
+    list_->setColumns(columns_);
+    list_->setRowHeight(columns_ == 2 ? 112 : -1);
+    list_->setSpacing(12, columns_ == 2 ? 12 : 10);
+    rows_.setRows(view.shown);
+    list_->setVisible(!view.shown.empty());
     empty_->setVisible(view.shown.empty());
     placeChipRows();
 }
@@ -426,11 +369,11 @@ void ExpensesListScreen::setCategoryFilter(std::optional<QString> category) {
 }
 
 void ExpensesListScreen::refreshList() {
-    if (businessId_) container_.invalidate(expensesForBusinessProvider(*businessId_));
+    if (businessId()) container_.invalidate(expensesForBusinessProvider(*businessId()));
 }
 
 void ExpensesListScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ListPage::resizeEvent(event);
     relayout();
 }
 
@@ -449,19 +392,19 @@ void ExpensesListScreen::relayout() {
     sideScroll_->setFixedWidth(sideWidth);
     if (changed) {
         for (QWidget* widget : {static_cast<QWidget*>(filterCard_),
-                                static_cast<QWidget*>(totalCard_), listHost_, empty_}) {
+                                static_cast<QWidget*>(totalCard_), static_cast<QWidget*>(list_), empty_}) {
             sideColumn_->removeWidget(widget);
             mainColumn_->removeWidget(widget);
         }
         if (twoPanes) {
             sideColumn_->insertWidget(0, filterCard_);
             mainColumn_->insertWidget(0, totalCard_);
-            mainColumn_->insertWidget(1, listHost_);
+            mainColumn_->insertWidget(1, list_);
             mainColumn_->insertWidget(2, empty_);
         } else {
             mainColumn_->insertWidget(0, filterCard_);
             mainColumn_->insertWidget(1, totalCard_);
-            mainColumn_->insertWidget(2, listHost_);
+            mainColumn_->insertWidget(2, list_);
             mainColumn_->insertWidget(3, empty_);
         }
         sideScroll_->setVisible(twoPanes);
@@ -479,23 +422,17 @@ void ExpensesListScreen::relayout() {
             }
         }
         placeChipRows();
-        listGrid_->setHorizontalSpacing(12);
-        listGrid_->setVerticalSpacing(columns == 2 ? 12 : 10);
     }
-    if (modes_->currentWidget() == page_ && businessId_) {
-        page_->setSubtitle(w >= 600 ? textsFor(this).trackRentUtilitiesAndOtherOutgoings()
-                                    : QString());
+    if (businessId()) {
+        page()->setSubtitle(w >= 600 ? textsFor(this).trackRentUtilitiesAndOtherOutgoings()
+                                     : QString());
         refreshBody();
     }
 }
 
 QList<ExpenseCard*> ExpensesListScreen::cards() const {
-    QList<ExpenseCard*> out;
-    if (!listHost_->isVisibleTo(this)) return out;
-    for (int i = 0; i < listGrid_->count(); ++i) {
-        if (auto* card = qobject_cast<ExpenseCard*>(listGrid_->itemAt(i)->widget())) out << card;
-    }
-    return out;
+    if (mode() != QLatin1String("content") || !list_->isVisibleTo(this)) return {};
+    return list_->rowWidgetsAs<ExpenseCard>();
 }
 
 QList<QPushButton*> ExpensesListScreen::categoryChips() const {
@@ -519,13 +456,13 @@ QString ExpensesListScreen::totalText() const { return total_->text(); }
 QString ExpensesListScreen::countText() const { return count_->text(); }
 
 void ExpensesListScreen::addExpense() {
-    if (!businessId_) return;
-    showAddEditExpenseDialog(this, container_, *businessId_, currency());
+    if (!businessId()) return;
+    showAddEditExpenseDialog(this, container_, *businessId(), currency());
 }
 
 void ExpensesListScreen::editExpense(const ExpenseEntity& expense) {
-    if (!businessId_) return;
-    showAddEditExpenseDialog(this, container_, *businessId_, currency(), expense);
+    if (!businessId()) return;
+    showAddEditExpenseDialog(this, container_, *businessId(), currency(), expense);
 }
 
 void ExpensesListScreen::confirmDelete(const ExpenseEntity& expense) {

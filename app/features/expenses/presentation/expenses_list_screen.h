@@ -2,28 +2,24 @@
 
 #include <QFrame>
 #include <QWidget>
-#include <memory>
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/expenses/domain/entities/expense_entity.h"
 #include "features/expenses/domain/expense_list_filter.h"
-#include "shared/keyed_widget_list.h"
+#include "features/expenses/providers/expenses_stream_provider.h"
+#include "shared/lazy_row_list.h"
+#include "shared/list_page.h"
 #include "ui/theme/app_theme.h"
 
 class PillChip;
-class AppErrorHost;
 class FlowLayout;
-class ManagementPage;
-class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -62,7 +58,7 @@ private:
 // The page on which admins and managers keep the current business's expenses: filtered by
 // period and category, with their total, added and edited in the expense dialog, removed
 // after a confirmation.
-class ExpensesListScreen : public QWidget {
+class ExpensesListScreen : public ListPage {
     Q_OBJECT
 
 public:
@@ -81,8 +77,9 @@ public:
     void editExpense(const ExpenseEntity& expense);
     void confirmDelete(const ExpenseEntity& expense);
 
-    ManagementPage* page() const { return page_; }
+    // The cards made now: those of the expenses in sight.
     QList<ExpenseCard*> cards() const;
+    LazyRowList* list() const { return list_; }
     QList<PillChip*> periodChips() const { return periodChips_; }
     QList<QPushButton*> categoryChips() const;
     QString totalText() const;
@@ -94,8 +91,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refresh();
-    void subscribeBusiness(const std::optional<QString>& businessId);
     void refreshBody();
     void relayout();
     QString currency() const;
@@ -104,21 +99,13 @@ private:
     ProviderContainer& container_;
     ExpensePeriod period_ = ExpensePeriod::month;
     std::optional<QString> category_;
-    std::optional<QString> businessId_;
     std::optional<BusinessEntity> business_;
-    AsyncValue<std::vector<ExpenseEntity>> expenses_ =
-        AsyncValue<std::vector<ExpenseEntity>>::loading();
+    ListFeed<ExpensesForBusinessFamily> expenses_{expensesForBusinessProvider};
+    RowsModel<ExpenseEntity> rows_{[](const ExpenseEntity& e) { return e.id; }};
     bool twoPanes_ = false;
     int columns_ = 1;
     bool laidOut_ = false;
 
-    QStackedWidget* modes_;
-    QLabel* noBusiness_;
-    ManagementPage* page_;
-    QStackedWidget* body_;
-    QLabel* refused_;
-    QWidget* loading_;
-    AppErrorHost* errorHost_;
     QWidget* content_;
     QHBoxLayout* panes_;
     QScrollArea* sideScroll_;
@@ -142,17 +129,10 @@ private:
     QLabel* totalCaption_;
     QLabel* total_;
     QLabel* count_;
-    QWidget* listHost_;
-    QGridLayout* listGrid_;
+    LazyRowList* list_;
     QWidget* empty_;
     QLabel* emptyTitle_;
     QLabel* emptyText_;
-    std::unique_ptr<KeyedWidgetList<ExpenseCard>> cards_;
-
-    ProviderSubscription authSubscription_;
-    ProviderSubscription businessIdSubscription_;
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription expensesSubscription_;
 };
 
 QWidget* createExpensesListScreen(ProviderContainer& container, QWidget* parent);

@@ -6,23 +6,17 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <algorithm>
 
 #include "core/csv/export_stamp.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
-#include "core/state/listen_into.h"
 #include "features/inventory/presentation/document_print_dialog.h"
 #include "features/inventory/presentation/stock_adjustment_reason_localization.h"
 #include "features/inventory/presentation/stock_history_exports.h"
-#include "features/inventory/providers/stock_adjustments_stream_provider.h"
-#include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
-#include "shared/app_error_host.h"
 #include "shared/app_snack_bar.h"
-#include "shared/circular_progress_indicator.h"
 #include "shared/export_share.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
@@ -44,28 +38,21 @@ QWidget* makeNoMatchBox(const AppTheme& theme, QLabel** title, QLabel** text, QW
 
 ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& container,
                                                      ProductEntity product, QWidget* parent)
-    : QWidget(parent), container_(container), product_(std::move(product)) {
+    : ListPage(container, QStringLiteral("productStockHistory"), parent),
+      container_(container),
+      product_(std::move(product)) {
     setObjectName(QStringLiteral("productStockHistoryScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(theme, this);
-    root->addWidget(page_);
     exportMenu_ =
-        makeStockExportMenu(theme, page_, [this](StockHistoryExportFormat f) { exportAs(f); });
-    page_->addTrailing(exportMenu_);
+        makeStockExportMenu(theme, page(), [this](StockHistoryExportFormat f) { exportAs(f); });
+    page()->addTrailing(exportMenu_);
 
-    body_ = new QStackedWidget(page_);
-    loading_ = makeLoadingPage(theme.colorScheme, body_);
-    body_->addWidget(loading_);
-    errorHost_ = new AppErrorHost(body_);
-    body_->addWidget(errorHost_);
     empty_ =
         makeStockNoticePanel(theme, AppIcon::inventory, theme.colorScheme.outline, &emptyTitle_,
-                             &emptyText_, QStringLiteral("productStockHistoryEmpty"), body_);
-    body_->addWidget(empty_);
+                             &emptyText_, QStringLiteral("productStockHistoryEmpty"), this);
+    setEmpty(empty_);
 
-    scroll_ = new QScrollArea(body_);
+    scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("productStockHistoryContent"));
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -73,14 +60,17 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     auto* inner = new QWidget(scroll_);
     columns_ = new QBoxLayout(QBoxLayout::TopToBottom, inner);
     columns_->setSpacing(16);
-    side_ = new QVBoxLayout;
+    // The side column is a widget of its own width, so the list takes all the rest.
+    sideHost_ = new QWidget(inner);
+    side_ = new QVBoxLayout(sideHost_);
+    side_->setContentsMargins(0, 0, 0, 0);
     side_->setSpacing(12);
     main_ = new QVBoxLayout;
     main_->setSpacing(12);
-    columns_->addLayout(side_);
+    columns_->addWidget(sideHost_);
     columns_->addLayout(main_, 1);
 
-    auto* filtersCard = new QFrame(inner);
+    auto* filtersCard = new QFrame(sideHost_);
     filtersCard_ = filtersCard;
     filtersCard->setObjectName(QStringLiteral("stockHistoryFilters"));
     markAsCard(filtersCard);
@@ -119,7 +109,7 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     directionRow->addStretch(1);
     filters->addLayout(directionRow);
 
-    summary_ = new StockSummaryTiles(theme, inner);
+    summary_ = new StockSummaryTiles(theme, sideHost_);
     noMatch_ = makeNoMatchBox(theme, &noMatchTitle_, &noMatchText_, inner);
     list_ = new StockHistoryCardList(theme, inner);
     side_->addWidget(filtersCard_);
@@ -129,27 +119,24 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     main_->addStretch(1);
     side_->addStretch(1);
     scroll_->setWidget(inner);
-    body_->addWidget(scroll_);
-    page_->setBody(body_);
+    setContent(scroll_);
 
     clock_ = container_.read(clockProvider);
-    const auto& rowsProvider = stockAdjustmentsForProductProvider(product_.id);
-    rowsSubscription_ = listenInto(container_, rowsProvider, rows_, [this] { refresh(); });
-    const auto& staffProvider = staffForBusinessProvider(product_.businessId);
-    staffSubscription_ = listenInto(container_, staffProvider, staff_, [this] { refresh(); });
-    onLanguageChanged(this, [this] {
-        retranslate();
-        refresh();
-    });
-    retranslate();
     relayout();
-    refresh();
+    setFlow({
+        [this] { return ListGate::open(product_.businessId); },
+        [this](const AppLocalizations& t) { retranslate(t); },
+        [this](const std::optional<QString>& businessId) {
+            rows_.follow(container_, product_.id, [this] { refresh(); });
+            staff_.follow(container_, businessId, [this] { refresh(); });
+        },
+        [this] { refresh(); },
+    });
 }
 
-void ProductStockHistoryScreen::retranslate() {
-    const AppLocalizations& t = textsFor(this);
-    page_->setTitle(t.stockHistory());
-    page_->setSubtitle(product_.name);
+void ProductStockHistoryScreen::retranslate(const AppLocalizations& t) {
+    page()->setTitle(t.stockHistory());
+    page()->setSubtitle(product_.name);
     retranslateStockExportMenu(exportMenu_, t);
     emptyTitle_->setText(t.noManualStockAdjustmentsForProductYet());
     emptyText_->setText(t.manualStockCorrectionsWillAppearHere());
@@ -165,47 +152,29 @@ void ProductStockHistoryScreen::retranslate() {
 
 QHash<QString, QString> ProductStockHistoryScreen::staffNames() const {
     QHash<QString, QString> names;
-    if (staff_.hasValue())
-        for (const StaffEntity& member : staff_.value())
+    if (staff_.value().hasValue())
+        for (const StaffEntity& member : staff_.value().value())
             names.insert(member.id, member.displayName);
     return names;
 }
 
 std::vector<StockAdjustmentEntity> ProductStockHistoryScreen::filteredRows() const {
-    if (!rows_.hasValue()) return {};
-    return applyStockHistoryFilter(rows_.value(), filter_, clock_->now());
-}
-
-QString ProductStockHistoryScreen::mode() const {
-    if (body_->currentWidget() == loading_) return QStringLiteral("loading");
-    if (body_->currentWidget() == errorHost_) return QStringLiteral("error");
-    if (body_->currentWidget() == empty_) return QStringLiteral("empty");
-    return QStringLiteral("content");
+    if (!rows_.value().hasValue()) return {};
+    return applyStockHistoryFilter(rows_.value().value(), filter_, clock_->now());
 }
 
 void ProductStockHistoryScreen::refresh() {
     const AppLocalizations& t = textsFor(this);
-    if (!rows_.hasValue()) {
-        if (!rows_.hasError()) {
-            body_->setCurrentWidget(loading_);
-            return;
-        }
-        const QString productId = product_.id;
-        errorHost_->showError(
-            container_.read(appThemeProvider),
-            t.couldNotLoadStockHistory(userFacingErrorText(rows_.error())),
-            [this, productId] {
-                container_.invalidate(stockAdjustmentsForProductProvider(productId));
-            },
-            QStringLiteral("productStockHistoryError"));
-        body_->setCurrentWidget(errorHost_);
+    if (!showState(
+            rows_.value(), [&t](const QString& error) { return t.couldNotLoadStockHistory(error); },
+            rows_.retry(container_), QStringLiteral("productStockHistoryError"))) {
         return;
     }
-    if (rows_.value().empty()) {
-        body_->setCurrentWidget(empty_);
+    if (rows_.value().value().empty()) {
+        showEmpty();
         return;
     }
-    body_->setCurrentWidget(scroll_);
+    showContent();
     for (int i = 0; i < 5; ++i) {
         rangePills_[i]->setText(i == 0   ? t.today()
                                 : i == 1 ? t.last7Days()
@@ -275,7 +244,7 @@ void ProductStockHistoryScreen::resetFilters() {
 }
 
 void ProductStockHistoryScreen::exportAs(StockHistoryExportFormat format) {
-    if (!rows_.hasValue()) return;
+    if (!rows_.value().hasValue()) return;
     const AppLocalizations& t = textsFor(this);
     const std::vector<StockAdjustmentEntity> rows = filteredRows();
     if (rows.empty()) {
@@ -304,7 +273,7 @@ void ProductStockHistoryScreen::exportAs(StockHistoryExportFormat format) {
 }
 
 void ProductStockHistoryScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ListPage::resizeEvent(event);
     relayout();
 }
 
@@ -314,11 +283,10 @@ void ProductStockHistoryScreen::relayout() {
     const int margin = twoColumns_ ? 20 : std::clamp(screenPadding(this).left(), 14, 20);
     columns_->setContentsMargins(margin, 16, margin, 28);
     columns_->setDirection(twoColumns_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    for (QWidget* w2 : {filtersCard_, static_cast<QWidget*>(summary_)}) {
-        w2->setMinimumWidth(twoColumns_ ? 280 : 0);
-        w2->setMaximumWidth(twoColumns_ ? 280 : QWIDGETSIZE_MAX);
-    }
-    if (body_->currentWidget() == scroll_) refresh();
+    sideHost_->setMinimumWidth(twoColumns_ ? 280 : 0);
+    sideHost_->setMaximumWidth(twoColumns_ ? 280 : QWIDGETSIZE_MAX);
+    columns_->setAlignment(sideHost_, twoColumns_ ? Qt::AlignTop : Qt::Alignment());
+    if (mode() == QLatin1String("content")) refresh();
 }
 
 QWidget* createProductStockHistoryScreen(ProviderContainer& container, QWidget* parent,

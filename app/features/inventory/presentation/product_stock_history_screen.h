@@ -7,23 +7,22 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "core/utils/clock.h"
 #include "features/inventory/domain/entities/stock_adjustment_entity.h"
 #include "features/inventory/domain/stock_history_filter.h"
 #include "features/inventory/presentation/stock_history_widgets.h"
+#include "features/inventory/providers/stock_adjustments_stream_provider.h"
 #include "features/products/domain/entities/product_entity.h"
 #include "features/staff/domain/entities/staff_entity.h"
+#include "features/staff/providers/staff_stream_provider.h"
+#include "shared/list_page.h"
 
 class PillChip;
-class AppErrorHost;
-class ManagementPage;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class StockHistoryCardList;
@@ -32,7 +31,7 @@ class StockSummaryTiles;
 
 // The stock movements of one product: the newest 500, filtered by period and direction,
 // summed up, listed newest first, exported as CSV or printed.
-class ProductStockHistoryScreen : public QWidget {
+class ProductStockHistoryScreen : public ListPage {
     Q_OBJECT
 
 public:
@@ -49,20 +48,19 @@ public:
 
     const StockHistoryFilter& filter() const { return filter_; }
     std::vector<StockAdjustmentEntity> filteredRows() const;
-    ManagementPage* page() const { return page_; }
     QList<PillChip*> rangePills() const { return rangePills_; }
     QList<PillChip*> directionPills() const { return directionPills_; }
     StockSummaryTiles* summary() const { return summary_; }
     StockHistoryCardList* list() const { return list_; }
     bool isTwoColumns() const { return twoColumns_; }
-    // "loading", "error", "empty" or "content".
-    QString mode() const;
+    // The filters and summary beside (or above) the list.
+    QWidget* sideColumn() const { return sideHost_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void retranslate();
+    void retranslate(const AppLocalizations& t);
     void refresh();
     void relayout();
     void pickCustomRange();
@@ -73,21 +71,17 @@ private:
     // "Now" for the filters' bounds.
     std::shared_ptr<Clock> clock_;
     StockHistoryFilter filter_;
-    AsyncValue<std::vector<StockAdjustmentEntity>> rows_ =
-        AsyncValue<std::vector<StockAdjustmentEntity>>::loading();
-    AsyncValue<std::vector<StaffEntity>> staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
+    ListFeed<StockAdjustmentsForProductFamily> rows_{stockAdjustmentsForProductProvider};
+    ListFeed<StaffForBusinessFamily> staff_{staffForBusinessProvider};
     bool twoColumns_ = false;
 
-    ManagementPage* page_;
     QToolButton* exportMenu_;
-    QStackedWidget* body_;
-    QWidget* loading_;
-    AppErrorHost* errorHost_;
     QWidget* empty_;
     QLabel* emptyTitle_;
     QLabel* emptyText_;
     QScrollArea* scroll_;
     QBoxLayout* columns_;
+    QWidget* sideHost_;
     QVBoxLayout* side_;
     QVBoxLayout* main_;
     QWidget* filtersCard_;
@@ -102,9 +96,6 @@ private:
     QLabel* noMatchTitle_;
     QLabel* noMatchText_;
     StockHistoryCardList* list_;
-
-    ProviderSubscription rowsSubscription_;
-    ProviderSubscription staffSubscription_;
 };
 
 QWidget* createProductStockHistoryScreen(ProviderContainer& container, QWidget* parent,

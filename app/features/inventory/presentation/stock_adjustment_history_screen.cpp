@@ -7,27 +7,20 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <algorithm>
 
 #include "core/csv/export_stamp.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
-#include "core/state/listen_into.h"
 #include "core/utils/sale_id_display.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/inventory/domain/stock_adjustment_reasons.h"
 #include "features/inventory/presentation/stock_adjustment_reason_localization.h"
-#include "features/inventory/providers/stock_adjustments_stream_provider.h"
-#include "features/products/providers/products_stream_provider.h"
-#include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
-#include "shared/app_error_host.h"
 #include "shared/app_snack_bar.h"
-#include "shared/circular_progress_indicator.h"
 #include "shared/export_share.h"
 #include "shared/flow_layout.h"
 #include "shared/layout_breakpoints.h"
@@ -76,34 +69,25 @@ bool isManager(const std::optional<StaffEntity>& me) {
 
 StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& container,
                                                            QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : ListPage(container, QStringLiteral("stockHistory"), parent), container_(container) {
     setObjectName(QStringLiteral("stockAdjustmentHistoryScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
     clock_ = container_.read(clockProvider);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(theme, this);
-    root->addWidget(page_);
     exportMenu_ =
-        makeStockExportMenu(theme, page_, [this](StockHistoryExportFormat f) { exportAs(f); });
-    page_->addTrailing(exportMenu_);
-    page_->addTrailing(new AppBarAccountSlot(page_));
+        makeStockExportMenu(theme, page(), [this](StockHistoryExportFormat f) { exportAs(f); });
+    page()->addTrailing(exportMenu_);
+    page()->addTrailing(new AppBarAccountSlot(page()));
 
-    body_ = new QStackedWidget(page_);
     noBusiness_ =
         makeStockNoticePanel(theme, AppIcon::store, theme.colorScheme.outline, &noBusinessTitle_,
-                             &noBusinessText_, QStringLiteral("stockHistoryNoBusiness"), body_);
-    body_->addWidget(noBusiness_);
+                             &noBusinessText_, QStringLiteral("stockHistoryNoBusiness"), this);
+    setNoBusinessNotice(noBusiness_, ListNoticePlace::body);
     restricted_ =
         makeStockNoticePanel(theme, AppIcon::lock, theme.colorScheme.error, &restrictedTitle_,
-                             &restrictedText_, QStringLiteral("stockHistoryRestricted"), body_);
-    body_->addWidget(restricted_);
-    loading_ = makeLoadingPage(theme.colorScheme, body_);
-    body_->addWidget(loading_);
-    errorHost_ = new AppErrorHost(body_);
-    body_->addWidget(errorHost_);
+                             &restrictedText_, QStringLiteral("stockHistoryRestricted"), this);
+    setRefusedNotice(restricted_, ListNoticePlace::body);
 
-    scroll_ = new QScrollArea(body_);
+    scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -234,31 +218,33 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     markAsCard(noMatch_);
     list_ = new StockHistoryCardList(theme, inner);
     scroll_->setWidget(inner);
-    body_->addWidget(scroll_);
-    page_->setBody(body_);
+    setContent(scroll_);
 
-    authSubscription_ = container_.listen(authSessionProvider,
-                                          [this](const std::optional<StaffEntity>*,
-                                                 const std::optional<StaffEntity>&) { refresh(); });
-    businessIdSubscription_ = container_.listen(
-        effectiveBusinessIdProvider,
-        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
-    businessSubscription_ = container_.listen(
-        effectiveBusinessProvider, [this](const std::optional<BusinessEntity>*,
-                                          const std::optional<BusinessEntity>&) { refresh(); });
-    onLanguageChanged(this, [this] {
-        retranslate();
-        refresh();
-    });
-    retranslate();
+    refreshOn(authSessionProvider);
+    refreshOn(effectiveBusinessIdProvider);
+    refreshOn(effectiveBusinessProvider);
     relayout();
-    refresh();
+    setFlow({
+        [this] {
+            const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+            if (!businessId) return ListGate::noBusiness();
+            // Only admins and managers see the journal; nobody signed in sees nothing of it.
+            if (!isManager(container_.read(authSessionProvider))) return ListGate::refused();
+            return ListGate::open(*businessId);
+        },
+        [this](const AppLocalizations& t) { retranslate(t); },
+        [this](const std::optional<QString>& businessId) {
+            rows_.follow(container_, businessId, [this] { refreshContent(); });
+            products_.follow(container_, businessId, [this] { refreshContent(); });
+            staff_.follow(container_, businessId, [this] { refreshContent(); });
+        },
+        [this] { refreshContent(); },
+    });
 }
 
-void StockAdjustmentHistoryScreen::retranslate() {
-    const AppLocalizations& t = textsFor(this);
-    page_->setTitle(t.stockAdjustmentHistory());
-    page_->setSubtitle(t.manualInventoryCorrections());
+void StockAdjustmentHistoryScreen::retranslate(const AppLocalizations& t) {
+    page()->setTitle(t.stockAdjustmentHistory());
+    page()->setSubtitle(t.manualInventoryCorrections());
     retranslateStockExportMenu(exportMenu_, t);
     noBusinessTitle_->setText(t.noBusinessSelected());
     noBusinessText_->setText(t.noBusinessSelectedSelectAndTryAgain());
@@ -286,54 +272,14 @@ void StockAdjustmentHistoryScreen::retranslate() {
 }
 
 QString StockAdjustmentHistoryScreen::mode() const {
-    QWidget* current = body_->currentWidget();
-    if (current == noBusiness_) return QStringLiteral("noBusiness");
-    if (current == restricted_) return QStringLiteral("restricted");
-    if (current == loading_) return QStringLiteral("loading");
-    if (current == errorHost_) return QStringLiteral("error");
-    return QStringLiteral("content");
-}
-
-void StockAdjustmentHistoryScreen::refresh() {
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
-    if (!businessId) {
-        subscribeBusiness(std::nullopt);
-        body_->setCurrentWidget(noBusiness_);
-        return;
-    }
-    // Only admins and managers see the journal; nobody signed in sees nothing of it either.
-    if (!isManager(container_.read(authSessionProvider))) {
-        subscribeBusiness(std::nullopt);
-        body_->setCurrentWidget(restricted_);
-        return;
-    }
-    subscribeBusiness(businessId);
-    refreshContent();
-}
-
-void StockAdjustmentHistoryScreen::subscribeBusiness(const std::optional<QString>& businessId) {
-    if (businessId == businessId_) return;
-    businessId_ = businessId;
-    rowsSubscription_ = {};
-    productsSubscription_ = {};
-    staffSubscription_ = {};
-    rows_ = AsyncValue<std::vector<StockAdjustmentEntity>>::loading();
-    products_ = AsyncValue<std::vector<ProductEntity>>::loading();
-    staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
-    if (!businessId) return;
-    const auto& rows = stockAdjustmentsForBusinessProvider(*businessId);
-    rowsSubscription_ = listenInto(container_, rows, rows_, [this] { refreshContent(); });
-    const auto& products = productsForBusinessProvider(*businessId);
-    productsSubscription_ =
-        listenInto(container_, products, products_, [this] { refreshContent(); });
-    const auto& staff = staffForBusinessProvider(*businessId);
-    staffSubscription_ = listenInto(container_, staff, staff_, [this] { refreshContent(); });
+    const QString shown = ListPage::mode();
+    return shown == QLatin1String("refused") ? QStringLiteral("restricted") : shown;
 }
 
 std::vector<ProductEntity> StockAdjustmentHistoryScreen::productChoices() const {
     std::vector<ProductEntity> out;
-    if (!products_.hasValue()) return out;
-    for (const ProductEntity& p : products_.value())
+    if (!products_.value().hasValue()) return out;
+    for (const ProductEntity& p : products_.value().value())
         if (p.tracksStock && !p.isService) out.push_back(p);
     std::stable_sort(out.begin(), out.end(), [](const ProductEntity& a, const ProductEntity& b) {
         return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
@@ -343,38 +289,27 @@ std::vector<ProductEntity> StockAdjustmentHistoryScreen::productChoices() const 
 
 StockHistoryNames StockAdjustmentHistoryScreen::names() const {
     StockHistoryNames n;
-    if (products_.hasValue())
-        for (const ProductEntity& p : products_.value()) n.products.insert(p.id, p.name);
-    if (staff_.hasValue())
-        for (const StaffEntity& s : staff_.value()) n.staff.insert(s.id, s.displayName);
+    if (products_.value().hasValue())
+        for (const ProductEntity& p : products_.value().value()) n.products.insert(p.id, p.name);
+    if (staff_.value().hasValue())
+        for (const StaffEntity& s : staff_.value().value()) n.staff.insert(s.id, s.displayName);
     return n;
 }
 
 std::vector<StockAdjustmentEntity> StockAdjustmentHistoryScreen::filteredRows() const {
-    if (!rows_.hasValue()) return {};
-    return applyStockHistoryFilter(rows_.value(), filter_, clock_->now());
+    if (!rows_.value().hasValue()) return {};
+    return applyStockHistoryFilter(rows_.value().value(), filter_, clock_->now());
 }
 
 void StockAdjustmentHistoryScreen::refreshContent() {
-    if (!businessId_) return;
+    if (!businessId()) return;
     const AppLocalizations& t = textsFor(this);
-    if (!rows_.hasValue()) {
-        if (!rows_.hasError()) {
-            body_->setCurrentWidget(loading_);
-            return;
-        }
-        const QString businessId = *businessId_;
-        errorHost_->showError(
-            container_.read(appThemeProvider),
-            t.couldNotLoadHistory(userFacingErrorText(rows_.error())),
-            [this, businessId] {
-                container_.invalidate(stockAdjustmentsForBusinessProvider(businessId));
-            },
-            QStringLiteral("stockHistoryError"));
-        body_->setCurrentWidget(errorHost_);
+    if (!showState(
+            rows_.value(), [&t](const QString& error) { return t.couldNotLoadHistory(error); },
+            rows_.retry(container_), QStringLiteral("stockHistoryError"))) {
         return;
     }
-    body_->setCurrentWidget(scroll_);
+    showContent();
 
     // A chosen product that is no longer offered is dropped without a word.
     const std::vector<ProductEntity> choices = productChoices();
@@ -538,7 +473,7 @@ void StockAdjustmentHistoryScreen::resetFilters() {
 }
 
 void StockAdjustmentHistoryScreen::exportAs(StockHistoryExportFormat format) {
-    if (mode() != QLatin1String("content") || !rows_.hasValue()) return;
+    if (mode() != QLatin1String("content") || !rows_.value().hasValue()) return;
     const AppLocalizations& t = textsFor(this);
     const std::vector<StockAdjustmentEntity> rows = filteredRows();
     if (rows.empty()) {
@@ -574,7 +509,7 @@ void StockAdjustmentHistoryScreen::exportAs(StockHistoryExportFormat format) {
 }
 
 void StockAdjustmentHistoryScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ListPage::resizeEvent(event);
     relayout();
 }
 
@@ -599,7 +534,7 @@ void StockAdjustmentHistoryScreen::relayout() {
     }
     sideHost_->setMinimumWidth(two ? 320 : 0);
     sideHost_->setMaximumWidth(two ? 320 : QWIDGETSIZE_MAX);
-    if (businessId_ && body_->currentWidget() == scroll_) refreshContent();
+    if (businessId() && mode() == QLatin1String("content")) refreshContent();
 }
 
 QWidget* createStockAdjustmentHistoryScreen(ProviderContainer& container, QWidget* parent) {

@@ -7,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "core/utils/clock.h"
 #include "features/business/domain/entities/business_entity.h"
@@ -15,19 +14,20 @@
 #include "features/inventory/domain/stock_history_filter.h"
 #include "features/inventory/presentation/stock_history_exports.h"
 #include "features/inventory/presentation/stock_history_widgets.h"
+#include "features/inventory/providers/stock_adjustments_stream_provider.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/providers/products_stream_provider.h"
 #include "features/staff/domain/entities/staff_entity.h"
+#include "features/staff/providers/staff_stream_provider.h"
+#include "shared/list_page.h"
 
 class PillChip;
-class AppErrorHost;
 class FlowLayout;
-class ManagementPage;
 class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class StockHistoryCardList;
@@ -37,7 +37,7 @@ class StockSummaryTiles;
 // The journal of stock movements of the current business for admins and managers: the newest
 // 200, filtered by product, reason, direction and period, summed up, listed as cards and
 // exported as CSV or PDF.
-class StockAdjustmentHistoryScreen : public QWidget {
+class StockAdjustmentHistoryScreen : public ListPage {
     Q_OBJECT
 
 public:
@@ -56,7 +56,6 @@ public:
 
     const StockHistoryFilter& filter() const { return filter_; }
     std::vector<StockAdjustmentEntity> filteredRows() const;
-    ManagementPage* page() const { return page_; }
     QComboBox* productBox() const { return productBox_; }
     QComboBox* reasonBox() const { return reasonBox_; }
     QList<PillChip*> rangePills() const { return rangePills_; }
@@ -75,9 +74,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void retranslate();
-    void refresh();
-    void subscribeBusiness(const std::optional<QString>& businessId);
+    void retranslate(const AppLocalizations& t);
     void refreshContent();
     void relayout();
     void pickCustomRange();
@@ -89,26 +86,19 @@ private:
     // "Now" for the filters' bounds.
     std::shared_ptr<Clock> clock_;
     StockHistoryFilter filter_;
-    std::optional<QString> businessId_;
-    AsyncValue<std::vector<StockAdjustmentEntity>> rows_ =
-        AsyncValue<std::vector<StockAdjustmentEntity>>::loading();
-    AsyncValue<std::vector<ProductEntity>> products_ =
-        AsyncValue<std::vector<ProductEntity>>::loading();
-    AsyncValue<std::vector<StaffEntity>> staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
+    ListFeed<StockAdjustmentsForBusinessFamily> rows_{stockAdjustmentsForBusinessProvider};
+    ListFeed<ProductsForBusinessFamily> products_{productsForBusinessProvider};
+    ListFeed<StaffForBusinessFamily> staff_{staffForBusinessProvider};
     bool twoColumns_ = false;
     bool filling_ = false;
 
-    ManagementPage* page_;
     QToolButton* exportMenu_;
-    QStackedWidget* body_;
     QWidget* noBusiness_;
     QLabel* noBusinessTitle_;
     QLabel* noBusinessText_;
     QWidget* restricted_;
     QLabel* restrictedTitle_;
     QLabel* restrictedText_;
-    QWidget* loading_;
-    AppErrorHost* errorHost_;
     QScrollArea* scroll_;
     QBoxLayout* columns_;
     QVBoxLayout* side_;
@@ -141,13 +131,6 @@ private:
     QLabel* noMatchTitle_;
     QLabel* noMatchText_;
     StockHistoryCardList* list_;
-
-    ProviderSubscription authSubscription_;
-    ProviderSubscription businessIdSubscription_;
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription rowsSubscription_;
-    ProviderSubscription productsSubscription_;
-    ProviderSubscription staffSubscription_;
 };
 
 QWidget* createStockAdjustmentHistoryScreen(ProviderContainer& container, QWidget* parent);

@@ -3,7 +3,6 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -202,35 +201,36 @@ void StockHistoryCard::show(const StockHistoryCardContent& content) {
 }
 
 StockHistoryCardList::StockHistoryCardList(const AppTheme& theme, QWidget* parent)
-    : QWidget(parent), theme_(theme) {
-    grid_ = new QGridLayout(this);
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setSpacing(10);
-    cards_ = std::make_unique<KeyedWidgetList<StockHistoryCard>>(grid_);
+    : LazyRowList(parent),
+      theme_(theme),
+      rows_([](const StockHistoryListRow& r) { return r.key; }) {
+    setSpacing(10, 10);
+    setRowWidgets(
+        [this](QWidget* parent) -> QWidget* { return new StockHistoryCard(theme_, parent); },
+        [this](QWidget* card, int row) {
+            static_cast<StockHistoryCard*>(card)->show(rows_.at(row).content);
+        });
+    // A card's height follows its wrapping title and note and its number of detail lines.
+    setShape([this](int row) {
+        const StockHistoryCardContent& c = rows_.at(row).content;
+        return QString::number(c.details.size()) + QLatin1Char('|') + c.title + QLatin1Char('|') +
+               c.note;
+    });
+    setModel(&rows_);
 }
 
 void StockHistoryCardList::show(const std::vector<QString>& keys, int columns, int gridHeight,
                                 const std::function<StockHistoryCardContent(int)>& content) {
-    columns_ = columns;
-    cards_->sync(
-        keys, columns, [this](QWidget* parent) { return new StockHistoryCard(theme_, parent); },
-        [&](StockHistoryCard* card, int index) {
-            card->show(content(index));
-            if (columns > 1) {
-                card->setFixedHeight(gridHeight);
-            } else {
-                card->setMinimumHeight(0);
-                card->setMaximumHeight(QWIDGETSIZE_MAX);
-            }
-        });
-    for (int c = 0; c < 3; ++c) grid_->setColumnStretch(c, c < columns ? 1 : 0);
-    keys_ = keys;
+    std::vector<StockHistoryListRow> rows;
+    rows.reserve(keys.size());
+    for (int i = 0; i < int(keys.size()); ++i) rows.push_back({keys[size_t(i)], content(i)});
+    setColumns(columns);
+    setRowHeight(columns > 1 ? gridHeight : -1);
+    rows_.setRows(std::move(rows));
 }
 
 QList<StockHistoryCard*> StockHistoryCardList::cards() const {
-    QList<StockHistoryCard*> out;
-    for (const QString& key : keys_) out << cards_->widgetFor(key);
-    return out;
+    return rowWidgetsAs<StockHistoryCard>();
 }
 
 QToolButton* makeStockExportMenu(const AppTheme& theme, QWidget* parent,

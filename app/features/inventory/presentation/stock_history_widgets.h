@@ -12,7 +12,7 @@
 #include "core/state/provider.h"
 #include "features/inventory/domain/stock_history_filter.h"
 #include "shared/app_icon.h"
-#include "shared/keyed_widget_list.h"
+#include "shared/lazy_row_list.h"
 #include "ui/theme/app_theme.h"
 
 class PillChip;
@@ -94,22 +94,26 @@ private:
     QLabel* note_;
 };
 
+// A movement card's content under the key of its row.
+struct StockHistoryListRow {
+    QString key;
+    StockHistoryCardContent content;
+};
+
 // The cards of a filtered list, in `columns` columns; in a grid every card has `gridHeight`.
-class StockHistoryCardList : public QWidget {
+// Only the cards in sight are widgets: a journal of thousands of movements costs a screenful.
+class StockHistoryCardList : public LazyRowList {
 public:
     explicit StockHistoryCardList(const AppTheme& theme, QWidget* parent = nullptr);
     void show(const std::vector<QString>& keys, int columns, int gridHeight,
               const std::function<StockHistoryCardContent(int)>& content);
     using QWidget::show;
+    // The cards made now: those in sight, in list order.
     QList<StockHistoryCard*> cards() const;
-    int columns() const { return columns_; }
 
 private:
     AppTheme theme_;
-    QGridLayout* grid_;
-    std::unique_ptr<KeyedWidgetList<StockHistoryCard>> cards_;
-    std::vector<QString> keys_;
-    int columns_ = 1;
+    RowsModel<StockHistoryListRow> rows_;
 };
 
 enum class StockHistoryExportFormat { pdf, csv };

@@ -8,26 +8,21 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/diagnostics/user_facing_error_text.h"
-#include "core/state/listen_into.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "features/payments/presentation/payment_method_name_dialog.h"
 #include "features/payments/providers/payment_method_repository_provider.h"
-#include "features/payments/providers/payment_methods_stream_provider.h"
 #include "l10n/app_localizations.h"
-#include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/avatar.h"
 #include "shared/centred_box.h"
-#include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
@@ -131,30 +126,12 @@ void PaymentMethodTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : ListPage(container, QStringLiteral("payments"), parent), container_(container) {
     setObjectName(QStringLiteral("paymentMethodsScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    modes_ = new QStackedWidget(this);
-    root->addWidget(modes_);
-    noBusiness_ =
-        makeCentredMessage(theme, QString(), modes_, QStringLiteral("paymentsNoBusinessText"));
-    modes_->addWidget(noBusiness_);
+    connect(page()->floatingButton(), &QPushButton::clicked, this, [this] { addMethod(); });
 
-    page_ = new ManagementPage(theme, modes_);
-    connect(page_->floatingButton(), &QPushButton::clicked, this, [this] { addMethod(); });
-    body_ = new QStackedWidget(page_);
-    refusedText_ =
-        makeCentredMessage(theme, QString(), body_, QStringLiteral("paymentsRefusedText"));
-    refused_ = refusedText_;
-    body_->addWidget(refused_);
-    loading_ = makeLoadingPage(theme.colorScheme, body_);
-    body_->addWidget(loading_);
-    errorHost_ = new AppErrorHost(body_);
-    body_->addWidget(errorHost_);
-
-    auto* centred = new CentredBox(1040, body_);
+    auto* centred = new CentredBox(1040, this);
     content_ = new QWidget(centred);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     centred->row()->addWidget(content_);
@@ -181,6 +158,8 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
 
     listScroll_ = new QScrollArea(content_);
     listScroll_->setObjectName(QStringLiteral("paymentsListPanel"));
+    listScroll_->setFrameShape(QFrame::NoFrame);
+    listScroll_->viewport()->setAutoFillBackground(false);
     listScroll_->setWidgetResizable(true);
     listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget(listScroll_);
@@ -210,85 +189,49 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
     innerColumn->addStretch(1);
     listScroll_->setWidget(inner);
     row->addWidget(listScroll_, 1);
-    body_->addWidget(centred);
-    page_->setBody(body_);
-    modes_->addWidget(page_);
+    setContent(centred);
     tiles_ = std::make_unique<KeyedWidgetList<PaymentMethodTile>>(tilesGrid_);
 
-    authSubscription_ = container_.listen(authSessionProvider,
-                                          [this](const std::optional<StaffEntity>*,
-                                                 const std::optional<StaffEntity>&) { refresh(); });
-    businessSubscription_ = container_.listen(
-        effectiveBusinessIdProvider,
-        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
-    onLanguageChanged(this, [this] { refresh(); });
+    refreshOn(authSessionProvider);
+    refreshOn(effectiveBusinessIdProvider);
     relayout();
-    refresh();
-}
-
-void PaymentMethodsScreen::refresh() {
-    const AppLocalizations& texts = textsFor(this);
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
-    page_->setTitle(texts.paymentMethods());
-    noBusiness_->setText(texts.noBusinessSelected());
-    refusedText_->setText(texts.onlyAdministratorsCanManageStoreSettings());
-    if (!me || me->role != StaffRole::admin) {
-        subscribeBusiness(std::nullopt);
-        page_->setFloatingVisible(false);
-        body_->setCurrentWidget(refused_);
-        modes_->setCurrentWidget(page_);
-        return;
-    }
-    if (!businessId) {
-        subscribeBusiness(std::nullopt);
-        modes_->setCurrentWidget(noBusiness_);
-        return;
-    }
-    QPushButton* add = page_->floatingButton();
-    add->setToolTip(texts.addPaymentMethod());
-    add->setIcon(iconOf(Icon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 24));
-    page_->setFloatingVisible(true);
-    sideTitle_->setText(texts.paymentMethods());
-    sideText_->setText(texts.addAtLeastOneMethodForCheckout());
-    emptyTitle_->setText(texts.noPaymentMethods());
-    emptyText_->setText(texts.addAtLeastOneMethodForCheckout());
-    modes_->setCurrentWidget(page_);
-    subscribeBusiness(businessId);
-    refreshBody();
-}
-
-void PaymentMethodsScreen::subscribeBusiness(const std::optional<QString>& businessId) {
-    if (businessId == businessId_) return;
-    businessId_ = businessId;
-    methodsSubscription_ = {};
-    methods_ = AsyncValue<std::vector<PaymentMethodEntity>>::loading();
-    if (!businessId) return;
-    const auto& provider = activePaymentMethodsForBusinessProvider(*businessId);
-    methodsSubscription_ = listenInto(container_, provider, methods_, [this] { refreshBody(); });
+    setFlow({
+        [this] {
+            const std::optional<StaffEntity> me = container_.read(authSessionProvider);
+            const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
+            if (!me || me->role != StaffRole::admin) return ListGate::refused();
+            return businessId ? ListGate::open(*businessId) : ListGate::noBusiness();
+        },
+        [this](const AppLocalizations& texts) {
+            page()->setTitle(texts.paymentMethods());
+            refusedText()->setText(texts.onlyAdministratorsCanManageStoreSettings());
+            QPushButton* add = page()->floatingButton();
+            add->setToolTip(texts.addPaymentMethod());
+            add->setIcon(
+                iconOf(Icon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 24));
+            sideTitle_->setText(texts.paymentMethods());
+            sideText_->setText(texts.addAtLeastOneMethodForCheckout());
+            emptyTitle_->setText(texts.noPaymentMethods());
+            emptyText_->setText(texts.addAtLeastOneMethodForCheckout());
+        },
+        [this](const std::optional<QString>& id) {
+            methods_.follow(container_, id, [this] { refreshBody(); });
+        },
+        [this] { refreshBody(); },
+    });
 }
 
 void PaymentMethodsScreen::refreshBody() {
-    if (!businessId_) return;
+    if (!businessId()) return;
     const AppLocalizations& texts = textsFor(this);
-    if (!methods_.hasValue()) {
-        if (!methods_.hasError()) {
-            body_->setCurrentWidget(loading_);
-            return;
-        }
-        const QString businessId = *businessId_;
-        errorHost_->showError(
-            container_.read(appThemeProvider),
-            texts.couldNotLoadPaymentMethods(userFacingErrorText(methods_.error())),
-            [this, businessId] {
-                container_.invalidate(activePaymentMethodsForBusinessProvider(businessId));
-            },
-            QStringLiteral("paymentsErrorPanel"));
-        body_->setCurrentWidget(errorHost_);
+    if (!showState(
+            methods_.value(),
+            [&texts](const QString& error) { return texts.couldNotLoadPaymentMethods(error); },
+            methods_.retry(container_))) {
         return;
     }
-    body_->setCurrentIndex(3);
-    const std::vector<PaymentMethodEntity>& methods = methods_.value();
+    showContent();
+    const std::vector<PaymentMethodEntity>& methods = methods_.value().value();
     std::vector<QString> keys;
     for (const PaymentMethodEntity& method : methods) keys.push_back(method.id);
     tiles_->sync(
@@ -307,7 +250,7 @@ void PaymentMethodsScreen::refreshBody() {
 }
 
 void PaymentMethodsScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ListPage::resizeEvent(event);
     relayout();
 }
 
@@ -317,7 +260,12 @@ void PaymentMethodsScreen::relayout() {
     laidOut_ = true;
     wide_ = wide;
     sideCard_->setVisible(wide);
-    listScroll_->setFrameShape(wide ? QFrame::StyledPanel : QFrame::NoFrame);
+    // Wide, the list stands in a card beside the side card, in the app's card look.
+    if (wide) {
+        markAsCard(listScroll_);
+    } else {
+        unmarkAsCard(listScroll_);
+    }
 }
 
 QList<PaymentMethodTile*> PaymentMethodsScreen::tiles() const {
@@ -332,8 +280,8 @@ QList<PaymentMethodTile*> PaymentMethodsScreen::tiles() const {
 }
 
 void PaymentMethodsScreen::addMethod() {
-    if (!businessId_) return;
-    const QString businessId = *businessId_;
+    if (!businessId()) return;
+    const QString businessId = *ListPage::businessId();
     const AppLocalizations& texts = textsFor(this);
     QPointer<PaymentMethodsScreen> self(this);
     askPaymentMethodName(container_.read(appThemeProvider), this, texts.addPaymentMethod(),

@@ -6,19 +6,17 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/payments/domain/entities/payment_method_entity.h"
+#include "features/payments/providers/payment_methods_stream_provider.h"
 #include "shared/keyed_widget_list.h"
+#include "shared/list_page.h"
 #include "ui/theme/app_theme.h"
 
-class AppErrorHost;
 class Avatar;
-class ManagementPage;
 class QGridLayout;
 class QLabel;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 
 // One active payment method: its position, its shown name, rename and remove.
@@ -53,7 +51,7 @@ private:
 
 // The administrator's page for the payment methods offered at checkout, in their order:
 // add, rename and remove (a soft removal; past sales keep their label).
-class PaymentMethodsScreen : public QWidget {
+class PaymentMethodsScreen : public ListPage {
     Q_OBJECT
 
 public:
@@ -66,33 +64,22 @@ public:
     void confirmDelete(const PaymentMethodEntity& method);
 
     QList<PaymentMethodTile*> tiles() const;
-    ManagementPage* page() const { return page_; }
+    QScrollArea* listPanel() const { return listScroll_; }
     bool isWideLayout() const { return wide_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refresh();
-    void subscribeBusiness(const std::optional<QString>& businessId);
     void refreshBody();
     void relayout();
 
     ProviderContainer& container_;
-    std::optional<QString> businessId_;
-    AsyncValue<std::vector<PaymentMethodEntity>> methods_ =
-        AsyncValue<std::vector<PaymentMethodEntity>>::loading();
+    ListFeed<ActivePaymentMethodsForBusinessFamily> methods_{
+        activePaymentMethodsForBusinessProvider};
     bool wide_ = false;
     bool laidOut_ = false;
 
-    QStackedWidget* modes_;
-    QLabel* noBusiness_;
-    ManagementPage* page_;
-    QLabel* refusedText_;
-    QStackedWidget* body_;
-    QWidget* loading_;
-    AppErrorHost* errorHost_;
-    QWidget* refused_;
     QWidget* content_;
     QFrame* sideCard_;
     QLabel* sideTitle_;
@@ -104,10 +91,6 @@ private:
     QLabel* emptyTitle_;
     QLabel* emptyText_;
     std::unique_ptr<KeyedWidgetList<PaymentMethodTile>> tiles_;
-
-    ProviderSubscription authSubscription_;
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription methodsSubscription_;
 };
 
 QWidget* createPaymentMethodsScreen(ProviderContainer& container, QWidget* parent);

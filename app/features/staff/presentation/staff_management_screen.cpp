@@ -9,27 +9,23 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
-#include "core/state/listen_into.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/staff_session_providers.h"
 #include "features/staff/domain/staff_list_filter.h"
 #include "features/staff/presentation/staff_role_label.h"
 #include "features/staff/presentation/upsert_staff_dialog.h"
 #include "features/staff/providers/staff_repository_provider.h"
-#include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
-#include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/app_switch.h"
 #include "shared/avatar.h"
 #include "shared/centred_box.h"
-#include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
@@ -154,38 +150,19 @@ void StaffCard::show(const StaffEntity& member, bool isSelf) {
 }
 
 StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : ListPage(container, QStringLiteral("staff"), parent),
+      container_(container),
+      staff_(staffWithInactiveProvider) {
     setObjectName(QStringLiteral("staffManagementScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    modes_ = new QStackedWidget(this);
-    root->addWidget(modes_);
-
-    noBusiness_ =
-        makeCentredMessage(theme, QString(), modes_, QStringLiteral("staffNoBusinessText"));
-    modes_->addWidget(noBusiness_);
-
-    refusedPage_ = new ManagementPage(theme, modes_);
-    refusedPage_->setObjectName(QStringLiteral("staffRefusedPage"));
-    refusedText_ =
-        makeCentredMessage(theme, QString(), refusedPage_, QStringLiteral("staffRefusedText"));
-    refusedPage_->setBody(refusedText_);
-    modes_->addWidget(refusedPage_);
-
-    adminPage_ = new ManagementPage(theme, modes_);
-    adminPage_->setObjectName(QStringLiteral("staffAdminPage"));
-    adminPage_->addTrailing(new AppBarAccountSlot);
-    connect(adminPage_->floatingButton(), &QPushButton::clicked, this, [this] {
-        if (businessId_) showAddDialog(*businessId_);
+    setRefusedNotice(refusedText(), ListNoticePlace::ownPage);
+    page()->setObjectName(QStringLiteral("staffAdminPage"));
+    page()->addTrailing(new AppBarAccountSlot);
+    connect(page()->floatingButton(), &QPushButton::clicked, this, [this] {
+        if (businessId()) showAddDialog(*businessId());
     });
-    body_ = new QStackedWidget(adminPage_);
-    loading_ = makeLoadingPage(theme.colorScheme, body_);
-    body_->addWidget(loading_);
-    errorHost_ = new AppErrorHost(body_);
-    body_->addWidget(errorHost_);
 
-    content_ = new QWidget(body_);
+    content_ = new QWidget(this);
     contentRow_ = new QHBoxLayout(content_);
     contentRow_->setContentsMargins(16, 12, 16, 0);
     contentRow_->setSpacing(16);
@@ -242,8 +219,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     search_->addAction(iconOf(Icon::search, theme.colorScheme.onSurfaceVariant),
                        QLineEdit::LeadingPosition);
     filter->addWidget(search_);
-    showDisabled_ = new QCheckBox(filterCard_);
-    showDisabled_->setObjectName(QStringLiteral("staffShowDisabledSwitch"));
+    showDisabled_ = newAppSwitch(filterCard_, QStringLiteral("staffShowDisabledSwitch"));
     showDisabled_->setChecked(showDisabledFlag_);
     filter->addWidget(showDisabled_);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -279,86 +255,53 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     list->addWidget(empty_);
     cards_ = std::make_unique<KeyedWidgetList<StaffCard>>(cardsGrid_);
 
-    auto* centred = new CentredBox(1200, body_);
+    auto* centred = new CentredBox(1200, this);
     centred->row()->addWidget(content_);
     content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    body_->addWidget(centred);
-    adminPage_->setBody(body_);
-    modes_->addWidget(adminPage_);
+    setContent(centred);
 
-    authSubscription_ = container_.listen(signedInStaffProvider,
-                                          [this](const std::optional<StaffEntity>*,
-                                                 const std::optional<StaffEntity>&) { refresh(); });
-    businessSubscription_ = container_.listen(
-        staffBusinessIdProvider,
-        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
-    onLanguageChanged(this, [this] { refresh(); });
+    refreshOn(signedInStaffProvider);
+    refreshOn(staffBusinessIdProvider);
     relayout();
-    refresh();
-}
-
-void StaffManagementScreen::refresh() {
-    const AppLocalizations& texts = textsFor(this);
-    const std::optional<StaffEntity> me = container_.read(signedInStaffProvider);
-    const std::optional<QString> businessId = container_.read(staffBusinessIdProvider);
-    noBusiness_->setText(texts.noBusinessSelected());
-    refusedPage_->setTitle(texts.staffManagement());
-    refusedText_->setText(texts.onlyAdministratorsCanManageStaff());
-    adminPage_->setTitle(texts.staffManagement());
-    if (!businessId || !me) {
-        subscribeBusiness(std::nullopt);
-        modes_->setCurrentWidget(noBusiness_);
-        return;
-    }
-    if (me->role != StaffRole::admin) {
-        subscribeBusiness(std::nullopt);
-        modes_->setCurrentWidget(refusedPage_);
-        return;
-    }
-    QPushButton* add = adminPage_->floatingButton();
-    add->setText(texts.addStaff());
-    add->setIcon(
-        iconOf(Icon::personAdd, container_.read(appThemeProvider).colorScheme.onPrimary, 22));
-    adminPage_->setFloatingVisible(true);
-    headerTitle_->setText(texts.teamAccessControl());
-    headerText_->setText(texts.staffAccessControlDescription());
-    search_->setPlaceholderText(texts.searchByNameOrRole());
-    search_->setToolTip(texts.searchByNameOrRole());
-    showDisabled_->setText(texts.showDisabledStaff());
-    modes_->setCurrentWidget(adminPage_);
-    subscribeBusiness(businessId);
-    refreshBody();
-}
-
-void StaffManagementScreen::subscribeBusiness(const std::optional<QString>& businessId) {
-    if (businessId == businessId_) return;
-    businessId_ = businessId;
-    staffSubscription_ = {};
-    staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
-    if (!businessId) return;
-    const auto& provider = staffWithInactiveProvider(*businessId);
-    staffSubscription_ = listenInto(container_, provider, staff_, [this] { refreshBody(); });
+    setFlow({
+        [this] {
+            const std::optional<StaffEntity> me = container_.read(signedInStaffProvider);
+            const std::optional<QString> businessId = container_.read(staffBusinessIdProvider);
+            if (!businessId || !me) return ListGate::noBusiness();
+            if (me->role != StaffRole::admin) return ListGate::refused();
+            return ListGate::open(*businessId);
+        },
+        [this](const AppLocalizations& texts) {
+            page()->setTitle(texts.staffManagement());
+            refusedText()->setText(texts.onlyAdministratorsCanManageStaff());
+            QPushButton* add = page()->floatingButton();
+            add->setText(texts.addStaff());
+            add->setIcon(iconOf(Icon::personAdd,
+                                container_.read(appThemeProvider).colorScheme.onPrimary, 22));
+            headerTitle_->setText(texts.teamAccessControl());
+            headerText_->setText(texts.staffAccessControlDescription());
+            search_->setPlaceholderText(texts.searchByNameOrRole());
+            search_->setToolTip(texts.searchByNameOrRole());
+            showDisabled_->setText(texts.showDisabledStaff());
+        },
+        [this](const std::optional<QString>& id) {
+            staff_.follow(container_, id, [this] { refreshBody(); });
+        },
+        [this] { refreshBody(); },
+    });
 }
 
 void StaffManagementScreen::refreshBody() {
-    if (!businessId_) return;
+    if (!businessId()) return;
     const AppLocalizations& texts = textsFor(this);
-    if (!staff_.hasValue()) {
-        if (!staff_.hasError()) {
-            body_->setCurrentWidget(loading_);
-            return;
-        }
-        const QString businessId = *businessId_;
-        errorHost_->showError(
-            container_.read(appThemeProvider),
-            texts.couldNotLoadStaff(userFacingErrorText(staff_.error())),
-            [this, businessId] { container_.invalidate(staffWithInactiveProvider(businessId)); },
-            QStringLiteral("staffErrorPanel"));
-        body_->setCurrentWidget(errorHost_);
+    if (!showState(
+            staff_.value(),
+            [&texts](const QString& error) { return texts.couldNotLoadStaff(error); },
+            staff_.retry(container_))) {
         return;
     }
-    body_->setCurrentWidget(body_->widget(2));
-    const std::vector<StaffEntity>& all = staff_.value();
+    showContent();
+    const std::vector<StaffEntity>& all = staff_.value().value();
     const StaffCounts counts = countStaff(all);
     totalPill_->setText(texts.total() + QStringLiteral(": ") + QString::number(counts.total));
     activePill_->setText(texts.active() + QStringLiteral(": ") + QString::number(counts.active));
@@ -387,7 +330,7 @@ void StaffManagementScreen::refreshBody() {
 }
 
 void StaffManagementScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ListPage::resizeEvent(event);
     relayout();
 }
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/staff/domain/entities/staff_entity.h"
+#include "features/staff/providers/staff_stream_provider.h"
 #include "shared/keyed_widget_list.h"
+#include "shared/list_page.h"
 #include "ui/theme/app_theme.h"
 
-class AppErrorHost;
 class Avatar;
 class ManagementPage;
 class QCheckBox;
@@ -22,7 +22,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 // One member of the staff list: avatar, name, role, status and the two actions.
@@ -57,7 +56,7 @@ private:
 // The administrator's page for the current business's staff accounts: counts, search and
 // the "show disabled" switch, adding and editing through the staff member dialog, enabling
 // and disabling after a confirmation. Accounts are never deleted.
-class StaffManagementScreen : public QWidget {
+class StaffManagementScreen : public ListPage {
     Q_OBJECT
 
 public:
@@ -74,34 +73,23 @@ public:
     StaffCard* cardFor(const QString& staffId) const;
     QLineEdit* searchField() const { return search_; }
     QCheckBox* showDisabledSwitch() const { return showDisabled_; }
-    ManagementPage* adminPage() const { return adminPage_; }
+    ManagementPage* adminPage() const { return page(); }
     bool isWideLayout() const { return wide_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refresh();
-    void subscribeBusiness(const std::optional<QString>& businessId);
     void refreshBody();
     void relayout();
 
     ProviderContainer& container_;
-    std::optional<QString> businessId_;
-    AsyncValue<std::vector<StaffEntity>> staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
+    ListFeed<StaffForBusinessFamily> staff_;
     QString searchText_;
     bool showDisabledFlag_ = true;
     bool wide_ = false;
     bool laidOut_ = false;
 
-    QStackedWidget* modes_;
-    QLabel* noBusiness_;
-    ManagementPage* refusedPage_;
-    QLabel* refusedText_;
-    ManagementPage* adminPage_;
-    QStackedWidget* body_;
-    QWidget* loading_;
-    AppErrorHost* errorHost_;
     QWidget* content_;
     QHBoxLayout* contentRow_;
     QScrollArea* sideScroll_;
@@ -123,10 +111,6 @@ private:
     QFrame* empty_;
     QLabel* emptyText_;
     std::unique_ptr<KeyedWidgetList<StaffCard>> cards_;
-
-    ProviderSubscription authSubscription_;
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription staffSubscription_;
 };
 
 QWidget* createStaffManagementScreen(ProviderContainer& container, QWidget* parent);

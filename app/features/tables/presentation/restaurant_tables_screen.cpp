@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,23 +17,20 @@
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/state/listen_into.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/tables/providers/restaurant_table_repository_provider.h"
-#include "features/tables/providers/restaurant_tables_stream_provider.h"
 #include "l10n/app_localizations.h"
-#include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
-#include "shared/circular_progress_indicator.h"
 #include "shared/confirm_dialog.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/localized_error_text.h"
 #include "shared/management_page.h"
 #include "shared/plain_tool_tip.h"
+#include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -79,13 +75,17 @@ RestaurantTableTile::RestaurantTableTile(const AppTheme& theme, QWidget* parent)
     row->addWidget(square_);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    name_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, this);
+    // One line cut with an ellipsis; both lines start at the start side, mirrored right to left.
+    name_ = new ElidedLabel(this);
+    name_->setFont(theme.textTheme.titleMedium.font(name_->font()));
+    setTone(name_, Tone::normal, theme);
     name_->setObjectName(QStringLiteral("restaurantTableTileName"));
     name_->setMinimumWidth(40);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name_);
     number_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     number_->setObjectName(QStringLiteral("restaurantTableTileNumber"));
+    alignByLayoutDirection(number_);
     texts->addWidget(number_);
     row->addLayout(texts, 1);
     menu_ = new QToolButton(this);
@@ -163,22 +163,8 @@ TableNameDialog::TableNameDialog(const AppTheme& theme, const std::optional<QStr
     confirm_->setAutoDefault(false);
     row->addWidget(confirm_);
     column->addLayout(row);
-    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        // Each word starts in capitals, as the name is typed.
-        QString shaped = text;
-        for (int i = 0; i < shaped.size(); ++i) {
-            if (shaped[i].isLetter() && (i == 0 || shaped[i - 1].isSpace())) {
-                shaped[i] = shaped[i].toUpper();
-            }
-        }
-        if (shaped != text) {
-            const int cursor = field_->cursorPosition();
-            field_->setText(shaped);
-            field_->setCursorPosition(cursor);
-            return;
-        }
-        text_ = text;
-    });
+    // The name is kept as typed: "table 1" stays "table 1".
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { text_ = text; });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm_, &QPushButton::clicked, this, [this] { submit(); });
     connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -193,27 +179,17 @@ void TableNameDialog::submit() {
 }
 
 RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : ListPage(container, QStringLiteral("tables"), parent), container_(container) {
     setObjectName(QStringLiteral("restaurantTablesScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    modes_ = new QStackedWidget(this);
-    root->addWidget(modes_);
-    noBusiness_ =
-        makeCentredMessage(theme, QString(), modes_, QStringLiteral("tablesNoBusinessText"));
-    modes_->addWidget(noBusiness_);
-    page_ = new ManagementPage(theme, modes_);
-    connect(page_->floatingButton(), &QPushButton::clicked, this, [this] {
-        if (businessId_) _addTable(*businessId_);
+    titleIcon_ = tintedIcon(theme, AppIcon::tableRestaurant, 36, 20, this);
+    titleIcon_->setObjectName(QStringLiteral("tablesTitleIcon"));
+    page()->setTitleIcon(titleIcon_);
+    connect(page()->floatingButton(), &QPushButton::clicked, this, [this] {
+        if (businessId()) _addTable(*businessId());
     });
-    body_ = new QStackedWidget(page_);
-    loading_ = makeLoadingPage(theme.colorScheme, body_);
-    body_->addWidget(loading_);
-    errorHost_ = new AppErrorHost(body_);
-    body_->addWidget(errorHost_);
 
-    content_ = new QWidget(body_);
+    content_ = new QWidget(this);
     auto* row = new QHBoxLayout(content_);
     row->setSpacing(16);
     summary_ = new QFrame(content_);
@@ -253,9 +229,11 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
     innerColumn->addWidget(tilesHost_);
     innerColumn->addStretch(1);
     scroll_->setWidget(inner);
+    // The columns follow the room the list has after a resize, not before it.
+    scroll_->viewport()->installEventFilter(this);
     row->addWidget(scroll_, 1);
 
-    empty_ = new QWidget(body_);
+    empty_ = new QWidget(this);
     empty_->setObjectName(QStringLiteral("tablesEmptyState"));
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->addStretch(1);
@@ -269,117 +247,100 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyText_);
     emptyColumn->addStretch(1);
-    body_->addWidget(empty_);
-    body_->addWidget(content_);
-    page_->setBody(body_);
-    modes_->addWidget(page_);
+    setEmpty(empty_);
+    setContent(content_);
     tiles_ = std::make_unique<KeyedWidgetList<RestaurantTableTile>>(grid_);
 
-    businessSubscription_ = container_.listen(
-        effectiveBusinessIdProvider,
-        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
-    onLanguageChanged(this, [this] { refresh(); });
-    refresh();
+    refreshOn(effectiveBusinessIdProvider);
+    setFlow({
+        [this] {
+            const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
+            return id ? ListGate::open(*id) : ListGate::noBusiness();
+        },
+        [this](const AppLocalizations& t) {
+            page()->setTitle(t.restaurantTables());
+            const bool wide = window()->width() >= 600;
+            page()->setSubtitle(wide ? t.manageRestaurantTables() : QString());
+            titleIcon_->setVisible(wide);
+            QPushButton* add = page()->floatingButton();
+            add->setText(buttonLabel(t.addTable()));
+            add->setIcon(
+                appIcon(AppIcon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 22));
+            summaryTitle_->setText(t.restaurantTables());
+            summaryText_->setText(t.manageRestaurantTables());
+            emptyTitle_->setText(t.noRestaurantTables());
+            emptyText_->setText(t.manageRestaurantTables());
+        },
+        [this](const std::optional<QString>& id) {
+            if (id) ensureDefaults(*id);
+            tables_.follow(container_, id, [this] { refreshBody(); });
+        },
+        [this] { refreshBody(); },
+    });
 }
 
 RestaurantTablesScreen::~RestaurantTablesScreen() = default;
 
-QWidget* RestaurantTablesScreen::currentBodyPage() const { return body_->currentWidget(); }
-
-void RestaurantTablesScreen::refresh() {
-    const AppLocalizations& t = textsFor(this);
-    page_->setTitle(t.restaurantTables());
-    page_->setSubtitle(window()->width() >= 600 ? t.manageRestaurantTables() : QString());
-    noBusiness_->setText(t.noBusinessSelected());
-    QPushButton* add = page_->floatingButton();
-    add->setText(buttonLabel(t.addTable()));
-    add->setIcon(
-        appIcon(AppIcon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 22));
-    summaryTitle_->setText(t.restaurantTables());
-    summaryText_->setText(t.manageRestaurantTables());
-    emptyTitle_->setText(t.noRestaurantTables());
-    emptyText_->setText(t.manageRestaurantTables());
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
-    if (!businessId) {
-        subscribeBusiness(std::nullopt);
-        modes_->setCurrentWidget(noBusiness_);
-        return;
-    }
-    page_->setFloatingVisible(true);
-    modes_->setCurrentWidget(page_);
+void RestaurantTablesScreen::ensureDefaults(const QString& businessId) {
     // Once per screen, for the first business it shows.
-    if (!_defaultsFuture) {
-        _defaultsFuture =
-            container_.read(restaurantTableRepositoryProvider)->ensureDefaults(*businessId);
-        QPointer<RestaurantTablesScreen> self(this);
-        whenFinished(*_defaultsFuture, this, [self](QFuture<void> done) {
-            if (!self) return;
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                self->defaultsError_ = userFacingErrorText(std::current_exception());
-            }
-            self->defaultsDone_ = true;
-            self->refreshBody();
-        });
-    }
-    subscribeBusiness(businessId);
-    refreshBody();
-}
-
-void RestaurantTablesScreen::subscribeBusiness(const std::optional<QString>& businessId) {
-    if (businessId == businessId_) return;
-    businessId_ = businessId;
-    tablesSubscription_ = {};
-    tables_ = AsyncValue<std::vector<RestaurantTableEntity>>::loading();
-    if (!businessId) return;
-    const auto& provider = activeRestaurantTablesProvider(*businessId);
-    tablesSubscription_ = listenInto(container_, provider, tables_, [this] { refreshBody(); });
+    if (_defaultsFuture) return;
+    _defaultsFuture =
+        container_.read(restaurantTableRepositoryProvider)->ensureDefaults(businessId);
+    QPointer<RestaurantTablesScreen> self(this);
+    whenFinished(*_defaultsFuture, this, [self](QFuture<void> done) {
+        if (!self) return;
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            self->defaultsError_ = userFacingErrorText(std::current_exception());
+        }
+        self->defaultsDone_ = true;
+        self->refreshBody();
+    });
 }
 
 void RestaurantTablesScreen::refreshBody() {
-    if (!businessId_) return;
-    auto showError = [this](const QString& text, std::function<void()> retry) {
-        errorHost_->showError(container_.read(appThemeProvider), text, std::move(retry),
-                              QStringLiteral("tablesErrorPanel"));
-        body_->setCurrentWidget(errorHost_);
-    };
+    if (!businessId()) return;
     if (!defaultsDone_) {
-        body_->setCurrentWidget(loading_);
+        showLoading();
         return;
     }
     if (defaultsError_) {
         showError(*defaultsError_, {});
         return;
     }
-    if (!tables_.hasValue()) {
-        if (!tables_.hasError()) {
-            body_->setCurrentWidget(loading_);
-            return;
-        }
-        const QString businessId = *businessId_;
-        showError(userFacingErrorText(tables_.error()), [this, businessId] {
-            container_.invalidate(activeRestaurantTablesProvider(businessId));
-        });
+    if (!showState(
+            tables_.value(), [](const QString& error) { return error; },
+            tables_.retry(container_))) {
         return;
     }
-    const std::vector<RestaurantTableEntity>& tables = tables_.value();
+    const std::vector<RestaurantTableEntity>& tables = tables_.value().value();
     if (tables.empty()) {
-        body_->setCurrentWidget(empty_);
+        showEmpty();
         tiles_->sync({}, 1, {}, {});
         return;
     }
-    body_->setCurrentWidget(content_);
+    showContent();
     summaryCount_->setText(QString::number(tables.size()) + QStringLiteral(" ") +
                            textsFor(this).restaurantTables());
     relayout();
 }
 
 void RestaurantTablesScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    page_->setSubtitle(window()->width() >= 600 ? textsFor(this).manageRestaurantTables()
-                                                : QString());
+    ListPage::resizeEvent(event);
+    const bool wide = window()->width() >= 600;
+    page()->setSubtitle(wide ? textsFor(this).manageRestaurantTables() : QString());
+    titleIcon_->setVisible(wide);
     relayout();
+}
+
+bool RestaurantTablesScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        const bool wide = window()->width() >= kWideWindow;
+        const int columns = wide && scroll_->viewport()->width() >= 760 ? 2 : 1;
+        if (columns != columns_) relayout();
+    }
+    return ListPage::eventFilter(watched, event);
 }
 
 void RestaurantTablesScreen::relayout() {
@@ -400,8 +361,8 @@ void RestaurantTablesScreen::relayout() {
     columns_ = wide && area >= 760 ? 2 : 1;
     grid_->setHorizontalSpacing(12);
     grid_->setVerticalSpacing(columns_ == 2 ? 12 : 10);
-    if (!tables_.hasValue() || tables_.hasError()) return;
-    const std::vector<RestaurantTableEntity>& tables = tables_.value();
+    if (!tables_.value().hasValue()) return;
+    const std::vector<RestaurantTableEntity>& tables = tables_.value().value();
     std::vector<QString> keys;
     for (const RestaurantTableEntity& table : tables) keys.push_back(table.id);
     const int tileHeight = columns_ == 2 ? gridTileHeight(1.0) : -1;
@@ -433,7 +394,7 @@ void RestaurantTablesScreen::relayout() {
 
 QList<RestaurantTableTile*> RestaurantTablesScreen::tiles() const {
     QList<RestaurantTableTile*> out;
-    if (body_->currentWidget() != content_) return out;
+    if (currentBodyPage() != content_) return out;
     QList<std::pair<int, RestaurantTableTile*>> placed;
     for (int i = 0; i < grid_->count(); ++i) {
         int r = 0, c = 0, rs = 0, cs = 0;
@@ -452,7 +413,6 @@ void RestaurantTablesScreen::_requestName(const std::optional<QString>& initial,
                                           std::function<void(std::optional<QString>)> answer) {
     auto* dialog = new TableNameDialog(container_.read(appThemeProvider), initial, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int code) {
         try {
             answer(code == QDialog::Accepted ? dialog->name() : std::nullopt);
@@ -461,7 +421,7 @@ void RestaurantTablesScreen::_requestName(const std::optional<QString>& initial,
                                      QStringLiteral("Table name"));
         }
     });
-    dialog->open();
+    showDismissibleDialog(dialog);
 }
 
 void RestaurantTablesScreen::report(QFuture<void> write) {

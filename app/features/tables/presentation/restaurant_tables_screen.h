@@ -9,20 +9,19 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/tables/domain/entities/restaurant_table_entity.h"
+#include "features/tables/providers/restaurant_tables_stream_provider.h"
 #include "shared/keyed_widget_list.h"
+#include "shared/layout_start_text.h"
+#include "shared/list_page.h"
 #include "ui/theme/app_theme.h"
 
-class AppErrorHost;
-class ManagementPage;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QToolButton;
 
 // One dining table: its number in a tinted square, the name and "#" and the number, and a
@@ -51,13 +50,13 @@ protected:
 private:
     RestaurantTableEntity table_;
     QLabel* square_;
-    QLabel* name_;
+    ElidedLabel* name_;
     QLabel* number_;
     QToolButton* menu_;
 };
 
-// The name of a table: Enter or the confirming action close it with the trimmed text when
-// that is not blank; Cancel, Escape and closing give none.
+// The name of a table: Enter or the confirming action close it with the trimmed text, as
+// typed, when that is not blank; Cancel, Escape, closing and a tap beside it give none.
 class TableNameDialog : public QDialog {
     Q_OBJECT
 
@@ -82,7 +81,7 @@ private:
 // The dining tables of the current business: the default tables are made once when the
 // screen first has a business, then the live list of active tables with add, rename and
 // remove.
-class RestaurantTablesScreen : public QWidget {
+class RestaurantTablesScreen : public ListPage {
     Q_OBJECT
 
 public:
@@ -93,20 +92,19 @@ public:
     void _renameTable(const RestaurantTableEntity& table);
     void _removeTable(const RestaurantTableEntity& table);
 
-    ManagementPage* page() const { return page_; }
     QList<RestaurantTableTile*> tiles() const;
     int tileColumns() const { return columns_; }
     QWidget* summaryPanel() const { return summary_; }
     QLabel* summaryCount() const { return summaryCount_; }
-    QWidget* currentBodyPage() const;
     QWidget* emptyState() const { return empty_; }
+    QWidget* titleIcon() const { return titleIcon_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refresh();
-    void subscribeBusiness(const std::optional<QString>& businessId);
+    void ensureDefaults(const QString& businessId);
     void refreshBody();
     void relayout();
     void _requestName(const std::optional<QString>& initial,
@@ -114,20 +112,13 @@ private:
     void report(QFuture<void> write);
 
     ProviderContainer& container_;
-    std::optional<QString> businessId_;
     std::optional<QFuture<void>> _defaultsFuture;
     bool defaultsDone_ = false;
     std::optional<QString> defaultsError_;
-    AsyncValue<std::vector<RestaurantTableEntity>> tables_ =
-        AsyncValue<std::vector<RestaurantTableEntity>>::loading();
+    ListFeed<ActiveRestaurantTablesFamily> tables_{activeRestaurantTablesProvider};
     int columns_ = 1;
 
-    QStackedWidget* modes_;
-    QLabel* noBusiness_;
-    ManagementPage* page_;
-    QStackedWidget* body_;
-    QWidget* loading_;
-    AppErrorHost* errorHost_;
+    QWidget* titleIcon_;
     QWidget* content_;
     QFrame* summary_;
     QLabel* summaryTitle_;
@@ -140,9 +131,6 @@ private:
     QLabel* emptyTitle_;
     QLabel* emptyText_;
     std::unique_ptr<KeyedWidgetList<RestaurantTableTile>> tiles_;
-
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription tablesSubscription_;
 };
 
 QWidget* createRestaurantTablesScreen(ProviderContainer& container, QWidget* parent);
