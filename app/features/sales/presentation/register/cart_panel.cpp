@@ -192,15 +192,18 @@ void CartPanel::setBusiness(BusinessEntity business) {
     business_ = std::move(business);
     if (!sameBusiness) {
         const auto& provider = productsForBusinessProvider(business_.id);
-        productsSubscription_ = listenInto(container_, provider, products_, [this] { refresh(); });
+        productsSubscription_ = listenInto(container_, provider, products_, [this] {
+            indexProducts();
+            refresh();
+        });
         subscribedBusinessId_ = business_.id;
+        indexProducts();
     }
     refresh();
 }
 
 const ProductEntity* CartPanel::productFor(const QString& productId) const {
-    auto it = productIndex_.find(productId);
-    return it == productIndex_.end() ? nullptr : it->second;
+    return productIndex_.value(productId, nullptr);
 }
 
 bool CartPanel::checkoutAllowed() const {
@@ -230,14 +233,19 @@ void CartPanel::onIncrement(const QString& productId) {
         unlimited ? t.cannotAddThisProduct() : t.maximumQuantityAvailableStock(available));
 }
 
-void CartPanel::refresh() {
+// Once per product list, not per cart change: a tap must not walk the whole catalogue.
+void CartPanel::indexProducts() {
     // While the list loads, reloads or failed, no line has a known product.
     productIndex_.clear();
     if (products_.hasValue() && !products_.isLoading() && !products_.hasError()) {
+        productIndex_.reserve(qsizetype(products_.value().size()));
         for (const ProductEntity& product : products_.value()) {
-            productIndex_.emplace(product.id, &product);
+            productIndex_.insert(product.id, &product);
         }
     }
+}
+
+void CartPanel::refresh() {
     const int windowWidth = window() ? window()->width() : width();
     touchLayout_ = windowWidth < kTouchWidth;
     const AppLocalizations& t = registerTexts(this);

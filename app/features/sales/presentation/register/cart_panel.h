@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <map>
@@ -42,6 +43,7 @@ protected:
 
 private:
     void retranslate();
+    void indexProducts();
     void refresh();
     void refreshLines();
     void refreshSummary();
@@ -56,7 +58,7 @@ private:
     CartState cart_;
     AsyncValue<std::vector<ProductEntity>> products_ =
         AsyncValue<std::vector<ProductEntity>>::loading();
-    std::map<QString, const ProductEntity*> productIndex_;
+    QHash<QString, const ProductEntity*> productIndex_;
     ProviderSubscription cartSubscription_;
     ProviderSubscription productsSubscription_;
     std::optional<QString> subscribedBusinessId_;
