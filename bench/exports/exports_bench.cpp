@@ -1,7 +1,7 @@
 // The PDF exports' table at the sizes of a busy shop: the product stock list of 20,000
 // products (six columns) and a month of 8,220 sales (seven columns), laid out and painted by
 // the app's export, beside a floor in the same run: a plain QPdfWriter table of the same rows,
-// one font, fixed columns, a page break every 40 rows.
+// one font, fixed columns, a rule under each row, a page break every 40 rows.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -72,10 +72,9 @@ void BM_ExportPdfPlainTable(benchmark::State& state) {
             for (qsizetype r = 0; r < rows.size(); ++r) {
                 if (r > 0 && r % 40 == 0) writer.newPage();
                 const double y = 20 + double(r % 40) * 13;
+                painter.drawLine(QPointF(20, y), QPointF(820, y));
                 for (int c = 0; c < columns; ++c) {
-                    painter.drawRect(QRectF(20 + c * width, y, width, 13));
-                    painter.drawText(QRectF(24 + c * width, y, width - 8, 13), Qt::AlignVCenter,
-                                     rows[r][c]);
+                    painter.drawText(QPointF(24 + c * width, y + 10), rows[r][c]);
                 }
             }
         }

@@ -45,7 +45,8 @@ TEST_F(RegisterCatalogueUpdates, ASaleRepaintsTheSoldCardsAndKeepsTheGrid) {
     QSignalSpy resets(screen->productModel(), &QAbstractItemModel::modelReset);
     QSignalSpy changes(screen->productModel(), &QAbstractItemModel::dataChanged);
     sell(tea, "Tea", 2);
-    ASSERT_TRUE(pumpUntil([&] { return stockOf("Tea") == "Stock 3"; })) << stockOf("Tea").toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return stockOf("Tea") == "Stock 3"; }))
+        << stockOf("Tea").toStdString();
     sell(soup, "Soup", 1);
     ASSERT_TRUE(pumpUntil([&] { return stockOf("Soup") == "Out of stock"; }));
     EXPECT_EQ(stockOf("Cake"), "Stock 5");

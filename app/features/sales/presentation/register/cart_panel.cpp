@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/state/listen_into.h"
 #include "core/utils/money_format.h"
@@ -203,7 +204,8 @@ void CartPanel::setBusiness(BusinessEntity business) {
 }
 
 const ProductEntity* CartPanel::productFor(const QString& productId) const {
-    return productIndex_.value(productId, nullptr);
+    const qsizetype at = productIndex_.value(productId, -1);
+    return at < 0 ? nullptr : &products_.value()[size_t(at)];
 }
 
 bool CartPanel::checkoutAllowed() const {
@@ -233,15 +235,28 @@ void CartPanel::onIncrement(const QString& productId) {
         unlimited ? t.cannotAddThisProduct() : t.maximumQuantityAvailableStock(available));
 }
 
-// Once per product list, not per cart change: a tap must not walk the whole catalogue.
+// Once per product list, not per cart change: a tap must not walk the whole catalogue. A new
+// list of the same products in the same order (a sale's stock changes) keeps the index.
 void CartPanel::indexProducts() {
     // While the list loads, reloads or failed, no line has a known product.
+    if (!products_.hasValue() || products_.isLoading() || products_.hasError()) {
+        productIndex_.clear();
+        indexedIds_.clear();
+        return;
+    }
+    const std::vector<ProductEntity>& products = products_.value();
+    const bool sameIds =
+        indexedIds_.size() == qsizetype(products.size()) &&
+        std::equal(products.begin(), products.end(), indexedIds_.begin(),
+                   [](const ProductEntity& p, const QString& id) { return p.id == id; });
+    if (sameIds) return;
     productIndex_.clear();
-    if (products_.hasValue() && !products_.isLoading() && !products_.hasError()) {
-        productIndex_.reserve(qsizetype(products_.value().size()));
-        for (const ProductEntity& product : products_.value()) {
-            productIndex_.insert(product.id, &product);
-        }
+    indexedIds_.clear();
+    productIndex_.reserve(qsizetype(products.size()));
+    indexedIds_.reserve(qsizetype(products.size()));
+    for (size_t i = 0; i < products.size(); ++i) {
+        productIndex_.insert(products[i].id, qsizetype(i));
+        indexedIds_ << products[i].id;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -58,7 +59,9 @@ private:
     CartState cart_;
     AsyncValue<std::vector<ProductEntity>> products_ =
         AsyncValue<std::vector<ProductEntity>>::loading();
-    QHash<QString, const ProductEntity*> productIndex_;
+    // Where each product id stands in products_, and the ids it was made for.
+    QHash<QString, qsizetype> productIndex_;
+    QStringList indexedIds_;
     ProviderSubscription cartSubscription_;
     ProviderSubscription productsSubscription_;
     std::optional<QString> subscribedBusinessId_;

@@ -360,8 +360,7 @@ void PosScreen::rebuildIndex() {
 // A sale changes the stock of a few products: their cards are painted again, and the
 // index, the rows and the chips stay. False when the list changed in what they read.
 bool PosScreen::updateChangedCards() {
-    std::optional<std::vector<int>> changed =
-        index_.takeChanged(availableProducts(products_.value()));
+    std::optional<std::vector<int>> changed = index_.takeChanged(products_.value());
     if (!changed) return false;
     model_->updateProducts(index_.shared(), *changed);
     return true;

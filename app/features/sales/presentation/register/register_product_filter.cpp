@@ -103,7 +103,7 @@ bool sameProduct(const ProductEntity& a, const ProductEntity& b) {
 }  // namespace
 
 SearchIndex::SearchIndex(std::vector<ProductEntity> available)
-    : products_(std::make_shared<const std::vector<ProductEntity>>(std::move(available))) {
+    : products_(std::make_shared<std::vector<ProductEntity>>(std::move(available))) {
     barcodes_.reserve(qsizetype(products_->size()));
     starts_.reserve(products_->size() + 1);
     for (size_t i = 0; i < products_->size(); ++i) {
@@ -164,16 +164,25 @@ std::vector<int> SearchIndex::visible(const QString& searchText,
     return out;
 }
 
-std::optional<std::vector<int>> SearchIndex::takeChanged(std::vector<ProductEntity> available) {
-    const std::vector<ProductEntity>& known = *products_;
-    if (available.size() != known.size()) return std::nullopt;
-    std::vector<int> changed;
-    for (size_t i = 0; i < known.size(); ++i) {
-        if (!sameSearchFields(known[i], available[i])) return std::nullopt;
-        if (!sameProduct(known[i], available[i])) changed.push_back(int(i));
+std::optional<std::vector<int>> SearchIndex::takeChanged(
+    const std::vector<ProductEntity>& products) {
+    std::vector<ProductEntity>& known = *products_;
+    std::vector<std::pair<size_t, const ProductEntity*>> changed;
+    size_t at = 0;
+    for (const ProductEntity& product : products) {
+        if (!product.isAvailable) continue;
+        if (at >= known.size() || !sameSearchFields(known[at], product)) return std::nullopt;
+        if (!sameProduct(known[at], product)) changed.emplace_back(at, &product);
+        ++at;
     }
-    products_ = std::make_shared<const std::vector<ProductEntity>>(std::move(available));
-    return changed;
+    if (at != known.size()) return std::nullopt;
+    std::vector<int> positions;
+    positions.reserve(changed.size());
+    for (const auto& [position, product] : changed) {
+        known[position] = *product;
+        positions.push_back(int(position));
+    }
+    return positions;
 }
 
 }  // namespace register_filter

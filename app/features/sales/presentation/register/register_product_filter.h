@@ -56,15 +56,17 @@ public:
     // Positions in products() of the visible products, in list order.
     std::vector<int> visible(const QString& searchText,
                              const std::optional<QString>& categoryId) const;
-    // When `available` holds the same products in the same order and none of them changed
-    // in what the search or the category chips read, takes it and returns the positions of
-    // the products that changed (their stock, price, image...). Otherwise none, and the
-    // index stays as it was.
-    std::optional<std::vector<int>> takeChanged(std::vector<ProductEntity> available);
+    // When the available products of `products` are the same products in the same order and
+    // none of them changed in what the search or the category chips read, takes the new
+    // values of those that changed (their stock, price, image...) in place and returns their
+    // positions. Otherwise none, and the index stays as it was. Nothing is copied but the
+    // changed products, so a sale costs the same whatever the size of the catalogue.
+    std::optional<std::vector<int>> takeChanged(const std::vector<ProductEntity>& products);
 
 private:
-    std::shared_ptr<const std::vector<ProductEntity>> products_ =
-        std::make_shared<const std::vector<ProductEntity>>();
+    // Shared with the views, which read it on this same thread.
+    std::shared_ptr<std::vector<ProductEntity>> products_ =
+        std::make_shared<std::vector<ProductEntity>>();
     // Each product's name, SKU, barcode and description, lower-cased, a separator between
     // fields and after each product; starts_ holds where each product begins, and the end.
     QString text_;
