@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <iterator>
 
 #include "l10n/app_localizations.h"
@@ -12,14 +13,6 @@ namespace {
 const QColor kOrange(0xF5, 0x7C, 0x00);
 const QColor kGreen(0x2E, 0x7D, 0x32);
 
-QString rgba(QColor color, qreal opacity) {
-    color.setAlphaF(opacity);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 2);
-}
 }  // namespace
 
 KitchenStatusLook kitchenStatusLook(KitchenItemStatus status, const AppColorScheme& colors,
@@ -82,8 +75,9 @@ void KitchenStatusBadge::refresh() {
     look_ = kitchenStatusLook(status_, theme_.colorScheme, this);
     label_->setText(look_.label);
     label_->setFont(fontOf(theme_.textTheme.labelSmall, true));
-    label_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(look_.color.name()));
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::WindowText, look_.color);
+    label_->setPalette(palette);
     icon_->setIcon(look_.icon);
     icon_->setColor(look_.color);
     icon_->setVisible(!compact_);
@@ -92,9 +86,19 @@ void KitchenStatusBadge::refresh() {
     } else {
         layout()->setContentsMargins(9, 5, 9, 5);
     }
-    const int radius = (sizeHint().height() + 1) / 2;
-    setStyleSheet(QStringLiteral("#kitchenStatusBadge { background: %1; border: 1px solid %2; "
-                                 "border-radius: %3px; }")
-                      .arg(rgba(look_.color, 0.12), rgba(look_.color, 0.35))
-                      .arg(radius));
+    update();
+}
+
+void KitchenStatusBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = look_.color;
+    fill.setAlphaF(0.12);
+    QColor border = look_.color;
+    border.setAlphaF(0.35);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = pill.height() / 2;
+    painter.drawRoundedRect(pill, radius, radius);
 }

@@ -38,6 +38,11 @@ public:
     QString labelText() const;
     bool isCompact() const { return compact_; }
 
+protected:
+    // The pill is painted: a style sheet of its own on each of a queue's badges would cost
+    // more than the rest of the row.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void refresh();
 

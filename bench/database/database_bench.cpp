@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include "core/database/app_database.h"
 #include "core/database/schema/companions/products_companion.h"
@@ -52,15 +54,30 @@ void BM_SmallJobRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallJobRoundTrip)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
+// A write, then the watched query's new value on the main thread. The wait is on the
+// emission itself (an event loop the emission ends), not a poll that sleeps between looks.
 void BM_WatchedQueryReRunAfterWrite(benchmark::State& state) {
     TempDir dir;
     AppDatabase db(dir.file("bench.sqlite"),
                    std::make_shared<PreferencesStore>(dir.file("p.json")));
     int64_t emissions = 0;
+    QEventLoop* waiting = nullptr;
     StreamSubscription sub = db.watch({"products"}, [](DbSession& s) {
                                    return s.selectInt("SELECT COUNT(*) FROM products");
-                               }).listen([&](const int64_t&) { ++emissions; });
-    if (!QTest::qWaitFor([&] { return emissions == 1; }, 10000)) {
+                               }).listen([&](const int64_t&) {
+        ++emissions;
+        if (waiting) waiting->quit();
+    });
+    const auto cameAfter = [&](int64_t before) {
+        if (emissions > before) return true;
+        QEventLoop loop;
+        waiting = &loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        waiting = nullptr;
+        return emissions > before;
+    };
+    if (!cameAfter(0)) {
         state.SkipWithError("the watched query never ran");
         return;
     }
@@ -68,14 +85,17 @@ void BM_WatchedQueryReRunAfterWrite(benchmark::State& state) {
     for (auto _ : state) {
         const int64_t before = emissions;
         db.run([i](DbSession& s) { s.insert(product(i)); }).waitForFinished();
-        if (!QTest::qWaitFor([&] { return emissions > before; }, 10000)) {
+        if (!cameAfter(before)) {
             state.SkipWithError("the watched query did not run again");
             break;
         }
         ++i;
     }
 }
-BENCHMARK(BM_WatchedQueryReRunAfterWrite)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WatchedQueryReRunAfterWrite)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {

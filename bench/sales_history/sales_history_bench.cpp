@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "core/database/app_database.h"
@@ -124,8 +128,8 @@ BENCHMARK(BM_HistoryMonthInsideJob)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The same rows straight from SQLite: the text columns as QString, the times as local
-// date-times, nothing else.
+// Floor: the app's own statement straight from SQLite, the same columns read into the same
+// record (texts as QString, every amount, the times as local date-times).
 void BM_HistoryMonthPlainSql(benchmark::State& state) {
     History& h = history();
     sqlite3* raw = nullptr;
@@ -139,7 +143,7 @@ void BM_HistoryMonthPlainSql(benchmark::State& state) {
                        "created_at, user_id, refunded_at, sale_type, paid_amount, "
                        "balance_amount, payment_status, order_status, table_name FROM sales "
                        "WHERE business_id = ? AND order_status = 'closed' AND created_at >= ? "
-                       "AND created_at < ? ORDER BY created_at DESC, rowid ASC",
+                       "AND created_at < ? ORDER BY created_at ASC, rowid ASC",
                        -1, &st, nullptr);
     auto text = [st](int i) {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
@@ -158,14 +162,24 @@ void BM_HistoryMonthPlainSql(benchmark::State& state) {
             s.saleNumber = text(1);
             s.businessId = text(2);
             s.totalAmount = fromMinorUnits(sqlite3_column_int64(st, 3));
+            s.discountAmount = fromMinorUnits(sqlite3_column_int64(st, 4));
+            s.serviceChargeAmount = fromMinorUnits(sqlite3_column_int64(st, 5));
+            s.taxAmount = fromMinorUnits(sqlite3_column_int64(st, 6));
             s.finalAmount = fromMinorUnits(sqlite3_column_int64(st, 7));
             s.paymentMethod = text(8);
             s.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 9));
             if (sqlite3_column_type(st, 10) != SQLITE_NULL) s.userId = text(10);
+            if (sqlite3_column_type(st, 11) != SQLITE_NULL) {
+                s.refundedAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 11));
+            }
             s.saleType = saleTypeFromStored(text(12));
+            s.paidAmount = fromMinorUnits(sqlite3_column_int64(st, 13));
+            s.balanceAmount = fromMinorUnits(sqlite3_column_int64(st, 14));
             s.paymentStatus = salePaymentStatusFromStored(text(15));
             s.orderStatus = saleOrderStatusFromStored(text(16));
         }
+        // Newest first, as the app turns them.
+        std::reverse(sales.begin(), sales.end());
         rows = sales.size();
         benchmark::DoNotOptimize(sales.data());
     }
@@ -174,6 +188,76 @@ void BM_HistoryMonthPlainSql(benchmark::State& state) {
     sqlite3_close(raw);
 }
 BENCHMARK(BM_HistoryMonthPlainSql)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// Opening Sales on "Today": the day's rows, as the screen reads them.
+void BM_HistoryTodayRepository(benchmark::State& state) {
+    History& h = history();
+    SalesRepositoryImpl repo(*h.db, false);
+    SaleListFilter filter;
+    filter.from = QDate::currentDate().startOfDay();
+    filter.to = QDate::currentDate().addDays(1).startOfDay();
+    size_t rows = 0;
+    for (auto _ : state) {
+        const std::vector<SaleEntity> sales = wait(repo.listSalesFiltered(h.business, filter));
+        rows = sales.size();
+        benchmark::DoNotOptimize(sales.data());
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_HistoryTodayRepository)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// What tells the open history that sales changed, from a sale's commit to the notice on the
+// main thread: the table's change count the screen listens to now (Arg 0), and the list of
+// every closed sale it listened to before (Arg 1), in the same run. Waits on the emission
+// itself, no polling.
+void BM_HistoryLiveSignalAfterASale(benchmark::State& state) {
+    History& h = history();
+    SalesRepositoryImpl repo(*h.db, false);
+    int64_t emissions = 0;
+    QEventLoop* waiting = nullptr;
+    const auto arrived = [&] {
+        ++emissions;
+        if (waiting) waiting->quit();
+    };
+    StreamSubscription live;
+    if (state.range(0) == 0) {
+        auto changes = std::make_shared<std::atomic<int64_t>>(0);
+        live = h.db->watch({QStringLiteral("sales")},
+                           [changes](DbSession&) { return changes->fetch_add(1); })
+                   .listen([&](const int64_t&) { arrived(); });
+    } else {
+        live = repo.watchSalesForBusiness(h.business).listen([&](const std::vector<SaleEntity>&) {
+            arrived();
+        });
+    }
+    const auto waitAfter = [&](int64_t before) {
+        if (emissions > before) return true;
+        QEventLoop loop;
+        waiting = &loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        waiting = nullptr;
+        return emissions > before;
+    };
+    if (!waitAfter(0)) {
+        state.SkipWithError("no first value");
+        return;
+    }
+    for (auto _ : state) {
+        const int64_t before = emissions;
+        h.db->notifyUpdates({{QStringLiteral("sales"), UpdateKind::update}});
+        if (!waitAfter(before)) {
+            state.SkipWithError("no notice");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_HistoryLiveSignalAfterASale)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(10)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SaleDetailOneJob(benchmark::State& state) {
     History& h = history();

@@ -288,6 +288,11 @@ void paintPdfExportPage(QPainter& painter, const PdfExportPageLayout& page) {
                 painter.strokePath(shape, QPen(item.borderColor, item.borderWidth));
         }
         if (!item.text.isEmpty()) {
+            // Most cells hold their text whole: a clip of their own would only add to the file.
+            if (item.rect.contains(item.textRect)) {
+                PdfText(item.text, item.style, item.align).paint(painter, item.textRect);
+                continue;
+            }
             painter.save();
             painter.setClipRect(item.rect);
             PdfText(item.text, item.style, item.align).paint(painter, item.textRect);

@@ -4,6 +4,9 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "core/export/code128.h"
 
@@ -20,7 +23,7 @@ QPaintDevice* measureDevice() {
     return &device;
 }
 
-QFont fontFor(const PdfTextStyle& s) {
+QFont makeFont(const PdfTextStyle& s) {
     // Helvetica metrics, embedded: Liberation Sans, with Noto for Arabic script.
     QFont font;
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans Arabic"),
@@ -30,6 +33,38 @@ QFont fontFor(const PdfTextStyle& s) {
     font.setHintingPreference(QFont::PreferNoHinting);
     if (s.letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, s.letterSpacing);
     return font;
+}
+
+// A table of thousands of cells uses a handful of styles: each style's font and metrics are
+// made once per thread (exports are painted beside the UI thread).
+struct StyleFont {
+    QFont font;
+    QFontMetricsF metrics;
+    explicit StyleFont(const PdfTextStyle& s) : font(makeFont(s)), metrics(font, measureDevice()) {}
+};
+
+const StyleFont& styleFont(const PdfTextStyle& s) {
+    thread_local std::map<std::tuple<double, bool, double>, std::unique_ptr<StyleFont>> cache;
+    auto& slot = cache[{s.size, s.bold, s.letterSpacing}];
+    if (!slot) slot = std::make_unique<StyleFont>(s);
+    return *slot;
+}
+
+double lineBox(const PdfTextStyle& style, const QFontMetricsF& metrics) {
+    const double natural = metrics.ascent() + metrics.descent();
+    return style.lineHeight > 0 ? style.size * style.lineHeight : natural;
+}
+
+// Text that one line holds as it stands: no line break, no trailing blank, no right-to-left
+// or joining script; its measure is its advance, with no layout made.
+bool isPlainLine(const QString& text) {
+    if (text.isEmpty() || text.back().isSpace()) return false;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x0590 || c == QLatin1Char('\n') || c == QChar::LineSeparator) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct LaidText {
@@ -42,17 +77,17 @@ LaidText layoutText(const QString& text, const PdfTextStyle& style, double width
     LaidText out;
     QString prepared = text;
     prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const QFont font = fontFor(style);
-    out.layout = std::make_unique<QTextLayout>(prepared, font, measureDevice());
+    const StyleFont& font = styleFont(style);
+    out.layout = std::make_unique<QTextLayout>(prepared, font.font, measureDevice());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(align == PdfAlign::center  ? Qt::AlignHCenter
                         : align == PdfAlign::right ? Qt::AlignRight
                                                    : Qt::AlignLeft);
     out.layout->setTextOption(option);
-    const QFontMetricsF metrics(font, measureDevice());
+    const QFontMetricsF& metrics = font.metrics;
     const double natural = metrics.ascent() + metrics.descent();
-    const double box = style.lineHeight > 0 ? style.size * style.lineHeight : natural;
+    const double box = lineBox(style, metrics);
     out.layout->beginLayout();
     for (QTextLine line = out.layout->createLine(); line.isValid();
          line = out.layout->createLine()) {
@@ -64,6 +99,17 @@ LaidText layoutText(const QString& text, const PdfTextStyle& style, double width
     out.layout->endLayout();
     out.width = std::min(out.width, width);
     return out;
+}
+
+QSizeF measureLaidText(const QString& text, const PdfTextStyle& style, double width,
+                       PdfAlign align) {
+    if (isPlainLine(text)) {
+        const StyleFont& font = styleFont(style);
+        const double advance = font.metrics.horizontalAdvance(text);
+        if (advance <= width) return {advance, lineBox(style, font.metrics)};
+    }
+    const LaidText laid = layoutText(text, style, width, align);
+    return {laid.width, laid.height};
 }
 
 }  // namespace
@@ -84,8 +130,7 @@ PdfText::PdfText(QString text, PdfTextStyle style, PdfAlign align)
     : text_(std::move(text)), style_(style), align_(align) {}
 
 QSizeF PdfText::measure(double maxWidth) const {
-    const LaidText laid = layoutText(text_, style_, maxWidth, align_);
-    return {laid.width, laid.height};
+    return measureLaidText(text_, style_, maxWidth, align_);
 }
 
 void PdfText::paint(QPainter& painter, const QRectF& rect) const {

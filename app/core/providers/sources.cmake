@@ -24,6 +24,8 @@ tallymar_data_sources(
   ready_futures.h
   selected_business_provider.cpp
   selected_business_provider.h
+  table_changes_provider.cpp
+  table_changes_provider.h
   user_data_generation_provider.cpp
   user_data_generation_provider.h
   window_manager_provider.cpp

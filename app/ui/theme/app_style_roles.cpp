@@ -10,6 +10,9 @@ void setAndRepolish(QWidget* widget, const char* name, const QVariant& value) {
     if (!widget) return;
     if (widget->property(name) == value) return;
     widget->setProperty(name, value);
+    // A widget not yet polished reads its role when it is, at its first showing: polishing it
+    // now too would style every new card, row and divider twice.
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();

@@ -4,6 +4,7 @@ tallymar_test_sources(
   cart_and_checkout_test.cpp
   language_and_direction_test.cpp
   plain_text_test.cpp
+  register_catalogue_updates_test.cpp
   register_fixture.h
   register_screen_test.cpp
   sale_road_test.cpp

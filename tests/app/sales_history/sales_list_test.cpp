@@ -3,10 +3,13 @@
 #include <QToolButton>
 #include <map>
 
+#include "core/providers/table_changes_provider.h"
+#include "features/expenses/providers/expenses_stream_provider.h"
 #include "features/sales/domain/history/balance_split.h"
 #include "features/sales/domain/history/history_period.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
 #include "features/sales/presentation/history/sales_timeline_model.h"
+#include "features/sales/providers/sales_stream_provider.h"
 #include "sales_history_fixture.h"
 #include "shared/pill_chip.h"
 #include "shared/print_orchestration.h"
@@ -163,6 +166,25 @@ TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
     settle();
     EXPECT_TRUE(list->view().shownSales.empty());
     EXPECT_NE(first, business);
+}
+
+// The live reload is told that sales or expenses changed; it never keeps a list of every
+// closed sale (or expense) of the business to be told so.
+TEST_F(SalesList, TheLiveReloadKeepsNoListOfEverySaleOfTheBusiness) {
+    const QString old = sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    at(old, QDateTime::currentDateTime().addDays(-40));
+    SalesListScreen* list = mountList();
+    EXPECT_TRUE(list->view().shownSales.empty());
+    EXPECT_TRUE(container->exists(tableChangesProvider(QStringLiteral("sales"))));
+    EXPECT_FALSE(container->exists(salesForBusinessProvider(business)));
+    EXPECT_FALSE(container->exists(expensesForBusinessProvider(business)));
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    EXPECT_TRUE(pumpUntil([list] { return list->view().shownSales.size() == 1; }));
+    exec(QStringLiteral("INSERT INTO expenses (id, business_id, category, amount, expense_date, "
+                        "created_at, updated_at) VALUES (?, ?, 'Rent', 300, ?, 1, 1)"),
+         {generateUuid(), business, QDateTime::currentDateTime().toSecsSinceEpoch()});
+    run([](DbSession& s) { s.notifyUpdates({{QStringLiteral("expenses"), std::nullopt}}); });
+    EXPECT_TRUE(pumpUntil([list] { return list->view().shownExpenses.size() == 1; }));
 }
 
 TEST_F(SalesList, RefreshAsksTheSyncEngineForAPassBeforeItReloads) {

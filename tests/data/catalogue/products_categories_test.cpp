@@ -103,6 +103,63 @@ TEST(Products, UpdateWritesEveryFieldButTheStockAndReportsAMissingProduct) {
     EXPECT_EQ(t.text("SELECT business_id FROM products"), "b1") << "nothing moved";
 }
 
+// The live list reads again only the products changed since it last ran; what it delivers
+// is always what a fresh read gives, whatever the change.
+TEST(Products, TheLiveListAfterEachKindOfChangeIsWhatAFreshReadGives) {
+    TestDb t;
+    ProductRepositoryImpl repo(t.db);
+    std::vector<QString> ids;
+    for (int i = 0; i < 5; ++i) {
+        ProductEntity p = sampleProduct();
+        p.name = QStringLiteral("Tea %1").arg(i);
+        ids.push_back(await(repo.create(p)));
+    }
+    await(repo.create(sampleProduct("b2")));
+    Recorder<std::vector<ProductEntity>> live;
+    live.follow(repo.watchByBusiness("b1"));
+    ASSERT_TRUE(live.waitForCount(1));
+    const auto summary = [](const std::vector<ProductEntity>& products) {
+        QStringList out;
+        for (const ProductEntity& p : products) {
+            out << p.id + "/" + p.name + "/" + QString::number(p.stockQty) + "/" +
+                       p.updatedAt.toString(Qt::ISODate);
+        }
+        return out;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a sale's stock",
+         [&] { t.exec("UPDATE products SET stock_qty = 3 WHERE id = ?", {ids[1]}); }},
+        {"a rename", [&] { t.exec("UPDATE products SET name = 'Chai' WHERE id = ?", {ids[3]}); }},
+        {"a new product", [&] { ids.push_back(await(repo.create(sampleProduct()))); }},
+        {"another business's product",
+         [&] {
+             t.exec(
+                 "UPDATE products SET stock_qty = 9 WHERE "
+                 "business_id = 'b2'");
+         }},
+        {"a product that moves to another business",
+         [&] { t.exec("UPDATE products SET business_id = 'b2' WHERE id = ?", {ids[0]}); }},
+        {"a product that comes from another business",
+         [&] { t.exec("UPDATE products SET business_id = 'b1' WHERE id = ?", {ids[0]}); }},
+        {"a removed product", [&] { t.exec("DELETE FROM products WHERE id = ?", {ids[2]}); }},
+        {"a row written again under a new rowid",
+         [&] {
+             t.exec("INSERT OR REPLACE INTO products SELECT * FROM products WHERE id = ?",
+                    {ids[4]});
+         }},
+        {"many at once", [&] { t.exec("UPDATE products SET stock_qty = stock_qty + 1"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const size_t before = live.values.size();
+        change();
+        t.db->notifyUpdates({{QStringLiteral("products"), std::nullopt}});
+        ASSERT_TRUE(live.waitForCount(before + 1));
+        settle(*t.db);
+        EXPECT_EQ(summary(live.last()), summary(await(repo.listByBusiness("b1"))));
+    }
+}
+
 TEST(Categories, CreateUpdateAndTheirSyncMark) {
     TestDb t;
     CategoryRepositoryImpl repo(t.db);

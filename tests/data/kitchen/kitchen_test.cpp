@@ -163,3 +163,35 @@ TEST_F(Kitchen, TheQueueFollowsChangesAsTheyCommit) {
 }
 
 }  // namespace
+
+TEST_F(Kitchen, AHistoryPageHoldsTheNewestOrdersWithACompletedItemWhole) {
+    const QString soup = addProduct({.name = "Soup", .tracksStock = false});
+    const QString cake = addProduct({.name = "Cake", .tracksStock = false});
+    std::vector<QString> sales;
+    for (int minutes = 0; minutes < 4; ++minutes) {
+        sales.push_back(order(minutes, {soup, cake}, std::nullopt, std::nullopt, std::nullopt));
+    }
+    // The newest order is still cooking: it is no order of the history.
+    for (size_t i = 0; i + 1 < sales.size(); ++i) {
+        for (const SaleItem& item : items(sales[i])) {
+            await(kitchen->updateItemStatus(business, item.id(), KitchenItemStatus::completed));
+        }
+    }
+    const std::vector<std::pair<int, std::vector<QString>>> cases = {
+        {1, {sales[2]}},
+        {2, {sales[2], sales[1]}},
+        {0, {sales[2], sales[1], sales[0]}},
+        {9, {sales[2], sales[1], sales[0]}}};
+    for (const auto& [orders, expected] : cases) {
+        SCOPED_TRACE(orders);
+        Recorder<std::vector<KitchenOrderItem>> recorder;
+        recorder.follow(kitchen->watchItems(business, true, orders));
+        ASSERT_TRUE(recorder.waitForCount(1));
+        std::vector<QString> saleIds;
+        for (const KitchenOrderItem& item : recorder.values.back()) {
+            if (saleIds.empty() || saleIds.back() != item.saleId) saleIds.push_back(item.saleId);
+        }
+        EXPECT_EQ(saleIds, expected);
+        EXPECT_EQ(recorder.values.back().size(), expected.size() * 2) << "orders come whole";
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/providers/table_changes_provider.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
@@ -156,4 +157,24 @@ TEST(RepositoryProviders, OneRepositoryPerDatabaseInstance) {
     EXPECT_EQ(f.databasesMade, 2);
     // A repository held past the replacement still owns its (closed) database.
     EXPECT_ANY_THROW(await(sales->getSaleById("x")));
+}
+
+TEST(LiveLists, TableChangesCountTheCommittedChangesThatReachTheirTable) {
+    ProviderFixture f;
+    f.addBusiness("A");
+    Watch sales(f.container, tableChangesProvider("sales"));
+    const auto count = [](int64_t n) {
+        return [n](const AsyncValue<int64_t>& v) { return v.hasValue() && v.value() == n; };
+    };
+    ASSERT_TRUE(sales.waitFor(count(1)));
+    // Another table's change says nothing; a job behind it and its delivery are waited out.
+    f.db()->notifyUpdates({{"expenses", UpdateKind::insert}});
+    f.exec("SELECT 1");
+    QCoreApplication::processEvents();
+    f.exec("SELECT 1");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sales.last().hasValue() && sales.last().value() == 1);
+    // A refund's change of a sale counts.
+    f.db()->notifyUpdates({{"sales", UpdateKind::update}});
+    EXPECT_TRUE(sales.waitFor(count(2)));
 }

@@ -116,6 +116,13 @@ TEST_F(QueryPlans, HotPathsReadNoLargeTableWhole) {
              queue.follow(kitchen.watchItems(t.business, false));
              EXPECT_TRUE(queue.waitForCount(1));
          }},
+        {"a page of the kitchen history",
+         [](QueryPlans& t) {
+             KitchenRepositoryImpl kitchen(*t.db);
+             Recorder<std::vector<KitchenOrderItem>> history;
+             history.follow(kitchen.watchItems(t.business, true, 100));
+             EXPECT_TRUE(history.waitForCount(1));
+         }},
         {"refunding a sale",
          [](QueryPlans& t) { await(t.dao->refundSale(t.business, t.saleId, std::nullopt)); }},
     };

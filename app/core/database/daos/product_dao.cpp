@@ -1,5 +1,7 @@
 #include "core/database/daos/product_dao.h"
 
+#include <algorithm>
+
 #include "core/database/app_database.h"
 #include "core/database/daos/dao_support.h"
 
@@ -23,6 +25,66 @@ QString ProductDao::insertProduct(DbSession& s, const ProductsCompanion& changeS
 bool ProductDao::updateProduct(DbSession& s, const ProductsCompanion& changeSet) {
     if (!changeSet.id().isPresent()) return false;
     return s.update(changeSet, QStringLiteral("id = ?"), {changeSet.id().value()}) > 0;
+}
+
+namespace {
+
+// One row per changed product, its mark raised on every change: the feed stays as small as
+// the catalogue, however many sales run. The marks only grow for the life of the connection.
+void startProductChangeFeed(DbSession& s) {
+    static const char* const statements[] = {
+        "CREATE TEMP TABLE IF NOT EXISTS product_changes (id TEXT PRIMARY KEY, "
+        "mark INTEGER NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS temp.product_changes_mark ON product_changes (mark)",
+        "CREATE TEMP TRIGGER IF NOT EXISTS product_changes_insert AFTER INSERT ON main.products "
+        "BEGIN INSERT OR REPLACE INTO product_changes (id, mark) VALUES (new.id, "
+        "(SELECT COALESCE(MAX(mark), 0) + 1 FROM product_changes)); END",
+        "CREATE TEMP TRIGGER IF NOT EXISTS product_changes_update AFTER UPDATE ON main.products "
+        "BEGIN INSERT OR REPLACE INTO product_changes (id, mark) VALUES (old.id, "
+        "(SELECT COALESCE(MAX(mark), 0) + 1 FROM product_changes)); "
+        "INSERT OR REPLACE INTO product_changes (id, mark) VALUES (new.id, "
+        "(SELECT COALESCE(MAX(mark), 0) + 1 FROM product_changes)); END",
+        "CREATE TEMP TRIGGER IF NOT EXISTS product_changes_delete AFTER DELETE ON main.products "
+        "BEGIN INSERT OR REPLACE INTO product_changes (id, mark) VALUES (old.id, "
+        "(SELECT COALESCE(MAX(mark), 0) + 1 FROM product_changes)); END",
+    };
+    for (const char* sql : statements) s.execute(QLatin1String(sql));
+}
+
+}  // namespace
+
+int64_t ProductDao::productChangeMark(DbSession& s) {
+    startProductChangeFeed(s);
+    return s.selectInt(QStringLiteral("SELECT COALESCE(MAX(mark), 0) FROM temp.product_changes"));
+}
+
+ProductDao::ProductChanges ProductDao::productChangesSince(DbSession& s, int64_t mark) {
+    startProductChangeFeed(s);
+    ProductChanges changes{{}, mark};
+    for (const ResultRow& row : s.select(
+             QStringLiteral("SELECT id, mark FROM temp.product_changes WHERE mark > ?"), {mark})) {
+        changes.ids.push_back(std::get<QString>(*row.find(QStringLiteral("id"))));
+        changes.mark = std::max(changes.mark, std::get<int64_t>(*row.find(QStringLiteral("mark"))));
+    }
+    return changes;
+}
+
+std::optional<int64_t> ProductDao::rowidOf(DbSession& s, const QString& id) {
+    const auto row =
+        s.selectFirst(QStringLiteral("SELECT rowid AS r FROM products WHERE id = ?"), {id});
+    if (!row) return std::nullopt;
+    return std::get<int64_t>(*row->find(QStringLiteral("r")));
+}
+
+std::vector<int64_t> ProductDao::rowidsByBusiness(DbSession& s, const QString& businessId) {
+    std::vector<int64_t> out;
+    for (const ResultRow& row : s.select(QStringLiteral("SELECT rowid AS r FROM products NOT "
+                                                        "INDEXED WHERE business_id = ? ORDER BY "
+                                                        "rowid"),
+                                         {businessId})) {
+        out.push_back(std::get<int64_t>(*row.find(QStringLiteral("r"))));
+    }
+    return out;
 }
 
 Stream<std::vector<Product>> ProductDao::watchByBusiness(QString businessId) {

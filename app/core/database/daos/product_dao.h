@@ -33,6 +33,21 @@ public:
     static QString insertProduct(DbSession& s, const ProductsCompanion& changeSet);
     static bool updateProduct(DbSession& s, const ProductsCompanion& changeSet);
 
+    // A feed of the products this connection inserts, updates or deletes, so a list of
+    // thousands that follows a sale's few stock changes reads those few again. Started on
+    // first use (temporary table and triggers: the file itself is not changed); the mark
+    // of the newest change so far.
+    static int64_t productChangeMark(DbSession& s);
+    // The ids changed after `mark` (each once, in any order), and the mark that covers them.
+    struct ProductChanges {
+        std::vector<QString> ids;
+        int64_t mark = 0;
+    };
+    static ProductChanges productChangesSince(DbSession& s, int64_t mark);
+    // The rowid of a product, which orders listByBusiness; none when there is no such row.
+    static std::optional<int64_t> rowidOf(DbSession& s, const QString& id);
+    static std::vector<int64_t> rowidsByBusiness(DbSession& s, const QString& businessId);
+
 private:
     AppDatabase& db_;
 };

@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
@@ -309,22 +310,45 @@ void BusinessReportsScreen::load() {
         future = QtFuture::makeExceptionalFuture<ReportInputs>(std::current_exception());
     }
     QPointer<BusinessReportsScreen> self(this);
-    whenFinished(future, this, [self, generation](QFuture<ReportInputs> done) {
+    const auto finish = [self](std::optional<QString> error) {
+        self->error_ = std::move(error);
+        self->loading_ = false;
+        if (!self->error_) self->rebuildReport();
+        self->showState();
+        emit self->loaded();
+    };
+    whenFinished(future, this, [self, generation, finish](QFuture<ReportInputs> done) {
         if (!self || !isMounted(self) || generation != self->generation_) return;
+        QFuture<ReportBundle> building;
+        QString currency;
         try {
             ReportInputs inputs = done.result();
             const std::optional<BusinessEntity> business =
                 self->container_.read(effectiveBusinessProvider);
             inputs.lowStockThreshold = business ? business->minStockQuantityAlert : 10;
-            self->bundle_ = buildReportBundle(inputs, textsFor(self));
-            self->bundleCurrency_ = business ? business->currency : QStringLiteral("USD");
+            currency = business ? business->currency : QStringLiteral("USD");
+            // The per-line work of a year runs beside the UI thread, in the screen's language
+            // as it is now; a catalogue of its own, so no language change can pull it away.
+            std::shared_ptr<const AppLocalizations> texts =
+                lookupAppLocalizations(QLocale(textsFor(self).localeName()));
+            building = QtConcurrent::run(
+                [inputs = std::move(inputs), texts] { return buildReportBundle(inputs, *texts); });
         } catch (...) {
-            self->error_ = userFacingErrorText(std::current_exception());
+            finish(userFacingErrorText(std::current_exception()));
+            return;
         }
-        self->loading_ = false;
-        if (!self->error_) self->rebuildReport();
-        self->showState();
-        emit self->loaded();
+        whenFinished(building, self,
+                     [self, generation, currency, finish](QFuture<ReportBundle> built) {
+                         if (!self || !isMounted(self) || generation != self->generation_) return;
+                         try {
+                             self->bundle_ = built.result();
+                             self->bundleCurrency_ = currency;
+                         } catch (...) {
+                             finish(userFacingErrorText(std::current_exception()));
+                             return;
+                         }
+                         finish(std::nullopt);
+                     });
     });
 }
 

@@ -11,6 +11,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "features/kitchen/presentation/kitchen_items_view.h"
 #include "features/restaurant/providers/kitchen_providers.h"
 #include "l10n/app_localizations.h"
@@ -65,7 +66,10 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     history_ = new KitchenItemsView(
         theme, QString(),
         [this] {
-            if (businessId_) container_.invalidate(kitchenHistoryProvider(*businessId_));
+            if (businessId_) {
+                container_.invalidate(
+                    kitchenHistoryProvider(kitchenHistoryKey(*businessId_, historyPages_)));
+            }
         },
         tabPages_);
     history_->setObjectName(QStringLiteral("kitchenHistoryView"));
@@ -74,6 +78,9 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     body_->addWidget(tabPages_);
     column->addWidget(body_, 1);
     connect(tabs_, &QTabBar::currentChanged, tabPages_, &QStackedWidget::setCurrentIndex);
+    // The history's cards are made when its tab is first looked at, not with the queue.
+    connect(tabs_, &QTabBar::currentChanged, this, [this] { showItems(); });
+    history_->setOnScrolledToEnd([this] { showMoreHistory(); });
 
     businessSubscription_ = container_.listen(
         effectiveBusinessIdProvider,
@@ -84,7 +91,12 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
 
 void KitchenDisplayScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    tabs_->setFixedHeight(window()->width() < 600 ? 42 : 48);
+    const bool narrow = window()->width() < 600;
+    tabs_->setFixedHeight(narrow ? 42 : 48);
+    if (narrow != compactRows_) {
+        compactRows_ = narrow;
+        showItems();
+    }
 }
 
 void KitchenDisplayScreen::refresh() {
@@ -115,22 +127,43 @@ void KitchenDisplayScreen::subscribeBusiness(const std::optional<QString>& busin
                                                queueItems_ = next;
                                                showItems();
                                            });
-    historySubscription_ = container_.listen(kitchenHistoryProvider(*businessId),
-                                             [this](const Items*, const Items& next) {
-                                                 historyItems_ = next;
-                                                 showItems();
-                                             });
     queueItems_ = container_.read(kitchenQueueProvider(*businessId));
-    historyItems_ = container_.read(kitchenHistoryProvider(*businessId));
+    historyPages_ = 1;
+    subscribeHistory();
+}
+
+void KitchenDisplayScreen::subscribeHistory() {
+    using Items = AsyncValue<std::vector<KitchenOrderItem>>;
+    const auto& provider = kitchenHistoryProvider(kitchenHistoryKey(*businessId_, historyPages_));
+    historySubscription_ = container_.listen(provider, [this](const Items*, const Items& next) {
+        // While a longer page loads, the shorter one stays on screen.
+        if (next.isLoading() && !next.hasValue() && historyItems_.hasValue()) return;
+        historyItems_ = next;
+        showItems();
+    });
+    const Items now = container_.read(provider);
+    if (!(now.isLoading() && !now.hasValue() && historyItems_.hasValue())) historyItems_ = now;
+}
+
+// The next page, once the one on screen came back full: a shorter one is all there is.
+void KitchenDisplayScreen::showMoreHistory() {
+    if (!businessId_ || !historyItems_.hasValue()) return;
+    const size_t orders = groupKitchenItemsBySale(historyItems_.value()).size();
+    if (orders < size_t(historyPages_) * size_t(kKitchenHistoryPageOrders)) return;
+    ++historyPages_;
+    subscribeHistory();
+    showItems();
 }
 
 void KitchenDisplayScreen::showItems() {
     if (!businessId_) return;
     const QString businessId = *businessId_;
-    queue_->setItems(queueItems_, busyItemIds_, [this, businessId](const KitchenOrderItem& item) {
-        _advanceItem(businessId, item);
-    });
-    history_->setItems(historyItems_, {}, {});
+    queue_->setItems(
+        queueItems_, busyItemIds_,
+        [this, businessId](const KitchenOrderItem& item) { _advanceItem(businessId, item); },
+        compactRows_);
+    if (tabPages_->currentWidget() == history_)
+        history_->setItems(historyItems_, {}, {}, compactRows_);
 }
 
 void KitchenDisplayScreen::_advanceItem(const QString& businessId, const KitchenOrderItem& item) {

@@ -23,6 +23,8 @@ public:
     explicit KitchenDisplayScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     QTabBar* tabBar() const { return tabs_; }
+    // How many pages of the history are read (kKitchenHistoryPageOrders orders each).
+    int historyPages() const { return historyPages_; }
     KitchenItemsView* queueView() const { return queue_; }
     KitchenItemsView* historyView() const { return history_; }
     const QSet<QString>& busyItemIds() const { return busyItemIds_; }
@@ -36,6 +38,8 @@ protected:
 private:
     void refresh();
     void subscribeBusiness(const std::optional<QString>& businessId);
+    void subscribeHistory();
+    void showMoreHistory();
     void showItems();
 
     ProviderContainer& container_;
@@ -45,6 +49,8 @@ private:
     AsyncValue<std::vector<KitchenOrderItem>> historyItems_ =
         AsyncValue<std::vector<KitchenOrderItem>>::loading();
     QSet<QString> busyItemIds_;
+    int historyPages_ = 1;
+    bool compactRows_ = false;
 
     QLabel* title_;
     QTabBar* tabs_;

@@ -55,6 +55,10 @@ KitchenItemsView::KitchenItemsView(const AppTheme& theme, QString emptyText,
     // The view's own resize comes before its scroll area's, so the columns follow the
     // viewport's resize, the width they are laid out in.
     scroll_->viewport()->installEventFilter(this);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        if (more_ && bar->maximum() > 0 && value >= bar->maximum() - bar->pageStep() / 2) more_();
+    });
     pages_->addWidget(scroll_);
 }
 
@@ -63,7 +67,8 @@ void KitchenItemsView::setEmptyText(const QString& text) { emptyText_->setText(t
 QWidget* KitchenItemsView::currentPage() const { return pages_->currentWidget(); }
 
 void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>& items,
-                                const QSet<QString>& busy, const KitchenOrderCard::Action& action) {
+                                const QSet<QString>& busy, const KitchenOrderCard::Action& action,
+                                bool compactRows) {
     if (!items.hasValue()) {
         if (!items.hasError()) {
             pages_->setCurrentWidget(loading_);
@@ -105,7 +110,7 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
     cards_ = std::move(next);
     for (const auto& group : groups) {
         KitchenOrderCard* card = cards_.at(group.front().saleId);
-        card->show(group, busy, action);
+        card->show(group, busy, action, compactRows);
     }
     place();
     pages_->setCurrentWidget(scroll_);

@@ -16,7 +16,8 @@ class QStackedWidget;
 
 // One tab of the kitchen display: a progress ring while loading, the error panel with
 // Retry, the empty state, or the orders as cards in columns by the view's width. Cards are
-// kept per sale across updates, so the scroll position survives a refresh.
+// kept per sale across updates and only a card whose order changed is rebuilt, so the scroll
+// position survives a refresh and a status press redraws one card.
 class KitchenItemsView : public QWidget {
     Q_OBJECT
 
@@ -25,7 +26,9 @@ public:
                      QWidget* parent = nullptr);
 
     void setItems(const AsyncValue<std::vector<KitchenOrderItem>>& items, const QSet<QString>& busy,
-                  const KitchenOrderCard::Action& action);
+                  const KitchenOrderCard::Action& action, bool compactRows);
+    // Called when the cards are scrolled to their end, to ask for the next page.
+    void setOnScrolledToEnd(std::function<void()> more) { more_ = std::move(more); }
     void setEmptyText(const QString& text);
 
     // The cards in their order on screen.
@@ -41,6 +44,7 @@ private:
 
     AppTheme theme_;
     std::function<void()> retry_;
+    std::function<void()> more_;
     QStackedWidget* pages_;
     QWidget* loading_;
     AppErrorHost* errorHost_;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -19,15 +20,36 @@
 namespace {
 
 constexpr int kCompactCard = 480;
-constexpr int kCompactWindow = 600;
+
+// A widget with a rounded fill painted under its content: a style sheet of its own on each of
+// hundreds of chips and quantity squares costs more than the rest of the card together.
+template <class Base>
+class RoundedFill : public Base {
+public:
+    RoundedFill(QColor fill, qreal radius, QWidget* parent)
+        : Base(parent), fill_(fill), radius_(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill_);
+            painter.drawRoundedRect(QRectF(this->rect()), radius_, radius_);
+        }
+        Base::paintEvent(event);
+    }
+
+private:
+    QColor fill_;
+    qreal radius_;
+};
 
 QWidget* headerChip(const AppTheme& theme, AppIcon icon, const QString& text, bool compact,
                     QWidget* parent, QList<QLabel*>& chips) {
-    auto* chip = new QFrame(parent);
+    auto* chip = new RoundedFill<QWidget>(theme.colorScheme.surfaceContainerHigh, 12, parent);
     chip->setObjectName(QStringLiteral("kitchenHeaderChip"));
-    chip->setStyleSheet(
-        QStringLiteral("#kitchenHeaderChip { background: %1; border-radius: 12px; }")
-            .arg(theme.colorScheme.surfaceContainerHigh.name()));
     chip->setMaximumWidth(compact ? 210 : 260);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 3, 10, 3);
@@ -71,11 +93,22 @@ KitchenOrderCard::KitchenOrderCard(const AppTheme& theme, QWidget* parent)
 }
 
 void KitchenOrderCard::show(const std::vector<KitchenOrderItem>& group, const QSet<QString>& busy,
-                            const Action& action) {
-    group_ = group;
-    busy_ = busy;
+                            const Action& action, bool compactRows) {
+    // Only the busy marks of its own items matter to a card.
+    QSet<QString> ownBusy;
+    for (const KitchenOrderItem& item : group) {
+        if (busy.contains(item.itemId)) ownBusy.insert(item.itemId);
+    }
+    const bool compact = width() < kCompactCard;
+    const bool same = content_ && group == group_ && ownBusy == busy_ &&
+                      bool(action) == bool(action_) && compact == compact_ &&
+                      compactRows == compactRows_;
     action_ = action;
-    compact_ = width() < kCompactCard;
+    if (same) return;
+    group_ = group;
+    busy_ = ownBusy;
+    compact_ = compact;
+    compactRows_ = compactRows;
     rebuild();
 }
 
@@ -160,7 +193,7 @@ void KitchenOrderCard::rebuild() {
     divider->setFixedHeight(1);
     column->addWidget(divider);
 
-    const bool compactRow = window()->width() < kCompactWindow;
+    const bool compactRow = compactRows_;
     for (size_t i = 0; i < group_.size(); ++i) {
         const KitchenOrderItem& item = group_[i];
         if (i > 0) {
@@ -182,15 +215,15 @@ void KitchenOrderCard::rebuild() {
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
         const int square = compactRow ? 30 : 34;
-        auto* quantity = makeLabel(theme, QString::number(item.quantity) + QStringLiteral("×"),
-                                   theme.textTheme.labelLarge, row);
+        auto* quantity = new RoundedFill<QLabel>(theme.colorScheme.primaryContainer, 8, row);
+        quantity->setTextFormat(Qt::PlainText);
+        setTone(quantity, Tone::normal, theme);
+        quantity->setText(QString::number(item.quantity) + QStringLiteral("×"));
+        quantity->setContentsMargins(4, 0, 4, 0);
         quantity->setObjectName(QStringLiteral("kitchenItemQuantity"));
         quantity->setFont(fontOf(theme.textTheme.labelLarge, true));
         quantity->setAlignment(Qt::AlignCenter);
         quantity->setMinimumSize(square, square);
-        quantity->setStyleSheet(
-            QStringLiteral("background: %1; border-radius: 8px; padding: 0 4px;")
-                .arg(theme.colorScheme.primaryContainer.name()));
         line->addWidget(quantity);
         auto* name = makeLabel(theme, item.productName, theme.textTheme.bodyLarge, row);
         name->setObjectName(QStringLiteral("kitchenItemName"));
@@ -204,8 +237,11 @@ void KitchenOrderCard::rebuild() {
             button->setObjectName(QStringLiteral("kitchenAdvanceButton"));
             setButtonVariant(button, AppButtonVariant::filled);
             button->setIdle(actionLabel(t, *next));
+            // Forward is the reading direction: it points left when the layout runs right to
+            // left.
             button->setTrailingIcon(
-                appIcon(AppIcon::arrowForward, theme.colorScheme.onPrimary, 18));
+                appIcon(isRightToLeft() ? AppIcon::arrowBack : AppIcon::arrowForward,
+                        theme.colorScheme.onPrimary, 18));
             const bool busy = busy_.contains(item.itemId);
             button->setBusy(busy);
             button->setEnabled(!busy);

@@ -16,7 +16,8 @@ class QVBoxLayout;
 // One order of the kitchen display: its header (table and staff chips, "#" and the sale
 // number, the time) and one row per item with its quantity, name, status badge and, when the
 // card has an action, the button that moves the item to its next status. Compact below 480
-// wide: the chips go under the title.
+// wide: the chips go under the title. The rows turn compact when the window is narrower than
+// 600. An update that changes nothing the card shows leaves its widgets as they are.
 class KitchenOrderCard : public QFrame {
     Q_OBJECT
 
@@ -25,12 +26,13 @@ public:
 
     explicit KitchenOrderCard(const AppTheme& theme, QWidget* parent = nullptr);
 
-    // Rebuilds the card for the group; `action` empty: no buttons.
+    // Shows the group; `action` empty: no buttons. Rebuilt only when what it shows changes.
     void show(const std::vector<KitchenOrderItem>& group, const QSet<QString>& busy,
-              const Action& action);
+              const Action& action, bool compactRows);
     using QFrame::show;
 
     bool isCompactHeader() const { return compact_; }
+    bool hasCompactRows() const { return compactRows_; }
     QString titleText() const;
     QStringList chipTexts() const;
 
@@ -45,6 +47,7 @@ private:
     QSet<QString> busy_;
     Action action_;
     bool compact_ = false;
+    bool compactRows_ = false;
     QVBoxLayout* column_;
     QWidget* content_ = nullptr;
     QLabel* title_ = nullptr;

@@ -60,11 +60,23 @@ KitchenOrderItem toKitchenOrderItem(const ResultRow& row) {
 }  // namespace
 
 Stream<std::vector<KitchenOrderItem>> KitchenRepositoryImpl::watchItems(QString businessId,
-                                                                        bool history) {
+                                                                        bool history, int orders) {
     // Any stored value but "completed" waits in the queue, even one that reads as
     // completed, so it can still be finished. The queue starts from the partial index of
     // the items not yet completed (CROSS JOIN keeps SQLite from walking every sale of the
     // business instead), so a shop with years of sales reads only its few open items.
+    // A page of the history walks the business's sales newest first and stops after its
+    // orders, so years of served orders are never read to show the last few.
+    QString scope;
+    std::vector<SqliteValue> args{businessId};
+    if (history && orders > 0) {
+        scope = QStringLiteral(
+            " AND s.id IN (SELECT o.id FROM sales o WHERE o.business_id = ? AND EXISTS "
+            "(SELECT 1 FROM sale_items c WHERE c.sale_id = o.id AND c.item_status = 'completed') "
+            "ORDER BY o.created_at DESC LIMIT ?)");
+        args.push_back(businessId);
+        args.push_back(int64_t(orders));
+    }
     const QString sql =
         QStringLiteral(
             "SELECT i.id AS item_id, i.sale_id AS sale_id, s.sale_number AS sale_number, "
@@ -75,17 +87,17 @@ Stream<std::vector<KitchenOrderItem>> KitchenRepositoryImpl::watchItems(QString 
             "%3 sales s ON s.id = i.sale_id "
             "INNER JOIN products p ON p.id = i.product_id "
             "LEFT OUTER JOIN staff_users u ON u.id = s.user_id "
-            "WHERE s.business_id = ? AND %1 "
+            "WHERE s.business_id = ? AND %1%4 "
             "ORDER BY s.created_at %2, i.id ASC")
             .arg(history ? QStringLiteral("i.item_status = 'completed'")
                          : QStringLiteral("i.item_status <> 'completed'"),
                  history ? QStringLiteral("DESC") : QStringLiteral("ASC"),
-                 history ? QStringLiteral("INNER JOIN") : QStringLiteral("CROSS JOIN"));
+                 history ? QStringLiteral("INNER JOIN") : QStringLiteral("CROSS JOIN"), scope);
     return db_.watch({QStringLiteral("sale_items"), QStringLiteral("sales"),
                       QStringLiteral("products"), QStringLiteral("staff_users")},
-                     [sql, businessId](DbSession& s) {
+                     [sql, args](DbSession& s) {
                          std::vector<KitchenOrderItem> items;
-                         for (const ResultRow& row : s.select(sql, {businessId})) {
+                         for (const ResultRow& row : s.select(sql, args)) {
                              items.push_back(toKitchenOrderItem(row));
                          }
                          return items;

@@ -23,4 +23,5 @@ struct KitchenOrderItem {
     std::optional<QString> staffName;
 
     std::optional<KitchenItemStatus> nextStatus() const { return nextKitchenStatus(status); }
+    bool operator==(const KitchenOrderItem&) const = default;
 };

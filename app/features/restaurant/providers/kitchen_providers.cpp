@@ -1,5 +1,7 @@
 #include "features/restaurant/providers/kitchen_providers.h"
 
+#include <algorithm>
+
 #include "core/providers/database_provider.h"
 #include "features/restaurant/data/kitchen_repository_impl.h"
 
@@ -21,7 +23,15 @@ const KitchenItemsFamily kitchenQueueProvider(
 
 const KitchenItemsFamily kitchenHistoryProvider(
     QStringLiteral("kitchenHistoryProvider"),
-    [](Ref& ref, const QString& businessId) {
-        return ref.watch(kitchenRepositoryProvider)->watchItems(businessId, true);
+    [](Ref& ref, const QString& key) {
+        const qsizetype slash = key.lastIndexOf(QLatin1Char('/'));
+        const QString businessId = slash < 0 ? key : key.left(slash);
+        const int pages = slash < 0 ? 1 : std::max(1, key.mid(slash + 1).toInt());
+        return ref.watch(kitchenRepositoryProvider)
+            ->watchItems(businessId, true, pages * kKitchenHistoryPageOrders);
     },
     /*autoDispose=*/true);
+
+QString kitchenHistoryKey(const QString& businessId, int pages) {
+    return pages <= 1 ? businessId : businessId + QLatin1Char('/') + QString::number(pages);
+}

@@ -1,10 +1,11 @@
 #include "features/products/data/repositories/product_repository_impl.h"
 
+#include <QHash>
+
 #include "core/database/app_database.h"
 #include "core/database/daos/product_dao.h"
 #include "core/database/daos/stock_adjustment_dao.h"
 #include "core/errors/app_exception.h"
-#include "core/state/stream_transform.h"
 #include "features/products/data/mappers/product_mapper.h"
 
 namespace {
@@ -82,8 +83,72 @@ QString write(DbSession& s, const ProductWrite& w) {
 ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<AppDatabase> db)
     : db_(std::move(db)) {}
 
+namespace {
+
+// The business's products as last delivered, with their rowids (the list's order) and
+// where each id stands, so that the next delivery reads only the products changed since.
+struct KnownProducts {
+    std::optional<int64_t> mark;
+    std::vector<ProductEntity> products;
+    std::vector<int64_t> rowids;
+    QHash<QString, qsizetype> positions;
+
+    void readAll(DbSession& s, const QString& businessId) {
+        mark = ProductDao::productChangeMark(s);
+        products = toEntities(ProductDao::listByBusiness(s, businessId));
+        rowids = ProductDao::rowidsByBusiness(s, businessId);
+        reindex();
+    }
+    void reindex() {
+        positions.clear();
+        positions.reserve(qsizetype(products.size()));
+        for (size_t i = 0; i < products.size(); ++i) positions.insert(products[i].id, qsizetype(i));
+    }
+    // False when the changes are too many or move products in the order: read everything.
+    bool applyChanges(DbSession& s, const QString& businessId) {
+        constexpr size_t kFewChanges = 500;
+        const ProductDao::ProductChanges changes = ProductDao::productChangesSince(s, *mark);
+        if (changes.ids.size() > kFewChanges || rowids.size() != products.size()) return false;
+        for (const QString& id : changes.ids) {
+            const qsizetype at = positions.value(id, -1);
+            std::optional<Product> row = ProductDao::getById(s, id);
+            if (row && row->businessId() != businessId) row.reset();
+            if (!row) {
+                if (at < 0) continue;
+                products.erase(products.begin() + at);
+                rowids.erase(rowids.begin() + at);
+                positions.remove(id);
+                reindex();
+                continue;
+            }
+            const std::optional<int64_t> rowid = ProductDao::rowidOf(s, id);
+            if (!rowid) return false;
+            if (at >= 0) {
+                if (rowids[size_t(at)] != *rowid) return false;
+                products[size_t(at)] = ProductMapper::toEntity(*row);
+            } else {
+                // A new row comes after every row there is, or the order has to be read.
+                if (!rowids.empty() && *rowid < rowids.back()) return false;
+                positions.insert(id, qsizetype(products.size()));
+                products.push_back(ProductMapper::toEntity(*row));
+                rowids.push_back(*rowid);
+            }
+        }
+        mark = changes.mark;
+        return true;
+    }
+};
+
+}  // namespace
+
 Stream<std::vector<ProductEntity>> ProductRepositoryImpl::watchByBusiness(QString businessId) {
-    return mapStream(db_->productDao().watchByBusiness(std::move(businessId)), &toEntities);
+    // Every listener of this stream shares what is known: each run brings it up to date, so
+    // whichever listener it serves receives the whole current list.
+    auto known = std::make_shared<KnownProducts>();
+    return db_->watch({QStringLiteral("products")}, [businessId, known](DbSession& s) {
+        if (!known->mark || !known->applyChanges(s, businessId)) known->readAll(s, businessId);
+        return known->products;
+    });
 }
 
 QFuture<std::vector<ProductEntity>> ProductRepositoryImpl::listByBusiness(QString businessId) {

@@ -20,6 +20,7 @@
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/clock_provider.h"
+#include "core/providers/table_changes_provider.h"
 #include "core/state/listen_into.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/utils/english_dates.h"
@@ -29,7 +30,6 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
 #include "features/expenses/providers/expense_repository_provider.h"
-#include "features/expenses/providers/expenses_stream_provider.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "features/sales/presentation/exports/sales_exports.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
@@ -37,7 +37,6 @@
 #include "features/sales/presentation/history/sales_timeline_model.h"
 #include "features/sales/presentation/transactions/transactions_list_screen.h"
 #include "features/sales/providers/sales_repository_provider.h"
-#include "features/sales/providers/sales_stream_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
@@ -564,18 +563,15 @@ void SalesListScreen::subscribeBusiness(const std::optional<QString>& businessId
     staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
     customers_ = AsyncValue<std::vector<CustomerEntity>>::loading();
     if (!businessId) return;
-    salesSubscription_ = container_.listen(salesForBusinessProvider(*businessId),
-                                           [this](const AsyncValue<std::vector<SaleEntity>>*,
-                                                  const AsyncValue<std::vector<SaleEntity>>& next) {
-                                               if (next.hasValue() && !next.isLoading())
-                                                   scheduleLiveReload();
-                                           });
+    // The rows on screen are the period's own; these only say that they may have changed.
+    const auto reloadOnChange = [this](const AsyncValue<int64_t>*,
+                                       const AsyncValue<int64_t>& next) {
+        if (next.hasValue() && !next.isLoading()) scheduleLiveReload();
+    };
+    salesSubscription_ =
+        container_.listen(tableChangesProvider(QStringLiteral("sales")), reloadOnChange);
     expensesSubscription_ =
-        container_.listen(expensesForBusinessProvider(*businessId),
-                          [this](const AsyncValue<std::vector<ExpenseEntity>>*,
-                                 const AsyncValue<std::vector<ExpenseEntity>>& next) {
-                              if (next.hasValue() && !next.isLoading()) scheduleLiveReload();
-                          });
+        container_.listen(tableChangesProvider(QStringLiteral("expenses")), reloadOnChange);
     staffSubscription_ =
         container_.listen(staffForBusinessProvider(*businessId),
                           [this](const AsyncValue<std::vector<StaffEntity>>*,

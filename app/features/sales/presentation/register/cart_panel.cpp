@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/state/listen_into.h"
 #include "core/utils/money_format.h"
@@ -192,15 +193,19 @@ void CartPanel::setBusiness(BusinessEntity business) {
     business_ = std::move(business);
     if (!sameBusiness) {
         const auto& provider = productsForBusinessProvider(business_.id);
-        productsSubscription_ = listenInto(container_, provider, products_, [this] { refresh(); });
+        productsSubscription_ = listenInto(container_, provider, products_, [this] {
+            indexProducts();
+            refresh();
+        });
         subscribedBusinessId_ = business_.id;
+        indexProducts();
     }
     refresh();
 }
 
 const ProductEntity* CartPanel::productFor(const QString& productId) const {
-    auto it = productIndex_.find(productId);
-    return it == productIndex_.end() ? nullptr : it->second;
+    const qsizetype at = productIndex_.value(productId, -1);
+    return at < 0 ? nullptr : &products_.value()[size_t(at)];
 }
 
 bool CartPanel::checkoutAllowed() const {
@@ -230,14 +235,32 @@ void CartPanel::onIncrement(const QString& productId) {
         unlimited ? t.cannotAddThisProduct() : t.maximumQuantityAvailableStock(available));
 }
 
-void CartPanel::refresh() {
+// Once per product list, not per cart change: a tap must not walk the whole catalogue. A new
+// list of the same products in the same order (a sale's stock changes) keeps the index.
+void CartPanel::indexProducts() {
     // While the list loads, reloads or failed, no line has a known product.
-    productIndex_.clear();
-    if (products_.hasValue() && !products_.isLoading() && !products_.hasError()) {
-        for (const ProductEntity& product : products_.value()) {
-            productIndex_.emplace(product.id, &product);
-        }
+    if (!products_.hasValue() || products_.isLoading() || products_.hasError()) {
+        productIndex_.clear();
+        indexedIds_.clear();
+        return;
     }
+    const std::vector<ProductEntity>& products = products_.value();
+    const bool sameIds =
+        indexedIds_.size() == qsizetype(products.size()) &&
+        std::equal(products.begin(), products.end(), indexedIds_.begin(),
+                   [](const ProductEntity& p, const QString& id) { return p.id == id; });
+    if (sameIds) return;
+    productIndex_.clear();
+    indexedIds_.clear();
+    productIndex_.reserve(qsizetype(products.size()));
+    indexedIds_.reserve(qsizetype(products.size()));
+    for (size_t i = 0; i < products.size(); ++i) {
+        productIndex_.insert(products[i].id, qsizetype(i));
+        indexedIds_ << products[i].id;
+    }
+}
+
+void CartPanel::refresh() {
     const int windowWidth = window() ? window()->width() : width();
     touchLayout_ = windowWidth < kTouchWidth;
     const AppLocalizations& t = registerTexts(this);

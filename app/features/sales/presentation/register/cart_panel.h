@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -42,6 +44,7 @@ protected:
 
 private:
     void retranslate();
+    void indexProducts();
     void refresh();
     void refreshLines();
     void refreshSummary();
@@ -56,7 +59,9 @@ private:
     CartState cart_;
     AsyncValue<std::vector<ProductEntity>> products_ =
         AsyncValue<std::vector<ProductEntity>>::loading();
-    std::map<QString, const ProductEntity*> productIndex_;
+    // Where each product id stands in products_, and the ids it was made for.
+    QHash<QString, qsizetype> productIndex_;
+    QStringList indexedIds_;
     ProviderSubscription cartSubscription_;
     ProviderSubscription productsSubscription_;
     std::optional<QString> subscribedBusinessId_;

@@ -332,7 +332,12 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
             productsSubscription_ = container_.listen(
                 products, [this](const AsyncValue<std::vector<ProductEntity>>*,
                                  const AsyncValue<std::vector<ProductEntity>>& next) {
+                    const bool shown = products_.hasValue() && !products_.hasError();
                     products_ = next;
+                    if (shown && next.hasValue() && !next.hasError() && !next.isLoading() &&
+                        updateChangedCards()) {
+                        return;
+                    }
                     rebuildIndex();
                     refreshAll();
                 });
@@ -350,6 +355,15 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
 void PosScreen::rebuildIndex() {
     index_ = SearchIndex(products_.hasValue() ? availableProducts(products_.value())
                                               : std::vector<ProductEntity>());
+}
+
+// A sale changes the stock of a few products: their cards are painted again, and the
+// index, the rows and the chips stay. False when the list changed in what they read.
+bool PosScreen::updateChangedCards() {
+    std::optional<std::vector<int>> changed = index_.takeChanged(products_.value());
+    if (!changed) return false;
+    model_->updateProducts(index_.shared(), *changed);
+    return true;
 }
 
 void PosScreen::refreshAll() {

@@ -72,6 +72,7 @@ private:
     void subscribe();
     void subscribeBusiness(const std::optional<BusinessEntity>& business);
     void rebuildIndex();
+    bool updateChangedCards();
     void refreshAll();
     void refreshAppBar();
     void refreshBody();

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "core/utils/money_format.h"
 #include "features/sales/domain/cart/pos_cart.h"
@@ -19,10 +20,24 @@ ProductGridModel::ProductGridModel(QObject* parent) : QAbstractListModel(parent)
 
 void ProductGridModel::setRows(std::shared_ptr<const std::vector<ProductEntity>> all,
                                std::vector<int> rows) {
+    // The same rows of the same list: the view keeps its layout of thousands of cells.
+    if (all == all_ && rows == rows_) return;
     beginResetModel();
     all_ = std::move(all);
     rows_ = std::move(rows);
     endResetModel();
+}
+
+void ProductGridModel::updateProducts(std::shared_ptr<const std::vector<ProductEntity>> all,
+                                      const std::vector<int>& changed) {
+    all_ = std::move(all);
+    for (int position : changed) {
+        // The rows are positions in list order.
+        const auto at = std::lower_bound(rows_.begin(), rows_.end(), position);
+        if (at == rows_.end() || *at != position) continue;
+        const QModelIndex row = index(int(at - rows_.begin()));
+        emit dataChanged(row, row);
+    }
 }
 
 void ProductGridModel::setTextContext(const QObject* context) { textContext_ = context; }
@@ -112,6 +127,10 @@ Qt::ItemFlags ProductGridModel::flags(const QModelIndex& index) const {
 
 namespace {
 
+// The least part of a card's inner height the image keeps before the name gives up its
+// second line.
+constexpr qreal kMinImageShare = 0.4;
+
 // The name in at most two lines, broken at word boundaries (anywhere in a word too long for
 // a line); what does not fit ends the second line in an ellipsis.
 QStringList twoLineName(const QString& name, const QFont& font, qreal width) {
@@ -159,33 +178,28 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (!enabled) painter->setOpacity(0.55);
-    const QRectF card =
-        QRectF(option.rect)
-            .adjusted(ProductGridView::kSpacing / 2.0, ProductGridView::kSpacing / 2.0,
-                      -ProductGridView::kSpacing / 2.0, -ProductGridView::kSpacing / 2.0);
+    const QRectF card = cardRect(option.rect);
     const bool hovered = option.state & QStyle::State_MouseOver;
     painter->setPen(QPen(hovered && enabled ? p.primary : p.outlineVariant, 1));
     painter->setBrush(theme_.cardColor);
     painter->drawRoundedRect(card, 16, 16);
 
-    const QRectF inner = card.adjusted(10, 10, -10, -10);
-    const QFont nameFont = text.titleSmall.font(option.font);
-    QFont priceFont = text.titleMedium.font(option.font);
-    priceFont.setWeight(QFont::Bold);
     const bool limited = isStockLimited(product);
     const bool out = limited && product.stockQty < 1;
     const QString stock = model->stockText(product, texts);
+    const CardLayout layout = cardLayout(option.rect, option.font, stock, out);
+    const QRectF inner = layout.inner;
+    const QFont nameFont = text.titleSmall.font(option.font);
+    QFont priceFont = text.titleMedium.font(option.font);
+    priceFont.setWeight(QFont::Bold);
     QFont stockFont = text.bodySmall.font(option.font);
     if (out) stockFont.setWeight(QFont::DemiBold);
     const QFontMetricsF nameMetrics(nameFont);
     const QFontMetricsF priceMetrics(priceFont);
-    const QFontMetricsF stockMetrics(stockFont);
-    const qreal nameHeight = nameMetrics.lineSpacing() * 2;
-    const qreal stockHeight = stock.isEmpty() ? 0 : std::max<qreal>(16, stockMetrics.height());
-    // The texts keep their room at the foot of the card; the image takes what is left.
-    const qreal textHeight = 8 + nameHeight + 2 + priceMetrics.height() + 2 + stockHeight;
-    const qreal imageHeight = std::max<qreal>(24, inner.height() - textHeight);
-    const QRectF imageBox(inner.left(), inner.top(), inner.width(), imageHeight);
+    const int nameLines = layout.nameLines;
+    const qreal nameHeight = nameMetrics.lineSpacing() * nameLines;
+    const qreal stockHeight = layout.stockHeight;
+    const QRectF imageBox = layout.imageBox;
     QPainterPath clip;
     clip.addRoundedRect(imageBox, 12, 12);
     painter->fillPath(clip, p.surfaceContainer);
@@ -197,7 +211,11 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     qreal y = imageBox.bottom() + 8;
     painter->setFont(nameFont);
     painter->setPen(p.onSurface);
-    for (const QString& line : twoLineName(product.name, nameFont, inner.width())) {
+    QStringList nameText = twoLineName(product.name, nameFont, inner.width());
+    if (nameLines == 1 && nameText.size() > 1) {
+        nameText = {nameMetrics.elidedText(product.name, Qt::ElideRight, inner.width())};
+    }
+    for (const QString& line : nameText) {
         painter->drawText(QRectF(inner.left(), y, inner.width(), nameMetrics.lineSpacing()),
                           lineFlags(line), line);
         y += nameMetrics.lineSpacing();
@@ -220,16 +238,58 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QColor stockColor = out ? p.error : p.onSurfaceVariant;
     // The icon leads the line: at the right in a right-to-left window.
     const bool rtl = direction == Qt::RightToLeft;
-    const qreal iconTop = y + (stockHeight - 14) / 2;
-    const QRectF iconRect(rtl ? inner.right() - 14 : inner.left(), iconTop, 14, 14);
-    paintAppIcon(*painter, iconRect, limited ? AppIcon::layers : AppIcon::miscellaneousServices,
-                 stockColor);
+    const bool withIcon = layout.stockIcon;
+    const qreal lead = withIcon ? 18 : 0;
+    if (withIcon) {
+        const qreal iconTop = y + (stockHeight - 14) / 2;
+        const QRectF iconRect(rtl ? inner.right() - 14 : inner.left(), iconTop, 14, 14);
+        paintAppIcon(*painter, iconRect, limited ? AppIcon::layers : AppIcon::miscellaneousServices,
+                     stockColor);
+    }
     painter->setPen(stockColor);
-    const QString stockLine = stockMetrics.elidedText(stock, Qt::ElideRight, inner.width() - 18);
-    const QRectF stockRect(rtl ? inner.left() : inner.left() + 18, y, inner.width() - 18,
+    const QString& stockLine = layout.stockLine;
+    const QRectF stockRect(rtl ? inner.left() : inner.left() + lead, y, inner.width() - lead,
                            stockHeight);
     painter->drawText(stockRect, lineFlags(stockLine), stockLine);
     painter->restore();
+}
+
+QRectF ProductCardDelegate::cardRect(const QRect& cell) {
+    return QRectF(cell).adjusted(ProductGridView::kSpacing / 2.0, ProductGridView::kSpacing / 2.0,
+                                 -ProductGridView::kSpacing / 2.0,
+                                 -ProductGridView::kSpacing / 2.0);
+}
+
+ProductCardDelegate::CardLayout ProductCardDelegate::cardLayout(const QRect& cell,
+                                                                const QFont& base,
+                                                                const QString& stock,
+                                                                bool outOfStock) const {
+    const AppTextTheme& text = theme_.textTheme;
+    CardLayout out;
+    out.inner = cardRect(cell).adjusted(10, 10, -10, -10);
+    const QRectF& inner = out.inner;
+    QFont priceFont = text.titleMedium.font(base);
+    priceFont.setWeight(QFont::Bold);
+    QFont stockFont = text.bodySmall.font(base);
+    if (outOfStock) stockFont.setWeight(QFont::DemiBold);
+    const QFontMetricsF nameMetrics(text.titleSmall.font(base));
+    const QFontMetricsF priceMetrics(priceFont);
+    const QFontMetricsF stockMetrics(stockFont);
+    out.stockHeight = stock.isEmpty() ? 0 : std::max<qreal>(16, stockMetrics.height());
+    // The texts keep their room at the foot of the card; the image takes what is left. On a
+    // small card the name keeps to one line, so the image stays a tile and not a strip.
+    const auto textHeightFor = [&](int nameLines) {
+        return 8 + nameMetrics.lineSpacing() * nameLines + 2 + priceMetrics.height() + 2 +
+               out.stockHeight;
+    };
+    out.nameLines = inner.height() - textHeightFor(2) >= inner.height() * kMinImageShare ? 2 : 1;
+    out.imageBox = QRectF(inner.left(), inner.top(), inner.width(),
+                          std::max<qreal>(24, inner.height() - textHeightFor(out.nameLines)));
+    // The words come before the icon: when both do not fit, the icon gives way.
+    out.stockIcon = stockMetrics.horizontalAdvance(stock) <= inner.width() - 18;
+    out.stockLine =
+        stockMetrics.elidedText(stock, Qt::ElideRight, inner.width() - (out.stockIcon ? 18 : 0));
+    return out;
 }
 
 QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {

@@ -28,6 +28,10 @@ public:
     // The shown products: positions in `all`, in order. The business's categories (for the
     // card icons), the currency and whether stock blocks sales.
     void setRows(std::shared_ptr<const std::vector<ProductEntity>> all, std::vector<int> rows);
+    // The same products at the same positions, those at `changed` with new values (stock,
+    // price, image): the cards shown for them are painted again, nothing else moves.
+    void updateProducts(std::shared_ptr<const std::vector<ProductEntity>> all,
+                        const std::vector<int>& changed);
     void setCategories(const std::vector<CategoryEntity>& categories);
     void setCurrency(const QString& currency);
     void setEnforceStock(bool enforce);
@@ -70,7 +74,20 @@ public:
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Where a card in `cell` puts its parts, its texts in the theme's styles over `base`.
+    struct CardLayout {
+        QRectF inner;
+        QRectF imageBox;
+        int nameLines = 2;
+        qreal stockHeight = 0;
+        bool stockIcon = true;
+        QString stockLine;  // the stock text as drawn, elided when even alone it does not fit
+    };
+    CardLayout cardLayout(const QRect& cell, const QFont& base, const QString& stock,
+                          bool outOfStock) const;
+
 private:
+    static QRectF cardRect(const QRect& cell);
     AppTheme theme_;
 };
 

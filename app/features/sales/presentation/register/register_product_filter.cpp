@@ -1,5 +1,6 @@
 #include "features/sales/presentation/register/register_product_filter.h"
 
+#include <QStringMatcher>
 #include <algorithm>
 #include <set>
 
@@ -81,10 +82,30 @@ std::optional<ProductEntity> uniqueSearchMatch(const std::vector<ProductEntity>&
     return found ? std::optional<ProductEntity>(*found) : std::nullopt;
 }
 
+namespace {
+
+// A character no typed text holds; a query that holds it anyway is matched field by field.
+constexpr QChar kSeparator(0xFFFF);
+
+bool sameSearchFields(const ProductEntity& a, const ProductEntity& b) {
+    return a.id == b.id && a.name == b.name && a.sku == b.sku && a.barcode == b.barcode &&
+           a.description == b.description && a.categoryId == b.categoryId &&
+           a.isAvailable == b.isAvailable;
+}
+
+bool sameProduct(const ProductEntity& a, const ProductEntity& b) {
+    return sameSearchFields(a, b) && a.businessId == b.businessId && a.price == b.price &&
+           a.costPrice == b.costPrice && a.stockQty == b.stockQty && a.image == b.image &&
+           a.isService == b.isService && a.tracksStock == b.tracksStock &&
+           a.createdAt == b.createdAt && a.updatedAt == b.updatedAt;
+}
+
+}  // namespace
+
 SearchIndex::SearchIndex(std::vector<ProductEntity> available)
-    : products_(std::make_shared<const std::vector<ProductEntity>>(std::move(available))) {
-    keys_.reserve(products_->size());
+    : products_(std::make_shared<std::vector<ProductEntity>>(std::move(available))) {
     barcodes_.reserve(qsizetype(products_->size()));
+    starts_.reserve(products_->size() + 1);
     for (size_t i = 0; i < products_->size(); ++i) {
         const ProductEntity& p = (*products_)[i];
         if (p.barcode) {
@@ -98,9 +119,13 @@ SearchIndex::SearchIndex(std::vector<ProductEntity> available)
                 }
             }
         }
-        keys_.push_back({p.name.toLower(), p.sku ? p.sku->toLower() : QString(),
-                         p.barcode ? p.barcode->toLower() : QString(),
-                         p.description ? p.description->toLower() : QString()});
+        for (const QString* field :
+             {&p.name, p.sku ? &*p.sku : nullptr, p.barcode ? &*p.barcode : nullptr,
+              p.description ? &*p.description : nullptr}) {
+            if (field) text_ += field->toLower();
+            text_ += kSeparator;
+        }
+        starts_.push_back(text_.size());
     }
 }
 
@@ -112,22 +137,52 @@ std::optional<ProductEntity> SearchIndex::uniqueBarcode(const QString& text) con
     return (*products_)[size_t(at)];
 }
 
-bool SearchIndex::matches(const Keys& keys, const QString& query) const {
-    return keys.name.contains(query) || keys.sku.contains(query) || keys.barcode.contains(query) ||
-           keys.description.contains(query);
-}
-
 std::vector<int> SearchIndex::visible(const QString& searchText,
                                       const std::optional<QString>& categoryId) const {
     const QString query = normalizeQuery(searchText);
-    std::vector<int> out;
-    out.reserve(products_->size());
     const std::vector<ProductEntity>& products = *products_;
-    for (size_t i = 0; i < products.size(); ++i) {
-        if (categoryId && products[i].categoryId != categoryId) continue;
-        if (query.isEmpty() || matches(keys_[i], query)) out.push_back(int(i));
+    const auto inCategory = [&](size_t i) {
+        return !categoryId || products[i].categoryId == categoryId;
+    };
+    std::vector<int> out;
+    if (query.isEmpty() || query.contains(kSeparator)) {
+        out.reserve(products.size());
+        for (size_t i = 0; i < products.size(); ++i) {
+            if (inCategory(i) && matchesSearch(products[i], query)) out.push_back(int(i));
+        }
+        return out;
+    }
+    // One scan of the text; after a hit the rest of that product is skipped.
+    const QStringMatcher matcher(query);
+    qsizetype from = 0;
+    while ((from = matcher.indexIn(text_, from)) >= 0) {
+        const size_t i =
+            size_t(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin()) - 1;
+        if (inCategory(i)) out.push_back(int(i));
+        from = starts_[i + 1];
     }
     return out;
+}
+
+std::optional<std::vector<int>> SearchIndex::takeChanged(
+    const std::vector<ProductEntity>& products) {
+    std::vector<ProductEntity>& known = *products_;
+    std::vector<std::pair<size_t, const ProductEntity*>> changed;
+    size_t at = 0;
+    for (const ProductEntity& product : products) {
+        if (!product.isAvailable) continue;
+        if (at >= known.size() || !sameSearchFields(known[at], product)) return std::nullopt;
+        if (!sameProduct(known[at], product)) changed.emplace_back(at, &product);
+        ++at;
+    }
+    if (at != known.size()) return std::nullopt;
+    std::vector<int> positions;
+    positions.reserve(changed.size());
+    for (const auto& [position, product] : changed) {
+        known[position] = *product;
+        positions.push_back(int(position));
+    }
+    return positions;
 }
 
 }  // namespace register_filter

@@ -39,8 +39,9 @@ std::vector<ProductEntity> visibleProducts(const std::vector<ProductEntity>& ava
 std::optional<ProductEntity> uniqueSearchMatch(const std::vector<ProductEntity>& visible,
                                                const QString& text);
 
-// The available products with their search fields lower-cased once, so a keystroke only
-// compares texts. Made again when the product list changes.
+// The available products with their searched fields lower-cased once into one text, so a
+// keystroke is one scan of that text however many products there are. Made again when the
+// product list changes in a way search sees; a change of stock only takes the new list.
 class SearchIndex {
 public:
     SearchIndex() = default;
@@ -55,16 +56,21 @@ public:
     // Positions in products() of the visible products, in list order.
     std::vector<int> visible(const QString& searchText,
                              const std::optional<QString>& categoryId) const;
+    // When the available products of `products` are the same products in the same order and
+    // none of them changed in what the search or the category chips read, takes the new
+    // values of those that changed (their stock, price, image...) in place and returns their
+    // positions. Otherwise none, and the index stays as it was. Nothing is copied but the
+    // changed products, so a sale costs the same whatever the size of the catalogue.
+    std::optional<std::vector<int>> takeChanged(const std::vector<ProductEntity>& products);
 
 private:
-    struct Keys {
-        QString name, sku, barcode, description;
-    };
-    bool matches(const Keys& keys, const QString& query) const;
-
-    std::shared_ptr<const std::vector<ProductEntity>> products_ =
-        std::make_shared<const std::vector<ProductEntity>>();
-    std::vector<Keys> keys_;
+    // Shared with the views, which read it on this same thread.
+    std::shared_ptr<std::vector<ProductEntity>> products_ =
+        std::make_shared<std::vector<ProductEntity>>();
+    // Each product's name, SKU, barcode and description, lower-cased, a separator between
+    // fields and after each product; starts_ holds where each product begins, and the end.
+    QString text_;
+    std::vector<qsizetype> starts_{0};
     // Trimmed barcode -> position, or -1 when several products share it.
     QHash<QString, int> barcodes_;
 };

@@ -1,0 +1,332 @@
+// The register screen over 2,000, 20,000 and 100,000 products on a real database file, shown
+// offscreen, each figure beside its floor in the same run: reading every product (the
+// repository, beside the same statement in plain SQLite on the same file), the register
+// ready again after a sale (beside the sale alone), the open until the grid is painted, a
+// tap until the cart shows the line, and a keystroke in the search with its paint (beside the
+// paint alone). Wall-clock times; the database worker and the UI thread both take part. The
+// product list is warm (read before) except in the open, which starts from a new container.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/config/app_config.h"
+#include "core/database/app_database.h"
+#include "core/providers/app_config_provider.h"
+#include "core/providers/database_provider.h"
+#include "core/providers/preferences_store_provider.h"
+#include "core/storage/preferences_store.h"
+#include "core/utils/id_generator.h"
+#include "features/auth/providers/auth_session_provider.h"
+#include "features/business/providers/business_selection_provider.h"
+#include "features/products/data/repositories/product_repository_impl.h"
+#include "features/products/providers/products_stream_provider.h"
+#include "features/sales/data/repositories/sales_repository_impl.h"
+#include "features/sales/domain/cart/pos_cart.h"
+#include "features/sales/presentation/register/cart_panel.h"
+#include "features/sales/presentation/register/pos_screen.h"
+#include "features/sales/presentation/register/product_grid.h"
+#include "shared/barcode_feedback_sounds.h"
+#include "shared/ui_motion.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+template <class T>
+T await(QFuture<T> f) {
+    f.waitForFinished();
+    if constexpr (!std::is_void_v<T>) return f.result();
+}
+
+template <class F>
+bool pumpUntil(F done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// One shop: `products` products with v4 ids, names from a small vocabulary, SKUs and
+// barcodes, a tenth in each of ten categories, stock plenty.
+struct Catalogue {
+    TempDir dir;
+    QString path = dir.file(QStringLiteral("register.sqlite"));
+    std::shared_ptr<PreferencesStore> prefs;
+    std::shared_ptr<AppDatabase> db;
+    QString business = generateUuid();
+    QStringList productIds;
+    std::vector<ProviderOverride> overrides;
+
+    explicit Catalogue(int products) {
+        prefs = std::make_shared<PreferencesStore>(dir.file(QStringLiteral("prefs.json")));
+        db = std::make_shared<AppDatabase>(path, prefs);
+        for (int i = 0; i < products; ++i) productIds << generateUuid();
+        QStringList categories;
+        for (int i = 0; i < 10; ++i) categories << generateUuid();
+        await(db->run([b = business, ids = productIds, categories](DbSession& s) {
+            s.transaction([&] {
+                s.execute(QStringLiteral("INSERT INTO businesses (id, name, "
+                                         "block_sale_when_out_of_stock, created_at) VALUES "
+                                         "(?, 'Corner Shop', 1, 1700000000)"),
+                          {b});
+                for (int c = 0; c < categories.size(); ++c) {
+                    s.execute(QStringLiteral("INSERT INTO categories (id, business_id, name, "
+                                             "icon_name, created_at) VALUES (?, ?, ?, 'coffee', "
+                                             "1700000000)"),
+                              {categories[c], b, QStringLiteral("Shelf %1").arg(c)});
+                }
+                static const char* const words[] = {"Green", "Tea",  "Cola", "Bread", "Cheese",
+                                                    "Apple", "Soap", "Rice", "Milk",  "Coffee"};
+                std::mt19937 random(7);
+                for (int i = 0; i < ids.size(); ++i) {
+                    const QString name = QStringLiteral("%1 %2 %3")
+                                             .arg(QLatin1String(words[random() % 10]),
+                                                  QLatin1String(words[random() % 10]))
+                                             .arg(i);
+                    s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                             "stock_qty, sku, barcode, category_id, created_at, "
+                                             "updated_at) VALUES (?, ?, ?, ?, 1000000, ?, ?, ?, "
+                                             "1700000000, 1700000000)"),
+                              {ids[i], b, name, int64_t(100 + i % 900),
+                               QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0')),
+                               QString::number(4000000000000LL + i), categories[i % 10]});
+                }
+            });
+        }));
+        auto shared = db;
+        auto keptPrefs = prefs;
+        overrides = {
+            preferencesStoreProvider.overrideWithValue(prefs),
+            appConfigProvider.overrideWithValue(AppConfig::retail()),
+            databaseProvider.overrideWith([shared](Ref&) { return shared; }),
+            authSessionProvider.overrideWith(
+                [keptPrefs] { return std::make_unique<AuthSessionNotifier>(nullptr, keptPrefs); }),
+        };
+    }
+};
+
+Catalogue& catalogue(int products) {
+    static std::map<int, std::unique_ptr<Catalogue>> made;
+    auto& slot = made[products];
+    if (!slot) slot = std::make_unique<Catalogue>(products);
+    return *slot;
+}
+
+// A register shown at 1280×800 with the cart beside the grid, its products on screen.
+struct Register {
+    ProviderContainer container;
+    std::unique_ptr<PosScreen> screen;
+
+    explicit Register(Catalogue& c) : container(c.overrides) {
+        screen = std::make_unique<PosScreen>(container, nullptr,
+                                             std::make_unique<BarcodeFeedbackSounds>(nullptr));
+        screen->resize(1280, 800);
+        screen->show();
+    }
+    bool gridShown(int rows) const {
+        return screen->productModel()->rowCount() == rows && screen->productGrid()->isVisible();
+    }
+};
+
+constexpr int kSizes[] = {2000, 20000, 100000};
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int n : kSizes) b->Arg(n);
+    b->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+// Every product of the business as the register receives it.
+void BM_AllProductsRepository(benchmark::State& state) {
+    Catalogue& c = catalogue(int(state.range(0)));
+    ProductRepositoryImpl repo(c.db);
+    for (auto _ : state) benchmark::DoNotOptimize(await(repo.listByBusiness(c.business)));
+}
+BENCHMARK(BM_AllProductsRepository)->Apply(sizes)->Iterations(5);
+
+// Floor: the repository's statement in plain SQLite on the same file, every column read
+// into a record of its own.
+void BM_AllProductsPlainSqlite(benchmark::State& state) {
+    Catalogue& c = catalogue(int(state.range(0)));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(c.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // As a hand-written reader would: texts and integers by column, NULLs left empty.
+    struct Row {
+        std::string texts[9];
+        int64_t integers[8] = {};
+    };
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT * FROM products NOT INDEXED WHERE business_id = ? ORDER BY "
+                           "rowid",
+                           -1, &st, nullptr);
+        const QByteArray business = c.business.toUtf8();
+        sqlite3_bind_text(st, 1, business.constData(), -1, SQLITE_STATIC);
+        std::vector<Row> rows;
+        const int columns = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            Row r;
+            int texts = 0;
+            int integers = 0;
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(st, i)) {
+                    case SQLITE_INTEGER:
+                        if (integers < 8) r.integers[integers++] = sqlite3_column_int64(st, i);
+                        break;
+                    case SQLITE_TEXT:
+                        if (texts < 9) {
+                            r.texts[texts++].assign(
+                                reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                size_t(sqlite3_column_bytes(st, i)));
+                        }
+                        break;
+                    default:
+                        break;
+                }
+            }
+            rows.push_back(std::move(r));
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(rows);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_AllProductsPlainSqlite)->Apply(sizes)->Iterations(5);
+
+int stockShown(Register& r, const QString& productId) {
+    ProductGridModel* model = r.screen->productModel();
+    for (int row = 0; row < std::min(model->rowCount(), 64); ++row) {
+        if (model->productAt(row).id == productId) return int(model->productAt(row).stockQty);
+    }
+    return -1;
+}
+
+// A sale of two of the first cards' products, until their cards show the new stock.
+void BM_RegisterReadyAfterSale(benchmark::State& state) {
+    Catalogue& c = catalogue(int(state.range(0)));
+    Register r(c);
+    pumpUntil([&] { return r.gridShown(int(c.productIds.size())); });
+    SalesRepositoryImpl sales(*c.db, false);
+    int round = 0;
+    for (auto _ : state) {
+        const QString a = c.productIds[round % 20];
+        const QString b = c.productIds[20 + round % 20];
+        ++round;
+        const int before = stockShown(r, a);
+        await(sales.completeSale({.businessId = c.business,
+                                  .lines = {{a, "A", 1.0, 1}, {b, "B", 1.0, 1}},
+                                  .payments = {{QStringLiteral("Cash"), 2.0}},
+                                  .enforceStock = true}));
+        if (!pumpUntil([&] { return stockShown(r, a) == before - 1; })) {
+            state.SkipWithError("the card never showed the sale");
+            break;
+        }
+        r.screen->productGrid()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_RegisterReadyAfterSale)->Apply(sizes)->Iterations(20);
+
+// Floor: the same sale alone.
+void BM_RegisterSaleAlone(benchmark::State& state) {
+    Catalogue& c = catalogue(int(state.range(0)));
+    SalesRepositoryImpl sales(*c.db, false);
+    int round = 0;
+    for (auto _ : state) {
+        const QString a = c.productIds[40 + round % 20];
+        const QString b = c.productIds[60 + round % 20];
+        ++round;
+        await(sales.completeSale({.businessId = c.business,
+                                  .lines = {{a, "A", 1.0, 1}, {b, "B", 1.0, 1}},
+                                  .payments = {{QStringLiteral("Cash"), 2.0}},
+                                  .enforceStock = true}));
+    }
+}
+BENCHMARK(BM_RegisterSaleAlone)->Apply(sizes)->Iterations(20);
+
+// From a new register (a new container: nothing read yet) to its grid painted.
+void BM_RegisterOpenToPaintedGrid(benchmark::State& state) {
+    Catalogue& c = catalogue(int(state.range(0)));
+    for (auto _ : state) {
+        auto r = std::make_unique<Register>(c);
+        if (!pumpUntil([&] { return r->gridShown(int(c.productIds.size())); })) {
+            state.SkipWithError("the grid never came");
+            break;
+        }
+        r->screen->repaint();
+        state.PauseTiming();
+        r.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RegisterOpenToPaintedGrid)->Apply(sizes)->Iterations(5);
+
+// A tap on the first card until the side cart shows its line, painted.
+void BM_TapUntilTheCartShowsIt(benchmark::State& state) {
+    Catalogue& c = catalogue(int(state.range(0)));
+    Register r(c);
+    pumpUntil([&] { return r.gridShown(int(c.productIds.size())); });
+    ProductGridView* grid = r.screen->productGrid();
+    const QPoint first = grid->visualRect(r.screen->productModel()->index(0)).center();
+    for (auto _ : state) {
+        const int64_t before = r.container.read(posCartProvider).itemCount();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
+        if (!pumpUntil([&] { return r.container.read(posCartProvider).itemCount() > before; })) {
+            state.SkipWithError("the tap added nothing");
+            break;
+        }
+        r.screen->sideCartPanel()->repaint();
+    }
+}
+BENCHMARK(BM_TapUntilTheCartShowsIt)->Apply(sizes)->Iterations(30);
+
+const QStringList kTyped = {QStringLiteral("t"),
+                            QStringLiteral("te"),
+                            QStringLiteral("tea"),
+                            QStringLiteral("tea 1"),
+                            QStringLiteral("sku-01"),
+                            QStringLiteral("green"),
+                            QString()};
+
+// One keystroke in the search: its handler, the grid narrowed and painted.
+void BM_SearchKeystrokeAndPaint(benchmark::State& state) {
+    Catalogue& c = catalogue(int(state.range(0)));
+    Register r(c);
+    pumpUntil([&] { return r.gridShown(int(c.productIds.size())); });
+    size_t i = 0;
+    for (auto _ : state) {
+        r.screen->searchField()->setText(kTyped[qsizetype(i++ % size_t(kTyped.size()))]);
+        r.screen->productGrid()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_SearchKeystrokeAndPaint)->Apply(sizes)->Iterations(70);
+
+// Floor: the grid's paint alone.
+void BM_GridRepaintAlone(benchmark::State& state) {
+    Catalogue& c = catalogue(int(state.range(0)));
+    Register r(c);
+    pumpUntil([&] { return r.gridShown(int(c.productIds.size())); });
+    for (auto _ : state) r.screen->productGrid()->viewport()->repaint();
+}
+BENCHMARK(BM_GridRepaintAlone)->Apply(sizes)->Iterations(70);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setMotionEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

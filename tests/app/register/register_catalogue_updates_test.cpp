@@ -1,0 +1,161 @@
+// The register follows its catalogue in place: a sale's stock changes repaint the sold
+// products' cards without rebuilding the grid, and the search follows renames, new products
+// and barcodes.
+#include <QSignalSpy>
+
+#include "features/products/providers/product_repository_provider.h"
+#include "features/sales/presentation/register/register_product_filter.h"
+#include "features/sales/providers/sales_repository_provider.h"
+#include "l10n/app_localizations.h"
+#include "register_fixture.h"
+
+namespace {
+
+class RegisterCatalogueUpdates : public RegisterFixture {
+protected:
+    QString stockOf(const QString& name) {
+        ProductGridModel* model = screen->productModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->productAt(row).name == name) {
+                return model->stockText(model->productAt(row),
+                                        *lookupAppLocalizations(QLocale(QLocale::English)));
+            }
+        }
+        return QStringLiteral("(no card)");
+    }
+    void sell(const QString& productId, const QString& name, int64_t quantity) {
+        auto sale = container->read(salesRepositoryProvider)
+                        ->completeSale({.businessId = business,
+                                        .lines = {{productId, name, 1.0, quantity}},
+                                        .payments = {{QStringLiteral("Cash"), 1.0 * quantity}},
+                                        .enforceStock = true});
+        sale.waitForFinished();
+    }
+};
+
+}  // namespace
+
+TEST_F(RegisterCatalogueUpdates, ASaleRepaintsTheSoldCardsAndKeepsTheGrid) {
+    addBusiness({.blockOutOfStock = true});
+    const QString tea = addProduct({.name = "Tea", .stock = 5});
+    addProduct({.name = "Cake", .stock = 5});
+    const QString soup = addProduct({.name = "Soup", .stock = 1});
+    mount(1280, 720);
+    ASSERT_TRUE(pumpUntil([&] { return gridNames() == QStringList({"Tea", "Cake", "Soup"}); }));
+    QSignalSpy resets(screen->productModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(screen->productModel(), &QAbstractItemModel::dataChanged);
+    sell(tea, "Tea", 2);
+    ASSERT_TRUE(pumpUntil([&] { return stockOf("Tea") == "Stock 3"; }))
+        << stockOf("Tea").toStdString();
+    sell(soup, "Soup", 1);
+    ASSERT_TRUE(pumpUntil([&] { return stockOf("Soup") == "Out of stock"; }));
+    EXPECT_EQ(stockOf("Cake"), "Stock 5");
+    EXPECT_EQ(resets.count(), 0) << "the grid keeps its rows";
+    QStringList repainted;
+    for (const QList<QVariant>& change : changes) {
+        repainted << screen->productModel()->productAt(change[0].toModelIndex().row()).name;
+    }
+    repainted.removeDuplicates();
+    EXPECT_EQ(repainted, QStringList({"Tea", "Soup"}));
+    // The sold-out soup's card can no longer be tapped while stock blocks sales.
+    tapCard("Soup");
+    EXPECT_TRUE(cart().isEmpty());
+}
+
+TEST_F(RegisterCatalogueUpdates, TheSearchFollowsRenamesNewProductsAndBarcodes) {
+    addBusiness();
+    const QString tea = addProduct({.name = "Green tea", .barcode = "4001"});
+    addProduct({.name = "Carrot cake", .sku = "CK-1"});
+    mount(1280, 720);
+    const auto search = [&](const QString& text) {
+        screen->searchField()->setText(text);
+        QCoreApplication::processEvents();
+        return gridNames();
+    };
+    EXPECT_EQ(search("tea"), QStringList({"Green tea"}));
+    auto repo = container->read(productRepositoryProvider);
+    ProductEntity renamed = *[&] {
+        auto read = repo->getById(tea);
+        read.waitForFinished();
+        return read.result();
+    }();
+    renamed.name = "Mint infusion";
+    renamed.barcode = "5001";
+    repo->update(renamed).waitForFinished();
+    ASSERT_TRUE(pumpUntil([&] { return search("tea").isEmpty(); }));
+    EXPECT_EQ(search("infusion"), QStringList({"Mint infusion"}));
+    EXPECT_EQ(search("500"), QStringList({"Mint infusion"}));
+    addProduct({.name = "Iced tea"});
+    db->notifyUpdates({{QStringLiteral("products"), std::nullopt}});
+    ASSERT_TRUE(pumpUntil([&] { return search("tea") == QStringList({"Iced tea"}); }));
+    // A scanned barcode adds the product it names now, not the one it named before.
+    search(QString());
+    typeLikeReader("5001");
+    ASSERT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(cart().lines()[0].productId, tea);
+}
+
+// The search reads each product's fields apart: no match runs from one field into the next,
+// and every field matches in any case.
+TEST(RegisterSearchIndex, MatchesWithinEachFieldInAnyCase) {
+    std::vector<ProductEntity> products(3);
+    products[0].id = "a";
+    products[0].name = "Green Tea";
+    products[0].sku = "GT-01";
+    products[1].id = "b";
+    products[1].name = "Cake";
+    products[1].description = "with TEA icing";
+    products[1].barcode = "4006";
+    products[2].id = "c";
+    products[2].name = "ab";
+    products[2].sku = "cd";
+    products[2].categoryId = "x";
+    const register_filter::SearchIndex index(products);
+    const std::vector<std::tuple<QString, std::optional<QString>, std::vector<int>>> cases = {
+        {"", std::nullopt, {0, 1, 2}}, {"  TEA ", std::nullopt, {0, 1}},
+        {"gt-0", std::nullopt, {0}},   {"400", std::nullopt, {1}},
+        {"bc", std::nullopt, {}},      {"ab", QString("x"), {2}},
+        {"tea", QString("x"), {}},     {"", QString("x"), {2}},
+        {"e", std::nullopt, {0, 1}}};
+    for (const auto& [query, category, expected] : cases) {
+        SCOPED_TRACE(query.toStdString());
+        EXPECT_EQ(index.visible(query, category), expected);
+        // The same answer as matching each product on its own.
+        std::vector<int> plain;
+        for (size_t i = 0; i < products.size(); ++i) {
+            if ((!category || products[i].categoryId == category) &&
+                register_filter::matchesSearch(products[i], register_filter::normalizeQuery(query)))
+                plain.push_back(int(i));
+        }
+        EXPECT_EQ(plain, expected);
+    }
+}
+
+// At 800×600 (three columns beside the cart) a card keeps an image tile and writes its stock
+// line whole, in English and in German, out of stock or not.
+TEST_F(RegisterCatalogueUpdates, SmallCardsKeepTheirImageTileAndTheWholeStockLine) {
+    addBusiness({.blockOutOfStock = true});
+    addProduct({.name = "Sparkling mineral water in a glass bottle", .stock = 0});
+    addProduct({.name = "Tea", .stock = 12});
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        mountInWindow(QLocale(QLatin1String(language)), 800, 600);
+        ProductGridView* grid = screen->productGrid();
+        ProductGridModel* model = screen->productModel();
+        ASSERT_TRUE(pumpUntil([&] { return model->rowCount() == 2 && grid->isVisible(); }));
+        const auto* delegate = static_cast<ProductCardDelegate*>(grid->itemDelegate());
+        const auto texts = lookupAppLocalizations(QLocale(QLatin1String(language)));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const ProductEntity& product = model->productAt(row);
+            const QString stock = model->stockText(product, *texts);
+            const auto layout = delegate->cardLayout(grid->visualRect(model->index(row)),
+                                                     grid->font(), stock, product.stockQty < 1);
+            SCOPED_TRACE(stock.toStdString());
+            EXPECT_EQ(layout.stockLine, stock) << "the stock line is not cut";
+            EXPECT_GE(layout.imageBox.height(), layout.inner.height() * 0.4 - 1);
+            EXPECT_GE(layout.imageBox.height(), 40);
+        }
+        screen.reset();
+        window.reset();
+    }
+}
