@@ -1,5 +1,6 @@
 #include "shared/app_icon.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -110,8 +111,35 @@ void AppIconWidget::setColor(const QColor& color) {
     update();
 }
 
+void AppIconWidget::setMirroredByLayout(bool mirrored) {
+    if (mirrored_ == mirrored) return;
+    mirrored_ = mirrored;
+    update();
+}
+
+bool AppIconWidget::isDrawnMirrored() const {
+    return mirrored_ && layoutDirection() == Qt::RightToLeft;
+}
+
+void AppIconWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) update();
+    QWidget::changeEvent(event);
+}
+
+AppIconWidget* makeEndChevron(const QColor& color, int size, QWidget* parent) {
+    auto* chevron = new AppIconWidget(AppIcon::chevronRight, size, parent);
+    chevron->setObjectName(QStringLiteral("endChevron"));
+    chevron->setColor(color);
+    chevron->setMirroredByLayout(true);
+    return chevron;
+}
+
 void AppIconWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    if (isDrawnMirrored()) {
+        painter.translate(width(), 0);
+        painter.scale(-1, 1);
+    }
     paintAppIcon(painter, QRectF(rect()), icon_,
                  color_.isValid() ? color_ : palette().color(QPalette::WindowText));
 }

@@ -43,11 +43,22 @@ public:
     void setIcon(AppIcon icon);
     QColor color() const { return color_; }
     void setColor(const QColor& color);
+    // Drawn mirrored in a right-to-left layout: an arrow or chevron that points "onwards"
+    // then points to the left, the way the page reads.
+    void setMirroredByLayout(bool mirrored);
+    bool isMirroredByLayout() const { return mirrored_; }
+    // Mirrored now: asked for and the layout runs right to left.
+    bool isDrawnMirrored() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     AppIcon icon_;
     QColor color_;
+    bool mirrored_ = false;
 };
+
+// The chevron at the end of a tappable row, pointing to the end side of the layout.
+AppIconWidget* makeEndChevron(const QColor& color, int size, QWidget* parent);

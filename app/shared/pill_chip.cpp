@@ -46,6 +46,9 @@ PillChip::PillChip(const AppTheme& theme, PillChipLook look, const QString& obje
 
 void PillChip::setSelected(bool selected) {
     setChecked(selected);
+    // Measured in the font the style sheet gives the button, which a pill not yet polished
+    // does not carry: the application font is narrower than the buttons' label font.
+    ensurePolished();
     QFont bold = font();
     bold.setWeight(QFont::Bold);
     setMinimumWidth(QFontMetrics(bold).horizontalAdvance(text()) + 32 + (icon().isNull() ? 0 : 18));

@@ -70,6 +70,12 @@ void ProductImageTile::setStoredValue(const std::optional<QString>& storedValue)
     update();
 }
 
+void ProductImageTile::setPlaceholderIcon(AppIcon icon) {
+    if (placeholderIcon_ == icon) return;
+    placeholderIcon_ = icon;
+    update();
+}
+
 ProductImageTile::Shown ProductImageTile::shown() const {
     QPixmap pixmap;
     return shownFor(productImageSource(storedValue_), &pixmap);

@@ -29,6 +29,7 @@ public:
     ProductImageTile(const std::optional<QString>& storedValue, AppIcon placeholderIcon,
                      const QColor& iconColor, QWidget* parent = nullptr);
     void setStoredValue(const std::optional<QString>& storedValue);
+    void setPlaceholderIcon(AppIcon icon);
     Shown shown() const;
 
 protected:

@@ -9,6 +9,7 @@
 
 #include "core/services/share_service.h"
 #include "dashboard_fixture.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/widget_pixels.h"
 #include "ui/theme/app_theme_provider.h"
@@ -258,6 +259,51 @@ TEST_F(BusinessReportsScreenTest, PeriodsEndAtTheComingMidnight) {
     EXPECT_EQ(day.to, QDateTime(QDate(2026, 2, 2), QTime(0, 0)));
     EXPECT_FALSE(reportPeriodFor(ReportPeriodChoice::custom, {}, {}, tenAm).from);
     EXPECT_FALSE(reportPeriodFor(ReportPeriodChoice::all, {}, {}, tenAm).to);
+}
+
+}  // namespace
+
+namespace {
+
+// In an Arabic window the cards read from the right: a detail line keeps to the start side
+// away from its figure, a stock movement keeps its sign in front, the bars fill from the
+// right; and the refund filter's segments keep their whole labels in every language.
+TEST_F(BusinessReportsScreenTest, ArabicCardsReadFromTheRight) {
+    fillShop();
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    BusinessReportsScreen* screen = open(1400);
+    auto* detail = screen->findChild<QLabel*>(QStringLiteral("reportBarDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute),
+              Qt::AlignRight | Qt::AlignAbsolute);
+    QStringList chips;
+    for (QLabel* chip : screen->findChildren<QLabel*>(QStringLiteral("reportChip"))) {
+        chips << chip->text();
+    }
+    const QString plusFive = QChar(0x2066) + QStringLiteral("+5") + QChar(0x2069);
+    const QString minusTwo = QChar(0x2066) + QStringLiteral("-2") + QChar(0x2069);
+    EXPECT_TRUE(chips.join('|').contains(plusFive)) << chips.join('|').toStdString();
+    EXPECT_TRUE(chips.join('|').contains(minusTwo));
+    auto* bar = screen->findChild<QWidget*>(QStringLiteral("reportMarginBar"));
+    ASSERT_NE(bar, nullptr);
+    const QColor track = AppTheme::light().colorScheme.surfaceContainerHighest;
+    EXPECT_EQ(hex(pixelAt(bar, QPoint(8, bar->height() / 2))), hex(track));
+    EXPECT_NE(hex(pixelAt(bar, QPoint(bar->width() - 8, bar->height() / 2))), hex(track));
+}
+
+TEST_F(BusinessReportsScreenTest, RefundSegmentsKeepTheirWholeLabels) {
+    fillShop();
+    for (const char* code : {"en", "de", "ar", "fr", "es", "pt"}) {
+        SCOPED_TRACE(code);
+        window = std::make_unique<QWidget>();
+        new AppLocalizationsScope({QLocale(QLatin1String(code))}, window.get());
+        BusinessReportsScreen* screen = open(1400);
+        for (QAbstractButton* segment : screen->refundSegments()) {
+            SCOPED_TRACE(segment->text().toStdString());
+            EXPECT_GE(segment->width(), segment->sizeHint().width());
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 #include "dashboard_fixture.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "l10n/app_localizations_scope.h"
+#include "shared/app_icon.h"
 #include "shared/placeholder_page.h"
 #include "support/test_clock.h"
 
@@ -210,6 +214,65 @@ TEST_F(DashboardScreenTest, OnlyAnAdminSwitchesTheBusiness) {
     settle();
     EXPECT_EQ(container->read(effectiveBusinessIdProvider), second);
     EXPECT_EQ(screen->businessSelector()->currentText(), "Second");
+}
+
+}  // namespace
+
+namespace {
+
+// The side a label shows its text on: a label without an absolute alignment aligns by the
+// direction of its own text.
+Qt::Alignment sideOf(const QLabel* label) {
+    const Qt::Alignment sides = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter;
+    const Qt::Alignment a = label->alignment();
+    if (a & Qt::AlignAbsolute) return a & sides;
+    return QStyle::visualAlignment(
+               label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, a) &
+           sides;
+}
+
+// In an Arabic window every text of the dashboard starts at the right, Latin ones too: the
+// display name under the title, the figures, the debt amount; the banner's chevron points on.
+TEST_F(DashboardScreenTest, ArabicTextsAndFiguresStartAtTheRight) {
+    addBusiness();
+    signIn(addStaff("Amina", StaffRole::admin));
+    const QString tea = addProduct("Tea", 250, 100, 3);
+    addSale(QDateTime::currentDateTime().addSecs(-60), {{tea, 2, 500}}, {{"Cash", 100}}, {},
+            QStringLiteral("partial"), 400);
+    announce();
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    DashboardScreen* screen = open();
+    ASSERT_TRUE(screen->debtBanner()->isVisibleTo(screen));
+    const Qt::Alignment right = Qt::AlignRight;
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(screen) || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        if (label->alignment() & Qt::AlignHCenter) continue;  // centred on purpose
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_EQ(sideOf(label), right) << label->objectName().toStdString();
+    }
+    for (const char* name : {"dashboardStatValue", "dashboardDebtAmount"}) {
+        auto* label = screen->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(sideOf(label), right) << name;
+    }
+    for (AppIconWidget* chevron : screen->findChildren<AppIconWidget*>("endChevron")) {
+        EXPECT_TRUE(chevron->isDrawnMirrored());
+    }
+}
+
+// Without a debt the stat cards are followed by the sections' own gap of 28, not 16 more.
+TEST_F(DashboardScreenTest, NoDebtLeavesTheSectionGapAlone) {
+    addBusiness();
+    signIn(addStaff("Amina", StaffRole::admin));
+    DashboardScreen* screen = open();
+    ASSERT_FALSE(screen->debtBanner()->isVisibleTo(screen));
+    auto* heading = screen->findChild<QWidget*>(QStringLiteral("dashboardSectionHeading"));
+    ASSERT_NE(heading, nullptr);
+    const int statsBottom =
+        screen->statGrid()->mapTo(screen, QPoint(0, screen->statGrid()->height())).y();
+    EXPECT_EQ(heading->mapTo(screen, QPoint(0, 0)).y() - statsBottom, 28);
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The rules of the restaurant screens: the picker's height, the kitchen's columns, grouping
 // and badge, the add-items selection, and the register's refusals.
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+
 #include "core/database/daos/sale_engine.h"
+#include "core/utils/id_generator.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/restaurant/presentation/order_items_selection.h"
@@ -13,6 +18,7 @@
 #include "shared/confirm_dialog.h"
 #include "shared/kitchen_status_badge.h"
 #include "shared/management_page.h"
+#include "shared/product_image_tile.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
 #include "ui/theme/app_theme.h"
@@ -382,3 +388,110 @@ TEST_F(RestaurantScreens, TheKitchenDestinationsBadgeCountsTheOrdersInTheQueue) 
     container->invalidate(kitchenQueueProvider(business));
     EXPECT_TRUE(pumpUntil([&] { return badge() == 1; })) << badge();
 }
+
+namespace {
+
+// The product grid of the add-items page is laid out in the width it has after a resize,
+// mirrored in a right-to-left layout; its cards show the product's image and a "-" that
+// cannot step is drawn on a faint ground, not a solid block.
+class AddItemsGrid : public RestaurantFixture {
+protected:
+    AddOrderItemsScreen* open(int width) {
+        addBusiness({});
+        const QString drinks = addCategory(QStringLiteral("Drinks"));
+        for (const char* name : {"Fish soup", "Mint tea", "Lamb tagine", "Bread", "Olives",
+                                 "Orange juice", "Couscous"}) {
+            const bool drink =
+                QByteArray(name).contains("tea") || QByteArray(name).contains("juice");
+            addProduct({.name = QString::fromUtf8(name),
+                        .categoryId = drink ? std::optional<QString>(drinks) : std::nullopt,
+                        .tracksStock = false});
+        }
+        exec("UPDATE products SET image = ? WHERE name = 'Bread'",
+             {QString::fromLatin1(kRemoteImage)});
+        mount();
+        SaleEntity sale;
+        sale.id = generateUuid();
+        sale.saleNumber = "TM-T1-00001";
+        auto* add = show(
+            new AddOrderItemsScreen(*container, *container->read(effectiveBusinessProvider), sale),
+            width, 800);
+        EXPECT_TRUE(pumpUntil([&] { return add->cards().size() == 7; }));
+        return add;
+    }
+    static QRect placed(AddOrderItemsScreen* add) {
+        QRect all;
+        for (OrderMenuItemCard* card : add->cards()) all |= card->geometry();
+        return all;
+    }
+    static constexpr const char* kRemoteImage = "sync_asset:product_images/bread.jpg";
+};
+
+TEST_F(AddItemsGrid, ARoundTripOfWidthsPlacesTheCardsAsBefore) {
+    AddOrderItemsScreen* add = open(1280);
+    QWidget* viewport = add->findChild<QScrollArea*>("addItemsGrid")->viewport();
+    QList<QRect> before;
+    for (OrderMenuItemCard* card : add->cards()) before << card->geometry();
+    for (int width : {700, 1280}) {
+        add->resize(width, 800);
+        ASSERT_TRUE(pumpUntil([&] { return placed(add).right() < viewport->width(); }));
+        QCoreApplication::processEvents();
+        EXPECT_LE(placed(add).right(), viewport->width()) << width;
+    }
+    QList<QRect> after;
+    for (OrderMenuItemCard* card : add->cards()) after << card->geometry();
+    EXPECT_EQ(after, before);
+    for (OrderMenuItemCard* card : add->cards()) {
+        // The whole "+" inside the visible width.
+        const QRect plus(card->plusButton()->mapTo(viewport, QPoint(0, 0)),
+                         card->plusButton()->size());
+        EXPECT_LE(plus.right(), viewport->width());
+    }
+}
+
+TEST_F(AddItemsGrid, ArabicPutsTheFirstProductAtTheRight) {
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    AddOrderItemsScreen* add = open(1280);
+    add->setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    const QList<OrderMenuItemCard*> cards = add->cards();
+    ASSERT_GE(cards.size(), 2);
+    EXPECT_GT(cards[0]->x(), cards[1]->x());
+    QWidget* viewport = add->findChild<QScrollArea*>("addItemsGrid")->viewport();
+    EXPECT_GT(cards[0]->geometry().right(), viewport->width() - 40);
+    auto* name = cards[0]->findChild<QLabel*>("orderMenuItemName");
+    auto* price = cards[0]->findChild<QLabel*>("orderMenuItemPrice");
+    for (QLabel* label : {name, price}) {
+        EXPECT_EQ(label->alignment() & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignAbsolute),
+                  Qt::AlignRight | Qt::AlignAbsolute);
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(AddItemsGrid, CardsShowTheImageAndAFaintDisabledStep) {
+    AddOrderItemsScreen* add = open(1280);
+    int remote = 0;
+    for (OrderMenuItemCard* card : add->cards()) {
+        auto* tile = card->findChild<ProductImageTile*>();
+        ASSERT_NE(tile, nullptr);
+        if (tile->shown() == ProductImageTile::Shown::remoteImage) ++remote;
+    }
+    EXPECT_EQ(remote, 1);
+    QToolButton* minus = add->cards()[0]->minusButton();
+    ASSERT_FALSE(minus->isEnabled());
+    // Seen on its card, as on screen.
+    const QImage image = add->cards()[0]->grab(minus->geometry()).toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            dark += QColor(image.pixel(x, y)).lightnessF() < 0.2;
+    }
+    EXPECT_LT(dark, image.width() * image.height() / 10);
+    // The chips keep their whole height in their row.
+    for (QPushButton* chip : add->findChildren<QPushButton*>("addItemsChip")) {
+        EXPECT_LE(chip->geometry().bottom(), chip->parentWidget()->height());
+        EXPECT_GE(chip->height(), chip->sizeHint().height());
+    }
+}
+
+}  // namespace

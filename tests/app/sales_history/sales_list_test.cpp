@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCalendarWidget>
+#include <QListView>
 #include <QToolButton>
 #include <map>
 
@@ -329,6 +330,36 @@ TEST(BalanceSplit, StartsHalvedAndKeepsTypedAmountsToTwoDecimals) {
     EXPECT_DOUBLE_EQ(balance_split::difference(over, 10.05), 0.01);
     EXPECT_EQ(balance_split::amountPrefix(QStringLiteral("12.345")), QStringLiteral("12.34"));
     EXPECT_EQ(balance_split::amountPrefix(QStringLiteral("1.2.3")), QStringLiteral("1.2"));
+}
+
+}  // namespace
+
+namespace {
+
+// From 1366 px the timeline shows two cards a row, each half the list wide; in a single
+// column a card takes the list's whole width.
+TEST_F(SalesList, WideWindowsPlaceTwoCardsARow) {
+    for (int i = 0; i < 5; ++i) sell({{tea, QStringLiteral("Green tea"), 2.5, 1 + i}});
+    for (const auto& [width, columns] : std::vector<std::pair<int, int>>{
+             {1600, 2}, {1366, 2}, {1280, 1}, {800, 1}}) {
+        SCOPED_TRACE(width);
+        SalesListScreen* list = mountList(width);
+        auto* view = list->findChild<QListView*>(QStringLiteral("salesTimeline"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_GE(view->model()->rowCount(), 4);
+        const QRect first = view->visualRect(view->model()->index(0, 0));
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        const int viewport = view->viewport()->width();
+        if (columns == 2) {
+            EXPECT_EQ(second.top(), first.top());
+            EXPECT_GT(second.left(), first.left());
+            EXPECT_LE(second.right(), viewport);
+        } else {
+            EXPECT_GT(second.top(), first.top());
+            EXPECT_GE(first.width(), viewport - 2);
+        }
+        delete list;
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ tallymar_test_sources(
   layout_start_text_test.cpp
   lazy_row_list_test.cpp
   on_screen_keyboard_test.cpp
+  pill_chip_test.cpp
   product_image_tile_test.cpp
   product_image_views_test.cpp
   pushed_page_test.cpp

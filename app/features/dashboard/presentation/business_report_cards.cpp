@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/flow_layout.h"
+#include "shared/layout_start_text.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_style_sheet.h"
@@ -74,8 +75,9 @@ QWidget* barRow(const AppTheme& theme, const QString& label, const QString& deta
     auto* line = new QHBoxLayout();
     QLabel* d = text(theme, detail, theme.textTheme.bodySmall, row, Tone::muted);
     d->setObjectName(QStringLiteral("reportBarDetail"));
-    // Leading, not left: a Latin detail in a right-to-left page keeps to its own side.
-    d->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    // The start side of the page, whatever script the detail is in: a Latin detail in a
+    // right-to-left page would otherwise run up against the trailing figure.
+    alignByLayoutDirection(d, Qt::AlignLeading | Qt::AlignVCenter);
     line->addWidget(d, 1);
     line->addWidget(text(theme, trailing, theme.textTheme.bodySmall, row, Tone::normal, true));
     column->addLayout(line);
@@ -496,8 +498,10 @@ QWidget* inventoryMovement(const AppTheme& theme, const ReportBundle& b, QWidget
             const int64_t v = r.byReason.at(code);
             flow->addWidget(
                 chip(localizedStockAdjustmentReason(t, code),
-                     v >= 1 ? QStringLiteral("+") + QString::number(v) : QString::number(v), false,
-                     chips));
+                     isolateLeftToRight(
+                         frame->layoutDirection(),
+                         v >= 1 ? QStringLiteral("+") + QString::number(v) : QString::number(v)),
+                     false, chips));
         }
         flow->addWidget(chip(t.closingStock(), QString::number(r.closingStock), true, chips));
         inner->addWidget(chips);

@@ -158,6 +158,9 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
         segment->setObjectName(QStringLiteral("reportsRefundSegment"));
         segment->setCheckable(true);
         setButtonVariant(segment, AppButtonVariant::outlined);
+        // Three segments share the 360 px filter column: the outlined button's wide side
+        // padding would leave "Refunded" and its translations too little room.
+        segment->setStyleSheet(QStringLiteral("padding-left: 6px; padding-right: 6px;"));
         segmentRow->addWidget(segment, 1);
         segments_ << segment;
         connect(segment, &QPushButton::clicked, this, [this, value] { chooseRefunded(value); });

@@ -23,8 +23,10 @@
 #include "features/dashboard/providers/dashboard_stats_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
+#include "shared/app_icon.h"
 #include "shared/app_inline_error_text.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/layout_start_text.h"
 #include "shared/placeholder_page.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
@@ -77,6 +79,7 @@ DashboardStatCard::DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidge
     iconLabel_->setAlignment(Qt::AlignCenter);
     top->addWidget(iconLabel_);
     column->addLayout(top);
+    alignByLayoutDirection(title_);
     value_ = makeLabel(theme, QString(), theme.textTheme.headlineMedium, this);
     QFont valueFont = fontOf(theme.textTheme.headlineMedium, true);
     // Figures of one width, so the value does not jump as it changes.
@@ -86,6 +89,9 @@ DashboardStatCard::DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidge
     column->addWidget(value_);
     caption_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     column->addWidget(caption_);
+    // A figure or an amount starts where the Arabic title above it starts.
+    alignByLayoutDirection(value_);
+    alignByLayoutDirection(caption_);
     column->addStretch(1);
 }
 
@@ -186,8 +192,7 @@ DashboardTile::DashboardTile(const AppTheme& theme, const DashboardTileData& dat
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(iconLabel(AppIcon::chevronRight, c.onSurfaceVariant, 20, this), 0,
-                   Qt::AlignVCenter);
+    row->addWidget(makeEndChevron(c.onSurfaceVariant, 20, this), 0, Qt::AlignVCenter);
 }
 
 void DashboardTile::mouseReleaseEvent(QMouseEvent* event) {
@@ -253,6 +258,9 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     subtitle_->setFont(spaced);
     titles->addWidget(subtitle_);
+    // The Latin display name keeps to the start side under an Arabic title.
+    alignByLayoutDirection(title_);
+    alignByLayoutDirection(subtitle_);
     barRow->addLayout(titles, 1);
     if (destinations_.accountMenu) barRow->addWidget(destinations_.accountMenu(container_, appBar));
     column->addWidget(appBar);
@@ -366,9 +374,16 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     bannerCaption_->setWordWrap(true);
     bannerTexts->addWidget(bannerCaption_);
     bannerRow->addLayout(bannerTexts, 1);
-    bannerRow->addWidget(iconLabel(AppIcon::chevronRight, c.error, 22, banner_));
+    for (QLabel* label : {bannerTitle_, bannerAmount_, bannerCaption_}) {
+        alignByLayoutDirection(label);
+    }
+    bannerRow->addWidget(makeEndChevron(c.error, 22, banner_));
     banner_->installEventFilter(this);
-    contentColumn->addSpacing(16);
+    // The gap above the banner belongs to the banner: without a debt the tiles' own gap of 28
+    // follows the stat cards alone.
+    bannerGap_ = new QWidget(content_);
+    bannerGap_->setFixedHeight(16);
+    contentColumn->addWidget(bannerGap_);
     contentColumn->addWidget(banner_);
     sectionsHost_ = new QWidget(content_);
     sectionsColumn_ = new QVBoxLayout(sectionsHost_);
@@ -467,6 +482,7 @@ void DashboardScreen::refreshBody() {
     // A value that is not a number compares false and shows no banner.
     const bool owes = s.outstandingBalance > 0.005;
     banner_->setVisible(owes);
+    bannerGap_->setVisible(owes);
     if (owes) bannerAmount_->setText(formatMoney(currency, s.outstandingBalance));
     rebuildSections();
     body_->setCurrentIndex(2);
@@ -540,9 +556,12 @@ void DashboardScreen::rebuildSections() {
         QLabel* title = makeLabel(theme, section.title, theme.textTheme.titleMedium, heading);
         title->setFont(fontOf(theme.textTheme.titleMedium, true));
         title->setObjectName(QStringLiteral("dashboardSectionTitle"));
+        alignByLayoutDirection(title);
         headingTexts->addWidget(title);
-        headingTexts->addWidget(
-            makeLabel(theme, section.subtitle, theme.textTheme.bodySmall, heading, Tone::muted));
+        QLabel* subtitle =
+            makeLabel(theme, section.subtitle, theme.textTheme.bodySmall, heading, Tone::muted);
+        alignByLayoutDirection(subtitle);
+        headingTexts->addWidget(subtitle);
         headingRow->addLayout(headingTexts, 1);
         sectionsColumn_->addWidget(heading);
         sectionsColumn_->addSpacing(12);

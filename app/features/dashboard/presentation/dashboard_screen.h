@@ -142,6 +142,7 @@ private:
     QWidget* content_;
     DashboardStatGrid* stats_;
     QFrame* banner_;
+    QWidget* bannerGap_;
     QLabel* bannerTitle_;
     QLabel* bannerAmount_;
     QLabel* bannerCaption_;

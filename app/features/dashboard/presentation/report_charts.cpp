@@ -236,8 +236,12 @@ void ReportBarTrack::paintEvent(QPaintEvent*) {
     p.setBrush(c.surfaceContainerHighest);
     p.drawRoundedRect(QRectF(rect()), r, r);
     if (fraction_ <= 0) return;
-    const QRectF bar(0, 0, width() * fraction_, height());
-    QLinearGradient fill(bar.topLeft(), bar.topRight());
+    // The bar grows from the start side of the page, as the text above it reads.
+    const double filled = width() * fraction_;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const QRectF bar(rightToLeft ? width() - filled : 0, 0, filled, height());
+    QLinearGradient fill(rightToLeft ? bar.topRight() : bar.topLeft(),
+                         rightToLeft ? bar.topLeft() : bar.topRight());
     fill.setColorAt(0, c.primary);
     fill.setColorAt(1, accentEnd(c));
     p.setBrush(fill);

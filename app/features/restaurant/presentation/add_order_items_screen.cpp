@@ -35,21 +35,37 @@
 #include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/flow_layout.h"
+#include "shared/layout_start_text.h"
 #include "shared/management_page.h"
+#include "shared/product_image_tile.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_style_sheet.h"
 #include "ui/theme/app_theme_provider.h"
 
 namespace {
 
 constexpr int kWideWindow = 900;
+// The chips' own height (30) and room for their border and focus ring.
+constexpr int kChipRowHeight = 38;
 
-QToolButton* stepButton(const QString& text, const char* name, QWidget* parent) {
+// The quantity steps as the register's cart draws them: filled for +, tonal for -, and a
+// faint ground with a greyed glyph while a step is not possible.
+QToolButton* stepButton(const AppColorScheme& c, AppIcon glyph, const char* name, QWidget* parent) {
+    const bool filled = glyph == AppIcon::add;
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
+    button->setIcon(appIcon(glyph, filled ? c.onPrimary : c.onPrimaryContainer, 18));
+    button->setIconSize(QSize(18, 18));
     button->setFixedSize(30, 30);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(filled ? QStringLiteral("+") : QStringLiteral("-"));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; "
+                                         "border-radius: 8px; }"
+                                         "QToolButton:disabled { background: %2; }")
+                              .arg((filled ? c.primary : c.primaryContainer).name(),
+                                   withOpacity(c.onSurface, 0.12).name(QColor::HexArgb)));
     return button;
 }
 
@@ -76,13 +92,16 @@ OrderMenuItemCard::OrderMenuItemCard(const AppTheme& theme, QWidget* parent)
     auto* imageBox = new QWidget(this);
     auto* imageGrid = new QGridLayout(imageBox);
     imageGrid->setContentsMargins(0, 0, 0, 0);
-    icon_ = new QLabel(imageBox);
-    icon_->setAlignment(Qt::AlignCenter);
-    icon_->setMinimumHeight(40);
-    icon_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    icon_->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                             .arg(theme.colorScheme.surfaceContainerHigh.name()));
-    imageGrid->addWidget(icon_, 0, 0);
+    imageBox->setObjectName(QStringLiteral("orderMenuItemImageBox"));
+    imageBox->setStyleSheet(QStringLiteral("#orderMenuItemImageBox { background: %1; "
+                                           "border-radius: 10px; }")
+                                .arg(theme.colorScheme.surfaceContainerHigh.name()));
+    imageBox->setAttribute(Qt::WA_StyledBackground);
+    image_ = new ProductImageTile(std::nullopt, AppIcon::restaurant,
+                                  withOpacity(theme.colorScheme.primary, 0.7), imageBox);
+    image_->setMinimumHeight(40);
+    image_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    imageGrid->addWidget(image_, 0, 0);
     badge_ = new QLabel(imageBox);
     badge_->setObjectName(QStringLiteral("orderMenuItemBadge"));
     badge_->setAlignment(Qt::AlignCenter);
@@ -91,7 +110,7 @@ OrderMenuItemCard::OrderMenuItemCard(const AppTheme& theme, QWidget* parent)
         QStringLiteral("background: %1; color: %2; border-radius: 12px; "
                        "font-weight: bold; padding: 0 6px;")
             .arg(theme.colorScheme.primary.name(), theme.colorScheme.onPrimary.name()));
-    imageGrid->addWidget(badge_, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    imageGrid->addWidget(badge_, 0, 0, Qt::AlignTop | Qt::AlignTrailing);
     column->addWidget(imageBox, 1);
     name_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, this);
     name_->setObjectName(QStringLiteral("orderMenuItemName"));
@@ -101,9 +120,12 @@ OrderMenuItemCard::OrderMenuItemCard(const AppTheme& theme, QWidget* parent)
     price_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, this, Tone::primary);
     price_->setObjectName(QStringLiteral("orderMenuItemPrice"));
     column->addWidget(price_);
+    // A Latin name or a price starts at the right of an Arabic card, as Arabic ones do.
+    alignByLayoutDirection(name_);
+    alignByLayoutDirection(price_);
     auto* steps = new QHBoxLayout;
-    minus_ = stepButton(QStringLiteral("-"), "orderMenuItemMinus", this);
-    plus_ = stepButton(QStringLiteral("+"), "orderMenuItemPlus", this);
+    minus_ = stepButton(theme.colorScheme, AppIcon::remove, "orderMenuItemMinus", this);
+    plus_ = stepButton(theme.colorScheme, AppIcon::add, "orderMenuItemPlus", this);
     quantity_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, this);
     quantity_->setObjectName(QStringLiteral("orderMenuItemQuantity"));
     quantity_->setAlignment(Qt::AlignCenter);
@@ -120,8 +142,8 @@ void OrderMenuItemCard::show(const ProductEntity& product, const QString& iconNa
     const AppTheme& theme = theme_;
     product_ = product;
     canAdd_ = canAdd;
-    icon_->setPixmap(
-        appIcon(categoryAppIcon(iconName), theme.colorScheme.onSurfaceVariant, 36).pixmap(36, 36));
+    image_->setPlaceholderIcon(categoryAppIcon(iconName));
+    image_->setStoredValue(product.image);
     badge_->setText(QString::number(quantity));
     badge_->setVisible(quantity > 0);
     name_->setText(product.name);
@@ -199,7 +221,7 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     topColumn->addLayout(searchRow);
     chipScroll_ = new QScrollArea(top);
     chipScroll_->setObjectName(QStringLiteral("addItemsChips"));
-    chipScroll_->setFixedHeight(36);
+    chipScroll_->setFixedHeight(kChipRowHeight);
     chipScroll_->setFrameShape(QFrame::NoFrame);
     chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -218,6 +240,9 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     gridScroll_->setFrameShape(QFrame::NoFrame);
     gridScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gridScroll_->setWidgetResizable(false);
+    // The cards are placed on the viewport's own resize, the width they are laid out in: the
+    // screen's resize comes before the scroll area has passed its new width on.
+    gridScroll_->viewport()->installEventFilter(this);
     gridHost_ = new QWidget(gridScroll_);
     gridScroll_->setWidget(gridHost_);
     gridStack_->addWidget(gridScroll_);
@@ -388,7 +413,8 @@ void AddOrderItemsScreen::refreshChips() {
         chip->setObjectName(QStringLiteral("addItemsChip"));
         chip->setCheckable(true);
         chip->setChecked(selected);
-        setButtonVariant(chip, selected ? AppButtonVariant::filled : AppButtonVariant::outlined);
+        setButtonVariant(chip, AppButtonVariant::chip);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(chip, &QPushButton::clicked, this, [this, id] {
             selectedCategoryId_ = id;
             refresh();
@@ -438,6 +464,7 @@ void AddOrderItemsScreen::refreshGrid() {
 void AddOrderItemsScreen::placeCards() {
     const int width = gridScroll_->viewport()->width();
     columns_ = orderProductGridColumns(width);
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const int side = wide_ ? 20 : 16;
     const qreal ratio = wide_ ? 0.8 : 0.72;
     const int cardWidth = std::max(40, (width - 2 * side - (columns_ - 1) * 14) / columns_);
@@ -446,8 +473,10 @@ void AddOrderItemsScreen::placeCards() {
         OrderMenuItemCard* card = cards_.at(cardOrder_[i]);
         const int r = int(i) / columns_;
         const int col = int(i) % columns_;
-        card->setGeometry(side + col * (cardWidth + 14), 4 + r * (cardHeight + 14), cardWidth,
-                          cardHeight);
+        // The first card at the start side: the right in a right-to-left layout.
+        const int x = rightToLeft ? width - side - cardWidth - col * (cardWidth + 14)
+                                  : side + col * (cardWidth + 14);
+        card->setGeometry(x, 4 + r * (cardHeight + 14), cardWidth, cardHeight);
         card->show();
     }
     const int rows = (int(cardOrder_.size()) + columns_ - 1) / columns_;
@@ -476,17 +505,20 @@ void AddOrderItemsScreen::refreshPanel() {
         auto* texts = new QVBoxLayout;
         auto* name = makeLabel(theme, product.name, theme.textTheme.titleSmall, tile);
         name->setObjectName(QStringLiteral("selectedOrderItemName"));
+        alignByLayoutDirection(name);
         name->setWordWrap(true);
         texts->addWidget(name);
         auto* total = makeLabel(theme, formatMoney(business_.currency, line.lineTotal()),
                                 theme.textTheme.bodySmall, tile, Tone::muted);
         total->setObjectName(QStringLiteral("selectedOrderItemTotal"));
+        alignByLayoutDirection(total);
         texts->addWidget(total);
         tileRow->addLayout(texts, 1);
-        auto* minus = stepButton(QStringLiteral("-"), "selectedOrderItemMinus", tile);
+        auto* minus =
+            stepButton(theme.colorScheme, AppIcon::remove, "selectedOrderItemMinus", tile);
         auto* count = makeLabel(theme, QString::number(quantity), theme.textTheme.titleSmall, tile);
         count->setObjectName(QStringLiteral("selectedOrderItemQuantity"));
-        auto* plus = stepButton(QStringLiteral("+"), "selectedOrderItemPlus", tile);
+        auto* plus = stepButton(theme.colorScheme, AppIcon::add, "selectedOrderItemPlus", tile);
         plus->setEnabled(selection_.canTakeOneMore(product));
         tileRow->addWidget(minus);
         tileRow->addWidget(count);
@@ -520,6 +552,14 @@ void AddOrderItemsScreen::refreshSubmit() {
 void AddOrderItemsScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+bool AddOrderItemsScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gridScroll_->viewport() && event->type() == QEvent::Resize) placeCards();
+    if (watched == gridScroll_->viewport() && event->type() == QEvent::LayoutDirectionChange) {
+        placeCards();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AddOrderItemsScreen::relayout() {

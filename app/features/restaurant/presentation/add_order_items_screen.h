@@ -30,6 +30,8 @@ class QVBoxLayout;
 
 // One product of the add-items grid: its category icon with the picked units as a badge,
 // name, price, and "-", the units and "+". A tap adds one unit.
+class ProductImageTile;
+
 class OrderMenuItemCard : public QFrame {
     Q_OBJECT
 
@@ -54,7 +56,7 @@ private:
     AppTheme theme_;
     ProductEntity product_;
     bool canAdd_ = false;
-    QLabel* icon_;
+    ProductImageTile* image_;
     QLabel* badge_;
     QLabel* name_;
     QLabel* price_;
@@ -101,6 +103,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void subscribe();

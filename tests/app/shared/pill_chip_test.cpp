@@ -1,0 +1,37 @@
+#include "shared/pill_chip.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+
+#include "ui/theme/apply_app_theme.h"
+
+namespace {
+
+// A selected pill in a row that gives it only what it asks for keeps its whole bold label,
+// in the font the application's style sheet gives buttons, before and after it is shown.
+TEST(PillChipTest, ASelectedPillFitsItsBoldLabel) {
+    applyAppTheme(AppTheme::light());
+    for (const char* label : {"All categories", "Refunded", "Wöchentlich", "كل الفئات"}) {
+        SCOPED_TRACE(label);
+        QWidget row;
+        auto* layout = new QHBoxLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* chip = new PillChip(AppTheme::light(), PillChipLook::outlined, "chip", &row);
+        chip->setLabel(QString::fromUtf8(label));
+        chip->setSelected(true);
+        layout->addWidget(chip);
+        layout->addStretch(1);
+        row.resize(10, 40);
+        row.show();
+        QApplication::processEvents();
+        QFont bold = chip->font();
+        bold.setWeight(QFont::Bold);
+        // 14 px of padding on each side and a border of 1.
+        const int needed = QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * 14 + 2;
+        EXPECT_GE(chip->width(), needed);
+    }
+}
+
+}  // namespace
