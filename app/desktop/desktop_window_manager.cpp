@@ -1,19 +1,18 @@
 #include "desktop_window_manager.h"
 
 #include "core/errors/app_exception.h"
-#include "core/providers/ready_futures.h"
 
 namespace {
 
 QFuture<void> noWindow() {
-    return failedFuture<void>(
+    return QtFuture::makeExceptionalFuture<void>(
         std::make_exception_ptr(StateError(QStringLiteral("The main window does not exist"))));
 }
 
 }  // namespace
 
 QFuture<void> DesktopWindowManager::ensureInitialized() {
-    return window_ != nullptr ? readyFuture() : noWindow();
+    return window_ != nullptr ? QtFuture::makeReadyFuture() : noWindow();
 }
 
 QFuture<void> DesktopWindowManager::setFullScreen(bool fullScreen) {
@@ -29,5 +28,5 @@ QFuture<void> DesktopWindowManager::setFullScreen(bool fullScreen) {
         window_->setWindowState(fullScreen ? (state | Qt::WindowFullScreen)
                                            : (state & ~Qt::WindowFullScreen));
     }
-    return readyFuture();
+    return QtFuture::makeReadyFuture();
 }

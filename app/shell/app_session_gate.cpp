@@ -8,7 +8,6 @@
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
-#include "core/providers/ready_futures.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/auth/providers/auth_session_provider.h"

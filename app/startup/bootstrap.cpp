@@ -1,7 +1,9 @@
 #include "bootstrap.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <memory>
 
 #include "core/config/app_config.h"
@@ -24,9 +26,16 @@
 
 namespace {
 
-// Waits for a start-up step with the event loop running, then rethrows its failure.
+// Waits for a start-up step with the event loop running (the step's work reaches the main
+// thread through it), woken by the step's end rather than polling; then rethrows its failure.
 void await(QFuture<void> step) {
-    while (!step.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!step.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(step);
+        loop.exec();
+    }
     step.waitForFinished();
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/config/user_preferences.h"
 #include "core/errors/app_exception.h"
-#include "core/providers/ready_futures.h"
 #include "core/storage/preferences_store.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_http.h"
@@ -31,7 +30,9 @@ QString AnonymousUsageHeartbeat::utcDay(const QDateTime& time) {
     return time.toUTC().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QFuture<bool> AnonymousUsageHeartbeat::isEnabled() { return readyFuture(enabledNow()); }
+QFuture<bool> AnonymousUsageHeartbeat::isEnabled() {
+    return QtFuture::makeReadyFuture(enabledNow());
+}
 
 QFuture<void> AnonymousUsageHeartbeat::setEnabled(const AppConfig& config, bool enabled) {
     try {
@@ -45,9 +46,9 @@ QFuture<void> AnonymousUsageHeartbeat::setEnabled(const AppConfig& config, bool 
             deleteInstallation();
         }
     } catch (...) {
-        return failedFuture<void>(std::current_exception());
+        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
     }
-    return readyFuture();
+    return QtFuture::makeReadyFuture();
 }
 
 QFuture<void> AnonymousUsageHeartbeat::sendHeartbeat(const AppConfig& config, bool force) {

@@ -1,8 +1,8 @@
 #include "core/providers/anonymous_usage_service.h"
 
+#include "core/async/future_of.h"
 #include "core/config/user_preferences.h"
 #include "core/providers/preferences_store_provider.h"
-#include "core/providers/ready_futures.h"
 #include "core/storage/preferences_store.h"
 
 namespace {
@@ -10,15 +10,17 @@ const QString kLastSentDayKey = QStringLiteral("tallymar_anonymous_usage_last_se
 const QString kDeletionPendingKey = QStringLiteral("tallymar_anonymous_usage_deletion_pending");
 }  // namespace
 
-QFuture<void> AnonymousUsageService::sendHeartbeat(const AppConfig&, bool) { return readyFuture(); }
+QFuture<void> AnonymousUsageService::sendHeartbeat(const AppConfig&, bool) {
+    return QtFuture::makeReadyFuture();
+}
 
 QFuture<bool> StoredAnonymousUsageService::isEnabled() {
-    return runNow(
+    return futureOf(
         [this] { return preferences_->getBool(kAnonymousUsageEnabledKey).value_or(true); });
 }
 
 QFuture<void> StoredAnonymousUsageService::setEnabled(const AppConfig&, bool enabled) {
-    return runNow([this, enabled] {
+    return futureOf([this, enabled] {
         const auto& store = preferences_;
         store->setBool(kAnonymousUsageEnabledKey, enabled);
         if (enabled) {

@@ -3,9 +3,9 @@
 #include <QPromise>
 #include <memory>
 
+#include "core/async/future_of.h"
 #include "core/providers/anonymous_usage_service.h"
 #include "core/providers/preferences_store_provider.h"
-#include "core/providers/ready_futures.h"
 #include "core/providers/window_manager_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/when_finished.h"
@@ -17,33 +17,33 @@ std::shared_ptr<PreferencesStore> storeOf(Ref& ref) { return ref.read(preference
 }  // namespace
 
 QFuture<AppLocalePreference> AppLocalePreferenceNotifier::build(Ref& ref) {
-    return runNow([store = storeOf(ref)] {
+    return futureOf([store = storeOf(ref)] {
         return appLocalePreferenceFromStored(store->getString(kLocalePreferenceKey));
     });
 }
 
 QFuture<void> AppLocalePreferenceNotifier::setPreference(AppLocalePreference preference) {
-    return runNow([this, preference] {
+    return futureOf([this, preference] {
         storeOf(ref())->setString(kLocalePreferenceKey, storedWord(preference));
         setState(AsyncValue<AppLocalePreference>::data(preference));
     });
 }
 
 QFuture<AppThemeModePreference> AppThemeModePreferenceNotifier::build(Ref& ref) {
-    return runNow([store = storeOf(ref)] {
+    return futureOf([store = storeOf(ref)] {
         return appThemeModePreferenceFromStored(store->getString(kThemeModePreferenceKey));
     });
 }
 
 QFuture<void> AppThemeModePreferenceNotifier::setPreference(AppThemeModePreference preference) {
-    return runNow([this, preference] {
+    return futureOf([this, preference] {
         storeOf(ref())->setString(kThemeModePreferenceKey, storedWord(preference));
         setState(AsyncValue<AppThemeModePreference>::data(preference));
     });
 }
 
 QFuture<bool> FullscreenPreferenceNotifier::build(Ref& ref) {
-    return runNow(
+    return futureOf(
         [store = storeOf(ref)] { return store->getBool(kFullscreenEnabledKey).value_or(false); });
 }
 
@@ -53,12 +53,12 @@ QFuture<void> FullscreenPreferenceNotifier::setEnabled(bool enabled) {
         setState(AsyncValue<bool>::data(enabled));
         return ref().read(windowManagerProvider)->setFullScreen(enabled);
     } catch (...) {
-        return failedFuture<void>(std::current_exception());
+        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
     }
 }
 
 QFuture<PosFeedbackPreferences> PosFeedbackPreferencesNotifier::build(Ref& ref) {
-    return runNow([store = storeOf(ref)] {
+    return futureOf([store = storeOf(ref)] {
         return PosFeedbackPreferences{store->getBool(kPosSoundsEnabledKey).value_or(true),
                                       store->getBool(kPosHapticsEnabledKey).value_or(true)};
     });
@@ -70,14 +70,14 @@ PosFeedbackPreferences PosFeedbackPreferencesNotifier::currentOrDefault() const 
 }
 
 QFuture<void> PosFeedbackPreferencesNotifier::setSoundsEnabled(bool enabled) {
-    return runNow([this, enabled] {
+    return futureOf([this, enabled] {
         storeOf(ref())->setBool(kPosSoundsEnabledKey, enabled);
         setState(AsyncValue<PosFeedbackPreferences>::data(currentOrDefault().copyWith(enabled)));
     });
 }
 
 QFuture<void> PosFeedbackPreferencesNotifier::setHapticsEnabled(bool enabled) {
-    return runNow([this, enabled] {
+    return futureOf([this, enabled] {
         storeOf(ref())->setBool(kPosHapticsEnabledKey, enabled);
         setState(AsyncValue<PosFeedbackPreferences>::data(
             currentOrDefault().copyWith(std::nullopt, enabled)));
@@ -93,7 +93,7 @@ QFuture<void> AnonymousUsagePreferenceNotifier::setEnabled(bool enabled, const A
     try {
         switched = ref().read(anonymousUsageServiceProvider)->setEnabled(config, enabled);
     } catch (...) {
-        return failedFuture<void>(std::current_exception());
+        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
     }
     // The state follows only a switch that succeeded, on the UI thread whatever thread the
     // service finished on; a failure travels on in the future.

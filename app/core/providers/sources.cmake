@@ -21,7 +21,6 @@ tallymar_data_sources(
   preferences_store_provider.h
   printer_settings_provider.cpp
   printer_settings_provider.h
-  ready_futures.h
   selected_business_provider.cpp
   selected_business_provider.h
   table_changes_provider.cpp

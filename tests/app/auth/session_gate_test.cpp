@@ -6,7 +6,6 @@
 
 #include "core/lifecycle/app_lifecycle_observer.h"
 #include "core/providers/app_bootstrap_provider.h"
-#include "core/providers/ready_futures.h"
 #include "core/sync/sync_service_provider.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -138,7 +137,7 @@ TEST_F(SessionGateTest, ATestsOverridesComeOnTopOfTheFixtures) {
     int runs = 0;
     useOverrides({appBootstrapProvider.overrideWith([&runs](Ref&) {
         ++runs;
-        return readyFuture<BootstrapResult>(BootstrapResult{});
+        return QtFuture::makeReadyFuture<BootstrapResult>(BootstrapResult{});
     })});
     container().read(appBootstrapProvider);
     EXPECT_EQ(runs, 1);
@@ -152,10 +151,10 @@ TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {
     int runs = 0;
     useOverrides({appBootstrapProvider.overrideWith([&runs](Ref&) {
         if (++runs == 1) {
-            return failedFuture<BootstrapResult>(
+            return QtFuture::makeExceptionalFuture<BootstrapResult>(
                 std::make_exception_ptr(PlainException(QStringLiteral("disk is full"))));
         }
-        return readyFuture<BootstrapResult>(BootstrapResult{});
+        return QtFuture::makeReadyFuture<BootstrapResult>(BootstrapResult{});
     })});
     mountGate();
     ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::databaseError; }));

@@ -8,7 +8,6 @@
 #include "core/providers/anonymous_usage_service.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
-#include "core/providers/ready_futures.h"
 #include "core/sync/sync_service_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "l10n/app_localizations_scope.h"
@@ -25,11 +24,15 @@ public:
     void dispose() override {}
     QFuture<void> runOnce(bool) override {
         ++runs;
-        return readyFuture();
+        return QtFuture::makeReadyFuture();
     }
     void clearRetryBackoff() override {}
-    QFuture<void> pushRemoteSyncPolicy(QString, bool, QString) override { return readyFuture(); }
-    QFuture<QString> regeneratePairingCode(QString) override { return readyFuture(QString()); }
+    QFuture<void> pushRemoteSyncPolicy(QString, bool, QString) override {
+        return QtFuture::makeReadyFuture();
+    }
+    QFuture<QString> regeneratePairingCode(QString) override {
+        return QtFuture::makeReadyFuture(QString());
+    }
     bool busy() const override { return busy_; }
     void setBusy(bool busy) {
         busy_ = busy;
@@ -42,11 +45,13 @@ public:
 
 class CountingUsage : public AnonymousUsageService {
 public:
-    QFuture<bool> isEnabled() override { return readyFuture(true); }
-    QFuture<void> setEnabled(const AppConfig&, bool) override { return readyFuture(); }
+    QFuture<bool> isEnabled() override { return QtFuture::makeReadyFuture(true); }
+    QFuture<void> setEnabled(const AppConfig&, bool) override {
+        return QtFuture::makeReadyFuture();
+    }
     QFuture<void> sendHeartbeat(const AppConfig&, bool) override {
         ++heartbeats;
-        return readyFuture();
+        return QtFuture::makeReadyFuture();
     }
     int heartbeats = 0;
 };
@@ -57,7 +62,8 @@ protected:
     SyncBootstrap* mount(const QString& base, int width = 800) {
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             databaseProvider.overrideWith([this](Ref&) { return t.db; }),
-            appBootstrapProvider.overrideWith([](Ref&) { return readyFuture(std::monostate{}); }),
+            appBootstrapProvider.overrideWith(
+                [](Ref&) { return QtFuture::makeReadyFuture(std::monostate{}); }),
             syncServiceProvider.overrideWith([this](Ref&) -> std::shared_ptr<SyncEngine> {
                 // A new engine at every build, as after a wipe.
                 if (engines++ > 0) fake = std::make_shared<CountingEngine>();

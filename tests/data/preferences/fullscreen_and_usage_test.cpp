@@ -3,7 +3,6 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/anonymous_usage_service.h"
 #include "core/providers/preferences_providers.h"
-#include "core/providers/ready_futures.h"
 #include "core/providers/window_manager_provider.h"
 #include "core/state/provider_container.h"
 #include "preferences_fixture.h"
@@ -17,13 +16,14 @@ public:
     std::shared_ptr<PreferencesStore>* store = nullptr;  // the store it looks at
     std::vector<std::pair<bool, std::optional<bool>>> requests;
 
-    QFuture<void> ensureInitialized() override { return readyFuture(); }
+    QFuture<void> ensureInitialized() override { return QtFuture::makeReadyFuture(); }
     QFuture<void> setFullScreen(bool fullScreen) override {
         requests.emplace_back(fullScreen, (*store)->getBool(kFullscreenEnabledKey));
         if (fails) {
-            return failedFuture<void>(std::make_exception_ptr(PlainException("no full screen")));
+            return QtFuture::makeExceptionalFuture<void>(
+                std::make_exception_ptr(PlainException("no full screen")));
         }
-        return readyFuture();
+        return QtFuture::makeReadyFuture();
     }
 };
 
@@ -63,9 +63,10 @@ TEST_F(FullscreenTest, AFailedWriteLeavesTheWindowAlone) {
 // Fails every switch.
 class RefusingUsageService : public AnonymousUsageService {
 public:
-    QFuture<bool> isEnabled() override { return readyFuture(true); }
+    QFuture<bool> isEnabled() override { return QtFuture::makeReadyFuture(true); }
     QFuture<void> setEnabled(const AppConfig&, bool) override {
-        return failedFuture<void>(std::make_exception_ptr(PlainException("offline")));
+        return QtFuture::makeExceptionalFuture<void>(
+            std::make_exception_ptr(PlainException("offline")));
     }
 };
 

@@ -5,9 +5,9 @@
 #include <QRegularExpression>
 #include <memory>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/providers/preferences_store_provider.h"
-#include "core/providers/ready_futures.h"
 #include "core/providers/selected_business_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/when_finished.h"
@@ -36,7 +36,7 @@ QFuture<void> AuthSessionNotifier::login(StaffEntity staff) {
     const QString staffId = staff.id;
     followStoredRow(staff);
     setState(std::move(staff));
-    return runNow([&] {
+    return futureOf([&] {
         preferences().remove(kBackgroundedAtKey);
         preferences().setString(kSessionBusinessIdKey, businessId);
         preferences().setString(kSessionStaffIdKey, staffId);
@@ -46,7 +46,7 @@ QFuture<void> AuthSessionNotifier::login(StaffEntity staff) {
 QFuture<void> AuthSessionNotifier::logout() {
     follow_.cancel();
     setState(std::nullopt);
-    return runNow([&] {
+    return futureOf([&] {
         preferences().remove(kSessionBusinessIdKey);
         preferences().remove(kSessionStaffIdKey);
         preferences().remove(kBackgroundedAtKey);
@@ -62,15 +62,15 @@ QFuture<void> AuthSessionNotifier::restoreSession() {
         businessId = preferences().getString(kSessionBusinessIdKey);
         staffId = preferences().getString(kSessionStaffIdKey);
     } catch (...) {
-        return failedFuture<void>(std::current_exception());
+        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
     }
-    if (!businessId || !staffId) return readyFuture();
+    if (!businessId || !staffId) return QtFuture::makeReadyFuture();
 
     QFuture<std::optional<StaffEntity>> staff;
     try {
         staff = ref().read(staffRepositoryProvider)->getById(*staffId);
     } catch (...) {
-        return failedFuture<void>(std::current_exception());
+        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
     }
     ProviderContainer& container = ref().container();
     // Followed through a watcher owned by the container's context, so a container torn
@@ -143,7 +143,7 @@ void AuthSessionNotifier::applyStoredRow(const StaffEntity& stored) {
 }
 
 QFuture<void> AuthSessionNotifier::onAppPaused() {
-    return runNow(
+    return futureOf(
         [&] { preferences().setString(kBackgroundedAtKey, formatBackgroundedAt(now())); });
 }
 
@@ -153,15 +153,15 @@ QFuture<void> AuthSessionNotifier::onAppResumed() {
         stored = preferences().getString(kBackgroundedAtKey);
         if (!stored && preferences().containsKey(kBackgroundedAtKey)) stored = QString();
     } catch (...) {
-        return failedFuture<void>(std::current_exception());
+        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
     }
-    if (!stored) return readyFuture();
+    if (!stored) return QtFuture::makeReadyFuture();
     const QDateTime since = parseBackgroundedAt(*stored);
     // A time that cannot be read proves nothing about how long the app was away: lock.
     if (!since.isValid()) return logout();
     const qint64 elapsedMicroseconds = since.msecsTo(now()) * 1000;
     if (elapsedMicroseconds > kBackgroundLimitMicroseconds) return logout();
-    return runNow([&] { preferences().remove(kBackgroundedAtKey); });
+    return futureOf([&] { preferences().remove(kBackgroundedAtKey); });
 }
 
 QString AuthSessionNotifier::formatBackgroundedAt(const QDateTime& time) {

@@ -12,6 +12,7 @@
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/staff_session_providers.h"
+#include "features/staff/domain/pin_rules.h"
 #include "features/staff/presentation/pin_field.h"
 #include "features/staff/presentation/staff_role_label.h"
 #include "features/staff/providers/staff_repository_provider.h"
@@ -216,8 +217,7 @@ void StaffProfileScreen::updatePin() {
     const QString current = current_->text().trimmed();
     const QString next = next_->text().trimmed();
     const QString confirmation = confirm_->text().trimmed();
-    auto badLength = [](const QString& pin) { return pin.size() < 4 || pin.size() > 8; };
-    if (badLength(current) || badLength(next)) {
+    if (!isValidPinLength(current) || !isValidPinLength(next)) {
         AppSnackBar::warning(this, container_, texts.pinMustBe4To8Digits());
         return;
     }

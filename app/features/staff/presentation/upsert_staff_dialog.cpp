@@ -15,6 +15,7 @@
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
 #include "core/utils/when_finished.h"
+#include "features/staff/domain/pin_rules.h"
 #include "features/staff/presentation/pin_field.h"
 #include "features/staff/presentation/staff_role_label.h"
 #include "features/staff/providers/staff_repository_provider.h"
@@ -271,7 +272,7 @@ void UpsertStaffDialog::save() {
         return;
     }
     if (newPin) {
-        if (pin.size() < 4 || pin.size() > 8) {
+        if (!isValidPinLength(pin)) {
             AppSnackBar::warning(notices(), container_, texts.pinMustBe4To8Digits());
             return;
         }
