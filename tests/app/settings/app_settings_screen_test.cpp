@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include "core/providers/preferences_providers.h"
@@ -230,8 +231,10 @@ TEST_F(AppSettingsScreenTest, AfterAWipeTheSessionGateShowsTheOnboarding) {
     auto* screen = new AppSettingsScreen(*container, true);
     pushPage(app.appView(), screen);
     pump();
+    QPointer<AppSettingsScreen> alive(screen);
     confirmWipe(screen);
-    screen->close();
+    // The end of the session closes the page by itself; closing it first changes nothing.
+    if (alive != nullptr) screen->close();
     EXPECT_TRUE(pumpUntil([&] {
         settle();
         auto* onboarding = app.findChild<QWidget*>(QStringLiteral("firstBusinessOnboardingScreen"));

@@ -261,16 +261,16 @@ TEST_F(SupportFeedbackDialogTest, ADeletionRequestNeedsAnEmailButNoMessage) {
     EXPECT_EQ(shownNotice(d), "Please enter your contact email for data deletion requests.");
     EXPECT_TRUE(server.state().feedback.empty());
     type(d, QString(), QStringLiteral(" owner@shop.test "));
-    // The loopback server itself wants a message; the app sends the request all the same.
+    // A deletion request needs no message, at the app and at the server.
+    QPointer<QDialog> alive(d);
     server.faults().resetCounts();
     submit(d);
     EXPECT_EQ(server.faults().requestCount(QStringLiteral("submit_feedback.php")), 1);
-    EXPECT_EQ(shownNotice(d), "Could not send feedback: message is required");
-
-    type(d, QStringLiteral("Delete everything please"), QStringLiteral(" owner@shop.test "));
-    submit(d);
     ASSERT_EQ(server.state().feedback.size(), 1u);
     EXPECT_EQ(server.state().feedback[0]["category"], "data_deletion");
+    EXPECT_EQ(server.state().feedback[0]["message"], "");
+    EXPECT_EQ(server.state().feedback[0]["contact_email"], "owner@shop.test");
+    EXPECT_TRUE(alive.isNull() || alive->isHidden()) << "a sent request closes the dialog";
     EXPECT_EQ(server.state().feedback[0]["contact_email"], "owner@shop.test");
 }
 
