@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/app_bootstrap_provider.h"
@@ -86,12 +87,8 @@ void AppSessionGate::didChangeAppLifecycleState(AppLifecycleState state) {
 
 void AppSessionGate::restoreSavedSession() {
     CrashLogger::breadcrumb(QStringLiteral("Restoring saved authentication session"));
-    QFuture<void> restore;
-    try {
-        restore = notifierOf(container_, authSessionProvider).restoreSession();
-    } catch (...) {
-        restore = QtFuture::makeExceptionalFuture(std::current_exception());
-    }
+    const QFuture<void> restore =
+        futureOf([&] { return notifierOf(container_, authSessionProvider).restoreSession(); });
     whenFinished(restore, this, [this](QFuture<void> finished) {
         try {
             finished.waitForFinished();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/assets/business_logo_storage.h"
+#include "core/async/future_of.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/database_provider.h"
 #include "core/sync/sync_service_provider.h"
@@ -760,13 +761,10 @@ void BusinessSettingsBody::_regeneratePairingCode() {
         if (!yes || !self || !isMounted(self)) return;
         self->_regeneratingCode = true;
         self->refresh();
-        QFuture<QString> regenerated;
-        try {
-            regenerated =
-                self->container_.read(syncServiceProvider)->regeneratePairingCode(self->stored_.id);
-        } catch (...) {
-            regenerated = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
-        }
+        const QFuture<QString> regenerated = futureOf([&] {
+            return self->container_.read(syncServiceProvider)
+                ->regeneratePairingCode(self->stored_.id);
+        });
         BusinessSettingsBody* body = self;
         whenFinished(regenerated, body, [body](QFuture<QString> done) {
             if (!isMounted(body)) return;

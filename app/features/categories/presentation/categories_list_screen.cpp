@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/state/listen_into.h"
@@ -454,12 +455,8 @@ void CategoriesListScreen::editCategory(const CategoryEntity& category) {
         CategoryEntity next = category;
         next.name = newName;
         next.iconName = *icon;
-        QFuture<void> write;
-        try {
-            write = guard->container_.read(categoryRepositoryProvider)->update(next);
-        } catch (...) {
-            write = QtFuture::makeExceptionalFuture<void>(std::current_exception());
-        }
+        const QFuture<void> write = futureOf(
+            [&] { return guard->container_.read(categoryRepositoryProvider)->update(next); });
         whenFinished(write, guard.data(), [guard](QFuture<void> done) {
             if (!guard) return;
             try {
@@ -496,12 +493,8 @@ void CategoriesListScreen::confirmDelete(const CategoryEntity& category) {
         if (!guard) return;
         guard->dialog_ = nullptr;
         if (result != QDialog::Accepted) return;
-        QFuture<void> write;
-        try {
-            write = guard->container_.read(categoryRepositoryProvider)->deleteCategory(id);
-        } catch (...) {
-            write = QtFuture::makeExceptionalFuture<void>(std::current_exception());
-        }
+        const QFuture<void> write = futureOf(
+            [&] { return guard->container_.read(categoryRepositoryProvider)->deleteCategory(id); });
         whenFinished(write, guard.data(), [guard](QFuture<void> done) {
             if (!guard) return;
             try {

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/clock_provider.h"
@@ -106,12 +107,8 @@ void NewCategoryDialog::submit() {
     category.createdAt = container_.read(clockProvider)->now();
     creating_ = true;
     create_->setEnabled(false);
-    QFuture<QString> write;
-    try {
-        write = container_.read(categoryRepositoryProvider)->create(category);
-    } catch (...) {
-        write = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
-    }
+    const QFuture<QString> write =
+        futureOf([&] { return container_.read(categoryRepositoryProvider)->create(category); });
     QPointer<NewCategoryDialog> guard(this);
     whenFinished(write, this, [guard](QFuture<QString> done) {
         if (!guard) return;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/export/exports.h"
@@ -305,13 +306,9 @@ void BusinessReportsScreen::load() {
     showState();
     const quint64 generation = ++generation_;
     const ReportPeriod period = currentPeriod();
-    QFuture<ReportInputs> future;
-    try {
-        future =
-            container_.read(dashboardRepositoryProvider)->loadReportInputs(*businessId, period);
-    } catch (...) {
-        future = QtFuture::makeExceptionalFuture<ReportInputs>(std::current_exception());
-    }
+    const QFuture<ReportInputs> future = futureOf([&] {
+        return container_.read(dashboardRepositoryProvider)->loadReportInputs(*businessId, period);
+    });
     QPointer<BusinessReportsScreen> self(this);
     const auto finish = [self](std::optional<QString> error) {
         self->error_ = std::move(error);

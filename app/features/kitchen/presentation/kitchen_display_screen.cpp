@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/when_finished.h"
@@ -173,13 +174,10 @@ void KitchenDisplayScreen::_advanceItem(const QString& businessId, const Kitchen
     showItems();
     QPointer<KitchenDisplayScreen> self(this);
     const QString itemId = item.itemId;
-    QFuture<void> change;
-    try {
-        change =
-            container_.read(kitchenRepositoryProvider)->updateItemStatus(businessId, itemId, *next);
-    } catch (...) {
-        change = QtFuture::makeExceptionalFuture(std::current_exception());
-    }
+    const QFuture<void> change = futureOf([&] {
+        return container_.read(kitchenRepositoryProvider)
+            ->updateItemStatus(businessId, itemId, *next);
+    });
     whenFinished(change, this, [self, itemId](QFuture<void> done) {
         if (!self) return;
         try {

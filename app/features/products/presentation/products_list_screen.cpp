@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
@@ -517,12 +518,8 @@ void ProductsListScreen::setAvailability(const ProductEntity& product, bool valu
     next.isAvailable = value;
     next.updatedAt = container_.read(clockProvider)->now();
     const QString id = product.id;
-    QFuture<void> write;
-    try {
-        write = container_.read(productRepositoryProvider)->update(next);
-    } catch (...) {
-        write = QtFuture::makeExceptionalFuture<void>(std::current_exception());
-    }
+    const QFuture<void> write =
+        futureOf([&] { return container_.read(productRepositoryProvider)->update(next); });
     QPointer<ProductsListScreen> guard(this);
     whenFinished(write, this, [guard, id](QFuture<void> done) {
         if (!guard) return;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/state/listen_into.h"
@@ -606,14 +607,11 @@ void AddOrderItemsScreen::_submit() {
     refreshSubmit();
     std::optional<QString> userId;
     if (const auto staff = container_.read(authSessionProvider)) userId = staff->id;
-    QFuture<void> write;
-    try {
-        write = container_.read(salesRepositoryProvider)
-                    ->addItemsToOpenOrder(business_.blockSaleWhenOutOfStock, business_.id,
-                                          std::move(lines), sale_.id, userId);
-    } catch (...) {
-        write = QtFuture::makeExceptionalFuture(std::current_exception());
-    }
+    const QFuture<void> write = futureOf([&] {
+        return container_.read(salesRepositoryProvider)
+            ->addItemsToOpenOrder(business_.blockSaleWhenOutOfStock, business_.id, std::move(lines),
+                                  sale_.id, userId);
+    });
     QPointer<AddOrderItemsScreen> self(this);
     whenFinished(write, this, [self](QFuture<void> done) {
         if (!self) return;

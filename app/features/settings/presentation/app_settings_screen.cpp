@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/app_config_provider.h"
@@ -358,12 +359,7 @@ void AppSettingsScreen::runSetting(bool AppSettingsScreen::*flag,
                                    const std::function<QFuture<void>()>& write, Notice notice) {
     this->*flag = true;
     refresh();
-    QFuture<void> written;
-    try {
-        written = write();
-    } catch (...) {
-        written = QtFuture::makeExceptionalFuture(std::current_exception());
-    }
+    const QFuture<void> written = futureOf([&] { return write(); });
     whenFinished(written, this, [this, flag, notice](QFuture<void> done) {
         try {
             done.waitForFinished();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/async/future_of.h"
 #include "core/config/app_config.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/printing/receipt_data.h"
@@ -438,12 +439,9 @@ void PrinterSettingsScreen::save() {
     if (!validated) return;
     saving_ = true;
     rebuild();
-    QFuture<void> saved;
-    try {
-        saved = notifierOf(container_, printerSettingsProvider).applyPrinterSettings(*validated);
-    } catch (...) {
-        saved = QtFuture::makeExceptionalFuture(std::current_exception());
-    }
+    const QFuture<void> saved = futureOf([&] {
+        return notifierOf(container_, printerSettingsProvider).applyPrinterSettings(*validated);
+    });
     const PrinterSettings value = *validated;
     whenFinished<void>(saved, this, [this, value](QFuture<void> f) {
         const AppLocalizations& t = textsFor(this);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/when_finished.h"
@@ -189,12 +190,8 @@ PrivacyPolicyScreen::PrivacyPolicyScreen(ProviderContainer& container, QWidget* 
 
 void PrivacyPolicyScreen::load() {
     body_->setCurrentWidget(loading_);
-    QFuture<QString> text;
-    try {
-        text = container_.read(textAssetStoreProvider)->loadString(kAsset);
-    } catch (...) {
-        text = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
-    }
+    const QFuture<QString> text =
+        futureOf([&] { return container_.read(textAssetStoreProvider)->loadString(kAsset); });
     whenFinished(text, this, [this](QFuture<QString> done) {
         try {
             showPolicy(done.result());

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
@@ -29,8 +30,8 @@
 #include "shared/layout_breakpoints.h"
 #include "shared/localized_error_text.h"
 #include "shared/management_page.h"
-#include "shared/plain_tool_tip.h"
 #include "shared/outside_tap_dismiss.h"
+#include "shared/plain_tool_tip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -441,13 +442,10 @@ void RestaurantTablesScreen::_addTable(const QString& businessId) {
     QPointer<RestaurantTablesScreen> self(this);
     _requestName(std::nullopt, [self, businessId](std::optional<QString> name) {
         if (!name || !self) return;
-        QFuture<QString> created;
-        try {
-            created =
-                self->container_.read(restaurantTableRepositoryProvider)->create(businessId, *name);
-        } catch (...) {
-            created = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
-        }
+        const QFuture<QString> created = futureOf([&] {
+            return self->container_.read(restaurantTableRepositoryProvider)
+                ->create(businessId, *name);
+        });
         whenFinished(created, self.data(), [self](QFuture<QString> done) {
             if (!self) return;
             try {
@@ -464,13 +462,10 @@ void RestaurantTablesScreen::_renameTable(const RestaurantTableEntity& table) {
     QPointer<RestaurantTablesScreen> self(this);
     _requestName(table.name, [self, table](std::optional<QString> name) {
         if (!name || !self || *name == table.name) return;
-        QFuture<void> write;
-        try {
-            write =
-                self->container_.read(restaurantTableRepositoryProvider)->rename(table.id, *name);
-        } catch (...) {
-            write = QtFuture::makeExceptionalFuture(std::current_exception());
-        }
+        const QFuture<void> write = futureOf([&] {
+            return self->container_.read(restaurantTableRepositoryProvider)
+                ->rename(table.id, *name);
+        });
         self->report(write);
     });
 }
@@ -486,12 +481,9 @@ void RestaurantTablesScreen::_removeTable(const RestaurantTableEntity& table) {
     QPointer<RestaurantTablesScreen> self(this);
     askToConfirm(this, container_.read(appThemeProvider), request, [self, table](bool yes) {
         if (!yes || !self) return;
-        QFuture<void> write;
-        try {
-            write = self->container_.read(restaurantTableRepositoryProvider)->remove(table.id);
-        } catch (...) {
-            write = QtFuture::makeExceptionalFuture(std::current_exception());
-        }
+        const QFuture<void> write = futureOf([&] {
+            return self->container_.read(restaurantTableRepositoryProvider)->remove(table.id);
+        });
         self->report(write);
     });
 }

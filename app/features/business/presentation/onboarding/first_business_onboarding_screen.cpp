@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/app_config_provider.h"
@@ -336,13 +337,9 @@ void FirstBusinessOnboardingScreen::_restoreFromSyncCode() {
         if (self == nullptr || !isMounted(self) || !code || code->isEmpty()) return;
         self->joining_ = true;
         self->refresh();
-        QFuture<int> restore;
-        try {
-            restore =
-                self->container_.read(syncServiceProvider)->restoreBusinessFromSyncCode(*code);
-        } catch (...) {
-            restore = QtFuture::makeExceptionalFuture<int>(std::current_exception());
-        }
+        const QFuture<int> restore = futureOf([&] {
+            return self->container_.read(syncServiceProvider)->restoreBusinessFromSyncCode(*code);
+        });
         self->runRestore(restore, false);
     });
 }
@@ -354,13 +351,10 @@ void FirstBusinessOnboardingScreen::_restoreFromRecoveryCode() {
         if (self == nullptr || !isMounted(self) || !code || code->isEmpty()) return;
         self->recovering_ = true;
         self->refresh();
-        QFuture<int> restore;
-        try {
-            restore =
-                self->container_.read(syncServiceProvider)->restoreBusinessFromRecoveryCode(*code);
-        } catch (...) {
-            restore = QtFuture::makeExceptionalFuture<int>(std::current_exception());
-        }
+        const QFuture<int> restore = futureOf([&] {
+            return self->container_.read(syncServiceProvider)
+                ->restoreBusinessFromRecoveryCode(*code);
+        });
         self->runRestore(restore, true);
     });
 }
