@@ -20,6 +20,8 @@ tallymar_data_sources(
   domain/cart/cart_state.h
   domain/cart/checkout_payment.cpp
   domain/cart/checkout_payment.h
+  domain/cart/payment_split_rules.cpp
+  domain/cart/payment_split_rules.h
   domain/cart/pos_cart.cpp
   domain/cart/pos_cart.h
   domain/entities/cart_line.h
@@ -114,8 +116,6 @@ tallymar_app_sources(
   presentation/register/checkout_method_grid.h
   presentation/register/checkout_payment_dialog.cpp
   presentation/register/checkout_payment_dialog.h
-  presentation/register/checkout_split_editor.cpp
-  presentation/register/checkout_split_editor.h
   presentation/register/checkout_toggle_card.cpp
   presentation/register/checkout_toggle_card.h
   presentation/register/complete_pos_sale.cpp
@@ -154,6 +154,8 @@ tallymar_app_sources(
   presentation/sale_receipt_sheet.h
   presentation/saved_sale_receipt.cpp
   presentation/saved_sale_receipt.h
+  presentation/split_payment_editor.cpp
+  presentation/split_payment_editor.h
   presentation/stored_sale_receipt.cpp
   presentation/stored_sale_receipt.h
   presentation/tax_report/tax_service_report_screen.cpp
