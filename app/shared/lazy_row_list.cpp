@@ -1,6 +1,7 @@
 #include "shared/lazy_row_list.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -65,8 +66,9 @@ int LazyRowList::measure(int row, int width) {
     }
     bind_(prototype_, row);
     prototype_->ensurePolished();
-    const int height = prototype_->hasHeightForWidth() ? prototype_->heightForWidth(width)
+    const int wanted = prototype_->hasHeightForWidth() ? prototype_->heightForWidth(width)
                                                        : prototype_->sizeHint().height();
+    const int height = std::clamp(wanted, prototype_->minimumHeight(), prototype_->maximumHeight());
     if (shape_) shapeHeights_.insert(key, height);
     return height;
 }
@@ -105,6 +107,8 @@ QRect LazyRowList::sight() const {
         auto* area = qobject_cast<QAbstractScrollArea*>(up);
         if (area == nullptr) continue;
         QWidget* viewport = area->viewport();
+        // Still being put into its scroll area: nothing is in sight yet.
+        if (!viewport->isAncestorOf(this)) return QRect();
         const QRect seen(mapFrom(viewport, QPoint(0, 0)), viewport->size());
         return seen.adjusted(0, -kMargin, 0, kMargin).intersected(rect());
     }
@@ -114,7 +118,7 @@ QRect LazyRowList::sight() const {
 void LazyRowList::followScrollArea() {
     for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
         auto* area = qobject_cast<QAbstractScrollArea*>(up);
-        if (area == nullptr) continue;
+        if (area == nullptr || !area->viewport()->isAncestorOf(this)) continue;
         QScrollBar* bar = area->verticalScrollBar();
         if (bar == followed_) return;
         if (followed_ != nullptr) disconnect(followed_, nullptr, this, nullptr);
@@ -186,11 +190,14 @@ QList<QWidget*> LazyRowList::rowWidgets() const {
 QWidget* LazyRowList::widgetFor(const QString& key) const { return shown_.value(key); }
 
 void LazyRowList::scrollToRow(int row) {
+    // The scroll range follows our height only once the pending layouts are done.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const int line = row / columns_;
     if (line < 0 || line >= int(lineTops_.size())) return;
     if (followed_ != nullptr) {
         for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
-            if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(up);
+            if (area != nullptr && area->viewport()->isAncestorOf(this)) {
                 const QPoint inArea = mapTo(area->viewport(), QPoint(0, lineTops_[size_t(line)]));
                 followed_->setValue(followed_->value() + inArea.y());
                 break;

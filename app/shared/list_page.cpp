@@ -1,12 +1,16 @@
 #include "shared/list_page.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
+#include "shared/app_label.h"
+#include "shared/centred_box.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
@@ -160,4 +164,53 @@ QString ListPage::mode() const {
     if (current == errorHost_) return QStringLiteral("error");
     if (current == empty_) return QStringLiteral("empty");
     return QStringLiteral("content");
+}
+
+void TapCard::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) emit tapped();
+}
+
+ListEmptyState makeListEmptyState(const AppTheme& theme, const QString& name, QWidget* icon,
+                                  const QMargins& margins, bool centred, QWidget* parent) {
+    ListEmptyState out;
+    out.panel = new QWidget(parent);
+    out.panel->setObjectName(name + QStringLiteral("EmptyState"));
+    out.column = new QVBoxLayout(out.panel);
+    out.column->setContentsMargins(margins);
+    if (centred) out.column->addStretch(1);
+    icon->setParent(out.panel);
+    out.column->addWidget(icon, 0, Qt::AlignHCenter);
+    out.title = makeLabel(theme, QString(), theme.textTheme.titleMedium, out.panel);
+    out.title->setObjectName(name + QStringLiteral("EmptyTitle"));
+    out.title->setAlignment(Qt::AlignCenter);
+    out.column->addWidget(out.title);
+    out.text = makeLabel(theme, QString(), theme.textTheme.bodyMedium, out.panel, Tone::muted);
+    out.text->setAlignment(Qt::AlignCenter);
+    out.text->setWordWrap(true);
+    out.column->addWidget(out.text);
+    if (centred) out.column->addStretch(1);
+    return out;
+}
+
+QScrollArea* makeScrollColumn(QWidget* parent, QVBoxLayout** column, int spacing) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* inner = new QWidget(scroll);
+    *column = new QVBoxLayout(inner);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(spacing);
+    (*column)->addStretch(1);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+CentredBox* makeCentredContent(int maxWidth, QWidget* parent, QWidget** content) {
+    auto* centred = new CentredBox(maxWidth, parent);
+    *content = new QWidget(centred);
+    (*content)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    centred->row()->addWidget(*content);
+    return centred;
 }

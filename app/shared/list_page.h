@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFrame>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -13,6 +14,7 @@
 
 class AppErrorHost;
 class AppLocalizations;
+struct AppTheme;
 class ManagementPage;
 class QLabel;
 class QStackedWidget;
@@ -168,3 +170,41 @@ private:
     Value value_ = Value::loading();
     ProviderSubscription subscription_;
 };
+
+class CentredBox;
+class QScrollArea;
+class QVBoxLayout;
+
+// A card of a list that reports a tap: a left click released inside it.
+class TapCard : public QFrame {
+    Q_OBJECT
+
+public:
+    using QFrame::QFrame;
+
+signals:
+    void tapped();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The empty state of a list: `icon` above a title and a line, all centred; with `centred`
+// the three stand in the middle of the panel. Object names "<name>EmptyState" and
+// "<name>EmptyTitle".
+struct ListEmptyState {
+    QWidget* panel;
+    QVBoxLayout* column;
+    QLabel* title;
+    QLabel* text;
+};
+ListEmptyState makeListEmptyState(const AppTheme& theme, const QString& name, QWidget* icon,
+                                  const QMargins& margins, bool centred, QWidget* parent);
+
+// A frameless area that scrolls its column up and down, never sideways: `column` has no
+// margins, its widgets stand `spacing` apart and a stretch ends it (insert widgets before).
+QScrollArea* makeScrollColumn(QWidget* parent, QVBoxLayout** column, int spacing);
+
+// The content of a list screen, at most `maxWidth` wide and centred; `content` is the widget
+// to lay the screen out in.
+CentredBox* makeCentredContent(int maxWidth, QWidget* parent, QWidget** content);

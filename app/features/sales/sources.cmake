@@ -20,6 +20,8 @@ tallymar_data_sources(
   domain/cart/cart_state.h
   domain/cart/checkout_payment.cpp
   domain/cart/checkout_payment.h
+  domain/cart/payment_split_rules.cpp
+  domain/cart/payment_split_rules.h
   domain/cart/pos_cart.cpp
   domain/cart/pos_cart.h
   domain/entities/cart_line.h

@@ -235,6 +235,9 @@ QString surfaceRules(const AppTheme& t) {
                      .arg(px(t.card.borderWidth))
                      .arg(color(t.card.borderColor)),
                  QStringLiteral("border-radius: %1").arg(pixels(t.card.radius))});
+    out += rule(QStringLiteral("QAbstractItemView[appRole=\"card\"]::item"),
+                {QStringLiteral("padding: 8px 6px"),
+                 QStringLiteral("border-bottom: 1px solid %1").arg(color(t.divider.color))});
     out += rule(QStringLiteral("QFrame[appRole=\"divider\"]"),
                 {QStringLiteral("background-color: %1").arg(color(t.divider.color)),
                  QStringLiteral("border: none"),

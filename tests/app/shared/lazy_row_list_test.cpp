@@ -52,7 +52,14 @@ protected:
             rows.push_back({QString::number(i), prefix + QStringLiteral(" %1").arg(i)});
         }
         model.setRows(std::move(rows));
-        QCoreApplication::processEvents();
+        settle();
+    }
+    // The layouts asked for by an update, and the scroll range that follows them.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
     }
 
     QStringList shown() const {
@@ -75,7 +82,7 @@ TEST_F(LazyRowListTest, TwentyThousandRowsMakeWidgetsOnlyForThoseInSight) {
     EXPECT_EQ(shown().first(), "Row 0");
 
     scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(shown().last(), "Row 19999");
     EXPECT_FALSE(shown().contains("Row 0"));
     EXPECT_LT(list->madeWidgets(), 40) << "scrolled-away widgets serve the new rows";

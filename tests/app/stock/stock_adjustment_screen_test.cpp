@@ -11,6 +11,7 @@
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "stock_fixture.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 
@@ -221,6 +222,8 @@ TEST_F(StockAdjustmentScreenTest, TheWideSelectionCardAndAProductThatStopsBeingO
     EXPECT_TRUE(form->submitButton()->isEnabled());
     QListWidget* list = form->selectionList();
     ASSERT_EQ(list->count(), 2);
+    // The list has the card look of the panels beside it.
+    EXPECT_EQ(list->property(kAppRoleProperty).toString(), "card");
     list->item(1)->setCheckState(Qt::Checked);  // Tea
     settle();
     EXPECT_EQ(form->selectedIds(), QStringList({tea}));

@@ -51,7 +51,8 @@ QIcon iconOf(Icon icon, const QColor& color, int size = 22) {
 
 }  // namespace
 
-CustomerTile::CustomerTile(const AppTheme& theme, QWidget* parent) : QFrame(parent), theme_(theme) {
+CustomerTile::CustomerTile(const AppTheme& theme, QWidget* parent)
+    : TapCard(parent), theme_(theme) {
     setObjectName(QStringLiteral("customerTile"));
     markAsCard(this);
     auto* row = new QHBoxLayout(this);
@@ -98,6 +99,10 @@ CustomerTile::CustomerTile(const AppTheme& theme, QWidget* parent) : QFrame(pare
     delete_ = makeButton("customerDeleteButton", Icon::remove);
     connect(edit_, &QToolButton::clicked, this, [this] { emit editRequested(customer_); });
     connect(delete_, &QToolButton::clicked, this, [this] { emit deleteRequested(customer_); });
+    // The walk-in customer does not react to taps.
+    connect(this, &TapCard::tapped, this, [this] {
+        if (!customer_.isWalkIn) emit editRequested(customer_);
+    });
 }
 
 void CustomerTile::show(const CustomerEntity& customer) {
@@ -132,43 +137,26 @@ QStringList CustomerTile::detailLines() const {
     return out;
 }
 
-void CustomerTile::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (customer_.isWalkIn) return;
-    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
-        emit editRequested(customer_);
-    }
-}
-
 CustomersListScreen::CustomersListScreen(ProviderContainer& container, QWidget* parent)
     : ListPage(container, QStringLiteral("customers"), parent), container_(container) {
     setObjectName(QStringLiteral("customersListScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
     connect(page()->floatingButton(), &QPushButton::clicked, this, [this] { showEditSheet(); });
 
-    auto* empty = new QWidget(this);
-    empty->setObjectName(QStringLiteral("customersEmptyState"));
-    auto* emptyColumn = new QVBoxLayout(empty);
-    emptyColumn->addStretch(1);
-    auto* emptyIcon = new QLabel(empty);
+    auto* emptyIcon = new QLabel;
     emptyIcon->setPixmap(iconOf(Icon::group, theme.colorScheme.outline, 56).pixmap(56, 56));
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, empty);
-    emptyTitle_->setObjectName(QStringLiteral("customersEmptyTitle"));
+    const ListEmptyState empty = makeListEmptyState(theme, QStringLiteral("customers"), emptyIcon,
+                                                    QMargins(9, 9, 9, 9), true, this);
+    emptyTitle_ = empty.title;
     emptyTitle_->setFont(fontOf(theme.textTheme.titleLarge, true));
-    emptyTitle_->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty, Tone::muted);
-    emptyText_->setAlignment(Qt::AlignCenter);
-    emptyText_->setWordWrap(true);
-    emptyColumn->addWidget(emptyText_);
-    emptyAdd_ = new QPushButton(empty);
+    emptyText_ = empty.text;
+    emptyAdd_ = new QPushButton(empty.panel);
     emptyAdd_->setObjectName(QStringLiteral("customersEmptyAddButton"));
     setButtonVariant(emptyAdd_, AppButtonVariant::filled);
     connect(emptyAdd_, &QPushButton::clicked, this, [this] { showEditSheet(); });
-    emptyColumn->addWidget(emptyAdd_, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch(1);
-    setEmpty(empty);
+    // Under the line, above the closing stretch.
+    empty.column->insertWidget(empty.column->count() - 1, emptyAdd_, 0, Qt::AlignHCenter);
+    setEmpty(empty.panel);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

@@ -19,7 +19,7 @@ class QVBoxLayout;
 
 // One customer: name, phone and email; the walk-in customer has a "Default" badge and
 // neither actions nor a reaction to taps.
-class CustomerTile : public QFrame {
+class CustomerTile : public TapCard {
     Q_OBJECT
 
 public:
@@ -37,9 +37,6 @@ public:
 signals:
     void editRequested(const CustomerEntity& customer);
     void deleteRequested(const CustomerEntity& customer);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     AppTheme theme_;

@@ -71,7 +71,7 @@ QScrollArea* makeStrip(QWidget* host, QWidget* parent) {
 
 }  // namespace
 
-ExpenseCard::ExpenseCard(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
+ExpenseCard::ExpenseCard(const AppTheme& theme, QWidget* parent) : TapCard(parent) {
     setObjectName(QStringLiteral("expenseCard"));
     markAsCard(this);
     setCursor(Qt::PointingHandCursor);
@@ -89,6 +89,7 @@ ExpenseCard::ExpenseCard(const AppTheme& theme, QWidget* parent) : QFrame(parent
     delete_->setAutoRaise(true);
     delete_->setIcon(iconOf(Icon::remove, theme.colorScheme.error));
     connect(delete_, &QToolButton::clicked, this, [this] { emit deleteRequested(expense_); });
+    connect(this, &TapCard::tapped, this, [this] { emit editRequested(expense_); });
     top->addWidget(delete_);
     column->addLayout(top);
     amount_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, this, Tone::primary);
@@ -126,42 +127,19 @@ void ExpenseCard::resizeEvent(QResizeEvent* event) {
         category_, Qt::ElideRight, qMax(40, categoryLabel_->width())));
 }
 
-void ExpenseCard::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
-        emit editRequested(expense_);
-    }
-}
-
 ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* parent)
     : ListPage(container, QStringLiteral("expenses"), parent), container_(container) {
     setObjectName(QStringLiteral("expensesListScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
     connect(page()->floatingButton(), &QPushButton::clicked, this, [this] { addExpense(); });
 
-    auto* centred = new CentredBox(1440, this);
-    content_ = new QWidget(centred);
-    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    centred->row()->addWidget(content_);
+    CentredBox* centred = makeCentredContent(1440, this, &content_);
     panes_ = new QHBoxLayout(content_);
     panes_->setSpacing(16);
-    auto makeScroll = [this](QVBoxLayout*& column) {
-        auto* scroll = new QScrollArea(content_);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* inner = new QWidget(scroll);
-        column = new QVBoxLayout(inner);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(10);
-        column->addStretch(1);
-        scroll->setWidget(inner);
-        return scroll;
-    };
-    sideScroll_ = makeScroll(sideColumn_);
+    sideScroll_ = makeScrollColumn(content_, &sideColumn_, 10);
     sideScroll_->setObjectName(QStringLiteral("expensesSideColumn"));
     panes_->addWidget(sideScroll_);
-    mainScroll_ = makeScroll(mainColumn_);
+    mainScroll_ = makeScrollColumn(content_, &mainColumn_, 10);
     mainScroll_->setObjectName(QStringLiteral("expensesMainColumn"));
     panes_->addWidget(mainScroll_, 1);
 
@@ -233,21 +211,13 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     // Every card has one line of each: one height for all.
     list_->setShape([](int) { return QString(); });
     list_->setModel(&rows_);
-    empty_ = new QWidget(content_);
-    empty_->setObjectName(QStringLiteral("expensesEmptyState"));
-    auto* emptyColumn = new QVBoxLayout(empty_);
-    emptyColumn->setContentsMargins(24, 40, 24, 80);
-    auto* emptyIcon = new QLabel(empty_);
+    auto* emptyIcon = new QLabel;
     emptyIcon->setPixmap(iconOf(Icon::receipt, theme.colorScheme.outline, 48).pixmap(48, 48));
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
-    emptyTitle_->setObjectName(QStringLiteral("expensesEmptyTitle"));
-    emptyTitle_->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
-    emptyText_->setAlignment(Qt::AlignCenter);
-    emptyText_->setWordWrap(true);
-    emptyColumn->addWidget(emptyText_);
+    const ListEmptyState empty = makeListEmptyState(theme, QStringLiteral("expenses"), emptyIcon,
+                                                    QMargins(24, 40, 24, 80), false, content_);
+    empty_ = empty.panel;
+    emptyTitle_ = empty.title;
+    emptyText_ = empty.text;
 
     setContent(centred);
 
@@ -391,8 +361,9 @@ void ExpensesListScreen::relayout() {
     panes_->setContentsMargins(padding.left(), padding.top(), padding.right(), 0);
     sideScroll_->setFixedWidth(sideWidth);
     if (changed) {
-        for (QWidget* widget : {static_cast<QWidget*>(filterCard_),
-                                static_cast<QWidget*>(totalCard_), static_cast<QWidget*>(list_), empty_}) {
+        for (QWidget* widget :
+             {static_cast<QWidget*>(filterCard_), static_cast<QWidget*>(totalCard_),
+              static_cast<QWidget*>(list_), empty_}) {
             sideColumn_->removeWidget(widget);
             mainColumn_->removeWidget(widget);
         }

@@ -24,7 +24,7 @@ class QToolButton;
 class QVBoxLayout;
 
 // One expense: its category, amount, and date · method · note; a tap edits it.
-class ExpenseCard : public QFrame {
+class ExpenseCard : public TapCard {
     Q_OBJECT
 
 public:
@@ -43,7 +43,6 @@ signals:
     void deleteRequested(const ExpenseEntity& expense);
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

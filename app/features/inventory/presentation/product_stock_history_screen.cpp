@@ -70,27 +70,13 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
     columns_->addWidget(sideHost_);
     columns_->addLayout(main_, 1);
 
-    auto* filtersCard = new QFrame(sideHost_);
+    const StockFiltersCard card = makeStockFiltersCard(
+        theme, QStringLiteral("stockHistoryFilters"), 10, [this] { resetFilters(); }, sideHost_);
+    QFrame* filtersCard = card.card;
     filtersCard_ = filtersCard;
-    filtersCard->setObjectName(QStringLiteral("stockHistoryFilters"));
-    markAsCard(filtersCard);
-    auto* filters = new QVBoxLayout(filtersCard);
-    filters->setContentsMargins(14, 10, 10, 14);
-    filters->setSpacing(10);
-    auto* header = new QHBoxLayout;
-    auto* tune = new QLabel(filtersCard);
-    tune->setPixmap(appIcon(AppIcon::tune, theme.colorScheme.primary, 20).pixmap(20, 20));
-    header->addWidget(tune);
-    filtersTitle_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, filtersCard);
-    filtersTitle_->setFont(fontOf(theme.textTheme.titleSmall, true));
-    header->addWidget(filtersTitle_, 1);
-    reset_ = new QPushButton(filtersCard);
-    reset_->setObjectName(QStringLiteral("stockHistoryReset"));
-    setButtonVariant(reset_, AppButtonVariant::text);
-    reset_->setIcon(appIcon(AppIcon::refresh, theme.colorScheme.primary, 18));
-    connect(reset_, &QPushButton::clicked, this, [this] { resetFilters(); });
-    header->addWidget(reset_);
-    filters->addLayout(header);
+    filtersTitle_ = card.title;
+    reset_ = card.reset;
+    QVBoxLayout* filters = card.column;
     rangeCaption_ = new StockSectionLabel(theme, filtersCard);
     filters->addWidget(rangeCaption_);
     filters->addWidget(makeStockRangeStrip(
@@ -222,12 +208,9 @@ void ProductStockHistoryScreen::setRange(StockHistoryRange range) {
 }
 
 void ProductStockHistoryScreen::pickCustomRange() {
-    QPointer<ProductStockHistoryScreen> self(this);
-    const StockHistoryDays initial =
-        filter_.customDays.value_or(defaultCustomDays(clock_->now().toLocalTime().date()));
     const std::optional<StockHistoryDays> picked =
-        container_.read(stockDateRangePickerProvider)(this, initial, textsFor(this));
-    if (!self || !isMounted(self) || !picked) return;
+        pickStockCustomDays(container_, this, filter_, clock_->now());
+    if (!picked) return;
     filter_.customDays = picked;
     filter_.range = StockHistoryRange::custom;
     refresh();

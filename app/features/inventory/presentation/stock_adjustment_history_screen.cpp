@@ -125,26 +125,12 @@ StockAdjustmentHistoryScreen::StockAdjustmentHistoryScreen(ProviderContainer& co
     bannerColumn->addWidget(summary_);
     side_->addWidget(banner_);
 
-    filterPanel_ = new QFrame(sideHost_);
-    filterPanel_->setObjectName(QStringLiteral("stockHistoryFilterPanel"));
-    markAsCard(filterPanel_);
-    auto* filters = new QVBoxLayout(filterPanel_);
-    filters->setContentsMargins(14, 10, 10, 14);
-    filters->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    auto* tune = new QLabel(filterPanel_);
-    tune->setPixmap(appIcon(AppIcon::tune, theme.colorScheme.primary, 20).pixmap(20, 20));
-    header->addWidget(tune);
-    filterTitle_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, filterPanel_);
-    filterTitle_->setFont(fontOf(theme.textTheme.titleSmall, true));
-    header->addWidget(filterTitle_, 1);
-    reset_ = new QPushButton(filterPanel_);
-    reset_->setObjectName(QStringLiteral("stockHistoryReset"));
-    setButtonVariant(reset_, AppButtonVariant::text);
-    reset_->setIcon(appIcon(AppIcon::refresh, theme.colorScheme.primary, 18));
-    connect(reset_, &QPushButton::clicked, this, [this] { resetFilters(); });
-    header->addWidget(reset_);
-    filters->addLayout(header);
+    const StockFiltersCard filtersCard = makeStockFiltersCard(
+        theme, QStringLiteral("stockHistoryFilterPanel"), 8, [this] { resetFilters(); }, sideHost_);
+    filterPanel_ = filtersCard.card;
+    filterTitle_ = filtersCard.title;
+    reset_ = filtersCard.reset;
+    QVBoxLayout* filters = filtersCard.column;
     productLabel_ =
         makeLabel(theme, QString(), theme.textTheme.labelMedium, filterPanel_, Tone::muted);
     filters->addWidget(productLabel_);
@@ -456,12 +442,9 @@ void StockAdjustmentHistoryScreen::setRange(StockHistoryRange range) {
 }
 
 void StockAdjustmentHistoryScreen::pickCustomRange() {
-    QPointer<StockAdjustmentHistoryScreen> self(this);
-    const StockHistoryDays initial =
-        filter_.customDays.value_or(defaultCustomDays(clock_->now().toLocalTime().date()));
     const std::optional<StockHistoryDays> picked =
-        container_.read(stockDateRangePickerProvider)(this, initial, textsFor(this));
-    if (!self || !isMounted(self) || !picked) return;
+        pickStockCustomDays(container_, this, filter_, clock_->now());
+    if (!picked) return;
     filter_.customDays = picked;
     filter_.range = StockHistoryRange::custom;
     refreshContent();

@@ -177,6 +177,8 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     selection->addWidget(search_);
     selectionList_ = new QListWidget(selectionCard_);
     selectionList_->setObjectName(QStringLiteral("stockSelectionList"));
+    // In the card look of the panels around it, not a plain sunken list.
+    markAsCard(selectionList_);
     connect(selectionList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling_) return;
         const QString id = item->data(Qt::UserRole).toString();

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -14,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/pill_chip.h"
+#include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 
 namespace {
@@ -51,6 +53,30 @@ QWidget* makeStockRangeStrip(const AppTheme& theme, QList<PillChip*>& pills,
     strip->setWidget(host);
     strip->setFixedHeight(52);
     return strip;
+}
+
+StockFiltersCard makeStockFiltersCard(const AppTheme& theme, const QString& objectName, int spacing,
+                                      std::function<void()> onReset, QWidget* parent) {
+    StockFiltersCard out;
+    out.card = new QFrame(parent);
+    out.card->setObjectName(objectName);
+    markAsCard(out.card);
+    out.column = new QVBoxLayout(out.card);
+    out.column->setContentsMargins(14, 10, 10, 14);
+    out.column->setSpacing(spacing);
+    auto* header = new QHBoxLayout;
+    header->addWidget(iconLabel(AppIcon::tune, theme.colorScheme.primary, 20, out.card));
+    out.title = makeLabel(theme, QString(), theme.textTheme.titleSmall, out.card);
+    out.title->setFont(fontOf(theme.textTheme.titleSmall, true));
+    header->addWidget(out.title, 1);
+    out.reset = new QPushButton(out.card);
+    out.reset->setObjectName(QStringLiteral("stockHistoryReset"));
+    setButtonVariant(out.reset, AppButtonVariant::text);
+    out.reset->setIcon(appIcon(AppIcon::refresh, theme.colorScheme.primary, 18));
+    QObject::connect(out.reset, &QPushButton::clicked, out.reset, std::move(onReset));
+    header->addWidget(out.reset);
+    out.column->addLayout(header);
+    return out;
 }
 
 StockSectionLabel::StockSectionLabel(const AppTheme& theme, QWidget* parent) : QWidget(parent) {
@@ -259,6 +285,18 @@ void retranslateStockExportMenu(QToolButton* button, const AppLocalizations& t) 
     const QList<QAction*> actions = button->menu()->actions();
     actions[0]->setText(t.exportPdf());
     actions[1]->setText(t.exportCsv());
+}
+
+std::optional<StockHistoryDays> pickStockCustomDays(ProviderContainer& container, QWidget* screen,
+                                                    const StockHistoryFilter& filter,
+                                                    const QDateTime& now) {
+    QPointer<QWidget> alive(screen);
+    const StockHistoryDays initial =
+        filter.customDays.value_or(defaultCustomDays(now.toLocalTime().date()));
+    const std::optional<StockHistoryDays> picked =
+        container.read(stockDateRangePickerProvider)(screen, initial, textsFor(screen));
+    if (!alive || !isMounted(alive)) return std::nullopt;
+    return picked;
 }
 
 QDate firstPickableDay() { return QDate(2020, 1, 1); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/state/provider.h"
+#include "core/state/provider_container.h"
 #include "features/inventory/domain/stock_history_filter.h"
 #include "shared/app_icon.h"
 #include "shared/lazy_row_list.h"
@@ -37,6 +38,17 @@ inline constexpr StockHistoryDirection kStockHistoryDirections[] = {
 // are added to `pills` in that order, and a click hands its range to `onPick`.
 QWidget* makeStockRangeStrip(const AppTheme& theme, QList<PillChip*>& pills,
                              std::function<void(StockHistoryRange)> onPick, QWidget* parent);
+
+// The filters card of a stock screen: a tune icon, the title and the reset button in its head,
+// then what the screen adds to `column` (`spacing` apart).
+struct StockFiltersCard {
+    QFrame* card;
+    QVBoxLayout* column;
+    QLabel* title;
+    QPushButton* reset;
+};
+StockFiltersCard makeStockFiltersCard(const AppTheme& theme, const QString& objectName, int spacing,
+                                      std::function<void()> onReset, QWidget* parent);
 
 // A caption with a small accent bar in the primary colour.
 class StockSectionLabel : public QWidget {
@@ -133,6 +145,11 @@ std::optional<StockHistoryDays> pickStockHistoryDays(QWidget* parent,
                                                      const AppLocalizations& t);
 // The picker the stock screens ask: pickStockHistoryDays, unless a test overrides it.
 extern const Provider<StockDateRangePicker> stockDateRangePickerProvider;
+// Asks the picker for custom days, from the filter's own (or the default ones); none when
+// cancelled or when `screen` went away while it asked.
+std::optional<StockHistoryDays> pickStockCustomDays(ProviderContainer& container, QWidget* screen,
+                                                    const StockHistoryFilter& filter,
+                                                    const QDateTime& now);
 QDate firstPickableDay();
 QDate lastPickableDay(const QDate& today);
 

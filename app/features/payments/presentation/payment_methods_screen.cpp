@@ -78,7 +78,7 @@ void reportWrite(QWidget* context, ProviderContainer& container, std::function<Q
 
 }  // namespace
 
-PaymentMethodTile::PaymentMethodTile(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
+PaymentMethodTile::PaymentMethodTile(const AppTheme& theme, QWidget* parent) : TapCard(parent) {
     setObjectName(QStringLiteral("paymentMethodTile"));
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("#paymentMethodTile { border-bottom: 1px solid %1; }")
@@ -104,6 +104,7 @@ PaymentMethodTile::PaymentMethodTile(const AppTheme& theme, QWidget* parent) : Q
     remove_ = makeButton("paymentMethodRemove", Icon::remove);
     connect(rename_, &QToolButton::clicked, this, [this] { emit renameRequested(method_); });
     connect(remove_, &QToolButton::clicked, this, [this] { emit removeRequested(method_); });
+    connect(this, &TapCard::tapped, this, [this] { emit renameRequested(method_); });
 }
 
 void PaymentMethodTile::show(const PaymentMethodEntity& method, int position) {
@@ -118,23 +119,13 @@ void PaymentMethodTile::show(const PaymentMethodEntity& method, int position) {
 QString PaymentMethodTile::positionText() const { return position_->initials(); }
 QString PaymentMethodTile::nameText() const { return name_->text(); }
 
-void PaymentMethodTile::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
-        emit renameRequested(method_);
-    }
-}
-
 PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget* parent)
     : ListPage(container, QStringLiteral("payments"), parent), container_(container) {
     setObjectName(QStringLiteral("paymentMethodsScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
     connect(page()->floatingButton(), &QPushButton::clicked, this, [this] { addMethod(); });
 
-    auto* centred = new CentredBox(1040, this);
-    content_ = new QWidget(centred);
-    content_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    centred->row()->addWidget(content_);
+    CentredBox* centred = makeCentredContent(1040, this, &content_);
     auto* row = new QHBoxLayout(content_);
     row->setContentsMargins(16, 12, 16, 0);
     row->setSpacing(16);
@@ -170,21 +161,13 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
     tilesGrid_->setContentsMargins(0, 0, 0, 0);
     tilesGrid_->setSpacing(0);
     innerColumn->addWidget(tilesHost_);
-    empty_ = new QWidget(inner);
-    empty_->setObjectName(QStringLiteral("paymentsEmptyState"));
-    auto* emptyColumn = new QVBoxLayout(empty_);
-    emptyColumn->setContentsMargins(24, 48, 24, 24);
-    auto* emptyIcon = new QLabel(empty_);
+    auto* emptyIcon = new QLabel;
     emptyIcon->setPixmap(iconOf(Icon::payments, theme.colorScheme.outline, 48).pixmap(48, 48));
-    emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
-    emptyTitle_->setObjectName(QStringLiteral("paymentsEmptyTitle"));
-    emptyTitle_->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
-    emptyText_->setAlignment(Qt::AlignCenter);
-    emptyText_->setWordWrap(true);
-    emptyColumn->addWidget(emptyText_);
+    const ListEmptyState empty = makeListEmptyState(theme, QStringLiteral("payments"), emptyIcon,
+                                                    QMargins(24, 48, 24, 24), false, inner);
+    empty_ = empty.panel;
+    emptyTitle_ = empty.title;
+    emptyText_ = empty.text;
     innerColumn->addWidget(empty_);
     innerColumn->addStretch(1);
     listScroll_->setWidget(inner);

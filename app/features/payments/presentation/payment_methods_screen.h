@@ -20,7 +20,7 @@ class QScrollArea;
 class QToolButton;
 
 // One active payment method: its position, its shown name, rename and remove.
-class PaymentMethodTile : public QFrame {
+class PaymentMethodTile : public TapCard {
     Q_OBJECT
 
 public:
@@ -37,9 +37,6 @@ public:
 signals:
     void renameRequested(const PaymentMethodEntity& method);
     void removeRequested(const PaymentMethodEntity& method);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     PaymentMethodEntity method_;

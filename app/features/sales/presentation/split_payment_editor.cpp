@@ -1,4 +1,4 @@
-#include "features/sales/presentation/register/checkout_split_editor.h"
+#include "features/sales/presentation/split_payment_editor.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,8 +15,8 @@
 #include "shared/layout_start_text.h"
 #include "ui/theme/app_style_roles.h"
 
-CheckoutSplitEditor::CheckoutSplitEditor(const AppTheme& theme, QString currency,
-                                         QStringList methods, Actions actions, QWidget* parent)
+SplitPaymentEditor::SplitPaymentEditor(const AppTheme& theme, QString currency, QStringList methods,
+                                       Actions actions, QWidget* parent)
     : QWidget(parent),
       theme_(theme),
       currency_(std::move(currency)),
@@ -53,12 +53,12 @@ CheckoutSplitEditor::CheckoutSplitEditor(const AppTheme& theme, QString currency
     retranslate();
 }
 
-void CheckoutSplitEditor::resizeEvent(QResizeEvent* event) {
+void SplitPaymentEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrangeStatusRow();
 }
 
-void CheckoutSplitEditor::arrangeStatusRow() {
+void SplitPaymentEditor::arrangeStatusRow() {
     const int needed = QFontMetrics(status_->font()).horizontalAdvance(status_->text()) +
                        statusRow_->spacing() + balance_->sizeHint().width();
     const bool sideBySide = needed <= contentsRect().width();
@@ -66,7 +66,7 @@ void CheckoutSplitEditor::arrangeStatusRow() {
     if (statusRow_->direction() != direction) statusRow_->setDirection(direction);
 }
 
-void CheckoutSplitEditor::retranslate() {
+void SplitPaymentEditor::retranslate() {
     const AppLocalizations& t = registerTexts(this);
     balance_->setText(t.balanceLastLineToTotal());
     add_->setText(t.addSplitLine());
@@ -80,7 +80,7 @@ void CheckoutSplitEditor::retranslate() {
     }
 }
 
-CheckoutSplitEditor::Line CheckoutSplitEditor::makeLine(size_t index) {
+SplitPaymentEditor::Line SplitPaymentEditor::makeLine(size_t index) {
     const AppLocalizations& t = registerTexts(this);
     const AppColorScheme& p = theme_.colorScheme;
     Line line;
@@ -115,13 +115,13 @@ CheckoutSplitEditor::Line CheckoutSplitEditor::makeLine(size_t index) {
     return line;
 }
 
-void CheckoutSplitEditor::showState(const std::vector<CartPaymentSplit>& splits, double total) {
+void SplitPaymentEditor::showState(const std::vector<CartPaymentSplit>& splits,
+                                   const PaymentSplitRules& rules) {
     const AppLocalizations& t = registerTexts(this);
     const AppColorScheme& p = theme_.colorScheme;
-    const bool valid = checkout::splitValid(splits, total);
+    const bool valid = rules.valid(splits);
     status_->setText(valid ? t.splitAmountsMatchTotal()
-                           : t.differenceAmount(
-                                 formatMoney(currency_, checkout::splitDifference(splits, total))));
+                           : t.differenceAmount(formatMoney(currency_, rules.difference(splits))));
     applyTextStyle(status_, theme_.textTheme.titleSmall, valid ? p.primary : p.error);
     arrangeStatusRow();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "features/sales/domain/cart/checkout_payment.h"
+#include "features/sales/domain/cart/payment_split_rules.h"
 #include "ui/theme/app_theme.h"
 
 class QBoxLayout;
@@ -15,10 +16,11 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
-// The checkout's split editor: whether the lines match the total, one line per payment
-// (method and amount), and the actions to balance, add and remove lines. Lines are kept
-// across updates; only a line that goes away is removed, so a control in use stays put.
-class CheckoutSplitEditor : public QWidget {
+// The split payment editor of the checkout and of the balance dialog: whether the lines meet
+// their rules (and by how much they miss the amount due), one line per payment (method and
+// amount), and the actions to balance, add and remove lines. Lines are kept across updates;
+// only a line that goes away is removed, so a control in use stays put.
+class SplitPaymentEditor : public QWidget {
 public:
     struct Actions {
         std::function<void(size_t, const QString&)> setMethod;
@@ -28,10 +30,10 @@ public:
         std::function<void()> add;
     };
 
-    CheckoutSplitEditor(const AppTheme& theme, QString currency, QStringList methods,
-                        Actions actions, QWidget* parent);
+    SplitPaymentEditor(const AppTheme& theme, QString currency, QStringList methods,
+                       Actions actions, QWidget* parent);
 
-    void showState(const std::vector<CartPaymentSplit>& splits, double total);
+    void showState(const std::vector<CartPaymentSplit>& splits, const PaymentSplitRules& rules);
     // The buttons' words and the methods' names in the language of the editor's window now.
     void retranslate();
 

@@ -166,24 +166,11 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     contentRow_ = new QHBoxLayout(content_);
     contentRow_->setContentsMargins(16, 12, 16, 0);
     contentRow_->setSpacing(16);
-    auto makeScroll = [this](QVBoxLayout*& column) {
-        auto* scroll = new QScrollArea(content_);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* inner = new QWidget(scroll);
-        column = new QVBoxLayout(inner);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(12);
-        column->addStretch(1);
-        scroll->setWidget(inner);
-        return scroll;
-    };
-    sideScroll_ = makeScroll(sideColumn_);
+    sideScroll_ = makeScrollColumn(content_, &sideColumn_, 12);
     sideScroll_->setObjectName(QStringLiteral("staffSideColumn"));
     sideScroll_->setFixedWidth(340);
     contentRow_->addWidget(sideScroll_);
-    mainScroll_ = makeScroll(mainColumn_);
+    mainScroll_ = makeScrollColumn(content_, &mainColumn_, 12);
     mainScroll_->setObjectName(QStringLiteral("staffMainColumn"));
     contentRow_->addWidget(mainScroll_, 1);
 

@@ -57,7 +57,9 @@ QLabel* tintedIcon(const AppTheme& theme, AppIcon icon, int box, int glyph, QWid
 
 }  // namespace
 
-RestaurantTableTile::RestaurantTableTile(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
+RestaurantTableTile::RestaurantTableTile(const AppTheme& theme, QWidget* parent) : TapCard(parent) {
+    connect(this, &TapCard::tapped, this,
+            [this] { emit actionChosen(table_, TableAction::rename); });
     setObjectName(QStringLiteral("restaurantTableTile"));
     markAsCard(this);
     setCursor(Qt::PointingHandCursor);
@@ -124,13 +126,6 @@ void RestaurantTableTile::show(const RestaurantTableEntity& table) {
 
 QString RestaurantTableTile::nameText() const { return name_->text(); }
 QString RestaurantTableTile::numberText() const { return number_->text(); }
-
-void RestaurantTableTile::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) {
-        emit actionChosen(table_, TableAction::rename);
-    }
-}
 
 TableNameDialog::TableNameDialog(const AppTheme& theme, const std::optional<QString>& initial,
                                  QWidget* parent)
@@ -234,20 +229,12 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
     scroll_->viewport()->installEventFilter(this);
     row->addWidget(scroll_, 1);
 
-    empty_ = new QWidget(this);
-    empty_->setObjectName(QStringLiteral("tablesEmptyState"));
-    auto* emptyColumn = new QVBoxLayout(empty_);
-    emptyColumn->addStretch(1);
-    emptyColumn->addWidget(tintedIcon(theme, AppIcon::tableRestaurant, 88, 48, empty_), 0,
-                           Qt::AlignHCenter);
-    emptyTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
-    emptyTitle_->setObjectName(QStringLiteral("tablesEmptyTitle"));
-    emptyTitle_->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyTitle_);
-    emptyText_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
-    emptyText_->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyText_);
-    emptyColumn->addStretch(1);
+    const ListEmptyState empty = makeListEmptyState(
+        theme, QStringLiteral("tables"), tintedIcon(theme, AppIcon::tableRestaurant, 88, 48, this),
+        QMargins(9, 9, 9, 9), true, this);
+    empty_ = empty.panel;
+    emptyTitle_ = empty.title;
+    emptyText_ = empty.text;
     setEmpty(empty_);
     setContent(content_);
     tiles_ = std::make_unique<KeyedWidgetList<RestaurantTableTile>>(grid_);

@@ -26,7 +26,7 @@ class QToolButton;
 
 // One dining table: its number in a tinted square, the name and "#" and the number, and a
 // menu to rename or remove it. A tap renames.
-class RestaurantTableTile : public QFrame {
+class RestaurantTableTile : public TapCard {
     Q_OBJECT
 
 public:
@@ -43,9 +43,6 @@ public:
 
 signals:
     void actionChosen(const RestaurantTableEntity& table, RestaurantTableTile::TableAction action);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     RestaurantTableEntity table_;

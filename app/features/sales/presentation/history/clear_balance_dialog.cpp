@@ -9,18 +9,23 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "core/utils/money_format.h"
 #include "features/payments/domain/payment_method_name.h"
+#include "features/sales/domain/cart/payment_split_rules.h"
 #include "features/sales/domain/history/balance_split.h"
+#include "features/sales/presentation/split_payment_editor.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
+#include "shared/app_switch.h"
 #include "shared/button_label.h"
 #include "shared/flow_layout.h"
+#include "shared/stack_pages.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 
@@ -49,12 +54,11 @@ AppIcon methodIcon(const QString& method) {
     return AppIcon::payment;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->layout()) clearLayout(item->layout());
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
+std::vector<CartPaymentSplit> editorLines(const std::vector<SalePaymentSplitInput>& lines) {
+    std::vector<CartPaymentSplit> out;
+    out.reserve(lines.size());
+    for (const SalePaymentSplitInput& line : lines) out.push_back({line.methodName, line.amount});
+    return out;
 }
 
 }  // namespace
@@ -106,10 +110,36 @@ ClearBalanceDialog::ClearBalanceDialog(const AppTheme& theme, double balance, QS
     prompt_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, inner, Tone::muted);
     prompt_->setWordWrap(true);
     innerColumn->addWidget(prompt_);
-    body_ = new QWidget(inner);
-    bodyColumn_ = new QVBoxLayout(body_);
-    bodyColumn_->setContentsMargins(0, 0, 0, 0);
-    innerColumn->addWidget(body_);
+    modes_ = new QStackedWidget(inner);
+    methodTiles_ = new QWidget(modes_);
+    auto* flow = new FlowLayout(methodTiles_);
+    for (const QString& method : methods_) {
+        auto* tile = new QPushButton(methodTiles_);
+        tile->setObjectName(QStringLiteral("balanceMethodTile"));
+        tile->setCheckable(true);
+        tile->setProperty("method", method);
+        setButtonVariant(tile, AppButtonVariant::outlined);
+        connect(tile, &QPushButton::clicked, this, [this, method] { selectMethod(method); });
+        flow->addWidget(tile);
+        tiles_ << tile;
+    }
+    modes_->addWidget(methodTiles_);
+    editor_ = new SplitPaymentEditor(
+        theme, currency_, methods_,
+        {.setMethod = [this](size_t i, const QString& name) { setLineMethod(int(i), name); },
+         .editAmount =
+             [this](size_t i) {
+                 askBalanceAmount(theme_, this, lines_[i].amount,
+                                  [this, i](std::optional<double> v) {
+                                      if (v) setLineAmount(int(i), *v);
+                                  });
+             },
+         .remove = [this](size_t i) { removeLine(int(i)); },
+         .balance = [this] { balanceLastLine(); },
+         .add = [this] { addLine(); }},
+        modes_);
+    modes_->addWidget(editor_);
+    innerColumn->addWidget(modes_);
     auto* toggleRow = new QHBoxLayout;
     auto* splitIcon = new QLabel(inner);
     splitIcon->setPixmap(
@@ -124,8 +154,7 @@ ClearBalanceDialog::ClearBalanceDialog(const AppTheme& theme, double balance, QS
     splitHint_->setVisible(!canSplit());
     toggleTexts->addWidget(splitHint_);
     toggleRow->addLayout(toggleTexts, 1);
-    splitSwitch_ = new QCheckBox(inner);
-    splitSwitch_->setObjectName(QStringLiteral("splitSwitch"));
+    splitSwitch_ = newAppSwitch(inner, QStringLiteral("splitSwitch"));
     splitSwitch_->setEnabled(canSplit());
     connect(splitSwitch_, &QCheckBox::toggled, this, [this](bool on) { setSplitMode(on); });
     toggleRow->addWidget(splitSwitch_);
@@ -149,50 +178,52 @@ ClearBalanceDialog::ClearBalanceDialog(const AppTheme& theme, double balance, QS
     footer->addWidget(submit_);
     column->addLayout(footer);
     resize(460, 520);
-    rebuild();
+    refresh();
 }
 
 void ClearBalanceDialog::selectMethod(const QString& method) {
     selected_ = method;
-    rebuild();
+    refresh();
 }
 
 void ClearBalanceDialog::setSplitMode(bool on) {
     if (!canSplit() || on == split_) return;
     split_ = on;
     splitSwitch_->setChecked(on);
-    rebuild();
+    refresh();
 }
 
 void ClearBalanceDialog::setLineAmount(int index, double amount) {
     if (index < 0 || index >= int(lines_.size())) return;
     lines_[size_t(index)].amount = roundToCents(amount);
-    rebuild();
+    refresh();
 }
 
 void ClearBalanceDialog::setLineMethod(int index, const QString& method) {
     if (index < 0 || index >= int(lines_.size())) return;
     lines_[size_t(index)].methodName = method;
-    rebuild();
+    refresh();
 }
 
 void ClearBalanceDialog::addLine() {
     lines_.push_back({methods_.value(0), 0.0});
-    rebuild();
+    refresh();
 }
 
 void ClearBalanceDialog::removeLine(int index) {
     if (lines_.size() <= 2 || index < 0 || index >= int(lines_.size())) return;
     lines_.erase(lines_.begin() + index);
-    rebuild();
+    refresh();
 }
 
 void ClearBalanceDialog::balanceLastLine() {
     balance_split::balanceLastLine(lines_, balance_);
-    rebuild();
+    refresh();
 }
 
-bool ClearBalanceDialog::splitValid() const { return balance_split::isValid(lines_, balance_); }
+bool ClearBalanceDialog::splitValid() const {
+    return PaymentSplitRules::forBalance(balance_).valid(editorLines(lines_));
+}
 
 void ClearBalanceDialog::submit() {
     if (!split_) {
@@ -204,84 +235,25 @@ void ClearBalanceDialog::submit() {
     accept();
 }
 
-void ClearBalanceDialog::rebuild() {
-    const AppTheme& theme = theme_;
+void ClearBalanceDialog::refresh() {
     const AppLocalizations& texts = textsFor(parentWidget());
     prompt_->setText(split_ ? texts.allocateBalanceBetweenPaymentMethods()
                             : texts.howWasBalancePaid());
-    clearLayout(bodyColumn_);
-    if (!split_) {
-        auto* host = new QWidget(body_);
-        auto* flow = new FlowLayout(host);
-        for (const QString& method : methods_) {
-            auto* tile = new QPushButton(host);
-            tile->setObjectName(QStringLiteral("balanceMethodTile"));
-            tile->setCheckable(true);
-            tile->setChecked(method == selected_);
-            tile->setText(buttonLabel(localizedPaymentMethodName(texts, method)));
-            tile->setIcon(appIcon(method == selected_ ? AppIcon::checkCircle : methodIcon(method),
-                                  theme.colorScheme.primary, 20));
-            tile->setProperty("method", method);
-            setButtonVariant(tile, AppButtonVariant::outlined);
-            connect(tile, &QPushButton::clicked, this, [this, method] { selectMethod(method); });
-            flow->addWidget(tile);
-        }
-        bodyColumn_->addWidget(host);
-        submit_->setEnabled(true);
+    if (split_) {
+        editor_->showState(editorLines(lines_), PaymentSplitRules::forBalance(balance_));
+        showStackPage(modes_, editor_);
+        submit_->setEnabled(splitValid());
         return;
     }
-    const bool valid = splitValid();
-    auto* status = new QHBoxLayout;
-    auto* statusText =
-        makeLabel(theme,
-                  valid ? texts.splitAmountsMatchTotal()
-                        : texts.differenceAmount(
-                              formatMoney(currency_, balance_split::difference(lines_, balance_))),
-                  theme.textTheme.bodyMedium, body_, valid ? Tone::primary : Tone::error);
-    statusText->setObjectName(QStringLiteral("splitStatus"));
-    status->addWidget(statusText, 1);
-    auto* toTotal = new QPushButton(buttonLabel(texts.balanceLastLineToTotal()), body_);
-    toTotal->setObjectName(QStringLiteral("balanceLastLineButton"));
-    setButtonVariant(toTotal, AppButtonVariant::text);
-    connect(toTotal, &QPushButton::clicked, this, [this] { balanceLastLine(); });
-    status->addWidget(toTotal);
-    bodyColumn_->addLayout(status);
-    for (int i = 0; i < int(lines_.size()); ++i) {
-        auto* row = new QHBoxLayout;
-        auto* method = new QComboBox(body_);
-        method->setObjectName(QStringLiteral("splitLineMethod"));
-        method->addItems(methods_);
-        method->setCurrentText(lines_[size_t(i)].methodName);
-        connect(method, &QComboBox::textActivated, this,
-                [this, i](const QString& name) { setLineMethod(i, name); });
-        row->addWidget(method, 1);
-        auto* amount = new QPushButton(formatMoney(currency_, lines_[size_t(i)].amount), body_);
-        amount->setObjectName(QStringLiteral("splitLineAmount"));
-        setButtonVariant(amount, AppButtonVariant::tonal);
-        connect(amount, &QPushButton::clicked, this, [this, i] {
-            askBalanceAmount(theme_, this, lines_[size_t(i)].amount,
-                             [this, i](std::optional<double> v) {
-                                 if (v) setLineAmount(i, *v);
-                             });
-        });
-        row->addWidget(amount);
-        if (lines_.size() >= 3) {
-            auto* remove = new QToolButton(body_);
-            remove->setObjectName(QStringLiteral("splitLineRemove"));
-            remove->setAutoRaise(true);
-            remove->setIcon(appIcon(AppIcon::close, theme.colorScheme.error, 18));
-            connect(remove, &QToolButton::clicked, this, [this, i] { removeLine(i); });
-            row->addWidget(remove);
-        }
-        bodyColumn_->addLayout(row);
+    for (QPushButton* tile : std::as_const(tiles_)) {
+        const QString method = tile->property("method").toString();
+        tile->setChecked(method == selected_);
+        tile->setText(buttonLabel(localizedPaymentMethodName(texts, method)));
+        tile->setIcon(appIcon(method == selected_ ? AppIcon::checkCircle : methodIcon(method),
+                              theme_.colorScheme.primary, 20));
     }
-    auto* add = new QPushButton(buttonLabel(texts.addSplitLine()), body_);
-    add->setObjectName(QStringLiteral("addSplitLineButton"));
-    add->setIcon(appIcon(AppIcon::add, theme.colorScheme.primary, 18));
-    setButtonVariant(add, AppButtonVariant::text);
-    connect(add, &QPushButton::clicked, this, [this] { addLine(); });
-    bodyColumn_->addWidget(add, 0, Qt::AlignLeft);
-    submit_->setEnabled(valid);
+    showStackPage(modes_, methodTiles_);
+    submit_->setEnabled(true);
 }
 
 void showClearBalanceDialog(

@@ -12,10 +12,12 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
+class QStackedWidget;
+class SplitPaymentEditor;
 
 // Asks how an outstanding balance (or an open order's bill) was paid: one method for the
-// whole amount, or split over several lines that must add up to it.
+// whole amount, or split over several lines that must add up to it. Built once; each change
+// updates the tiles and the split editor in place.
 class ClearBalanceDialog : public QDialog {
     Q_OBJECT
 
@@ -41,7 +43,7 @@ public:
     QPushButton* submitButton() const { return submit_; }
 
 private:
-    void rebuild();
+    void refresh();
 
     AppTheme theme_;
     double balance_;
@@ -54,8 +56,10 @@ private:
     std::optional<std::vector<SalePaymentSplitInput>> answer_;
 
     QLabel* prompt_;
-    QWidget* body_;
-    QVBoxLayout* bodyColumn_;
+    QStackedWidget* modes_;
+    QWidget* methodTiles_;
+    QList<QPushButton*> tiles_;
+    SplitPaymentEditor* editor_;
     QCheckBox* splitSwitch_;
     QLabel* splitHint_;
     QPushButton* submit_;

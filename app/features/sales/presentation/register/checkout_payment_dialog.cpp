@@ -27,10 +27,10 @@
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/checkout_credit_section.h"
 #include "features/sales/presentation/register/checkout_method_grid.h"
-#include "features/sales/presentation/register/checkout_split_editor.h"
 #include "features/sales/presentation/register/checkout_toggle_card.h"
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/register/register_ui.h"
+#include "features/sales/presentation/split_payment_editor.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
@@ -304,7 +304,7 @@ void CheckoutPaymentDialog::buildBody() {
     methodGrid_ = new CheckoutMethodGrid(
         theme, methods_, [this](const QString& name) { selectMethod(name); }, modes_);
     modes_->addWidget(methodGrid_);
-    splitEditor_ = new CheckoutSplitEditor(
+    splitEditor_ = new SplitPaymentEditor(
         theme, business_.currency, methods_,
         {.setMethod = [this](size_t i, const QString& name) { setSplitMethod(i, name); },
          .editAmount = [this](size_t i) { editSplitAmount(i); },
@@ -343,7 +343,7 @@ void CheckoutPaymentDialog::showState() {
     if (creditSale_) {
         creditSection_->showState(total_, paidAmount_, creditPayMethod_, selectedCustomer_);
     } else if (splitEnabled_) {
-        splitEditor_->showState(splits_, total_);
+        splitEditor_->showState(splits_, PaymentSplitRules::forCheckout(total_));
     } else {
         methodGrid_->showState(selectedMethod_);
     }

@@ -15,7 +15,7 @@
 
 class CheckoutCreditSection;
 class CheckoutMethodGrid;
-class CheckoutSplitEditor;
+class SplitPaymentEditor;
 class CheckoutToggleCard;
 class CustomerSelectorRow;
 class QLabel;
@@ -97,7 +97,7 @@ private:
     CustomerSelectorRow* customerRow_ = nullptr;
     QStackedWidget* modes_ = nullptr;
     CheckoutMethodGrid* methodGrid_ = nullptr;
-    CheckoutSplitEditor* splitEditor_ = nullptr;
+    SplitPaymentEditor* splitEditor_ = nullptr;
     CheckoutCreditSection* creditSection_ = nullptr;
     CheckoutToggleCard* splitToggle_ = nullptr;
     CheckoutToggleCard* creditToggle_ = nullptr;
