@@ -32,7 +32,8 @@ void LocalDayNotifier::lookAgain() {
 }
 
 void LocalDayNotifier::wakeAtNextDay(const QDate& today) {
-    const qint64 untilNextDay = clock_->now().msecsTo(endOfLocalDay(today));
+    const QDateTime nextDay = endOfLocalDay(today);
+    const qint64 untilNextDay = nextDay.isValid() ? clock_->now().msecsTo(nextDay) : kLongestWaitMs;
     timer_->start(int(std::clamp<qint64>(untilNextDay, 1, kLongestWaitMs)));
 }
 

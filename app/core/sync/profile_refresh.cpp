@@ -94,7 +94,10 @@ Task<bool> ProfileRefresher::shouldFetchBusinessProfileSnapshot(QString business
         preferences.getString(startupBusinessMetaFingerprintKey(businessId)).value_or(QString());
     const std::optional<int64_t> nextProbeAt =
         preferences.getInt(startupBusinessMetaNextProbeAtKey(businessId));
-    if (!stored.isEmpty() && nextProbeAt && context_->now().toMSecsSinceEpoch() < *nextProbeAt) {
+    // A next probe more than one cooldown ahead was stamped by a clock since set back: spent.
+    const qint64 nowMs = context_->now().toMSecsSinceEpoch();
+    if (!stored.isEmpty() && nextProbeAt && nowMs < *nextProbeAt &&
+        *nextProbeAt - nowMs <= kProbeCooldownMs) {
         co_return false;
     }
     const std::optional<SyncJson> meta = co_await fetchBusinessExportMeta(baseUrl, syncCode);

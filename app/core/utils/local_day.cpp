@@ -12,8 +12,10 @@ constexpr qint64 kMoreThanADay = 26 * 3600;
 }  // namespace
 
 QDateTime startOfLocalDay(const QDate& day) {
+    if (!day.isValid()) return {};
     const QDateTime start = day.startOfDay(Qt::LocalTime);
-    if (!start.isValid()) return start;
+    // A date the zone skipped whole has no moment: it starts, and ends, where the next begins.
+    if (!start.isValid()) return startOfLocalDay(day.addDays(1));
     // Where the clocks go back over midnight, the toolkit may answer with the later of the two
     // midnights. The day starts at the earlier one: the first second whose local date is `day`.
     qint64 inDay = start.toSecsSinceEpoch();

@@ -47,8 +47,8 @@ struct ZoneDay {
     QDateTime startUtc;
 };
 
-QDateTime utc(int month, int day, int hour, int minute = 0) {
-    return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::UTC);
+QDateTime utc(int month, int day, int hour, int minute = 0, int year = 2026) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
 }
 
 TEST(LocalDayZoneTest, DaysStartAtTheFirstMomentOfTheirDateInTheZone) {
@@ -59,6 +59,8 @@ TEST(LocalDayZoneTest, DaysStartAtTheFirstMomentOfTheirDateInTheZone) {
         {"Asia/Beirut", QDate(2026, 10, 24), 25, utc(10, 23, 21)},     // 00:00 EEST
         {"Asia/Kolkata", QDate(2026, 3, 8), 24, utc(3, 7, 18, 30)},    // 00:00 +05:30
         {"Pacific/Kiritimati", QDate(2026, 3, 8), 24, utc(3, 7, 10)},  // 00:00 +14:00
+        // Skipped whole when the zone crossed the date line: no moment, no hour.
+        {"Pacific/Apia", QDate(2011, 12, 30), 0, utc(12, 30, 10, 0, 2011)},
     };
     int checked = 0;
     for (const ZoneDay& row : table) {

@@ -96,6 +96,17 @@ TEST_F(ProfileRefreshTest, TheCooldownAndUnchangedMetadataSpareTheExport) {
     EXPECT_EQ(requests("export_business.php"), 3);
 }
 
+TEST_F(ProfileRefreshTest, AClockSetBackADayDoesNotPutTheNextProbeOffForADay) {
+    seedSyncedBusiness();
+    startupPass();
+    server.faults().resetCounts();
+
+    clock->set(clock->now().addDays(-1));
+    startupPass();
+    EXPECT_EQ(requests("export_business.php"), 1);
+    EXPECT_TRUE(logged("Startup business profile refresh skipped: metadata unchanged for b1"));
+}
+
 TEST_F(ProfileRefreshTest, ARowWaitingForUploadIsNeverRefreshed) {
     seedSyncedBusiness();
     renameOnServer("Theirs");
