@@ -41,7 +41,7 @@ TEST(DatabaseProvider, OpensTheConfiguredFileLazilyAndReopensAfterInvalidation) 
     EXPECT_EQ(first->filePath(), expected);
     EXPECT_FALSE(QFile::exists(expected)) << "reading the provider must not touch the file";
     EXPECT_EQ(await(first->run([](DbSession& s) { return s.selectInt("PRAGMA user_version"); })),
-              30);
+              AppDatabase::schemaVersion);
     EXPECT_TRUE(QFile::exists(expected));
     EXPECT_EQ(container.read(databaseProvider), first) << "kept alive: one instance";
 

@@ -76,6 +76,8 @@ TEST(Bootstrap, OpensTheFileMakesPathsRelativeAndSeedsInOrder) {
                 "INSERT INTO products (id, business_id, name, price, created_at, updated_at, "
                 "image) VALUES ('p', 'b', 'Tea', 100, 0, 0, ?)",
                 {support + "/product_images/tea.png"});
+            // A file of that version has no trigger naming the column.
+            s.execute("DROP TRIGGER trg_categories_sync_changed_columns");
             s.execute("ALTER TABLE categories DROP COLUMN icon_name");
         }));
     }
