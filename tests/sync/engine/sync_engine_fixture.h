@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QNetworkProxy>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -18,11 +20,17 @@ namespace sync_engine_test {
 inline constexpr char kCode[] = "K7QX2MZP9A";
 inline constexpr char kBusiness[] = "b1";
 
-// Handles the main thread's events until the future is finished (a pass, a request),
-// sleeping between checks; the limit is generous, for a machine under load.
+// Handles the main thread's events until the future is finished (a pass, a request): the
+// thread sleeps in the event loop until the next event, and wakes at once when the future
+// finishes. The limit is generous, for a machine under load.
 template <class T>
 void waitFor(const QFuture<T>& future, int limitMs = 60000) {
-    static_cast<void>(QTest::qWaitFor([&] { return future.isFinished(); }, limitMs));
+    if (!future.isFinished()) {
+        QFutureWatcher<T> watcher;
+        QSignalSpy finished(&watcher, &QFutureWatcherBase::finished);
+        watcher.setFuture(future);
+        static_cast<void>(finished.wait(limitMs));
+    }
     ASSERT_TRUE(future.isFinished()) << "the operation did not finish";
 }
 
