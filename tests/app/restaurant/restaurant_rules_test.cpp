@@ -419,3 +419,32 @@ TEST_F(AddItemsGrid, CardsShowTheImageAndAFaintDisabledStep) {
 }
 
 }  // namespace
+
+// The waiter's table picker: whole 114 px tiles with the number above the name, and a tap
+// beside the dialog closes it with no table chosen and the cart kept.
+TEST_F(RestaurantScreens, TablePickerTilesAreWholeAndATapBesideClosesIt) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    mount();
+    tapCard("Tea");
+    screen->startCheckout();
+    RestaurantTablePickerDialog* picker = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (picker = screen->findChild<RestaurantTablePickerDialog*>()); }));
+    ASSERT_TRUE(pumpUntil([&] { return picker->isVisible(); }));
+    QCoreApplication::processEvents();
+    for (QPushButton* tile : picker->tiles()) {
+        EXPECT_EQ(tile->height(), 114);
+        auto* number = tile->findChild<QLabel*>("restaurantTableNumber");
+        auto* name = tile->findChild<QLabel*>("restaurantTableName");
+        EXPECT_LE(number->geometry().bottom(), name->geometry().top());
+        EXPECT_LE(name->geometry().bottom(), tile->height());
+    }
+    QPointer<RestaurantTablePickerDialog> guard(picker);
+    QWidget* cover = screen->findChild<QWidget*>(QStringLiteral("dialogOutsideCover"));
+    ASSERT_TRUE(cover);
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(pumpUntil([&] { return guard.isNull() || !guard->isVisible(); }));
+    EXPECT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+}
