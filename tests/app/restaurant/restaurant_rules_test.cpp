@@ -365,6 +365,7 @@ TEST_F(AddItemsGrid, ARoundTripOfWidthsPlacesTheCardsAsBefore) {
     QList<QRect> after;
     for (OrderMenuItemCard* card : add->cards()) after << card->geometry();
     EXPECT_EQ(after, before);
+    screenshot(add, "add_items_after_resize.png");
     for (OrderMenuItemCard* card : add->cards()) {
         // The whole "+" inside the visible width.
         const QRect plus(card->plusButton()->mapTo(viewport, QPoint(0, 0)),
@@ -383,6 +384,7 @@ TEST_F(AddItemsGrid, ArabicPutsTheFirstProductAtTheRight) {
     EXPECT_GT(cards[0]->x(), cards[1]->x());
     QWidget* viewport = add->findChild<QScrollArea*>("addItemsGrid")->viewport();
     EXPECT_GT(cards[0]->geometry().right(), viewport->width() - 40);
+    screenshot(add, "add_items_rtl.png");
     auto* name = cards[0]->findChild<QLabel*>("orderMenuItemName");
     auto* price = cards[0]->findChild<QLabel*>("orderMenuItemPrice");
     for (QLabel* label : {name, price}) {
