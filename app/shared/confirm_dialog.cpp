@@ -8,6 +8,7 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "shared/button_label.h"
+#include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
@@ -58,6 +59,10 @@ QDialog* askToConfirm(QWidget* parent, const AppTheme& theme, const ConfirmReque
                                      QStringLiteral("Confirmation"));
         }
     });
-    dialog->open();
+    if (request.closesOnOutsideTap) {
+        showDismissibleDialog(dialog);
+    } else {
+        dialog->open();
+    }
     return dialog;
 }

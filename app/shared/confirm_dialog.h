@@ -14,6 +14,8 @@ struct ConfirmRequest {
     QString confirmLabel;
     // The confirm button in the error colour (removals).
     bool destructive = false;
+    // A tap beside the dialog closes it, answering false, as Cancel does.
+    bool closesOnOutsideTap = false;
 };
 
 // Asks a yes-or-no question in a window-modal dialog and returns at once. `answer` runs

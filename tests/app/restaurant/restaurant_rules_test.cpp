@@ -441,6 +441,7 @@ TEST_F(AddItemsGrid, ARoundTripOfWidthsPlacesTheCardsAsBefore) {
     QList<QRect> after;
     for (OrderMenuItemCard* card : add->cards()) after << card->geometry();
     EXPECT_EQ(after, before);
+    screenshot(add, "add_items_after_resize.png");
     for (OrderMenuItemCard* card : add->cards()) {
         // The whole "+" inside the visible width.
         const QRect plus(card->plusButton()->mapTo(viewport, QPoint(0, 0)),
@@ -459,6 +460,7 @@ TEST_F(AddItemsGrid, ArabicPutsTheFirstProductAtTheRight) {
     EXPECT_GT(cards[0]->x(), cards[1]->x());
     QWidget* viewport = add->findChild<QScrollArea*>("addItemsGrid")->viewport();
     EXPECT_GT(cards[0]->geometry().right(), viewport->width() - 40);
+    screenshot(add, "add_items_rtl.png");
     auto* name = cards[0]->findChild<QLabel*>("orderMenuItemName");
     auto* price = cards[0]->findChild<QLabel*>("orderMenuItemPrice");
     for (QLabel* label : {name, price}) {
@@ -495,3 +497,32 @@ TEST_F(AddItemsGrid, CardsShowTheImageAndAFaintDisabledStep) {
 }
 
 }  // namespace
+
+// The waiter's table picker: whole 114 px tiles with the number above the name, and a tap
+// beside the dialog closes it with no table chosen and the cart kept.
+TEST_F(RestaurantScreens, TablePickerTilesAreWholeAndATapBesideClosesIt) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    mount();
+    tapCard("Tea");
+    screen->startCheckout();
+    RestaurantTablePickerDialog* picker = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (picker = screen->findChild<RestaurantTablePickerDialog*>()); }));
+    ASSERT_TRUE(pumpUntil([&] { return picker->isVisible(); }));
+    QCoreApplication::processEvents();
+    for (QPushButton* tile : picker->tiles()) {
+        EXPECT_EQ(tile->height(), 114);
+        auto* number = tile->findChild<QLabel*>("restaurantTableNumber");
+        auto* name = tile->findChild<QLabel*>("restaurantTableName");
+        EXPECT_LE(number->geometry().bottom(), name->geometry().top());
+        EXPECT_LE(name->geometry().bottom(), tile->height());
+    }
+    QPointer<RestaurantTablePickerDialog> guard(picker);
+    QWidget* cover = screen->findChild<QWidget*>(QStringLiteral("dialogOutsideCover"));
+    ASSERT_TRUE(cover);
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(pumpUntil([&] { return guard.isNull() || !guard->isVisible(); }));
+    EXPECT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0);
+}

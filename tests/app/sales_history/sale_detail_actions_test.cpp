@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "l10n/app_localizations_scope.h"
 #include "sales_history_fixture.h"
 #include "shared/kitchen_status_badge.h"
 
@@ -256,6 +257,23 @@ TEST_F(SaleDetailActions, WithoutAnAddItemsScreenTheOpenOrderOffersNoAddItems) {
     ASSERT_TRUE(detail->sale());
     EXPECT_EQ(button(detail, QStringLiteral("addItemsButton")), nullptr);
     EXPECT_TRUE(button(detail, QStringLiteral("clearBalanceButton")));
+}
+
+}  // namespace
+
+namespace {
+
+// In an Arabic window the Latin sale number is set off from the words around it, so it
+// reads "TM-T1-00001" after "#", not run into it.
+TEST_F(SaleDetailActions, ArabicTitlesIsolateTheLatinSaleNumber) {
+    const QString id = sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    SaleDetailScreen* screen = mountDetail(id);
+    auto* hero = screen->findChild<QLabel*>(QStringLiteral("saleHeroTitle"));
+    ASSERT_NE(hero, nullptr);
+    const QString isolated = QChar(0x2066) + saleNumberOf(id) + QChar(0x2069);
+    EXPECT_TRUE(hero->text().contains(isolated)) << hero->text().toStdString();
 }
 
 }  // namespace

@@ -243,3 +243,21 @@ TEST_F(AppSettingsScreenTest, AfterAWipeTheSessionGateShowsTheOnboarding) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tap beside the wipe confirmation closes it and wipes nothing.
+TEST_F(AppSettingsScreenTest, ATapBesideTheWipeConfirmationClosesIt) {
+    auto* screen = open();
+    click(child<QPushButton>(screen, "wipeDeviceButton"));
+    ASSERT_NE(confirmation(), nullptr);
+    QWidget* cover = window->findChild<QWidget*>(QStringLiteral("dialogOutsideCover"));
+    ASSERT_NE(cover, nullptr);
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(pumpUntil([&] { return confirmation() == nullptr; }));
+    settle();
+    EXPECT_FALSE(screen->isWiping());
+    EXPECT_FALSE(db->isClosed());
+}
+
+}  // namespace

@@ -346,3 +346,17 @@ TEST_F(SupportFeedbackDialogTest, AFailedLookupOrAThrownSendNeverLeavesItBusy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tap beside the feedback dialog closes it and sends nothing.
+TEST_F(SupportFeedbackDialogTest, ATapBesideTheDialogClosesIt) {
+    QPointer<QDialog> d(open());
+    ASSERT_TRUE(d && d->isVisible());
+    QWidget* cover = window->findChild<QWidget*>(QStringLiteral("dialogOutsideCover"));
+    ASSERT_NE(cover, nullptr);
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(pumpUntil([&] { return d.isNull() || !d->isVisible(); }));
+}
+
+}  // namespace

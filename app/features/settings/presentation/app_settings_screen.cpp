@@ -439,6 +439,7 @@ void AppSettingsScreen::_wipeDevice() {
     request.cancelLabel = t.cancel();
     request.confirmLabel = t.wipeDeviceConfirm();
     request.destructive = true;
+    request.closesOnOutsideTap = true;
     QPointer<AppSettingsScreen> self(this);
     askToConfirm(this, container_.read(appThemeProvider), request, [self](bool yes) {
         if (!yes || self == nullptr || !isMounted(self)) return;

@@ -26,6 +26,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
+#include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -326,6 +327,6 @@ QString supportFeedbackFailureDetail(const std::optional<QString>& error,
 
 QDialog* showSupportFeedbackDialog(QWidget* context, ProviderContainer& container) {
     auto* dialog = new SupportFeedbackDialog(container, context->window());
-    dialog->open();
+    showDismissibleDialog(dialog);
     return dialog;
 }

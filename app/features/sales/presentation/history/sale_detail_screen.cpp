@@ -46,6 +46,7 @@
 #include "shared/flow_layout.h"
 #include "shared/kitchen_status_badge.h"
 #include "shared/layout_breakpoints.h"
+#include "shared/layout_start_text.h"
 #include "shared/management_page.h"
 #include "shared/plain_tool_tip.h"
 #include "shared/print_orchestration.h"
@@ -307,7 +308,10 @@ void SaleDetailScreen::load() {
 
 void SaleDetailScreen::showState() {
     const AppLocalizations& texts = textsFor(this);
-    page_->setTitle(texts.saleIdLabel(sale_ ? sale_->saleNumber : formatSaleIdForDisplay(saleId_)));
+    // A Latin sale number in an Arabic sentence keeps its own order ("TM-T1-00005", not
+    // "TM-T1-00005#" run together with the words).
+    page_->setTitle(texts.saleIdLabel(isolateLeftToRight(
+        layoutDirection(), sale_ ? sale_->saleNumber : formatSaleIdForDisplay(saleId_))));
     QStringList subtitle;
     if (sale_ && sale_->tableName) subtitle << *sale_->tableName;
     subtitle << (sale_ && sale_->orderStatus == SaleOrderStatus::open ? texts.orderOpen()
@@ -367,7 +371,8 @@ void SaleDetailScreen::buildContent() {
     heroTop->addWidget(heroIcon);
     auto* heroTitles = new QVBoxLayout;
     auto* heroTitle =
-        makeLabel(theme, texts.saleIdLabel(sale.saleNumber), theme.textTheme.titleMedium, hero);
+        makeLabel(theme, texts.saleIdLabel(isolateLeftToRight(layoutDirection(), sale.saleNumber)),
+                  theme.textTheme.titleMedium, hero);
     heroTitle->setObjectName(QStringLiteral("saleHeroTitle"));
     heroTitles->addWidget(heroTitle);
     if (refunded) {

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolButton>
 
 #include "core/diagnostics/user_facing_error_text.h"
@@ -959,12 +961,20 @@ void SalesListScreen::placeCells() {
     const int gap = columns_ == 2 ? 12 : 10;
     delegate_->setGap(gap);
     const int viewport = list_->viewport()->width();
-    // A hair under half, so that two cells always fit on a row.
-    const int cell = columns_ == 2 ? (viewport - 2) / 2 : viewport;
+    // A wrapping list lays its rows out in its whole inner width less the style's scroll bar
+    // extent, whether a bar shows or not (and the style sheet's bar is narrower than that):
+    // two cells must fit in that width, a hair under half of it.
+    const int extent =
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_->verticalScrollBar());
+    const int rowWidth = std::min(viewport, list_->maximumViewportSize().width() - extent);
+    const int cell = columns_ == 2 ? (rowWidth - 2) / 2 : viewport;
     delegate_->setCells(cell, columns_);
     list_->setFlow(columns_ == 2 ? QListView::LeftToRight : QListView::TopToBottom);
     list_->setWrapping(columns_ == 2);
     list_->setGridSize(QSize(cell, 118 + gap));
+    // The uniform size is cached from the first row: a new cell width must reach it.
+    list_->setUniformItemSizes(false);
+    list_->setUniformItemSizes(true);
     list_->doItemsLayout();
 }
 

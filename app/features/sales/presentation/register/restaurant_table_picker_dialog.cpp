@@ -15,6 +15,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "shared/outside_tap_dismiss.h"
 #include "ui/theme/app_style_roles.h"
 
 int restaurantTablePickerHeight(int tableCount, int screenHeight) {
@@ -85,12 +86,14 @@ RestaurantTablePickerDialog::RestaurantTablePickerDialog(const AppTheme& theme,
     for (const RestaurantTableEntity& table : tables_) {
         auto* tile = new QPushButton(inner);
         tile->setObjectName(QStringLiteral("restaurantTableTile"));
-        tile->setFixedHeight(114);
         tile->setCursor(Qt::PointingHandCursor);
+        // The height goes in the style sheet: a button's sizes from the style sheet replace
+        // a fixed height set on the widget when it is polished. 112 inside a 1 px border.
         tile->setStyleSheet(
             QStringLiteral(
                 "#restaurantTableTile { background: %1; border: 1px solid %2; "
-                "border-radius: 14px; } #restaurantTableTile:hover { border-color: %3; }")
+                "border-radius: 14px; padding: 0px; min-height: 112px; max-height: 112px; } "
+                "#restaurantTableTile:hover { border-color: %3; }")
                 .arg(c.surfaceContainerLow.name(), c.outlineVariant.name(), c.primary.name()));
         auto* tileColumn = new QVBoxLayout(tile);
         tileColumn->setContentsMargins(8, 10, 8, 10);
@@ -187,5 +190,5 @@ void pickRestaurantTable(const AppTheme& theme, QWidget* parent,
                              }
                          });
                      });
-    dialog->open();
+    showDismissibleDialog(dialog);
 }
