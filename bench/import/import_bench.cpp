@@ -100,8 +100,8 @@ BENCHMARK(BM_ProductImport)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The floor: what the import writes per row (the product, the read of it before its opening
-// stock, the journal row, the stock) as plain statements in one transaction.
+// The floor: what the import writes per row (the product with its stock, the journal row of
+// its opening stock) as plain statements in one transaction.
 void BM_ProductImportSqlFloor(benchmark::State& state) {
     const int rows = int(state.range(0));
     for (auto _ : state) {
@@ -117,21 +117,17 @@ void BM_ProductImportSqlFloor(benchmark::State& state) {
                                        "price, cost_price, stock_qty, barcode, category_id, "
                                        "is_available, is_service, tracks_stock, created_at, "
                                        "updated_at, sync_status) VALUES (?, ?, ?, 'A plain "
-                                       "description', ?, 75, 0, ?, 'general', 1, 0, 1, 1700000000, "
+                                       "description', ?, 75, ?, ?, 'general', 1, 0, 1, 1700000000, "
                                        "1700000000, 'pending')"),
                         {id, kBusiness, QStringLiteral("Product %1").arg(i),
-                         int64_t(100 * (1 + i % 500) + 25), QString::number(4000000000000LL + i)});
-                    s.selectInt(QStringLiteral("SELECT stock_qty FROM products WHERE id = ?"),
-                                {id});
+                         int64_t(100 * (1 + i % 500) + 25), int64_t(1 + i % 40),
+                         QString::number(4000000000000LL + i)});
                     s.execute(QStringLiteral("INSERT INTO stock_adjustments (id, business_id, "
                                              "product_id, quantity_delta, reason_code, note, "
                                              "created_at, sync_status) VALUES (?, ?, ?, ?, "
                                              "'initial_stock', 'CSV import', 1700000000, "
                                              "'pending')"),
                               {generateUuid(), kBusiness, id, int64_t(1 + i % 40)});
-                    s.execute(QStringLiteral("UPDATE products SET stock_qty = ?, updated_at = "
-                                             "1700000000, sync_status = 'pending' WHERE id = ?"),
-                              {int64_t(1 + i % 40), id});
                 }
             })
             .waitForFinished();

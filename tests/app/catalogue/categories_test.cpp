@@ -1,5 +1,6 @@
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 
 #include "catalogue_fixture.h"
@@ -79,7 +80,9 @@ TEST_F(CategoriesTest, TheNewCategoryDialogChecksTheNameAndCreatesOncePerPress) 
     dialog->picker()->tile(QStringLiteral("coffee"))->click();
     dialog->submit();
     dialog->submit();
-    ASSERT_TRUE(pumpUntil([&] { return count() == 1 && !dialog->isVisible(); }));
+    // The dialog deletes itself once it has closed: watch it through a guard.
+    const QPointer<NewCategoryDialog> first(dialog);
+    ASSERT_TRUE(pumpUntil([&] { return count() == 1 && (!first || !first->isVisible()); }));
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(text("SELECT name || '/' || icon_name FROM categories"), "Drinks/coffee");
 

@@ -5,6 +5,7 @@
 #include "core/database/app_database.h"
 #include "core/database/daos/product_dao.h"
 #include "core/database/daos/stock_adjustment_dao.h"
+#include "core/database/schema/companions/stock_adjustments_companion.h"
 #include "core/errors/app_exception.h"
 #include "features/products/data/mappers/product_mapper.h"
 
@@ -62,12 +63,29 @@ void writeOpeningStock(DbSession& s, const ProductEntity& product, const QString
                                         QStringLiteral("initial_stock"), opening.userId);
 }
 
+// A new product stored with its opening stock at once, beside the journal row that records
+// it: the state an adjustment of the stored product leaves, without reading back the row just
+// written (a bulk import does this for thousands of rows).
+QString insertWithOpeningStock(DbSession& s, ProductEntity product, const OpeningStock& opening) {
+    if (!product.tracksStock || product.isService)
+        throw StateError(QStringLiteral("Stock is not tracked for this item"));
+    product.stockQty = opening.quantity;
+    const QString id = insert(s, product);
+    StockAdjustmentsCompanion::InsertFields extra;
+    extra.note = std::optional<QString>(opening.note);
+    extra.userId = opening.userId;
+    s.insert(StockAdjustmentsCompanion::insert({.businessId = product.businessId,
+                                                .productId = id,
+                                                .quantityDelta = opening.quantity,
+                                                .reasonCode = QStringLiteral("initial_stock"),
+                                                .createdAt = s.clock().now()},
+                                               std::move(extra)));
+    return id;
+}
+
 QString write(DbSession& s, const ProductWrite& w) {
-    if (w.creates) {
-        const QString id = insert(s, w.product);
-        if (w.opening) writeOpeningStock(s, w.product, id, *w.opening);
-        return id;
-    }
+    if (w.creates)
+        return w.opening ? insertWithOpeningStock(s, w.product, *w.opening) : insert(s, w.product);
     const auto row = ProductDao::getById(s, w.product.id);
     if (!row || row->businessId() != w.product.businessId)
         throw StateError(QStringLiteral("Product not found"));
