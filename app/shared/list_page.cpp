@@ -65,6 +65,8 @@ void ListPage::placeNotice(QWidget* panel, ListNoticePlace place, QWidget*& slot
                 modes_->addWidget(refusedPage_);
             }
             refusedPage_->setBody(panel);
+            // A panel taken from a stack comes hidden.
+            panel->show();
             slot = refusedPage_;
             break;
         }
