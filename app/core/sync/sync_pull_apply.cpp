@@ -133,6 +133,24 @@ void mergeIntoWaitingRow(DbSession& s, const PulledChange& change,
     out.kind = Kind::merged;
 }
 
+// Runs `apply`; a change the database refuses (a constraint) or that is malformed is rolled
+// back with its savepoint by the caller, logged and skipped, so one record never stops a page.
+template <class F>
+void skippingRefused(const PulledChange& change, PulledChangeOutcome& out, F apply) {
+    try {
+        apply();
+    } catch (const SqliteException& e) {
+        if (e.primaryCode() != SQLITE_CONSTRAINT) throw;
+        out = PulledChangeOutcome{};
+        out.log << QStringLiteral("Skipping change the database refused for table=%1 row=%2: %3")
+                       .arg(change.table, change.rowId, e.sqliteMessage());
+    } catch (const PlainException& e) {
+        out = PulledChangeOutcome{};
+        out.log << QStringLiteral("Skipping malformed change for table=%1 row=%2: %3")
+                       .arg(change.table, change.rowId, e.message());
+    }
+}
+
 }  // namespace
 
 PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
@@ -184,26 +202,14 @@ PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
             change.isDelete ? std::nullopt
                             : sync_changed_columns::read(s, change.table, change.rowId);
         if (local) {
-            try {
-                mergeIntoWaitingRow(s, change, *local, out);
-            } catch (const SqliteException& e) {
-                if (e.primaryCode() != SQLITE_CONSTRAINT) throw;
-                out = PulledChangeOutcome{};
-                out.log << QStringLiteral(
-                               "Skipping change the database refused for table=%1 row=%2: %3")
-                               .arg(change.table, change.rowId, e.sqliteMessage());
-            } catch (const PlainException& e) {
-                out = PulledChangeOutcome{};
-                out.log << QStringLiteral("Skipping malformed change for table=%1 row=%2: %3")
-                               .arg(change.table, change.rowId, e.message());
-            }
+            skippingRefused(change, out, [&] { mergeIntoWaitingRow(s, change, *local, out); });
             return out;
         }
         out.kind = Kind::deferredLocal;
         if (!change.isDelete) mergeRemoteRefund(s, change, out);
         return out;
     }
-    try {
+    skippingRefused(change, out, [&] {
         if (change.isDelete) {
             if (sync_row_store::applyDeleteFromPayload(s, businessId, change.table, change.rowId,
                                                        change.payload, now, out.log)) {
@@ -213,16 +219,7 @@ PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
         } else {
             applyUpsert(s, businessId, change, now, out);
         }
-    } catch (const SqliteException& e) {
-        if (e.primaryCode() != SQLITE_CONSTRAINT) throw;
-        out = PulledChangeOutcome{};
-        out.log << QStringLiteral("Skipping change the database refused for table=%1 row=%2: %3")
-                       .arg(change.table, change.rowId, e.sqliteMessage());
-    } catch (const PlainException& e) {
-        out = PulledChangeOutcome{};
-        out.log << QStringLiteral("Skipping malformed change for table=%1 row=%2: %3")
-                       .arg(change.table, change.rowId, e.message());
-    }
+    });
     return out;
 }
 

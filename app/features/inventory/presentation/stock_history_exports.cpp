@@ -62,14 +62,7 @@ QString stockHistoryRowDate(const QDateTime& createdAt) {
     return formatEnglishDate(createdAt, QStringLiteral("MMM d, yyyy HH:mm"));
 }
 
-QString stockHistoryCsvCell(const QString& value) {
-    QString out = value;
-    out.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"')) ||
-        out.contains(QLatin1Char('\n')) || out.contains(QLatin1Char('\r')))
-        return QLatin1Char('"') + out + QLatin1Char('"');
-    return out;
-}
+QString stockHistoryCsvCell(const QString& value) { return csvCell(value); }
 
 CsvDocument stockAdjustmentHistoryCsv(const QString& businessName,
                                       const std::vector<StockAdjustmentEntity>& rows,
