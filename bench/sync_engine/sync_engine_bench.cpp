@@ -5,11 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QNetworkProxy>
 
 #include "core/sync/sync_service.h"
 #include "support/database_fixture.h"
+#include "support/future_waits.h"
 #include "support/test_clock.h"
 #include "sync_test_server.h"
 
@@ -19,13 +19,7 @@ constexpr int kRows = 10000;
 const QString kBusiness = QStringLiteral("b1");
 const QString kCode = QStringLiteral("K7QX2MZP9A");
 
-bool waitFor(const QFuture<void>& future) {
-    QDeadlineTimer deadline(600000);
-    while (!future.isFinished() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return future.isFinished();
-}
+bool waitFor(const QFuture<void>& future) { return finishes(future, 600000); }
 
 SyncServiceOptions optionsFor(SyncTestServer& server, TestDb& db) {
     SyncServiceOptions o;

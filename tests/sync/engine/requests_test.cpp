@@ -130,7 +130,7 @@ TEST_F(RequestLogTest, RedirectsElsewhereFailWithoutTakingTheCodeAlong) {
         waitFor(sent);
         EXPECT_FALSE(failureOf(sent).isEmpty());
     }
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTest::qWait(100);  // a real interval for a forwarded request to arrive, if one went
     EXPECT_FALSE(received.contains(kCode)) << received.toStdString();
 
     HttpReply within = HttpReply::error(307, QStringLiteral("moved"));

@@ -65,7 +65,7 @@ protected:
             waitUntil([&] { return !engine->isRunning(); });
         }
         // Lets the last answers and watcher deliveries land before the server goes.
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qWait(25);
     }
 
     SyncServiceOptions options() {
