@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "shared/elided_on_purpose.h"
+
 namespace {
 
 // Re-applies the logical alignment whenever the label's layout direction changes.
@@ -66,6 +68,7 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     alignByLayoutDirection(this);
+    markElidesOnPurpose(this);
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

@@ -44,6 +44,7 @@ tallymar_app_sources(
   circular_progress_indicator.h
   confirm_dialog.cpp
   confirm_dialog.h
+  elided_on_purpose.h
   export_share.cpp
   export_share.h
   feedback_audio_player.cpp
@@ -61,12 +62,12 @@ tallymar_app_sources(
   layout_breakpoints.h
   layout_start_text.cpp
   layout_start_text.h
-  localized_error_text.cpp
-  localized_error_text.h
   lazy_row_list.cpp
   lazy_row_list.h
   list_page.cpp
   list_page.h
+  localized_error_text.cpp
+  localized_error_text.h
   management_page.cpp
   management_page.h
   on_screen_keyboard.cpp

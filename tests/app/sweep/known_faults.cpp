@@ -1,0 +1,22 @@
+#include "known_faults.h"
+
+namespace {
+
+using C = LayoutCheck;
+
+}  // namespace
+
+const std::vector<KnownFault>& knownFaults() {
+    static const std::vector<KnownFault> faults = {};
+    return faults;
+}
+
+bool isKnown(const QString& screen, const LayoutFinding& finding) {
+    for (const KnownFault& fault : knownFaults()) {
+        if (fault.check == finding.check && screen == QString::fromUtf8(fault.screen) &&
+            finding.widget.contains(QString::fromUtf8(fault.widget))) {
+            return true;
+        }
+    }
+    return false;
+}

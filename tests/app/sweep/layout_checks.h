@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMap>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QWidget;
+
+// What the sweep holds every visible widget of a screen to, as plain functions of a widget
+// tree so that each can be shown to fail on a widget broken on purpose.
+
+enum class LayoutCheck { textCutOff, outsideParent, sameAfterResize, startSide };
+
+QString checkName(LayoutCheck check);
+
+struct LayoutFinding {
+    LayoutCheck check;
+    // Where the widget sits in the tree: its class and object name, and those of its named
+    // ancestors, outermost first ("ProductFormScreen#productForm/QPushButton#galleryButton").
+    QString widget;
+    QString detail;
+};
+
+// A widget's place in the tree below `root`, as LayoutFinding::widget gives it.
+QString widgetPath(const QWidget* widget, const QWidget* root);
+
+// The visible widgets of `root` and below, `root` first, without the windows of their own
+// (dialogs, menus) that belong to them.
+std::vector<QWidget*> visibleWidgets(QWidget* root);
+
+// Labels, buttons and the hints of empty fields whose text is wider or taller than the room
+// they draw it in. A widget that shortens its text on purpose carries the property
+// kElidesOnPurposeProperty and is left alone.
+std::vector<LayoutFinding> cutOffTexts(QWidget* root);
+
+// Visible widgets that reach past the rectangle of their visible parent, where the parent
+// does not scroll them into view.
+std::vector<LayoutFinding> childrenOutsideParents(QWidget* root);
+
+// In a right-to-left layout: rows of layouts, grids, forms and wrapping lists whose first
+// item is not on the right of the one after it. Parts that keep left to right on purpose
+// (set on the widget itself) are left alone.
+std::vector<LayoutFinding> startSideNotRight(QWidget* root);
+
+// Every visible widget's rectangle in its parent (and the size alone of what a scroll area
+// moves), by widgetPath.
+using GeometrySnapshot = QMap<QString, QRect>;
+GeometrySnapshot geometrySnapshot(QWidget* root);
+// What moved, grew, appeared or went between two snapshots of one screen.
+std::vector<LayoutFinding> geometryChanges(const GeometrySnapshot& before,
+                                           const GeometrySnapshot& after);

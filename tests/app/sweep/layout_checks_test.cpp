@@ -1,0 +1,154 @@
+// Each check of the sweep fails on a widget broken on purpose, and lets the sound one be.
+#include "layout_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <memory>
+
+#include "shared/layout_start_text.h"
+
+namespace {
+
+const QString kLong = QStringLiteral("Track stock quantity for this product");
+
+struct Window {
+    std::unique_ptr<QWidget> root = std::make_unique<QWidget>();
+    Window() { root->resize(600, 400); }
+    template <class W>
+    W* place(W* w, QRect at) {
+        w->setParent(root.get());
+        w->setGeometry(at);
+        return w;
+    }
+    void show() {
+        root->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+QStringList paths(const std::vector<LayoutFinding>& found) {
+    QStringList out;
+    for (const LayoutFinding& f : found) out << f.widget;
+    return out;
+}
+
+TEST(SweepChecks, ATextWiderOrTallerThanItsRoomIsCutOffUnlessElidedOnPurpose) {
+    Window w;
+    const int wide = QFontMetrics(w.root->font()).horizontalAdvance(kLong) + 20;
+    w.place(new QLabel(kLong), {0, 0, wide, 30})->setObjectName("fits");
+    w.place(new QLabel(kLong), {0, 40, 60, 30})->setObjectName("narrow");
+    w.place(new QLabel(kLong), {0, 80, wide, 5})->setObjectName("flat");
+    auto* wrapped = w.place(new QLabel(kLong + " " + kLong), {0, 100, 120, 20});
+    wrapped->setWordWrap(true);
+    wrapped->setObjectName("wrappedTooLow");
+    auto* elided = w.place(new ElidedLabel(), {0, 130, 60, 30});
+    elided->setText(kLong);
+    elided->setObjectName("elided");
+    w.place(new QPushButton(kLong), {0, 170, 70, 32})->setObjectName("narrowButton");
+    w.place(new QPushButton(QStringLiteral("OK")), {100, 170, 90, 32})->setObjectName("button");
+    auto* field = w.place(new QLineEdit(), {0, 210, 80, 30});
+    field->setPlaceholderText(kLong);
+    field->setObjectName("narrowHint");
+    auto* filled = w.place(new QLineEdit(), {100, 210, 80, 30});
+    filled->setPlaceholderText(kLong);
+    filled->setText(QStringLiteral("tea"));
+    filled->setObjectName("filled");
+    w.show();
+
+    const QStringList found = paths(cutOffTexts(w.root.get()));
+    EXPECT_EQ(
+        found,
+        (QStringList{"QWidget/QLabel#narrow", "QWidget/QLabel#flat", "QWidget/QLabel#wrappedTooLow",
+                     "QWidget/QPushButton#narrowButton", "QWidget/QLineEdit#narrowHint"}))
+        << found.join('\n').toStdString();
+}
+
+TEST(SweepChecks, AChildReachingPastItsParentIsOutsideUnlessAScrollAreaMovesIt) {
+    Window w;
+    auto* box = w.place(new QWidget(), {0, 0, 200, 100});
+    box->setObjectName("box");
+    auto* inside = new QWidget(box);
+    inside->setObjectName("inside");
+    inside->setGeometry(10, 10, 100, 50);
+    auto* past = new QWidget(box);
+    past->setObjectName("past");
+    past->setGeometry(150, 10, 100, 50);
+    auto* scroll = w.place(new QScrollArea(), {250, 0, 200, 100});
+    auto* content = new QWidget();
+    content->setObjectName("content");
+    content->setMinimumSize(400, 600);
+    scroll->setWidget(content);
+    auto* column = w.place(new QScrollArea(), {0, 150, 200, 100});
+    column->setObjectName("column");
+    column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* wide = new QWidget();
+    wide->setObjectName("wide");
+    wide->setMinimumSize(400, 600);
+    column->setWidget(wide);
+    w.show();
+
+    const QStringList found = paths(childrenOutsideParents(w.root.get()));
+    EXPECT_EQ(found, (QStringList{"QWidget/QWidget#box/QWidget#past",
+                                  "QWidget/QScrollArea#column/QWidget#qt_scrollarea_viewport/"
+                                  "QWidget#wide"}))
+        << found.join('\n').toStdString();
+}
+
+TEST(SweepChecks, InRightToLeftTheFirstItemOfARowSitsOnTheRight) {
+    Window w;
+    w.root->setLayoutDirection(Qt::RightToLeft);
+    const auto row = [&](const char* name, QRect at) {
+        auto* holder = w.place(new QWidget(), at);
+        holder->setObjectName(name);
+        auto* layout = new QHBoxLayout(holder);
+        layout->addWidget(new QLabel(QStringLiteral("first")));
+        layout->addWidget(new QLabel(QStringLiteral("second")));
+        return std::pair{holder, layout};
+    };
+    row("mirrored", {0, 0, 300, 40});
+    // Turned around by hand, so that Qt's own mirroring turns it back.
+    row("turnedBack", {0, 50, 300, 40}).second->setDirection(QBoxLayout::RightToLeft);
+    // A row of digits, kept left to right on purpose.
+    row("digits", {0, 100, 300, 40}).first->setLayoutDirection(Qt::LeftToRight);
+    w.show();
+
+    const std::vector<LayoutFinding> found = startSideNotRight(w.root.get());
+    ASSERT_EQ(found.size(), 1u) << paths(found).join('\n').toStdString();
+    EXPECT_EQ(found[0].widget, QStringLiteral("QWidget/QWidget#turnedBack"));
+    w.root->setLayoutDirection(Qt::LeftToRight);
+    EXPECT_TRUE(startSideNotRight(w.root.get()).empty());
+}
+
+TEST(SweepChecks, AWidgetMovedGrownGoneOrNewAfterTheRoundTripIsAChange) {
+    Window w;
+    auto* still = w.place(new QWidget(), {0, 0, 100, 40});
+    still->setObjectName("still");
+    auto* moving = w.place(new QWidget(), {0, 50, 100, 40});
+    moving->setObjectName("moving");
+    auto* going = w.place(new QWidget(), {0, 100, 100, 40});
+    going->setObjectName("going");
+    w.show();
+    const GeometrySnapshot before = geometrySnapshot(w.root.get());
+    EXPECT_TRUE(geometryChanges(before, geometrySnapshot(w.root.get())).empty());
+
+    moving->setGeometry(0, 50, 140, 40);
+    going->hide();
+    w.place(new QWidget(), {0, 150, 100, 40})->setObjectName("coming");
+    w.root->findChild<QWidget*>("coming")->show();
+    const std::vector<LayoutFinding> found =
+        geometryChanges(before, geometrySnapshot(w.root.get()));
+    QStringList shown;
+    for (const LayoutFinding& f : found) shown << f.widget + " " + f.detail;
+    EXPECT_EQ(shown, (QStringList{"QWidget/QWidget#going gone",
+                                  "QWidget/QWidget#moving 0,50 100x40 became 0,50 140x40",
+                                  "QWidget/QWidget#coming new"}))
+        << shown.join('\n').toStdString();
+}
+
+}  // namespace

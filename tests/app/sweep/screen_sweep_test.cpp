@@ -1,0 +1,550 @@
+// Every destination, pushed page and dialog of both flavours, over a small shop, in English,
+// Arabic and German, light and dark, at 1280, 900 and 480 px and back at 1280: no text cut
+// off, no widget outside its parent, the same geometry after the round trip, and in Arabic
+// the first item of each row on the right. Pictures of each go to TALLYMAR_SWEEP_SHOTS (or
+// the build's sweep_shots folder) for a person to look at; they assert nothing.
+#include <QDir>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <functional>
+#include <set>
+
+#include "app/sales_history/sales_history_fixture.h"
+#include "features/auth/presentation/pin_login_screen.h"
+#include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
+#include "features/categories/presentation/new_category_dialog.h"
+#include "features/customers/presentation/customer_form_sheet.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
+#include "features/expenses/presentation/add_edit_expense_dialog.h"
+#include "features/inventory/presentation/product_stock_history_screen.h"
+#include "features/inventory/presentation/stock_adjustment_screen.h"
+#include "features/payments/presentation/payment_method_name_dialog.h"
+#include "features/products/presentation/product_form_screen.h"
+#include "features/sales/presentation/history/date_range_dialog.h"
+#include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
+#include "features/settings/presentation/support_feedback_dialog.h"
+#include "features/staff/presentation/upsert_staff_dialog.h"
+#include "known_faults.h"
+#include "l10n/app_localizations_scope.h"
+#include "layout_checks.h"
+#include "shared/pushed_page.h"
+#include "shared/ui_support.h"
+#include "shell/app_shell.h"
+#include "shell/role_based_shell.h"
+#include "shell/shell_screens.h"
+#include "support/ui/shown_theme.h"
+#include "ui/theme/app_theme_provider.h"
+
+#ifndef TALLYMAR_SWEEP_SHOTS_DIR
+#define TALLYMAR_SWEEP_SHOTS_DIR ""
+#endif
+
+namespace {
+
+struct Combination {
+    const char* language;
+    bool restaurant;
+    bool dark;
+};
+
+void PrintTo(const Combination& c, std::ostream* os) {
+    *os << c.language << (c.restaurant ? " restaurant" : " shop") << (c.dark ? " dark" : " light");
+}
+
+std::string combinationName(const ::testing::TestParamInfo<Combination>& info) {
+    return std::string(info.param.language) + (info.param.restaurant ? "_restaurant" : "_shop") +
+           (info.param.dark ? "_dark" : "_light");
+}
+
+QString tileName(DashboardDestination to) {
+    using D = DashboardDestination;
+    static const std::map<D, const char*> names = {
+        {D::sales, "sales"},
+        {D::transactions, "transactions"},
+        {D::taxServiceReport, "tax and service report"},
+        {D::businessReports, "business reports"},
+        {D::expenses, "expenses"},
+        {D::products, "products"},
+        {D::categories, "categories"},
+        {D::restaurantTables, "tables"},
+        {D::stockAdjustment, "stock adjustment"},
+        {D::stockHistory, "stock history"},
+        {D::businessSettings, "business settings"},
+        {D::paymentMethods, "payment methods"},
+        {D::customers, "customers"},
+        {D::staff, "staff"},
+        {D::printerSettings, "printer settings"},
+        {D::appSettings, "app settings"},
+        {D::privacyPolicy, "privacy policy"},
+        {D::deleteAccount, "delete account"},
+        {D::addBusiness, "add business"},
+    };
+    const auto it = names.find(to);
+    return it == names.end() ? QString::number(int(to)) : QString::fromLatin1(it->second);
+}
+
+class ScreenSweep : public SalesHistoryFixture, public ::testing::WithParamInterface<Combination> {
+protected:
+    void SetUp() override {
+        SalesHistoryFixture::SetUp();
+        if (GetParam().restaurant) {
+            keepBusiness = {};
+            useOverrides({appConfigProvider.overrideWithValue(AppConfig::restaurant())});
+            keepBusinessAlive();
+        }
+        seedShop();
+        signIn(admin);
+        settle();
+        showTheme(*container, GetParam().dark ? AppTheme::dark() : AppTheme::light());
+        openWindow();
+    }
+    void TearDown() override {
+        closeEverything();
+        shell_ = nullptr;
+        window.reset();
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+        applyAppTheme(AppTheme::light());
+        SalesHistoryFixture::TearDown();
+    }
+
+    // A small shop with names long and short, Latin and Arabic, and some of everything.
+    void seedShop() {
+        exec("UPDATE businesses SET address = ?, phone = ?, allow_credit_sales = 1 WHERE id = ?",
+             {QStringLiteral("شارع الميناء ١٢، الإسكندرية"), QStringLiteral("+20 3 555 0199"),
+              business});
+        addPaymentMethods(
+            {QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Mobile money")});
+        addStaff(QStringLiteral("عبد الرحمن الهاشمي"), StaffRole::manager);
+        addStaff(QStringLiteral("Li"), StaffRole::cashier);
+        const QString drinks = category(QStringLiteral("Drinks"), QStringLiteral("coffee"));
+        const QString bakery = category(QStringLiteral("مخبوزات"), QStringLiteral("cake"));
+        const QString brunch =
+            category(QStringLiteral("Seasonal breakfast specials and weekend brunch"),
+                     QStringLiteral("restaurant"));
+        exec("UPDATE products SET category_id = ? WHERE id = ?", {drinks, tea});
+        exec("UPDATE products SET category_id = ? WHERE id = ?", {bakery, cake});
+        latte =
+            addProduct(QStringLiteral("Extra-large iced caramel macchiato with oat milk"), 675, 14);
+        exec("UPDATE products SET category_id = ?, sku = 'LAT-XL-OAT' WHERE id = ?",
+             {drinks, latte});
+        mint = addProduct(QStringLiteral("شاي بالنعناع"), 150, 3);
+        exec("UPDATE products SET category_id = ? WHERE id = ?", {drinks, mint});
+        const QString chocolate =
+            addProduct(QStringLiteral("كعكة الشوكولاتة الداكنة مع البندق المحمص"), 1250, 0);
+        exec("UPDATE products SET category_id = ? WHERE id = ?", {bakery, chocolate});
+        const QString pie = addProduct(QStringLiteral("Pie"), 300, 40);
+        exec("UPDATE products SET category_id = ? WHERE id = ?", {brunch, pie});
+        const QString longCustomer = customer(QStringLiteral("Fatima Al-Zahra Abdul-Rahman"));
+        customer(QStringLiteral("أحمد"));
+        customer(QStringLiteral("Li"));
+        int number = 1;
+        for (const char* name : {"T1", "Garden terrace by the fountain", "الشرفة"}) {
+            exec(
+                "INSERT INTO restaurant_tables (id, business_id, name, table_number, created_at) "
+                "VALUES (?, ?, ?, ?, 1700000000)",
+                {generateUuid(), business, QString::fromUtf8(name), int64_t(number++)});
+        }
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (const auto& [what, amount] : std::vector<std::pair<QString, int64_t>>{
+                 {QStringLiteral("Rent"), 90000}, {QStringLiteral("كهرباء"), 12050}}) {
+            exec(
+                "INSERT INTO expenses (id, business_id, category, amount, expense_date, "
+                "created_at, updated_at, user_id, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {generateUuid(), business, what, amount, now - 3600, now, now, admin.id,
+                 QStringLiteral("Paid at the bank on the corner")});
+        }
+        exec(
+            "INSERT INTO stock_adjustments (id, business_id, product_id, quantity_delta, "
+            "reason_code, created_at, user_id) VALUES (?, ?, ?, 24, 'purchase', ?, ?)",
+            {generateUuid(), business, tea, now - 7200, admin.id});
+        exec(
+            "INSERT INTO stock_adjustments (id, business_id, product_id, quantity_delta, "
+            "reason_code, created_at, user_id, note) VALUES (?, ?, ?, -3, 'damaged', ?, ?, ?)",
+            {generateUuid(), business, mint, now - 5400, admin.id,
+             QStringLiteral("سقطت على الأرض")});
+        closedSale = sell({{tea, QStringLiteral("Green tea"), 2.5, 2},
+                           {latte,
+                            QStringLiteral("Extra-large iced caramel macchiato with oat "
+                                           "milk"),
+                            6.75, 1}});
+        creditSale = sell({{mint, QStringLiteral("شاي بالنعناع"), 1.5, 3}}, 1.0);
+        exec("UPDATE sales SET customer_id = ? WHERE id = ?", {longCustomer, creditSale});
+        if (GetParam().restaurant) {
+            openSale = openOrder({{cake, QStringLiteral("Carrot cake"), 4.0, 2},
+                                  {tea, QStringLiteral("Green tea"), 2.5, 1}});
+        }
+        container->invalidate(businessesStreamProvider);
+        settle();
+    }
+    QString category(const QString& name, const QString& icon) {
+        const QString id = generateUuid();
+        exec(
+            "INSERT INTO categories (id, business_id, name, icon_name, created_at) "
+            "VALUES (?, ?, ?, ?, 1700000000)",
+            {id, business, name, icon});
+        return id;
+    }
+    QString customer(const QString& name) {
+        const QString id = generateUuid();
+        exec(
+            "INSERT INTO customers (id, business_id, name, phone, created_at) "
+            "VALUES (?, ?, ?, '+44 20 7946 0958', 1700000000)",
+            {id, business, name});
+        return id;
+    }
+
+    // The window as the root view makes it: the app's language and direction, the shell.
+    void openWindow() {
+        window = std::make_unique<QWidget>();
+        const QLocale locale(QString::fromLatin1(GetParam().language));
+        auto* scope = new AppLocalizationsScope({locale}, window.get());
+        QGuiApplication::setLayoutDirection(scope->locale().textDirection());
+        window->setLayoutDirection(scope->locale().textDirection());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        shell_ = new RoleBasedShell(*container, window.get());
+        layout->addWidget(shell_);
+        window->resize(1280, kHeight);
+        window->show();
+        settle();
+    }
+    AppShell* shell() const { return shell_ ? shell_->shell() : nullptr; }
+    const AppTheme theme() const { return container->read(appThemeProvider); }
+
+    void settleScreens() {
+        settle();
+        QTest::qWait(20);
+        settle();
+    }
+    void closeEverything() {
+        if (window) closeEveryPushedPageAndDialog(window.get());
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != window.get() && w->isVisible()) w->close();
+        }
+        settleScreens();
+    }
+
+    // What `open` put up: a page over the window, or a window of its own.
+    QWidget* opened(const std::function<void()>& open) {
+        const QObjectList before = window->children();
+        const QList<QWidget*> windowsBefore = QApplication::topLevelWidgets();
+        open();
+        settleScreens();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!windowsBefore.contains(w) && w->isVisible()) return w;
+        }
+        for (auto it = window->children().rbegin(); it != window->children().rend(); ++it) {
+            auto* w = qobject_cast<QWidget*>(*it);
+            if (w != nullptr && !before.contains(w) && w->isVisible()) return w;
+        }
+        return nullptr;
+    }
+    QWidget* pushed(std::function<QWidget*(ProviderContainer&)> make) {
+        return opened([&] { pushPage(window.get(), make(*container)); });
+    }
+    int destinationIndexOf(const char* className) {
+        for (int i = 0; i < int(shell()->destinations().size()); ++i) {
+            shell()->selectIndex(i);
+            settleScreens();
+            QWidget* screen = shell()->currentScreen();
+            if (screen != nullptr && screen->inherits(className)) return i;
+        }
+        return -1;
+    }
+    DashboardScreen* dashboard() {
+        const int index = destinationIndexOf("DashboardScreen");
+        return index < 0 ? nullptr : qobject_cast<DashboardScreen*>(shell()->currentScreen());
+    }
+    std::optional<BusinessEntity> shop() { return container->read(effectiveBusinessProvider); }
+
+    struct Surface {
+        QString name;
+        std::function<QWidget*()> open;
+    };
+
+    // Every surface of this flavour: the destinations, the pages the dashboard's tiles push,
+    // the other pushed pages and the dialogs.
+    std::vector<Surface> surfaces() {
+        std::vector<Surface> all;
+        for (int i = 0; i < int(shell()->destinations().size()); ++i) {
+            shell()->selectIndex(i);
+            settleScreens();
+            const QString name = QStringLiteral("destination ") +
+                                 shell()->currentScreen()->metaObject()->className();
+            all.push_back({name, [this, i]() -> QWidget* {
+                               shell()->selectIndex(i);
+                               settleScreens();
+                               return window.get();
+                           }});
+        }
+        if (DashboardScreen* home = dashboard()) {
+            for (DashboardTile* tile : home->tiles()) {
+                if (!tile->data().destination) continue;
+                const DashboardTileData data = tile->data();
+                all.push_back({QStringLiteral("tile ") + tileName(*data.destination),
+                               [this, data]() -> QWidget* {
+                                   DashboardScreen* from = dashboard();
+                                   return from ? opened([&] { from->open(data); }) : nullptr;
+                               }});
+            }
+            all.push_back({QStringLiteral("outstanding sales"), [this]() -> QWidget* {
+                               DashboardScreen* from = dashboard();
+                               return from ? opened([&] { from->openOutstandingSales(); })
+                                           : nullptr;
+                           }});
+            all.push_back({QStringLiteral("support feedback"), [this]() -> QWidget* {
+                               return opened([&] {
+                                   showSupportFeedbackDialog(shell()->currentScreen(), *container);
+                               });
+                           }});
+        }
+        const SaleDetailScreens screens = detailScreens;
+        const auto detail = [this, screens](const QString& sale) {
+            return pushed([sale, screens](ProviderContainer& c) -> QWidget* {
+                return new SaleDetailScreen(c, sale, nullptr, screens);
+            });
+        };
+        const auto onDetail = [this, detail](const QString& sale,
+                                             std::function<void(SaleDetailScreen*)> then) {
+            return [this, detail, sale, then]() -> QWidget* {
+                auto* page = qobject_cast<SaleDetailScreen*>(detail(sale));
+                if (page == nullptr) return nullptr;
+                pumpUntil([page] { return !page->isLoading(); });
+                return opened([&] { then(page); });
+            };
+        };
+        const QString closed = closedSale, credit = creditSale, open = openSale;
+        all.push_back({"closed sale", [detail, closed] { return detail(closed); }});
+        all.push_back({"credit sale", [detail, credit] { return detail(credit); }});
+        all.push_back({"refund confirmation",
+                       onDetail(closed, [](SaleDetailScreen* s) { s->confirmRefund(); })});
+        all.push_back({"clear balance",
+                       onDetail(credit, [](SaleDetailScreen* s) { s->confirmClearBalance(); })});
+        if (GetParam().restaurant) {
+            all.push_back({"open order", [detail, open] { return detail(open); }});
+            all.push_back({"order item quantity",
+                           onDetail(open, [](SaleDetailScreen* s) { s->editItemGroup(0); })});
+            all.push_back(
+                {"add order items", onDetail(open, [](SaleDetailScreen* s) { s->addItems(); })});
+            all.push_back({"kitchen display", [this] {
+                               return pushed([](ProviderContainer& c) {
+                                   return createKitchenDisplayScreen(c, nullptr);
+                               });
+                           }});
+            all.push_back(
+                {"table picker", [this] {
+                     std::vector<RestaurantTableEntity> tables{
+                         {generateUuid(), QStringLiteral("T1"), 1},
+                         {generateUuid(), QStringLiteral("Garden terrace by the fountain"), 2},
+                         {generateUuid(), QStringLiteral("الشرفة"), 3}};
+                     const AppLocalizations& texts = textsFor(window.get());
+                     return opened([&] {
+                         pickRestaurantTable(theme(), shell()->currentScreen(), tables,
+                                             texts.selectTable(), texts.selectTableDescription(),
+                                             texts.cancel(), [](auto) {});
+                     });
+                 }});
+        }
+        const QString productId = tea;
+        const QString shopId = business;
+        all.push_back({"new product", [this, shopId] {
+                           return opened([&] {
+                               openProductFormScreen(window.get(), *container, shopId, std::nullopt,
+                                                     ProductFormServices{});
+                           });
+                       }});
+        all.push_back({"edit product", [this, shopId, productId] {
+                           return opened([&] {
+                               openProductFormScreen(window.get(), *container, shopId, productId,
+                                                     ProductFormServices{});
+                           });
+                       }});
+        all.push_back({"product stock adjustment", [this, productId] {
+                           return pushed([productId](ProviderContainer& c) {
+                               return createStockAdjustmentScreen(c, nullptr, productId);
+                           });
+                       }});
+        all.push_back({"product stock history", [this, productId] {
+                           ProductEntity product;
+                           product.id = productId;
+                           product.businessId = business;
+                           product.name = QStringLiteral("Green tea");
+                           return pushed([product](ProviderContainer& c) {
+                               return createProductStockHistoryScreen(c, nullptr, product);
+                           });
+                       }});
+        all.push_back({"staff profile", [this] {
+                           return pushed([](ProviderContainer& c) {
+                               return createStaffProfileScreen(c, nullptr);
+                           });
+                       }});
+        all.push_back({"pin login", [this] {
+                           std::vector<BusinessEntity> businesses;
+                           if (auto current = shop()) businesses.push_back(*current);
+                           return pushed([businesses](ProviderContainer& c) -> QWidget* {
+                               return new PinLoginScreen(c, businesses);
+                           });
+                       }});
+        all.push_back({"onboarding", [this] {
+                           return pushed([](ProviderContainer& c) -> QWidget* {
+                               return new FirstBusinessOnboardingScreen(c, [](const StaffEntity&) {
+                                   return QtFuture::makeReadyFuture();
+                               });
+                           });
+                       }});
+        all.push_back({"expense dialog", [this, shopId] {
+                           return opened([&] {
+                               showAddEditExpenseDialog(shell()->currentScreen(), *container,
+                                                        shopId, QStringLiteral("USD"));
+                           });
+                       }});
+        all.push_back({"new category dialog", [this, shopId] {
+                           return opened([&] {
+                               showNewCategoryDialog(*container, shopId, shell()->currentScreen(),
+                                                     [](const auto&) {});
+                           });
+                       }});
+        all.push_back({"customer form", [this, shopId] {
+                           return opened([&] {
+                               openCustomerFormSheet(*container, shopId, std::nullopt,
+                                                     shell()->currentScreen());
+                           });
+                       }});
+        all.push_back({"staff dialog", [this, shopId] {
+                           return opened([&] {
+                               openUpsertStaffDialog(*container, shopId, std::nullopt,
+                                                     shell()->currentScreen());
+                           });
+                       }});
+        all.push_back({"payment method dialog", [this] {
+                           const AppLocalizations& texts = textsFor(window.get());
+                           return opened([&] {
+                               askPaymentMethodName(theme(), shell()->currentScreen(),
+                                                    texts.addPaymentMethod(), QString(),
+                                                    [](auto) {});
+                           });
+                       }});
+        all.push_back({"date range dialog", [this] {
+                           return opened([&] {
+                               pickHistoryDateRange(theme(), shell()->currentScreen(), std::nullopt,
+                                                    QDateTime::currentDateTime(), [](auto) {});
+                           });
+                       }});
+        return all;
+    }
+
+    struct Seen {
+        QString screen;
+        LayoutFinding finding;
+        std::set<int> widths;
+    };
+
+    void note(const QString& screen, int width, std::vector<LayoutFinding> found) {
+        for (LayoutFinding& f : found) {
+            const QString key =
+                screen + QLatin1Char('|') + checkName(f.check) + QLatin1Char('|') + f.widget;
+            auto it = seen_.find(key);
+            if (it == seen_.end()) it = seen_.insert({key, Seen{screen, f, {}}}).first;
+            it->second.widths.insert(width);
+        }
+    }
+
+    static QString shotsFolder() {
+        const QString chosen = qEnvironmentVariable("TALLYMAR_SWEEP_SHOTS");
+        return chosen.isEmpty() ? QStringLiteral(TALLYMAR_SWEEP_SHOTS_DIR) : chosen;
+    }
+    void shoot(const QString& screen, QWidget* root, const QString& suffix) {
+        if (folder_.isEmpty()) return;
+        QString file = screen;
+        file.replace(QLatin1Char(' '), QLatin1Char('_'));
+        QCoreApplication::sendPostedEvents();
+        window->grab().save(QDir(folder_).filePath(file + suffix + QStringLiteral(".png")));
+        if (root != window.get() && root->isWindow()) {
+            root->grab().save(
+                QDir(folder_).filePath(file + suffix + QStringLiteral("_window.png")));
+        }
+    }
+
+    void resizeWindow(int width) {
+        window->resize(width, kHeight);
+        settleScreens();
+    }
+
+    void sweep(const Surface& surface) {
+        resizeWindow(1280);
+        QPointer<QWidget> root = surface.open();
+        if (root == nullptr) {
+            ADD_FAILURE() << surface.name.toStdString() << " did not open";
+            closeEverything();
+            return;
+        }
+        const bool arabic = QByteArray(GetParam().language) == "ar";
+        GeometrySnapshot first;
+        const int widths[] = {1280, 900, 480, 1280};
+        for (int pass = 0; pass < 4; ++pass) {
+            resizeWindow(widths[pass]);
+            if (root == nullptr) {
+                ADD_FAILURE() << surface.name.toStdString() << " closed at " << widths[pass];
+                break;
+            }
+            if (pass == 3) {
+                note(surface.name, widths[pass], geometryChanges(first, geometrySnapshot(root)));
+                break;
+            }
+            if (pass == 0) first = geometrySnapshot(root);
+            note(surface.name, widths[pass], cutOffTexts(root));
+            note(surface.name, widths[pass], childrenOutsideParents(root));
+            if (arabic) note(surface.name, widths[pass], startSideNotRight(root));
+            shoot(surface.name, root, QStringLiteral("_%1").arg(widths[pass]));
+        }
+        closeEverything();
+    }
+
+    void report() {
+        QStringList known, unknown;
+        std::set<const KnownFault*> used;
+        for (const auto& [key, s] : seen_) {
+            QStringList widths;
+            for (int w : s.widths) widths << QString::number(w);
+            const QString line = QStringLiteral("%1 | %2 | %3 | %4 px | %5")
+                                     .arg(s.screen, checkName(s.finding.check), s.finding.widget,
+                                          widths.join(QLatin1Char(',')), s.finding.detail);
+            (isKnown(s.screen, s.finding) ? known : unknown) << line;
+        }
+        std::cout << "Known faults seen (" << known.size() << "):\n"
+                  << known.join(QLatin1Char('\n')).toStdString() << "\n";
+        if (!folder_.isEmpty()) std::cout << "Pictures: " << folder_.toStdString() << "\n";
+        EXPECT_TRUE(unknown.isEmpty()) << unknown.size() << " new faults:\n"
+                                       << unknown.join(QLatin1Char('\n')).toStdString();
+    }
+
+    static constexpr int kHeight = 800;
+    QPointer<RoleBasedShell> shell_;
+    QString latte, mint, closedSale, creditSale, openSale;
+    QString folder_;
+    std::map<QString, Seen> seen_;
+};
+
+TEST_P(ScreenSweep, EveryScreenKeepsItsTextsItsPlacesAndItsSides) {
+    ASSERT_NE(shell(), nullptr);
+    const QString root = shotsFolder();
+    if (!root.isEmpty()) {
+        folder_ = QDir(root).filePath(QString::fromStdString(combinationName({GetParam(), 0})));
+        QDir(folder_).removeRecursively();
+        QDir().mkpath(folder_);
+    }
+    for (const Surface& surface : surfaces()) sweep(surface);
+    report();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LanguagesFlavoursThemes, ScreenSweep,
+    ::testing::Values(Combination{"en", false, false}, Combination{"en", false, true},
+                      Combination{"ar", false, false}, Combination{"ar", false, true},
+                      Combination{"de", false, false}, Combination{"de", false, true},
+                      Combination{"en", true, false}, Combination{"en", true, true},
+                      Combination{"ar", true, false}, Combination{"ar", true, true},
+                      Combination{"de", true, false}, Combination{"de", true, true}),
+    combinationName);
+
+}  // namespace
