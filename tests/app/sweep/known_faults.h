@@ -17,4 +17,5 @@ struct KnownFault {
 
 const std::vector<KnownFault>& knownFaults();
 
-bool isKnown(const QString& screen, const LayoutFinding& finding);
+// The entry of the table that names the finding, or null.
+const KnownFault* knownFaultFor(const QString& screen, const LayoutFinding& finding);

@@ -359,12 +359,16 @@ std::vector<LayoutFinding> cutOffTexts(QWidget* root) {
     return found;
 }
 
-// A scroll area that cannot scroll one way cuts its content off there.
+// A scroll area that scrolls one way and shows no bar for the other cuts its content off
+// there. One that shows no bar either way is a row (or column) scrolled by the wheel or a
+// drag, as chip rows are.
 std::optional<QString> contentCutByScrollArea(const QWidget* content) {
     const QWidget* viewport = content->parentWidget();
     const auto* area = static_cast<const QAbstractScrollArea*>(viewport->parentWidget());
-    const bool across = area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
-    const bool down = area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    const bool noBarAcross = area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    const bool noBarDown = area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    const bool across = noBarAcross && !noBarDown;
+    const bool down = noBarDown && !noBarAcross;
     if (across && content->width() > viewport->width() + kSlack) {
         return QStringLiteral("%1 px wide in a viewport of %2 that does not scroll across")
             .arg(content->width())

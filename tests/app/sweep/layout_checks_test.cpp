@@ -91,6 +91,13 @@ TEST(SweepChecks, AChildReachingPastItsParentIsOutsideUnlessAScrollAreaMovesIt) 
     wide->setObjectName("wide");
     wide->setMinimumSize(400, 600);
     column->setWidget(wide);
+    // A chip row: no bar either way, scrolled across by the wheel.
+    auto* chips = w.place(new QScrollArea(), {0, 260, 200, 40});
+    chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* row = new QWidget();
+    row->setMinimumSize(400, 40);
+    chips->setWidget(row);
     w.show();
 
     const QStringList found = paths(childrenOutsideParents(w.root.get()));

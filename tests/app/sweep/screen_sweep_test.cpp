@@ -509,8 +509,22 @@ protected:
             const QString line = QStringLiteral("%1 | %2 | %3 | %4 px | %5")
                                      .arg(s.screen, checkName(s.finding.check), s.finding.widget,
                                           widths.join(QLatin1Char(',')), s.finding.detail);
-            (isKnown(s.screen, s.finding) ? known : unknown) << line;
+            const KnownFault* fault = knownFaultFor(s.screen, s.finding);
+            if (fault != nullptr) used.insert(fault);
+            (fault != nullptr ? known : unknown) << line;
         }
+        // Entries of other languages, flavours or themes match nothing here; an entry that
+        // matches nothing anywhere is mended and goes.
+        QStringList unmatched;
+        for (const KnownFault& fault : knownFaults()) {
+            if (!used.count(&fault)) {
+                unmatched << QStringLiteral("%1 | %2 | %3")
+                                 .arg(QString::fromUtf8(fault.screen), checkName(fault.check),
+                                      QString::fromUtf8(fault.widget));
+            }
+        }
+        std::cout << "Known faults not seen here (" << unmatched.size() << "):\n"
+                  << unmatched.join(QLatin1Char('\n')).toStdString() << "\n";
         std::cout << "Known faults seen (" << known.size() << "):\n"
                   << known.join(QLatin1Char('\n')).toStdString() << "\n";
         if (!folder_.isEmpty()) std::cout << "Pictures: " << folder_.toStdString() << "\n";
