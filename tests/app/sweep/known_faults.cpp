@@ -46,8 +46,12 @@ const std::vector<KnownFault>& knownFaults() {
         {"staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::outsideParent},
         {"staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::textCutOff},
         {"staff dialog", "BusyButton#staffDialogSave", C::textCutOff},
+        {"edit staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::textCutOff},
+        {"edit staff dialog", "BusyButton#staffDialogSave", C::textCutOff},
         {"staff profile", "QFrame#profilePinPanel/QLabel", C::textCutOff},
         {"add order items", "QWidget#pageAppBar/QLabel#pageTitle", C::textCutOff},
+        // Register.
+        {"cart sheet", "CartPanel#cartPanel/QLabel#cartSubtitle", C::textCutOff},
         // Kitchen display.
         {"kitchen display", "BusyButton#kitchenAdvanceButton/QLabel#trailingIcon",
          C::outsideParent},

@@ -12,18 +12,28 @@
 #include "app/sales_history/sales_history_fixture.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
+#include "features/business/presentation/onboarding/onboarding_restore_dialogs.h"
+#include "features/business/presentation/recovery_code_dialog.h"
 #include "features/categories/presentation/new_category_dialog.h"
 #include "features/customers/presentation/customer_form_sheet.h"
+#include "features/customers/providers/customer_repository_provider.h"
+#include "features/customers/providers/customers_stream_provider.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/expenses/presentation/add_edit_expense_dialog.h"
 #include "features/inventory/presentation/product_stock_history_screen.h"
 #include "features/inventory/presentation/stock_adjustment_screen.h"
 #include "features/payments/presentation/payment_method_name_dialog.h"
 #include "features/products/presentation/product_form_screen.h"
+#include "features/products/providers/products_stream_provider.h"
+#include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
+#include "features/sales/presentation/register/amount_input_dialog.h"
+#include "features/sales/presentation/register/customer_selection.h"
+#include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
 #include "features/settings/presentation/support_feedback_dialog.h"
 #include "features/staff/presentation/upsert_staff_dialog.h"
+#include "features/tables/presentation/restaurant_tables_screen.h"
 #include "known_faults.h"
 #include "l10n/app_localizations_scope.h"
 #include "layout_checks.h"
@@ -255,6 +265,20 @@ protected:
         const int index = destinationIndexOf("DashboardScreen");
         return index < 0 ? nullptr : qobject_cast<DashboardScreen*>(shell()->currentScreen());
     }
+    // The register with two products in its cart.
+    PosScreen* onRegister() {
+        const int index = destinationIndexOf("PosScreen");
+        auto* pos = index < 0 ? nullptr : qobject_cast<PosScreen*>(shell()->currentScreen());
+        const auto products = container->read(productsForBusinessProvider(business));
+        if (pos == nullptr || !products.hasValue()) return nullptr;
+        auto& cart = notifierOf(*container, posCartProvider);
+        cart.clear();
+        for (const ProductEntity& product : products.value()) {
+            if (product.id == latte || product.id == tea) cart.addProduct(product, false);
+        }
+        settleScreens();
+        return pos;
+    }
     std::optional<BusinessEntity> shop() { return container->read(effectiveBusinessProvider); }
 
     struct Surface {
@@ -424,6 +448,65 @@ protected:
                                                     [](auto) {});
                            });
                        }});
+        all.push_back({"edit staff dialog", [this, shopId] {
+                           const StaffEntity member = admin;
+                           return opened([&] {
+                               openUpsertStaffDialog(*container, shopId, member,
+                                                     shell()->currentScreen());
+                           });
+                       }});
+        all.push_back({"checkout", [this] {
+                           auto* pos = onRegister();
+                           return pos ? opened([&] { pos->startCheckout(); }) : nullptr;
+                       }});
+        all.push_back({"cart sheet", [this] {
+                           auto* pos = onRegister();
+                           return pos ? opened([&] { pos->openCartSheet(); }) : nullptr;
+                       }});
+        all.push_back({"amount dialog", [this] {
+                           return opened([&] {
+                               showAmountDialog(theme(), shell()->currentScreen(),
+                                                &AppLocalizations::amount, 12.5);
+                           });
+                       }});
+        all.push_back(
+            {"customer picker", [this, shopId] {
+                 const auto customers = container->read(customersForBusinessProvider(shopId));
+                 std::vector<CustomerEntity> list;
+                 if (customers.hasValue()) list = customers.value();
+                 return opened([&] {
+                     showCustomerPicker(theme(), shell()->currentScreen(), list, std::nullopt,
+                                        shopId, container->read(customerRepositoryProvider),
+                                        container->read(clockProvider));
+                 });
+             }});
+        all.push_back({"join code dialog", [this] {
+                           return opened([&] {
+                               askPairingCode(theme(), shell()->currentScreen(), [](auto) {});
+                           });
+                       }});
+        all.push_back({"recovery entry dialog", [this] {
+                           return opened([&] {
+                               askRecoveryCode(theme(), shell()->currentScreen(), [](auto) {});
+                           });
+                       }});
+        all.push_back({"recovery code dialog", [this] {
+                           return opened([&] {
+                               showRecoveryCodeDialog(*container, shell()->currentScreen(),
+                                                      QStringLiteral("K7QM-2XWP-9RTD-4HVC"));
+                           });
+                       }});
+        if (GetParam().restaurant) {
+            all.push_back({"table name dialog", [this, shopId] {
+                               RestaurantTablesScreen* tables = nullptr;
+                               opened([&] {
+                                   pushPage(window.get(),
+                                            createRestaurantTablesScreen(*container, nullptr));
+                               });
+                               tables = window->findChild<RestaurantTablesScreen*>();
+                               return tables ? opened([&] { tables->_addTable(shopId); }) : nullptr;
+                           }});
+        }
         all.push_back({"date range dialog", [this] {
                            return opened([&] {
                                pickHistoryDateRange(theme(), shell()->currentScreen(), std::nullopt,
