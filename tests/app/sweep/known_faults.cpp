@@ -57,7 +57,7 @@ const std::vector<KnownFault>& knownFaults() {
          C::outsideParent},
         // Add items to an order.
         {"add order items", "QLabel#orderMenuItemName", C::textCutOff},
-        {"add order items", "selectedOrderItemsPanel/QScrollArea/", C::outsideParent},
+
     };
     return faults;
 }

@@ -304,6 +304,8 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
         makeLabel(theme, QString(), theme.textTheme.bodyMedium, selectedEmpty_, Tone::muted);
     emptyText->setObjectName(QStringLiteral("selectedOrderItemsEmpty"));
     emptyText->setAlignment(Qt::AlignCenter);
+    // The German hint is wider than the panel; on one line it widened the list past its view.
+    emptyText->setWordWrap(true);
     emptyColumn->addWidget(emptyText);
     listColumn->addWidget(selectedEmpty_);
     listColumn->addStretch(1);
