@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QStackedLayout>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QToolButton>
 #include <algorithm>
@@ -179,6 +181,23 @@ std::optional<QString> hintCut(const QLineEdit* field) {
     const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText());
     if (needed > available - actions + kSlack) {
         return QStringLiteral("hint needs %1 px, has %2").arg(needed).arg(available - actions);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> choiceCut(const QComboBox* box) {
+    if (box->isEditable() || box->currentText().isEmpty()) return std::nullopt;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.currentText = box->currentText();
+    option.currentIcon = box->itemIcon(box->currentIndex());
+    option.iconSize = box->iconSize();
+    const QRect room = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, box);
+    int needed = box->fontMetrics().horizontalAdvance(box->currentText());
+    if (!option.currentIcon.isNull()) needed += box->iconSize().width() + 4;
+    if (needed > room.width() + kSlack) {
+        return QStringLiteral("choice needs %1 px, has %2").arg(needed).arg(room.width());
     }
     return std::nullopt;
 }
@@ -353,6 +372,8 @@ std::vector<LayoutFinding> cutOffTexts(QWidget* root) {
             cut = buttonCut(button);
         } else if (auto* field = qobject_cast<QLineEdit*>(w)) {
             cut = hintCut(field);
+        } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+            cut = choiceCut(box);
         }
         if (cut) found.push_back(finding(LayoutCheck::textCutOff, w, root, *cut));
     }

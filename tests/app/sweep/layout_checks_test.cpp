@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,13 +60,19 @@ TEST(SweepChecks, ATextWiderOrTallerThanItsRoomIsCutOffUnlessElidedOnPurpose) {
     filled->setPlaceholderText(kLong);
     filled->setText(QStringLiteral("tea"));
     filled->setObjectName("filled");
+    auto* narrowChoice = w.place(new QComboBox(), {0, 250, 80, 30});
+    narrowChoice->addItem(kLong);
+    narrowChoice->setObjectName("narrowChoice");
+    auto* choice = w.place(new QComboBox(), {100, 250, wide + 60, 30});
+    choice->addItem(kLong);
+    choice->setObjectName("choice");
     w.show();
 
     const QStringList found = paths(cutOffTexts(w.root.get()));
-    EXPECT_EQ(
-        found,
-        (QStringList{"QWidget/QLabel#narrow", "QWidget/QLabel#flat", "QWidget/QLabel#wrappedTooLow",
-                     "QWidget/QPushButton#narrowButton", "QWidget/QLineEdit#narrowHint"}))
+    EXPECT_EQ(found,
+              (QStringList{"QWidget/QLabel#narrow", "QWidget/QLabel#flat",
+                           "QWidget/QLabel#wrappedTooLow", "QWidget/QPushButton#narrowButton",
+                           "QWidget/QLineEdit#narrowHint", "QWidget/QComboBox#narrowChoice"}))
         << found.join('\n').toStdString();
 }
 
