@@ -48,10 +48,13 @@ const std::vector<KnownFault>& knownFaults() {
         {"staff dialog", "BusyButton#staffDialogSave", C::textCutOff},
         {"edit staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::textCutOff},
         {"edit staff dialog", "BusyButton#staffDialogSave", C::textCutOff},
+        {"customer form", "QPlainTextEdit#customerNoteField", C::textCutOff},
+        {"edit customer form", "QPlainTextEdit#customerNoteField", C::textCutOff},
         {"staff profile", "QFrame#profilePinPanel/QLabel", C::textCutOff},
         {"add order items", "QWidget#pageAppBar/QLabel#pageTitle", C::textCutOff},
         // Register.
         {"cart sheet", "CartPanel#cartPanel/QLabel#cartSubtitle", C::textCutOff},
+        {"customer picker", "QPushButton#customerEntry", C::textCutOff},
         // Kitchen display.
         {"kitchen display", "BusyButton#kitchenAdvanceButton/QLabel#trailingIcon",
          C::outsideParent},

@@ -10,12 +10,15 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
 
@@ -202,6 +205,20 @@ std::optional<QString> choiceCut(const QComboBox* box) {
     return std::nullopt;
 }
 
+// A text box that scrolls while it holds a line or two is too low for what it shows.
+std::optional<QString> textBoxCut(const QAbstractScrollArea* box, const QString& text) {
+    if (text.count(QLatin1Char('\n')) > 1 || box->verticalScrollBar()->maximum() <= 0) {
+        return std::nullopt;
+    }
+    const QTextDocument* document = nullptr;
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(box)) document = plain->document();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(box)) document = rich->document();
+    if (document != nullptr && document->lineCount() > 2) return std::nullopt;
+    return QStringLiteral("scrolls its %1 line(s) in a view %2 px high")
+        .arg(std::max(1, int(text.count(QLatin1Char('\n'))) + 1))
+        .arg(box->viewport()->height());
+}
+
 bool keepsLeftToRightOnPurpose(const QWidget* w, const QWidget* root) {
     for (const QWidget* at = w; at != nullptr; at = at->parentWidget()) {
         if (at->testAttribute(Qt::WA_SetLayoutDirection) &&
@@ -374,6 +391,10 @@ std::vector<LayoutFinding> cutOffTexts(QWidget* root) {
             cut = hintCut(field);
         } else if (auto* box = qobject_cast<QComboBox*>(w)) {
             cut = choiceCut(box);
+        } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+            cut = textBoxCut(plain, plain->toPlainText());
+        } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+            cut = textBoxCut(rich, rich->toPlainText());
         }
         if (cut) found.push_back(finding(LayoutCheck::textCutOff, w, root, *cut));
     }

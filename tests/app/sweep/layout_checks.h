@@ -30,9 +30,10 @@ QString widgetPath(const QWidget* widget, const QWidget* root);
 // (dialogs, menus) that belong to them.
 std::vector<QWidget*> visibleWidgets(QWidget* root);
 
-// Labels, buttons, the choices of drop-down lists and the hints of empty fields whose text is wider
-// or taller than the room they draw it in. A widget that shortens its text on purpose carries the
-// property kElidesOnPurposeProperty and is left alone.
+// Labels, buttons, the choices of drop-down lists and the hints of empty fields whose text is
+// wider or taller than the room they draw it in, and text boxes too low for their first lines.
+// A widget that shortens its text on purpose carries the property kElidesOnPurposeProperty and
+// is left alone.
 std::vector<LayoutFinding> cutOffTexts(QWidget* root);
 
 // Visible widgets that reach past the rectangle of their visible parent, where the parent

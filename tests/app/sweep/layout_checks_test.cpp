@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <memory>
@@ -66,13 +67,16 @@ TEST(SweepChecks, ATextWiderOrTallerThanItsRoomIsCutOffUnlessElidedOnPurpose) {
     auto* choice = w.place(new QComboBox(), {100, 250, wide + 60, 30});
     choice->addItem(kLong);
     choice->setObjectName("choice");
+    w.place(new QPlainTextEdit(), {0, 290, 200, 18})->setObjectName("lowNote");
+    w.place(new QPlainTextEdit(), {250, 290, 200, 90})->setObjectName("note");
     w.show();
 
     const QStringList found = paths(cutOffTexts(w.root.get()));
-    EXPECT_EQ(found,
-              (QStringList{"QWidget/QLabel#narrow", "QWidget/QLabel#flat",
-                           "QWidget/QLabel#wrappedTooLow", "QWidget/QPushButton#narrowButton",
-                           "QWidget/QLineEdit#narrowHint", "QWidget/QComboBox#narrowChoice"}))
+    EXPECT_EQ(
+        found,
+        (QStringList{"QWidget/QLabel#narrow", "QWidget/QLabel#flat", "QWidget/QLabel#wrappedTooLow",
+                     "QWidget/QPushButton#narrowButton", "QWidget/QLineEdit#narrowHint",
+                     "QWidget/QComboBox#narrowChoice", "QWidget/QPlainTextEdit#lowNote"}))
         << found.join('\n').toStdString();
 }
 

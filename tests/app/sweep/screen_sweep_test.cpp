@@ -17,7 +17,6 @@
 #include "features/categories/presentation/new_category_dialog.h"
 #include "features/customers/presentation/customer_form_sheet.h"
 #include "features/customers/providers/customer_repository_provider.h"
-#include "features/customers/providers/customers_stream_provider.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/expenses/presentation/add_edit_expense_dialog.h"
 #include "features/inventory/presentation/product_stock_history_screen.h"
@@ -279,6 +278,25 @@ protected:
         settleScreens();
         return pos;
     }
+    // The shop's customers, read straight from the file: no list of them is watched here.
+    std::vector<CustomerEntity> customers() {
+        const QString shopId = business;
+        return run([shopId](DbSession& s) {
+            std::vector<CustomerEntity> out;
+            for (const auto& row : s.select(
+                     "SELECT id, name, phone FROM customers WHERE business_id = ? ORDER BY name",
+                     {shopId})) {
+                CustomerEntity c;
+                c.id = std::get<QString>(row.values()[0]);
+                c.businessId = shopId;
+                c.name = std::get<QString>(row.values()[1]);
+                c.phone = std::get<QString>(row.values()[2]);
+                c.createdAt = QDateTime::fromSecsSinceEpoch(1700000000);
+                out.push_back(c);
+            }
+            return out;
+        });
+    }
     std::optional<BusinessEntity> shop() { return container->read(effectiveBusinessProvider); }
 
     struct Surface {
@@ -333,7 +351,7 @@ protected:
             return [this, detail, sale, then]() -> QWidget* {
                 auto* page = qobject_cast<SaleDetailScreen*>(detail(sale));
                 if (page == nullptr) return nullptr;
-                pumpUntil([page] { return !page->isLoading(); });
+                EXPECT_TRUE(pumpUntil([page] { return !page->isLoading(); }));
                 return opened([&] { then(page); });
             };
         };
@@ -455,6 +473,33 @@ protected:
                                                      shell()->currentScreen());
                            });
                        }});
+        all.push_back({"edit customer form", [this, shopId] {
+                           std::optional<CustomerEntity> longest;
+                           for (const CustomerEntity& c : customers()) {
+                               if (!longest || c.name.size() > longest->name.size()) longest = c;
+                           }
+                           if (longest)
+                               longest->note = QStringLiteral("Pays at the end of the month");
+                           return opened([&] {
+                               openCustomerFormSheet(*container, shopId, longest,
+                                                     shell()->currentScreen());
+                           });
+                       }});
+        all.push_back({"edit expense dialog", [this, shopId] {
+                           ExpenseEntity expense;
+                           expense.id = generateUuid();
+                           expense.businessId = shopId;
+                           expense.category = QStringLiteral("Rent");
+                           expense.amount = 900;
+                           expense.expenseDate = QDateTime::currentDateTime();
+                           expense.note = QStringLiteral("Paid at the bank on the corner");
+                           expense.paymentMethod = QStringLiteral("Mobile money");
+                           expense.createdAt = expense.updatedAt = expense.expenseDate;
+                           return opened([&] {
+                               showAddEditExpenseDialog(shell()->currentScreen(), *container,
+                                                        shopId, QStringLiteral("USD"), expense);
+                           });
+                       }});
         all.push_back({"checkout", [this] {
                            auto* pos = onRegister();
                            return pos ? opened([&] { pos->startCheckout(); }) : nullptr;
@@ -469,17 +514,15 @@ protected:
                                                 &AppLocalizations::amount, 12.5);
                            });
                        }});
-        all.push_back(
-            {"customer picker", [this, shopId] {
-                 const auto customers = container->read(customersForBusinessProvider(shopId));
-                 std::vector<CustomerEntity> list;
-                 if (customers.hasValue()) list = customers.value();
-                 return opened([&] {
-                     showCustomerPicker(theme(), shell()->currentScreen(), list, std::nullopt,
-                                        shopId, container->read(customerRepositoryProvider),
-                                        container->read(clockProvider));
-                 });
-             }});
+        all.push_back({"customer picker", [this, shopId] {
+                           const std::vector<CustomerEntity> list = customers();
+                           return opened([&] {
+                               showCustomerPicker(theme(), shell()->currentScreen(), list,
+                                                  std::nullopt, shopId,
+                                                  container->read(customerRepositoryProvider),
+                                                  container->read(clockProvider));
+                           });
+                       }});
         all.push_back({"join code dialog", [this] {
                            return opened([&] {
                                askPairingCode(theme(), shell()->currentScreen(), [](auto) {});
