@@ -204,7 +204,8 @@ TEST_F(SyncUnderFaultsTest, ATillKilledInsideItsPushesAndPullsLosesNothing) {
     killed.close();
 
     QRandomGenerator r(seed() + 21);
-    std::map<QString, QString> lastEdit;  // product -> "name|price" the manager gave it last
+    std::map<QString, QString>
+        lastEdit;  // product -> "name|price in minor units", the manager's last
     auto sell = [&r](Device& d) {
         const int p = int(r.bounded(3u));
         std::vector<CartLine> lines = {{QStringLiteral("p%1").arg(p),
@@ -223,7 +224,7 @@ TEST_F(SyncUnderFaultsTest, ATillKilledInsideItsPushesAndPullsLosesNothing) {
         const int64_t price = 100 + int64_t(r.bounded(900u));
         manager.t.exec(QStringLiteral("UPDATE products SET name = ?, price = ? WHERE id = ?"),
                        {name, price, product});
-        lastEdit[product] = name + '|' + QString::number(price / 100.0);
+        lastEdit[product] = name + '|' + QString::number(price);
     };
 
     const int kills = std::max(6, faultRounds() / 2);
@@ -306,7 +307,7 @@ TEST_F(SyncUnderFaultsTest, ATillKilledInsideItsPushesAndPullsLosesNothing) {
                 << "sale " << id.toStdString();
         }
         for (const auto& [product, facts] : lastEdit) {
-            EXPECT_EQ(d->t.text(QStringLiteral("SELECT name || '|' || (price / 100.0) FROM "
+            EXPECT_EQ(d->t.text(QStringLiteral("SELECT name || '|' || price FROM "
                                                "products WHERE id = ?"),
                                 {product}),
                       facts)

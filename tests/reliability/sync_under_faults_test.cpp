@@ -71,7 +71,8 @@ TEST_F(SyncUnderFaultsTest, OfflineTillsAndAnEditingManagerLoseNoLineAndNoEdit) 
     join(offline);
 
     QRandomGenerator r(seed() + 7);
-    std::map<QString, QString> lastEdit;  // product -> "name|price" the manager gave it last
+    std::map<QString, QString>
+        lastEdit;  // product -> "name|price in minor units", the manager's last
     auto sell = [&r](Device& d) {
         std::vector<CartLine> lines;
         int64_t totalMinor = 0;
@@ -92,7 +93,7 @@ TEST_F(SyncUnderFaultsTest, OfflineTillsAndAnEditingManagerLoseNoLineAndNoEdit) 
         const int64_t price = 100 + int64_t(r.bounded(900u));
         manager.t.exec(QStringLiteral("UPDATE products SET name = ?, price = ? WHERE id = ?"),
                        {name, price, product});
-        lastEdit[product] = name + '|' + QString::number(price / 100.0);
+        lastEdit[product] = name + '|' + QString::number(price);
     };
 
     // The offline till sells alone first: well over 150 rows wait when it comes back.
@@ -134,7 +135,7 @@ TEST_F(SyncUnderFaultsTest, OfflineTillsAndAnEditingManagerLoseNoLineAndNoEdit) 
                   0)
             << d->name.toStdString() << ": sales without payments";
         for (const auto& [product, facts] : lastEdit) {
-            EXPECT_EQ(d->t.text(QStringLiteral("SELECT name || '|' || (price / 100.0) FROM "
+            EXPECT_EQ(d->t.text(QStringLiteral("SELECT name || '|' || price FROM "
                                                "products WHERE id = ?"),
                                 {product}),
                       facts)
