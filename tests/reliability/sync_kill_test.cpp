@@ -59,7 +59,7 @@ constexpr Aim kAims[] = {
     {Phase::pushing, 260, "a push's start"},
     // The answer in hand: the marks of the slice, or the page's job and the cursor.
     {Phase::pushMarking, 40, "a push's marks"},
-    {Phase::pullApplying, 60, "a pull's page"},
+    {Phase::pullApplying, 260, "a pull's page"},
 };
 
 // The till program on the killed device's files, and what it wrote.
@@ -152,6 +152,25 @@ private:
     int passes_ = 0;
 };
 
+// Counts that are zero in a sound file: right after any kill, and on every device once all
+// have synced. (Right after a kill a pulled sale may still wait for its lines in the next
+// page; the till's own sales are checked one by one instead.)
+constexpr std::pair<const char*, const char*> kSoundAfterEveryKill[] = {
+    {"products whose stock is not their journal's",
+     "SELECT COUNT(*) FROM products p WHERE p.stock_qty != COALESCE((SELECT SUM(a.quantity_delta) "
+     "FROM stock_adjustments a WHERE a.product_id = p.id), 0)"},
+};
+constexpr std::pair<const char*, const char*> kSettled[] = {
+    {"sales without lines",
+     "SELECT COUNT(*) FROM sales s WHERE NOT EXISTS (SELECT 1 FROM sale_items i WHERE i.sale_id "
+     "= s.id)"},
+    {"sales without payments",
+     "SELECT COUNT(*) FROM sales s WHERE NOT EXISTS (SELECT 1 FROM sale_payment_splits p WHERE "
+     "p.sale_id = s.id)"},
+    {"sale numbers twice", "SELECT COUNT(*) - COUNT(DISTINCT sale_number) FROM sales"},
+    {"changes still kept aside", "SELECT COUNT(*) FROM sync_parked_changes"},
+};
+
 // What the killed till's file holds right after a kill, read as the app reads it at its next
 // start; empty when it is sound.
 QStringList unsoundAfterKill(const Device& d, const QStringList& committed) {
@@ -162,24 +181,17 @@ QStringList unsoundAfterKill(const Device& d, const QStringList& committed) {
         const QString integrity =
             std::get<QString>(s.selectValue(QStringLiteral("PRAGMA integrity_check")));
         if (integrity != QLatin1String("ok")) out << QStringLiteral("integrity: ") + integrity;
-        const std::pair<const char*, const char*> checks[] = {
-            {"sales without lines",
-             "SELECT COUNT(*) FROM sales s WHERE NOT EXISTS (SELECT 1 FROM sale_items i WHERE "
-             "i.sale_id = s.id)"},
-            {"sales without payments",
-             "SELECT COUNT(*) FROM sales s WHERE NOT EXISTS (SELECT 1 FROM sale_payment_splits p "
-             "WHERE p.sale_id = s.id)"},
-            {"products whose stock is not their journal's",
-             "SELECT COUNT(*) FROM products p WHERE p.stock_qty != COALESCE((SELECT "
-             "SUM(a.quantity_delta) FROM stock_adjustments a WHERE a.product_id = p.id), 0)"},
-        };
-        for (const auto& [what, sql] : checks) {
+        for (const auto& [what, sql] : kSoundAfterEveryKill) {
             if (const int64_t n = s.selectInt(QString::fromLatin1(sql)))
                 out << QStringLiteral("%1 %2").arg(n).arg(QString::fromLatin1(what));
         }
         for (const QString& id : committed) {
-            if (s.selectInt(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = ?"), {id}) != 1)
-                out << QStringLiteral("committed sale missing: ") + id;
+            const QString whole = QStringLiteral(
+                "SELECT COUNT(*) FROM sales s WHERE id = ? AND EXISTS (SELECT 1 FROM sale_items "
+                "i WHERE i.sale_id = s.id) AND EXISTS (SELECT 1 FROM sale_payment_splits p WHERE "
+                "p.sale_id = s.id)");
+            if (s.selectInt(whole, {id}) != 1)
+                out << QStringLiteral("committed sale missing or without lines: ") + id;
         }
         return out;
     }));
@@ -204,8 +216,8 @@ TEST_F(SyncUnderFaultsTest, ATillKilledInsideItsPushesAndPullsLosesNothing) {
     killed.close();
 
     QRandomGenerator r(seed() + 21);
-    std::map<QString, QString>
-        lastEdit;  // product -> "name|price in minor units", the manager's last
+    // product -> "name|price in minor units", the manager's last
+    std::map<QString, QString> lastEdit;
     auto sell = [&r](Device& d) {
         const int p = int(r.bounded(3u));
         std::vector<CartLine> lines = {{QStringLiteral("p%1").arg(p),
@@ -227,28 +239,31 @@ TEST_F(SyncUnderFaultsTest, ATillKilledInsideItsPushesAndPullsLosesNothing) {
         lastEdit[product] = name + '|' + QString::number(price);
     };
 
-    const int kills = std::max(6, faultRounds() / 2);
+    // Twice through the aims by default: once at a start's first pass, once at the next.
+    const int kills = std::max(int(2 * std::size(kAims)), faultRounds() * 2 / 5);
     std::map<Phase, int> landed;
     int insideAWrite = 0;
     QStringList committed;
     int tillPasses = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE(::testing::Message() << "kill " << k);
-        // Every other kill runs its scripts only when the answer goes out, so that the
+        // Two kills in four run the scripts only when their answers go out, so that the
         // server applies a push after the till that sent it is gone.
         for (const char* script : {"sync_push.php", "sync_pull.php"}) {
             server.faults().set(QString::fromLatin1(script),
                                 ScriptFault{.delayMs = 150, .delayAnswerOnly = k % 4 < 2});
         }
+        // More records than a start looks back over reach the server between two pulls of
+        // the killed till, so a page it loses is not pulled again by chance.
         edit();
-        sell(busy);
+        for (int n = 2 + int(r.bounded(4u)); n > 0; --n) sell(busy);
         std::vector<QFuture<void>> passes = {manager.engine->runOnce(), busy.engine->runOnce()};
 
         TillProcess till;
         ASSERT_TRUE(till.start(killed, server.baseUrl(), r.generate()));
         ASSERT_TRUE(till.waitFor({})) << till.errors().toStdString();
         // The first pass of a start looks back over the last records pulled; every other
-        // round aims at the pass after it, which does not.
+        // turn through the aims waits for the pass after it, which does not.
         const Aim& aim = kAims[k % std::size(kAims)];
         const int pass = int(k / std::size(kAims)) % 2;
         ASSERT_TRUE(till.waitFor([&aim](Phase p) { return p == aim.entered; }, pass))
@@ -285,20 +300,9 @@ TEST_F(SyncUnderFaultsTest, ATillKilledInsideItsPushesAndPullsLosesNothing) {
     const int64_t serverSales = int64_t(server.state().businessById(kShop)->rows["sales"].size());
     for (auto& d : devices) {
         SCOPED_TRACE(d->name.toStdString());
-        const std::pair<const char*, const char*> none[] = {
-            {"sales without lines",
-             "SELECT COUNT(*) FROM sales s WHERE NOT EXISTS (SELECT 1 FROM sale_items i WHERE "
-             "i.sale_id = s.id)"},
-            {"sales without payments",
-             "SELECT COUNT(*) FROM sales s WHERE NOT EXISTS (SELECT 1 FROM sale_payment_splits p "
-             "WHERE p.sale_id = s.id)"},
-            {"sale numbers twice", "SELECT COUNT(*) - COUNT(DISTINCT sale_number) FROM sales"},
-            {"products whose stock is not their journal's",
-             "SELECT COUNT(*) FROM products p WHERE p.stock_qty != COALESCE((SELECT "
-             "SUM(a.quantity_delta) FROM stock_adjustments a WHERE a.product_id = p.id), 0)"},
-            {"changes still kept aside", "SELECT COUNT(*) FROM sync_parked_changes"},
-        };
-        for (const auto& [what, sql] : none)
+        for (const auto& [what, sql] : kSoundAfterEveryKill)
+            EXPECT_EQ(d->t.count(QString::fromLatin1(sql)), 0) << what;
+        for (const auto& [what, sql] : kSettled)
             EXPECT_EQ(d->t.count(QString::fromLatin1(sql)), 0) << what;
         EXPECT_EQ(d->t.count(QStringLiteral("SELECT COUNT(*) FROM sales")), serverSales);
         for (const QString& id : committed) {
