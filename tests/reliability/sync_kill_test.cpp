@@ -9,12 +9,12 @@ namespace {
 // Where the killed till's engine was, as its log tells: the last line it wrote before the
 // kill says which part of a pass was under way.
 enum class Phase {
-    elsewhere,  // selling, or between the parts of a pass
-    pushing,    // reading and sending the waiting rows, between the slices
-    pushSent,   // a slice sent, its answer not yet in
-    pushMarking,
-    pullSent,  // the page asked for, not yet in
-    pullApplying,
+    elsewhere,     // selling, or between the parts of a pass
+    pushing,       // reading and sending the waiting rows, between the slices
+    pushSent,      // a slice sent, its answer not yet in
+    pushMarking,   // the answer in, the slice's marks being written
+    pullSent,      // the page asked for, not yet in
+    pullApplying,  // the page in, being applied, its cursor not yet stored
 };
 
 struct PhaseMark {
@@ -85,10 +85,8 @@ public:
                 const QByteArray& line = lines_[i];
                 if (!entered && line == "ready") return true;
                 if (line == "pass") ++runPasses_;
-                if (entered && runPasses_ >= passes && line.startsWith("log ") && isMark(line) &&
-                    entered(phaseAfter(line))) {
-                    return true;
-                }
+                const std::optional<Phase> mark = markOf(line);
+                if (entered && runPasses_ >= passes && mark && entered(*mark)) return true;
             }
             return process_.state() == QProcess::NotRunning;
         };
@@ -101,22 +99,19 @@ public:
         static_cast<void>(process_.waitForFinished(10000));
         read();
         // A line the kill cut short was not written.
-        if (!partial_.isEmpty()) partial_.clear();
+        partial_.clear();
         Phase phase = Phase::elsewhere;
         for (const QByteArray& line : lines_) {
-            if (line.startsWith("log ") && isMark(line)) phase = phaseAfter(line);
+            if (const std::optional<Phase> mark = markOf(line)) phase = *mark;
             if (line.startsWith("sale ")) committed_ << QString::fromLatin1(line.mid(5));
         }
-        passes_ += runPasses_;
-        runPasses_ = 0;
-        lines_.clear();
         return phase;
     }
 
     QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
     bool crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
     const QStringList& committed() const { return committed_; }
-    int passes() const { return passes_; }
+    int passes() const { return runPasses_; }
 
 private:
     void read() {
@@ -127,21 +122,15 @@ private:
             partial_.remove(0, end + 1);
         }
     }
-    static bool isMark(const QByteArray& line) {
-        for (const PhaseMark& mark : kPhaseMarks) {
-            if (fits(mark, line)) return true;
-        }
-        return false;
-    }
-    static bool fits(const PhaseMark& mark, const QByteArray& line) {
+    // The phase a line of the engine's log opens, if it opens one.
+    static std::optional<Phase> markOf(const QByteArray& line) {
+        if (!line.startsWith("log ")) return std::nullopt;
         const QByteArray text = line.mid(4);
-        return text.startsWith(mark.opens) && (!mark.also || text.contains(mark.also));
-    }
-    static Phase phaseAfter(const QByteArray& line) {
         for (const PhaseMark& mark : kPhaseMarks) {
-            if (fits(mark, line)) return mark.phase;
+            if (text.startsWith(mark.opens) && (!mark.also || text.contains(mark.also)))
+                return mark.phase;
         }
-        return Phase::elsewhere;
+        return std::nullopt;
     }
 
     QProcess process_;
@@ -149,7 +138,6 @@ private:
     QList<QByteArray> lines_;
     QStringList committed_;
     int runPasses_ = 0;
-    int passes_ = 0;
 };
 
 // Counts that are zero in a sound file: right after any kill, and on every device once all
@@ -326,7 +314,7 @@ TEST_F(SyncUnderFaultsTest, ATillKilledInsideItsPushesAndPullsLosesNothing) {
     };
     const int inPush = count(isPush);
     const int inPull = count(isPull);
-    // Most kills must land where they were aimed, or the test shows nothing.
+    // Kills must land inside pushes and pulls in numbers, or the test shows nothing.
     EXPECT_GE(inPush, kills / 4);
     EXPECT_GE(inPull, kills / 4);
     std::printf(
