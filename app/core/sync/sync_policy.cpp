@@ -168,8 +168,8 @@ Task<std::optional<QString>> SyncPolicy::ensureValidSyncCodeForEnabledBusiness(
     if (!isPlaceholderOrMissingSyncCode(normal)) co_return normal;
     try {
         // The business was read when the pass began, before the server's switch was asked
-        // for: a code it was given since (a regeneration, a join) stands. So the row is read
-        // again and the new code written in the same job.
+        // for: a code it was given since (a regeneration the owner was shown) stands. So the
+        // row is read again and the new code written in the same job.
         const QString made = generateSyncCode();
         const QFuture<std::pair<QString, bool>> ensuring =
             context_->db->run([id, made](DbSession& s) {
