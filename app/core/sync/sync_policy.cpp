@@ -3,6 +3,8 @@
 #include <QUrlQuery>
 
 #include "core/database/daos/business_dao.h"
+#include "core/database/db_session.h"
+#include "core/database/sync_bookkeeping.h"
 #include "core/database/sync_status.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/sync_endpoint.h"
@@ -165,11 +167,26 @@ Task<std::optional<QString>> SyncPolicy::ensureValidSyncCodeForEnabledBusiness(
     const QString normal = normalizePairingCodeInput(business.syncCode());
     if (!isPlaceholderOrMissingSyncCode(normal)) co_return normal;
     try {
-        const QString code = generateSyncCode();
-        const BusinessesCompanion change = codeChange(id, code);
-        co_await awaitFuture(context_->db->businessDao().updateBusiness(change));
-        co_await awaitFuture(context_->db->markBusinessTreePending(id));
-        context_->log(QStringLiteral("Auto-generated sync code for enabled business ") + id);
+        // The business was read when the pass began, before the server's switch was asked
+        // for: a code it was given since (a regeneration the owner was shown) stands. So the
+        // row is read again and the new code written in the same job.
+        const QString made = generateSyncCode();
+        const QFuture<std::pair<QString, bool>> ensuring =
+            context_->db->run([id, made](DbSession& s) {
+                return s.transaction([&] {
+                    const std::optional<BusinessesData> current = BusinessDao::getById(s, id);
+                    if (!current) return std::pair(QString(), false);
+                    const QString stored = normalizePairingCodeInput(current->syncCode());
+                    if (!isPlaceholderOrMissingSyncCode(stored)) return std::pair(stored, false);
+                    BusinessDao::updateBusiness(s, codeChange(id, made));
+                    SyncBookkeeping::markBusinessTreePending(s, id);
+                    return std::pair(made, true);
+                });
+            });
+        const auto [code, generated] = co_await awaitFuture(ensuring);
+        if (code.isEmpty()) co_return std::nullopt;
+        if (generated)
+            context_->log(QStringLiteral("Auto-generated sync code for enabled business ") + id);
         co_return code;
     } catch (const std::exception& e) {
         context_->log(QStringLiteral("Failed to generate sync code for business %1: %2")

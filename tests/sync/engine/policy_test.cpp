@@ -94,6 +94,24 @@ TEST_F(PolicyTest, AnEnabledBusinessWithoutACodeGetsOneAndUsesItAtOnce) {
     EXPECT_FALSE(logs.join('\n').contains(code));
 }
 
+// The pass read the business before it asked the server for its switch; a code given to it
+// while that answer was on its way is the one that stands.
+TEST_F(PolicyTest, ACodeGivenWhileThePassWaitsForTheSwitchIsNotReplaced) {
+    addBusiness(kBusiness, kPlaceholderSyncCode);
+    makeEngine();
+    server.faults().set("sync_policy_status.php", {.delayMs = 300, .delayAnswerOnly = true});
+    QFuture<void> pass = engine->runOnce();
+    ASSERT_TRUE(waitUntil([&] { return requests("sync_policy_status.php") == 1; }));
+    QFuture<QString> regenerated = engine->regeneratePairingCode(kBusiness);
+    waitFor(regenerated);
+    ASSERT_EQ(failureOf(regenerated), "");
+    waitFor(pass);
+    EXPECT_EQ(t.text("SELECT sync_code FROM businesses"), regenerated.result());
+    ASSERT_NE(serverBusiness(), nullptr);
+    EXPECT_EQ(serverBusiness()->syncCode, regenerated.result());
+    EXPECT_FALSE(logged("Auto-generated sync code"));
+}
+
 TEST_F(PolicyTest, AStoredCodeIsUsedInItsNormalFormWithoutBeingRewritten) {
     addBusiness(kBusiness, QStringLiteral(" k7qx2mzp9a "));
     // The one-time snapshot reconciliation would store the code of the import.
