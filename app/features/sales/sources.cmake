@@ -93,6 +93,8 @@ tallymar_app_sources(
   presentation/history/sale_detail_screen.cpp
   presentation/history/sale_detail_screen.h
   presentation/history/sale_detail_screens.h
+  presentation/history/sales_history_presenter.cpp
+  presentation/history/sales_history_presenter.h
   presentation/history/sales_list_expense_screens.h
   presentation/history/sales_list_screen.cpp
   presentation/history/sales_list_screen.h

@@ -45,23 +45,23 @@ TEST_F(SalesList, NarrowsByPeriodRefundStateAndCashierAndTotalsForAdmins) {
     EXPECT_EQ(list->totalsText(),
               QStringLiteral("$7.50 | 3 receipts | $4.00 | 1 sale | -$3.00 | Net after: $4.50"));
 
-    list->setPeriod(HistoryPeriod::week);
+    list->presenter()->setPeriod(HistoryPeriod::week);
     EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     EXPECT_EQ(list->view().shownSales.size(), 4u);
-    list->setRefundFilter(true);
+    list->presenter()->setRefundFilter(true);
     EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     ASSERT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_EQ(list->view().shownSales[0].id, refunded);
-    list->setRefundFilter(std::nullopt);
-    list->setCashierFilter(cashier.id);
+    list->presenter()->setRefundFilter(std::nullopt);
+    list->presenter()->setCashierFilter(cashier.id);
     EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     ASSERT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_EQ(list->view().shownSales[0].id, byCashier);
 
     // A search hides the expenses.
-    list->setCashierFilter(std::nullopt);
+    list->presenter()->setCashierFilter(std::nullopt);
     EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
-    list->setSearchText(saleNumberOf(today));
+    list->presenter()->setSearchText(saleNumberOf(today));
     EXPECT_TRUE(list->view().shownExpenses.empty());
     EXPECT_EQ(list->view().shownSales.size(), 1u);
 }
@@ -117,10 +117,10 @@ TEST_F(SalesList, CashiersSeeOnlyTheirOwnSalesWithoutTotals) {
         sell({{tea, QStringLiteral("Green tea"), 2.5, 1}}, std::nullopt, cashier.id);
     signIn(cashier);
     SalesListScreen* list = mountList();
-    EXPECT_EQ(list->errorText(), std::nullopt);
+    EXPECT_EQ(list->presenter()->errorText(), std::nullopt);
     ASSERT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_EQ(list->view().shownSales[0].id, mine);
-    EXPECT_FALSE(list->totalsShown());
+    EXPECT_FALSE(list->presenter()->totalsShown());
     EXPECT_FALSE(list->cashierField()->isVisibleTo(list));
 }
 
@@ -133,9 +133,9 @@ TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
     };
     auto cancelled = std::make_shared<std::vector<std::unique_ptr<bool>>>();
     SalesListScreen* list = mount(new SalesListScreen(*container), 1280, 800);
-    list->setTimerFactory(
+    list->presenter()->setTimerFactory(
         [&timers, cancelled](std::chrono::milliseconds delay, std::function<void()> action) {
-            EXPECT_EQ(delay, SalesListScreen::kLiveReloadDelay);
+            EXPECT_EQ(delay, SalesHistoryPresenter::kLiveReloadDelay);
             cancelled->push_back(std::make_unique<bool>(false));
             bool* flag = cancelled->back().get();
             timers.push_back([flag, action] {
@@ -191,11 +191,11 @@ TEST_F(SalesList, TheLiveReloadKeepsNoListOfEverySaleOfTheBusiness) {
 TEST_F(SalesList, RefreshAsksTheSyncEngineForAPassBeforeItReloads) {
     SalesListScreen* list = mountList();
     sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
-    await(list->refresh());
+    await(list->presenter()->refresh());
     // An earlier failure's backoff must not refuse the pass the person asked for.
     EXPECT_EQ(engine->calls, QStringList({"clearRetryBackoff", "runOnce"}));
     EXPECT_EQ(list->view().shownSales.size(), 1u);
-    EXPECT_FALSE(list->isRefreshing());
+    EXPECT_FALSE(list->presenter()->isRefreshing());
 }
 
 TEST_F(SalesList, TheExportMenuWritesTheRowsOnScreenAndWarnsWhenThereAreNone) {
@@ -214,7 +214,7 @@ TEST_F(SalesList, TheExportMenuWritesTheRowsOnScreenAndWarnsWhenThereAreNone) {
     EXPECT_EQ(list->findChild<QAction*>(QStringLiteral("salesExportPdf"))->text(),
               QStringLiteral("Export PDF"));
 
-    list->setSearchText(saleNumberOf(kept).right(5));
+    list->presenter()->setSearchText(saleNumberOf(kept).right(5));
     csv->trigger();
     ASSERT_TRUE(pumpUntil([&] { return !share.shared.isEmpty(); }));
     ASSERT_EQ(share.shared.size(), 1);
@@ -222,7 +222,7 @@ TEST_F(SalesList, TheExportMenuWritesTheRowsOnScreenAndWarnsWhenThereAreNone) {
     EXPECT_TRUE(share.shared[0].bytes.contains(saleNumberOf(kept).toUtf8()));
     EXPECT_FALSE(share.shared[0].bytes.contains(saleNumberOf(other).toUtf8()));
 
-    list->setSearchText(QStringLiteral("no such sale"));
+    list->presenter()->setSearchText(QStringLiteral("no such sale"));
     csv->trigger();
     settle();
     EXPECT_EQ(share.shared.size(), 1);
@@ -262,8 +262,8 @@ TEST_F(SalesList, TheCustomRangeIsPickedInItsDialogAndCancellingKeepsThePeriod) 
     EXPECT_EQ(dialog->maximumDay(), QDate(today.year() + 2, 1, 1));
     dialog->reject();
     settle();
-    EXPECT_EQ(list->period(), HistoryPeriod::today);
-    EXPECT_FALSE(list->customRange());
+    EXPECT_EQ(list->presenter()->period(), HistoryPeriod::today);
+    EXPECT_FALSE(list->presenter()->customRange());
 
     list->pickCustomDateRange();
     settle();
@@ -272,10 +272,10 @@ TEST_F(SalesList, TheCustomRangeIsPickedInItsDialogAndCancellingKeepsThePeriod) 
     dialog->pickDay(QDate(2024, 3, 3));
     dialog->applyButton()->click();
     settle();
-    EXPECT_EQ(list->period(), HistoryPeriod::custom);
-    ASSERT_TRUE(list->customRange());
+    EXPECT_EQ(list->presenter()->period(), HistoryPeriod::custom);
+    ASSERT_TRUE(list->presenter()->customRange());
     EXPECT_EQ(list->periodChips()[3]->text(), QStringLiteral("Mar 3 \u2013 Mar 9"));
-    const SaleListFilter filter = list->buildFilter();
+    const SaleListFilter filter = list->presenter()->buildFilter();
     EXPECT_EQ(filter.from, QDateTime(QDate(2024, 3, 3), QTime(0, 0)));
     EXPECT_EQ(filter.to, QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
 }
