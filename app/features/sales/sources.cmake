@@ -90,6 +90,8 @@ tallymar_app_sources(
   presentation/history/date_range_dialog.h
   presentation/history/order_item_quantity_dialog.cpp
   presentation/history/order_item_quantity_dialog.h
+  presentation/history/sale_detail_presenter.cpp
+  presentation/history/sale_detail_presenter.h
   presentation/history/sale_detail_screen.cpp
   presentation/history/sale_detail_screen.h
   presentation/history/sale_detail_screens.h
