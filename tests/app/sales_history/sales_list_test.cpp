@@ -15,6 +15,7 @@
 #include "shared/pill_chip.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/fake_share_service.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 
@@ -363,6 +364,58 @@ TEST_F(SalesList, WideWindowsPlaceTwoCardsARow) {
         }
         delete list;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In an Arabic window a card reads from the right: its colour strip and kind icon on the
+// right, the title after them, the amount, badge and chevron at the left with the chevron
+// pointing left; in two columns the first card is the right one.
+TEST_F(SalesList, ArabicCardsReadFromTheRight) {
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    sell({{cake, QStringLiteral("Carrot cake"), 4.0, 1}}, 1.0);
+    inArabic();
+    SalesListScreen* list = mountList(1600);
+    ASSERT_EQ(list->columns(), 2);
+    QListView* view = list->timelineView();
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    const QRect second = view->visualRect(view->model()->index(1, 0));
+    EXPECT_GT(first.left(), second.left());
+
+    auto* delegate = static_cast<SalesTimelineDelegate*>(view->itemDelegate());
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        const SalesTimelineCardGeometry g =
+            delegate->cardGeometry(list->timelineModel()->row(row), cell, Qt::RightToLeft);
+        EXPECT_EQ(g.strip.right(), g.card.right());
+        EXPECT_GT(g.kindIcon.left(), g.title.right());
+        EXPECT_LT(g.amount.right(), g.title.left());
+        EXPECT_LT(g.chevron.right(), g.amount.left());
+        EXPECT_TRUE(g.chevronMirrored);
+        EXPECT_GT(g.date.right(), g.card.center().x());
+        ASSERT_FALSE(g.tags.empty());
+        EXPECT_GT(g.tags.front().right(), g.card.center().x());
+        if (!g.badge.isNull()) {
+            EXPECT_LT(g.badge.right(), g.amount.left());
+            EXPECT_GT(g.badge.left(), g.chevron.right());
+        }
+    }
+    // The strip is painted where the geometry puts it.
+    const QImage shown = view->viewport()->grab().toImage();
+    const SalesTimelineCardGeometry g =
+        delegate->cardGeometry(list->timelineModel()->row(0), first, Qt::RightToLeft);
+    const QColor primary = container->read(appThemeProvider).colorScheme.primary;
+    const QColor strip = shown.pixelColor(g.strip.center() * shown.devicePixelRatio());
+    EXPECT_LT(std::abs(strip.red() - primary.red()) + std::abs(strip.green() - primary.green()) +
+                  std::abs(strip.blue() - primary.blue()),
+              24);
+    const QColor start =
+        shown.pixelColor((g.card.topLeft() + QPoint(2, 60)) * shown.devicePixelRatio());
+    EXPECT_NE(start, strip);
 }
 
 }  // namespace
