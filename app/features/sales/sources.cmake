@@ -146,6 +146,8 @@ tallymar_app_sources(
   presentation/register/submit_open_restaurant_order.h
   presentation/reports/custom_range_picker.cpp
   presentation/reports/custom_range_picker.h
+  presentation/reports/list_view_cells.cpp
+  presentation/reports/list_view_cells.h
   presentation/reports/report_filter_panel.cpp
   presentation/reports/report_filter_panel.h
   presentation/reports/report_rows_view.cpp

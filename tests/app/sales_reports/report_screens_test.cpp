@@ -316,3 +316,52 @@ TEST(ReportPeriodBounds, DaysStartAtLocalMidnightAndPeriodsEndTomorrow) {
     EXPECT_EQ(customPeriodLabel(SalesDateRange{QDate(2026, 1, 30), QDate(2026, 2, 2)}),
               QString::fromUtf8("Jan 30 – Feb 2"));
 }
+
+namespace {
+
+// Beside the filter pane both lists turn into a grid of two once their area is 820 wide: two
+// cards side by side, each within the view; narrower, and above the filters, one column of
+// whole-width cards. A round trip of widths gives the same cells.
+TEST_F(ReportScreens, WideWindowsPlaceTwoCardsARow) {
+    signIn(addStaff("Ada", StaffRole::admin));
+    const std::vector<std::function<ReportScreenFrame*()>> screens = {
+        [this] { return new TransactionsListScreen(*container); },
+        [this] { return new TaxServiceReportScreen(*container); },
+    };
+    for (const auto& make : screens) {
+        ReportScreenFrame* screen = open(make(), 1600);
+        ReportRowsView* rows = screen->findChild<ReportRowsView*>();
+        ASSERT_NE(rows, nullptr);
+        ASSERT_GE(rows->rowCount(), 2);
+        SCOPED_TRACE(rows->objectName().toStdString());
+        const auto cells = [rows] {
+            return std::pair(rows->visualRect(rows->model()->index(0, 0)),
+                             rows->visualRect(rows->model()->index(1, 0)));
+        };
+        QRect wideFirst;
+        for (int width : {1600, 1366, 1000, 800, 1600}) {
+            SCOPED_TRACE(width);
+            window->resize(width, 800);
+            screen->setGeometry(0, 0, width, 800);
+            settle();
+            const auto [first, second] = cells();
+            const int viewport = rows->viewport()->width();
+            if (width >= 1366) {
+                EXPECT_EQ(rows->columns(), 2);
+                EXPECT_EQ(second.top(), first.top());
+                EXPECT_GT(second.left(), first.left());
+                EXPECT_LE(second.right(), viewport);
+                EXPECT_EQ(first.height(), 118 + 12);
+                if (wideFirst.isNull() && width == 1600) wideFirst = first;
+                if (width == 1600) EXPECT_EQ(first, wideFirst);
+            } else {
+                EXPECT_EQ(rows->columns(), 1);
+                EXPECT_GT(second.top(), first.top());
+                EXPECT_GE(first.width(), viewport - 2);
+            }
+        }
+        delete screen;
+    }
+}
+
+}  // namespace

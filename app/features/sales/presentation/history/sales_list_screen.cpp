@@ -27,6 +27,7 @@
 #include "features/sales/presentation/history/date_range_dialog.h"
 #include "features/sales/presentation/history/sale_detail_screen.h"
 #include "features/sales/presentation/history/sales_timeline_model.h"
+#include "features/sales/presentation/reports/list_view_cells.h"
 #include "features/sales/presentation/transactions/transactions_list_screen.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
@@ -733,22 +734,9 @@ bool SalesListScreen::eventFilter(QObject* watched, QEvent* event) {
 void SalesListScreen::placeCells() {
     const int gap = columns_ == 2 ? 12 : 10;
     delegate_->setGap(gap);
-    const int viewport = list_->viewport()->width();
-    // A wrapping list lays its rows out in its whole inner width less the style's scroll bar
-    // extent, whether a bar shows or not (and the style sheet's bar is narrower than that):
-    // two cells must fit in that width, a hair under half of it.
-    const int extent =
-        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_->verticalScrollBar());
-    const int rowWidth = std::min(viewport, list_->maximumViewportSize().width() - extent);
-    const int cell = columns_ == 2 ? (rowWidth - 2) / 2 : viewport;
+    const int cell = listCellWidth(list_, columns_);
     delegate_->setCells(cell, columns_);
-    list_->setFlow(columns_ == 2 ? QListView::LeftToRight : QListView::TopToBottom);
-    list_->setWrapping(columns_ == 2);
-    list_->setGridSize(QSize(cell, 118 + gap));
-    // The uniform size is cached from the first row: a new cell width must reach it.
-    list_->setUniformItemSizes(false);
-    list_->setUniformItemSizes(true);
-    list_->doItemsLayout();
+    layOutListCells(list_, columns_, QSize(cell, 118 + gap));
 }
 
 void SalesListScreen::resizeEvent(QResizeEvent* event) {

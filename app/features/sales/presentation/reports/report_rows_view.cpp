@@ -6,12 +6,15 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+#include "features/sales/presentation/reports/list_view_cells.h"
 #include "shared/app_label.h"
 
 namespace {
 
 constexpr int kRowHeight = 96;
 constexpr int kGap = 10;
+constexpr int kGridCardHeight = 118;
+constexpr int kGridGap = 12;
 
 class ReportRowDelegate : public QStyledItemDelegate {
 public:
@@ -19,9 +22,13 @@ public:
         : QStyledItemDelegate(parent), theme_(theme) {}
     QIcon icon, refundedIcon;
     QString badge;
+    int cellWidth = 400;
+    int columns = 1;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), kRowHeight + kGap};
+    int gap() const { return columns == 2 ? kGridGap : kGap; }
+    int cardHeight() const { return columns == 2 ? kGridCardHeight : kRowHeight; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {cellWidth, cardHeight() + gap()};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
@@ -32,7 +39,13 @@ public:
         const QColor accent = refunded ? c.error : c.primary;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -kGap - 0.5);
+        // Two columns share the gap between them; the second is the one right of the middle.
+        const QRect cell(option.rect.topLeft(), QSize(cellWidth, cardHeight() + gap()));
+        const bool secondColumn = columns == 2 && option.rect.left() >= cellWidth / 2;
+        const int half = columns == 2 ? gap() / 2 : 0;
+        const QRectF card =
+            QRectF(cell.adjusted(secondColumn ? half : 0, 0, secondColumn ? 0 : -half, -gap()))
+                .adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath shape;
         shape.addRoundedRect(card, 12, 12);
         QColor fill = c.surfaceContainerLow;
@@ -44,7 +57,7 @@ public:
         p->setClipPath(shape);
         p->fillRect(QRectF(card.left(), card.top(), 4, card.height()), accent);
         p->setClipping(false);
-        const QRectF tile(card.left() + 16, card.top() + (card.height() - 42) / 2, 42, 42);
+        const QRectF tile(card.left() + 16, card.top() + (kRowHeight - 42) / 2, 42, 42);
         QPainterPath tileShape;
         tileShape.addRoundedRect(tile, 10, 10);
         p->fillPath(tileShape,
@@ -137,6 +150,25 @@ void ReportRowsView::setRows(const std::vector<ReportRow>& rows) {
         item->setData(r.refunded, refundedRole);
     }
     verticalScrollBar()->setValue(keep);
+}
+
+void ReportRowsView::setGridAllowed(bool allowed) {
+    if (allowed == gridAllowed_) return;
+    gridAllowed_ = allowed;
+    placeCells();
+}
+
+void ReportRowsView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    placeCells();
+}
+
+void ReportRowsView::placeCells() {
+    columns_ = gridAllowed_ && width() >= kGridWidth ? 2 : 1;
+    auto* d = static_cast<ReportRowDelegate*>(itemDelegate());
+    d->columns = columns_;
+    d->cellWidth = listCellWidth(this, columns_);
+    layOutListCells(this, columns_, d->sizeHint({}, {}));
 }
 
 int ReportRowsView::rowCount() const { return model_->rowCount(); }
