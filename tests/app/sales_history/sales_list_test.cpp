@@ -419,3 +419,46 @@ TEST_F(SalesList, ArabicCardsReadFromTheRight) {
 }
 
 }  // namespace
+
+namespace {
+
+// The filter column keeps its texts whole in every language and at the widths a shop's
+// screen has: the search field's hint (an example, with the field named above it) and the
+// three refund segments. In Arabic the totals start at the right, under their captions.
+TEST_F(SalesList, TheFiltersKeepTheirWholeTextsInEveryLanguage) {
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    for (const char* code : {"en", "de", "ar", "fr", "es", "pt"}) {
+        SCOPED_TRACE(code);
+        window = std::make_unique<QWidget>();
+        new AppLocalizationsScope({QLocale(QLatin1String(code))}, window.get());
+        if (QLatin1String(code) == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+        for (const auto& [width, height] : std::vector<std::pair<int, int>>{
+                 {1366, 820}, {1000, 800}, {900, 700}, {800, 600}, {480, 800}}) {
+            SCOPED_TRACE(width);
+            SalesListScreen* list = mountList(width, height);
+            QLineEdit* search = list->searchField();
+            const QFontMetrics metrics(search->font());
+            // The hint's room: the field less its frame, the search icon and the clear button.
+            EXPECT_LE(metrics.horizontalAdvance(search->placeholderText()), search->width() - 64)
+                << search->placeholderText().toStdString();
+            auto* label = list->findChild<QLabel*>(QStringLiteral("salesSearchLabel"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_FALSE(label->text().isEmpty());
+            EXPECT_LE(label->sizeHint().width(), label->width());
+            for (QPushButton* segment : list->refundSegments()) {
+                SCOPED_TRACE(segment->text().toStdString());
+                EXPECT_GE(segment->width(), segment->sizeHint().width());
+            }
+            if (QLatin1String(code) == QLatin1String("ar")) {
+                for (const char* name : {"salesNetSales", "salesReceiptCount"}) {
+                    auto* figure = list->findChild<QLabel*>(QLatin1String(name));
+                    ASSERT_NE(figure, nullptr);
+                    EXPECT_EQ(sideOf(figure), Qt::AlignRight) << name;
+                }
+            }
+            delete list;
+        }
+    }
+}
+
+}  // namespace

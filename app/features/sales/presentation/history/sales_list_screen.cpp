@@ -40,6 +40,7 @@
 #include "shared/circular_progress_indicator.h"
 #include "shared/flow_layout.h"
 #include "shared/layout_breakpoints.h"
+#include "shared/layout_start_text.h"
 #include "shared/management_page.h"
 #include "shared/pill_chip.h"
 #include "shared/pushed_page.h"
@@ -322,14 +323,22 @@ QWidget* SalesListScreen::buildPeriodChips(const AppTheme& theme) {
     return host;
 }
 
-QLineEdit* SalesListScreen::buildSearchField(const AppTheme& theme) {
-    search_ = new QLineEdit(filterCard_);
+QWidget* SalesListScreen::buildSearchField(const AppTheme& theme) {
+    auto* box = new QWidget(filterCard_);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    searchLabel_ = makeLabel(theme, QString(), theme.textTheme.labelMedium, box, Tone::muted);
+    searchLabel_->setObjectName(QStringLiteral("salesSearchLabel"));
+    column->addWidget(searchLabel_);
+    search_ = new QLineEdit(box);
     search_->setObjectName(QStringLiteral("salesSearchField"));
     search_->setClearButtonEnabled(true);
     search_->addAction(appIcon(AppIcon::search, theme.colorScheme.onSurfaceVariant, 18),
                        QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, presenter_, &SalesHistoryPresenter::setSearchText);
-    return search_;
+    column->addWidget(search_);
+    return box;
 }
 
 QWidget* SalesListScreen::buildPickerRow(
@@ -407,6 +416,8 @@ QFrame* SalesListScreen::buildTotalsBar(const AppTheme& theme) {
         column->addWidget(figure);
         below = makeLabel(theme, QString(), theme.textTheme.bodySmall, host, Tone::muted);
         column->addWidget(below);
+        // Amounts and counts start where their caption does, in an Arabic window too.
+        for (QLabel* label : {caption, figure, below}) alignByLayoutDirection(label);
         row->addWidget(host);
     };
     QWidget* netBlock = nullptr;
@@ -513,14 +524,18 @@ void SalesListScreen::retranslate() {
     addExpenseButton_->setToolTip(texts.addExpense());
     filterTitle_->setText(texts.filters());
     refreshButton_->setToolTip(texts.refresh());
-    search_->setPlaceholderText(texts.searchReceiptNumber() + QStringLiteral(" (") +
-                                texts.receiptNumberExample() + QLatin1Char(')'));
+    // The label names the field and the hint only shows an example, so neither is cut
+    // in the narrow filter column.
+    searchLabel_->setText(texts.searchReceiptNumber());
+    search_->setPlaceholderText(texts.receiptNumberExample());
     search_->setToolTip(texts.searchReceiptNumber());
     cashierBox_->setToolTip(texts.cashier());
     customerBox_->setToolTip(texts.customer());
     const QString refundLabels[] = {texts.all(), texts.active(), texts.refunded()};
     for (int i = 0; i < refundSegments_.size(); ++i) {
         refundSegments_[i]->setText(buttonLabel(refundLabels[i]));
+        // The three share the row by their labels' widths, so none is cut in any language.
+        refundSegments_[i]->setMinimumWidth(refundSegments_[i]->sizeHint().width());
     }
     const QString statusLabels[] = {texts.all(), texts.paid(), texts.partial(), texts.unpaid(),
                                     texts.outstanding()};

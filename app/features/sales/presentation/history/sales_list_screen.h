@@ -72,6 +72,7 @@ public:
     ManagementPage* page() const { return page_; }
     QList<PillChip*> periodChips() const { return periodChips_; }
     QLineEdit* searchField() const { return search_; }
+    QList<QPushButton*> refundSegments() const { return refundSegments_; }
     QComboBox* cashierField() const { return cashierBox_; }
     QString totalsText() const;
 
@@ -86,7 +87,7 @@ private:
     QFrame* buildFilterCard(const AppTheme& theme);
     QLayout* buildFilterHeader(const AppTheme& theme);
     QWidget* buildPeriodChips(const AppTheme& theme);
-    QLineEdit* buildSearchField(const AppTheme& theme);
+    QWidget* buildSearchField(const AppTheme& theme);
     QWidget* buildPickerRow(QComboBox*& box, QProgressBar*& progress, const QString& name,
                             void (SalesHistoryPresenter::*set)(std::optional<QString>));
     QLayout* buildRefundSegments(const AppTheme& theme);
@@ -142,6 +143,7 @@ private:
     QToolButton* refreshButton_;
     QWidget* refreshSpinner_;
     QList<PillChip*> periodChips_;
+    QLabel* searchLabel_;
     QLineEdit* search_;
     QWidget* cashierRow_;
     QComboBox* cashierBox_;
