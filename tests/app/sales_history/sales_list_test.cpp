@@ -462,3 +462,54 @@ TEST_F(SalesList, TheFiltersKeepTheirWholeTextsInEveryLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The range calendar wears the app's colours rather than Qt's: no red weekends, muted weekday
+// names, the range's ends in the primary colour, the app's arrows pointing the way the page
+// reads (mirrored in Arabic) and the navigation bar in the surface colour.
+TEST_F(SalesList, TheRangeCalendarWearsTheAppsLook) {
+    const AppColorScheme colors = container->read(appThemeProvider).colorScheme;
+    std::map<Qt::LayoutDirection, QImage> nextArrow;
+    struct RestoreDirection {
+        ~RestoreDirection() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } restore;
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(int(direction));
+        // Dialogs take the application's direction, as the app sets it for a language.
+        QGuiApplication::setLayoutDirection(direction);
+        window->setLayoutDirection(direction);
+        SalesListScreen* list = mountList();
+        list->pickCustomDateRange();
+        settle();
+        auto* dialog = static_cast<DateRangeDialog*>(topDialog(QStringLiteral("dateRangeDialog")));
+        ASSERT_NE(dialog, nullptr);
+        QCalendarWidget* calendar = dialog->calendar();
+        for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+            EXPECT_NE(calendar->weekdayTextFormat(day).foreground().color(), QColor(Qt::red));
+        }
+        EXPECT_EQ(calendar->headerTextFormat().foreground().color(), colors.onSurfaceVariant);
+        const QDate last = dialog->range().last;
+        EXPECT_EQ(calendar->dateTextFormat(last).background().color(), colors.primary);
+        EXPECT_EQ(calendar->dateTextFormat(last.addDays(-1)).background().color(),
+                  colors.primaryContainer);
+        auto* next = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+        auto* previous = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(previous, nullptr);
+        nextArrow[direction] = next->icon().pixmap(20, 20).toImage();
+        EXPECT_EQ(previous->icon().pixmap(20, 20).toImage(),
+                  nextArrow[direction].mirrored(true, false));
+        auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+        ASSERT_NE(bar, nullptr);
+        const QImage shown = bar->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(2, 2).rgb(), colors.surface.rgb());
+        dialog->reject();
+        settle();
+        delete list;
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(nextArrow[Qt::RightToLeft], nextArrow[Qt::LeftToRight].mirrored(true, false));
+}
+
+}  // namespace

@@ -59,6 +59,12 @@ TEST_F(SalesHistoryScreenshots, List) {
     save(list, QStringLiteral("sales_list_medium.png"));
     resize(list, 800, 600);
     save(list, QStringLiteral("sales_list_800x600.png"));
+    list->pickCustomDateRange();
+    settle();
+    if (QDialog* range = topDialog(QStringLiteral("dateRangeDialog"))) {
+        save(range, QStringLiteral("date_range_dialog.png"));
+        range->reject();
+    }
 }
 
 TEST_F(SalesHistoryScreenshots, Arabic) {
