@@ -23,6 +23,7 @@
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "support/counting_sync_engine.h"
+#include "support/ui/label_side.h"
 
 // Sales made through the app's own sale engine on a real database file, and the history
 // screens over them.
@@ -165,16 +166,7 @@ protected:
         return nullptr;
     }
 
-    // The side a label shows its text on: a label without an absolute alignment aligns by the
-    // direction of its own text.
-    static Qt::Alignment sideOf(const QLabel* label) {
-        const Qt::Alignment sides = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter;
-        const Qt::Alignment a = label->alignment();
-        if (a & Qt::AlignAbsolute) return a & sides;
-        return QStyle::visualAlignment(
-                   label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, a) &
-               sides;
-    }
+    static Qt::Alignment sideOf(const QLabel* label) { return labelTextSide(label); }
     // The share of a widget's pixels within a few steps of `colour`.
     static double shareOfColour(QWidget* widget, const QColor& colour) {
         const QImage image = widget->grab().toImage();
