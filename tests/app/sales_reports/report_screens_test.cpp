@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "app/sales_reports/sales_report_fixture.h"
 #include "core/csv/export_stamp.h"
@@ -14,12 +15,15 @@
 #include "features/sales/presentation/reports/report_rows_view.h"
 #include "features/sales/presentation/tax_report/tax_service_report_screen.h"
 #include "features/sales/presentation/transactions/transactions_list_screen.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/app_error_panel.h"
 #include "shared/management_page.h"
 #include "shared/print_orchestration.h"
 #include "shell/shell_screens.h"
 #include "support/test_clock.h"
 #include "support/ui/fake_share_service.h"
+#include "support/ui/widget_pixels.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 
@@ -360,6 +364,45 @@ TEST_F(ReportScreens, WideWindowsPlaceTwoCardsARow) {
                 EXPECT_GE(first.width(), viewport - 2);
             }
         }
+        delete screen;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// In an Arabic window a report card reads from the right: its accent strip and icon tile at
+// the right edge, the amount at the left.
+TEST_F(ReportScreens, ArabicCardsReadFromTheRight) {
+    signIn(addStaff("Ada", StaffRole::admin));
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    const QColor primary = container->read(appThemeProvider).colorScheme.primary;
+    const auto near = [&primary](const QColor& c) {
+        return std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                   std::abs(c.blue() - primary.blue()) <
+               24;
+    };
+    for (int width : {1600, 800}) {
+        SCOPED_TRACE(width);
+        auto* screen = open(new TransactionsListScreen(*container), width);
+        ReportRowsView* rows = screen->rows();
+        ASSERT_GE(rows->rowCount(), 1);
+        const QRect cell = rows->visualRect(rows->model()->index(0, 0));
+        // The cells keep within the viewport.
+        EXPECT_LE(cell.right(), rows->viewport()->width() - 1);
+        const QImage shown = renderWidget(rows->viewport());
+        const int y = cell.top() + 40;
+        // The strip: the card's last pixels at the right, none at the left.
+        const int cardRight = cell.right();
+        bool stripRight = false;
+        for (int x = cardRight - 6; x <= cardRight; ++x) stripRight |= near(shown.pixelColor(x, y));
+        bool stripLeft = false;
+        for (int x = cell.left(); x <= cell.left() + 6; ++x)
+            stripLeft |= near(shown.pixelColor(x, y));
+        EXPECT_TRUE(stripRight);
+        EXPECT_FALSE(stripLeft);
         delete screen;
     }
 }

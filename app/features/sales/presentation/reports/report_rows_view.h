@@ -52,7 +52,7 @@ public:
     int columns() const { return columns_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void rowTapped(const QString& key);
