@@ -518,7 +518,6 @@ void SaleDetailScreen::addSummary(QVBoxLayout* column, const AppTheme& theme,
 }
 
 void SaleDetailScreen::addActions(QVBoxLayout* column, const AppTheme& theme, QWidget* content) {
-    const AppColorScheme& colors = theme.colorScheme;
     const AppLocalizations& texts = textsFor(this);
     const SaleDetailPresenter::Busy& busy = presenter_->busy();
     const bool open = presenter_->isOpenOrder();
@@ -543,7 +542,13 @@ void SaleDetailScreen::addActions(QVBoxLayout* column, const AppTheme& theme, QW
     connect(shareButton, &QPushButton::clicked, this, [this] { sharePdf(); });
     print->addWidget(shareButton);
     column->addWidget(printCard);
+    addRefundCard(column, theme, content);
+    addBalanceCard(column, theme, content);
+}
 
+void SaleDetailScreen::addRefundCard(QVBoxLayout* column, const AppTheme& theme, QWidget* content) {
+    const AppColorScheme& colors = theme.colorScheme;
+    const AppLocalizations& texts = textsFor(this);
     if (presenter_->refundAllowed()) {
         QVBoxLayout* refund = nullptr;
         auto* card = makePanel(content, refund);
@@ -558,8 +563,9 @@ void SaleDetailScreen::addActions(QVBoxLayout* column, const AppTheme& theme, QW
             makeLabel(theme, texts.managerAdmin(), theme.textTheme.titleSmall, card, Tone::error),
             1);
         refund->addLayout(head);
-        auto* button = busyButton(theme, QStringLiteral("refundButton"), AppButtonVariant::filled,
-                                  texts.refundTransaction(), busy.refunding, QString(), card);
+        auto* button =
+            busyButton(theme, QStringLiteral("refundButton"), AppButtonVariant::filled,
+                       texts.refundTransaction(), presenter_->busy().refunding, QString(), card);
         // A refund cannot be taken back: the button wears the error colour, as destructive
         // actions do.
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
@@ -568,6 +574,12 @@ void SaleDetailScreen::addActions(QVBoxLayout* column, const AppTheme& theme, QW
         refund->addWidget(button);
         column->addWidget(card);
     }
+}
+
+void SaleDetailScreen::addBalanceCard(QVBoxLayout* column, const AppTheme& theme,
+                                      QWidget* content) {
+    const AppLocalizations& texts = textsFor(this);
+    const bool open = presenter_->isOpenOrder();
     if (presenter_->balancePaymentAllowed()) {
         QVBoxLayout* pay = nullptr;
         auto* card = makePanel(content, pay);
@@ -576,8 +588,8 @@ void SaleDetailScreen::addActions(QVBoxLayout* column, const AppTheme& theme, QW
             makeLabel(theme, texts.outstandingBalance(), theme.textTheme.titleSmall, card));
         auto* button =
             busyButton(theme, QStringLiteral("clearBalanceButton"), AppButtonVariant::filled,
-                       open ? texts.payAndCloseOrder() : texts.clearBalance(), busy.paying,
-                       texts.processing(), card);
+                       open ? texts.payAndCloseOrder() : texts.clearBalance(),
+                       presenter_->busy().paying, texts.processing(), card);
         connect(button, &QPushButton::clicked, this, [this] { confirmClearBalance(); });
         pay->addWidget(button);
         column->addWidget(card);

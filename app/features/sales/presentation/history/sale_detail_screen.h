@@ -69,7 +69,10 @@ private:
     void addPaymentSplits(QVBoxLayout* column, const AppTheme& theme, QWidget* content) const;
     void addBalancePanel(QVBoxLayout* column, const AppTheme& theme, QWidget* content) const;
     void addSummary(QVBoxLayout* column, const AppTheme& theme, QWidget* content) const;
+    // The print and share card, then the refund card and the balance card when allowed.
     void addActions(QVBoxLayout* column, const AppTheme& theme, QWidget* content);
+    void addRefundCard(QVBoxLayout* column, const AppTheme& theme, QWidget* content);
+    void addBalanceCard(QVBoxLayout* column, const AppTheme& theme, QWidget* content);
     void reportWrite(QFuture<void> write, std::function<QString(const AppLocalizations&)> done,
                      std::function<QString(const AppLocalizations&, const QString&)> failed);
     void runReceiptAction(bool SaleDetailPresenter::Busy::*flag,
