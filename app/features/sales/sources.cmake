@@ -90,9 +90,13 @@ tallymar_app_sources(
   presentation/history/date_range_dialog.h
   presentation/history/order_item_quantity_dialog.cpp
   presentation/history/order_item_quantity_dialog.h
+  presentation/history/sale_detail_presenter.cpp
+  presentation/history/sale_detail_presenter.h
   presentation/history/sale_detail_screen.cpp
   presentation/history/sale_detail_screen.h
   presentation/history/sale_detail_screens.h
+  presentation/history/sales_history_presenter.cpp
+  presentation/history/sales_history_presenter.h
   presentation/history/sales_list_expense_screens.h
   presentation/history/sales_list_screen.cpp
   presentation/history/sales_list_screen.h
@@ -142,6 +146,8 @@ tallymar_app_sources(
   presentation/register/submit_open_restaurant_order.h
   presentation/reports/custom_range_picker.cpp
   presentation/reports/custom_range_picker.h
+  presentation/reports/list_view_cells.cpp
+  presentation/reports/list_view_cells.h
   presentation/reports/report_filter_panel.cpp
   presentation/reports/report_filter_panel.h
   presentation/reports/report_rows_view.cpp

@@ -60,11 +60,11 @@ TEST_F(SaleDetailActions, CashiersAreOfferedNoRefundAndWaitersSeeOnlyTheirOwnSal
 
     const StaffEntity waiter = addStaff("Wale Ade", StaffRole::waiter);
     signIn(waiter);
-    detail->load();
+    detail->presenter()->load();
     waitLoaded(detail);
-    EXPECT_EQ(detail->errorText(), QStringLiteral("Sale not found"));
+    EXPECT_EQ(detail->presenter()->errorText(), QStringLiteral("Sale not found"));
     auto* other = mountDetail(unowned);
-    EXPECT_EQ(other->errorText(), QStringLiteral("Sale not found"));
+    EXPECT_EQ(other->presenter()->errorText(), QStringLiteral("Sale not found"));
 }
 
 TEST_F(SaleDetailActions, PaysACreditBalanceInTwoPayments) {
@@ -100,7 +100,7 @@ TEST_F(SaleDetailActions, PaysACreditBalanceInTwoPayments) {
     EXPECT_EQ(detail->sale()->paymentStatus, SalePaymentStatus::paid);
     EXPECT_FALSE(detail->findChild<QWidget*>(QStringLiteral("saleBalancePanel")));
     // The checkout's line and the two new ones.
-    ASSERT_EQ(detail->payments().size(), 3u);
+    ASSERT_EQ(detail->presenter()->payments().size(), 3u);
     EXPECT_TRUE(detail->findChild<QWidget*>(QStringLiteral("salePaymentSplits")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ? "
                                     "AND method_name = 'Card' AND amount = 500"),
@@ -150,7 +150,7 @@ TEST_F(SaleDetailActions, EditsAnOpenOrderAndClosesItWithPayment) {
     settle();
     answerConfirmation(true);
     waitLoaded(detail);
-    EXPECT_EQ(detail->items().size(), 1u);
+    EXPECT_EQ(detail->presenter()->items().size(), 1u);
     EXPECT_EQ(stockOf(cake), 10);
     EXPECT_DOUBLE_EQ(detail->sale()->balanceAmount, 7.5);
 
@@ -236,7 +236,7 @@ TEST_F(SaleDetailActions, AddsItemsToAnOpenOrderThroughTheAddItemsScreenAndShows
     add->submitButton()->click();
     // The page closes after its submit and the detail reads the order again.
     ASSERT_TRUE(pumpUntil([this] { return !window->findChild<AddOrderItemsScreen*>(); }));
-    ASSERT_TRUE(pumpUntil([detail] { return detail->items().size() == 2; }));
+    ASSERT_TRUE(pumpUntil([detail] { return detail->presenter()->items().size() == 2; }));
     waitLoaded(detail);
     settle();
     EXPECT_EQ(stockOf(tea), 17);

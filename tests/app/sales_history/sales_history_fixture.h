@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyle>
+#include <cstdlib>
 
 #include "app/backoffice/backoffice_screen_fixture.h"
 #include "core/config/app_config.h"
@@ -16,9 +19,11 @@
 #include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/history/sales_timeline_model.h"
 #include "features/sales/providers/sales_repository_provider.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "support/counting_sync_engine.h"
+#include "support/ui/label_side.h"
 
 // Sales made through the app's own sale engine on a real database file, and the history
 // screens over them.
@@ -159,6 +164,27 @@ protected:
             if (w->objectName() == objectName && w->isVisible()) return qobject_cast<QDialog*>(w);
         }
         return nullptr;
+    }
+
+    static Qt::Alignment sideOf(const QLabel* label) { return labelTextSide(label); }
+    // The share of a widget's pixels within a few steps of `colour`.
+    static double shareOfColour(QWidget* widget, const QColor& colour) {
+        const QImage image = widget->grab().toImage();
+        int near = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                        std::abs(c.blue() - colour.blue()) <
+                    24)
+                    ++near;
+            }
+        }
+        return image.isNull() ? 0.0 : double(near) / (image.width() * image.height());
+    }
+    void inArabic() {
+        new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+        window->setLayoutDirection(Qt::RightToLeft);
     }
 
     ProviderSubscription keepBusiness;

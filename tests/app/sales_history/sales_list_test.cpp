@@ -15,6 +15,7 @@
 #include "shared/pill_chip.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/fake_share_service.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 
@@ -45,23 +46,23 @@ TEST_F(SalesList, NarrowsByPeriodRefundStateAndCashierAndTotalsForAdmins) {
     EXPECT_EQ(list->totalsText(),
               QStringLiteral("$7.50 | 3 receipts | $4.00 | 1 sale | -$3.00 | Net after: $4.50"));
 
-    list->setPeriod(HistoryPeriod::week);
+    list->presenter()->setPeriod(HistoryPeriod::week);
     EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     EXPECT_EQ(list->view().shownSales.size(), 4u);
-    list->setRefundFilter(true);
+    list->presenter()->setRefundFilter(true);
     EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     ASSERT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_EQ(list->view().shownSales[0].id, refunded);
-    list->setRefundFilter(std::nullopt);
-    list->setCashierFilter(cashier.id);
+    list->presenter()->setRefundFilter(std::nullopt);
+    list->presenter()->setCashierFilter(cashier.id);
     EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
     ASSERT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_EQ(list->view().shownSales[0].id, byCashier);
 
     // A search hides the expenses.
-    list->setCashierFilter(std::nullopt);
+    list->presenter()->setCashierFilter(std::nullopt);
     EXPECT_TRUE(pumpUntil([list] { return !list->isLoading(); }));
-    list->setSearchText(saleNumberOf(today));
+    list->presenter()->setSearchText(saleNumberOf(today));
     EXPECT_TRUE(list->view().shownExpenses.empty());
     EXPECT_EQ(list->view().shownSales.size(), 1u);
 }
@@ -117,10 +118,10 @@ TEST_F(SalesList, CashiersSeeOnlyTheirOwnSalesWithoutTotals) {
         sell({{tea, QStringLiteral("Green tea"), 2.5, 1}}, std::nullopt, cashier.id);
     signIn(cashier);
     SalesListScreen* list = mountList();
-    EXPECT_EQ(list->errorText(), std::nullopt);
+    EXPECT_EQ(list->presenter()->errorText(), std::nullopt);
     ASSERT_EQ(list->view().shownSales.size(), 1u);
     EXPECT_EQ(list->view().shownSales[0].id, mine);
-    EXPECT_FALSE(list->totalsShown());
+    EXPECT_FALSE(list->presenter()->totalsShown());
     EXPECT_FALSE(list->cashierField()->isVisibleTo(list));
 }
 
@@ -133,9 +134,9 @@ TEST_F(SalesList, ReloadsSilentlyAfterChangesAndWhenTheBusinessChanges) {
     };
     auto cancelled = std::make_shared<std::vector<std::unique_ptr<bool>>>();
     SalesListScreen* list = mount(new SalesListScreen(*container), 1280, 800);
-    list->setTimerFactory(
+    list->presenter()->setTimerFactory(
         [&timers, cancelled](std::chrono::milliseconds delay, std::function<void()> action) {
-            EXPECT_EQ(delay, SalesListScreen::kLiveReloadDelay);
+            EXPECT_EQ(delay, SalesHistoryPresenter::kLiveReloadDelay);
             cancelled->push_back(std::make_unique<bool>(false));
             bool* flag = cancelled->back().get();
             timers.push_back([flag, action] {
@@ -191,11 +192,11 @@ TEST_F(SalesList, TheLiveReloadKeepsNoListOfEverySaleOfTheBusiness) {
 TEST_F(SalesList, RefreshAsksTheSyncEngineForAPassBeforeItReloads) {
     SalesListScreen* list = mountList();
     sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
-    await(list->refresh());
+    await(list->presenter()->refresh());
     // An earlier failure's backoff must not refuse the pass the person asked for.
     EXPECT_EQ(engine->calls, QStringList({"clearRetryBackoff", "runOnce"}));
     EXPECT_EQ(list->view().shownSales.size(), 1u);
-    EXPECT_FALSE(list->isRefreshing());
+    EXPECT_FALSE(list->presenter()->isRefreshing());
 }
 
 TEST_F(SalesList, TheExportMenuWritesTheRowsOnScreenAndWarnsWhenThereAreNone) {
@@ -214,7 +215,7 @@ TEST_F(SalesList, TheExportMenuWritesTheRowsOnScreenAndWarnsWhenThereAreNone) {
     EXPECT_EQ(list->findChild<QAction*>(QStringLiteral("salesExportPdf"))->text(),
               QStringLiteral("Export PDF"));
 
-    list->setSearchText(saleNumberOf(kept).right(5));
+    list->presenter()->setSearchText(saleNumberOf(kept).right(5));
     csv->trigger();
     ASSERT_TRUE(pumpUntil([&] { return !share.shared.isEmpty(); }));
     ASSERT_EQ(share.shared.size(), 1);
@@ -222,7 +223,7 @@ TEST_F(SalesList, TheExportMenuWritesTheRowsOnScreenAndWarnsWhenThereAreNone) {
     EXPECT_TRUE(share.shared[0].bytes.contains(saleNumberOf(kept).toUtf8()));
     EXPECT_FALSE(share.shared[0].bytes.contains(saleNumberOf(other).toUtf8()));
 
-    list->setSearchText(QStringLiteral("no such sale"));
+    list->presenter()->setSearchText(QStringLiteral("no such sale"));
     csv->trigger();
     settle();
     EXPECT_EQ(share.shared.size(), 1);
@@ -262,8 +263,8 @@ TEST_F(SalesList, TheCustomRangeIsPickedInItsDialogAndCancellingKeepsThePeriod) 
     EXPECT_EQ(dialog->maximumDay(), QDate(today.year() + 2, 1, 1));
     dialog->reject();
     settle();
-    EXPECT_EQ(list->period(), HistoryPeriod::today);
-    EXPECT_FALSE(list->customRange());
+    EXPECT_EQ(list->presenter()->period(), HistoryPeriod::today);
+    EXPECT_FALSE(list->presenter()->customRange());
 
     list->pickCustomDateRange();
     settle();
@@ -272,10 +273,10 @@ TEST_F(SalesList, TheCustomRangeIsPickedInItsDialogAndCancellingKeepsThePeriod) 
     dialog->pickDay(QDate(2024, 3, 3));
     dialog->applyButton()->click();
     settle();
-    EXPECT_EQ(list->period(), HistoryPeriod::custom);
-    ASSERT_TRUE(list->customRange());
+    EXPECT_EQ(list->presenter()->period(), HistoryPeriod::custom);
+    ASSERT_TRUE(list->presenter()->customRange());
     EXPECT_EQ(list->periodChips()[3]->text(), QStringLiteral("Mar 3 \u2013 Mar 9"));
-    const SaleListFilter filter = list->buildFilter();
+    const SaleListFilter filter = list->presenter()->buildFilter();
     EXPECT_EQ(filter.from, QDateTime(QDate(2024, 3, 3), QTime(0, 0)));
     EXPECT_EQ(filter.to, QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
 }
@@ -363,6 +364,152 @@ TEST_F(SalesList, WideWindowsPlaceTwoCardsARow) {
         }
         delete list;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In an Arabic window a card reads from the right: its colour strip and kind icon on the
+// right, the title after them, the amount, badge and chevron at the left with the chevron
+// pointing left; in two columns the first card is the right one.
+TEST_F(SalesList, ArabicCardsReadFromTheRight) {
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    sell({{cake, QStringLiteral("Carrot cake"), 4.0, 1}}, 1.0);
+    inArabic();
+    SalesListScreen* list = mountList(1600);
+    ASSERT_EQ(list->columns(), 2);
+    QListView* view = list->timelineView();
+    ASSERT_EQ(view->model()->rowCount(), 2);
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    const QRect second = view->visualRect(view->model()->index(1, 0));
+    EXPECT_GT(first.left(), second.left());
+
+    auto* delegate = static_cast<SalesTimelineDelegate*>(view->itemDelegate());
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QRect cell = view->visualRect(view->model()->index(row, 0));
+        const SalesTimelineCardGeometry g =
+            delegate->cardGeometry(list->timelineModel()->row(row), cell, Qt::RightToLeft);
+        EXPECT_EQ(g.strip.right(), g.card.right());
+        EXPECT_GT(g.kindIcon.left(), g.title.right());
+        EXPECT_LT(g.amount.right(), g.title.left());
+        EXPECT_LT(g.chevron.right(), g.amount.left());
+        EXPECT_TRUE(g.chevronMirrored);
+        EXPECT_GT(g.date.right(), g.card.center().x());
+        ASSERT_FALSE(g.tags.empty());
+        EXPECT_GT(g.tags.front().right(), g.card.center().x());
+        if (!g.badge.isNull()) {
+            EXPECT_LT(g.badge.right(), g.amount.left());
+            EXPECT_GT(g.badge.left(), g.chevron.right());
+        }
+    }
+    // The strip is painted where the geometry puts it.
+    const QImage shown = view->viewport()->grab().toImage();
+    const SalesTimelineCardGeometry g =
+        delegate->cardGeometry(list->timelineModel()->row(0), first, Qt::RightToLeft);
+    const QColor primary = container->read(appThemeProvider).colorScheme.primary;
+    const QColor strip = shown.pixelColor(g.strip.center() * shown.devicePixelRatio());
+    EXPECT_LT(std::abs(strip.red() - primary.red()) + std::abs(strip.green() - primary.green()) +
+                  std::abs(strip.blue() - primary.blue()),
+              24);
+    const QColor start =
+        shown.pixelColor((g.card.topLeft() + QPoint(2, 60)) * shown.devicePixelRatio());
+    EXPECT_NE(start, strip);
+}
+
+}  // namespace
+
+namespace {
+
+// The filter column keeps its texts whole in every language and at the widths a shop's
+// screen has: the search field's hint (an example, with the field named above it) and the
+// three refund segments. In Arabic the totals start at the right, under their captions.
+TEST_F(SalesList, TheFiltersKeepTheirWholeTextsInEveryLanguage) {
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    for (const char* code : {"en", "de", "ar", "fr", "es", "pt"}) {
+        SCOPED_TRACE(code);
+        window = std::make_unique<QWidget>();
+        new AppLocalizationsScope({QLocale(QLatin1String(code))}, window.get());
+        if (QLatin1String(code) == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+        for (const auto& [width, height] : std::vector<std::pair<int, int>>{
+                 {1366, 820}, {1000, 800}, {900, 700}, {800, 600}, {480, 800}}) {
+            SCOPED_TRACE(width);
+            SalesListScreen* list = mountList(width, height);
+            QLineEdit* search = list->searchField();
+            const QFontMetrics metrics(search->font());
+            // The hint's room: the field less its frame, the search icon and the clear button.
+            EXPECT_LE(metrics.horizontalAdvance(search->placeholderText()), search->width() - 64)
+                << search->placeholderText().toStdString();
+            auto* label = list->findChild<QLabel*>(QStringLiteral("salesSearchLabel"));
+            ASSERT_NE(label, nullptr);
+            EXPECT_FALSE(label->text().isEmpty());
+            EXPECT_LE(label->sizeHint().width(), label->width());
+            for (QPushButton* segment : list->refundSegments()) {
+                SCOPED_TRACE(segment->text().toStdString());
+                EXPECT_GE(segment->width(), segment->sizeHint().width());
+            }
+            if (QLatin1String(code) == QLatin1String("ar")) {
+                for (const char* name : {"salesNetSales", "salesReceiptCount"}) {
+                    auto* figure = list->findChild<QLabel*>(QLatin1String(name));
+                    ASSERT_NE(figure, nullptr);
+                    EXPECT_EQ(sideOf(figure), Qt::AlignRight) << name;
+                }
+            }
+            delete list;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The range calendar wears the app's colours rather than Qt's: no red weekends, muted weekday
+// names, the range's ends in the primary colour, the app's arrows pointing the way the page
+// reads (mirrored in Arabic) and the navigation bar in the surface colour.
+TEST_F(SalesList, TheRangeCalendarWearsTheAppsLook) {
+    const AppColorScheme colors = container->read(appThemeProvider).colorScheme;
+    std::map<Qt::LayoutDirection, QImage> nextArrow;
+    struct RestoreDirection {
+        ~RestoreDirection() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } restore;
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(int(direction));
+        // Dialogs take the application's direction, as the app sets it for a language.
+        QGuiApplication::setLayoutDirection(direction);
+        window->setLayoutDirection(direction);
+        SalesListScreen* list = mountList();
+        list->pickCustomDateRange();
+        settle();
+        auto* dialog = static_cast<DateRangeDialog*>(topDialog(QStringLiteral("dateRangeDialog")));
+        ASSERT_NE(dialog, nullptr);
+        QCalendarWidget* calendar = dialog->calendar();
+        for (Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
+            EXPECT_NE(calendar->weekdayTextFormat(day).foreground().color(), QColor(Qt::red));
+        }
+        EXPECT_EQ(calendar->headerTextFormat().foreground().color(), colors.onSurfaceVariant);
+        const QDate last = dialog->range().last;
+        EXPECT_EQ(calendar->dateTextFormat(last).background().color(), colors.primary);
+        EXPECT_EQ(calendar->dateTextFormat(last.addDays(-1)).background().color(),
+                  colors.primaryContainer);
+        auto* next = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+        auto* previous = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(previous, nullptr);
+        nextArrow[direction] = next->icon().pixmap(20, 20).toImage();
+        EXPECT_EQ(previous->icon().pixmap(20, 20).toImage(),
+                  nextArrow[direction].mirrored(true, false));
+        auto* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+        ASSERT_NE(bar, nullptr);
+        const QImage shown = bar->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(2, 2).rgb(), colors.surface.rgb());
+        dialog->reject();
+        settle();
+        delete list;
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(nextArrow[Qt::RightToLeft], nextArrow[Qt::LeftToRight].mirrored(true, false));
 }
 
 }  // namespace

@@ -57,6 +57,22 @@ TEST_F(SalesHistoryScreenshots, List) {
     save(list, QStringLiteral("sales_list_narrow.png"));
     resize(list, 1000, 800);
     save(list, QStringLiteral("sales_list_medium.png"));
+    resize(list, 800, 600);
+    save(list, QStringLiteral("sales_list_800x600.png"));
+    list->pickCustomDateRange();
+    settle();
+    if (QDialog* range = topDialog(QStringLiteral("dateRangeDialog"))) {
+        save(range, QStringLiteral("date_range_dialog.png"));
+        range->reject();
+    }
+}
+
+TEST_F(SalesHistoryScreenshots, Arabic) {
+    inArabic();
+    SalesListScreen* list = mountList(1366, 820);
+    save(list, QStringLiteral("sales_list_wide_ar.png"));
+    SaleDetailScreen* detail = mountDetail(credit, 1280);
+    save(detail, QStringLiteral("sale_detail_wide_ar.png"));
 }
 
 TEST_F(SalesHistoryScreenshots, Detail) {

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "app/sales_reports/sales_report_fixture.h"
 #include "core/csv/export_stamp.h"
@@ -14,12 +15,15 @@
 #include "features/sales/presentation/reports/report_rows_view.h"
 #include "features/sales/presentation/tax_report/tax_service_report_screen.h"
 #include "features/sales/presentation/transactions/transactions_list_screen.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/app_error_panel.h"
 #include "shared/management_page.h"
 #include "shared/print_orchestration.h"
 #include "shell/shell_screens.h"
 #include "support/test_clock.h"
 #include "support/ui/fake_share_service.h"
+#include "support/ui/widget_pixels.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 
@@ -316,3 +320,91 @@ TEST(ReportPeriodBounds, DaysStartAtLocalMidnightAndPeriodsEndTomorrow) {
     EXPECT_EQ(customPeriodLabel(SalesDateRange{QDate(2026, 1, 30), QDate(2026, 2, 2)}),
               QString::fromUtf8("Jan 30 – Feb 2"));
 }
+
+namespace {
+
+// Beside the filter pane both lists turn into a grid of two once their area is 820 wide: two
+// cards side by side, each within the view; narrower, and above the filters, one column of
+// whole-width cards. A round trip of widths gives the same cells.
+TEST_F(ReportScreens, WideWindowsPlaceTwoCardsARow) {
+    signIn(addStaff("Ada", StaffRole::admin));
+    const std::vector<std::function<ReportScreenFrame*()>> screens = {
+        [this] { return new TransactionsListScreen(*container); },
+        [this] { return new TaxServiceReportScreen(*container); },
+    };
+    for (const auto& make : screens) {
+        ReportScreenFrame* screen = open(make(), 1600);
+        ReportRowsView* rows = screen->findChild<ReportRowsView*>();
+        ASSERT_NE(rows, nullptr);
+        ASSERT_GE(rows->rowCount(), 2);
+        SCOPED_TRACE(rows->objectName().toStdString());
+        const auto cells = [rows] {
+            return std::pair(rows->visualRect(rows->model()->index(0, 0)),
+                             rows->visualRect(rows->model()->index(1, 0)));
+        };
+        QRect wideFirst;
+        for (int width : {1600, 1366, 1000, 800, 1600}) {
+            SCOPED_TRACE(width);
+            window->resize(width, 800);
+            screen->setGeometry(0, 0, width, 800);
+            settle();
+            const auto [first, second] = cells();
+            const int viewport = rows->viewport()->width();
+            if (width >= 1366) {
+                EXPECT_EQ(rows->columns(), 2);
+                EXPECT_EQ(second.top(), first.top());
+                EXPECT_GT(second.left(), first.left());
+                EXPECT_LE(second.right(), viewport);
+                EXPECT_EQ(first.height(), 118 + 12);
+                if (wideFirst.isNull() && width == 1600) wideFirst = first;
+                if (width == 1600) EXPECT_EQ(first, wideFirst);
+            } else {
+                EXPECT_EQ(rows->columns(), 1);
+                EXPECT_GT(second.top(), first.top());
+                EXPECT_GE(first.width(), viewport - 2);
+            }
+        }
+        delete screen;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// In an Arabic window a report card reads from the right: its accent strip and icon tile at
+// the right edge, the amount at the left.
+TEST_F(ReportScreens, ArabicCardsReadFromTheRight) {
+    signIn(addStaff("Ada", StaffRole::admin));
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    const QColor primary = container->read(appThemeProvider).colorScheme.primary;
+    const auto near = [&primary](const QColor& c) {
+        return std::abs(c.red() - primary.red()) + std::abs(c.green() - primary.green()) +
+                   std::abs(c.blue() - primary.blue()) <
+               24;
+    };
+    for (int width : {1600, 800}) {
+        SCOPED_TRACE(width);
+        auto* screen = open(new TransactionsListScreen(*container), width);
+        ReportRowsView* rows = screen->rows();
+        ASSERT_GE(rows->rowCount(), 1);
+        const QRect cell = rows->visualRect(rows->model()->index(0, 0));
+        // The cells keep within the viewport.
+        EXPECT_LE(cell.right(), rows->viewport()->width() - 1);
+        const QImage shown = renderWidget(rows->viewport());
+        const int y = cell.top() + 40;
+        // The strip: the card's last pixels at the right, none at the left.
+        const int cardRight = cell.right();
+        bool stripRight = false;
+        for (int x = cardRight - 6; x <= cardRight; ++x) stripRight |= near(shown.pixelColor(x, y));
+        bool stripLeft = false;
+        for (int x = cell.left(); x <= cell.left() + 6; ++x)
+            stripLeft |= near(shown.pixelColor(x, y));
+        EXPECT_TRUE(stripRight);
+        EXPECT_FALSE(stripLeft);
+        delete screen;
+    }
+}
+
+}  // namespace

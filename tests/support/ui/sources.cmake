@@ -6,6 +6,7 @@ tallymar_test_sources(
   closed_sync_server.cpp
   closed_sync_server.h
   fake_share_service.h
+  label_side.h
   poppler.h
   receipt_sheet_rows.h
   shown_theme.h

@@ -4,36 +4,30 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "core/diagnostics/user_facing_error_text.h"
-#include "core/errors/app_exception.h"
 #include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/utils/money_format.h"
 #include "core/utils/sale_id_display.h"
 #include "core/utils/when_finished.h"
-#include "features/auth/providers/auth_session_provider.h"
-#include "features/business/providers/business_selection_provider.h"
 #include "features/payments/domain/payment_method_name.h"
-#include "features/payments/providers/payment_method_repository_provider.h"
-#include "features/products/providers/product_repository_provider.h"
 #include "features/sales/domain/entities/sale_item_group.h"
 #include "features/sales/domain/receipt_formatter.h"
 #include "features/sales/presentation/history/clear_balance_dialog.h"
 #include "features/sales/presentation/history/order_item_quantity_dialog.h"
 #include "features/sales/presentation/saved_sale_receipt.h"
-#include "features/sales/providers/sales_repository_provider.h"
-#include "features/staff/providers/staff_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
@@ -65,10 +59,6 @@ QString timeText(const QDateTime& at, const AppLocalizations& texts) {
     clock.remove(QRegularExpression(QStringLiteral("[:.]ss")));
     return locale.toString(local.date(), QStringLiteral("ddd, MMM d")) + QStringLiteral(" · ") +
            locale.toString(local.time(), clock);
-}
-
-bool isManager(const std::optional<StaffEntity>& me) {
-    return me && (me->role == StaffRole::admin || me->role == StaffRole::manager);
 }
 
 QFrame* makePanel(QWidget* parent, QVBoxLayout*& column) {
@@ -116,22 +106,51 @@ QWidget* summaryRow(const AppTheme& theme, const QString& label, const QString& 
     return row;
 }
 
-// Joins the answers of several reads: `done` runs once all have arrived, or `fail` with the
-// first failure.
-struct Join {
-    int pending = 0;
-    bool failed = false;
-    std::function<void()> done;
-    std::function<void(std::exception_ptr)> fail;
-    void arrive() {
-        if (!failed && --pending == 0) done();
+// One chip of the hero card: its icon, then its text cut at 270 px.
+QWidget* heroChip(const AppTheme& theme, AppIcon icon, const QString& text, QWidget* parent) {
+    auto* chip = new QFrame(parent);
+    chip->setObjectName(QStringLiteral("saleHeroChip"));
+    chip->setMaximumWidth(300);
+    chip->setStyleSheet(
+        QStringLiteral("#saleHeroChip { background: rgba(255,255,255,40); "
+                       "border-radius: 10px; }"));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 3, 10, 3);
+    row->setSpacing(5);
+    auto* iconLabel = new QLabel(chip);
+    iconLabel->setObjectName(QStringLiteral("saleHeroChipIcon"));
+    iconLabel->setPixmap(appIcon(icon, theme.colorScheme.onPrimary, 14).pixmap(14, 14));
+    row->addWidget(iconLabel);
+    auto* label = new QLabel(chip);
+    label->setObjectName(QStringLiteral("saleHeroChipText"));
+    // Table, cashier and method names come from people and peers: never markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 270));
+    chip->setToolTip(plainToolTip(text));
+    row->addWidget(label);
+    return chip;
+}
+
+// A button that shows a spinner and `busyText` while its action runs.
+BusyButton* busyButton(const AppTheme& theme, const QString& name, AppButtonVariant variant,
+                       const QString& idle, bool busy, const QString& busyText, QWidget* parent) {
+    auto* button = new BusyButton(theme.colorScheme, parent);
+    button->setObjectName(name);
+    setButtonVariant(button, variant);
+    button->setIdle(buttonLabel(idle));
+    button->setBusy(busy, busyText);
+    button->setEnabled(!busy);
+    return button;
+}
+
+// Every text of the page starts on the start side of the layout, Latin names and amounts in
+// an Arabic window too; centred texts and icons stay as they are.
+void alignTextsToTheStart(QWidget* root) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull() || (label->alignment() & Qt::AlignHCenter)) continue;
+        alignByLayoutDirection(label);
     }
-    void error(std::exception_ptr e) {
-        if (failed) return;
-        failed = true;
-        fail(e);
-    }
-};
+}
 
 }  // namespace
 
@@ -139,16 +158,26 @@ SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, QString saleId,
                                    SaleDetailScreens screens)
     : QWidget(parent),
       container_(container),
-      saleId_(std::move(saleId)),
-      screens_(std::move(screens)) {
+      screens_(std::move(screens)),
+      presenter_(new SaleDetailPresenter(container, std::move(saleId), this)) {
     setObjectName(QStringLiteral("saleDetailScreen"));
-    setProperty("saleId", saleId_);
+    setProperty("saleId", presenter_->saleId());
+    const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    page_ = new ManagementPage(container_.read(appThemeProvider), this);
+    page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
+    // The page pulls to refresh on a touch screen; here the app bar's button and F5 load it.
+    refreshButton_ = new QToolButton(page_);
+    refreshButton_->setObjectName(QStringLiteral("saleDetailRefreshButton"));
+    refreshButton_->setAutoRaise(true);
+    refreshButton_->setIcon(appIcon(AppIcon::refresh, theme.colorScheme.onSurface, 22));
+    connect(refreshButton_, &QToolButton::clicked, presenter_, &SaleDetailPresenter::load);
+    page_->addTrailing(refreshButton_);
+    auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(refreshKey, &QShortcut::activated, presenter_, &SaleDetailPresenter::load);
     body_ = new QStackedWidget(page_);
-    loadingView_ = makeLoadingPage(container_.read(appThemeProvider).colorScheme, body_);
+    loadingView_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loadingView_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
@@ -159,171 +188,35 @@ SaleDetailScreen::SaleDetailScreen(ProviderContainer& container, QString saleId,
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_->addWidget(scroll_);
     page_->setBody(body_);
+    connect(presenter_, &SaleDetailPresenter::stateChanged, this, &SaleDetailScreen::showState);
+    connect(presenter_, &SaleDetailPresenter::busyChanged, this, [this] {
+        if (!presenter_->isLoading() && !presenter_->errorText()) buildContent();
+    });
+    onLanguageChanged(this, [this] { showState(); });
     showState();
-    QMetaObject::invokeMethod(
-        this, [this] { load(); }, Qt::QueuedConnection);
-}
-
-QString SaleDetailScreen::nameOf(const QString& productId) const {
-    auto it = productNames_.find(productId);
-    if (it != productNames_.end()) return it->second;
-    return textsFor(this).productIdLabel(productId);
-}
-
-bool SaleDetailScreen::refundAllowed() const {
-    return sale_ && isManager(container_.read(authSessionProvider)) &&
-           sale_->orderStatus == SaleOrderStatus::closed && !sale_->refundedAt;
-}
-
-bool SaleDetailScreen::lineEditsAllowed() const {
-    return sale_ && sale_->orderStatus == SaleOrderStatus::open &&
-           isManager(container_.read(authSessionProvider));
-}
-
-bool SaleDetailScreen::addingAllowed() const {
-    const auto me = container_.read(authSessionProvider);
-    return screens_.addItems && sale_ && sale_->orderStatus == SaleOrderStatus::open && me &&
-           me->role != StaffRole::kitchen;
-}
-
-bool SaleDetailScreen::balanceShown() const {
-    return sale_ &&
-           (sale_->orderStatus == SaleOrderStatus::open || sale_->saleType == SaleType::credit) &&
-           sale_->balanceAmount > 0.005;
-}
-
-bool SaleDetailScreen::balancePaymentAllowed() const {
-    return balanceShown() && !sale_->refundedAt;
-}
-
-void SaleDetailScreen::load() {
-    const int generation = ++loadGeneration_;
-    loading_ = true;
-    error_.reset();
-    showState();
-    const AppLocalizations& texts = textsFor(this);
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
-    const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
-    auto fail = [this, generation](const QString& text) {
-        if (generation != loadGeneration_) return;
-        error_ = text;
-        loading_ = false;
-        showState();
-    };
-    if (!businessId || !business) {
-        fail(texts.noBusinessSelected());
-        return;
-    }
-    const QString notFound = texts.saleNotFound();
-    try {
-        auto sales = container_.read(salesRepositoryProvider);
-        whenFinished(sales->getSaleDetail(saleId_), this,
-                     [this, generation, fail, notFound, business, businessId](auto done) {
-                         std::optional<SaleDetailEntity> detail;
-                         try {
-                             detail = done.result();
-                         } catch (...) {
-                             fail(userFacingErrorText(std::current_exception()));
-                             return;
-                         }
-                         if (!detail || detail->sale.businessId != *businessId) {
-                             fail(notFound);
-                             return;
-                         }
-                         const auto me = container_.read(authSessionProvider);
-                         if (me && me->role == StaffRole::waiter && detail->sale.userId != me->id) {
-                             fail(notFound);
-                             return;
-                         }
-                         auto state = std::make_shared<SaleDetailEntity>(std::move(*detail));
-                         auto names = std::make_shared<std::map<QString, QString>>();
-                         auto cashier = std::make_shared<std::optional<QString>>();
-                         auto methods = std::make_shared<QStringList>();
-                         auto join = std::make_shared<Join>();
-                         join->fail = [fail](std::exception_ptr e) {
-                             fail(userFacingErrorText(e));
-                         };
-                         join->done = [this, generation, state, names, cashier, methods, business] {
-                             if (generation != loadGeneration_) return;
-                             sale_ = state->sale;
-                             items_ = state->items;
-                             payments_ = state->payments;
-                             productNames_ = *names;
-                             business_ = business;
-                             cashierName_ = *cashier;
-                             methodNames_ = *methods;
-                             loading_ = false;
-                             showState();
-                         };
-                         auto products = container_.read(productRepositoryProvider);
-                         auto staff = container_.read(staffRepositoryProvider);
-                         auto paymentMethods = container_.read(paymentMethodRepositoryProvider);
-                         join->pending = int(state->items.size()) + 2;
-                         const QString productLabelFormat =
-                             textsFor(this).productIdLabel(QStringLiteral("%1"));
-                         for (const SaleItemEntity& item : state->items) {
-                             const QString productId = item.productId;
-                             whenFinished(products->getById(productId), this,
-                                          [join, names, productId, productLabelFormat](auto f) {
-                                              try {
-                                                  const auto product = f.result();
-                                                  (*names)[productId] =
-                                                      product ? product->name
-                                                              : productLabelFormat.arg(productId);
-                                                  join->arrive();
-                                              } catch (...) {
-                                                  join->error(std::current_exception());
-                                              }
-                                          });
-                         }
-                         if (state->sale.userId) {
-                             whenFinished(staff->getById(*state->sale.userId), this,
-                                          [join, cashier](auto f) {
-                                              try {
-                                                  const auto member = f.result();
-                                                  if (member) *cashier = member->displayName;
-                                                  join->arrive();
-                                              } catch (...) {
-                                                  join->error(std::current_exception());
-                                              }
-                                          });
-                         } else {
-                             join->arrive();
-                         }
-                         whenFinished(paymentMethods->listActiveForBusiness(*businessId), this,
-                                      [join, methods](auto f) {
-                                          try {
-                                              for (const auto& m : f.result())
-                                                  methods->append(m.name);
-                                              join->arrive();
-                                          } catch (...) {
-                                              join->error(std::current_exception());
-                                          }
-                                      });
-                     });
-    } catch (...) {
-        fail(userFacingErrorText(std::current_exception()));
-    }
 }
 
 void SaleDetailScreen::showState() {
     const AppLocalizations& texts = textsFor(this);
+    const SaleDetailPresenter& p = *presenter_;
+    const auto& sale = p.sale();
     // A Latin sale number in an Arabic sentence keeps its own order ("TM-T1-00005", not
     // "TM-T1-00005#" run together with the words).
     page_->setTitle(texts.saleIdLabel(isolateLeftToRight(
-        layoutDirection(), sale_ ? sale_->saleNumber : formatSaleIdForDisplay(saleId_))));
+        layoutDirection(), sale ? sale->saleNumber : formatSaleIdForDisplay(p.saleId()))));
     QStringList subtitle;
-    if (sale_ && sale_->tableName) subtitle << *sale_->tableName;
-    subtitle << (sale_ && sale_->orderStatus == SaleOrderStatus::open ? texts.orderOpen()
-                                                                      : texts.receiptDetails());
+    if (sale && sale->tableName) subtitle << *sale->tableName;
+    subtitle << (p.isOpenOrder() ? texts.orderOpen() : texts.receiptDetails());
     page_->setSubtitle(subtitle.join(QStringLiteral(" · ")));
-    if (loading_) {
+    refreshButton_->setToolTip(texts.refresh());
+    refreshButton_->setEnabled(!p.isLoading());
+    if (p.isLoading()) {
         body_->setCurrentWidget(loadingView_);
         return;
     }
-    if (error_) {
+    if (const auto& error = p.errorText()) {
         errorHost_->showError(
-            container_.read(appThemeProvider), *error_, [this] { load(); },
+            container_.read(appThemeProvider), *error, [this] { presenter_->load(); },
             QStringLiteral("saleDetailErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
@@ -333,14 +226,8 @@ void SaleDetailScreen::showState() {
 }
 
 void SaleDetailScreen::buildContent() {
-    if (!sale_ || !business_) return;
+    if (!presenter_->sale() || !presenter_->business()) return;
     const AppTheme theme = container_.read(appThemeProvider);
-    const AppColorScheme& colors = theme.colorScheme;
-    const AppLocalizations& texts = textsFor(this);
-    const SaleEntity& sale = *sale_;
-    const QString currency = business_->currency;
-    const bool open = sale.orderStatus == SaleOrderStatus::open;
-    const bool refunded = sale.refundedAt.has_value();
     const int scrollY = content_ ? scroll_->verticalScrollBar()->value() : 0;
 
     auto* content = new QWidget;
@@ -350,303 +237,22 @@ void SaleDetailScreen::buildContent() {
     const QMargins padding = screenPadding(this);
     outer->setContentsMargins(padding.left(), 12, padding.right(), 32);
     outer->setSpacing(12);
+    outer->addWidget(buildHero(theme, content));
 
-    // Hero card.
-    auto* hero = new QFrame(content);
-    hero->setObjectName(QStringLiteral("saleHeroCard"));
-    const QColor from = refunded ? colors.error : colors.primary;
-    const QColor to = refunded ? colors.error.darker(130) : colors.primary.darker(130);
-    hero->setStyleSheet(QStringLiteral("#saleHeroCard { border-radius: 16px; background: "
-                                       "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, "
-                                       "stop:1 %2); } #saleHeroCard QLabel { color: %3; }")
-                            .arg(from.name(), to.name(), colors.onPrimary.name()));
-    auto* heroColumn = new QVBoxLayout(hero);
-    heroColumn->setContentsMargins(18, 16, 18, 16);
-    auto* heroTop = new QHBoxLayout;
-    auto* heroIcon = new QLabel(hero);
-    const AppIcon bigIcon = refunded ? AppIcon::undo
-                            : open   ? AppIcon::roomService
-                                     : AppIcon::receipt;
-    heroIcon->setPixmap(appIcon(bigIcon, colors.onPrimary, 36).pixmap(36, 36));
-    heroTop->addWidget(heroIcon);
-    auto* heroTitles = new QVBoxLayout;
-    auto* heroTitle =
-        makeLabel(theme, texts.saleIdLabel(isolateLeftToRight(layoutDirection(), sale.saleNumber)),
-                  theme.textTheme.titleMedium, hero);
-    heroTitle->setObjectName(QStringLiteral("saleHeroTitle"));
-    heroTitles->addWidget(heroTitle);
-    if (refunded) {
-        auto* line = makeLabel(theme, texts.refundedAt(timeText(*sale.refundedAt, texts)),
-                               theme.textTheme.bodySmall, hero);
-        line->setObjectName(QStringLiteral("saleRefundedLine"));
-        heroTitles->addWidget(line);
-    }
-    heroTop->addLayout(heroTitles, 1);
-    auto* pill = makeLabel(theme,
-                           refunded ? texts.refunded()
-                           : open   ? texts.orderOpen()
-                                    : texts.orderClosed(),
-                           theme.textTheme.labelMedium, hero);
-    pill->setObjectName(QStringLiteral("saleStatusPill"));
-    pill->setStyleSheet(
-        QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 2px 10px;")
-            .arg(colors.onPrimary.name()));
-    heroTop->addWidget(pill, 0, Qt::AlignTop);
-    heroColumn->addLayout(heroTop);
-    heroColumn->addWidget(makeLabel(theme, texts.total(), theme.textTheme.labelMedium, hero));
-    auto* amount = makeLabel(theme, formatMoney(currency, sale.finalAmount),
-                             theme.textTheme.headlineMedium, hero);
-    amount->setObjectName(QStringLiteral("saleHeroAmount"));
-    amount->setFont(fontOf(theme.textTheme.headlineMedium, true));
-    heroColumn->addWidget(amount);
-    auto* chipsHost = new QWidget(hero);
-    auto* chips = new FlowLayout(chipsHost);
-    auto addChip = [&](AppIcon icon, const QString& text) {
-        auto* chip = new QLabel(chipsHost);
-        chip->setObjectName(QStringLiteral("saleHeroChip"));
-        // Table, cashier and method names come from people and peers: never markup.
-        chip->setTextFormat(Qt::PlainText);
-        chip->setMaximumWidth(300);
-        chip->setText(chip->fontMetrics().elidedText(text, Qt::ElideRight, 270));
-        chip->setToolTip(plainToolTip(text));
-        chip->setStyleSheet(
-            QStringLiteral("background: rgba(255,255,255,40); border-radius: 10px; "
-                           "padding: 3px 10px;"));
-        Q_UNUSED(icon);
-        chips->addWidget(chip);
-    };
-    if (sale.tableName) addChip(AppIcon::restaurant, *sale.tableName);
-    addChip(AppIcon::schedule, timeText(sale.createdAt, texts));
-    addChip(AppIcon::payments, localizedPaymentMethodName(texts, sale.paymentMethod));
-    if (cashierName_) addChip(AppIcon::person, *cashierName_);
-    heroColumn->addWidget(chipsHost);
-    outer->addWidget(hero);
-
-    auto* columns = new QHBoxLayout;
-    columns->setSpacing(16);
+    // Two columns from 900 px: the lines and splits, then the figures and actions.
+    twoColumns_ = width() >= kTwoColumns;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    twoColumns_ = width() >= kTwoColumns;
-
-    // Line items.
-    const std::vector<SaleItemGroup> groups = groupSaleItemsForDisplay(items_, open);
-    auto* linesHeader = new QHBoxLayout;
-    linesHeader->addWidget(
-        sectionLabel(theme, texts.lineItems(), AppIcon::receiptLong, int(groups.size()), content),
-        1);
-    if (addingAllowed()) {
-        auto* add = new QPushButton(buttonLabel(texts.addItems()), content);
-        add->setObjectName(QStringLiteral("addItemsButton"));
-        add->setIcon(appIcon(AppIcon::add, colors.onSecondaryContainer, 18));
-        setButtonVariant(add, AppButtonVariant::tonal);
-        connect(add, &QPushButton::clicked, this, [this] { addItems(); });
-        linesHeader->addWidget(add);
-    }
-    left->addLayout(linesHeader);
-    QVBoxLayout* linesColumn = nullptr;
-    left->addWidget(makePanel(content, linesColumn));
-    for (size_t g = 0; g < groups.size(); ++g) {
-        const SaleItemGroup& group = groups[g];
-        int64_t quantity = 0;
-        double total = 0;
-        for (const SaleItemEntity& item : group.items()) {
-            quantity += item.quantity;
-            total += item.total;
-        }
-        if (g > 0) {
-            auto* line = new QFrame(content);
-            line->setFrameShape(QFrame::HLine);
-            linesColumn->addWidget(line);
-        }
-        auto* tile = new QWidget(content);
-        tile->setObjectName(QStringLiteral("saleLineTile"));
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(0, 4, 0, 4);
-        row->addWidget(makeLabel(theme, QString::number(g + 1), theme.textTheme.labelLarge, tile,
-                                 Tone::muted));
-        auto* texts2 = new QVBoxLayout;
-        auto* name =
-            makeLabel(theme, nameOf(group.first().productId), theme.textTheme.titleSmall, tile);
-        name->setObjectName(QStringLiteral("saleLineName"));
-        texts2->addWidget(name);
-        auto* qty = makeLabel(theme,
-                              QString::number(quantity) + QStringLiteral(" \u00D7 ") +
-                                  formatMoney(currency, group.first().price),
-                              theme.textTheme.bodySmall, tile, Tone::muted);
-        qty->setObjectName(QStringLiteral("saleLineQuantity"));
-        texts2->addWidget(qty);
-        if (open) {
-            const auto statuses = group.statusQuantities();
-            if (!statuses.empty()) {
-                auto* badges = new QWidget(tile);
-                badges->setObjectName(QStringLiteral("saleLineKitchenStatus"));
-                auto* badgeRow = new QHBoxLayout(badges);
-                badgeRow->setContentsMargins(0, 2, 0, 0);
-                badgeRow->setSpacing(6);
-                for (const auto& [status, count] : statuses) {
-                    if (statuses.size() > 1) {
-                        auto* times = makeLabel(theme, QString::number(count) + QStringLiteral("×"),
-                                                theme.textTheme.labelSmall, badges, Tone::muted);
-                        times->setObjectName(QStringLiteral("saleLineKitchenStatusQuantity"));
-                        badgeRow->addWidget(times);
-                    }
-                    badgeRow->addWidget(new KitchenStatusBadge(theme, status, false, badges));
-                }
-                badgeRow->addStretch(1);
-                texts2->addWidget(badges);
-            }
-        }
-        row->addLayout(texts2, 1);
-        auto* lineTotal =
-            makeLabel(theme, formatMoney(currency, total), theme.textTheme.titleSmall, tile);
-        lineTotal->setObjectName(QStringLiteral("saleLineTotal"));
-        row->addWidget(lineTotal);
-        if (lineEditsAllowed() && !busy_.editing) {
-            auto* edit = new QToolButton(tile);
-            edit->setObjectName(QStringLiteral("saleLineEditButton"));
-            edit->setAutoRaise(true);
-            edit->setToolTip(texts.editPlacedItem());
-            edit->setIcon(appIcon(AppIcon::edit, colors.primary, 18));
-            const int index = int(g);
-            connect(edit, &QToolButton::clicked, this, [this, index] { editItemGroup(index); });
-            row->addWidget(edit);
-        }
-        linesColumn->addWidget(tile);
-    }
-
-    if (payments_.size() >= 2) {
-        left->addWidget(
-            sectionLabel(theme, texts.paymentSplits(), AppIcon::callSplit, std::nullopt, content));
-        QVBoxLayout* splits = nullptr;
-        auto* panel = makePanel(content, splits);
-        panel->setObjectName(QStringLiteral("salePaymentSplits"));
-        for (const SalePaymentSplitEntity& p : payments_) {
-            splits->addWidget(summaryRow(theme, localizedPaymentMethodName(texts, p.methodName),
-                                         formatMoney(currency, p.amount), false, panel));
-        }
-        left->addWidget(panel);
-    }
+    addLineItems(left, theme, content);
+    addPaymentSplits(left, theme, content);
     left->addStretch(1);
-
-    if (balanceShown()) {
-        right->addWidget(sectionLabel(theme,
-                                      open ? texts.openOrderPayment() : texts.creditBalance(),
-                                      AppIcon::accountBalanceWallet, std::nullopt, content));
-        QVBoxLayout* balance = nullptr;
-        auto* panel = makePanel(content, balance);
-        panel->setObjectName(QStringLiteral("saleBalancePanel"));
-        balance->addWidget(summaryRow(theme, texts.total(), formatMoney(currency, sale.finalAmount),
-                                      false, panel));
-        balance->addWidget(summaryRow(theme, texts.paid(), formatMoney(currency, sale.paidAmount),
-                                      false, panel, Tone::primary));
-        balance->addWidget(summaryRow(theme, texts.balanceDue(),
-                                      formatMoney(currency, sale.balanceAmount), true, panel,
-                                      Tone::error, QStringLiteral("saleBalanceDue")));
-        const QString status = sale.paymentStatus == SalePaymentStatus::paid ? texts.paidInFull()
-                               : sale.paymentStatus == SalePaymentStatus::partial ? texts.partial()
-                                                                                  : texts.unpaid();
-        auto* badge = makeLabel(theme, status, theme.textTheme.labelMedium, panel, Tone::error);
-        badge->setObjectName(QStringLiteral("salePaymentStatusBadge"));
-        balance->addWidget(badge, 0, Qt::AlignLeft);
-        right->addWidget(panel);
-    }
-
-    right->addWidget(
-        sectionLabel(theme, texts.summary(), AppIcon::description, std::nullopt, content));
-    QVBoxLayout* summary = nullptr;
-    auto* summaryPanel = makePanel(content, summary);
-    summaryPanel->setObjectName(QStringLiteral("saleSummaryPanel"));
-    summary->addWidget(summaryRow(theme, texts.subtotal(), formatMoney(currency, sale.totalAmount),
-                                  false, summaryPanel));
-    if (sale.discountAmount > 0) {
-        summary->addWidget(summaryRow(
-            theme, texts.discount(),
-            QStringLiteral("-") + formatMoney(currency, sale.discountAmount), false, summaryPanel));
-    }
-    if (sale.serviceChargeAmount > 0) {
-        summary->addWidget(summaryRow(theme, texts.serviceCharge(),
-                                      formatMoney(currency, sale.serviceChargeAmount), false,
-                                      summaryPanel));
-    }
-    if (sale.taxAmount > 0) {
-        summary->addWidget(summaryRow(theme, texts.tax(), formatMoney(currency, sale.taxAmount),
-                                      false, summaryPanel));
-    }
-    auto* divider = new QFrame(summaryPanel);
-    divider->setFrameShape(QFrame::HLine);
-    summary->addWidget(divider);
-    summary->addWidget(summaryRow(theme, texts.total(), formatMoney(currency, sale.finalAmount),
-                                  true, summaryPanel, Tone::normal,
-                                  QStringLiteral("saleSummaryTotal")));
-    right->addWidget(summaryPanel);
-
-    // Actions.
-    QVBoxLayout* print = nullptr;
-    auto* printCard = makePanel(content, print);
-    print->addWidget(makeLabel(theme, texts.printShare(), theme.textTheme.titleSmall, printCard));
-    auto makeBusy = [&](const QString& name, AppButtonVariant variant, const QString& idle,
-                        bool busy, const QString& busyText, QWidget* parent) {
-        auto* button = new BusyButton(theme.colorScheme, parent);
-        button->setObjectName(name);
-        setButtonVariant(button, variant);
-        button->setIdle(buttonLabel(idle));
-        button->setBusy(busy, busyText);
-        button->setEnabled(!busy);
-        return button;
-    };
-    auto* printButton = makeBusy(QStringLiteral("printReceiptButton"), AppButtonVariant::filled,
-                                 open ? texts.printBill() : texts.printReceipt(), busy_.printing,
-                                 texts.printing(), printCard);
-    connect(printButton, &QPushButton::clicked, this, [this] { printSelected(); });
-    print->addWidget(printButton);
-    auto* deviceButton =
-        makeBusy(QStringLiteral("printDeviceButton"), AppButtonVariant::outlined,
-                 open ? texts.printBillDevicePrint() : texts.printReceiptDevicePrint(),
-                 busy_.devicePrinting, texts.printing(), printCard);
-    connect(deviceButton, &QPushButton::clicked, this, [this] { printDevice(); });
-    print->addWidget(deviceButton);
-    auto* shareButton = makeBusy(QStringLiteral("sharePdfButton"), AppButtonVariant::text,
-                                 texts.sharePdf(), busy_.sharing, texts.preparingPdf(), printCard);
-    connect(shareButton, &QPushButton::clicked, this, [this] { sharePdf(); });
-    print->addWidget(shareButton);
-    right->addWidget(printCard);
-
-    if (refundAllowed()) {
-        QVBoxLayout* refund = nullptr;
-        auto* card = makePanel(content, refund);
-        card->setObjectName(QStringLiteral("saleRefundCard"));
-        card->setStyleSheet(QStringLiteral("#saleRefundCard { background: %1; }")
-                                .arg(colors.errorContainer.name()));
-        auto* head = new QHBoxLayout;
-        auto* warn = new QLabel(card);
-        warn->setPixmap(appIcon(AppIcon::warning, colors.error, 18).pixmap(18, 18));
-        head->addWidget(warn);
-        head->addWidget(
-            makeLabel(theme, texts.managerAdmin(), theme.textTheme.titleSmall, card, Tone::error),
-            1);
-        refund->addLayout(head);
-        auto* button = makeBusy(QStringLiteral("refundButton"), AppButtonVariant::outlined,
-                                texts.refundTransaction(), busy_.refunding, QString(), card);
-        connect(button, &QPushButton::clicked, this, [this] { confirmRefund(); });
-        refund->addWidget(button);
-        right->addWidget(card);
-    }
-    if (balancePaymentAllowed()) {
-        QVBoxLayout* pay = nullptr;
-        auto* card = makePanel(content, pay);
-        card->setObjectName(QStringLiteral("saleBalanceCard"));
-        pay->addWidget(
-            makeLabel(theme, texts.outstandingBalance(), theme.textTheme.titleSmall, card));
-        auto* button = makeBusy(QStringLiteral("clearBalanceButton"), AppButtonVariant::filled,
-                                open ? texts.payAndCloseOrder() : texts.clearBalance(),
-                                busy_.paying, texts.processing(), card);
-        connect(button, &QPushButton::clicked, this, [this] { confirmClearBalance(); });
-        pay->addWidget(button);
-        right->addWidget(card);
-    }
+    addBalancePanel(right, theme, content);
+    addSummary(right, theme, content);
+    addActions(right, theme, content);
     right->addStretch(1);
-
     if (twoColumns_) {
+        auto* columns = new QHBoxLayout;
+        columns->setSpacing(16);
         columns->addLayout(left, 5);
         columns->addLayout(right, 3);
         outer->addLayout(columns);
@@ -662,6 +268,7 @@ void SaleDetailScreen::buildContent() {
     centre->addStretch(1);
     centre->addWidget(content, 1000);
     centre->addStretch(1);
+    alignTextsToTheStart(holder);
     if (content_) content_->deleteLater();
     content_ = holder;
     scroll_->setWidget(holder);
@@ -669,58 +276,399 @@ void SaleDetailScreen::buildContent() {
     scroll_->verticalScrollBar()->setValue(scrollY);
 }
 
+QFrame* SaleDetailScreen::buildHero(const AppTheme& theme, QWidget* content) const {
+    const AppColorScheme& colors = theme.colorScheme;
+    const AppLocalizations& texts = textsFor(this);
+    const SaleEntity& sale = *presenter_->sale();
+    const bool open = presenter_->isOpenOrder();
+    const bool refunded = sale.refundedAt.has_value();
+    auto* hero = new QFrame(content);
+    hero->setObjectName(QStringLiteral("saleHeroCard"));
+    const QColor from = refunded ? colors.error : colors.primary;
+    const QColor to = refunded ? colors.error.darker(130) : colors.primary.darker(130);
+    hero->setStyleSheet(QStringLiteral("#saleHeroCard { border-radius: 16px; background: "
+                                       "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, "
+                                       "stop:1 %2); } #saleHeroCard QLabel { color: %3; }")
+                            .arg(from.name(), to.name(), colors.onPrimary.name()));
+    auto* column = new QVBoxLayout(hero);
+    column->setContentsMargins(18, 16, 18, 16);
+    auto* top = new QHBoxLayout;
+    auto* icon = new QLabel(hero);
+    const AppIcon bigIcon = refunded ? AppIcon::undo
+                            : open   ? AppIcon::roomService
+                                     : AppIcon::receipt;
+    icon->setPixmap(appIcon(bigIcon, colors.onPrimary, 36).pixmap(36, 36));
+    top->addWidget(icon);
+    auto* titles = new QVBoxLayout;
+    auto* title =
+        makeLabel(theme, texts.saleIdLabel(isolateLeftToRight(layoutDirection(), sale.saleNumber)),
+                  theme.textTheme.titleMedium, hero);
+    title->setObjectName(QStringLiteral("saleHeroTitle"));
+    titles->addWidget(title);
+    if (refunded) {
+        auto* line = makeLabel(theme, texts.refundedAt(timeText(*sale.refundedAt, texts)),
+                               theme.textTheme.bodySmall, hero);
+        line->setObjectName(QStringLiteral("saleRefundedLine"));
+        titles->addWidget(line);
+    }
+    top->addLayout(titles, 1);
+    auto* pill = makeLabel(theme,
+                           refunded ? texts.refunded()
+                           : open   ? texts.orderOpen()
+                                    : texts.orderClosed(),
+                           theme.textTheme.labelMedium, hero);
+    pill->setObjectName(QStringLiteral("saleStatusPill"));
+    pill->setStyleSheet(
+        QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 2px 10px;")
+            .arg(colors.onPrimary.name()));
+    top->addWidget(pill, 0, Qt::AlignTop);
+    column->addLayout(top);
+    column->addWidget(makeLabel(theme, texts.total(), theme.textTheme.labelMedium, hero));
+    auto* amount = makeLabel(theme, formatMoney(presenter_->business()->currency, sale.finalAmount),
+                             theme.textTheme.headlineMedium, hero);
+    amount->setObjectName(QStringLiteral("saleHeroAmount"));
+    amount->setFont(fontOf(theme.textTheme.headlineMedium, true));
+    column->addWidget(amount);
+    auto* chipsHost = new QWidget(hero);
+    auto* chips = new FlowLayout(chipsHost);
+    if (sale.tableName)
+        chips->addWidget(heroChip(theme, AppIcon::restaurant, *sale.tableName, chipsHost));
+    chips->addWidget(
+        heroChip(theme, AppIcon::schedule, timeText(sale.createdAt, texts), chipsHost));
+    chips->addWidget(heroChip(theme, AppIcon::payments,
+                              localizedPaymentMethodName(texts, sale.paymentMethod), chipsHost));
+    if (const auto& cashier = presenter_->cashierName())
+        chips->addWidget(heroChip(theme, AppIcon::person, *cashier, chipsHost));
+    column->addWidget(chipsHost);
+    return hero;
+}
+
+void SaleDetailScreen::addLineItems(QVBoxLayout* column, const AppTheme& theme, QWidget* content) {
+    const AppLocalizations& texts = textsFor(this);
+    const std::vector<SaleItemGroup> groups =
+        groupSaleItemsForDisplay(presenter_->items(), presenter_->isOpenOrder());
+    auto* header = new QHBoxLayout;
+    header->addWidget(
+        sectionLabel(theme, texts.lineItems(), AppIcon::receiptLong, int(groups.size()), content),
+        1);
+    if (screens_.addItems && presenter_->addingAllowed()) {
+        auto* add = new QPushButton(buttonLabel(texts.addItems()), content);
+        add->setObjectName(QStringLiteral("addItemsButton"));
+        add->setIcon(appIcon(AppIcon::add, theme.colorScheme.onSecondaryContainer, 18));
+        setButtonVariant(add, AppButtonVariant::tonal);
+        connect(add, &QPushButton::clicked, this, [this] { addItems(); });
+        header->addWidget(add);
+    }
+    column->addLayout(header);
+    QVBoxLayout* lines = nullptr;
+    column->addWidget(makePanel(content, lines));
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (g > 0) {
+            auto* line = new QFrame(content);
+            line->setFrameShape(QFrame::HLine);
+            lines->addWidget(line);
+        }
+        lines->addWidget(buildLineTile(theme, groups[g], int(g), content));
+    }
+}
+
+QWidget* SaleDetailScreen::buildLineTile(const AppTheme& theme, const SaleItemGroup& group,
+                                         int index, QWidget* content) {
+    const AppLocalizations& texts = textsFor(this);
+    const QString currency = presenter_->business()->currency;
+    int64_t quantity = 0;
+    double total = 0;
+    for (const SaleItemEntity& item : group.items()) {
+        quantity += item.quantity;
+        total += item.total;
+    }
+    auto* tile = new QWidget(content);
+    tile->setObjectName(QStringLiteral("saleLineTile"));
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->addWidget(makeLabel(theme, QString::number(index + 1), theme.textTheme.labelLarge, tile,
+                             Tone::muted));
+    auto* textColumn = new QVBoxLayout;
+    auto* name = makeLabel(theme, presenter_->nameOf(group.first().productId),
+                           theme.textTheme.titleSmall, tile);
+    name->setObjectName(QStringLiteral("saleLineName"));
+    textColumn->addWidget(name);
+    auto* qty = makeLabel(theme,
+                          QString::number(quantity) + QStringLiteral(" \u00D7 ") +
+                              formatMoney(currency, group.first().price),
+                          theme.textTheme.bodySmall, tile, Tone::muted);
+    qty->setObjectName(QStringLiteral("saleLineQuantity"));
+    textColumn->addWidget(qty);
+    const auto statuses =
+        presenter_->isOpenOrder() ? group.statusQuantities() : decltype(group.statusQuantities()){};
+    if (!statuses.empty()) {
+        auto* badges = new QWidget(tile);
+        badges->setObjectName(QStringLiteral("saleLineKitchenStatus"));
+        auto* badgeRow = new QHBoxLayout(badges);
+        badgeRow->setContentsMargins(0, 2, 0, 0);
+        badgeRow->setSpacing(6);
+        for (const auto& [status, count] : statuses) {
+            if (statuses.size() > 1) {
+                auto* times = makeLabel(theme, QString::number(count) + QStringLiteral("×"),
+                                        theme.textTheme.labelSmall, badges, Tone::muted);
+                times->setObjectName(QStringLiteral("saleLineKitchenStatusQuantity"));
+                badgeRow->addWidget(times);
+            }
+            badgeRow->addWidget(new KitchenStatusBadge(theme, status, false, badges));
+        }
+        badgeRow->addStretch(1);
+        textColumn->addWidget(badges);
+    }
+    row->addLayout(textColumn, 1);
+    auto* lineTotal =
+        makeLabel(theme, formatMoney(currency, total), theme.textTheme.titleSmall, tile);
+    lineTotal->setObjectName(QStringLiteral("saleLineTotal"));
+    row->addWidget(lineTotal);
+    if (presenter_->lineEditsAllowed() && !presenter_->busy().editing) {
+        auto* edit = new QToolButton(tile);
+        edit->setObjectName(QStringLiteral("saleLineEditButton"));
+        edit->setAutoRaise(true);
+        edit->setToolTip(texts.editPlacedItem());
+        edit->setIcon(appIcon(AppIcon::edit, theme.colorScheme.primary, 18));
+        connect(edit, &QToolButton::clicked, this, [this, index] { editItemGroup(index); });
+        row->addWidget(edit);
+    }
+    return tile;
+}
+
+void SaleDetailScreen::addPaymentSplits(QVBoxLayout* column, const AppTheme& theme,
+                                        QWidget* content) const {
+    const auto& payments = presenter_->payments();
+    if (payments.size() < 2) return;
+    const AppLocalizations& texts = textsFor(this);
+    const QString currency = presenter_->business()->currency;
+    column->addWidget(
+        sectionLabel(theme, texts.paymentSplits(), AppIcon::callSplit, std::nullopt, content));
+    QVBoxLayout* splits = nullptr;
+    auto* panel = makePanel(content, splits);
+    panel->setObjectName(QStringLiteral("salePaymentSplits"));
+    for (const SalePaymentSplitEntity& p : payments) {
+        splits->addWidget(summaryRow(theme, localizedPaymentMethodName(texts, p.methodName),
+                                     formatMoney(currency, p.amount), false, panel));
+    }
+    column->addWidget(panel);
+}
+
+void SaleDetailScreen::addBalancePanel(QVBoxLayout* column, const AppTheme& theme,
+                                       QWidget* content) const {
+    if (!presenter_->balanceShown()) return;
+    const AppLocalizations& texts = textsFor(this);
+    const SaleEntity& sale = *presenter_->sale();
+    const QString currency = presenter_->business()->currency;
+    column->addWidget(sectionLabel(
+        theme, presenter_->isOpenOrder() ? texts.openOrderPayment() : texts.creditBalance(),
+        AppIcon::accountBalanceWallet, std::nullopt, content));
+    QVBoxLayout* balance = nullptr;
+    auto* panel = makePanel(content, balance);
+    panel->setObjectName(QStringLiteral("saleBalancePanel"));
+    balance->addWidget(
+        summaryRow(theme, texts.total(), formatMoney(currency, sale.finalAmount), false, panel));
+    balance->addWidget(summaryRow(theme, texts.paid(), formatMoney(currency, sale.paidAmount),
+                                  false, panel, Tone::primary));
+    balance->addWidget(summaryRow(theme, texts.balanceDue(),
+                                  formatMoney(currency, sale.balanceAmount), true, panel,
+                                  Tone::error, QStringLiteral("saleBalanceDue")));
+    const QString status = sale.paymentStatus == SalePaymentStatus::paid      ? texts.paidInFull()
+                           : sale.paymentStatus == SalePaymentStatus::partial ? texts.partial()
+                                                                              : texts.unpaid();
+    auto* badge = makeLabel(theme, status, theme.textTheme.labelMedium, panel, Tone::error);
+    badge->setObjectName(QStringLiteral("salePaymentStatusBadge"));
+    balance->addWidget(badge, 0, Qt::AlignLeading);
+    column->addWidget(panel);
+}
+
+void SaleDetailScreen::addSummary(QVBoxLayout* column, const AppTheme& theme,
+                                  QWidget* content) const {
+    const AppLocalizations& texts = textsFor(this);
+    const SaleEntity& sale = *presenter_->sale();
+    const QString currency = presenter_->business()->currency;
+    column->addWidget(
+        sectionLabel(theme, texts.summary(), AppIcon::description, std::nullopt, content));
+    QVBoxLayout* summary = nullptr;
+    auto* panel = makePanel(content, summary);
+    panel->setObjectName(QStringLiteral("saleSummaryPanel"));
+    // The figures below the subtotal, each shown only when the sale has it.
+    const struct {
+        double amount;
+        QString label;
+        QString sign;
+    } figures[] = {
+        {sale.discountAmount, texts.discount(), QStringLiteral("-")},
+        {sale.serviceChargeAmount, texts.serviceCharge(), QString()},
+        {sale.taxAmount, texts.tax(), QString()},
+    };
+    summary->addWidget(
+        summaryRow(theme, texts.subtotal(), formatMoney(currency, sale.totalAmount), false, panel));
+    for (const auto& figure : figures) {
+        if (figure.amount <= 0) continue;
+        summary->addWidget(summaryRow(
+            theme, figure.label, figure.sign + formatMoney(currency, figure.amount), false, panel));
+    }
+    auto* divider = new QFrame(panel);
+    divider->setFrameShape(QFrame::HLine);
+    summary->addWidget(divider);
+    summary->addWidget(summaryRow(theme, texts.total(), formatMoney(currency, sale.finalAmount),
+                                  true, panel, Tone::normal, QStringLiteral("saleSummaryTotal")));
+    column->addWidget(panel);
+}
+
+void SaleDetailScreen::addActions(QVBoxLayout* column, const AppTheme& theme, QWidget* content) {
+    const AppLocalizations& texts = textsFor(this);
+    const SaleDetailPresenter::Busy& busy = presenter_->busy();
+    const bool open = presenter_->isOpenOrder();
+
+    QVBoxLayout* print = nullptr;
+    auto* printCard = makePanel(content, print);
+    print->addWidget(makeLabel(theme, texts.printShare(), theme.textTheme.titleSmall, printCard));
+    auto* printButton =
+        busyButton(theme, QStringLiteral("printReceiptButton"), AppButtonVariant::filled,
+                   open ? texts.printBill() : texts.printReceipt(), busy.printing, texts.printing(),
+                   printCard);
+    connect(printButton, &QPushButton::clicked, this, [this] { printSelected(); });
+    print->addWidget(printButton);
+    auto* deviceButton =
+        busyButton(theme, QStringLiteral("printDeviceButton"), AppButtonVariant::outlined,
+                   open ? texts.printBillDevicePrint() : texts.printReceiptDevicePrint(),
+                   busy.devicePrinting, texts.printing(), printCard);
+    connect(deviceButton, &QPushButton::clicked, this, [this] { printDevice(); });
+    print->addWidget(deviceButton);
+    auto* shareButton = busyButton(theme, QStringLiteral("sharePdfButton"), AppButtonVariant::text,
+                                   texts.sharePdf(), busy.sharing, texts.preparingPdf(), printCard);
+    connect(shareButton, &QPushButton::clicked, this, [this] { sharePdf(); });
+    print->addWidget(shareButton);
+    column->addWidget(printCard);
+    addRefundCard(column, theme, content);
+    addBalanceCard(column, theme, content);
+}
+
+void SaleDetailScreen::addRefundCard(QVBoxLayout* column, const AppTheme& theme, QWidget* content) {
+    const AppColorScheme& colors = theme.colorScheme;
+    const AppLocalizations& texts = textsFor(this);
+    if (presenter_->refundAllowed()) {
+        QVBoxLayout* refund = nullptr;
+        auto* card = makePanel(content, refund);
+        card->setObjectName(QStringLiteral("saleRefundCard"));
+        card->setStyleSheet(QStringLiteral("#saleRefundCard { background: %1; }")
+                                .arg(colors.errorContainer.name()));
+        auto* head = new QHBoxLayout;
+        auto* warn = new QLabel(card);
+        warn->setPixmap(appIcon(AppIcon::warning, colors.error, 18).pixmap(18, 18));
+        head->addWidget(warn);
+        head->addWidget(
+            makeLabel(theme, texts.managerAdmin(), theme.textTheme.titleSmall, card, Tone::error),
+            1);
+        refund->addLayout(head);
+        auto* button =
+            busyButton(theme, QStringLiteral("refundButton"), AppButtonVariant::filled,
+                       texts.refundTransaction(), presenter_->busy().refunding, QString(), card);
+        // A refund cannot be taken back: the button wears the error colour, as destructive
+        // actions do.
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
+                                  .arg(colors.error.name(), colors.onError.name()));
+        connect(button, &QPushButton::clicked, this, [this] { confirmRefund(); });
+        refund->addWidget(button);
+        column->addWidget(card);
+    }
+}
+
+void SaleDetailScreen::addBalanceCard(QVBoxLayout* column, const AppTheme& theme,
+                                      QWidget* content) {
+    const AppLocalizations& texts = textsFor(this);
+    const bool open = presenter_->isOpenOrder();
+    if (presenter_->balancePaymentAllowed()) {
+        QVBoxLayout* pay = nullptr;
+        auto* card = makePanel(content, pay);
+        card->setObjectName(QStringLiteral("saleBalanceCard"));
+        pay->addWidget(
+            makeLabel(theme, texts.outstandingBalance(), theme.textTheme.titleSmall, card));
+        auto* button =
+            busyButton(theme, QStringLiteral("clearBalanceButton"), AppButtonVariant::filled,
+                       open ? texts.payAndCloseOrder() : texts.clearBalance(),
+                       presenter_->busy().paying, texts.processing(), card);
+        connect(button, &QPushButton::clicked, this, [this] { confirmClearBalance(); });
+        pay->addWidget(button);
+        column->addWidget(card);
+    }
+}
+
 void SaleDetailScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!loading_ && !error_ && sale_ && (width() >= kTwoColumns) != twoColumns_) buildContent();
+    if (!presenter_->isLoading() && !presenter_->errorText() && presenter_->sale() &&
+        (width() >= kTwoColumns) != twoColumns_) {
+        buildContent();
+    }
+}
+
+void SaleDetailScreen::reportWrite(
+    QFuture<void> write, std::function<QString(const AppLocalizations&)> done,
+    std::function<QString(const AppLocalizations&, const QString&)> failed) {
+    whenFinished(write, this, [this, done, failed](QFuture<void> f) {
+        if (f.isCanceled()) return;  // refused, or the screen closed
+        const AppLocalizations& t = textsFor(this);
+        try {
+            f.waitForFinished();
+        } catch (...) {
+            AppSnackBar::error(this, container_,
+                               failed(t, userFacingErrorText(std::current_exception())));
+            return;
+        }
+        if (done) AppSnackBar::success(this, container_, done(t));
+    });
 }
 
 std::optional<ReceiptData> SaleDetailScreen::receiptData() const {
-    if (!sale_ || !business_) return std::nullopt;
+    const SaleDetailPresenter& p = *presenter_;
+    if (!p.sale() || !p.business()) return std::nullopt;
     const AppLocalizations& t = textsFor(this);
     QList<ReceiptLine> lines;
-    for (const SaleItemGroup& group : groupSaleItemsForDisplay(items_)) {
+    for (const SaleItemGroup& group : groupSaleItemsForDisplay(p.items())) {
         int64_t quantity = 0;
         double total = 0;
         for (const SaleItemEntity& item : group.items()) {
             quantity += item.quantity;
             total += item.total;
         }
-        lines.append({nameOf(group.first().productId), int(quantity), group.first().price, total});
+        lines.append(
+            {p.nameOf(group.first().productId), int(quantity), group.first().price, total});
     }
     std::optional<QList<ReceiptPaymentLine>> payments;
-    if (!payments_.empty()) {
+    if (!p.payments().empty()) {
         payments.emplace();
-        for (const SalePaymentSplitEntity& p : payments_)
-            payments->append({localizedPaymentMethodName(t, p.methodName), p.amount});
+        for (const SalePaymentSplitEntity& split : p.payments())
+            payments->append({localizedPaymentMethodName(t, split.methodName), split.amount});
     }
-    const SaleEntity& s = *sale_;
+    const SaleEntity& s = *p.sale();
     return ReceiptFormatter::fromSale(
-        *business_, s.saleNumber, s.createdAt,
+        *p.business(), s.saleNumber, s.createdAt,
         ReceiptFormatter::localizedLabels(t, container_.read(appConfigProvider)), lines, payments,
-        localizedPaymentMethodName(t, s.paymentMethod), cashierName_, s.paidAmount, s.balanceAmount,
-        s.discountAmount, s.serviceChargeAmount, s.taxAmount, s.refundedAt);
+        localizedPaymentMethodName(t, s.paymentMethod), p.cashierName(), s.paidAmount,
+        s.balanceAmount, s.discountAmount, s.serviceChargeAmount, s.taxAmount, s.refundedAt);
 }
 
-void SaleDetailScreen::runReceiptAction(bool* flag,
+void SaleDetailScreen::runReceiptAction(bool SaleDetailPresenter::Busy::*flag,
                                         std::function<QFuture<void>(const ReceiptData&)> op) {
     const std::optional<ReceiptData> receipt = receiptData();
-    if (!receipt || *flag) return;
-    *flag = true;
-    buildContent();
+    if (!receipt || presenter_->busy().*flag) return;
+    presenter_->setBusy(flag, true);
     QFuture<void> future;
     try {
         future = op(*receipt);
     } catch (...) {
         future = QtFuture::makeReadyFuture();
     }
-    whenFinished(future, this, [this, flag](auto) {
-        *flag = false;
-        if (!loading_ && !error_) buildContent();
+    QPointer<SaleDetailPresenter> presenter(presenter_);
+    whenFinished(future, this, [presenter, flag](auto) {
+        if (presenter) presenter->setBusy(flag, false);
     });
 }
 
 void SaleDetailScreen::printSelected() {
-    runReceiptAction(&busy_.printing, [this](const ReceiptData& receipt) {
+    runReceiptAction(&SaleDetailPresenter::Busy::printing, [this](const ReceiptData& receipt) {
         QFuture<ReceiptPrintResult> result =
             printReceiptWithSelectedPrinterOrNotify(this, container_, receipt);
         return result.then([](ReceiptPrintResult) {});
@@ -728,128 +676,98 @@ void SaleDetailScreen::printSelected() {
 }
 
 void SaleDetailScreen::printDevice() {
-    runReceiptAction(&busy_.devicePrinting, [this](const ReceiptData& receipt) {
-        return printReceiptPdfOrNotify(this, container_, receipt);
-    });
+    runReceiptAction(&SaleDetailPresenter::Busy::devicePrinting,
+                     [this](const ReceiptData& receipt) {
+                         return printReceiptPdfOrNotify(this, container_, receipt);
+                     });
 }
 
 void SaleDetailScreen::sharePdf() {
-    if (!sale_ || !business_) return;
-    const bool open = sale_->orderStatus == SaleOrderStatus::open;
+    const auto& sale = presenter_->sale();
+    const auto& business = presenter_->business();
+    if (!sale || !business) return;
+    const bool open = presenter_->isOpenOrder();
     // The share name is built from the row id alone, so it can never carry a path.
-    QString safeId = saleId_;
+    QString safeId = presenter_->saleId();
     safeId.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
     const QString fileName =
         (open ? QStringLiteral("bill_order_") : QStringLiteral("receipt_sale_")) + safeId +
         QStringLiteral(".pdf");
     const QString subject =
-        (open ? QStringLiteral("Bill · ") : QStringLiteral("Receipt · ")) + business_->name +
-        (open ? QStringLiteral(" · Order #") : QStringLiteral(" · Sale #")) + sale_->saleNumber;
-    runReceiptAction(&busy_.sharing, [this, fileName, subject](const ReceiptData& receipt) {
-        return shareReceiptPdfOrNotify(this, container_, fileName, receipt, subject);
-    });
-}
-
-void SaleDetailScreen::confirmRefund() {
-    const auto me = container_.read(authSessionProvider);
-    if (!sale_ || !business_ || !me || sale_->orderStatus != SaleOrderStatus::closed ||
-        !isManager(me) || busy_.refunding) {
-        return;
-    }
-    const AppLocalizations& texts = textsFor(this);
-    const QString businessId = business_->id;
-    const QString userId = me->id;
-    askToConfirm(
-        this, container_.read(appThemeProvider),
-        {texts.refundSaleQuestion(sale_->saleNumber), texts.refundSaleDescription(), texts.cancel(),
-         texts.refund(), false},
-        [this, businessId, userId](bool yes) {
-            if (!yes) return;
-            busy_.refunding = true;
-            buildContent();
-            auto repo = container_.read(salesRepositoryProvider);
-            whenFinished(
-                repo->refundSale(businessId, saleId_, userId), this, [this](QFuture<void> done) {
-                    const AppLocalizations& t = textsFor(this);
-                    try {
-                        done.waitForFinished();
-                        AppSnackBar::success(this, container_, t.saleRefunded());
-                        busy_.refunding = false;
-                        load();
-                    } catch (...) {
-                        AppSnackBar::error(
-                            this, container_,
-                            t.unexpectedError(userFacingErrorText(std::current_exception())));
-                        busy_.refunding = false;
-                        buildContent();
-                    }
-                });
+        (open ? QStringLiteral("Bill · ") : QStringLiteral("Receipt · ")) + business->name +
+        (open ? QStringLiteral(" · Order #") : QStringLiteral(" · Sale #")) + sale->saleNumber;
+    runReceiptAction(
+        &SaleDetailPresenter::Busy::sharing, [this, fileName, subject](const ReceiptData& receipt) {
+            return shareReceiptPdfOrNotify(this, container_, fileName, receipt, subject);
         });
 }
 
-void SaleDetailScreen::confirmClearBalance() {
-    if (!sale_ || !business_ || sale_->balanceAmount < 0.01 || busy_.paying) return;
+void SaleDetailScreen::confirmRefund() {
+    if (!presenter_->refundAllowed() || presenter_->busy().refunding) return;
     const AppLocalizations& texts = textsFor(this);
-    QStringList methods = methodNames_;
+    ConfirmRequest request{texts.refundSaleQuestion(presenter_->sale()->saleNumber),
+                           texts.refundSaleDescription(), texts.cancel(), texts.refund(), true};
+    askToConfirm(this, container_.read(appThemeProvider), request, [this](bool yes) {
+        if (!yes) return;
+        reportWrite(
+            presenter_->refund(), [](const AppLocalizations& t) { return t.saleRefunded(); },
+            [](const AppLocalizations& t, const QString& error) {
+                return t.unexpectedError(error);
+            });
+    });
+}
+
+void SaleDetailScreen::confirmClearBalance() {
+    const auto& sale = presenter_->sale();
+    if (!sale || !presenter_->business() || sale->balanceAmount < 0.01 ||
+        presenter_->busy().paying) {
+        return;
+    }
+    const AppLocalizations& texts = textsFor(this);
+    QStringList methods = presenter_->methodNames();
     if (methods.isEmpty()) methods << texts.cash();
-    const bool open = sale_->orderStatus == SaleOrderStatus::open;
-    const BusinessEntity business = *business_;
+    const bool open = presenter_->isOpenOrder();
+    const BusinessEntity business = *presenter_->business();
     showClearBalanceDialog(
-        container_.read(appThemeProvider), this, sale_->balanceAmount, business.currency, methods,
+        container_.read(appThemeProvider), this, sale->balanceAmount, business.currency, methods,
         open, [this, open, business](std::optional<std::vector<SalePaymentSplitInput>> lines) {
             if (!lines) return;
-            busy_.paying = true;
-            buildContent();
-            auto repo = container_.read(salesRepositoryProvider);
-            QFuture<void> write = open ? repo->closeOpenOrder(business.id, *lines, saleId_)
-                                       : repo->clearBalance(business.id, *lines, saleId_);
-            whenFinished(write, this, [this, open, business](QFuture<void> done) {
-                const AppLocalizations& t = textsFor(this);
-                busy_.paying = false;
+            QFuture<void> paid = presenter_->payBalance(std::move(*lines));
+            reportWrite(
+                paid,
+                [open](const AppLocalizations& t) {
+                    return open ? t.orderClosedSuccessfully() : t.balanceClearedSuccessfully();
+                },
+                [](const AppLocalizations& t, const QString& error) {
+                    return t.couldNotClearBalance(error);
+                });
+            if (!open) return;
+            // The closed order's receipt follows its payment.
+            whenFinished(paid, this, [this, business](QFuture<void> done) {
                 try {
                     done.waitForFinished();
                 } catch (...) {
-                    AppSnackBar::error(
-                        this, container_,
-                        t.couldNotClearBalance(userFacingErrorText(std::current_exception())));
-                    buildContent();
-                    return;
+                    return;  // reported above
                 }
-                AppSnackBar::success(
-                    this, container_,
-                    open ? t.orderClosedSuccessfully() : t.balanceClearedSuccessfully());
-                load();
-                if (!open) return;
-                try {
-                    QFuture<void> shown = showSavedSaleReceipt(business, this, container_, saleId_);
-                    whenFinished(shown, this, [this](QFuture<void> f) {
-                        try {
-                            f.waitForFinished();
-                        } catch (...) {
-                            AppSnackBar::error(this, container_,
-                                               textsFor(this).unexpectedError(
-                                                   userFacingErrorText(std::current_exception())));
-                        }
-                    });
-                } catch (...) {
-                    AppSnackBar::error(
-                        this, container_,
-                        t.unexpectedError(userFacingErrorText(std::current_exception())));
-                }
+                reportWrite(showSavedSaleReceipt(business, this, container_, presenter_->saleId()),
+                            {}, [](const AppLocalizations& t, const QString& error) {
+                                return t.unexpectedError(error);
+                            });
             });
         });
 }
 
 void SaleDetailScreen::editItemGroup(int groupIndex) {
-    if (!sale_) return;
+    if (!presenter_->sale()) return;
     const std::vector<SaleItemGroup> groups =
-        groupSaleItemsForDisplay(items_, sale_->orderStatus == SaleOrderStatus::open);
+        groupSaleItemsForDisplay(presenter_->items(), presenter_->isOpenOrder());
     if (groupIndex < 0 || groupIndex >= int(groups.size())) return;
     const SaleItemGroup& group = groups[size_t(groupIndex)];
     if (group.items().size() == 1) {
         editItem(group.items().front());
         return;
     }
+    const AppTheme theme = container_.read(appThemeProvider);
     const AppLocalizations& texts = textsFor(this);
     auto* chooser = new QDialog(this);
     chooser->setObjectName(QStringLiteral("placedItemChooser"));
@@ -857,16 +775,14 @@ void SaleDetailScreen::editItemGroup(int groupIndex) {
     chooser->setWindowModality(Qt::WindowModal);
     chooser->setWindowTitle(texts.editPlacedItem());
     auto* column = new QVBoxLayout(chooser);
-    column->addWidget(makeLabel(container_.read(appThemeProvider), texts.editPlacedItem(),
-                                container_.read(appThemeProvider).textTheme.titleMedium, chooser));
+    column->addWidget(
+        makeLabel(theme, texts.editPlacedItem(), theme.textTheme.titleMedium, chooser));
     for (const SaleItemEntity& item : group.items()) {
-        auto* option = new QPushButton(
-            QString::number(item.quantity) + QStringLiteral(" \u00D7 ") + nameOf(item.productId) +
-                QStringLiteral(" · ") +
-                kitchenStatusLook(item.itemStatus, container_.read(appThemeProvider).colorScheme,
-                                  this)
-                    .label,
-            chooser);
+        auto* option =
+            new QPushButton(QString::number(item.quantity) + QStringLiteral(" \u00D7 ") +
+                                presenter_->nameOf(item.productId) + QStringLiteral(" · ") +
+                                kitchenStatusLook(item.itemStatus, theme.colorScheme, this).label,
+                            chooser);
         option->setObjectName(QStringLiteral("placedItemOption"));
         setButtonVariant(option, AppButtonVariant::text);
         connect(option, &QPushButton::clicked, this, [this, chooser, item] {
@@ -879,81 +795,47 @@ void SaleDetailScreen::editItemGroup(int groupIndex) {
 }
 
 void SaleDetailScreen::editItem(const SaleItemEntity& item) {
-    const auto me = container_.read(authSessionProvider);
-    if (!sale_ || !business_ || !me || sale_->orderStatus != SaleOrderStatus::open ||
-        !isManager(me)) {
-        return;
-    }
-    const QString name = nameOf(item.productId);
-    const QString businessId = business_->id;
-    const QString userId = me->id;
-    askOrderItemQuantity(
-        container_.read(appThemeProvider), this, item.quantity, items_.size() > 1,
-        [this, item, name, businessId, userId](std::optional<int64_t> answer) {
-            if (!answer || *answer == item.quantity) return;
-            if (*answer == 0) {
-                confirmRemoveItem(item, name);
-                return;
-            }
-            busy_.editing = true;
-            buildContent();
-            auto repo = container_.read(salesRepositoryProvider);
-            whenFinished(
-                repo->updateOpenOrderItemQuantity(businessId, item.id, *answer, saleId_, userId),
-                this, [this](QFuture<void> done) {
-                    busy_.editing = false;
-                    try {
-                        done.waitForFinished();
-                        AppSnackBar::success(this, container_, textsFor(this).orderItemUpdated());
-                        load();
-                    } catch (...) {
-                        AppSnackBar::error(this, container_,
-                                           textsFor(this).unexpectedError(
-                                               userFacingErrorText(std::current_exception())));
-                        buildContent();
-                    }
-                });
-        });
+    if (!presenter_->lineEditsAllowed() || !presenter_->business()) return;
+    const QString name = presenter_->nameOf(item.productId);
+    askOrderItemQuantity(container_.read(appThemeProvider), this, item.quantity,
+                         presenter_->items().size() > 1,
+                         [this, item, name](std::optional<int64_t> answer) {
+                             if (!answer || *answer == item.quantity) return;
+                             if (*answer == 0) {
+                                 confirmRemoveItem(item, name);
+                                 return;
+                             }
+                             reportWrite(
+                                 presenter_->setItemQuantity(item, *answer),
+                                 [](const AppLocalizations& t) { return t.orderItemUpdated(); },
+                                 [](const AppLocalizations& t, const QString& error) {
+                                     return t.unexpectedError(error);
+                                 });
+                         });
 }
 
 void SaleDetailScreen::confirmRemoveItem(const SaleItemEntity& item, const QString& name) {
-    const auto me = container_.read(authSessionProvider);
-    if (!sale_ || !business_ || !me) return;
+    if (!presenter_->sale() || !presenter_->business() || !presenter_->me()) return;
     const AppLocalizations& texts = textsFor(this);
-    const QString businessId = business_->id;
-    const QString userId = me->id;
-    askToConfirm(this, container_.read(appThemeProvider),
-                 {texts.removeOrderItemQuestion(name), texts.removeOrderItemDescription(),
-                  texts.cancel(), texts.remove(), true},
-                 [this, item, businessId, userId](bool yes) {
-                     if (!yes) return;
-                     busy_.editing = true;
-                     buildContent();
-                     auto repo = container_.read(salesRepositoryProvider);
-                     whenFinished(repo->removeOpenOrderItem(businessId, item.id, saleId_, userId),
-                                  this, [this](QFuture<void> done) {
-                                      busy_.editing = false;
-                                      try {
-                                          done.waitForFinished();
-                                          AppSnackBar::success(this, container_,
-                                                               textsFor(this).orderItemRemoved());
-                                          load();
-                                      } catch (...) {
-                                          AppSnackBar::error(
-                                              this, container_,
-                                              textsFor(this).unexpectedError(
-                                                  userFacingErrorText(std::current_exception())));
-                                          buildContent();
-                                      }
-                                  });
-                 });
+    ConfirmRequest request{texts.removeOrderItemQuestion(name), texts.removeOrderItemDescription(),
+                           texts.cancel(), texts.remove(), true};
+    askToConfirm(this, container_.read(appThemeProvider), request, [this, item](bool yes) {
+        if (!yes) return;
+        reportWrite(
+            presenter_->removeItem(item),
+            [](const AppLocalizations& t) { return t.orderItemRemoved(); },
+            [](const AppLocalizations& t, const QString& error) {
+                return t.unexpectedError(error);
+            });
+    });
 }
 
 void SaleDetailScreen::addItems() {
-    if (!addingAllowed() || !business_) return;
-    QPointer<SaleDetailScreen> self(this);
-    screens_.addItems(this, container_, *business_, *sale_, [self](bool added) {
-        if (added && self) self->load();
+    const auto& business = presenter_->business();
+    if (!screens_.addItems || !presenter_->addingAllowed() || !business) return;
+    QPointer<SaleDetailPresenter> presenter(presenter_);
+    screens_.addItems(this, container_, *business, *presenter_->sale(), [presenter](bool added) {
+        if (added && presenter) presenter->load();
     });
 }
 

@@ -3,27 +3,30 @@
 #include <QFuture>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <optional>
-#include <vector>
 
 #include "core/state/provider_container.h"
-#include "features/business/domain/entities/business_entity.h"
 #include "features/sales/domain/entities/sale_entity.h"
+#include "features/sales/presentation/history/sale_detail_presenter.h"
 #include "features/sales/presentation/history/sale_detail_screens.h"
 
 class AppErrorHost;
+class AppLocalizations;
+struct AppTheme;
 class BusyButton;
 class ManagementPage;
+class QFrame;
 class QScrollArea;
 class QStackedWidget;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class SaleItemGroup;
 struct ReceiptData;
 
 // One stored sale in full: its state, figures, lines, payments, balance and the actions on
-// it (print, share, refund, pay the balance, edit an open order). Reads and writes through
-// the repositories; everything shown comes from the last load.
+// it (print, share, refund, pay the balance, edit an open order). Its state and rules are the
+// presenter's; the screen shows the last load and asks before each change.
 class SaleDetailScreen : public QWidget {
     Q_OBJECT
 
@@ -33,7 +36,10 @@ public:
     SaleDetailScreen(ProviderContainer& container, QString saleId, QWidget* parent = nullptr,
                      SaleDetailScreens screens = {});
 
-    void load();
+    SaleDetailPresenter* presenter() const { return presenter_; }
+    bool isLoading() const { return presenter_->isLoading(); }
+    const std::optional<SaleEntity>& sale() const { return presenter_->sale(); }
+
     void confirmRefund();
     void confirmClearBalance();
     void editItemGroup(int groupIndex);
@@ -44,13 +50,8 @@ public:
     void printDevice();
     void sharePdf();
 
-    bool isLoading() const { return loading_; }
-    const std::optional<QString>& errorText() const { return error_; }
-    const std::optional<SaleEntity>& sale() const { return sale_; }
-    const std::vector<SaleItemEntity>& items() const { return items_; }
-    const std::vector<SalePaymentSplitEntity>& payments() const { return payments_; }
-    const QStringList& methodNames() const { return methodNames_; }
     ManagementPage* page() const { return page_; }
+    QToolButton* refreshButton() const { return refreshButton_; }
     bool isTwoColumns() const { return twoColumns_; }
     // None when the sale or the business is not loaded.
     std::optional<ReceiptData> receiptData() const;
@@ -59,41 +60,31 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Busy {
-        bool refunding = false;
-        bool paying = false;
-        bool editing = false;
-        bool printing = false;
-        bool devicePrinting = false;
-        bool sharing = false;
-    };
     void showState();
     void buildContent();
-    QString nameOf(const QString& productId) const;
-    bool refundAllowed() const;
-    bool lineEditsAllowed() const;
-    bool addingAllowed() const;
-    bool balanceShown() const;
-    bool balancePaymentAllowed() const;
-    void runReceiptAction(bool* flag, std::function<QFuture<void>(const ReceiptData&)> op);
+    QFrame* buildHero(const AppTheme& theme, QWidget* content) const;
+    void addLineItems(QVBoxLayout* column, const AppTheme& theme, QWidget* content);
+    QWidget* buildLineTile(const AppTheme& theme, const SaleItemGroup& group, int index,
+                           QWidget* content);
+    void addPaymentSplits(QVBoxLayout* column, const AppTheme& theme, QWidget* content) const;
+    void addBalancePanel(QVBoxLayout* column, const AppTheme& theme, QWidget* content) const;
+    void addSummary(QVBoxLayout* column, const AppTheme& theme, QWidget* content) const;
+    // The print and share card, then the refund card and the balance card when allowed.
+    void addActions(QVBoxLayout* column, const AppTheme& theme, QWidget* content);
+    void addRefundCard(QVBoxLayout* column, const AppTheme& theme, QWidget* content);
+    void addBalanceCard(QVBoxLayout* column, const AppTheme& theme, QWidget* content);
+    void reportWrite(QFuture<void> write, std::function<QString(const AppLocalizations&)> done,
+                     std::function<QString(const AppLocalizations&, const QString&)> failed);
+    void runReceiptAction(bool SaleDetailPresenter::Busy::*flag,
+                          std::function<QFuture<void>(const ReceiptData&)> op);
 
     ProviderContainer& container_;
-    QString saleId_;
     SaleDetailScreens screens_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    std::optional<SaleEntity> sale_;
-    std::vector<SaleItemEntity> items_;
-    std::vector<SalePaymentSplitEntity> payments_;
-    std::map<QString, QString> productNames_;
-    std::optional<BusinessEntity> business_;
-    std::optional<QString> cashierName_;
-    QStringList methodNames_;
-    Busy busy_;
-    int loadGeneration_ = 0;
+    SaleDetailPresenter* presenter_;
     bool twoColumns_ = false;
 
     ManagementPage* page_;
+    QToolButton* refreshButton_;
     QStackedWidget* body_;
     QWidget* loadingView_;
     AppErrorHost* errorHost_;

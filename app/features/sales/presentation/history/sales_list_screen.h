@@ -8,20 +8,12 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
-#include "core/utils/clock.h"
-#include "features/customers/domain/entities/customer_entity.h"
-#include "features/expenses/domain/entities/expense_entity.h"
-#include "features/sales/domain/entities/sale_entity.h"
-#include "features/sales/domain/history/history_period.h"
-#include "features/sales/domain/history/sales_history_view.h"
-#include "features/sales/domain/sale_list_filter.h"
 #include "features/sales/presentation/exports/sales_export_format.h"
 #include "features/sales/presentation/history/sale_detail_screens.h"
+#include "features/sales/presentation/history/sales_history_presenter.h"
 #include "features/sales/presentation/history/sales_list_expense_screens.h"
-#include "features/staff/domain/entities/staff_entity.h"
-#include "shared/one_shot_timer.h"
+#include "ui/theme/app_theme.h"
 
 class AppErrorHost;
 class FlowLayout;
@@ -31,6 +23,7 @@ class PillChip;
 class QBoxLayout;
 class QComboBox;
 class QFrame;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -53,7 +46,6 @@ public:
     static constexpr int kWide = 900;
     static constexpr int kWideSide = 1200;
     static constexpr int kGrid = 820;
-    static constexpr std::chrono::milliseconds kLiveReloadDelay{150};
 
     // `closable` gives the page a back button (when pushed rather than a destination).
     SalesListScreen(ProviderContainer& container,
@@ -61,37 +53,18 @@ public:
                     bool closable = false, QWidget* parent = nullptr,
                     SalesListExpenseScreens expenseScreens = {},
                     SaleDetailScreens detailScreens = {});
-    ~SalesListScreen() override;
 
-    // Tests replace the live-reload timer; "now" comes from the container's clock.
-    void setTimerFactory(OneShotTimerFactory factory) { timerFactory_ = std::move(factory); }
+    // The filters, the loads and the role rules the screen shows.
+    SalesHistoryPresenter* presenter() const { return presenter_; }
+    bool isLoading() const { return presenter_->isLoading(); }
+    const SalesHistoryView& view() const { return presenter_->view(); }
 
-    // Completes when the load has been applied or dropped.
-    QFuture<void> load(bool showLoading = true);
-    QFuture<void> refresh();
-    SaleListFilter buildFilter() const;
-
-    void setPeriod(HistoryPeriod period);
     void pickCustomDateRange();
-    void setCustomRange(HistoryDateRange range);
-    void setCashierFilter(std::optional<QString> cashier);
-    void setCustomerFilter(std::optional<QString> customer);
-    void setRefundFilter(std::optional<bool> refunded);
-    void setPaymentStatusFilter(std::vector<SalePaymentStatus> statuses);
-    void setSearchText(const QString& text);
     void openEntry(int row);
     // The export menu's action on the rows on screen: a warning when there is neither a
     // sale nor an expense, else the file in the chosen format.
     QFuture<void> exportShown(SalesExportFormat format);
 
-    HistoryPeriod period() const { return period_; }
-    const std::optional<HistoryDateRange>& customRange() const { return customRange_; }
-    const std::optional<QString>& cashierFilter() const { return cashier_; }
-    bool isLoading() const { return loading_; }
-    bool isRefreshing() const { return refreshing_; }
-    const std::optional<QString>& errorText() const { return error_; }
-    const SalesHistoryView& view() const { return view_; }
-    bool totalsShown() const;
     bool isWide() const { return wide_; }
     int columns() const { return columns_; }
     SalesTimelineModel* timelineModel() const { return model_; }
@@ -99,6 +72,7 @@ public:
     ManagementPage* page() const { return page_; }
     QList<PillChip*> periodChips() const { return periodChips_; }
     QLineEdit* searchField() const { return search_; }
+    QList<QPushButton*> refundSegments() const { return refundSegments_; }
     QComboBox* cashierField() const { return cashierBox_; }
     QString totalsText() const;
 
@@ -107,47 +81,39 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildNoBusinessPage(const AppTheme& theme);
+    void buildAppBarActions(const AppTheme& theme);
+    QWidget* buildPanes();
+    QFrame* buildFilterCard(const AppTheme& theme);
+    QLayout* buildFilterHeader(const AppTheme& theme);
+    QWidget* buildPeriodChips(const AppTheme& theme);
+    QWidget* buildSearchField(const AppTheme& theme);
+    QWidget* buildPickerRow(QComboBox*& box, QProgressBar*& progress, const QString& name,
+                            void (SalesHistoryPresenter::*set)(std::optional<QString>));
+    QLayout* buildRefundSegments(const AppTheme& theme);
+    QWidget* buildStatusChips(const AppTheme& theme);
+    QFrame* buildTotalsBar(const AppTheme& theme);
+    QListView* buildTimeline(const AppTheme& theme);
+    QWidget* buildEmptyState(const AppTheme& theme);
+    void bindPresenter();
+
     void placeCells();
     void retranslate();
-    void onBusinessChanged();
-    void subscribeBusiness(const std::optional<QString>& businessId);
-    void scheduleLiveReload();
-    void rebuildRows();
+    void showMode();
     void relayout();
     void showBody();
+    void rebuildRows();
+    void showTotals();
     void refreshStaffBox();
     void refreshCustomerBox();
-    void markChips();
-    std::optional<StaffEntity> me() const;
-    bool seesOnlyOwnSales() const;
-    bool isManagerSignedIn() const;
-    std::map<QString, QString> staffNames() const;
+    void showFilters();
+    void markFilters();
 
     ProviderContainer& container_;
     SalesListExpenseScreens expenseScreens_;
     SaleDetailScreens detailScreens_;
     bool closable_;
-    std::shared_ptr<Clock> clock_;
-    OneShotTimerFactory timerFactory_;
-    std::unique_ptr<OneShotTimer> liveReload_;
-
-    HistoryPeriod period_ = HistoryPeriod::today;
-    std::optional<HistoryDateRange> customRange_;
-    std::optional<QString> cashier_;
-    std::optional<QString> customer_;
-    std::optional<bool> refunded_;
-    std::vector<SalePaymentStatus> paymentStatuses_;  // empty: every sale
-    bool loading_ = true;
-    bool refreshing_ = false;
-    std::optional<QString> error_;
-    std::vector<SaleEntity> sales_;
-    std::vector<ExpenseEntity> expenses_;
-    int loadGeneration_ = 0;
-    std::optional<QString> businessId_;
-    SalesHistoryView view_;
-    AsyncValue<std::vector<StaffEntity>> staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
-    AsyncValue<std::vector<CustomerEntity>> customers_ =
-        AsyncValue<std::vector<CustomerEntity>>::loading();
+    SalesHistoryPresenter* presenter_;
     bool wide_ = false;
     int columns_ = 1;
     bool laidOut_ = false;
@@ -177,6 +143,7 @@ private:
     QToolButton* refreshButton_;
     QWidget* refreshSpinner_;
     QList<PillChip*> periodChips_;
+    QLabel* searchLabel_;
     QLineEdit* search_;
     QWidget* cashierRow_;
     QComboBox* cashierBox_;
@@ -205,12 +172,4 @@ private:
     QWidget* empty_;
     QLabel* emptyTitle_;
     QLabel* emptyText_;
-
-    ProviderSubscription authSubscription_;
-    ProviderSubscription businessIdSubscription_;
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription salesSubscription_;
-    ProviderSubscription expensesSubscription_;
-    ProviderSubscription staffSubscription_;
-    ProviderSubscription customersSubscription_;
 };

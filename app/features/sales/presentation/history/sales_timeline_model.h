@@ -49,6 +49,24 @@ private:
     std::vector<Row> rows_;
 };
 
+// Where the parts of one card go. In a right-to-left layout the card is mirrored: the strip,
+// the kind icon and the start of the texts on the right, the amount, badge and chevron
+// (pointing left, onwards) on the left.
+struct SalesTimelineCardGeometry {
+    QRect card;
+    QRect strip;
+    QRect kindIcon;
+    QRect chevron;  // none for an expense, which opens no page
+    bool chevronMirrored = false;
+    QRect badge;  // none without a badge
+    QRect amount;
+    QRect title;
+    QRect dateIcon;
+    QRect date;
+    std::vector<QRect> tags;  // the tags that fit, in order
+    std::vector<QString> tagTexts;
+};
+
 // Paints one timeline row as a card: the coloured strip, the title and amount, the badge,
 // the date and the tags.
 class SalesTimelineDelegate : public QStyledItemDelegate {
@@ -64,6 +82,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The card of `row` in the cell at `cell`, laid out in `direction`.
+    SalesTimelineCardGeometry cardGeometry(const SalesTimelineModel::Row& row, const QRect& cell,
+                                           Qt::LayoutDirection direction) const;
 
 private:
     AppTheme theme_;

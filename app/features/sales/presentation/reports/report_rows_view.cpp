@@ -1,17 +1,22 @@
 #include "features/sales/presentation/reports/report_rows_view.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
+#include "features/sales/presentation/reports/list_view_cells.h"
 #include "shared/app_label.h"
+#include "shared/layout_start_text.h"
 
 namespace {
 
 constexpr int kRowHeight = 96;
 constexpr int kGap = 10;
+constexpr int kGridCardHeight = 118;
+constexpr int kGridGap = 12;
 
 class ReportRowDelegate : public QStyledItemDelegate {
 public:
@@ -19,9 +24,13 @@ public:
         : QStyledItemDelegate(parent), theme_(theme) {}
     QIcon icon, refundedIcon;
     QString badge;
+    int cellWidth = 400;
+    int columns = 1;
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), kRowHeight + kGap};
+    int gap() const { return columns == 2 ? kGridGap : kGap; }
+    int cardHeight() const { return columns == 2 ? kGridCardHeight : kRowHeight; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {cellWidth, cardHeight() + gap()};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
@@ -30,9 +39,25 @@ public:
         const AppColorScheme& c = theme.colorScheme;
         const bool refunded = index.data(ReportRowsView::refundedRole).toBool();
         const QColor accent = refunded ? c.error : c.primary;
+        // Two columns share the gap between them; the second is the one right of the middle.
+        const QRect cell(option.rect.topLeft(), QSize(cellWidth, cardHeight() + gap()));
+        const bool secondColumn = columns == 2 && option.rect.left() >= cellWidth / 2;
+        const int half = columns == 2 ? gap() / 2 : 0;
+        const QRectF card =
+            QRectF(cell.adjusted(secondColumn ? half : 0, 0, secondColumn ? 0 : -half, -gap()))
+                .adjusted(0.5, 0.5, -0.5, -0.5);
+        const Qt::LayoutDirection direction = option.direction;
+        // Laid out from the left, then mirrored inside the card for a right-to-left page: the
+        // strip and the icon tile at the right, the amount and badge at the left.
+        const auto place = [&card, direction](const QRectF& r) {
+            if (direction != Qt::RightToLeft) return r;
+            return QRectF(card.left() + card.right() - r.right(), r.top(), r.width(), r.height());
+        };
+        const auto startFlags = [direction](const QString& text) {
+            return layoutAlignedTextFlags(direction, text, Qt::AlignLeading | Qt::AlignVCenter);
+        };
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -kGap - 0.5);
         QPainterPath shape;
         shape.addRoundedRect(card, 12, 12);
         QColor fill = c.surfaceContainerLow;
@@ -42,9 +67,10 @@ public:
         p->setPen(QPen(c.outlineVariant, 1));
         p->drawPath(shape);
         p->setClipPath(shape);
-        p->fillRect(QRectF(card.left(), card.top(), 4, card.height()), accent);
+        p->fillRect(place(QRectF(card.left(), card.top(), 4, card.height())), accent);
         p->setClipping(false);
-        const QRectF tile(card.left() + 16, card.top() + (card.height() - 42) / 2, 42, 42);
+        const QRectF tile =
+            place(QRectF(card.left() + 16, card.top() + (kRowHeight - 42) / 2, 42, 42));
         QPainterPath tileShape;
         tileShape.addRoundedRect(tile, 10, 10);
         p->fillPath(tileShape,
@@ -52,7 +78,7 @@ public:
         (refunded ? refundedIcon : icon)
             .paint(p, tile.adjusted(10, 10, -10, -10).toRect(), Qt::AlignCenter);
 
-        const double left = tile.right() + 12;
+        const double left = card.left() + 16 + 42 + 12;
         const double right = card.right() - 14;
         QFont titleFont = fontOf(theme.textTheme.titleSmall, true);
         QFont amountFont = fontOf(theme.textTheme.titleMedium, true);
@@ -62,7 +88,7 @@ public:
         double y = card.top() + 12;
         if (refunded) {
             const double w = QFontMetricsF(small).horizontalAdvance(badge) + 12;
-            const QRectF pill(right - w, y + 2, w, 18);
+            const QRectF pill = place(QRectF(right - w, y + 2, w, 18));
             p->setPen(QPen(c.error, 1));
             p->drawRoundedRect(pill, 9, 9);
             p->setFont(small);
@@ -71,21 +97,19 @@ public:
         }
         p->setFont(amountFont);
         p->setPen(accent);
-        p->drawText(QRectF(amountLeft, y, right - amountLeft, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                    amount);
+        p->drawText(place(QRectF(amountLeft, y, right - amountLeft, 24)), Qt::AlignCenter, amount);
         p->setFont(titleFont);
         p->setPen(c.onSurface);
         const QString title = QFontMetrics(titleFont).elidedText(
             index.data(ReportRowsView::titleRole).toString(), Qt::ElideRight,
             int(std::max(20.0, amountLeft - left - 8)));
-        p->drawText(QRectF(left, y, amountLeft - left, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                    title);
+        p->drawText(place(QRectF(left, y, amountLeft - left, 24)), startFlags(title), title);
         p->setFont(small);
         p->setPen(c.onSurfaceVariant);
-        p->drawText(QRectF(left, y + 28, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                    index.data(ReportRowsView::detailRole).toString());
-        p->drawText(QRectF(left, y + 50, right - left, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                    index.data(ReportRowsView::tagsRole).toString());
+        const QString detail = index.data(ReportRowsView::detailRole).toString();
+        p->drawText(place(QRectF(left, y + 28, right - left, 20)), startFlags(detail), detail);
+        const QString tags = index.data(ReportRowsView::tagsRole).toString();
+        p->drawText(place(QRectF(left, y + 50, right - left, 20)), startFlags(tags), tags);
         p->restore();
     }
 
@@ -106,6 +130,7 @@ ReportRowsView::ReportRowsView(const AppTheme& theme, QWidget* parent) : QListVi
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     viewport()->setAutoFillBackground(false);
+    viewport()->installEventFilter(this);
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (tappable_) emit rowTapped(index.data(keyRole).toString());
     });
@@ -137,6 +162,26 @@ void ReportRowsView::setRows(const std::vector<ReportRow>& rows) {
         item->setData(r.refunded, refundedRole);
     }
     verticalScrollBar()->setValue(keep);
+}
+
+void ReportRowsView::setGridAllowed(bool allowed) {
+    if (allowed == gridAllowed_) return;
+    gridAllowed_ = allowed;
+    placeCells();
+}
+
+bool ReportRowsView::eventFilter(QObject* watched, QEvent* event) {
+    // The cells follow the viewport, which a scroll bar coming or going narrows on its own.
+    if (watched == viewport() && event->type() == QEvent::Resize) placeCells();
+    return QListView::eventFilter(watched, event);
+}
+
+void ReportRowsView::placeCells() {
+    columns_ = gridAllowed_ && width() >= kGridWidth ? 2 : 1;
+    auto* d = static_cast<ReportRowDelegate*>(itemDelegate());
+    d->columns = columns_;
+    d->cellWidth = listCellWidth(this, columns_);
+    layOutListCells(this, columns_, d->sizeHint({}, {}));
 }
 
 int ReportRowsView::rowCount() const { return model_->rowCount(); }

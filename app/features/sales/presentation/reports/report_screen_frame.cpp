@@ -10,6 +10,7 @@
 
 #include "core/providers/clock_provider.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "features/sales/presentation/reports/report_rows_view.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_error_host.h"
@@ -166,6 +167,8 @@ void ReportScreenFrame::relayout() {
         side_->setMinimumWidth(0);
         side_->setMaximumWidth(QWIDGETSIZE_MAX);
     }
+    // The rows beside the filter pane may form a grid; above it they stay one column.
+    for (ReportRowsView* rows : findChildren<ReportRowsView*>()) rows->setGridAllowed(twoPanes);
     retranslate();
 }
 
