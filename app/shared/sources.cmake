@@ -61,12 +61,12 @@ tallymar_app_sources(
   layout_breakpoints.h
   layout_start_text.cpp
   layout_start_text.h
-  localized_error_text.cpp
-  localized_error_text.h
   lazy_row_list.cpp
   lazy_row_list.h
   list_page.cpp
   list_page.h
+  localized_error_text.cpp
+  localized_error_text.h
   management_page.cpp
   management_page.h
   on_screen_keyboard.cpp
@@ -83,6 +83,8 @@ tallymar_app_sources(
   placeholder_page.h
   plain_tool_tip.cpp
   plain_tool_tip.h
+  pos_chip.cpp
+  pos_chip.h
   print_orchestration.cpp
   print_orchestration.h
   product_image_preview.cpp

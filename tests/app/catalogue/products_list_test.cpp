@@ -1,5 +1,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include "catalogue_fixture.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -66,8 +68,8 @@ TEST_F(ProductsListTest, ShowsTheCatalogueSortedFilteredAndCounted) {
     list->searchField()->clear();
 
     // A chip narrows to its category; a deleted category falls back to all.
-    QPushButton* chip = nullptr;
-    for (auto* c : list->findChildren<QPushButton*>(QStringLiteral("productsChip"))) {
+    QAbstractButton* chip = nullptr;
+    for (auto* c : list->findChildren<QAbstractButton*>(QStringLiteral("productsChip"))) {
         if (c->property("categoryId").toString() == drinks) chip = c;
     }
     ASSERT_NE(chip, nullptr);
@@ -192,9 +194,9 @@ TEST_F(ProductsListTest, ExportsTakeTheCategoryNotTheSearchAndAnEmptyListWarns) 
     // A category without products exports nothing.
     const QString empty = addCategory(QStringLiteral("Empty"));
     container->invalidate(categoriesForBusinessProvider(business));
-    QPushButton* chip = nullptr;
+    QAbstractButton* chip = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
-        for (auto* b : list->findChildren<QPushButton*>(QStringLiteral("productsChip"))) {
+        for (auto* b : list->findChildren<QAbstractButton*>(QStringLiteral("productsChip"))) {
             if (b->property("categoryId").toString() == empty) chip = b;
         }
         return chip != nullptr;
@@ -236,4 +238,68 @@ TEST_F(ProductsListTest, RestockAndTheCardOpenTheirPages) {
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->isEditing());
     EXPECT_EQ(opened->nameField()->text(), "Tea");
+}
+
+TEST_F(ProductsListTest, TheRefreshButtonAndF5ReadTheListsAgain) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    mountList();
+    EXPECT_EQ(list->refreshButton()->toolTip(), "Refresh");
+    // Rows written with plain SQL announce nothing: only a refresh shows them.
+    addProduct({.name = "Jam"});
+    addCategory(QStringLiteral("Drinks"));
+    QTest::qWait(300);
+    ASSERT_EQ(gridNames(), QStringList{"Tea"}) << "the new row is not announced";
+    list->refreshButton()->click();
+    ASSERT_TRUE(pumpUntil([this] { return gridNames().size() == 2; }));
+    EXPECT_EQ(list->chipRow()->findChildren<QAbstractButton*>("productsChip").size(), 2);
+    addProduct({.name = "Bun"});
+    list->activateWindow();
+    QTest::keyClick(list.get(), Qt::Key_F5);
+    ASSERT_TRUE(pumpUntil([this] { return gridNames().size() == 3; }));
+}
+
+// Twelve categories with names long and short: the chips keep their whole labels and the row
+// scrolls, at every width and in every language, "All" first from the start side.
+TEST_F(ProductsListTest, ManyChipsScrollInsteadOfBeingSqueezed) {
+    addBusiness();
+    const QStringList names{"Breakfast", "Drinks",     "Hot beverages", "Cold drinks",
+                            "Bakery",    "Sandwiches", "Salads",        "Desserts",
+                            "Snacks",    "Ice creams", "Fruit juices",  "مشروبات ساخنة"};
+    for (const QString& name : names)
+        addProduct({.name = name + " item", .categoryId = addCategory(name)});
+    for (const char* language : {"en", "ar", "de"}) {
+        for (const int width : {1280, 900, 480}) {
+            mountListIn(QLocale(QString::fromLatin1(language)), width);
+            QTest::qWait(50);
+            const QString where = QStringLiteral("%1 at %2 px").arg(language).arg(width);
+            auto* scroll = list->findChild<QScrollArea*>(QStringLiteral("productsChipScroll"));
+            const QList<QAbstractButton*> chips =
+                list->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("productsChip"));
+            ASSERT_EQ(chips.size(), 13) << where.toStdString();
+            int sum = 0;
+            for (QAbstractButton* chip : chips) {
+                const QFontMetrics metrics(chip->font());
+                EXPECT_GE(chip->width(), chip->sizeHint().width())
+                    << where.toStdString() << " " << chip->text().toStdString();
+                EXPECT_GE(chip->width(), metrics.horizontalAdvance(chip->text()) + 28)
+                    << where.toStdString() << " " << chip->text().toStdString();
+                // Whole in height: no horizontal scroll bar eats into the row.
+                const QRect inViewport(chip->mapTo(scroll->viewport(), QPoint(0, 0)), chip->size());
+                EXPECT_GE(inViewport.top(), 0) << where.toStdString();
+                EXPECT_LE(inViewport.bottom(), scroll->viewport()->height() - 1)
+                    << where.toStdString();
+                sum += chip->width();
+            }
+            EXPECT_GE(list->chipRow()->width(), sum) << where.toStdString();
+            EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0)
+                << where.toStdString() << ": the row scrolls";
+            const QAbstractButton* all = chips.first();
+            const QAbstractButton* first = chips.at(1);
+            if (QString::fromLatin1(language) == "ar")
+                EXPECT_GT(all->x(), first->x()) << where.toStdString() << ": All at the right";
+            else
+                EXPECT_LT(all->x(), first->x()) << where.toStdString();
+        }
+    }
 }

@@ -32,7 +32,7 @@
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/cart_sheet.h"
 #include "features/sales/presentation/register/complete_pos_sale.h"
-#include "features/sales/presentation/register/pos_chip.h"
+#include "shared/pos_chip.h"
 #include "features/sales/presentation/register/product_grid.h"
 #include "features/sales/presentation/register/register_ui.h"
 #include "features/sales/presentation/register/submit_open_restaurant_order.h"
