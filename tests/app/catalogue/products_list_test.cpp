@@ -303,3 +303,67 @@ TEST_F(ProductsListTest, ManyChipsScrollInsteadOfBeingSqueezed) {
         }
     }
 }
+
+namespace {
+
+// The columns of `area` in `image` that hold ink: pixels far from the ground colour.
+QList<int> inkColumns(const QImage& image, const QRectF& area, const QColor& ground) {
+    QList<int> columns;
+    const QRect box = area.toAlignedRect().intersected(image.rect());
+    for (int x = box.left(); x <= box.right(); ++x) {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - ground.red()) + std::abs(p.green() - ground.green()) +
+                    std::abs(p.blue() - ground.blue()) >
+                120) {
+                columns << x;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+}  // namespace
+
+// In Arabic the card reads from the right: the image tile and the name at the right, and the
+// category's label right beside its icon; in English the same from the left.
+TEST_F(ProductsListTest, CardsReadFromTheirStartSide) {
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("مشروبات"), QStringLiteral("drinks"));
+    addProduct({.name = "قهوة عربية", .categoryId = drinks});
+    for (const auto& [language, direction] :
+         {std::pair{"ar", Qt::RightToLeft}, std::pair{"en", Qt::LeftToRight}}) {
+        mountListIn(QLocale(QString::fromLatin1(language)), 1280);
+        QTest::qWait(50);
+        const ProductCardGeometry g = ProductCardGeometry::of(list->grid()->cardRect(0), direction);
+        const bool rtl = direction == Qt::RightToLeft;
+        if (rtl) {
+            EXPECT_NEAR(g.image.right(), g.card.right() - 10, 1) << "the image at the right";
+            EXPECT_LT(g.name.right(), g.image.left());
+        } else {
+            EXPECT_NEAR(g.image.left(), g.card.left() + 10, 1);
+        }
+        const QImage shot = list->grid()->viewport()->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        ASSERT_EQ(dpr, 1.0);
+        const QColor ground = shot.pixelColor(
+            QPointF(g.name.center().x(), (g.categoryRow.bottom() + g.price.top()) / 2).toPoint());
+        // The name keeps to its start side.
+        const QList<int> name = inkColumns(shot, g.name, ground);
+        ASSERT_FALSE(name.isEmpty()) << language;
+        if (rtl)
+            EXPECT_GE(name.last(), g.name.right() - 8) << language;
+        else
+            EXPECT_LE(name.first(), g.name.left() + 8) << language;
+        // The label sits right beside its icon, at the start of the row.
+        const QRectF icon = g.fromStart(g.categoryRow, 0, 16);
+        const QRectF rest = g.fromStart(g.categoryRow, 17, g.categoryRow.width() * 0.5);
+        const QList<int> label = inkColumns(shot, rest, ground);
+        ASSERT_FALSE(label.isEmpty()) << language;
+        if (rtl)
+            EXPECT_LE(icon.left() - label.last(), 10) << language;
+        else
+            EXPECT_LE(label.first() - icon.right(), 10) << language;
+    }
+}
