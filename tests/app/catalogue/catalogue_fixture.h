@@ -105,22 +105,26 @@ protected:
         QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {}, where(g).toPoint());
     }
 
-    // A window that holds the app's language, as under the root view; `content` fills it.
-    void placeInLanguageWindow(QWidget* content, const QLocale& language, int width, int height) {
+    // A window that holds the app's language, as under the root view, for one screen built
+    // inside it (showInLanguageWindow).
+    QWidget* languageWindow(const QLocale& language) {
         window = std::make_unique<QWidget>();
         scope = new AppLocalizationsScope({language}, window.get());
         QGuiApplication::setLayoutDirection(scope->locale().textDirection());
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        content->setParent(window.get());
-        layout->addWidget(content);
+        return window.get();
+    }
+    void showInLanguageWindow(QWidget* content, int width, int height) {
+        window->layout()->addWidget(content);
         window->resize(width, height);
         window->show();
     }
     ProductsListScreen* mountListIn(const QLocale& language, int width, int height = 800) {
         list.reset();
-        list = std::make_unique<ProductsListScreen>(*container, nullptr, nullptr, services);
-        placeInLanguageWindow(list.get(), language, width, height);
+        list = std::make_unique<ProductsListScreen>(*container, languageWindow(language), nullptr,
+                                                    services);
+        showInLanguageWindow(list.get(), width, height);
         EXPECT_TRUE(pumpUntil([this] { return list->model()->rowCount() > 0; }));
         return list.get();
     }
@@ -128,8 +132,8 @@ protected:
                                    int width, int height = 900) {
         form.reset();
         form = std::make_unique<ProductFormScreen>(*container, business, std::move(productId),
-                                                   services);
-        placeInLanguageWindow(form.get(), language, width, height);
+                                                   services, languageWindow(language));
+        showInLanguageWindow(form.get(), width, height);
         EXPECT_TRUE(pumpUntil([this] { return form->page() != ProductFormScreen::Page::loading; }));
         return form.get();
     }

@@ -35,6 +35,7 @@
 #include "shared/button_label.h"
 #include "shared/catalogue_icons.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/flow_layout.h"
 #include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
@@ -202,6 +203,7 @@ QFrame* ProductFormScreen::makeToggle(QCheckBox*& box, const QIcon& icon, const 
     texts->setSpacing(2);
     QLabel* heading = makeLabel(container_.read(appThemeProvider), title, text.titleSmall, card);
     heading->setFont(fontOf(text.titleSmall, true));
+    heading->setWordWrap(true);  // the 280 px column of the wide layout
     texts->addWidget(heading);
     QLabel* line = makeLabel(container_.read(appThemeProvider), description, text.bodySmall, card,
                              Tone::muted);
@@ -245,8 +247,11 @@ QWidget* ProductFormScreen::makeImageCard() {
     column->addWidget(imagePlaceholder_);
     imageActions_ = new QStackedWidget(card);
     auto* buttons = new QWidget(imageActions_);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
+    buttons->setMinimumHeight(44);
+    // The three buttons keep their whole labels: in the narrow column of the wide layout they
+    // go on to a second line rather than being squeezed.
+    auto* row = new FlowLayout(buttons, 4);
+    row->setContentsMargins(0, 4, 0, 4);
     const QColor fg = theme.colorScheme.primary;
     auto addButton = [&](CatalogueIcon icon, const QString& label, const char* name,
                          const QColor& color) {
@@ -265,14 +270,12 @@ QWidget* ProductFormScreen::makeImageCard() {
     removeImage_->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; }").arg(theme.colorScheme.error.name()));
     connect(removeImage_, &QPushButton::clicked, this, &ProductFormScreen::removeImage);
-    row->addStretch();
     imageActions_->addWidget(buttons);
     auto* busy = new QWidget(imageActions_);
     busy->setObjectName(QStringLiteral("imageBusy"));
     (new QHBoxLayout(busy))
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 20, busy), 0, Qt::AlignCenter);
     imageActions_->addWidget(busy);
-    imageActions_->setFixedHeight(44);
     column->addWidget(imageActions_);
     return card;
 }
@@ -299,7 +302,8 @@ void ProductFormScreen::buildForm() {
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 20, spinnerHolder), 0,
                     Qt::AlignCenter);
     action_->addWidget(spinnerHolder);
-    action_->setFixedWidth(96);
+    // At least 96 px, more for a longer word ("Hinzufügen").
+    action_->setMinimumWidth(96);
     bar->layout()->addWidget(action_);
     column->addWidget(bar);
 
