@@ -7,6 +7,7 @@
 
 #include "features/business/providers/business_selection_provider.h"
 #include "features/inventory/presentation/product_picker_sheet.h"
+#include "features/inventory/presentation/stock_adjustment_history_screen.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
@@ -244,3 +245,28 @@ TEST_F(StockAdjustmentScreenTest, TheWideSelectionCardAndAProductThatStopsBeingO
 }
 
 }  // namespace
+
+TEST_F(StockAdjustmentScreenTest, TheHistoryButtonPushesTheHistoryItWasGiven) {
+    setUpShop();
+    int built = 0;
+    auto* screen =
+        mount(new StockAdjustmentScreen(*container, std::nullopt, nullptr,
+                                        [&built](ProviderContainer& c, QWidget* parent) {
+                                            ++built;
+                                            QWidget* history =
+                                                createStockAdjustmentHistoryScreen(c, parent);
+                                            history->setProperty("givenHistory", true);
+                                            return history;
+                                        }),
+              1280);
+    ASSERT_EQ(screen->mode(), "form");
+    screen->adjustmentPage()->findChild<QPushButton*>("stockViewHistoryButton")->click();
+    settle();
+    EXPECT_EQ(built, 1);
+    QWidget* pushed = nullptr;
+    for (QWidget* w : screen->window()->findChildren<QWidget*>())
+        if (w->property("givenHistory").toBool()) pushed = w;
+    ASSERT_NE(pushed, nullptr);
+    pushed->close();
+    settle();
+}

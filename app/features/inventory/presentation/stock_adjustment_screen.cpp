@@ -118,7 +118,8 @@ QString SelectedProductRow::productName() const { return name_->text(); }
 QString SelectedProductRow::stockText() const { return stock_->text(); }
 
 NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QString businessId,
-                                               std::optional<QString> preselected, QWidget* parent)
+                                               std::optional<QString> preselected, QWidget* parent,
+                                               StockHistoryScreenFactory historyScreen)
     : QWidget(parent),
       container_(container),
       state_(new StockAdjustmentForm(std::move(businessId),
@@ -208,8 +209,9 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     historyButton_->setObjectName(QStringLiteral("stockViewHistoryButton"));
     setButtonVariant(historyButton_, AppButtonVariant::text);
     historyButton_->setIcon(appIcon(AppIcon::history, theme.colorScheme.primary, 18));
+    if (!historyScreen) historyScreen = createStockAdjustmentHistoryScreen;
     connect(historyButton_, &QPushButton::clicked, this,
-            [this] { pushPage(this, createStockAdjustmentHistoryScreen(container_, nullptr)); });
+            [this, historyScreen] { pushPage(this, historyScreen(container_, nullptr)); });
     header->addWidget(historyButton_, 0, Qt::AlignTop);
     column->addLayout(header);
 
@@ -546,8 +548,12 @@ void NewStockAdjustmentPage::relayout() {
 }
 
 StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& container,
-                                             std::optional<QString> productId, QWidget* parent)
-    : QWidget(parent), container_(container), preselected_(std::move(productId)) {
+                                             std::optional<QString> productId, QWidget* parent,
+                                             StockHistoryScreenFactory historyScreen)
+    : QWidget(parent),
+      container_(container),
+      preselected_(std::move(productId)),
+      historyScreen_(std::move(historyScreen)) {
     setObjectName(QStringLiteral("stockAdjustmentScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
@@ -600,7 +606,8 @@ void StockAdjustmentScreen::refresh() {
         }
         businessId_ = shown;
         if (shown) {
-            form_ = new NewStockAdjustmentPage(container_, *shown, preselected_, body_);
+            form_ =
+                new NewStockAdjustmentPage(container_, *shown, preselected_, body_, historyScreen_);
             body_->addWidget(form_);
         }
     }
@@ -613,6 +620,8 @@ void StockAdjustmentScreen::refresh() {
 }
 
 QWidget* createStockAdjustmentScreen(ProviderContainer& container, QWidget* parent,
-                                     std::optional<QString> productId) {
-    return new StockAdjustmentScreen(container, std::move(productId), parent);
+                                     std::optional<QString> productId,
+                                     StockHistoryScreenFactory historyScreen) {
+    return new StockAdjustmentScreen(container, std::move(productId), parent,
+                                     std::move(historyScreen));
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,9 @@ class QStackedWidget;
 class QVBoxLayout;
 class StockAdjustmentForm;
 class StockSectionLabel;
+
+// Builds the stock adjustment history a screen pushes (the shell's, with its account menu).
+using StockHistoryScreenFactory = std::function<QWidget*(ProviderContainer&, QWidget*)>;
 
 // One selected product: its name, current stock, the quantity field and a remove button.
 class SelectedProductRow : public QFrame {
@@ -62,7 +66,8 @@ public:
     static constexpr int kWide = 900;
 
     NewStockAdjustmentPage(ProviderContainer& container, QString businessId,
-                           std::optional<QString> preselected, QWidget* parent = nullptr);
+                           std::optional<QString> preselected, QWidget* parent = nullptr,
+                           StockHistoryScreenFactory historyScreen = {});
 
     StockAdjustmentForm* form() const { return state_; }
     bool isAdding() const;
@@ -156,7 +161,7 @@ class StockAdjustmentScreen : public QWidget {
 
 public:
     StockAdjustmentScreen(ProviderContainer& container, std::optional<QString> productId,
-                          QWidget* parent = nullptr);
+                          QWidget* parent = nullptr, StockHistoryScreenFactory historyScreen = {});
 
     ManagementPage* page() const { return page_; }
     // Null while the form is not shown.
@@ -169,6 +174,7 @@ private:
 
     ProviderContainer& container_;
     std::optional<QString> preselected_;
+    StockHistoryScreenFactory historyScreen_;
     std::optional<QString> businessId_;
     ManagementPage* page_;
     QStackedWidget* body_;
@@ -185,6 +191,8 @@ private:
 };
 
 // `productId`, when given, starts the selection with that product (the products list's
-// "Restock").
+// "Restock"). "View adjustment history" pushes what `historyScreen` builds, the plain history
+// screen when it is empty.
 QWidget* createStockAdjustmentScreen(ProviderContainer& container, QWidget* parent,
-                                     std::optional<QString> productId = std::nullopt);
+                                     std::optional<QString> productId = std::nullopt,
+                                     StockHistoryScreenFactory historyScreen = {});
