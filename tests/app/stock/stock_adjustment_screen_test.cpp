@@ -9,9 +9,11 @@
 #include "features/inventory/presentation/product_picker_sheet.h"
 #include "features/inventory/presentation/stock_adjustment_history_screen.h"
 #include "features/products/providers/products_stream_provider.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "stock_fixture.h"
+#include "support/ui/cut_texts.h"
 #include "ui/theme/app_style_roles.h"
 
 namespace {
@@ -269,4 +271,44 @@ TEST_F(StockAdjustmentScreenTest, TheHistoryButtonPushesTheHistoryItWasGiven) {
     ASSERT_NE(pushed, nullptr);
     pushed->close();
     settle();
+}
+
+// Every text of the form is whole at the usual widths in English, Arabic and German, with
+// products chosen.
+TEST_F(StockAdjustmentScreenTest, NoTextIsCutAtAnyWidthOrLanguage) {
+    const ScopedAppTheme theme;
+    setUpShop();
+    const QString tea = addProduct("Tea", 4);
+    const QString jam = addProduct("Strawberry jam from the hills", 12);
+    for (const char* language : {"en", "ar", "de"}) {
+        for (const int width : {1280, 900, 480}) {
+            window = std::make_unique<QWidget>();
+            auto* scope =
+                new AppLocalizationsScope({QLocale(QString::fromLatin1(language))}, window.get());
+            QGuiApplication::setLayoutDirection(scope->locale().textDirection());
+            auto* screen =
+                mount(new StockAdjustmentScreen(*container, std::nullopt, window.get()), width);
+            ASSERT_EQ(screen->mode(), "form");
+            NewStockAdjustmentPage* form = screen->adjustmentPage();
+            form->selectProduct(tea, true);
+            form->selectProduct(jam, true);
+            settle();
+            EXPECT_EQ(cutTexts(screen), QStringList()) << language << " at " << width;
+            // Rows read from their start side: in Arabic the name right of its quantity, and
+            // the selection card, first of the wide layout, at the right.
+            const bool rtl = QString::fromLatin1(language) == "ar";
+            const auto x = [screen](const QWidget* w) { return w->mapTo(screen, QPoint()).x(); };
+            for (SelectedProductRow* row : form->shownRows()) {
+                const int name = x(row->findChild<QLabel*>("selectedProductName"));
+                const int quantity = x(row->quantityField());
+                EXPECT_EQ(rtl, name > quantity) << language << " at " << width;
+            }
+            if (width >= NewStockAdjustmentPage::kWide) {
+                const int selection = x(screen->findChild<QWidget*>("stockSelectionCard"));
+                const int card = x(screen->findChild<QWidget*>("stockAdjustmentFormCard"));
+                EXPECT_EQ(rtl, selection > card) << language << " at " << width;
+            }
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }

@@ -43,6 +43,9 @@
 
 namespace {
 
+// What a 110 px quantity field leaves its hint, beside its frame and inner margins.
+constexpr int kQuantityHintRoom = 68;
+
 QFrame* makeCard(const QString& objectName, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(objectName);
@@ -110,6 +113,11 @@ void SelectedProductRow::show(const ProductEntity& product, bool adding) {
     name_->setToolTip(plainToolTip(product.name));
     stock_->setText(t.currentStock(product.stockQty));
     quantity_->setPlaceholderText(t.quantityUnitsLabel());
+    // At least 110 px, wider when the hint needs it ("How many?" must not read "How m...").
+    const int frame = 110 - kQuantityHintRoom;
+    quantity_->ensurePolished();  // measured in the font the style sheet gives it
+    quantity_->setFixedWidth(
+        std::max(110, quantity_->fontMetrics().horizontalAdvance(t.quantityUnitsLabel()) + frame));
     quantity_->setToolTip(t.quantityUnitsLabel());
     findChild<QToolButton*>(QStringLiteral("selectedProductRemove"))->setToolTip(t.remove());
 }
@@ -432,12 +440,15 @@ void NewStockAdjustmentPage::refreshForm() {
             chosen ? AppIcon::checkCircle : (adding ? AppIcon::addCircle : AppIcon::removeCircle),
             color, 20));
         option->setStyleSheet(
+            // A narrow side padding: two options share the form's width, and "Bestand
+            // hinzufügen" must fit half of it.
             chosen ? QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 12px; "
-                                    "background: %2; color: %1; font-weight: 700; }")
+                                    "padding: 0 8px; background: %2; color: %1; "
+                                    "font-weight: 700; }")
                          .arg(color.name(),
                               (adding ? scheme.primaryContainer : scheme.errorContainer).name())
                    : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; "
-                                    "background: transparent; color: %2; }")
+                                    "padding: 0 8px; background: transparent; color: %2; }")
                          .arg(scheme.outlineVariant.name(), scheme.onSurface.name()));
     }
 
