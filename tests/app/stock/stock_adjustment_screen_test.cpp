@@ -94,6 +94,10 @@ TEST_F(StockAdjustmentScreenTest, ADeliveryOfSeveralProductsIsWrittenInSelection
     ProductPickerSheet* sheet = form->openProductPicker();
     pump();
     EXPECT_EQ(sheet->listedNames(), QStringList({"Bread", "Milk", "apples"}));
+    EXPECT_EQ(
+        sheet->findChild<QListWidget*>("productPickerList")->property(kAppRoleProperty).toString(),
+        "card")
+        << "the sheet's list has the card look of the app's lists";
     sheet->searchField()->setText("  MIL ");
     EXPECT_EQ(sheet->listedNames(), QStringList({"Milk"}));
     sheet->searchField()->clear();
