@@ -283,6 +283,16 @@ TEST_F(ProductFormTest, NoTextIsCutAtAnyWidthOrLanguage) {
                     << language << " at " << width << (id ? " editing" : " new");
                 // The image buttons, on one line or two, stay whole inside their card.
                 auto* card = form->findChild<QWidget*>(QStringLiteral("productImageCard"));
+                // In Arabic the first column (the image of the wide layout) and the first
+                // field of a pair (the price) sit at the right.
+                const bool rtl = QString::fromLatin1(language) == "ar";
+                const auto x = [this](const QWidget* w) {
+                    return w->mapTo(form.get(), QPoint()).x();
+                };
+                if (form->isTwoColumns())
+                    EXPECT_EQ(rtl, x(card) > x(form->nameField())) << language << " at " << width;
+                EXPECT_EQ(rtl, x(form->priceField()) > x(form->costField()))
+                    << language << " at " << width;
                 for (const char* name : {"imageGallery", "imageCamera", "imageRemove"}) {
                     auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));
                     const QRect inCard(button->mapTo(card, QPoint(0, 0)), button->size());

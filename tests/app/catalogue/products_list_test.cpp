@@ -10,6 +10,7 @@
 #include "features/products/presentation/product_csv_actions.h"
 #include "l10n/app_localizations.h"
 #include "shared/ui_support.h"
+#include "support/ui/cut_texts.h"
 
 namespace {
 
@@ -365,5 +366,29 @@ TEST_F(ProductsListTest, CardsReadFromTheirStartSide) {
             EXPECT_LE(icon.left() - label.last(), 10) << language;
         else
             EXPECT_LE(label.first() - icon.right(), 10) << language;
+    }
+}
+
+// The list's own texts (app bar, toolbar, chips) are whole at the usual widths in English,
+// Arabic and German, and in Arabic the search field comes first from the right.
+TEST_F(ProductsListTest, NoTextIsCutAtAnyWidthOrLanguage) {
+    const ScopedAppTheme theme;
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("Drinks"), QStringLiteral("drinks"));
+    addProduct({.name = "Tea", .categoryId = drinks});
+    for (const char* language : {"en", "ar", "de"}) {
+        for (const int width : {1280, 900, 480}) {
+            mountListIn(QLocale(QString::fromLatin1(language)), width);
+            QTest::qWait(30);
+            EXPECT_EQ(cutTexts(list.get()), QStringList()) << language << " at " << width;
+            if (width >= 600) {
+                const auto x = [this](const QWidget* w) {
+                    return w->mapTo(list.get(), QPoint()).x();
+                };
+                auto* count = list->findChild<QLabel*>(QStringLiteral("productsCount"));
+                EXPECT_EQ(QString::fromLatin1(language) == "ar", x(list->searchField()) > x(count))
+                    << language << " at " << width;
+            }
+        }
     }
 }
