@@ -7,6 +7,7 @@
 
 #include "features/business/providers/business_selection_provider.h"
 #include "features/inventory/presentation/product_picker_sheet.h"
+#include "features/inventory/presentation/stock_adjustment_form.h"
 #include "features/inventory/presentation/stock_adjustment_history_screen.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "l10n/app_localizations_scope.h"
@@ -315,4 +316,19 @@ TEST_F(StockAdjustmentScreenTest, NoTextIsCutAtAnyWidthOrLanguage) {
         }
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// "Restock" from a product: the product is chosen, also when the products were loaded before
+// the screen opened and no change of the list follows.
+TEST_F(StockAdjustmentScreenTest, APreselectedProductShowsWithAListLoadedBefore) {
+    setUpShop();
+    const QString tea = addProduct("Tea", 4);
+    auto* first = open();
+    ASSERT_EQ(first->mode(), "form");
+    ASSERT_TRUE(first->adjustmentPage()->form()->products().hasValue());
+    auto* screen = mount(new StockAdjustmentScreen(*container, tea), 1280);
+    NewStockAdjustmentPage* form = screen->adjustmentPage();
+    EXPECT_EQ(form->selectedIds(), QStringList({tea}));
+    EXPECT_EQ(shownNames(form), QStringList({"Tea"}));
+    EXPECT_TRUE(form->submitButton()->isEnabled());
 }

@@ -83,6 +83,7 @@ SelectedProductRow::SelectedProductRow(const AppTheme& theme, QWidget* parent)
     name_->setObjectName(QStringLiteral("selectedProductName"));
     name_->setFont(fontOf(theme.textTheme.titleSmall, true));
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name_->setWordWrap(true);  // a long name takes a second line rather than losing its end
     texts->addWidget(name_);
     stock_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     stock_->setObjectName(QStringLiteral("selectedProductStock"));
@@ -315,7 +316,8 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     });
     retranslate();
     relayout();
-    refresh();
+    // The list as the container holds it now (a list already loaded sends no change).
+    state_->setProducts(products_);
 }
 
 void NewStockAdjustmentPage::retranslate() {
