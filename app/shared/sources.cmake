@@ -84,6 +84,8 @@ tallymar_app_sources(
   placeholder_page.h
   plain_tool_tip.cpp
   plain_tool_tip.h
+  pos_chip.cpp
+  pos_chip.h
   print_orchestration.cpp
   print_orchestration.h
   product_image_preview.cpp

@@ -47,6 +47,16 @@ QWidget* withAccountMenu(ProviderContainer& container, QWidget* screen) {
     return screen;
 }
 
+// The stock screens with the account menu, the adjustment's pushed history too.
+QWidget* stockHistoryScreen(ProviderContainer& container, QWidget* parent) {
+    return withAccountMenu(container, createStockAdjustmentHistoryScreen(container, parent));
+}
+
+QWidget* stockAdjustmentScreen(ProviderContainer& container, QWidget* parent) {
+    return withAccountMenu(container, createStockAdjustmentScreen(container, parent, std::nullopt,
+                                                                  stockHistoryScreen));
+}
+
 }  // namespace
 
 QWidget* createPosScreen(ProviderContainer& container, QWidget* parent) {
@@ -61,9 +71,7 @@ QWidget* createProductsListScreen(ProviderContainer& container, QWidget* parent)
         showNewCategoryDialog(c, businessId, over, std::move(done));
     };
     ProductStockScreens stock;
-    stock.adjustment = [](ProviderContainer& c, QWidget* p) {
-        return createStockAdjustmentScreen(c, p);
-    };
+    stock.adjustment = stockAdjustmentScreen;
     stock.history = createProductStockHistoryScreen;
     return withAccountMenu(
         container,
@@ -111,10 +119,8 @@ QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {
     to.screens[D::categories] = [](ProviderContainer& c, QWidget* p) -> QWidget* {
         return new CategoriesListScreen(c, p);
     };
-    to.screens[D::stockAdjustment] = [](ProviderContainer& c, QWidget* p) {
-        return createStockAdjustmentScreen(c, p);
-    };
-    to.screens[D::stockHistory] = createStockAdjustmentHistoryScreen;
+    to.screens[D::stockAdjustment] = stockAdjustmentScreen;
+    to.screens[D::stockHistory] = stockHistoryScreen;
     to.screens[D::restaurantTables] = createRestaurantTablesScreen;
     to.screens[D::paymentMethods] = createPaymentMethodsScreen;
     to.screens[D::customers] = createCustomersListScreen;

@@ -23,6 +23,8 @@ tallymar_app_sources(
   presentation/product_picker_sheet.h
   presentation/product_stock_history_screen.cpp
   presentation/product_stock_history_screen.h
+  presentation/stock_adjustment_form.cpp
+  presentation/stock_adjustment_form.h
   presentation/stock_adjustment_history_screen.cpp
   presentation/stock_adjustment_history_screen.h
   presentation/stock_adjustment_reason_localization.cpp

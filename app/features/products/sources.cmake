@@ -35,6 +35,8 @@ tallymar_app_sources(
   presentation/product_csv_actions.h
   presentation/product_csv_menu.cpp
   presentation/product_csv_menu.h
+  presentation/product_form_model.cpp
+  presentation/product_form_model.h
   presentation/product_form_screen.cpp
   presentation/product_form_screen.h
   presentation/product_form_services.cpp

@@ -128,8 +128,6 @@ tallymar_app_sources(
   presentation/register/customer_selection.h
   presentation/register/overlay_page.cpp
   presentation/register/overlay_page.h
-  presentation/register/pos_chip.cpp
-  presentation/register/pos_chip.h
   presentation/register/pos_screen.cpp
   presentation/register/pos_screen.h
   presentation/register/product_grid.cpp

@@ -12,6 +12,7 @@
 #include "features/products/presentation/products_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
+#include "shared/app_bar_account_slot.h"
 #include "shared/app_error_panel.h"
 #include "shared/management_page.h"
 #include "shared/placeholder_page.h"
@@ -331,6 +332,10 @@ TEST_F(ShellTest, TheProductsDestinationsRestockOpensTheStockAdjustmentScreen) {
         return page != nullptr;
     }));
     EXPECT_EQ(qobject_cast<PlaceholderPage*>(page), nullptr);
+    // The stock screens have the account menu the other screens have.
+    auto* slot = page->findChild<AppBarAccountSlot*>();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(qobject_cast<StaffAccountMenuButton*>(slot->content()), nullptr);
 }
 
 // In every language the rail's labels, the selected one in bold, fit their items: a long one

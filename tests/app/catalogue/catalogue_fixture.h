@@ -100,8 +100,42 @@ protected:
                      const std::function<QPointF(const ProductCardGeometry&)>& where) {
         const int row = rowOf(name);
         ASSERT_GE(row, 0) << name.toStdString();
-        const ProductCardGeometry g = ProductCardGeometry::of(list->grid()->cardRect(row));
+        const ProductCardGeometry g =
+            ProductCardGeometry::of(list->grid()->cardRect(row), list->grid()->layoutDirection());
         QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {}, where(g).toPoint());
+    }
+
+    // A window that holds the app's language, as under the root view, for one screen built
+    // inside it (showInLanguageWindow).
+    QWidget* languageWindow(const QLocale& language) {
+        window = std::make_unique<QWidget>();
+        scope = new AppLocalizationsScope({language}, window.get());
+        QGuiApplication::setLayoutDirection(scope->locale().textDirection());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        return window.get();
+    }
+    void showInLanguageWindow(QWidget* content, int width, int height) {
+        window->layout()->addWidget(content);
+        window->resize(width, height);
+        window->show();
+    }
+    ProductsListScreen* mountListIn(const QLocale& language, int width, int height = 800) {
+        list.reset();
+        list = std::make_unique<ProductsListScreen>(*container, languageWindow(language), nullptr,
+                                                    services);
+        showInLanguageWindow(list.get(), width, height);
+        EXPECT_TRUE(pumpUntil([this] { return list->model()->rowCount() > 0; }));
+        return list.get();
+    }
+    ProductFormScreen* mountFormIn(const QLocale& language, std::optional<QString> productId,
+                                   int width, int height = 900) {
+        form.reset();
+        form = std::make_unique<ProductFormScreen>(*container, business, std::move(productId),
+                                                   services, languageWindow(language));
+        showInLanguageWindow(form.get(), width, height);
+        EXPECT_TRUE(pumpUntil([this] { return form->page() != ProductFormScreen::Page::loading; }));
+        return form.get();
     }
 
     ProductFormScreen* mountForm(std::optional<QString> productId = std::nullopt, int width = 1100,

@@ -1,12 +1,14 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QToolButton>
 
 #include "catalogue_fixture.h"
 #include "features/categories/presentation/category_icon_picker.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "shared/category_icon.h"
+#include "support/ui/cut_texts.h"
 
 namespace {
 
@@ -157,4 +159,58 @@ TEST_F(CategoriesTest, IconsComeFromTheExactKeyAndThePickerHoldsNoSelection) {
     EXPECT_FALSE(picker.tile(QStringLiteral("fast_food"))->isChecked())
         << "the owner passes the selection back";
     EXPECT_EQ(picker.tile(QStringLiteral("fast_food"))->accessibleName(), "fast food");
+}
+
+// The icon grids of both dialogs show their twelve tiles whole, square and inside the dialog,
+// in every language, and the dialogs' texts are not cut.
+TEST_F(CategoriesTest, TheIconGridsAndTheDialogTextsAreWhole) {
+    const ScopedAppTheme theme;
+    addBusiness();
+    CategoryEntity drinks;
+    drinks.id = addCategory(QStringLiteral("Drinks"), QStringLiteral("drinks"));
+    drinks.businessId = business;
+    drinks.name = QStringLiteral("Drinks");
+    drinks.iconName = QStringLiteral("drinks");
+    for (const char* language : {"en", "ar", "de"}) {
+        for (const int width : {1280, 900, 480}) {
+            for (const bool rename : {false, true}) {
+                categoriesScreen.reset();
+                categoriesScreen = std::make_unique<CategoriesListScreen>(
+                    *container, languageWindow(QLocale(QString::fromLatin1(language))));
+                showInLanguageWindow(categoriesScreen.get(), width, 600);
+                QDialog* dialog = nullptr;
+                if (rename) {
+                    categoriesScreen->editCategory(drinks);
+                    dialog = categoriesScreen->openDialog();
+                } else {
+                    dialog =
+                        showNewCategoryDialog(*container, business, categoriesScreen.get(), {});
+                }
+                ASSERT_NE(dialog, nullptr);
+                ASSERT_TRUE(pumpUntil([&] { return dialog->isVisible(); }));
+                QTest::qWait(30);
+                const QString where = QStringLiteral("%1 at %2%3")
+                                          .arg(language)
+                                          .arg(width)
+                                          .arg(rename ? " rename" : " new");
+                auto* picker = dialog->findChild<CategoryIconPicker*>();
+                const QList<QToolButton*> tiles =
+                    picker->findChildren<QToolButton*>(QStringLiteral("categoryIconTile"));
+                ASSERT_EQ(tiles.size(), 12);
+                for (QToolButton* tile : tiles) {
+                    EXPECT_EQ(tile->size(), QSize(48, 48)) << where.toStdString();
+                    const QRect inDialog(tile->mapTo(dialog, QPoint(0, 0)), tile->size());
+                    EXPECT_TRUE(dialog->rect().contains(inDialog)) << where.toStdString();
+                    EXPECT_TRUE(tile->visibleRegion().boundingRect() == tile->rect())
+                        << where.toStdString() << " a tile drawn only in part";
+                }
+                // Six to a row.
+                EXPECT_EQ(tiles.at(0)->y(), tiles.at(5)->y()) << where.toStdString();
+                EXPECT_GT(tiles.at(6)->y(), tiles.at(0)->y()) << where.toStdString();
+                EXPECT_EQ(cutTexts(dialog), QStringList()) << where.toStdString();
+                dialog->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+    }
 }

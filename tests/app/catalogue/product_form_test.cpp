@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "catalogue_fixture.h"
 #include "core/config/app_config.h"
@@ -13,6 +14,7 @@
 #include "features/inventory/providers/stock_adjustment_repository_provider.h"
 #include "features/products/presentation/barcode_scanner_screen.h"
 #include "shared/camera_image_picker.h"
+#include "support/ui/cut_texts.h"
 
 namespace {
 
@@ -259,4 +261,47 @@ TEST_F(ProductFormTest, WithoutACameraTheCameraButtonEndsBusyQuietly) {
     ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
     EXPECT_EQ(noticeIn(form.get()), QString());
     EXPECT_FALSE(form->imagePath().has_value());
+}
+
+// Every text of the form is whole at the usual widths in English, Arabic and German, new and
+// edited, with a picture and without.
+TEST_F(ProductFormTest, NoTextIsCutAtAnyWidthOrLanguage) {
+    const ScopedAppTheme theme;
+    addBusiness();
+    addCategory(QStringLiteral("Drinks"));
+    const QString tea = addProduct({.name = "Tea", .priceMinor = 1250, .stock = 10});
+    for (const char* language : {"en", "ar", "de"}) {
+        for (const int width : {1280, 900, 480}) {
+            for (const std::optional<QString>& id :
+                 {std::optional<QString>(), std::optional(tea)}) {
+                picker->next = picture(40, 30);
+                mountFormIn(QLocale(QString::fromLatin1(language)), id, width);
+                form->pickImage(ImagePickerSource::gallery);  // "Remove" shows too
+                ASSERT_TRUE(pumpUntil([this] { return !form->isImageBusy(); }));
+                QTest::qWait(30);
+                EXPECT_EQ(cutTexts(form.get()), QStringList())
+                    << language << " at " << width << (id ? " editing" : " new");
+                // The image buttons, on one line or two, stay whole inside their card.
+                auto* card = form->findChild<QWidget*>(QStringLiteral("productImageCard"));
+                // In Arabic the first column (the image of the wide layout) and the first
+                // field of a pair (the price) sit at the right.
+                const bool rtl = QString::fromLatin1(language) == "ar";
+                const auto x = [this](const QWidget* w) {
+                    return w->mapTo(form.get(), QPoint()).x();
+                };
+                if (form->isTwoColumns())
+                    EXPECT_EQ(rtl, x(card) > x(form->nameField())) << language << " at " << width;
+                EXPECT_EQ(rtl, x(form->priceField()) > x(form->costField()))
+                    << language << " at " << width;
+                for (const char* name : {"imageGallery", "imageCamera", "imageRemove"}) {
+                    auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));
+                    const QRect inCard(button->mapTo(card, QPoint(0, 0)), button->size());
+                    EXPECT_TRUE(card->rect().contains(inCard))
+                        << name << " " << language << " at " << width;
+                    EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()))
+                        << name << " " << language << " at " << width;
+                }
+            }
+        }
+    }
 }

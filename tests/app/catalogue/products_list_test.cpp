@@ -1,5 +1,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include "catalogue_fixture.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -8,6 +10,7 @@
 #include "features/products/presentation/product_csv_actions.h"
 #include "l10n/app_localizations.h"
 #include "shared/ui_support.h"
+#include "support/ui/cut_texts.h"
 
 namespace {
 
@@ -66,8 +69,8 @@ TEST_F(ProductsListTest, ShowsTheCatalogueSortedFilteredAndCounted) {
     list->searchField()->clear();
 
     // A chip narrows to its category; a deleted category falls back to all.
-    QPushButton* chip = nullptr;
-    for (auto* c : list->findChildren<QPushButton*>(QStringLiteral("productsChip"))) {
+    QAbstractButton* chip = nullptr;
+    for (auto* c : list->findChildren<QAbstractButton*>(QStringLiteral("productsChip"))) {
         if (c->property("categoryId").toString() == drinks) chip = c;
     }
     ASSERT_NE(chip, nullptr);
@@ -192,9 +195,9 @@ TEST_F(ProductsListTest, ExportsTakeTheCategoryNotTheSearchAndAnEmptyListWarns) 
     // A category without products exports nothing.
     const QString empty = addCategory(QStringLiteral("Empty"));
     container->invalidate(categoriesForBusinessProvider(business));
-    QPushButton* chip = nullptr;
+    QAbstractButton* chip = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
-        for (auto* b : list->findChildren<QPushButton*>(QStringLiteral("productsChip"))) {
+        for (auto* b : list->findChildren<QAbstractButton*>(QStringLiteral("productsChip"))) {
             if (b->property("categoryId").toString() == empty) chip = b;
         }
         return chip != nullptr;
@@ -236,4 +239,156 @@ TEST_F(ProductsListTest, RestockAndTheCardOpenTheirPages) {
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->isEditing());
     EXPECT_EQ(opened->nameField()->text(), "Tea");
+}
+
+TEST_F(ProductsListTest, TheRefreshButtonAndF5ReadTheListsAgain) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    mountList();
+    EXPECT_EQ(list->refreshButton()->toolTip(), "Refresh");
+    // Rows written with plain SQL announce nothing: only a refresh shows them.
+    addProduct({.name = "Jam"});
+    addCategory(QStringLiteral("Drinks"));
+    QTest::qWait(300);
+    ASSERT_EQ(gridNames(), QStringList{"Tea"}) << "the new row is not announced";
+    list->refreshButton()->click();
+    ASSERT_TRUE(pumpUntil([this] { return gridNames().size() == 2; }));
+    EXPECT_EQ(list->chipRow()->findChildren<QAbstractButton*>("productsChip").size(), 2);
+    addProduct({.name = "Bun"});
+    list->activateWindow();
+    QTest::keyClick(list.get(), Qt::Key_F5);
+    ASSERT_TRUE(pumpUntil([this] { return gridNames().size() == 3; }));
+}
+
+// Twelve categories with names long and short: the chips keep their whole labels and the row
+// scrolls, at every width and in every language, "All" first from the start side.
+TEST_F(ProductsListTest, ManyChipsScrollInsteadOfBeingSqueezed) {
+    addBusiness();
+    const QStringList names{"Breakfast", "Drinks",     "Hot beverages", "Cold drinks",
+                            "Bakery",    "Sandwiches", "Salads",        "Desserts",
+                            "Snacks",    "Ice creams", "Fruit juices",  "مشروبات ساخنة"};
+    for (const QString& name : names)
+        addProduct({.name = name + " item", .categoryId = addCategory(name)});
+    for (const char* language : {"en", "ar", "de"}) {
+        for (const int width : {1280, 900, 480}) {
+            mountListIn(QLocale(QString::fromLatin1(language)), width);
+            QTest::qWait(50);
+            const QString where = QStringLiteral("%1 at %2 px").arg(language).arg(width);
+            auto* scroll = list->findChild<QScrollArea*>(QStringLiteral("productsChipScroll"));
+            const QList<QAbstractButton*> chips =
+                list->chipRow()->findChildren<QAbstractButton*>(QStringLiteral("productsChip"));
+            ASSERT_EQ(chips.size(), 13) << where.toStdString();
+            int sum = 0;
+            for (QAbstractButton* chip : chips) {
+                const QFontMetrics metrics(chip->font());
+                EXPECT_GE(chip->width(), chip->sizeHint().width())
+                    << where.toStdString() << " " << chip->text().toStdString();
+                EXPECT_GE(chip->width(), metrics.horizontalAdvance(chip->text()) + 28)
+                    << where.toStdString() << " " << chip->text().toStdString();
+                // Whole in height: no horizontal scroll bar eats into the row.
+                const QRect inViewport(chip->mapTo(scroll->viewport(), QPoint(0, 0)), chip->size());
+                EXPECT_GE(inViewport.top(), 0) << where.toStdString();
+                EXPECT_LE(inViewport.bottom(), scroll->viewport()->height() - 1)
+                    << where.toStdString();
+                sum += chip->width();
+            }
+            EXPECT_GE(list->chipRow()->width(), sum) << where.toStdString();
+            EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0)
+                << where.toStdString() << ": the row scrolls";
+            const QAbstractButton* all = chips.first();
+            const QAbstractButton* first = chips.at(1);
+            if (QString::fromLatin1(language) == "ar")
+                EXPECT_GT(all->x(), first->x()) << where.toStdString() << ": All at the right";
+            else
+                EXPECT_LT(all->x(), first->x()) << where.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// The columns of `area` in `image` that hold ink: pixels far from the ground colour.
+QList<int> inkColumns(const QImage& image, const QRectF& area, const QColor& ground) {
+    QList<int> columns;
+    const QRect box = area.toAlignedRect().intersected(image.rect());
+    for (int x = box.left(); x <= box.right(); ++x) {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - ground.red()) + std::abs(p.green() - ground.green()) +
+                    std::abs(p.blue() - ground.blue()) >
+                120) {
+                columns << x;
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
+}  // namespace
+
+// In Arabic the card reads from the right: the image tile and the name at the right, and the
+// category's label right beside its icon; in English the same from the left.
+TEST_F(ProductsListTest, CardsReadFromTheirStartSide) {
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("مشروبات"), QStringLiteral("drinks"));
+    addProduct({.name = "قهوة عربية", .categoryId = drinks});
+    for (const auto& [language, direction] :
+         {std::pair{"ar", Qt::RightToLeft}, std::pair{"en", Qt::LeftToRight}}) {
+        mountListIn(QLocale(QString::fromLatin1(language)), 1280);
+        QTest::qWait(50);
+        const ProductCardGeometry g = ProductCardGeometry::of(list->grid()->cardRect(0), direction);
+        const bool rtl = direction == Qt::RightToLeft;
+        if (rtl) {
+            EXPECT_NEAR(g.image.right(), g.card.right() - 10, 1) << "the image at the right";
+            EXPECT_LT(g.name.right(), g.image.left());
+        } else {
+            EXPECT_NEAR(g.image.left(), g.card.left() + 10, 1);
+        }
+        const QImage shot = list->grid()->viewport()->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        ASSERT_EQ(dpr, 1.0);
+        const QColor ground = shot.pixelColor(
+            QPointF(g.name.center().x(), (g.categoryRow.bottom() + g.price.top()) / 2).toPoint());
+        // The name keeps to its start side.
+        const QList<int> name = inkColumns(shot, g.name, ground);
+        ASSERT_FALSE(name.isEmpty()) << language;
+        if (rtl)
+            EXPECT_GE(name.last(), g.name.right() - 8) << language;
+        else
+            EXPECT_LE(name.first(), g.name.left() + 8) << language;
+        // The label sits right beside its icon, at the start of the row.
+        const QRectF icon = g.fromStart(g.categoryRow, 0, 16);
+        const QRectF rest = g.fromStart(g.categoryRow, 17, g.categoryRow.width() * 0.5);
+        const QList<int> label = inkColumns(shot, rest, ground);
+        ASSERT_FALSE(label.isEmpty()) << language;
+        if (rtl)
+            EXPECT_LE(icon.left() - label.last(), 10) << language;
+        else
+            EXPECT_LE(label.first() - icon.right(), 10) << language;
+    }
+}
+
+// The list's own texts (app bar, toolbar, chips) are whole at the usual widths in English,
+// Arabic and German, and in Arabic the search field comes first from the right.
+TEST_F(ProductsListTest, NoTextIsCutAtAnyWidthOrLanguage) {
+    const ScopedAppTheme theme;
+    addBusiness();
+    const QString drinks = addCategory(QStringLiteral("Drinks"), QStringLiteral("drinks"));
+    addProduct({.name = "Tea", .categoryId = drinks});
+    for (const char* language : {"en", "ar", "de"}) {
+        for (const int width : {1280, 900, 480}) {
+            mountListIn(QLocale(QString::fromLatin1(language)), width);
+            QTest::qWait(30);
+            EXPECT_EQ(cutTexts(list.get()), QStringList()) << language << " at " << width;
+            if (width >= 600) {
+                const auto x = [this](const QWidget* w) {
+                    return w->mapTo(list.get(), QPoint()).x();
+                };
+                auto* count = list->findChild<QLabel*>(QStringLiteral("productsCount"));
+                EXPECT_EQ(QString::fromLatin1(language) == "ar", x(list->searchField()) > x(count))
+                    << language << " at " << width;
+            }
+        }
+    }
 }

@@ -7,10 +7,14 @@
 
 #include "features/business/providers/business_selection_provider.h"
 #include "features/inventory/presentation/product_picker_sheet.h"
+#include "features/inventory/presentation/stock_adjustment_form.h"
+#include "features/inventory/presentation/stock_adjustment_history_screen.h"
 #include "features/products/providers/products_stream_provider.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "stock_fixture.h"
+#include "support/ui/cut_texts.h"
 #include "ui/theme/app_style_roles.h"
 
 namespace {
@@ -91,6 +95,10 @@ TEST_F(StockAdjustmentScreenTest, ADeliveryOfSeveralProductsIsWrittenInSelection
     ProductPickerSheet* sheet = form->openProductPicker();
     pump();
     EXPECT_EQ(sheet->listedNames(), QStringList({"Bread", "Milk", "apples"}));
+    EXPECT_EQ(
+        sheet->findChild<QListWidget*>("productPickerList")->property(kAppRoleProperty).toString(),
+        "card")
+        << "the sheet's list has the card look of the app's lists";
     sheet->searchField()->setText("  MIL ");
     EXPECT_EQ(sheet->listedNames(), QStringList({"Milk"}));
     sheet->searchField()->clear();
@@ -244,3 +252,83 @@ TEST_F(StockAdjustmentScreenTest, TheWideSelectionCardAndAProductThatStopsBeingO
 }
 
 }  // namespace
+
+TEST_F(StockAdjustmentScreenTest, TheHistoryButtonPushesTheHistoryItWasGiven) {
+    setUpShop();
+    int built = 0;
+    auto* screen =
+        mount(new StockAdjustmentScreen(*container, std::nullopt, nullptr,
+                                        [&built](ProviderContainer& c, QWidget* parent) {
+                                            ++built;
+                                            QWidget* history =
+                                                createStockAdjustmentHistoryScreen(c, parent);
+                                            history->setProperty("givenHistory", true);
+                                            return history;
+                                        }),
+              1280);
+    ASSERT_EQ(screen->mode(), "form");
+    screen->adjustmentPage()->findChild<QPushButton*>("stockViewHistoryButton")->click();
+    settle();
+    EXPECT_EQ(built, 1);
+    QWidget* pushed = nullptr;
+    for (QWidget* w : screen->window()->findChildren<QWidget*>())
+        if (w->property("givenHistory").toBool()) pushed = w;
+    ASSERT_NE(pushed, nullptr);
+    pushed->close();
+    settle();
+}
+
+// Every text of the form is whole at the usual widths in English, Arabic and German, with
+// products chosen.
+TEST_F(StockAdjustmentScreenTest, NoTextIsCutAtAnyWidthOrLanguage) {
+    const ScopedAppTheme theme;
+    setUpShop();
+    const QString tea = addProduct("Tea", 4);
+    const QString jam = addProduct("Strawberry jam from the hills", 12);
+    for (const char* language : {"en", "ar", "de"}) {
+        for (const int width : {1280, 900, 480}) {
+            window = std::make_unique<QWidget>();
+            auto* scope =
+                new AppLocalizationsScope({QLocale(QString::fromLatin1(language))}, window.get());
+            QGuiApplication::setLayoutDirection(scope->locale().textDirection());
+            auto* screen =
+                mount(new StockAdjustmentScreen(*container, std::nullopt, window.get()), width);
+            ASSERT_EQ(screen->mode(), "form");
+            NewStockAdjustmentPage* form = screen->adjustmentPage();
+            form->selectProduct(tea, true);
+            form->selectProduct(jam, true);
+            settle();
+            EXPECT_EQ(cutTexts(screen), QStringList()) << language << " at " << width;
+            // Rows read from their start side: in Arabic the name right of its quantity, and
+            // the selection card, first of the wide layout, at the right.
+            const bool rtl = QString::fromLatin1(language) == "ar";
+            const auto x = [screen](const QWidget* w) { return w->mapTo(screen, QPoint()).x(); };
+            for (SelectedProductRow* row : form->shownRows()) {
+                const int name = x(row->findChild<QLabel*>("selectedProductName"));
+                const int quantity = x(row->quantityField());
+                EXPECT_EQ(rtl, name > quantity) << language << " at " << width;
+            }
+            if (width >= NewStockAdjustmentPage::kWide) {
+                const int selection = x(screen->findChild<QWidget*>("stockSelectionCard"));
+                const int card = x(screen->findChild<QWidget*>("stockAdjustmentFormCard"));
+                EXPECT_EQ(rtl, selection > card) << language << " at " << width;
+            }
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// "Restock" from a product: the product is chosen, also when the products were loaded before
+// the screen opened and no change of the list follows.
+TEST_F(StockAdjustmentScreenTest, APreselectedProductShowsWithAListLoadedBefore) {
+    setUpShop();
+    const QString tea = addProduct("Tea", 4);
+    auto* first = open();
+    ASSERT_EQ(first->mode(), "form");
+    ASSERT_TRUE(first->adjustmentPage()->form()->products().hasValue());
+    auto* screen = mount(new StockAdjustmentScreen(*container, tea), 1280);
+    NewStockAdjustmentPage* form = screen->adjustmentPage();
+    EXPECT_EQ(form->selectedIds(), QStringList({tea}));
+    EXPECT_EQ(shownNames(form), QStringList({"Tea"}));
+    EXPECT_TRUE(form->submitButton()->isEnabled());
+}

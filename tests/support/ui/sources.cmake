@@ -5,6 +5,8 @@ tallymar_test_sources(
   barcode_pictures.h
   closed_sync_server.cpp
   closed_sync_server.h
+  cut_texts.cpp
+  cut_texts.h
   fake_share_service.h
   label_side.h
   poppler.h

@@ -55,6 +55,8 @@ ProductPickerSheet::ProductPickerSheet(const AppTheme& theme, std::vector<Produc
     column->addWidget(count_);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("productPickerList"));
+    // In the card look of the app's panels, as the selection card's list, not a sunken list.
+    markAsCard(list_);
     connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling_) return;
         setTicked(item->data(Qt::UserRole).toString(), item->checkState() == Qt::Checked);

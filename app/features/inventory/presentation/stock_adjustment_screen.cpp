@@ -10,7 +10,6 @@
 #include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QSet>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,11 +17,11 @@
 
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/state/listen_into.h"
-#include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/inventory/domain/stock_adjustment_reasons.h"
 #include "features/inventory/presentation/product_picker_sheet.h"
+#include "features/inventory/presentation/stock_adjustment_form.h"
 #include "features/inventory/presentation/stock_adjustment_history_screen.h"
 #include "features/inventory/presentation/stock_adjustment_reason_localization.h"
 #include "features/inventory/presentation/stock_history_widgets.h"
@@ -44,14 +43,8 @@
 
 namespace {
 
-// The codes a person may choose; "initial_stock" and "pos_sale" are the system's own.
-QStringList manualCodes(bool adding) {
-    QStringList codes =
-        adding ? StockAdjustmentReasons::stockInCodes() : StockAdjustmentReasons::stockOutCodes();
-    codes.removeAll(QStringLiteral("initial_stock"));
-    codes.removeAll(QStringLiteral("pos_sale"));
-    return codes;
-}
+// What a 110 px quantity field leaves its hint, beside its frame and inner margins.
+constexpr int kQuantityHintRoom = 68;
 
 QFrame* makeCard(const QString& objectName, QWidget* parent) {
     auto* card = new QFrame(parent);
@@ -90,6 +83,7 @@ SelectedProductRow::SelectedProductRow(const AppTheme& theme, QWidget* parent)
     name_->setObjectName(QStringLiteral("selectedProductName"));
     name_->setFont(fontOf(theme.textTheme.titleSmall, true));
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    name_->setWordWrap(true);  // a long name takes a second line rather than losing its end
     texts->addWidget(name_);
     stock_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     stock_->setObjectName(QStringLiteral("selectedProductStock"));
@@ -120,6 +114,11 @@ void SelectedProductRow::show(const ProductEntity& product, bool adding) {
     name_->setToolTip(plainToolTip(product.name));
     stock_->setText(t.currentStock(product.stockQty));
     quantity_->setPlaceholderText(t.quantityUnitsLabel());
+    // At least 110 px, wider when the hint needs it ("How many?" must not read "How m...").
+    const int frame = 110 - kQuantityHintRoom;
+    quantity_->ensurePolished();  // measured in the font the style sheet gives it
+    quantity_->setFixedWidth(
+        std::max(110, quantity_->fontMetrics().horizontalAdvance(t.quantityUnitsLabel()) + frame));
     quantity_->setToolTip(t.quantityUnitsLabel());
     findChild<QToolButton*>(QStringLiteral("selectedProductRemove"))->setToolTip(t.remove());
 }
@@ -128,8 +127,12 @@ QString SelectedProductRow::productName() const { return name_->text(); }
 QString SelectedProductRow::stockText() const { return stock_->text(); }
 
 NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QString businessId,
-                                               std::optional<QString> preselected, QWidget* parent)
-    : QWidget(parent), container_(container), businessId_(std::move(businessId)) {
+                                               std::optional<QString> preselected, QWidget* parent,
+                                               StockHistoryScreenFactory historyScreen)
+    : QWidget(parent),
+      container_(container),
+      state_(new StockAdjustmentForm(std::move(businessId),
+                                     container.read(stockAdjustmentRepositoryProvider), this)) {
     setObjectName(QStringLiteral("newStockAdjustmentPage"));
     const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
@@ -185,7 +188,7 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
         const bool ticked = item->checkState() == Qt::Checked;
         // The list is refilled by the change; let the view finish with this item first.
         QMetaObject::invokeMethod(
-            this, [this, id, ticked] { selectProduct(id, ticked); }, Qt::QueuedConnection);
+            this, [this, id, ticked] { state_->select(id, ticked); }, Qt::QueuedConnection);
     });
     selection->addWidget(selectionList_, 1);
     noMatch_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, selectionCard_, Tone::muted);
@@ -215,8 +218,9 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     historyButton_->setObjectName(QStringLiteral("stockViewHistoryButton"));
     setButtonVariant(historyButton_, AppButtonVariant::text);
     historyButton_->setIcon(appIcon(AppIcon::history, theme.colorScheme.primary, 18));
+    if (!historyScreen) historyScreen = createStockAdjustmentHistoryScreen;
     connect(historyButton_, &QPushButton::clicked, this,
-            [this] { pushPage(this, createStockAdjustmentHistoryScreen(container_, nullptr)); });
+            [this, historyScreen] { pushPage(this, historyScreen(container_, nullptr)); });
     header->addWidget(historyButton_, 0, Qt::AlignTop);
     column->addLayout(header);
 
@@ -265,7 +269,8 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     reasonBox_->setObjectName(QStringLiteral("stockReasonBox"));
     connect(reasonBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (filling_ || index < 0) return;
-        reason_ = reasonBox_->itemData(index).toString();
+        const QSignalBlocker quiet(state_);  // the box shows the choice already
+        state_->setReason(reasonBox_->itemData(index).toString());
     });
     column->addWidget(reasonBox_);
     noteCaption_ = new StockSectionLabel(theme, card);
@@ -273,6 +278,8 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     note_ = new QPlainTextEdit(card);
     note_->setObjectName(QStringLiteral("stockNoteField"));
     note_->setFixedHeight(72);  // two lines
+    connect(note_, &QPlainTextEdit::textChanged, this,
+            [this] { state_->setNote(note_->toPlainText()); });
     column->addWidget(note_);
     submit_ = new BusyButton(theme.colorScheme, card, 20);
     submit_->setObjectName(QStringLiteral("stockSubmitButton"));
@@ -283,16 +290,34 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     formScroll_->setWidget(card);
     panes_->addWidget(formScroll_, 13);
 
-    if (preselected) selected_ << *preselected;
-    const auto& provider = productsForBusinessProvider(businessId_);
-    productsSubscription_ = listenInto(container_, provider, products_, [this] { refresh(); });
+    if (preselected) state_->select(*preselected, true);
+    connect(state_, &StockAdjustmentForm::changed, this, &NewStockAdjustmentPage::refresh);
+    connect(state_, &StockAdjustmentForm::refused, this,
+            [this](StockAdjustmentForm::Refusal refusal) {
+                const AppLocalizations& t = textsFor(this);
+                AppSnackBar::warning(
+                    this, container_,
+                    refusal == StockAdjustmentForm::Refusal::noProduct  ? t.selectProduct()
+                    : refusal == StockAdjustmentForm::Refusal::noReason ? t.selectReason()
+                                                                        : t.enterValidQuantity());
+            });
+    connect(state_, &StockAdjustmentForm::applied, this, [this] {
+        if (!isMounted(this)) return;
+        note_->clear();
+        AppSnackBar::success(this, container_, textsFor(this).stockUpdated());
+    });
+    connect(state_, &StockAdjustmentForm::failed, this, &NewStockAdjustmentPage::showFailure);
+    const auto& provider = productsForBusinessProvider(state_->businessId());
+    productsSubscription_ =
+        listenInto(container_, provider, products_, [this] { state_->setProducts(products_); });
     onLanguageChanged(this, [this] {
         retranslate();
         refresh();
     });
     retranslate();
     relayout();
-    refresh();
+    // The list as the container holds it now (a list already loaded sends no change).
+    state_->setProducts(products_);
 }
 
 void NewStockAdjustmentPage::retranslate() {
@@ -321,76 +346,38 @@ QString NewStockAdjustmentPage::mode() const {
     return QStringLiteral("form");
 }
 
-std::vector<ProductEntity> NewStockAdjustmentPage::offered() const {
-    std::vector<ProductEntity> out;
-    if (!products_.hasValue()) return out;
-    for (const ProductEntity& p : products_.value())
-        if (p.tracksStock && !p.isService) out.push_back(p);
-    std::stable_sort(out.begin(), out.end(), [](const ProductEntity& a, const ProductEntity& b) {
-        return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
-    });
-    return out;
-}
-
-QString NewStockAdjustmentPage::productName(const QString& id) const {
-    if (products_.hasValue())
-        for (const ProductEntity& p : products_.value())
-            if (p.id == id) return p.name;
-    return id;
-}
-
-QStringList NewStockAdjustmentPage::reasonOptions() const { return manualCodes(adding_); }
-
-void NewStockAdjustmentPage::setAdding(bool adding) {
-    adding_ = adding;
-    if (reason_ && !reasonOptions().contains(*reason_)) reason_.reset();
-    refreshForm();
-}
-
+bool NewStockAdjustmentPage::isAdding() const { return state_->isAdding(); }
+void NewStockAdjustmentPage::setAdding(bool adding) { state_->setAdding(adding); }
+QStringList NewStockAdjustmentPage::reasonOptions() const { return state_->reasonOptions(); }
+const std::optional<QString>& NewStockAdjustmentPage::reason() const { return state_->reason(); }
 void NewStockAdjustmentPage::setReason(std::optional<QString> code) {
-    reason_ = std::move(code);
-    refreshForm();
+    state_->setReason(std::move(code));
 }
+const QStringList& NewStockAdjustmentPage::selectedIds() const { return state_->selectedIds(); }
+bool NewStockAdjustmentPage::isBusy() const { return state_->isBusy(); }
 
 void NewStockAdjustmentPage::selectProduct(const QString& productId, bool selected) {
-    if (selected && !selected_.contains(productId)) selected_.append(productId);
-    if (!selected) {
-        removeSelectedProduct(productId);
-        return;
-    }
-    refreshForm();
+    state_->select(productId, selected);
 }
 
 void NewStockAdjustmentPage::removeSelectedProduct(const QString& productId) {
-    selected_.removeAll(productId);
-    if (SelectedProductRow* row = rows_.take(productId)) {
-        rowsColumn_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    refreshForm();
+    state_->select(productId, false);
 }
 
-void NewStockAdjustmentPage::clearSelectedProducts() {
-    for (SelectedProductRow* row : std::as_const(rows_)) {
-        rowsColumn_->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
-    rows_.clear();
-    selected_.clear();
-    refreshForm();
-}
+void NewStockAdjustmentPage::clearSelectedProducts() { state_->clearSelection(); }
 
 QLineEdit* NewStockAdjustmentPage::quantityField(const QString& productId) {
-    if (!selected_.contains(productId)) return nullptr;
+    if (!state_->selectedIds().contains(productId)) return nullptr;
     SelectedProductRow*& row = rows_[productId];
     if (row == nullptr) {
         row = new SelectedProductRow(container_.read(appThemeProvider), this);
         row->hide();
+        row->quantityField()->setText(state_->quantity(productId));
+        connect(row->quantityField(), &QLineEdit::textChanged, this,
+                [this, productId](const QString& text) { state_->setQuantity(productId, text); });
         connect(row, &SelectedProductRow::removeRequested, this, [this, productId] {
             QMetaObject::invokeMethod(
-                this, [this, productId] { removeSelectedProduct(productId); },
+                this, [this, productId] { state_->select(productId, false); },
                 Qt::QueuedConnection);
         });
     }
@@ -407,18 +394,13 @@ QList<SelectedProductRow*> NewStockAdjustmentPage::shownRows() const {
 
 ProductPickerSheet* NewStockAdjustmentPage::openProductPicker() {
     if (picker_) return picker_;
-    auto* sheet =
-        new ProductPickerSheet(container_.read(appThemeProvider), offered(), selected_, this);
+    auto* sheet = new ProductPickerSheet(container_.read(appThemeProvider), state_->offered(),
+                                         state_->selectedIds(), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     picker_ = sheet;
     // However the sheet closes, its ticks become the selection.
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
-        const QStringList pending = sheet->pendingSelection();
-        for (const QString& id : QStringList(selected_))
-            if (!pending.contains(id)) removeSelectedProduct(id);
-        selected_ = pending;
-        refreshForm();
-    });
+    connect(sheet, &QDialog::finished, this,
+            [this, sheet] { state_->setSelection(sheet->pendingSelection()); });
     sheet->open();
     return sheet;
 }
@@ -430,7 +412,7 @@ void NewStockAdjustmentPage::refresh() {
             modes_->setCurrentWidget(loading_);
             return;
         }
-        const QString businessId = businessId_;
+        const QString businessId = state_->businessId();
         errorHost_->showError(
             container_.read(appThemeProvider),
             t.couldNotLoadProducts(userFacingErrorText(products_.error())),
@@ -440,13 +422,6 @@ void NewStockAdjustmentPage::refresh() {
         return;
     }
     modes_->setCurrentWidget(form_);
-    // A product that stops being offered (made a service or untracked, on this device or
-    // another) leaves the selection with its quantity: the rest can still be submitted.
-    QSet<QString> offeredIds;
-    for (const ProductEntity& p : offered()) offeredIds.insert(p.id);
-    for (const QString& id : QStringList(selected_)) {
-        if (!offeredIds.contains(id)) removeSelectedProduct(id);
-    }
     refreshForm();
 }
 
@@ -454,39 +429,54 @@ void NewStockAdjustmentPage::refreshForm() {
     if (!products_.hasValue()) return;
     const AppLocalizations& t = textsFor(this);
     const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
-    const std::vector<ProductEntity> products = offered();
+    const std::vector<ProductEntity> products = state_->offered();
     const bool any = !products.empty();
+    const QStringList& selected = state_->selectedIds();
+    const bool addingNow = state_->isAdding();
 
     for (auto [option, adding] : {std::pair{addOption_, true}, std::pair{removeOption_, false}}) {
-        const bool chosen = adding_ == adding;
+        const bool chosen = addingNow == adding;
         const QColor color = adding ? scheme.primary : scheme.error;
         option->setChecked(chosen);
         option->setIcon(appIcon(
             chosen ? AppIcon::checkCircle : (adding ? AppIcon::addCircle : AppIcon::removeCircle),
             color, 20));
         option->setStyleSheet(
+            // A narrow side padding: two options share the form's width, and "Bestand
+            // hinzufügen" must fit half of it.
             chosen ? QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 12px; "
-                                    "background: %2; color: %1; font-weight: 700; }")
+                                    "padding: 0 8px; background: %2; color: %1; "
+                                    "font-weight: 700; }")
                          .arg(color.name(),
                               (adding ? scheme.primaryContainer : scheme.errorContainer).name())
                    : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; "
-                                    "background: transparent; color: %2; }")
+                                    "padding: 0 8px; background: transparent; color: %2; }")
                          .arg(scheme.outlineVariant.name(), scheme.onSurface.name()));
     }
 
-    productButton_->setText(selected_.isEmpty() ? t.selectProduct()
-                                                : t.productsSelected(selected_.size()));
+    productButton_->setText(selected.isEmpty() ? t.selectProduct()
+                                               : t.productsSelected(selected.size()));
     productButton_->setEnabled(any);
-    clear_->setVisible(!selected_.isEmpty());
+    clear_->setVisible(!selected.isEmpty());
 
-    // Rows of the selected products still offered, in name order.
-    for (SelectedProductRow* row : std::as_const(rows_)) rowsColumn_->removeWidget(row);
-    for (const QString& id : std::as_const(selected_)) quantityField(id);
+    // Rows of the selected products still offered, in name order; a product that left the
+    // selection takes its row with it.
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        rowsColumn_->removeWidget(it.value());
+        if (selected.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = rows_.erase(it);
+    }
+    for (const QString& id : selected) quantityField(id);
     int shown = 0;
     for (const ProductEntity& p : products) {
-        if (!selected_.contains(p.id)) continue;
+        if (!selected.contains(p.id)) continue;
         SelectedProductRow* row = rows_.value(p.id);
-        row->show(p, adding_);
+        row->show(p, addingNow);
         rowsColumn_->addWidget(row);
         row->setVisible(true);
         ++shown;
@@ -499,132 +489,59 @@ void NewStockAdjustmentPage::refreshForm() {
     reasonBox_->clear();
     for (const QString& code : reasonOptions())
         reasonBox_->addItem(localizedStockAdjustmentReason(t, code), code);
-    reasonBox_->setCurrentIndex(reason_ ? reasonBox_->findData(*reason_) : -1);
+    const std::optional<QString>& reason = state_->reason();
+    reasonBox_->setCurrentIndex(reason ? reasonBox_->findData(*reason) : -1);
     filling_ = false;
 
     submit_->setIdle(t.applyAdjustment(),
-                     appIcon(adding_ ? AppIcon::addCircle : AppIcon::removeCircle,
-                             adding_ ? scheme.onPrimary : scheme.onError, 20));
-    submit_->setStyleSheet(adding_ ? QString()
-                                   : QStringLiteral("QPushButton { background: %1; color: %2; }")
-                                         .arg(scheme.error.name(), scheme.onError.name()));
-    submit_->setEnabled(!busy_ && any);
+                     appIcon(addingNow ? AppIcon::addCircle : AppIcon::removeCircle,
+                             addingNow ? scheme.onPrimary : scheme.onError, 20));
+    submit_->setStyleSheet(addingNow ? QString()
+                                     : QStringLiteral("QPushButton { background: %1; color: %2; }")
+                                           .arg(scheme.error.name(), scheme.onError.name()));
+    submit_->setBusy(state_->isBusy());
+    submit_->setEnabled(state_->canSubmit());
     refreshSelectionCard();
 }
 
 void NewStockAdjustmentPage::refreshSelectionCard() {
     if (!wide_ || !products_.hasValue()) return;
     const AppLocalizations& t = textsFor(this);
-    selectionCount_->setText(selected_.isEmpty() ? t.select().toLower()
-                                                 : t.itemsSelected(selected_.size()));
-    selectionBadge_->setText(QString::number(selected_.size()));
-    selectionBadge_->setVisible(!selected_.isEmpty());
+    const QStringList& selected = state_->selectedIds();
+    selectionCount_->setText(selected.isEmpty() ? t.select().toLower()
+                                                : t.itemsSelected(selected.size()));
+    selectionBadge_->setText(QString::number(selected.size()));
+    selectionBadge_->setVisible(!selected.isEmpty());
     const QString query = search_->text().trimmed().toLower();
     filling_ = true;
     selectionList_->clear();
-    for (const ProductEntity& p : offered()) {
+    for (const ProductEntity& p : state_->offered()) {
         if (!p.name.toLower().contains(query)) continue;
         auto* item = new QListWidgetItem(
             p.name + QStringLiteral("   ") + t.stockWithCount(p.stockQty), selectionList_);
         item->setData(Qt::UserRole, p.id);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(selected_.contains(p.id) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(selected.contains(p.id) ? Qt::Checked : Qt::Unchecked);
     }
     filling_ = false;
     selectionList_->setVisible(selectionList_->count() > 0);
     noMatch_->setVisible(selectionList_->count() == 0);
 }
 
-void NewStockAdjustmentPage::setBusy(bool busy) {
-    busy_ = busy;
-    submit_->setBusy(busy);
-    submit_->setEnabled(!busy && !offered().empty());
-}
-
 void NewStockAdjustmentPage::submit() {
-    if (busy_) return;
-    const AppLocalizations& t = textsFor(this);
-    const QStringList ids = selected_;
-    if (ids.isEmpty()) {
-        AppSnackBar::warning(this, container_, t.selectProduct());
-        return;
-    }
-    if (!reason_ || !reasonOptions().contains(*reason_)) {
-        AppSnackBar::warning(this, container_, t.selectReason());
-        return;
-    }
-    // Every quantity is checked before anything is written, so a bad field never leaves the
-    // products before it adjusted.
-    QList<std::pair<QString, int64_t>> lines;
-    for (const QString& id : ids) {
-        bool ok = false;
-        const qlonglong quantity = quantityField(id)->text().trimmed().toLongLong(&ok);
-        if (!ok || quantity < 1) {
-            AppSnackBar::warning(this, container_, t.enterValidQuantity());
-            return;
-        }
-        lines.append({id, adding_ ? quantity : -quantity});
-    }
-    setBusy(true);
     const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-    const QString noteText = note_->toPlainText().trimmed();
-    applyAll(lines, *reason_, noteText.isEmpty() ? std::nullopt : std::optional<QString>(noteText),
-             me ? std::optional<QString>(me->id) : std::nullopt);
+    state_->submit(me ? std::optional<QString>(me->id) : std::nullopt);
 }
 
-void NewStockAdjustmentPage::applyAll(QList<std::pair<QString, int64_t>> lines, QString reason,
-                                      std::optional<QString> note, std::optional<QString> userId) {
-    QPointer<NewStockAdjustmentPage> self(this);
-    const auto fail = [self](const QStringList& written, std::exception_ptr error) {
-        if (!self || !isMounted(self)) return;
-        const AppLocalizations& t = textsFor(self);
-        const QString text = userFacingErrorText(error);
-        // What was written stays written: those products leave the selection, so pressing
-        // the button again never applies their change twice.
-        QStringList names;
-        for (const QString& id : written) {
-            names << self->productName(id);
-            self->removeSelectedProduct(id);
-        }
-        AppSnackBar::error(self, self->container_,
-                           written.isEmpty()
-                               ? t.unexpectedError(text)
-                               : t.stockUpdatedOnlyFor(names.join(QStringLiteral(", ")), text));
-        self->setBusy(false);
-    };
-    QFuture<StockAdjustmentsApplied> applying;
-    try {
-        applying = container_.read(stockAdjustmentRepositoryProvider)
-                       ->applyAll(businessId_, note, {lines.begin(), lines.end()}, reason, userId);
-    } catch (...) {
-        fail({}, std::current_exception());
-        return;
-    }
-    whenFinished(applying, this, [self, fail, lines](QFuture<StockAdjustmentsApplied> done) {
-        if (!self) return;
-        StockAdjustmentsApplied applied;
-        try {
-            applied = done.result();
-        } catch (...) {
-            fail({}, std::current_exception());
-            return;
-        }
-        if (!applied.failure) {
-            self->finishSubmission();
-            return;
-        }
-        QStringList written;
-        for (int i = 0; i < applied.count && i < lines.size(); ++i) written << lines[i].first;
-        fail(written, applied.failure);
-    });
-}
-
-void NewStockAdjustmentPage::finishSubmission() {
+void NewStockAdjustmentPage::showFailure(const QStringList& writtenNames,
+                                         std::exception_ptr error) {
     if (!isMounted(this)) return;
-    note_->clear();
-    clearSelectedProducts();
-    AppSnackBar::success(this, container_, textsFor(this).stockUpdated());
-    setBusy(false);
+    const AppLocalizations& t = textsFor(this);
+    const QString text = userFacingErrorText(error);
+    AppSnackBar::error(this, container_,
+                       writtenNames.isEmpty()
+                           ? t.unexpectedError(text)
+                           : t.stockUpdatedOnlyFor(writtenNames.join(QStringLiteral(", ")), text));
 }
 
 void NewStockAdjustmentPage::resizeEvent(QResizeEvent* event) {
@@ -644,8 +561,12 @@ void NewStockAdjustmentPage::relayout() {
 }
 
 StockAdjustmentScreen::StockAdjustmentScreen(ProviderContainer& container,
-                                             std::optional<QString> productId, QWidget* parent)
-    : QWidget(parent), container_(container), preselected_(std::move(productId)) {
+                                             std::optional<QString> productId, QWidget* parent,
+                                             StockHistoryScreenFactory historyScreen)
+    : QWidget(parent),
+      container_(container),
+      preselected_(std::move(productId)),
+      historyScreen_(std::move(historyScreen)) {
     setObjectName(QStringLiteral("stockAdjustmentScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
@@ -688,9 +609,7 @@ void StockAdjustmentScreen::refresh() {
     restrictedTitle_->setText(t.accessRestricted());
     restrictedText_->setText(t.noPermissionAdjustStock());
     const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-    // Only admins and managers adjust stock; nobody signed in may not either.
-    const bool allowed = me && (me->role == StaffRole::admin || me->role == StaffRole::manager);
+    const bool allowed = StockAdjustmentForm::mayAdjustStock(container_.read(authSessionProvider));
     const std::optional<QString> shown = businessId && allowed ? businessId : std::nullopt;
     if (shown != businessId_ || (shown && !form_)) {
         if (form_) {
@@ -700,7 +619,8 @@ void StockAdjustmentScreen::refresh() {
         }
         businessId_ = shown;
         if (shown) {
-            form_ = new NewStockAdjustmentPage(container_, *shown, preselected_, body_);
+            form_ =
+                new NewStockAdjustmentPage(container_, *shown, preselected_, body_, historyScreen_);
             body_->addWidget(form_);
         }
     }
@@ -713,6 +633,8 @@ void StockAdjustmentScreen::refresh() {
 }
 
 QWidget* createStockAdjustmentScreen(ProviderContainer& container, QWidget* parent,
-                                     std::optional<QString> productId) {
-    return new StockAdjustmentScreen(container, std::move(productId), parent);
+                                     std::optional<QString> productId,
+                                     StockHistoryScreenFactory historyScreen) {
+    return new StockAdjustmentScreen(container, std::move(productId), parent,
+                                     std::move(historyScreen));
 }

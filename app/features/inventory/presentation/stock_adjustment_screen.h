@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,11 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class StockAdjustmentForm;
 class StockSectionLabel;
+
+// Builds the stock adjustment history a screen pushes (the shell's, with its account menu).
+using StockHistoryScreenFactory = std::function<QWidget*(ProviderContainer&, QWidget*)>;
 
 // One selected product: its name, current stock, the quantity field and a remove button.
 class SelectedProductRow : public QFrame {
@@ -53,7 +58,7 @@ private:
 };
 
 // The form that adds stock to, or removes it from, several products of one business with one
-// reason and note.
+// reason and note: the view of a StockAdjustmentForm, which holds its state and rules.
 class NewStockAdjustmentPage : public QWidget {
     Q_OBJECT
 
@@ -61,15 +66,17 @@ public:
     static constexpr int kWide = 900;
 
     NewStockAdjustmentPage(ProviderContainer& container, QString businessId,
-                           std::optional<QString> preselected, QWidget* parent = nullptr);
+                           std::optional<QString> preselected, QWidget* parent = nullptr,
+                           StockHistoryScreenFactory historyScreen = {});
 
-    bool isAdding() const { return adding_; }
+    StockAdjustmentForm* form() const { return state_; }
+    bool isAdding() const;
     void setAdding(bool adding);
     QStringList reasonOptions() const;
-    const std::optional<QString>& reason() const { return reason_; }
+    const std::optional<QString>& reason() const;
     void setReason(std::optional<QString> code);
     // In selection order.
-    const QStringList& selectedIds() const { return selected_; }
+    const QStringList& selectedIds() const;
     void selectProduct(const QString& productId, bool selected);
     void removeSelectedProduct(const QString& productId);
     void clearSelectedProducts();
@@ -79,7 +86,7 @@ public:
     QList<SelectedProductRow*> shownRows() const;
     ProductPickerSheet* openProductPicker();
     void submit();
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     bool isWide() const { return wide_; }
 
     QPushButton* productButton() const { return productButton_; }
@@ -102,23 +109,13 @@ private:
     void refreshForm();
     void refreshSelectionCard();
     void relayout();
-    // Every line in one database job; see StockAdjustmentRepository::applyAll.
-    void applyAll(QList<std::pair<QString, int64_t>> lines, QString reason,
-                  std::optional<QString> note, std::optional<QString> userId);
-    void finishSubmission();
-    std::vector<ProductEntity> offered() const;
-    QString productName(const QString& id) const;
-    void setBusy(bool busy);
+    void showFailure(const QStringList& writtenNames, std::exception_ptr error);
 
     ProviderContainer& container_;
-    QString businessId_;
+    StockAdjustmentForm* state_;
     AsyncValue<std::vector<ProductEntity>> products_ =
         AsyncValue<std::vector<ProductEntity>>::loading();
-    QStringList selected_;
     QHash<QString, SelectedProductRow*> rows_;
-    bool adding_ = true;
-    std::optional<QString> reason_;
-    bool busy_ = false;
     bool wide_ = false;
     bool filling_ = false;
     QPointer<ProductPickerSheet> picker_;
@@ -164,7 +161,7 @@ class StockAdjustmentScreen : public QWidget {
 
 public:
     StockAdjustmentScreen(ProviderContainer& container, std::optional<QString> productId,
-                          QWidget* parent = nullptr);
+                          QWidget* parent = nullptr, StockHistoryScreenFactory historyScreen = {});
 
     ManagementPage* page() const { return page_; }
     // Null while the form is not shown.
@@ -177,6 +174,7 @@ private:
 
     ProviderContainer& container_;
     std::optional<QString> preselected_;
+    StockHistoryScreenFactory historyScreen_;
     std::optional<QString> businessId_;
     ManagementPage* page_;
     QStackedWidget* body_;
@@ -193,6 +191,8 @@ private:
 };
 
 // `productId`, when given, starts the selection with that product (the products list's
-// "Restock").
+// "Restock"). "View adjustment history" pushes what `historyScreen` builds, the plain history
+// screen when it is empty.
 QWidget* createStockAdjustmentScreen(ProviderContainer& container, QWidget* parent,
-                                     std::optional<QString> productId = std::nullopt);
+                                     std::optional<QString> productId = std::nullopt,
+                                     StockHistoryScreenFactory historyScreen = {});

@@ -4,16 +4,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
-#include <QPromise>
 #include <QWidget>
 #include <memory>
 
+#include "core/async/future_of.h"
+#include "core/async/task.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/printing/printer_errors.h"
 #include "core/providers/clock_provider.h"
 #include "core/services/file_chooser.h"
 #include "core/state/provider_container.h"
-#include "core/utils/when_finished.h"
 #include "features/categories/providers/category_repository_provider.h"
 #include "features/products/presentation/product_stock_pdf.h"
 #include "features/products/providers/product_repository_provider.h"
@@ -62,6 +62,26 @@ void notifyImported(QWidget* screen, const AppTheme& theme, const ProductCsvImpo
     }
     const ProductCsvImportSummary& c = result.counts;
     AppSnackBar::success(screen, theme, t.importCompleted(c.created, c.skipped, c.updated));
+}
+
+// Tells the screen, when it is still shown, how the import ended. The application waits, not
+// the screen: the rows go on being written after it closes.
+Task<void> reportImport(QPointer<QWidget> view, AppTheme theme,
+                        QFuture<ProductCsvImportResult> importing,
+                        std::function<void()> onImported) {
+    try {
+        const ProductCsvImportResult result =
+            co_await awaitFuture(importing, QCoreApplication::instance());
+        if (shown(view)) {
+            notifyImported(view, theme, result);
+            if (result.outcome == ProductCsvImportOutcome::imported && onImported) onImported();
+        }
+    } catch (...) {
+        if (shown(view))
+            AppSnackBar::error(
+                view, theme,
+                textsFor(view).couldNotImportCsv(userFacingErrorText(std::current_exception())));
+    }
 }
 
 }  // namespace
@@ -132,36 +152,13 @@ QFuture<void> importProductsFromCsv(QWidget* screen, ProviderContainer& containe
     }
     if (!path) return QtFuture::makeReadyFuture();
 
-    QFuture<ProductCsvImportResult> importing;
-    try {
-        importing = ProductCsvImport::start(readChosenFile(*path), businessId,
-                                            std::move(existingProducts), std::move(services));
-    } catch (...) {
-        importing =
-            QtFuture::makeExceptionalFuture<ProductCsvImportResult>(std::current_exception());
-    }
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    // The application waits, not the screen: the rows go on being written after it closes.
-    whenFinished(importing, QCoreApplication::instance(),
-                 [view, promise, theme = container.read(appThemeProvider),
-                  onImported = std::move(onImported)](QFuture<ProductCsvImportResult> done) {
-                     try {
-                         const ProductCsvImportResult result = done.result();
-                         if (shown(view)) {
-                             notifyImported(view, theme, result);
-                             if (result.outcome == ProductCsvImportOutcome::imported && onImported)
-                                 onImported();
-                         }
-                     } catch (...) {
-                         if (shown(view))
-                             AppSnackBar::error(view, theme,
-                                                textsFor(view).couldNotImportCsv(
-                                                    userFacingErrorText(std::current_exception())));
-                     }
-                     promise->finish();
-                 });
-    return promise->future();
+    QFuture<ProductCsvImportResult> importing = futureOf([&] {
+        return ProductCsvImport::start(readChosenFile(*path), businessId,
+                                       std::move(existingProducts), std::move(services));
+    });
+    return reportImport(view, container.read(appThemeProvider), std::move(importing),
+                        std::move(onImported))
+        .future();
 }
 
 void disableWhileProductImportRuns(QAction* entry) {

@@ -16,14 +16,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/assets/product_image_storage.h"
-#include "core/diagnostics/crash_logger.h"
+#include "core/async/future_of.h"
 #include "core/diagnostics/user_facing_error_text.h"
-#include "core/errors/app_exception.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/listen_into.h"
-#include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "features/categories/providers/category_repository_provider.h"
@@ -38,6 +35,7 @@
 #include "shared/button_label.h"
 #include "shared/catalogue_icons.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/flow_layout.h"
 #include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
@@ -49,16 +47,6 @@ using namespace product_form_input;
 namespace {
 
 constexpr int kTwoColumnWidth = 720;
-const char* const kOpeningStockNote = "Opening stock when product was created";
-
-template <class T>
-QFuture<T> guarded(const std::function<QFuture<T>()>& start) {
-    try {
-        return start();
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<T>(std::current_exception());
-    }
-}
 
 QToolButton* iconButton(const AppTheme& theme, CatalogueIcon icon, const QString& tip,
                         QWidget* parent) {
@@ -91,13 +79,14 @@ QWidget* appBar(const AppTheme& theme, QWidget* parent, QLabel** title, QToolBut
 ProductFormScreen::ProductFormScreen(ProviderContainer& container, QString businessId,
                                      std::optional<QString> productId, ProductFormServices services,
                                      QWidget* parent)
-    : QWidget(parent),
-      container_(container),
-      businessId_(std::move(businessId)),
-      productId_(std::move(productId)),
-      services_(services.withDefaults()) {
+    : QWidget(parent), container_(container), services_(services.withDefaults()) {
     setObjectName(QStringLiteral("productFormScreen"));
     restaurant_ = container_.read(appConfigProvider).isRestaurant();
+    model_ = new ProductFormModel(
+        std::move(businessId), std::move(productId), restaurant_,
+        {container_.read(productRepositoryProvider), container_.read(categoryRepositoryProvider),
+         container_.read(productStockJournalProvider), container_.read(clockProvider)},
+        this);
     const AppLocalizations& t = textsFor(parent);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -131,44 +120,23 @@ ProductFormScreen::ProductFormScreen(ProviderContainer& container, QString busin
     buildForm();
     pages_->addWidget(formPage_);
 
-    categoriesSubscription_ = listenInto(container_, categoriesForBusinessProvider(businessId_),
-                                         categories_, [this] { refreshCategories(); });
+    categoriesSubscription_ =
+        listenInto(container_, categoriesForBusinessProvider(model_->businessId()), categories_,
+                   [this] { refreshCategories(); });
 
-    if (!productId_) {
-        fill(ProductEntity{});
-        pages_->setCurrentWidget(formPage_);
-        return;
-    }
-    pages_->setCurrentWidget(loadingPage_);
-    const QString id = *productId_;
-    auto repository = container_.read(productRepositoryProvider);
-    QPointer<ProductFormScreen> guard(this);
-    whenFinished(guarded<std::optional<ProductEntity>>([&] { return repository->getById(id); }),
-                 this, [guard](QFuture<std::optional<ProductEntity>> done) {
-                     if (!guard) return;
-                     std::optional<ProductEntity> product;
-                     try {
-                         product = done.result();
-                     } catch (...) {
-                         // A failed load reads as a missing product.
-                     }
-                     if (!product) {
-                         guard->pages_->setCurrentWidget(guard->notFoundPage_);
-                         return;
-                     }
-                     guard->loaded_ = product;
-                     guard->fill(*product);
-                     guard->pages_->setCurrentWidget(guard->formPage_);
-                 });
+    connect(model_, &ProductFormModel::loaded, this, &ProductFormScreen::fill);
+    connect(model_, &ProductFormModel::changed, this, &ProductFormScreen::refresh);
+    connect(model_, &ProductFormModel::imageRefused, this,
+            [this] { AppSnackBar::error(this, container_, textsFor(this).couldNotSaveImage()); });
+    connect(model_, &ProductFormModel::saved, this, &QWidget::close);
+    connect(model_, &ProductFormModel::saveFailed, this, [this](std::exception_ptr error) {
+        AppSnackBar::error(this, container_, textsFor(this).saveFailed(userFacingErrorText(error)));
+    });
+    refresh();
+    model_->start();
 }
 
 ProductFormScreen::~ProductFormScreen() = default;
-
-ProductFormScreen::Page ProductFormScreen::page() const {
-    if (pages_->currentWidget() == formPage_) return Page::form;
-    if (pages_->currentWidget() == notFoundPage_) return Page::notFound;
-    return Page::loading;
-}
 
 ProductFormScreen::FieldBlock ProductFormScreen::makeField(const QString& label, QWidget* input,
                                                            const QString& help) {
@@ -235,6 +203,7 @@ QFrame* ProductFormScreen::makeToggle(QCheckBox*& box, const QIcon& icon, const 
     texts->setSpacing(2);
     QLabel* heading = makeLabel(container_.read(appThemeProvider), title, text.titleSmall, card);
     heading->setFont(fontOf(text.titleSmall, true));
+    heading->setWordWrap(true);  // the 280 px column of the wide layout
     texts->addWidget(heading);
     QLabel* line = makeLabel(container_.read(appThemeProvider), description, text.bodySmall, card,
                              Tone::muted);
@@ -278,8 +247,11 @@ QWidget* ProductFormScreen::makeImageCard() {
     column->addWidget(imagePlaceholder_);
     imageActions_ = new QStackedWidget(card);
     auto* buttons = new QWidget(imageActions_);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
+    buttons->setMinimumHeight(44);
+    // The three buttons keep their whole labels: in the narrow column of the wide layout they
+    // go on to a second line rather than being squeezed.
+    auto* row = new FlowLayout(buttons, 4);
+    row->setContentsMargins(0, 4, 0, 4);
     const QColor fg = theme.colorScheme.primary;
     auto addButton = [&](CatalogueIcon icon, const QString& label, const char* name,
                          const QColor& color) {
@@ -298,14 +270,12 @@ QWidget* ProductFormScreen::makeImageCard() {
     removeImage_->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; }").arg(theme.colorScheme.error.name()));
     connect(removeImage_, &QPushButton::clicked, this, &ProductFormScreen::removeImage);
-    row->addStretch();
     imageActions_->addWidget(buttons);
     auto* busy = new QWidget(imageActions_);
     busy->setObjectName(QStringLiteral("imageBusy"));
     (new QHBoxLayout(busy))
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 20, busy), 0, Qt::AlignCenter);
     imageActions_->addWidget(busy);
-    imageActions_->setFixedHeight(44);
     column->addWidget(imageActions_);
     return card;
 }
@@ -332,7 +302,8 @@ void ProductFormScreen::buildForm() {
         ->addWidget(new CircularProgressIndicator(theme.colorScheme, 20, spinnerHolder), 0,
                     Qt::AlignCenter);
     action_->addWidget(spinnerHolder);
-    action_->setFixedWidth(96);
+    // At least 96 px, more for a longer word ("Hinzufügen").
+    action_->setMinimumWidth(96);
     bar->layout()->addWidget(action_);
     column->addWidget(bar);
 
@@ -372,20 +343,8 @@ void ProductFormScreen::buildForm() {
     cost_->setObjectName(QStringLiteral("productCost"));
     cost_->setPlaceholderText(QStringLiteral("0.00"));
     costBlock_ = makeField(t.costPrice(), cost_, t.forProfitTracking());
-    for (QLineEdit* field : {price_, cost_}) {
-        connect(field, &QLineEdit::textChanged, this, [field](const QString& text) {
-            const QString kept = filterDecimal(text);
-            if (kept != text) field->setText(kept);
-        });
-    }
     stock_ = new QLineEdit;
     stock_->setObjectName(QStringLiteral("productStock"));
-    connect(stock_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        // Only typing is filtered: a stored count shown read-only may be below zero.
-        if (stock_->isReadOnly()) return;
-        const QString kept = filterDigits(text);
-        if (kept != text) stock_->setText(kept);
-    });
     stockBlock_ = makeField(t.stockQuantity(), stock_, t.savedAsOpeningStockAdjustment());
     sku_ = new QLineEdit;
     sku_->setObjectName(QStringLiteral("productSku"));
@@ -411,6 +370,14 @@ void ProductFormScreen::buildForm() {
     connect(scan_, &QToolButton::clicked, this, &ProductFormScreen::scanBarcode);
     for (QLineEdit* field : {name_, price_, cost_, stock_, sku_, barcode_})
         field->setMinimumHeight(40);
+    using Field = ProductFormModel::Field;
+    for (auto [field, which] : {std::pair{name_, Field::name}, std::pair{price_, Field::price},
+                                std::pair{cost_, Field::cost}, std::pair{stock_, Field::stock},
+                                std::pair{sku_, Field::sku}, std::pair{barcode_, Field::barcode}})
+        bind(field, which);
+    connect(description_, &QPlainTextEdit::textChanged, this, [this] {
+        model_->setText(ProductFormModel::Field::description, description_->toPlainText());
+    });
     connect(name_, &QLineEdit::returnPressed, description_, [this] { description_->setFocus(); });
     connect(sku_, &QLineEdit::returnPressed, barcode_, [this] { barcode_->setFocus(); });
 
@@ -432,10 +399,8 @@ void ProductFormScreen::buildForm() {
     category_ = new QComboBox;
     category_->setObjectName(QStringLiteral("productCategory"));
     category_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(category_, &QComboBox::activated, this, [this](int index) {
-        const QString id = category_->itemData(index).toString();
-        selectedCategoryId_ = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
-    });
+    connect(category_, &QComboBox::activated, this,
+            [this](int index) { model_->setCategoryId(category_->itemData(index).toString()); });
     categoryStack_ = new QStackedWidget;
     auto* loading = new QProgressBar(categoryStack_);
     loading->setRange(0, 0);
@@ -472,10 +437,10 @@ void ProductFormScreen::buildForm() {
         newCategory_->setVisible(bool(services_.newCategory));
         connect(newCategory_, &QToolButton::clicked, this, [this, guard] {
             if (!services_.newCategory) return;
-            services_.newCategory(container_, businessId_, this,
+            services_.newCategory(container_, model_->businessId(), this,
                                   [guard](const std::optional<QString>& id) {
                                       if (!guard || !id) return;
-                                      guard->selectedCategoryId_ = id;
+                                      guard->model_->setCategoryId(id);
                                       guard->refreshCategories();
                                   });
         });
@@ -503,18 +468,9 @@ void ProductFormScreen::buildForm() {
         makeToggle(available_, catalogueIcon(CatalogueIcon::store, green, 22), green,
                    t.availableOnPos(), t.whenOffThisProductIsHiddenFromTheRegister());
     available_->setObjectName(QStringLiteral("productAvailableSwitch"));
-    connect(service_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) {
-            const QSignalBlocker block(track_);
-            track_->setChecked(false);
-            stock_->setText(QStringLiteral("0"));
-        }
-        updateFlags();
-    });
-    connect(track_, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on) stock_->setText(QStringLiteral("0"));
-        updateFlags();
-    });
+    connect(service_, &QCheckBox::toggled, model_, &ProductFormModel::setService);
+    connect(track_, &QCheckBox::toggled, model_, &ProductFormModel::setTracksStock);
+    connect(available_, &QCheckBox::toggled, model_, &ProductFormModel::setAvailable);
 
     imageCard_ = makeImageCard();
 
@@ -531,52 +487,82 @@ void ProductFormScreen::buildForm() {
     column->addWidget(bottomBar_);
 }
 
-void ProductFormScreen::fill(const ProductEntity& product) {
+void ProductFormScreen::bind(QLineEdit* field, ProductFormModel::Field which) {
+    connect(field, &QLineEdit::textChanged, this, [this, field, which](const QString& text) {
+        const QString kept = model_->setText(which, text);
+        if (kept != text) field->setText(kept);
+    });
+}
+
+void ProductFormScreen::fill() {
+    using Field = ProductFormModel::Field;
     const AppLocalizations& t = textsFor(this);
     const AppColorScheme c = container_.read(appThemeProvider).colorScheme;
-    const bool editing = loaded_.has_value();
+    const bool editing = model_->isEditing();
     title_->setText(editing ? t.editProduct() : t.addProduct());
     appBarSave_->setText(buttonLabel(editing ? t.save() : t.add()));
     bottom_->setText(buttonLabel(editing ? t.saveChanges() : t.addProduct()));
     bottom_->setIcon(
         catalogueIcon(editing ? CatalogueIcon::check : CatalogueIcon::add, c.onPrimary, 20));
     if (editing) {
-        name_->setText(product.name);
-        description_->setPlainText(product.description.value_or(QString()));
-        price_->setText(formatAmount(product.price));
-        cost_->setText(formatAmount(product.costPrice));
-        sku_->setText(product.sku.value_or(QString()));
-        barcode_->setText(product.barcode.value_or(QString()));
-        selectedCategoryId_ = product.categoryId;
-        available_->setChecked(product.isAvailable);
-        {
-            const QSignalBlocker a(service_), b(track_);
-            service_->setChecked(product.isService);
-            track_->setChecked(product.tracksStock);
-        }
-        imagePath_ = optionalText(product.image.value_or(QString()));
         stock_->setReadOnly(true);
         stock_->setEnabled(false);
-        stock_->setText(QString::number(product.stockQty));
         stock_->addAction(catalogueIcon(CatalogueIcon::lock, c.onSurfaceVariant, 18),
                           QLineEdit::TrailingPosition);
         stockBlock_.helpText = t.useStockAdjustmentToChangeInventory();
         stockBlock_.help->setText(stockBlock_.helpText);
-    } else {
-        stock_->setText(QStringLiteral("0"));
-        available_->setChecked(true);
-        const QSignalBlocker a(service_), b(track_);
-        service_->setChecked(false);
-        track_->setChecked(true);
     }
-    updateFlags();
+    const QString tracked = model_->text(Field::stock);
+    for (auto [field, which] : {std::pair{name_, Field::name}, std::pair{price_, Field::price},
+                                std::pair{cost_, Field::cost}, std::pair{sku_, Field::sku},
+                                std::pair{barcode_, Field::barcode}})
+        field->setText(model_->text(which));
+    description_->setPlainText(model_->text(Field::description));
+    {
+        const QSignalBlocker a(service_), b(track_), d(available_);
+        service_->setChecked(model_->isService());
+        track_->setChecked(model_->tracksStock());
+        available_->setChecked(model_->isAvailable());
+    }
+    stock_->setText(tracked);
+    refresh();
     refreshCategories();
-    refreshImage();
     arrange();
 }
 
+void ProductFormScreen::refresh() {
+    switch (model_->page()) {
+        case Page::loading:
+            pages_->setCurrentWidget(loadingPage_);
+            break;
+        case Page::notFound:
+            pages_->setCurrentWidget(notFoundPage_);
+            break;
+        case Page::form:
+            pages_->setCurrentWidget(formPage_);
+            break;
+    }
+    {
+        const QSignalBlocker a(service_), b(track_);
+        service_->setChecked(model_->isService());
+        track_->setChecked(model_->tracksStock());
+    }
+    const QString stock = model_->text(ProductFormModel::Field::stock);
+    if (stock_->text() != stock) stock_->setText(stock);
+    using Field = ProductFormModel::Field;
+    setFieldError(nameBlock_, model_->check(Field::name));
+    setFieldError(priceBlock_, model_->check(Field::price));
+    setFieldError(stockBlock_, model_->check(Field::stock));
+    const bool saving = model_->isSaving();
+    action_->setCurrentIndex(saving ? 1 : 0);
+    bottom_->setEnabled(!saving);
+    appBarSave_->setEnabled(!saving);
+    updateFlags();
+    refreshImage();
+}
+
 void ProductFormScreen::updateFlags() {
-    const bool isService = !restaurant_ && service_->isChecked();
+    const bool isService = model_->isService();
     serviceToggle_->setVisible(!restaurant_);
     trackToggle_->setVisible(!isService);
     const bool stocked = track_->isChecked() && !isService;
@@ -685,19 +671,20 @@ void ProductFormScreen::refreshCategories() {
     int current = 0;
     for (const CategoryEntity& category : categories_.value()) {
         category_->addItem(category.name, category.id);
-        if (selectedCategoryId_ == category.id) current = category_->count() - 1;
+        if (model_->categoryId() == category.id) current = category_->count() - 1;
     }
     category_->setCurrentIndex(current);
     categoryStack_->setCurrentWidget(category_);
 }
 
 void ProductFormScreen::refreshImage() {
-    const bool has = imagePath_.has_value() && !imagePath_->isEmpty();
-    preview_->setStoredValue(imagePath_);
+    const std::optional<QString>& path = model_->imagePath();
+    const bool has = path.has_value() && !path->isEmpty();
+    preview_->setStoredValue(path);
     preview_->setVisible(has);
     imagePlaceholder_->setVisible(!has);
     removeImage_->setVisible(has);
-    imageActions_->setCurrentIndex(imageBusy_ ? 1 : 0);
+    imageActions_->setCurrentIndex(model_->isImageBusy() ? 1 : 0);
 }
 
 void ProductFormScreen::resizeEvent(QResizeEvent* event) {
@@ -721,217 +708,33 @@ QString ProductFormScreen::fieldError(const QWidget* field) const {
     return {};
 }
 
-void ProductFormScreen::setFieldError(FieldBlock& field, const QString& message) {
+void ProductFormScreen::setFieldError(FieldBlock& field, FieldCheck check) {
+    const AppLocalizations& t = textsFor(this);
+    const QString message = check == FieldCheck::required      ? t.required()
+                            : check == FieldCheck::invalid     ? t.invalidValue()
+                            : check == FieldCheck::wholeNumber ? t.wholeNumberRequired()
+                                                               : QString();
     field.error->setText(message);
     field.error->setVisible(!message.isEmpty());
     field.help->setVisible(message.isEmpty() && !field.helpText.isEmpty());
     setInputError(field.input, !message.isEmpty());
 }
 
-bool ProductFormScreen::validate() {
-    const AppLocalizations& t = textsFor(this);
-    auto message = [&](FieldCheck check) {
-        switch (check) {
-            case FieldCheck::ok:
-                return QString();
-            case FieldCheck::required:
-                return t.required();
-            case FieldCheck::invalid:
-                return t.invalidValue();
-            case FieldCheck::wholeNumber:
-                return t.wholeNumberRequired();
-        }
-        return QString();
-    };
-    const bool isService = !restaurant_ && service_->isChecked();
-    const QString nameError = message(checkName(name_->text()));
-    const QString priceError = message(checkPrice(price_->text()));
-    // An edited product's stock is not an input; it is not checked.
-    const QString stockError = loaded_ ? QString() : message(checkStock(stock_->text(), isService));
-    setFieldError(nameBlock_, nameError);
-    setFieldError(priceBlock_, priceError);
-    setFieldError(stockBlock_, stockError);
-    return nameError.isEmpty() && priceError.isEmpty() && stockError.isEmpty();
-}
-
-void ProductFormScreen::setSaving(bool saving) {
-    saving_ = saving;
-    action_->setCurrentIndex(saving ? 1 : 0);
-    bottom_->setEnabled(!saving);
-    appBarSave_->setEnabled(!saving);
-}
-
 void ProductFormScreen::save() {
-    if (saving_ || page() != Page::form) return;
-    if (!validate()) return;
-    setSaving(true);
-    auto repository = container_.read(categoryRepositoryProvider);
-    const QString business = businessId_;
-    QPointer<ProductFormScreen> guard(this);
-    // A category deleted while the form was open is dropped.
-    whenFinished(
-        guarded<std::vector<CategoryEntity>>([&] { return repository->listByBusiness(business); }),
-        this, [guard](QFuture<std::vector<CategoryEntity>> done) {
-            if (!guard) return;
-            std::optional<QString> categoryId;
-            try {
-                for (const CategoryEntity& c : done.result()) {
-                    if (guard->selectedCategoryId_ == c.id) categoryId = c.id;
-                }
-            } catch (...) {
-                guard->finishSave(std::current_exception());
-                return;
-            }
-            guard->writeProduct(categoryId);
-        });
-}
-
-void ProductFormScreen::writeProduct(std::optional<QString> categoryId) {
-    const bool isService = !restaurant_ && service_->isChecked();
-    const bool tracks = track_->isChecked() && !isService;
-    const QDateTime now = container_.read(clockProvider)->now();
-    int64_t opening = 0;
-    if (tracks) opening = std::max<int64_t>(0, parseWholeNumber(stock_->text()).value_or(0));
-
-    ProductEntity p;
-    p.businessId = businessId_;
-    p.name = name_->text().trimmed();
-    p.description = optionalText(description_->toPlainText());
-    p.price = parseDecimal(price_->text()).value_or(0);
-    p.costPrice = parseDecimal(cost_->text()).value_or(0);
-    p.sku = optionalText(sku_->text());
-    p.barcode = optionalText(barcode_->text());
-    p.image = imagePath_ ? optionalText(*imagePath_) : std::nullopt;
-    p.categoryId = categoryId;
-    p.isAvailable = available_->isChecked();
-    p.isService = isService;
-    p.tracksStock = tracks;
-    p.updatedAt = now;
-
-    auto products = container_.read(productRepositoryProvider);
-    QPointer<ProductFormScreen> guard(this);
-    if (loaded_ || createdId_) {
-        // An edit, or the product written by an earlier press whose opening stock failed: the
-        // product is brought up to the form and, for the latter, only the stock is retried.
-        p.id = loaded_ ? loaded_->id : *createdId_;
-        p.stockQty = loaded_ ? loaded_->stockQty : 0;
-        p.createdAt = loaded_ ? loaded_->createdAt : createdAt_;
-        const bool retryStock = !loaded_ && opening > 0;
-        const QString id = p.id;
-        whenFinished(guarded<void>([&] { return products->update(p); }), this,
-                     [guard, retryStock, id, opening](QFuture<void> done) {
-                         if (!guard) return;
-                         try {
-                             done.waitForFinished();
-                         } catch (...) {
-                             guard->finishSave(std::current_exception());
-                             return;
-                         }
-                         if (retryStock) {
-                             guard->writeOpeningStock(id, opening);
-                         } else {
-                             guard->finishSave(nullptr);
-                         }
-                     });
-        return;
-    }
-    p.stockQty = 0;
-    p.createdAt = now;
-    // The product and its opening stock in one job; the product stays when the stock fails.
-    whenFinished(guarded<ProductCreation>(
-                     [&] { return products->createWithOpeningStock(p, openingStock(opening)); }),
-                 this, [guard, now](QFuture<ProductCreation> done) {
-                     if (!guard) return;
-                     ProductCreation created;
-                     try {
-                         created = done.result();
-                     } catch (...) {
-                         guard->finishSave(std::current_exception());
-                         return;
-                     }
-                     guard->createdId_ = created.id;
-                     guard->createdAt_ = now;
-                     guard->finishSave(created.stockFailure);
-                 });
-}
-
-OpeningStock ProductFormScreen::openingStock(int64_t quantity) const {
     const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
-    return {quantity, QString::fromLatin1(kOpeningStockNote),
-            staff ? std::optional<QString>(staff->id) : std::nullopt};
-}
-
-void ProductFormScreen::writeOpeningStock(const QString& productId, int64_t quantity) {
-    const OpeningStock opening = openingStock(quantity);
-    auto adjustments = container_.read(productStockJournalProvider);
-    const QString business = businessId_;
-    QPointer<ProductFormScreen> guard(this);
-    whenFinished(guarded<void>([&] {
-                     return adjustments->apply(business, opening.note, productId, quantity,
-                                               QStringLiteral("initial_stock"), opening.userId);
-                 }),
-                 this, [guard](QFuture<void> done) {
-                     if (!guard) return;
-                     try {
-                         done.waitForFinished();
-                     } catch (...) {
-                         guard->finishSave(std::current_exception());
-                         return;
-                     }
-                     guard->finishSave(nullptr);
-                 });
-}
-
-void ProductFormScreen::finishSave(std::exception_ptr error) {
-    setSaving(false);
-    if (error) {
-        AppSnackBar::error(this, container_, textsFor(this).saveFailed(userFacingErrorText(error)));
-        return;
-    }
-    close();
+    model_->save(staff ? std::optional<QString>(staff->id) : std::nullopt);
 }
 
 void ProductFormScreen::pickImage(ImagePickerSource source) {
-    imageBusy_ = true;
-    refreshImage();
+    model_->setImageBusy(true);
     QPointer<ProductFormScreen> guard(this);
-    std::optional<QString> file;
-    QFuture<std::optional<QString>> stored;
-    try {
-        file = services_.imagePicker->pick(this, source);
-        if (!guard) return;
-        if (!file) {
-            imageBusy_ = false;
-            refreshImage();
-            return;
-        }
-        stored = persistProductImage(*file);
-    } catch (...) {
-        stored = QtFuture::makeExceptionalFuture<std::optional<QString>>(std::current_exception());
-    }
+    QFuture<std::optional<QString>> picked =
+        futureOf([&] { return services_.imagePicker->pick(this, source); });
     if (!guard) return;
-    whenFinished(stored, this, [guard](QFuture<std::optional<QString>> done) {
-        if (!guard) return;
-        guard->imageBusy_ = false;
-        try {
-            const std::optional<QString> path = done.result();
-            if (!path) {
-                AppSnackBar::error(guard, guard->container_, textsFor(guard).couldNotSaveImage());
-            } else {
-                guard->imagePath_ = path;
-            }
-        } catch (...) {
-            CrashLogger::recordError(std::current_exception(), QString(),
-                                     QStringLiteral("product image"));
-        }
-        guard->refreshImage();
-    });
+    model_->storePickedImage(std::move(picked));
 }
 
-void ProductFormScreen::removeImage() {
-    imagePath_.reset();
-    refreshImage();
-}
+void ProductFormScreen::removeImage() { model_->removeImage(); }
 
 void ProductFormScreen::scanBarcode() {
     QPointer<ProductFormScreen> guard(this);

@@ -8,6 +8,7 @@
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
 #include "features/products/domain/repositories/product_writes.h"
+#include "features/products/presentation/product_form_model.h"
 #include "features/products/presentation/product_form_services.h"
 
 class ProductImagePreview;
@@ -24,25 +25,27 @@ class QToolButton;
 
 // Adds one product to a business, or edits one. Saving writes the product through the
 // product repository and, for a new stocked product, its opening stock as an
-// "initial_stock" adjustment; then the page closes. Editing never moves the stock.
+// "initial_stock" adjustment; then the page closes. Editing never moves the stock. The view
+// of a ProductFormModel, which holds the form's state and rules.
 class ProductFormScreen : public QWidget {
     Q_OBJECT
 public:
-    enum class Page { loading, notFound, form };
+    using Page = ProductFormModel::Page;
 
     ProductFormScreen(ProviderContainer& container, QString businessId,
                       std::optional<QString> productId, ProductFormServices services = {},
                       QWidget* parent = nullptr);
     ~ProductFormScreen() override;
 
-    Page page() const;
-    bool isEditing() const { return loaded_.has_value(); }
-    bool isSaving() const { return saving_; }
-    bool isImageBusy() const { return imageBusy_; }
-    const std::optional<QString>& imagePath() const { return imagePath_; }
-    const std::optional<QString>& selectedCategoryId() const { return selectedCategoryId_; }
+    ProductFormModel* model() const { return model_; }
+    Page page() const { return model_->page(); }
+    bool isEditing() const { return model_->isEditing(); }
+    bool isSaving() const { return model_->isSaving(); }
+    bool isImageBusy() const { return model_->isImageBusy(); }
+    const std::optional<QString>& imagePath() const { return model_->imagePath(); }
+    const std::optional<QString>& selectedCategoryId() const { return model_->categoryId(); }
     // The product the form wrote before its opening stock failed, when that happened.
-    const std::optional<QString>& createdProductId() const { return createdId_; }
+    const std::optional<QString>& createdProductId() const { return model_->createdProductId(); }
     bool isTwoColumns() const { return twoColumns_; }
 
     QLineEdit* nameField() const { return name_; }
@@ -87,32 +90,19 @@ private:
     QFrame* makeToggle(QCheckBox*& box, const QIcon& icon, const QColor& accent,
                        const QString& title, const QString& description);
     QWidget* makeImageCard();
-    void fill(const ProductEntity& product);
+    void fill();
+    void bind(QLineEdit* field, ProductFormModel::Field which);
     void arrange();
+    void refresh();
     void updateFlags();
     void refreshCategories();
     void refreshImage();
-    void setSaving(bool saving);
-    void setFieldError(FieldBlock& field, const QString& message);
-    bool validate();
-    void finishSave(std::exception_ptr error);
-    void writeProduct(std::optional<QString> categoryId);
-    void writeOpeningStock(const QString& productId, int64_t quantity);
-    OpeningStock openingStock(int64_t quantity) const;
+    void setFieldError(FieldBlock& field, product_form_input::FieldCheck check);
 
     ProviderContainer& container_;
-    QString businessId_;
-    std::optional<QString> productId_;
     ProductFormServices services_;
+    ProductFormModel* model_;
     bool restaurant_ = false;
-
-    std::optional<ProductEntity> loaded_;
-    std::optional<QString> createdId_;
-    QDateTime createdAt_;
-    std::optional<QString> selectedCategoryId_;
-    std::optional<QString> imagePath_;
-    bool saving_ = false;
-    bool imageBusy_ = false;
     bool twoColumns_ = false;
     AsyncValue<std::vector<CategoryEntity>> categories_ =
         AsyncValue<std::vector<CategoryEntity>>::loading();

@@ -102,8 +102,9 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-ProductCardGeometry ProductCardGeometry::of(const QRect& cell) {
+ProductCardGeometry ProductCardGeometry::of(const QRect& cell, Qt::LayoutDirection direction) {
     ProductCardGeometry g;
+    g.direction = direction;
     const qreal half = ProductListGridView::kSpacing / 2.0;
     g.card = QRectF(cell).adjusted(half, half, -half, -half);
     const QRectF inner = g.card.adjusted(10, 10, -10, -10);
@@ -118,7 +119,19 @@ ProductCardGeometry ProductCardGeometry::of(const QRect& cell) {
     g.pill = QRectF(inner.right() - 64, inner.bottom() - 28, 64, 28);
     g.pillTarget = QRectF(inner.right() - 72, inner.bottom() - 48, 76, 52);
     g.price = QRectF(x, inner.bottom() - 28, std::max<qreal>(20, g.pill.left() - x - 8), 28);
+    if (direction == Qt::RightToLeft) {
+        const qreal axis = g.card.left() + g.card.right();
+        for (QRectF* r : {&g.image, &g.name, &g.menu, &g.categoryRow, &g.badge, &g.price, &g.pill,
+                          &g.pillTarget})
+            r->moveLeft(axis - r->right());
+    }
     return g;
+}
+
+QRectF ProductCardGeometry::fromStart(const QRectF& box, qreal offset, qreal width) const {
+    if (direction == Qt::RightToLeft)
+        return QRectF(box.right() - offset - width, box.top(), width, box.height());
+    return QRectF(box.left() + offset, box.top(), width, box.height());
 }
 
 namespace {
@@ -155,7 +168,10 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const AppColorScheme& c = theme_.colorScheme;
     const AppTextTheme& text = theme_.textTheme;
     const AppLocalizations& texts = textsFor(option.widget);
-    const ProductCardGeometry g = ProductCardGeometry::of(option.rect);
+    const ProductCardGeometry g = ProductCardGeometry::of(option.rect, option.direction);
+    const bool rtl = option.direction == Qt::RightToLeft;
+    // The texts keep to the start side of their boxes, whatever the direction of the text.
+    const int start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     const bool available = product.isAvailable;
     const CategoryEntity* category = model->categoryOf(product);
     const std::optional<QString> iconKey =
@@ -181,16 +197,17 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     nameFont.setWeight(QFont::Bold);
     painter->setFont(nameFont);
     painter->setPen(available ? c.onSurface : c.onSurfaceVariant);
-    QTextOption wrap;
+    QTextOption wrap(Qt::Alignment(start | Qt::AlignTop));
+    wrap.setTextDirection(option.direction);
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     painter->drawText(g.name, twoLines(product.name, QFontMetricsF(nameFont), g.name), wrap);
     paintCatalogueIcon(*painter, g.menu.adjusted(8, 8, -8, -8), CatalogueIcon::more,
                        c.onSurfaceVariant);
 
-    // Stock badge at the right of the row, then the category in the room left of it.
+    // Stock badge at the end of the row, then the category in the room before it.
     QFont small = text.bodySmall.font(option.font);
     painter->setFont(small);
-    qreal badgeLeft = g.badge.right();
+    qreal badgeRoom = g.badge.width();  // the row's room before the badge
     if (!model->restaurant() || product.tracksStock || product.isService) {
         const bool out = product_catalog::isOutOfStock(product) && !product.isService;
         CatalogueIcon icon = CatalogueIcon::inventory;
@@ -210,23 +227,24 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         const QFontMetricsF metrics(small);
         const qreal width =
             std::min(g.badge.width() * 0.7, metrics.horizontalAdvance(label) + 24 + 8);
-        const QRectF badge(g.badge.right() - width, g.badge.top() + 2, width, 20);
-        badgeLeft = badge.left();
+        const QRectF badge =
+            g.fromStart(g.badge.adjusted(0, 2, 0, -2), g.badge.width() - width, width);
+        badgeRoom = g.badge.width() - width;
         painter->setPen(Qt::NoPen);
         painter->setBrush(bg);
         painter->drawRoundedRect(badge, 10, 10);
-        paintCatalogueIcon(*painter, QRectF(badge.left() + 6, badge.top() + 3, 14, 14), icon, fg);
+        paintCatalogueIcon(*painter, g.fromStart(badge, 6, 14).adjusted(0, 3, 0, -3), icon, fg);
         painter->setPen(fg);
-        drawElided(*painter, badge.adjusted(24, 0, -6, 0), label, Qt::AlignLeft | Qt::AlignVCenter);
+        drawElided(*painter, g.fromStart(badge, 24, badge.width() - 30), label,
+                   start | Qt::AlignVCenter);
     }
     if (category) {
-        const QRectF icon(g.categoryRow.left(), g.categoryRow.center().y() - 8, 16, 16);
+        // The icon right before its label, at the start of the row.
+        const QRectF icon = g.fromStart(g.categoryRow, 0, 16).adjusted(0, 4, 0, -4);
         paintAppIcon(*painter, icon, categoryAppIcon(iconKey), c.onSurfaceVariant);
         painter->setPen(c.onSurfaceVariant);
-        const QRectF room(g.categoryRow.left() + 20, g.categoryRow.top(),
-                          std::max<qreal>(0, badgeLeft - 8 - g.categoryRow.left() - 20),
-                          g.categoryRow.height());
-        drawElided(*painter, room, category->name, Qt::AlignLeft | Qt::AlignVCenter);
+        const QRectF room = g.fromStart(g.categoryRow, 20, std::max<qreal>(0, badgeRoom - 8 - 20));
+        drawElided(*painter, room, category->name, start | Qt::AlignVCenter);
     }
 
     // Price, and the pill or its progress mark.
@@ -235,7 +253,7 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     painter->setFont(priceFont);
     painter->setPen(c.primary);
     drawElided(*painter, g.price, formatMoney(model->currency(), product.price),
-               Qt::AlignLeft | Qt::AlignVCenter);
+               start | Qt::AlignVCenter);
     if (model->isUpdating(product.id)) {
         const QRectF ring(g.pill.center().x() - 9, g.pill.center().y() - 9, 18, 18);
         painter->setPen(QPen(c.primary, 2.2, Qt::SolidLine, Qt::RoundCap));
@@ -248,13 +266,13 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->setPen(Qt::NoPen);
         painter->setBrush(bg);
         painter->drawRoundedRect(g.pill, 14, 14);
-        paintCatalogueIcon(*painter, QRectF(g.pill.left() + 8, g.pill.top() + 6, 16, 16),
+        paintCatalogueIcon(*painter, g.fromStart(g.pill, 8, 16).adjusted(0, 6, 0, -6),
                            available ? CatalogueIcon::check : CatalogueIcon::hidden, fg);
         QFont pillFont = text.labelLarge.font(option.font);
         pillFont.setWeight(QFont::DemiBold);
         painter->setFont(pillFont);
         painter->setPen(fg);
-        painter->drawText(g.pill.adjusted(26, 0, -6, 0), Qt::AlignCenter,
+        painter->drawText(g.fromStart(g.pill, 26, g.pill.width() - 32), Qt::AlignCenter,
                           available ? texts.on() : texts.off());
     }
     painter->restore();
@@ -324,7 +342,7 @@ void ProductListGridView::mouseReleaseEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid()) return;
     const ProductEntity product = model_->productAt(index.row());
-    const ProductCardGeometry g = ProductCardGeometry::of(visualRect(index));
+    const ProductCardGeometry g = ProductCardGeometry::of(visualRect(index), layoutDirection());
     const QPointF at = event->position();
     if (!g.card.contains(at)) return;
     if (g.pillTarget.contains(at)) {
@@ -335,7 +353,9 @@ void ProductListGridView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (g.menu.contains(at)) {
         if (callbacks_.menu) {
-            callbacks_.menu(product, viewport()->mapToGlobal(g.menu.bottomLeft().toPoint()));
+            const QPointF corner =
+                g.direction == Qt::RightToLeft ? g.menu.bottomRight() : g.menu.bottomLeft();
+            callbacks_.menu(product, viewport()->mapToGlobal(corner.toPoint()));
         }
         return;
     }

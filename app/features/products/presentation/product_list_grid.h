@@ -59,10 +59,15 @@ private:
     bool restaurant_ = false;
 };
 
-// Where the parts of a card sit inside its cell.
+// Where the parts of a card sit inside its cell: from the left in a left-to-right layout, the
+// mirror of that from the right in a right-to-left one (the image and the name on the right).
 struct ProductCardGeometry {
     QRectF card, image, name, menu, categoryRow, badge, price, pill, pillTarget;
-    static ProductCardGeometry of(const QRect& cell);
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    static ProductCardGeometry of(const QRect& cell,
+                                  Qt::LayoutDirection direction = Qt::LeftToRight);
+    // The part of `box` `offset` from its start side and `width` wide, the full height.
+    QRectF fromStart(const QRectF& box, qreal offset, qreal width) const;
 };
 
 // Paints one card: image or category icon, name, menu button, category and stock badge,

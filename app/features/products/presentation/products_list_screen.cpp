@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,12 +35,14 @@
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_error_host.h"
 #include "shared/app_error_panel.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/catalogue_icons.h"
 #include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
+#include "shared/pos_chip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -46,6 +50,8 @@
 using namespace product_catalog;
 
 namespace {
+
+constexpr int kChipBarHeight = 48;
 
 QWidget* centredMessage(const AppTheme& theme, QWidget* parent, const QString& name,
                         CatalogueIcon icon, bool tinted, QLabel** title, QLabel** line) {
@@ -127,6 +133,19 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     titles->addWidget(
         makeLabel(theme, t.catalogAvailability(), theme.textTheme.bodySmall, bar, Tone::muted));
     barLayout->addLayout(titles, 1);
+
+    // Pull to refresh, for a pointer and a keyboard: the button and F5 read both lists again.
+    refreshButton_ = new QToolButton(bar);
+    refreshButton_->setObjectName(QStringLiteral("productsRefreshButton"));
+    refreshButton_->setAutoRaise(true);
+    refreshButton_->setIcon(appIcon(AppIcon::refresh, c.onSurfaceVariant, 20));
+    refreshButton_->setIconSize(QSize(20, 20));
+    refreshButton_->setToolTip(t.refresh());
+    refreshButton_->setAccessibleName(t.refresh());
+    connect(refreshButton_, &QToolButton::clicked, this, &ProductsListScreen::reload);
+    barLayout->addWidget(refreshButton_);
+    auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
+    connect(refreshKey, &QShortcut::activated, this, &ProductsListScreen::reload);
 
     importExport_ = new QToolButton(bar);
     importExport_->setObjectName(QStringLiteral("productsImportExport"));
@@ -224,7 +243,15 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     chipScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll_->setWidgetResizable(true);
-    chipScroll_->setFixedHeight(48);
+    chipScroll_->setFixedHeight(kChipBarHeight);
+    // Chips wider than the window scroll: the scroll bar then goes below the 48 px row
+    // instead of into it, so no chip is cut at the bottom.
+    connect(chipScroll_->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int max) {
+                chipScroll_->setFixedHeight(
+                    kChipBarHeight +
+                    (max > 0 ? chipScroll_->horizontalScrollBar()->sizeHint().height() : 0));
+            });
     chipRow_ = new QWidget(chipScroll_);
     chipRow_->setObjectName(QStringLiteral("productsChipRow"));
     auto* chips = new QHBoxLayout(chipRow_);
@@ -310,6 +337,12 @@ void ProductsListScreen::subscribeBusiness() {
     refresh();
 }
 
+void ProductsListScreen::reload() {
+    if (!businessId_) return;
+    container_.invalidate(productsForBusinessProvider(*businessId_));
+    container_.invalidate(categoriesForBusinessProvider(*businessId_));
+}
+
 void ProductsListScreen::rebuildIndex() {
     const bool haveCategories = categories_.hasValue() && !categories_.hasError();
     index_ = CatalogIndex(products_.hasValue() ? products_.value() : std::vector<ProductEntity>(),
@@ -370,34 +403,44 @@ void ProductsListScreen::refreshBody() {
 
 void ProductsListScreen::refreshChips() {
     const std::vector<CategoryEntity>& categories = categories_.value();
+    const auto sameChips = [](const std::vector<CategoryEntity>& a,
+                              const std::vector<CategoryEntity>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const CategoryEntity& x, const CategoryEntity& y) {
+                              return x.id == y.id && x.name == y.name && x.iconName == y.iconName;
+                          });
+    };
+    // The chips stay while the categories they show stay, so a new selection can fade in.
+    const bool rebuild = !sameChips(categories, shownCategories_) || allChip_ == nullptr;
+    chipScroll_->setVisible(!categories.empty());
+    if (rebuild) rebuildChips(categories);
+    if (allChip_ == nullptr) return;
     const std::optional<QString> effective = effectiveSelection(selectedCategoryId_, categories);
+    allChip_->setLabel(textsFor(this).all());
+    allChip_->setSelected(!effective, !rebuild);
+    for (size_t i = 0; i < categoryChips_.size(); ++i)
+        categoryChips_[i]->setSelected(effective == shownCategories_[i].id, !rebuild);
+}
+
+void ProductsListScreen::rebuildChips(const std::vector<CategoryEntity>& categories) {
     QLayout* layout = chipRow_->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (item->widget()) {
+            // A chip may be the sender of the click that got here.
             item->widget()->hide();
             item->widget()->deleteLater();
         }
         delete item;
     }
-    chipScroll_->setVisible(!categories.empty());
+    categoryChips_.clear();
+    allChip_ = nullptr;
+    shownCategories_ = categories;
     if (categories.empty()) return;
-    const AppColorScheme c = container_.read(appThemeProvider).colorScheme;
-    auto addChip = [&](const QString& label, bool selected, std::optional<QString> id,
-                       const QIcon* icon) {
-        auto* chip = new QPushButton(buttonLabel(label), chipRow_);
+    const AppTheme theme = container_.read(appThemeProvider);
+    auto addChip = [&](PosChip* chip, std::optional<QString> id) {
         chip->setObjectName(QStringLiteral("productsChip"));
         chip->setProperty("categoryId", id ? *id : QString());
-        chip->setCheckable(true);
-        chip->setChecked(selected);
-        chip->setFixedHeight(34);
-        chip->setAccessibleName(label);
-        if (icon) chip->setIcon(*icon);
-        setButtonVariant(chip, AppButtonVariant::chip);
-        if (selected) {
-            chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }")
-                                    .arg(c.primary.name(), c.onPrimary.name()));
-        }
-        connect(chip, &QPushButton::clicked, this, [this, id] {
+        connect(chip, &QAbstractButton::clicked, this, [this, id] {
             selectedCategoryId_ = id;
             refreshChips();
             refreshGrid();
@@ -405,10 +448,13 @@ void ProductsListScreen::refreshChips() {
         static_cast<QHBoxLayout*>(layout)->addWidget(chip);
         chip->show();
     };
-    addChip(textsFor(this).all(), !effective, std::nullopt, nullptr);
+    allChip_ = new PosChip(theme, textsFor(this).all(), std::nullopt, chipRow_);
+    addChip(allChip_, std::nullopt);
     for (const CategoryEntity& category : categories) {
-        addChip(category.name, effective == category.id, category.id,
-                &categoryIcon(category.iconName));
+        auto* chip =
+            new PosChip(theme, category.name, categoryAppIcon(category.iconName), chipRow_);
+        categoryChips_.push_back(chip);
+        addChip(chip, category.id);
     }
     static_cast<QHBoxLayout*>(layout)->addStretch();
 }

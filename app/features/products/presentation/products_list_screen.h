@@ -19,6 +19,7 @@ class AppErrorHost;
 class ProductCsvActions;
 class ProductListGridView;
 class ProductListModel;
+class PosChip;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -51,11 +52,15 @@ public:
     QMenu* importExportMenu() const { return csvMenu_; }
     QPushButton* addButton() const { return addButton_; }
     QPushButton* restockButton() const { return restock_; }
+    QToolButton* refreshButton() const { return refreshButton_; }
+    QWidget* chipRow() const { return chipRow_; }
     const QSet<QString>& updatingIds() const { return updating_; }
 
     void runCsvAction(CsvAction action);
     void setAvailability(const ProductEntity& product, bool value);
     void openProductForm(const std::optional<QString>& productId);
+    // Reads the business's products and categories again (pull to refresh).
+    void reload();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -66,6 +71,7 @@ private:
     void refresh();
     void refreshBody();
     void refreshChips();
+    void rebuildChips(const std::vector<CategoryEntity>& categories);
     void refreshGrid();
     void relayout();
     void placeFab();
@@ -91,6 +97,7 @@ private:
     QStackedWidget* pages_;
     QWidget* noBusinessPage_;
     QWidget* mainPage_;
+    QToolButton* refreshButton_;
     QToolButton* importExport_;
     QMenu* csvMenu_;
     QPushButton* restock_;
@@ -106,6 +113,9 @@ private:
     QLabel* countPill_;
     QScrollArea* chipScroll_;
     QWidget* chipRow_;
+    PosChip* allChip_ = nullptr;
+    std::vector<PosChip*> categoryChips_;
+    std::vector<CategoryEntity> shownCategories_;
     QStackedWidget* gridStack_;
     ProductListModel* model_;
     ProductListGridView* grid_;

@@ -8,11 +8,12 @@
 
 class QVariantAnimation;
 
-// One category chip of the register: its label after an optional icon, filled in the primary
-// colour while selected and outlined otherwise, the change of colour running over 180 ms. It
-// paints itself, so its width always holds the whole label and no style sheet for push
-// buttons resizes it, and it never takes the keyboard focus from the search field. For
-// assistive technology it is a checkable button.
+// One category chip of a scrolling chip row (the register's, the products list's): its label
+// after an optional icon, filled in the primary colour while selected and outlined otherwise,
+// the change of colour running over 180 ms. It paints itself, so its width always holds the
+// whole label and no style sheet for push buttons resizes it: a narrow row scrolls rather than
+// squeezes it. It never takes the keyboard focus from the search field. For assistive
+// technology it is a checkable button.
 class PosChip : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,4 +1,4 @@
-#include "features/sales/presentation/register/pos_chip.h"
+#include "shared/pos_chip.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

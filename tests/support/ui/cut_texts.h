@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFont>
+#include <QPalette>
+#include <QString>
+#include <QStringList>
+
+#include "ui/theme/app_theme.h"
+
+class QWidget;
+
+// The app's theme installed as the running app has it (style, palette, style sheet, font), so
+// texts are measured as they are drawn; the application's own look comes back at the end.
+class ScopedAppTheme {
+public:
+    explicit ScopedAppTheme(const AppTheme& theme = AppTheme::light());
+    ~ScopedAppTheme();
+    ScopedAppTheme(const ScopedAppTheme&) = delete;
+    ScopedAppTheme& operator=(const ScopedAppTheme&) = delete;
+
+private:
+    QString styleSheet_;
+    QPalette palette_;
+    QFont font_;
+};
+
+// The texts under `root` that do not fit the rectangle they are drawn in, one line each
+// ("<object name or class> '<text>' needs 120 px, has 96"), for the labels, buttons, check
+// boxes and field hints the person can see. A label that elides on purpose marks itself with
+// the dynamic property "elides" set to true and is left out.
+QStringList cutTexts(const QWidget* root);
