@@ -253,7 +253,10 @@ TEST_F(ProductsListTest, TheRefreshButtonAndF5ReadTheListsAgain) {
     ASSERT_EQ(gridNames(), QStringList{"Tea"}) << "the new row is not announced";
     list->refreshButton()->click();
     ASSERT_TRUE(pumpUntil([this] { return gridNames().size() == 2; }));
-    EXPECT_EQ(list->chipRow()->findChildren<QAbstractButton*>("productsChip").size(), 2);
+    // The categories are a read of their own and may land after the products.
+    EXPECT_TRUE(pumpUntil([this] {
+        return list->chipRow()->findChildren<QAbstractButton*>("productsChip").size() == 2;
+    }));
     addProduct({.name = "Bun"});
     list->activateWindow();
     QTest::keyClick(list.get(), Qt::Key_F5);
