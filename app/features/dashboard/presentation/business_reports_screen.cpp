@@ -306,8 +306,11 @@ void BusinessReportsScreen::load() {
     showState();
     const quint64 generation = ++generation_;
     const ReportPeriod period = currentPeriod();
-    const QFuture<ReportInputs> future = futureOf([&] {
-        return container_.read(dashboardRepositoryProvider)->loadReportInputs(*businessId, period);
+    const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
+    const int lowStockThreshold = business ? business->minStockQuantityAlert : 10;
+    const QFuture<ReportTotals> future = futureOf([&] {
+        return container_.read(dashboardRepositoryProvider)
+            ->loadReportTotals(*businessId, period, lowStockThreshold);
     });
     QPointer<BusinessReportsScreen> self(this);
     const auto finish = [self](std::optional<QString> error) {
@@ -317,22 +320,21 @@ void BusinessReportsScreen::load() {
         self->showState();
         emit self->loaded();
     };
-    whenFinished(future, this, [self, generation, finish](QFuture<ReportInputs> done) {
+    whenFinished(future, this, [self, generation, finish](QFuture<ReportTotals> done) {
         if (!self || !isMounted(self) || generation != self->generation_) return;
         QFuture<ReportBundle> building;
         QString currency;
         try {
-            ReportInputs inputs = done.result();
+            ReportTotals totals = done.result();
             const std::optional<BusinessEntity> business =
                 self->container_.read(effectiveBusinessProvider);
-            inputs.lowStockThreshold = business ? business->minStockQuantityAlert : 10;
             currency = business ? business->currency : QStringLiteral("USD");
-            // The per-line work of a year runs beside the UI thread, in the screen's language
-            // as it is now; a catalogue of its own, so no language change can pull it away.
+            // The naming and ranking run beside the UI thread, in the screen's language as it
+            // is now; a catalogue of its own, so no language change can pull it away.
             std::shared_ptr<const AppLocalizations> texts =
                 lookupAppLocalizations(QLocale(textsFor(self).localeName()));
             building = QtConcurrent::run(
-                [inputs = std::move(inputs), texts] { return buildReportBundle(inputs, *texts); });
+                [totals = std::move(totals), texts] { return buildReportBundle(totals, *texts); });
         } catch (...) {
             finish(userFacingErrorText(std::current_exception()));
             return;
@@ -447,7 +449,7 @@ void BusinessReportsScreen::resizeEvent(QResizeEvent* event) {
 
 void BusinessReportsScreen::exportReport(ExportFormat format) {
     const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
-    if (!business || !bundle_ || bundle_->sales.empty()) {
+    if (!business || !bundle_ || bundle_->salesCount == 0) {
         AppSnackBar::warning(this, container_, textsFor(this).noReportDataToExport());
         return;
     }
