@@ -34,6 +34,19 @@ struct Ordered {
     }
 };
 
+// The first `limit` items in the order `less` gives, without sorting the rest.
+template <class T, class Less>
+std::vector<const T*> firstOf(const std::vector<T>& items, Less less, size_t limit) {
+    std::vector<const T*> order;
+    order.reserve(items.size());
+    for (const T& item : items) order.push_back(&item);
+    const size_t count = std::min(limit, order.size());
+    std::partial_sort(order.begin(), order.begin() + ptrdiff_t(count), order.end(),
+                      [&less](const T* a, const T* b) { return less(*a, *b); });
+    order.resize(count);
+    return order;
+}
+
 template <class Row, class Less>
 void sortAndCut(std::vector<Row>& rows, Less less, size_t limit = SIZE_MAX) {
     std::stable_sort(rows.begin(), rows.end(), less);
@@ -174,37 +187,49 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
         int64_t units = 0, revenue = 0;
     };
     Ordered<CategorySales> categorySales;
-    for (const auto& [id, sold] : productSales.items) {
-        const ReportProductSales& product = *sold.product;
-        const QString name = product.inCatalogue ? product.name : fallbackName(id);
-        const int64_t profitMinor = sold.revenue - sold.cost;
-        bundle.topProducts.push_back({name, sold.units, major(sold.revenue)});
-        bundle.productProfitability.push_back(
-            {name, sold.units, sold.units == 0 ? 0.0 : major(profitMinor) / double(sold.units),
-             major(profitMinor)});
+    using Sold = std::pair<QString, ProductSales>;
+    for (const Sold& item : productSales.items) {
+        const ReportProductSales& product = *item.second.product;
         CategorySales& category =
             categorySales[product.inCatalogue && product.categoryId ? *product.categoryId
                                                                     : kUncategorized];
-        category.units += sold.units;
-        category.revenue += sold.revenue;
+        category.units += item.second.units;
+        category.revenue += item.second.revenue;
     }
-    bundle.worstProducts = bundle.topProducts;
-    sortAndCut(
-        bundle.topProducts,
-        [](const TopProductRow& a, const TopProductRow& b) { return a.quantity > b.quantity; }, 10);
-    sortAndCut(
-        bundle.worstProducts,
-        [](const TopProductRow& a, const TopProductRow& b) {
-            if (a.quantity != b.quantity) return a.quantity < b.quantity;
-            return a.revenue < b.revenue;
-        },
-        10);
-    sortAndCut(
-        bundle.productProfitability,
-        [](const ProductProfitabilityRow& a, const ProductProfitabilityRow& b) {
-            return a.profit > b.profit;
-        },
-        10);
+    // Only the ranked few become rows: a year sells most of the catalogue.
+    auto nameOf = [&fallbackName](const Sold& item) {
+        return item.second.product->inCatalogue ? item.second.product->name
+                                                : fallbackName(item.first);
+    };
+    auto topRow = [&nameOf](const Sold* item) {
+        return TopProductRow{nameOf(*item), item->second.units, major(item->second.revenue)};
+    };
+    for (const Sold* item : firstOf(
+             productSales.items,
+             [](const Sold&a, const Sold&b) { return a.second.units > b.second.units; }, 10)) {
+        bundle.topProducts.push_back(topRow(item));
+    }
+    for (const Sold* item : firstOf(
+             productSales.items,
+             [](const Sold&a, const Sold&b) {
+                 if (a.second.units != b.second.units) return a.second.units < b.second.units;
+                 return a.second.revenue < b.second.revenue;
+             },
+             10)) {
+        bundle.worstProducts.push_back(topRow(item));
+    }
+    for (const Sold* item : firstOf(
+             productSales.items,
+             [](const Sold&a, const Sold&b) {
+                 return a.second.revenue - a.second.cost > b.second.revenue - b.second.cost;
+             },
+             10)) {
+        const ProductSales& sold = item->second;
+        const double profit = major(sold.revenue - sold.cost);
+        bundle.productProfitability.push_back({nameOf(*item), sold.units,
+                                               sold.units == 0 ? 0.0 : profit / double(sold.units),
+                                               profit});
+    }
 
     for (const auto& [key, month] : months.items) {
         bundle.monthlyTrends.push_back(
