@@ -114,6 +114,28 @@ QSizeF measureLaidText(const QString& text, const PdfTextStyle& style, double wi
 
 }  // namespace
 
+std::optional<double> pdfPlainLineAdvance(const QString& text, const PdfTextStyle& style) {
+    if (!isPlainLine(text)) return std::nullopt;
+    return styleFont(style).metrics.horizontalAdvance(text);
+}
+
+double pdfLineHeight(const PdfTextStyle& style) { return lineBox(style, styleFont(style).metrics); }
+
+void paintPdfPlainLine(QPainter& painter, const QString& text, double advance,
+                       const PdfTextStyle& style, PdfAlign align, const QRectF& rect) {
+    const StyleFont& font = styleFont(style);
+    const double natural = font.metrics.ascent() + font.metrics.descent();
+    const double free = std::max(rect.width() - advance, 0.0);
+    const double x = rect.left() + (align == PdfAlign::center  ? free / 2
+                                    : align == PdfAlign::right ? free
+                                                               : 0);
+    const double baseline =
+        rect.top() + (lineBox(style, font.metrics) - natural) / 2 + font.metrics.ascent();
+    if (painter.font() != font.font) painter.setFont(font.font);
+    if (painter.pen().color() != style.color) painter.setPen(style.color);
+    painter.drawText(QPointF(x, baseline), text);
+}
+
 PdfTextStyle PdfTextStyle::withBold() const {
     PdfTextStyle s = *this;
     s.bold = true;

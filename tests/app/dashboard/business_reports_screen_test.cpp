@@ -101,11 +101,14 @@ TEST_F(BusinessReportsScreenTest, FiltersNarrowTheSales) {
     screen->refundSegments()[2]->click();
     waitForLoad(screen);
     EXPECT_EQ(screen->bundle()->salesCount, 1);
-    EXPECT_TRUE(screen->bundle()->sales[0].refundedAt.has_value());
+    // The refunded sale of four teas.
+    ASSERT_EQ(screen->bundle()->topProducts.size(), 1u);
+    EXPECT_EQ(screen->bundle()->topProducts[0].quantity, 4);
     screen->refundSegments()[1]->click();
     waitForLoad(screen);
     EXPECT_EQ(screen->bundle()->salesCount, 1);
-    EXPECT_FALSE(screen->bundle()->sales[0].refundedAt.has_value());
+    // Today's sale of rice and tea.
+    EXPECT_EQ(screen->bundle()->topProducts.size(), 2u);
 
     screen->refundSegments()[0]->click();
     screen->periodChips()[0]->click();
