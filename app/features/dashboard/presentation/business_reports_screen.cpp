@@ -30,6 +30,7 @@
 #include "features/dashboard/domain/reports/report_csv.h"
 #include "features/dashboard/presentation/business_report_cards.h"
 #include "features/dashboard/presentation/business_report_pdf.h"
+#include "features/dashboard/presentation/report_charts.h"
 #include "features/dashboard/providers/dashboard_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
@@ -380,6 +381,8 @@ void BusinessReportsScreen::rebuildReport() {
     if (!bundle_) return;
     filters_->setParent(this);
     filters_->hide();
+    // The report it replaces is deleted later, so its charts can hand over what they showed.
+    const QPointer<QWidget> earlier(report_);
     clearLayout(reportHost_->layout());
     const int windowWidth = window()->width();
     twoColumns_ = windowWidth >= kTwoColumnWidth;
@@ -439,6 +442,7 @@ void BusinessReportsScreen::rebuildReport() {
     filters_->show();
     reportHost_->layout()->addWidget(report);
     report_ = report;
+    animateReportChartsFrom(earlier, report);
 }
 
 void BusinessReportsScreen::resizeEvent(QResizeEvent* event) {
