@@ -4,6 +4,7 @@
 
 #include "core/database/db_session.h"
 #include "core/database/schema/column_conversions.h"
+#include "core/database/sqlite/sqlite_statement.h"
 
 namespace {
 
@@ -122,17 +123,19 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     std::vector<SqliteValue> lowStockArgs = args;
     lowStockArgs.emplace_back(int64_t(lowStockThreshold));
 
-    s.forEachRow(reportTotalsStatements(period, {})[0], args, [&in](const ResultRow& row) {
-        const auto& v = row.values();
-        in.saleQuarters.push_back({integerOf(v[0]), integerOf(v[1]), integerOf(v[2])});
-    });
+    // The two statements of many rows read their columns straight from the statement.
+    s.forEachStatementRow(
+        reportTotalsStatements(period, {})[0], args, [&in](const SqliteStatement& row) {
+            in.saleQuarters.push_back({row.columnInt64(0), row.columnInt64(1), row.columnInt64(2)});
+        });
     in.months = reportMonthsOfQuarters(in.saleQuarters);
     const QStringList statements = reportTotalsStatements(period, in.months);
-    s.forEachRow(statements[1], args, [&in](const ResultRow& row) {
-        const auto& v = row.values();
-        in.products.push_back({size_t(integerOf(v[0])), textOf(v[1]), integerOf(v[2]),
-                               integerOf(v[3]), integerOf(v[4]) != 0, textOf(v[5]), integerOf(v[6]),
-                               optionalTextOf(v[7])});
+    s.forEachStatementRow(statements[1], args, [&in](const SqliteStatement& row) {
+        const bool inCatalogue = row.columnInt64(4) != 0;
+        in.products.push_back(
+            {size_t(row.columnInt64(0)), row.columnText(1), row.columnInt64(2), row.columnInt64(3),
+             inCatalogue, inCatalogue ? row.columnText(5) : QString(), row.columnInt64(6),
+             row.columnIsNull(7) ? std::nullopt : std::optional<QString>(row.columnText(7))});
     });
     s.forEachRow(statements[2], args, [&in](const ResultRow& row) {
         const auto& v = row.values();
