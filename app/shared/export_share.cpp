@@ -1,8 +1,11 @@
 #include "shared/export_share.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPromise>
+#include <QTimer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
@@ -43,6 +46,34 @@ void notifyFailure(QWidget* screen, const AppTheme& theme, const ExportFailureNo
     } catch (...) {
         AppSnackBar::error(screen, theme, notices.otherError(userFacingErrorText(error)));
     }
+}
+
+// After `after`, a rendering still running shows its pages in a dialog over the screen's
+// window, whose Cancel stops it; the dialog goes when the rendering ends.
+void showRenderProgress(const QPointer<QWidget>& view, QFuture<QByteArray> rendering,
+                        std::chrono::milliseconds after) {
+    if (!shown(view)) return;
+    auto* watcher = new QFutureWatcher<QByteArray>(view->window());
+    QTimer::singleShot(after, watcher, [watcher, view, rendering]() mutable {
+        if (rendering.isFinished() || !shown(view)) return;
+        const AppLocalizations& t = textsFor(view);
+        auto* dialog = new QProgressDialog(t.exportPdf(), t.cancel(), 0, 0, view->window());
+        dialog->setObjectName(QStringLiteral("pdfRenderProgress"));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setMinimumDuration(0);
+        QObject::connect(dialog, &QProgressDialog::canceled, watcher,
+                         [rendering]() mutable { rendering.cancel(); });
+        QObject::connect(watcher, &QFutureWatcherBase::progressRangeChanged, dialog,
+                         &QProgressDialog::setRange);
+        QObject::connect(watcher, &QFutureWatcherBase::progressValueChanged, dialog,
+                         &QProgressDialog::setValue);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, dialog, &QObject::deleteLater);
+        dialog->show();
+    });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, &QObject::deleteLater);
+    watcher->setFuture(rendering);
 }
 
 }  // namespace
@@ -99,15 +130,25 @@ QFuture<void> exportPdfFile(QWidget* screen, ProviderContainer& container,
         ShareService* share = container.read(printEnvironmentProvider).share;
         PdfExportDocument document = request.compose(clock->now());
         const QString title = document.title;
-        QFuture<QByteArray> rendering = QtConcurrent::run(
-            [document = std::move(document)] { return renderPdfExport(document); });
+        QFuture<QByteArray> rendering =
+            QtConcurrent::run([document = std::move(document)](QPromise<QByteArray>& progress) {
+                const std::optional<QByteArray> bytes =
+                    renderPdfExport(document, [&progress](qsizetype done, qsizetype pages) {
+                        progress.setProgressRange(0, int(pages));
+                        progress.setProgressValue(int(done));
+                        return !progress.isCanceled();
+                    });
+                if (bytes) progress.addResult(*bytes);
+            });
+        showRenderProgress(view, rendering, request.progressAfter);
         // The application, not the screen, waits: a closed screen must still finish `done`.
         whenFinished(rendering, QCoreApplication::instance(),
                      [view, promise, fail, title, clock, share,
                       prefix = request.filePrefix](QFuture<QByteArray> rendered) {
                          try {
-                             const QByteArray bytes = rendered.result();
-                             if (shown(view)) {
+                             // A cancel is the user's own choice: nothing to share or say.
+                             if (shown(view) && rendered.resultCount() > 0) {
+                                 const QByteArray bytes = rendered.result();
                                  const QString name =
                                      exportFileName(prefix, clock->now(), QStringLiteral("pdf"));
                                  share->shareFile(view, bytes, name,

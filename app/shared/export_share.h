@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QString>
+#include <chrono>
 #include <functional>
 
 #include "core/csv/csv_document.h"
@@ -55,11 +56,15 @@ struct PdfExportRequest {
     QString filePrefix;  // "product_stock_"
     // The PDF notices of `screen`'s language when not given.
     std::function<ExportFailureNotices(const AppLocalizations&)> notices;
+    // A rendering still running after this long shows its progress, with a Cancel.
+    std::chrono::milliseconds progressAfter{500};
 };
 
 // Composes on the calling thread, renders on a worker thread so the window stays responsive,
 // then, if the screen is still shown, stamps the file name with the clock (read after
-// rendering) and shares it as "application/pdf" with the document title as subject. The
-// future finishes as exportCsvFile's does.
+// rendering) and shares it as "application/pdf" with the document title as subject. A long
+// rendering shows its pages' progress in a window-modal dialog ("Export PDF", "Cancel");
+// a cancel stops the rendering, and nothing is shared or noticed. The future finishes as
+// exportCsvFile's does.
 QFuture<void> exportPdfFile(QWidget* screen, ProviderContainer& container,
                             PdfExportRequest request);

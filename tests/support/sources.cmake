@@ -10,6 +10,8 @@ tallymar_test_sources(
   layered_overrides.h
   print_qstring.h
   python_csv.h
+  report_per_line.cpp
+  report_per_line.h
   sample_catalogue.cpp
   sample_catalogue.h
   sample_receipts.cpp

@@ -52,6 +52,11 @@ PdfSummaryRow pdfSummaryRow(const QString& label, const QString& value, const Pd
 }
 
 QByteArray renderPdfExport(const PdfExportDocument& document) {
+    return *renderPdfExport(document, [](qsizetype, qsizetype) { return true; });
+}
+
+std::optional<QByteArray> renderPdfExport(const PdfExportDocument& document,
+                                          const PdfRenderProgress& progress) {
     const PdfExportLayout layout = layoutPdfExport(document);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -69,6 +74,7 @@ QByteArray renderPdfExport(const PdfExportDocument& document) {
         for (qsizetype i = 0; i < layout.pages.size(); ++i) {
             if (i > 0) writer.newPage();
             paintPdfExportPage(painter, layout.pages[i]);
+            if (!progress(i + 1, layout.pages.size())) return std::nullopt;
         }
     }
     return withExactMediaBox(bytes, layout.pageSize);

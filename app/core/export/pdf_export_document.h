@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "core/export/pdf_layout.h"
@@ -92,3 +93,9 @@ PdfSummaryRow pdfSummaryRow(const QString& label, const QString& value, const Pd
 
 // The document as PDF bytes (title in the file's metadata). Safe to call off the main thread.
 QByteArray renderPdfExport(const PdfExportDocument& document);
+
+// The same, told after each page how many of how many pages are painted; when it answers
+// false, painting stops and there are no bytes.
+using PdfRenderProgress = std::function<bool(qsizetype pagesDone, qsizetype pages)>;
+std::optional<QByteArray> renderPdfExport(const PdfExportDocument& document,
+                                          const PdfRenderProgress& progress);

@@ -39,16 +39,46 @@ QSizeF measureText(const QString& text, const PdfTextStyle& style, double width)
     return PdfText(text, style).measure(width);
 }
 
+// Each cell's one-line advance, measured once for the column widths, the row heights and the
+// paint; none for a text that needs a layout.
+struct TableMeasure {
+    QList<std::optional<double>> header;
+    QList<QList<std::optional<double>>> rows;
+};
+
+TableMeasure measureTable(const PdfExportTable& table) {
+    TableMeasure out;
+    for (const QString& text : table.headers)
+        out.header.append(pdfPlainLineAdvance(text, kHeaderText));
+    out.rows.reserve(table.rows.size());
+    for (const QStringList& row : table.rows) {
+        QList<std::optional<double>> cells;
+        cells.reserve(row.size());
+        for (const QString& text : row) cells.append(pdfPlainLineAdvance(text, kBodyText));
+        out.rows.append(std::move(cells));
+    }
+    return out;
+}
+
+double naturalWidth(const QString& text, const std::optional<double>& advance,
+                    const PdfTextStyle& style) {
+    return advance ? *advance : measureText(text, style, kUnbounded).width();
+}
+
 // Column widths that fill `available`: natural widths grown in proportion when they fit;
 // otherwise narrow columns keep their natural width and the wide ones share what is left in
 // proportion to their natural widths, their text wrapping.
-QList<double> columnWidths(const PdfExportTable& table, double available) {
+QList<double> columnWidths(const PdfExportTable& table, const TableMeasure& measure,
+                           double available) {
     const int n = int(table.headers.size());
     QList<double> natural(n, 0.0);
     for (int c = 0; c < n; ++c) {
-        double w = measureText(table.headers[c], kHeaderText, kUnbounded).width();
-        for (const QStringList& row : table.rows)
-            if (c < row.size()) w = std::max(w, measureText(row[c], kBodyText, kUnbounded).width());
+        double w = naturalWidth(table.headers[c], measure.header[c], kHeaderText);
+        for (qsizetype r = 0; r < table.rows.size(); ++r) {
+            const QStringList& row = table.rows[r];
+            if (c < row.size())
+                w = std::max(w, naturalWidth(row[c], measure.rows[r][c], kBodyText));
+        }
         natural[c] = w + 2 * kCellPadX + 1;
     }
     const double total = std::accumulate(natural.begin(), natural.end(), 0.0);
@@ -133,17 +163,29 @@ void placeText(Flow& flow, PdfExportItem::Role role, const QString& text,
     flow.advance(height);
 }
 
-double rowHeight(const QStringList& cells, const QList<double>& widths, const PdfTextStyle& s) {
+// The advance of a cell that its column holds on one line, else none.
+std::optional<double> fittingAdvance(const QList<std::optional<double>>& advances, int c,
+                                     double width) {
+    if (c >= advances.size() || !advances[c] || *advances[c] > width - 2 * kCellPadX) return {};
+    return advances[c];
+}
+
+double rowHeight(const QStringList& cells, const QList<std::optional<double>>& advances,
+                 const QList<double>& widths, const PdfTextStyle& s) {
     double h = 0;
     for (int c = 0; c < widths.size(); ++c) {
+        if (fittingAdvance(advances, c, widths[c])) {
+            h = std::max(h, pdfLineHeight(s));
+            continue;
+        }
         const QString text = c < cells.size() ? cells[c] : QString();
         h = std::max(h, measureText(text, s, widths[c] - 2 * kCellPadX).height());
     }
     return h + 2 * kCellPadY;
 }
 
-void placeRow(Flow& flow, const QStringList& cells, const QList<double>& widths, double height,
-              bool header) {
+void placeRow(Flow& flow, const QStringList& cells, const QList<std::optional<double>>& advances,
+              const QList<double>& widths, double height, bool header) {
     double x = flow.content().left();
     for (int c = 0; c < widths.size(); ++c) {
         PdfExportItem item;
@@ -155,6 +197,7 @@ void placeRow(Flow& flow, const QStringList& cells, const QList<double>& widths,
         item.text = c < cells.size() ? cells[c] : QString();
         item.textRect = item.rect.adjusted(kCellPadX, kCellPadY, -kCellPadX, -kCellPadY);
         item.style = header ? kHeaderText : kBodyText;
+        item.lineAdvance = fittingAdvance(advances, c, widths[c]);
         flow.add(std::move(item));
         x += widths[c];
     }
@@ -162,21 +205,24 @@ void placeRow(Flow& flow, const QStringList& cells, const QList<double>& widths,
 }
 
 void placeTable(Flow& flow, const PdfExportTable& table) {
-    const QList<double> widths = columnWidths(table, flow.content().width());
-    const double headerHeight = rowHeight(table.headers, widths, kHeaderText);
+    const TableMeasure measure = measureTable(table);
+    const QList<double> widths = columnWidths(table, measure, flow.content().width());
+    const double headerHeight = rowHeight(table.headers, measure.header, widths, kHeaderText);
     // The header never stands alone at the foot of a page.
-    const double first =
-        table.rows.isEmpty() ? 0 : rowHeight(table.rows.first(), widths, kBodyText);
+    const double first = table.rows.isEmpty() ? 0
+                                              : rowHeight(table.rows.first(), measure.rows.first(),
+                                                          widths, kBodyText);
     flow.reserve(headerHeight + first);
-    placeRow(flow, table.headers, widths, headerHeight, true);
-    for (const QStringList& row : table.rows) {
-        const double h = rowHeight(row, widths, kBodyText);
+    placeRow(flow, table.headers, measure.header, widths, headerHeight, true);
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        const QStringList& row = table.rows[r];
+        const double h = rowHeight(row, measure.rows[r], widths, kBodyText);
         flow.reserve(h);
         if (flow.atPageTop()) {
-            placeRow(flow, table.headers, widths, headerHeight, true);
+            placeRow(flow, table.headers, measure.header, widths, headerHeight, true);
             flow.reserve(h);
         }
-        placeRow(flow, row, widths, h, false);
+        placeRow(flow, row, measure.rows[r], widths, h, false);
     }
 }
 
@@ -276,27 +322,38 @@ PdfExportLayout layoutPdfExport(const PdfExportDocument& document) {
 void paintPdfExportPage(QPainter& painter, const PdfExportPageLayout& page) {
     for (const PdfExportItem& item : page.items) {
         if (item.fill || item.borderWidth > 0) {
-            QPainterPath shape;
             const double inset = item.borderWidth / 2;
             const QRectF edge = item.rect.adjusted(inset, inset, -inset, -inset);
-            if (item.radius > 0)
+            if (item.radius > 0) {
+                QPainterPath shape;
                 shape.addRoundedRect(edge, item.radius, item.radius);
-            else
-                shape.addRect(edge);
-            if (item.fill) painter.fillPath(shape, *item.fill);
-            if (item.borderWidth > 0)
-                painter.strokePath(shape, QPen(item.borderColor, item.borderWidth));
-        }
-        if (!item.text.isEmpty()) {
-            // Most cells hold their text whole: a clip of their own would only add to the file.
-            if (item.rect.contains(item.textRect)) {
-                PdfText(item.text, item.style, item.align).paint(painter, item.textRect);
-                continue;
+                if (item.fill) painter.fillPath(shape, *item.fill);
+                if (item.borderWidth > 0)
+                    painter.strokePath(shape, QPen(item.borderColor, item.borderWidth));
+            } else {
+                // A plain rectangle is one operator of the file; a path would be its outline.
+                if (item.fill) painter.fillRect(edge, *item.fill);
+                if (item.borderWidth > 0) {
+                    painter.setPen(QPen(item.borderColor, item.borderWidth));
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(edge);
+                }
             }
-            painter.save();
-            painter.setClipRect(item.rect);
-            PdfText(item.text, item.style, item.align).paint(painter, item.textRect);
-            painter.restore();
         }
+        if (item.text.isEmpty()) continue;
+        if (item.lineAdvance) {
+            paintPdfPlainLine(painter, item.text, *item.lineAdvance, item.style, item.align,
+                              item.textRect);
+            continue;
+        }
+        // Most cells hold their text whole: a clip of their own would only add to the file.
+        if (item.rect.contains(item.textRect)) {
+            PdfText(item.text, item.style, item.align).paint(painter, item.textRect);
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(item.rect);
+        PdfText(item.text, item.style, item.align).paint(painter, item.textRect);
+        painter.restore();
     }
 }

@@ -35,6 +35,8 @@ struct PdfExportItem {
     QRectF textRect;
     PdfTextStyle style;
     PdfAlign align = PdfAlign::left;
+    // The advance of a text that its rectangle holds on one line: painted without a layout.
+    std::optional<double> lineAdvance;
 };
 
 struct PdfExportPageLayout {

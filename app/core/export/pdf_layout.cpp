@@ -24,10 +24,11 @@ QPaintDevice* measureDevice() {
 }
 
 QFont makeFont(const PdfTextStyle& s) {
-    // Helvetica metrics, embedded: Liberation Sans, with Noto for Arabic script.
+    // Helvetica metrics, embedded: Liberation Sans, with Noto for Arabic script and Symbola
+    // (vector outlines, so the file embeds it like any other font) for the emoji of names.
     QFont font;
     font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Noto Sans Arabic"),
-                      QStringLiteral("Noto Sans")});
+                      QStringLiteral("Noto Sans"), QStringLiteral("Symbola")});
     font.setPointSizeF(s.size * 72.0 / measureDevice()->logicalDpiY());
     font.setBold(s.bold);
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -81,9 +82,14 @@ LaidText layoutText(const QString& text, const PdfTextStyle& style, double width
     out.layout = std::make_unique<QTextLayout>(prepared, font.font, measureDevice());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(align == PdfAlign::center  ? Qt::AlignHCenter
-                        : align == PdfAlign::right ? Qt::AlignRight
-                                                   : Qt::AlignLeft);
+    // A text reads in its own direction: left alignment is the start side, so an Arabic
+    // title starts at the right.
+    const bool rightToLeft = text.isRightToLeft();
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    const PdfAlign visual = rightToLeft && align == PdfAlign::left ? PdfAlign::right : align;
+    option.setAlignment(visual == PdfAlign::center  ? Qt::AlignHCenter
+                        : visual == PdfAlign::right ? Qt::AlignRight
+                                                    : Qt::AlignLeft);
     out.layout->setTextOption(option);
     const QFontMetricsF& metrics = font.metrics;
     const double natural = metrics.ascent() + metrics.descent();
@@ -94,7 +100,9 @@ LaidText layoutText(const QString& text, const PdfTextStyle& style, double width
         line.setLineWidth(std::max(width, 0.0));
         line.setPosition(QPointF(0, out.height + (box - natural) / 2));
         out.width = std::max(out.width, line.naturalTextWidth());
-        out.height += box;
+        // A fallback font taller than the style's own (Arabic script) makes its line taller,
+        // so the next line or block does not run into it.
+        out.height += box + std::max(0.0, line.height() - natural);
     }
     out.layout->endLayout();
     out.width = std::min(out.width, width);
@@ -113,6 +121,28 @@ QSizeF measureLaidText(const QString& text, const PdfTextStyle& style, double wi
 }
 
 }  // namespace
+
+std::optional<double> pdfPlainLineAdvance(const QString& text, const PdfTextStyle& style) {
+    if (!isPlainLine(text)) return std::nullopt;
+    return styleFont(style).metrics.horizontalAdvance(text);
+}
+
+double pdfLineHeight(const PdfTextStyle& style) { return lineBox(style, styleFont(style).metrics); }
+
+void paintPdfPlainLine(QPainter& painter, const QString& text, double advance,
+                       const PdfTextStyle& style, PdfAlign align, const QRectF& rect) {
+    const StyleFont& font = styleFont(style);
+    const double natural = font.metrics.ascent() + font.metrics.descent();
+    const double free = std::max(rect.width() - advance, 0.0);
+    const double x = rect.left() + (align == PdfAlign::center  ? free / 2
+                                    : align == PdfAlign::right ? free
+                                                               : 0);
+    const double baseline =
+        rect.top() + (lineBox(style, font.metrics) - natural) / 2 + font.metrics.ascent();
+    if (painter.font() != font.font) painter.setFont(font.font);
+    if (painter.pen().color() != style.color) painter.setPen(style.color);
+    painter.drawText(QPointF(x, baseline), text);
+}
 
 PdfTextStyle PdfTextStyle::withBold() const {
     PdfTextStyle s = *this;

@@ -59,6 +59,15 @@ private:
     PdfAlign align_;
 };
 
+// A text that one line holds as it stands (no break, no right-to-left or joining script):
+// its advance in points; none when it needs a text layout.
+std::optional<double> pdfPlainLineAdvance(const QString& text, const PdfTextStyle& style);
+// The height of one line of the style.
+double pdfLineHeight(const PdfTextStyle& style);
+// Draws a text measured by pdfPlainLineAdvance on one line of `rect`, without a text layout.
+void paintPdfPlainLine(QPainter& painter, const QString& text, double advance,
+                       const PdfTextStyle& style, PdfAlign align, const QRectF& rect);
+
 // Empty space: vertical in a column, horizontal in a row.
 class PdfGap : public PdfNode {
 public:

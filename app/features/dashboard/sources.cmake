@@ -5,8 +5,8 @@ tallymar_data_sources(
   data/repositories/dashboard_repository_impl.h
   data/repositories/dashboard_stats_query.cpp
   data/repositories/dashboard_stats_query.h
-  data/repositories/report_inputs_query.cpp
-  data/repositories/report_inputs_query.h
+  data/repositories/report_totals_query.cpp
+  data/repositories/report_totals_query.h
   domain/entities/dashboard_stats.h
   domain/reports/report_bundle.cpp
   domain/reports/report_bundle.h

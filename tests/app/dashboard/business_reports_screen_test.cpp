@@ -6,9 +6,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
+#include <QToolTip>
+#include <QVariantAnimation>
 
 #include "core/services/share_service.h"
 #include "dashboard_fixture.h"
+#include "features/dashboard/presentation/report_charts.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/widget_pixels.h"
@@ -101,11 +105,14 @@ TEST_F(BusinessReportsScreenTest, FiltersNarrowTheSales) {
     screen->refundSegments()[2]->click();
     waitForLoad(screen);
     EXPECT_EQ(screen->bundle()->salesCount, 1);
-    EXPECT_TRUE(screen->bundle()->sales[0].refundedAt.has_value());
+    // The refunded sale of four teas.
+    ASSERT_EQ(screen->bundle()->topProducts.size(), 1u);
+    EXPECT_EQ(screen->bundle()->topProducts[0].quantity, 4);
     screen->refundSegments()[1]->click();
     waitForLoad(screen);
     EXPECT_EQ(screen->bundle()->salesCount, 1);
-    EXPECT_FALSE(screen->bundle()->sales[0].refundedAt.has_value());
+    // Today's sale of rice and tea.
+    EXPECT_EQ(screen->bundle()->topProducts.size(), 2u);
 
     screen->refundSegments()[0]->click();
     screen->periodChips()[0]->click();
@@ -304,6 +311,55 @@ TEST_F(BusinessReportsScreenTest, RefundSegmentsKeepTheirWholeLabels) {
             EXPECT_GE(segment->width(), segment->sizeHint().width());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A hover over the trend line at a month's point shows that month's revenue; a hover between
+// points shows nothing.
+TEST(ReportLineChartTest, AHoverOnAPointShowsItsValue) {
+    ReportLineChart chart(AppTheme::light(), {10, 40.4, 25}, {"01", "02", "03"});
+    chart.resize(320, 180);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    const double middle = 8 + (320 - 16) / 2.0;  // the second of three points
+    ASSERT_EQ(chart.pointAt(QPointF(middle + 6, 60)), std::optional<size_t>(1));
+    EXPECT_EQ(chart.pointAt(QPointF(middle - 60, 60)), std::nullopt);
+    EXPECT_EQ(chart.tipAt(1), "40.4");
+    EXPECT_EQ(chart.tipAt(0), "10.0");
+
+    const QPoint at(int(middle) + 2, 60);
+    QHelpEvent hover(QEvent::ToolTip, at, chart.mapToGlobal(at));
+    QApplication::sendEvent(&chart, &hover);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 60000));
+    EXPECT_EQ(QToolTip::text(), "40.4");
+    QToolTip::hideText();
+}
+
+// A report built again hands its charts the values the last one showed, and each moves to its
+// new values linearly over 150 ms; a first report shows its values at once.
+TEST_F(BusinessReportsScreenTest, ChartsMoveToTheValuesOfTheNextLoad) {
+    fillShop();
+    BusinessReportsScreen* screen = open();
+    auto* columns =
+        dynamic_cast<ReportColumnChart*>(screen->findChild<QWidget*>("reportColumnChart"));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(columns->transition()->startValue().toDouble(), 1.0) << "nothing to move from";
+    const std::vector<double> before = columns->values();
+
+    screen->periodChips()[0]->click();  // all dates: one more sale
+    waitForLoad(screen);
+    columns = dynamic_cast<ReportColumnChart*>(screen->findChild<QWidget*>("reportColumnChart"));
+    ASSERT_NE(columns, nullptr);
+    ASSERT_NE(columns->values(), before);
+    EXPECT_EQ(columns->transition()->startValue().toDouble(), 0.0) << "the move started";
+    EXPECT_EQ(columns->transition()->duration(), 150);
+    EXPECT_EQ(columns->transition()->easingCurve().type(), QEasingCurve::Linear);
+    EXPECT_TRUE(
+        QTest::qWaitFor([columns] { return columns->shownValues() == columns->values(); }, 60000));
+    EXPECT_NE(columns->transition()->state(), QAbstractAnimation::Running);
 }
 
 }  // namespace

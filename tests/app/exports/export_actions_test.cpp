@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -16,6 +18,7 @@
 #include "features/products/presentation/product_csv_menu.h"
 #include "shared/app_snack_kind.h"
 #include "shared/app_snack_overlay.h"
+#include "shared/export_share.h"
 #include "shared/print_orchestration.h"
 #include "shared/ui_support.h"
 #include "support/backoffice_fixture.h"
@@ -290,4 +293,60 @@ TEST_F(ExportActions, AnImportGoesOnQuietlyAfterItsScreenCloses) {
     settle(f);
     EXPECT_EQ(notice(), "");
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM products"), 2);
+}
+
+// A long rendering shows its progress over the window; its Cancel stops the rendering, and
+// nothing is shared or noticed.
+TEST_F(ExportActions, ALongPdfShowsItsProgressAndACancelStopsIt) {
+    PdfExportRequest request;
+    request.filePrefix = "long_";
+    request.progressAfter = std::chrono::milliseconds(0);
+    request.compose = [](const QDateTime&) {
+        PdfExportDocument doc;
+        doc.title = "Long";
+        doc.table.headers = {"Name", "Value"};
+        for (int i = 0; i < 40000; ++i) doc.table.rows.append({QString("row %1").arg(i), "1"});
+        return doc;
+    };
+    const QFuture<void> f = exportPdfFile(screen, container, request);
+    QProgressDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog = window.findChild<QProgressDialog*>("pdfRenderProgress");
+            return dialog && dialog->isVisible() && dialog->maximum() > 0;
+        },
+        60000));
+    EXPECT_EQ(dialog->labelText(), "Export PDF");
+    QPushButton* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
+    settle(f);
+    EXPECT_TRUE(share.shared.isEmpty());
+    EXPECT_EQ(notice(), "");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<QProgressDialog*>("pdfRenderProgress"), nullptr);
+}
+
+TEST(PdfExportRender, ReportsEachPageAndStopsWhenToldTo) {
+    PdfExportDocument doc;
+    doc.title = "Rows";
+    doc.table.headers = {"Name"};
+    for (int i = 0; i < 200; ++i) doc.table.rows.append({QString::number(i)});
+    std::vector<qsizetype> seen;
+    qsizetype total = 0;
+    ASSERT_TRUE(renderPdfExport(doc, [&](qsizetype done, qsizetype pages) {
+                    seen.push_back(done);
+                    total = pages;
+                    return true;
+                }).has_value());
+    ASSERT_GT(total, 2);
+    EXPECT_EQ(seen.size(), size_t(total));
+    EXPECT_EQ(seen.back(), total);
+    int calls = 0;
+    EXPECT_FALSE(renderPdfExport(doc, [&](qsizetype done, qsizetype) {
+                     ++calls;
+                     return done < 2;
+                 }).has_value());
+    EXPECT_EQ(calls, 2);
 }

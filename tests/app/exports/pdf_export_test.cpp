@@ -175,3 +175,44 @@ TEST(ProductStockPdf, ShowsEveryProductWithTheTotals) {
                                  "Drinks", "Total stock qty", "Available products"})
         EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
 }
+
+// What the screens show reaches the PDF: an emoji in a product name through the emoji
+// fallback font, and an Arabic title whole, set from the right as Arabic reads and as tall as
+// its script, so the line below stays clear of it.
+TEST(PdfExportRender, AnEmojiInANameIsDrawnWithTheEmojiFont) {
+    PdfExportDocument doc = listOf(1);
+    doc.table.rows[0][0] = q("Cola 🥤 cold");
+    PopplerReader reader(renderPdfExport(doc));
+    // The text keeps its words; the emoji's glyph comes from the fallback font, embedded.
+    EXPECT_TRUE(reader.text(1).contains(q("Cola"))) << reader.text(1).toStdString();
+    EXPECT_TRUE(reader.fonts().contains("Symbola")) << reader.fonts().toStdString();
+
+    doc.table.rows[0][0] = q("☕ Coffee");
+    EXPECT_TRUE(PopplerReader(renderPdfExport(doc)).text(1).contains(q("☕ Coffee")));
+}
+
+TEST(PdfExportRender, AnArabicTitleStartsAtTheRightAndKeepsClearOfTheLineBelow) {
+    PdfExportDocument doc = listOf(1);
+    doc.title = q("تصدير مخزون المنتجات");
+    const PdfExportLayout layout = layoutPdfExport(doc);
+    const PdfExportItem title = itemsOf(layout.pages[0], PdfExportItem::Role::title).first();
+    const PdfExportItem generated =
+        itemsOf(layout.pages[0], PdfExportItem::Role::generatedLine).first();
+    PopplerReader reader(renderPdfExport(doc));
+    const QImage page = reader.image(1);
+    ASSERT_FALSE(page.isNull());
+    // Ink of the title's band: all of it in the right half, none below the band.
+    int left = page.width(), right = 0, bottom = 0;
+    for (int y = int(title.rect.top()); y < int(generated.rect.top()); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) > 128) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    EXPECT_GT(left, page.width() / 2) << "the title reads from the right";
+    EXPECT_GE(right, int(title.rect.right()) - 3);
+    EXPECT_LT(bottom, int(title.rect.bottom()) + 1);
+    EXPECT_LE(title.rect.bottom(), generated.rect.top());
+}

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "l10n/app_localizations.h"
+#include "support/report_per_line.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ protected:
     int next = 0;
 
     // A sale at a UTC time; its lines and payments are given separately.
-    SaleEntity& addSale(const QString& utc, double finalAmount,
+    ReportSale& addSale(const QString& utc, double finalAmount,
                         std::optional<QString> userId = std::nullopt,
                         const QString& method = QStringLiteral("Cash")) {
-        SaleEntity sale;
+        ReportSale sale;
         sale.id = QStringLiteral("s%1").arg(++next);
         sale.finalAmount = finalAmount;
         sale.paymentMethod = method;
@@ -42,7 +43,8 @@ protected:
                     bool service = false) {
         in.products.push_back({id, name, cost, stock, category, service, tracks});
     }
-    ReportBundle build() { return buildReportBundle(in, *texts); }
+    // Through the sums the database would give for these rows.
+    ReportBundle build() { return buildReportBundle(totalsOf(in), *texts); }
 };
 
 TEST_F(ReportBundleTest, EmptyPeriodKeepsStockAndExpenseFigures) {

@@ -7,7 +7,7 @@
 #include "core/database/schema/column_conversions.h"
 #include "core/utils/local_day.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
-#include "features/dashboard/data/repositories/report_inputs_query.h"
+#include "features/dashboard/data/repositories/report_totals_query.h"
 #include "features/dashboard/domain/reports/report_period_choice.h"
 #include "features/expenses/domain/expense_list_filter.h"
 #include "features/inventory/domain/stock_history_filter.h"
@@ -217,9 +217,11 @@ TEST_F(LocalDayQueryZoneTest, TodayCountsTheFirstAndLastMinutesOfItsDayAndNothin
             EXPECT_EQ(stats.todaySalesCount, 4) << where;
 
             const ReportPeriod today = reportPeriodFor(ReportPeriodChoice::today, {}, {}, now);
-            const ReportInputs inputs =
-                run([this, today](DbSession& s) { return queryReportInputs(s, business, today); });
-            EXPECT_EQ(inputs.sales.size(), 4u) << where;
+            const ReportTotals totals = run(
+                [this, today](DbSession& s) { return queryReportTotals(s, business, today, 10); });
+            int64_t reported = 0;
+            for (const ReportSalesSlot& slot : totals.saleQuarters) reported += slot.salesCount;
+            EXPECT_EQ(reported, 4) << where;
 
             const HistoryPeriodBounds b = historyPeriodBounds(HistoryPeriod::today, {}, now);
             SaleListFilter filter;

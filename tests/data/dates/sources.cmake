@@ -3,4 +3,5 @@
 tallymar_test_sources(
   clock_set_back_test.cpp
   local_day_zone_test.cpp
+  report_totals_zone_test.cpp
 )

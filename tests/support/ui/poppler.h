@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,6 +29,19 @@ public:
             args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
                  << QString::number(page);
         return run(QStringLiteral("pdftotext"), args << file_ << QStringLiteral("-"));
+    }
+
+    // pdffonts' table: one line per font the file uses, with its name and whether it is embedded.
+    QString fonts() const { return run(QStringLiteral("pdffonts"), {file_}); }
+    // The page drawn as a greyscale image of `dpi` dots per inch.
+    QImage image(int page, int dpi = 72) const {
+        const QString base = dir_.filePath(QStringLiteral("page"));
+        run(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"),
+             QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), file_,
+             base});
+        return QImage(base + QStringLiteral(".png"));
     }
 
 private:

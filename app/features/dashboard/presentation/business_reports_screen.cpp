@@ -30,6 +30,7 @@
 #include "features/dashboard/domain/reports/report_csv.h"
 #include "features/dashboard/presentation/business_report_cards.h"
 #include "features/dashboard/presentation/business_report_pdf.h"
+#include "features/dashboard/presentation/report_charts.h"
 #include "features/dashboard/providers/dashboard_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
@@ -306,8 +307,11 @@ void BusinessReportsScreen::load() {
     showState();
     const quint64 generation = ++generation_;
     const ReportPeriod period = currentPeriod();
-    const QFuture<ReportInputs> future = futureOf([&] {
-        return container_.read(dashboardRepositoryProvider)->loadReportInputs(*businessId, period);
+    const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
+    const int lowStockThreshold = business ? business->minStockQuantityAlert : 10;
+    const QFuture<ReportTotals> future = futureOf([&] {
+        return container_.read(dashboardRepositoryProvider)
+            ->loadReportTotals(*businessId, period, lowStockThreshold);
     });
     QPointer<BusinessReportsScreen> self(this);
     const auto finish = [self](std::optional<QString> error) {
@@ -317,22 +321,21 @@ void BusinessReportsScreen::load() {
         self->showState();
         emit self->loaded();
     };
-    whenFinished(future, this, [self, generation, finish](QFuture<ReportInputs> done) {
+    whenFinished(future, this, [self, generation, finish](QFuture<ReportTotals> done) {
         if (!self || !isMounted(self) || generation != self->generation_) return;
         QFuture<ReportBundle> building;
         QString currency;
         try {
-            ReportInputs inputs = done.result();
+            ReportTotals totals = done.result();
             const std::optional<BusinessEntity> business =
                 self->container_.read(effectiveBusinessProvider);
-            inputs.lowStockThreshold = business ? business->minStockQuantityAlert : 10;
             currency = business ? business->currency : QStringLiteral("USD");
-            // The per-line work of a year runs beside the UI thread, in the screen's language
-            // as it is now; a catalogue of its own, so no language change can pull it away.
+            // The naming and ranking run beside the UI thread, in the screen's language as it
+            // is now; a catalogue of its own, so no language change can pull it away.
             std::shared_ptr<const AppLocalizations> texts =
                 lookupAppLocalizations(QLocale(textsFor(self).localeName()));
             building = QtConcurrent::run(
-                [inputs = std::move(inputs), texts] { return buildReportBundle(inputs, *texts); });
+                [totals = std::move(totals), texts] { return buildReportBundle(totals, *texts); });
         } catch (...) {
             finish(userFacingErrorText(std::current_exception()));
             return;
@@ -378,6 +381,8 @@ void BusinessReportsScreen::rebuildReport() {
     if (!bundle_) return;
     filters_->setParent(this);
     filters_->hide();
+    // The report it replaces is deleted later, so its charts can hand over what they showed.
+    const QPointer<QWidget> earlier(report_);
     clearLayout(reportHost_->layout());
     const int windowWidth = window()->width();
     twoColumns_ = windowWidth >= kTwoColumnWidth;
@@ -437,6 +442,7 @@ void BusinessReportsScreen::rebuildReport() {
     filters_->show();
     reportHost_->layout()->addWidget(report);
     report_ = report;
+    animateReportChartsFrom(earlier, report);
 }
 
 void BusinessReportsScreen::resizeEvent(QResizeEvent* event) {
@@ -447,7 +453,7 @@ void BusinessReportsScreen::resizeEvent(QResizeEvent* event) {
 
 void BusinessReportsScreen::exportReport(ExportFormat format) {
     const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
-    if (!business || !bundle_ || bundle_->sales.empty()) {
+    if (!business || !bundle_ || bundle_->salesCount == 0) {
         AppSnackBar::warning(this, container_, textsFor(this).noReportDataToExport());
         return;
     }

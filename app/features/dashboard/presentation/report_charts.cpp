@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -29,13 +30,79 @@ void drawGrid(QPainter& p, const QRectF& plot, const ChartScale& scale, const QC
     }
 }
 
+// How far from a point a hover still touches it, in pixels across.
+constexpr double kTouchDistance = 10;
+
+// A value as the chart's tooltip writes it: as a decimal, a whole number with ".0".
+QString valueText(double value) {
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text += QLatin1Char('0');
+    return text;
+}
+
 }  // namespace
+
+ReportChart::ReportChart(std::vector<double> values, QWidget* parent)
+    : QWidget(parent), values_(std::move(values)), transition_(new QVariantAnimation(this)) {
+    transition_->setDuration(kTransitionMs);
+    transition_->setEasingCurve(QEasingCurve::Linear);
+    transition_->setStartValue(1.0);
+    transition_->setEndValue(1.0);
+    connect(transition_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+}
+
+std::vector<double> ReportChart::shownValues() const {
+    if (transition_->state() != QAbstractAnimation::Running) return values_;
+    const double t = transition_->currentValue().toDouble();
+    std::vector<double> out(values_.size());
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const double from = i < earlier_.size() ? earlier_[i] : 0.0;
+        out[i] = from + (values_[i] - from) * t;
+    }
+    return out;
+}
+
+void ReportChart::animateFrom(const std::vector<double>& earlier) {
+    if (earlier == values_) return;
+    earlier_ = earlier;
+    transition_->stop();
+    transition_->setStartValue(0.0);
+    transition_->setEndValue(1.0);
+    transition_->start();
+    update();
+}
+
+namespace {
+
+// The charts below `root` (no meta-object of their own, so found by their C++ type).
+std::vector<ReportChart*> chartsBelow(QWidget* root) {
+    std::vector<ReportChart*> out;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (auto* chart = dynamic_cast<ReportChart*>(w)) out.push_back(chart);
+    }
+    return out;
+}
+
+}  // namespace
+
+void animateReportChartsFrom(QWidget* earlier, QWidget* report) {
+    if (!earlier || !report) return;
+    const std::vector<ReportChart*> before = chartsBelow(earlier);
+    for (ReportChart* chart : chartsBelow(report)) {
+        for (const ReportChart* old : before) {
+            if (old->objectName() == chart->objectName()) {
+                chart->animateFrom(old->shownValues());
+                break;
+            }
+        }
+    }
+}
 
 ReportDonutChart::ReportDonutChart(const AppTheme& theme, std::vector<double> values,
                                    std::vector<QColor> colors, QString centre, QWidget* parent)
-    : QWidget(parent),
+    : ReportChart(std::move(values), parent),
       theme_(theme),
-      values_(std::move(values)),
       colors_(std::move(colors)),
       centre_(std::move(centre)) {
     setObjectName(QStringLiteral("reportDonutChart"));
@@ -44,7 +111,7 @@ ReportDonutChart::ReportDonutChart(const AppTheme& theme, std::vector<double> va
 
 void ReportDonutChart::paintEvent(QPaintEvent*) {
     const AppTheme& theme = theme_;
-    const DonutModel model = donutModel(values_);
+    const DonutModel model = donutModel(shownValues());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     double sum = 0;
@@ -81,38 +148,75 @@ void ReportDonutChart::paintEvent(QPaintEvent*) {
 
 ReportLineChart::ReportLineChart(const AppTheme& theme, std::vector<double> values,
                                  std::vector<QString> labels, QWidget* parent)
-    : QWidget(parent), theme_(theme), values_(std::move(values)), labels_(std::move(labels)) {
+    : ReportChart(std::move(values), parent), theme_(theme), labels_(std::move(labels)) {
     setObjectName(QStringLiteral("reportLineChart"));
     setFixedHeight(180);
     setMinimumWidth(120);
+    setMouseTracking(true);
+}
+
+QRectF ReportLineChart::plotRect() const { return QRectF(8, 8, width() - 16, height() - 8 - 22); }
+
+QPointF ReportLineChart::pointOf(size_t index, const std::vector<double>& values) const {
+    const QRectF plot = plotRect();
+    const ChartScale scale = lineChartScale(values);
+    const size_t n = values.size();
+    // A single month sits in the middle: its range is 0 to 0.
+    const double x =
+        n == 1 ? plot.center().x() : plot.left() + double(index) / double(n - 1) * plot.width();
+    return {x, plot.bottom() - std::max(0.0, values[index]) / scale.top * plot.height()};
+}
+
+std::optional<size_t> ReportLineChart::pointAt(const QPointF& pos) const {
+    std::optional<size_t> nearest;
+    double best = kTouchDistance;
+    for (size_t i = 0; i < values().size(); ++i) {
+        const double distance = std::abs(pointOf(i, values()).x() - pos.x());
+        if (distance <= best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+QString ReportLineChart::tipAt(size_t index) const {
+    return index < values().size() ? valueText(values()[index]) : QString();
+}
+
+bool ReportLineChart::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (const std::optional<size_t> point = pointAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), plainToolTip(tipAt(*point)), this);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return ReportChart::event(event);
 }
 
 void ReportLineChart::paintEvent(QPaintEvent*) {
     const AppColorScheme& c = theme_.colorScheme;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF plot(8, 8, width() - 16, height() - 8 - 22);
-    const ChartScale scale = lineChartScale(values_);
-    drawGrid(p, plot, scale, c.outline);
-    const size_t n = values_.size();
+    const std::vector<double> values = shownValues();
+    const QRectF plot = plotRect();
+    drawGrid(p, plot, lineChartScale(values), c.outline);
+    const size_t n = values.size();
     if (n == 0) return;
-    // A single month sits in the middle: its range is 0 to 0.
-    auto xOf = [&](size_t i) {
-        return n == 1 ? plot.center().x() : plot.left() + double(i) / double(n - 1) * plot.width();
-    };
-    auto yOf = [&](double v) {
-        return plot.bottom() - std::max(0.0, v) / scale.top * plot.height();
-    };
     QPainterPath line;
-    line.moveTo(xOf(0), yOf(values_[0]));
+    line.moveTo(pointOf(0, values));
     for (size_t i = 1; i < n; ++i) {
-        const QPointF a(xOf(i - 1), yOf(values_[i - 1])), b(xOf(i), yOf(values_[i]));
+        const QPointF a = pointOf(i - 1, values), b = pointOf(i, values);
         const double dx = (b.x() - a.x()) * 0.35;
         line.cubicTo(QPointF(a.x() + dx, a.y()), QPointF(b.x() - dx, b.y()), b);
     }
     QPainterPath area = line;
-    area.lineTo(xOf(n - 1), plot.bottom());
-    area.lineTo(xOf(0), plot.bottom());
+    area.lineTo(pointOf(n - 1, values).x(), plot.bottom());
+    area.lineTo(pointOf(0, values).x(), plot.bottom());
     area.closeSubpath();
     QLinearGradient fill(0, plot.top(), 0, plot.bottom());
     fill.setColorAt(0, withAlpha(c.primary, 0.28));
@@ -122,7 +226,7 @@ void ReportLineChart::paintEvent(QPaintEvent*) {
     p.drawPath(line);
     p.setPen(Qt::NoPen);
     p.setBrush(c.primary);
-    for (size_t i = 0; i < n; ++i) p.drawEllipse(QPointF(xOf(i), yOf(values_[i])), 2.8, 2.8);
+    for (size_t i = 0; i < n; ++i) p.drawEllipse(pointOf(i, values), 2.8, 2.8);
     QFont small = font();
     small.setPixelSize(std::max(9, QFontInfo(font()).pixelSize() * 17 / 20));
     p.setFont(small);
@@ -130,16 +234,16 @@ void ReportLineChart::paintEvent(QPaintEvent*) {
     for (size_t i = 0; i < n; ++i) {
         const QString label = lineChartLabelAt(double(i), labels_);
         if (label.isEmpty()) continue;
-        p.drawText(QRectF(xOf(i) - 30, plot.bottom() + 6, 60, 16), Qt::AlignCenter, label);
+        p.drawText(QRectF(pointOf(i, values).x() - 30, plot.bottom() + 6, 60, 16), Qt::AlignCenter,
+                   label);
     }
 }
 
 ReportColumnChart::ReportColumnChart(const AppTheme& theme, std::vector<double> counts,
                                      std::vector<QString> labels, std::vector<QString> tips,
                                      QWidget* parent)
-    : QWidget(parent),
+    : ReportChart(std::move(counts), parent),
       theme_(theme),
-      counts_(std::move(counts)),
       labels_(std::move(labels)),
       tips_(std::move(tips)) {
     setObjectName(QStringLiteral("reportColumnChart"));
@@ -152,12 +256,12 @@ QRectF ReportColumnChart::plotRect() const {
     return QRectF(28, 8, width() - 28 - 8, height() - 8 - 28);
 }
 
-QRectF ReportColumnChart::columnRect(size_t index) const {
+QRectF ReportColumnChart::columnRect(size_t index, const std::vector<double>& counts) const {
     const QRectF plot = plotRect();
-    const ChartScale scale = columnChartScale(counts_);
-    const double slot = plot.width() / double(std::max<size_t>(1, counts_.size()));
+    const ChartScale scale = columnChartScale(counts);
+    const double slot = plot.width() / double(std::max<size_t>(1, counts.size()));
     const double x = plot.left() + slot * (double(index) + 0.5);
-    const double h = std::max(0.0, counts_[index]) / scale.top * plot.height();
+    const double h = std::max(0.0, counts[index]) / scale.top * plot.height();
     return QRectF(x - 8, plot.bottom() - h, 16, h);
 }
 
@@ -166,20 +270,21 @@ void ReportColumnChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF plot = plotRect();
-    const ChartScale scale = columnChartScale(counts_);
+    const std::vector<double> counts = shownValues();
+    const ChartScale scale = columnChartScale(counts);
     drawGrid(p, plot, scale, c.outline);
     QFont small = font();
     small.setPixelSize(std::max(9, QFontInfo(font()).pixelSize() * 4 / 5));
     p.setFont(small);
     p.setPen(c.onSurfaceVariant);
-    const double step = columnChartLabelStep(counts_);
+    const double step = columnChartLabelStep(counts);
     for (double v = 0; v <= scale.top + 1e-9; v += step) {
         const double y = plot.bottom() - v / scale.top * plot.height();
         p.drawText(QRectF(0, y - 8, 24, 16), Qt::AlignRight | Qt::AlignVCenter,
                    QString::number(std::llround(v)));
     }
-    for (size_t i = 0; i < counts_.size(); ++i) {
-        const QRectF column = columnRect(i);
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const QRectF column = columnRect(i, counts);
         if (column.height() > 0) {
             QLinearGradient fill(0, column.bottom(), 0, column.top());
             fill.setColorAt(0, c.primary);
@@ -206,8 +311,8 @@ void ReportColumnChart::paintEvent(QPaintEvent*) {
 bool ReportColumnChart::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        for (size_t i = 0; i < counts_.size() && i < tips_.size(); ++i) {
-            QRectF hit = columnRect(i);
+        for (size_t i = 0; i < values().size() && i < tips_.size(); ++i) {
+            QRectF hit = columnRect(i, values());
             hit.setTop(plotRect().top());
             if (hit.adjusted(-4, 0, 4, 0).contains(help->pos())) {
                 QToolTip::showText(help->globalPos(), plainToolTip(tips_[i]), this);
@@ -218,7 +323,7 @@ bool ReportColumnChart::event(QEvent* event) {
         event->ignore();
         return true;
     }
-    return QWidget::event(event);
+    return ReportChart::event(event);
 }
 
 ReportBarTrack::ReportBarTrack(const AppTheme& theme, double fraction, int height, QWidget* parent)

@@ -2,7 +2,7 @@
 
 #include "core/database/app_database.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
-#include "features/dashboard/data/repositories/report_inputs_query.h"
+#include "features/dashboard/data/repositories/report_totals_query.h"
 
 DashboardRepositoryImpl::DashboardRepositoryImpl(std::shared_ptr<AppDatabase> db)
     : db_(std::move(db)) {}
@@ -14,8 +14,10 @@ Stream<DashboardStats> DashboardRepositoryImpl::watchStats(QString businessId) {
         [businessId](DbSession& s) { return queryDashboardStats(s, businessId, s.clock().now()); });
 }
 
-QFuture<ReportInputs> DashboardRepositoryImpl::loadReportInputs(QString businessId,
-                                                                ReportPeriod period) {
-    return db_->transaction(
-        [businessId, period](DbSession& s) { return queryReportInputs(s, businessId, period); });
+QFuture<ReportTotals> DashboardRepositoryImpl::loadReportTotals(QString businessId,
+                                                                ReportPeriod period,
+                                                                int lowStockThreshold) {
+    return db_->transaction([businessId, period, lowStockThreshold](DbSession& s) {
+        return queryReportTotals(s, businessId, period, lowStockThreshold);
+    });
 }

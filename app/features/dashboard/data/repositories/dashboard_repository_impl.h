@@ -14,7 +14,8 @@ public:
     explicit DashboardRepositoryImpl(std::shared_ptr<AppDatabase> db);
 
     Stream<DashboardStats> watchStats(QString businessId) override;
-    QFuture<ReportInputs> loadReportInputs(QString businessId, ReportPeriod period) override;
+    QFuture<ReportTotals> loadReportTotals(QString businessId, ReportPeriod period,
+                                           int lowStockThreshold) override;
 
 private:
     std::shared_ptr<AppDatabase> db_;

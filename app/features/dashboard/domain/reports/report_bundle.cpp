@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/utils/local_day.h"
+#include "core/utils/money_minor_units.h"
 #include "features/inventory/domain/stock_adjustment_reasons.h"
 #include "l10n/app_localizations.h"
 
@@ -11,17 +13,6 @@ namespace {
 
 const QString kUnassigned = QStringLiteral("__unassigned__");
 const QString kUncategorized = QStringLiteral("__uncategorized__");
-
-struct MutableTrend {
-    int64_t count = 0;
-    double revenue = 0;
-    double cost = 0;
-};
-
-struct MutableTotal {
-    int64_t count = 0;
-    double amount = 0;
-};
 
 struct MutableInventoryMovement {
     int64_t net = 0, sold = 0, restocked = 0, damaged = 0, other = 0;
@@ -43,6 +34,19 @@ struct Ordered {
     }
 };
 
+// The first `limit` items in the order `less` gives, without sorting the rest.
+template <class T, class Less>
+std::vector<const T*> firstOf(const std::vector<T>& items, Less less, size_t limit) {
+    std::vector<const T*> order;
+    order.reserve(items.size());
+    for (const T& item : items) order.push_back(&item);
+    const size_t count = std::min(limit, order.size());
+    std::partial_sort(order.begin(), order.begin() + ptrdiff_t(count), order.end(),
+                      [&less](const T* a, const T* b) { return less(*a, *b); });
+    order.resize(count);
+    return order;
+}
+
 template <class Row, class Less>
 void sortAndCut(std::vector<Row>& rows, Less less, size_t limit = SIZE_MAX) {
     std::stable_sort(rows.begin(), rows.end(), less);
@@ -61,6 +65,21 @@ bool isStockInReason(const QString& code) {
     return codes.contains(code);
 }
 
+// One adjustment, or a sum of adjustments of one sign, into exactly one bucket.
+void addMovement(MutableInventoryMovement& m, const QString& reason, int64_t delta) {
+    m.net += delta;
+    m.byReason[reason] += delta;
+    if (isSoldReason(reason) && delta < 0) {
+        m.sold += -delta;
+    } else if (reason == QLatin1String("damaged") && delta < 0) {
+        m.damaged += -delta;
+    } else if (isStockInReason(reason) && reason != QLatin1String("initial_stock") && delta > 0) {
+        m.restocked += delta;
+    } else {
+        m.other += delta;
+    }
+}
+
 std::map<QString, int64_t> zeroReasons() {
     std::map<QString, int64_t> out;
     for (const QString& code : reportReasonCodes()) out[code] = 0;
@@ -68,6 +87,29 @@ std::map<QString, int64_t> zeroReasons() {
 }
 
 }  // namespace
+
+std::vector<ReportMonth> reportMonthsOfQuarters(const std::vector<ReportSalesSlot>& quarters) {
+    std::vector<ReportMonth> months;
+    if (quarters.empty()) return months;
+    const QDate firstDay =
+        localDateOf(QDateTime::fromSecsSinceEpoch(quarters.front().quarter * 900));
+    const QDate lastDay = localDateOf(QDateTime::fromSecsSinceEpoch(quarters.back().quarter * 900));
+    for (QDate month(firstDay.year(), firstDay.month(), 1); month <= lastDay;
+         month = month.addMonths(1)) {
+        months.push_back({startOfLocalDay(month).toSecsSinceEpoch(),
+                          QStringLiteral("%1-%2")
+                              .arg(month.year(), 4, 10, QLatin1Char('0'))
+                              .arg(month.month(), 2, 10, QLatin1Char('0'))});
+    }
+    return months;
+}
+
+size_t reportMonthOf(const std::vector<ReportMonth>& months, int64_t moment) {
+    const auto after =
+        std::upper_bound(months.begin(), months.end(), moment,
+                         [](int64_t at, const ReportMonth& month) { return at < month.start; });
+    return after == months.begin() ? 0 : size_t(after - months.begin() - 1);
+}
 
 const QStringList& reportReasonCodes() {
     static const QStringList codes = {
@@ -81,168 +123,153 @@ const QStringList& reportReasonCodes() {
     return codes;
 }
 
-ReportBundle buildReportBundle(const ReportInputs& in, const AppLocalizations& texts) {
+namespace {
+
+// The local hour of a quarter hour of UTC, one conversion per quarter.
+const QString& hourOf(int64_t quarter) {
+    static const QStringList keys = [] {
+        QStringList out;
+        for (int hour = 0; hour < 24; ++hour) {
+            out << QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
+        }
+        return out;
+    }();
+    return keys[QDateTime::fromSecsSinceEpoch(quarter * 900, Qt::LocalTime).time().hour()];
+}
+
+double major(int64_t minor) { return fromMinorUnits(minor); }
+
+}  // namespace
+
+ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& texts) {
     auto fallbackName = [&texts](const QString& key) {
         return texts.unknown() + QStringLiteral(" (") + key + QLatin1Char(')');
     };
-    QHash<QString, const ReportProduct*> products;
-    for (const ReportProduct& product : in.products) products.insert(product.id, &product);
-    QHash<QString, QString> categories;
-    for (const ReportNamed& category : in.categories) categories.insert(category.id, category.name);
-    QHash<QString, QString> staff;
-    for (const ReportNamed& member : in.staff) staff.insert(member.id, member.name);
-
     ReportBundle bundle;
-    Ordered<MutableTrend> months;
-    Ordered<MutableTotal> hours;
-    Ordered<MutableTotal> payments;
-    Ordered<MutableTotal> sellers;
+
+    int64_t revenueMinor = 0, costMinor = 0;
+    struct MinorTrend {
+        int64_t count = 0, revenue = 0, cost = 0;
+    };
+    Ordered<MinorTrend> months;
+    Ordered<MinorTrend> hours;
+    for (const ReportSalesSlot& slot : in.saleQuarters) {
+        if (in.months.empty()) break;  // inconsistent totals: no month holds the sales
+        MinorTrend& month = months[in.months[reportMonthOf(in.months, slot.quarter * 900)].key];
+        month.count += slot.salesCount;
+        month.revenue += slot.finalMinor;
+        MinorTrend& hour = hours[hourOf(slot.quarter)];
+        hour.count += slot.salesCount;
+        hour.revenue += slot.finalMinor;
+        bundle.salesCount += slot.salesCount;
+        revenueMinor += slot.finalMinor;
+    }
+
     struct ProductSales {
-        int64_t units = 0;
-        double revenue = 0;
-        double profit = 0;
+        const ReportProductSales* product = nullptr;
+        int64_t units = 0, revenue = 0, cost = 0;
     };
     Ordered<ProductSales> productSales;
+    for (const ReportProductSales& sold : in.products) {
+        const int64_t cost = sold.inCatalogue ? sold.units * sold.costMinor : 0;
+        ProductSales& product = productSales[sold.productId];
+        product.product = &sold;
+        product.units += sold.units;
+        product.revenue += sold.revenueMinor;
+        product.cost += cost;
+        if (sold.month < in.months.size()) months[in.months[sold.month].key].cost += cost;
+        costMinor += cost;
+    }
+    bundle.revenue = major(revenueMinor);
+    bundle.estimatedCost = major(costMinor);
+
     struct CategorySales {
-        int64_t units = 0;
-        double revenue = 0;
+        int64_t units = 0, revenue = 0;
     };
     Ordered<CategorySales> categorySales;
-
-    // Local keys per quarter hour of UTC: every zone's offset is a whole number of quarter
-    // hours, so one conversion serves all the sales of a quarter.
-    struct LocalKeys {
-        QString month, hour;
-    };
-    QHash<qint64, LocalKeys> keysByQuarter;
-    auto localKeys = [&keysByQuarter](const QDateTime& at) -> const LocalKeys& {
-        const qint64 secs = at.toSecsSinceEpoch();
-        const qint64 quarter = secs >= 0 ? secs / 900 : (secs - 899) / 900;
-        auto it = keysByQuarter.find(quarter);
-        if (it != keysByQuarter.end()) return *it;
-        const QDateTime local = QDateTime::fromSecsSinceEpoch(quarter * 900, Qt::LocalTime);
-        const QDate date = local.date();
-        LocalKeys keys{QStringLiteral("%1-%2")
-                           .arg(date.year(), 4, 10, QLatin1Char('0'))
-                           .arg(date.month(), 2, 10, QLatin1Char('0')),
-                       QStringLiteral("%1:00").arg(local.time().hour(), 2, 10, QLatin1Char('0'))};
-        return *keysByQuarter.insert(quarter, std::move(keys));
-    };
-
-    for (const SaleEntity& sale : in.sales) {
-        const LocalKeys& keys = localKeys(sale.createdAt);
-        const QString& monthKey = keys.month;
-        const QString& hourKey = keys.hour;
-        MutableTrend& month = months[monthKey];
-        month.count += 1;
-        month.revenue += sale.finalAmount;
-        MutableTotal& hour = hours[hourKey];
-        hour.count += 1;
-        hour.amount += sale.finalAmount;
-
-        auto lines = in.itemsBySale.constFind(sale.id);
-        if (lines != in.itemsBySale.constEnd()) {
-            for (const ReportSaleLine& line : *lines) {
-                const ReportProduct* product = products.value(line.productId, nullptr);
-                ProductSales& sold = productSales[line.productId];
-                sold.units += line.quantity;
-                sold.revenue += line.total;
-                const QString categoryKey =
-                    product && product->categoryId ? *product->categoryId : kUncategorized;
-                CategorySales& category = categorySales[categoryKey];
-                category.revenue += line.total;
-                category.units += line.quantity;
-                const double cost = product ? double(line.quantity) * product->costPrice : 0.0;
-                sold.profit += line.total - cost;
-                month.cost += cost;
-                bundle.estimatedCost += cost;
-            }
-        }
-        bundle.revenue += sale.finalAmount;
-
-        auto paid = in.paymentsBySale.constFind(sale.id);
-        if (paid == in.paymentsBySale.constEnd() || paid->empty()) {
-            MutableTotal& method = payments[sale.paymentMethod];
-            method.count += 1;
-            method.amount += sale.finalAmount;
-        } else {
-            for (const ReportPaymentLine& line : *paid) {
-                MutableTotal& method = payments[line.methodName];
-                method.count += 1;
-                method.amount += line.amount;
-            }
-        }
-
-        MutableTotal& seller = sellers[sale.userId.value_or(kUnassigned)];
-        seller.count += 1;
-        seller.amount += sale.finalAmount;
+    using Sold = std::pair<QString, ProductSales>;
+    for (const Sold& item : productSales.items) {
+        const ReportProductSales& product = *item.second.product;
+        CategorySales& category =
+            categorySales[product.inCatalogue && product.categoryId ? *product.categoryId
+                                                                    : kUncategorized];
+        category.units += item.second.units;
+        category.revenue += item.second.revenue;
     }
-
-    for (const auto& [id, sold] : productSales.items) {
-        const ReportProduct* product = products.value(id, nullptr);
-        const QString name = product ? product->name : fallbackName(id);
-        bundle.topProducts.push_back({name, sold.units, sold.revenue});
-        bundle.productProfitability.push_back(
-            {name, sold.units, sold.units == 0 ? 0.0 : sold.profit / double(sold.units),
-             sold.profit});
+    // Only the ranked few become rows: a year sells most of the catalogue.
+    auto nameOf = [&fallbackName](const Sold& item) {
+        return item.second.product->inCatalogue ? item.second.product->name
+                                                : fallbackName(item.first);
+    };
+    auto topRow = [&nameOf](const Sold* item) {
+        return TopProductRow{nameOf(*item), item->second.units, major(item->second.revenue)};
+    };
+    for (const Sold* item : firstOf(
+             productSales.items,
+             [](const Sold&a, const Sold&b) { return a.second.units > b.second.units; }, 10)) {
+        bundle.topProducts.push_back(topRow(item));
     }
-    bundle.worstProducts = bundle.topProducts;
-    sortAndCut(
-        bundle.topProducts,
-        [](const TopProductRow& a, const TopProductRow& b) { return a.quantity > b.quantity; }, 10);
-    sortAndCut(
-        bundle.worstProducts,
-        [](const TopProductRow& a, const TopProductRow& b) {
-            if (a.quantity != b.quantity) return a.quantity < b.quantity;
-            return a.revenue < b.revenue;
-        },
-        10);
-    sortAndCut(
-        bundle.productProfitability,
-        [](const ProductProfitabilityRow& a, const ProductProfitabilityRow& b) {
-            return a.profit > b.profit;
-        },
-        10);
+    for (const Sold* item : firstOf(
+             productSales.items,
+             [](const Sold&a, const Sold&b) {
+                 if (a.second.units != b.second.units) return a.second.units < b.second.units;
+                 return a.second.revenue < b.second.revenue;
+             },
+             10)) {
+        bundle.worstProducts.push_back(topRow(item));
+    }
+    for (const Sold* item : firstOf(
+             productSales.items,
+             [](const Sold&a, const Sold&b) {
+                 return a.second.revenue - a.second.cost > b.second.revenue - b.second.cost;
+             },
+             10)) {
+        const ProductSales& sold = item->second;
+        const double profit = major(sold.revenue - sold.cost);
+        bundle.productProfitability.push_back({nameOf(*item), sold.units,
+                                               sold.units == 0 ? 0.0 : profit / double(sold.units),
+                                               profit});
+    }
 
     for (const auto& [key, month] : months.items) {
         bundle.monthlyTrends.push_back(
-            {key, month.count, month.revenue, month.revenue - month.cost});
+            {key, month.count, major(month.revenue), major(month.revenue - month.cost)});
     }
     sortAndCut(bundle.monthlyTrends, [](const MonthlyTrendRow& a, const MonthlyTrendRow& b) {
         return a.month < b.month;
     });
 
     for (const auto& [key, hour] : hours.items) {
-        bundle.peakHours.push_back({key, hour.count, hour.amount});
+        bundle.peakHours.push_back({key, hour.count, major(hour.revenue)});
     }
     sortAndCut(
         bundle.peakHours,
         [](const PeakHourRow& a, const PeakHourRow& b) { return a.salesCount > b.salesCount; }, 8);
 
-    for (const auto& [key, method] : payments.items) {
-        bundle.paymentMethods.push_back({key, method.count, method.amount});
+    for (const ReportKeyedTotal& method : in.payments) {
+        bundle.paymentMethods.push_back(
+            {method.key.value_or(QString()), method.count, major(method.amountMinor)});
     }
     sortAndCut(bundle.paymentMethods, [](const PaymentMethodRow& a, const PaymentMethodRow& b) {
         return a.amount > b.amount;
     });
 
-    for (const auto& [key, seller] : sellers.items) {
-        QString name;
-        if (key == kUnassigned) {
-            name = texts.unassigned();
-        } else {
-            auto it = staff.constFind(key);
-            name = it != staff.constEnd() ? *it : fallbackName(key);
-        }
+    for (const ReportKeyedTotal& seller : in.sellers) {
+        const QString name = !seller.key   ? texts.unassigned()
+                             : seller.name ? *seller.name
+                                           : fallbackName(*seller.key);
+        const double revenue = major(seller.amountMinor);
         bundle.staffPerformance.push_back(
-            {name, seller.amount, seller.count,
-             seller.count == 0 ? 0.0 : seller.amount / double(seller.count)});
+            {name, revenue, seller.count,
+             seller.count == 0 ? 0.0 : revenue / double(seller.count)});
     }
     sortAndCut(bundle.staffPerformance,
                [](const StaffPerformanceRow& a, const StaffPerformanceRow& b) {
                    return a.revenue > b.revenue;
                });
 
+    QHash<QString, QString> categories;
+    for (const ReportNamed& category : in.categories) categories.insert(category.id, category.name);
     for (const auto& [key, category] : categorySales.items) {
         QString name;
         if (key == kUncategorized) {
@@ -251,40 +278,30 @@ ReportBundle buildReportBundle(const ReportInputs& in, const AppLocalizations& t
             auto it = categories.constFind(key);
             name = it != categories.constEnd() ? *it : fallbackName(key);
         }
-        bundle.categoryPerformance.push_back({name, category.revenue, category.units});
+        bundle.categoryPerformance.push_back({name, major(category.revenue), category.units});
     }
     sortAndCut(bundle.categoryPerformance,
                [](const CategoryPerformanceRow& a, const CategoryPerformanceRow& b) {
                    return a.revenue > b.revenue;
                });
 
-    QHash<QString, MutableInventoryMovement> movements;
-    for (const AdjustmentSnapshot& adjustment : in.adjustments) {
-        auto it = movements.find(adjustment.productId);
-        if (it == movements.end()) {
-            it = movements.insert(adjustment.productId, MutableInventoryMovement{});
-            it->byReason = zeroReasons();
+    struct Movement {
+        QString name;
+        int64_t stockQty = 0;
+        MutableInventoryMovement m;
+    };
+    Ordered<Movement> movements;
+    for (const ReportMovement& sum : in.movements) {
+        Movement& product = movements[sum.productId];
+        if (product.m.byReason.empty()) {
+            product.name = sum.name;
+            product.stockQty = sum.stockQty;
+            product.m.byReason = zeroReasons();
         }
-        MutableInventoryMovement& m = *it;
-        const int64_t delta = adjustment.quantityDelta;
-        const QString& reason = adjustment.reasonCode;
-        m.net += delta;
-        m.byReason[reason] += delta;
-        if (isSoldReason(reason) && delta < 0) {
-            m.sold += -delta;
-        } else if (reason == QLatin1String("damaged") && delta < 0) {
-            m.damaged += -delta;
-        } else if (isStockInReason(reason) && reason != QLatin1String("initial_stock") &&
-                   delta > 0) {
-            m.restocked += delta;
-        } else {
-            m.other += delta;
-        }
+        addMovement(product.m, sum.reasonCode, sum.delta);
     }
-    for (const ReportProduct& product : in.products) {
-        auto it = movements.constFind(product.id);
-        if (it == movements.constEnd()) continue;
-        const MutableInventoryMovement& m = *it;
+    for (const auto& [id, product] : movements.items) {
+        const MutableInventoryMovement& m = product.m;
         if (m.sold <= 0 && m.restocked <= 0 && m.damaged <= 0 && m.other == 0) continue;
         InventoryMovementRow row;
         row.name = product.name;
@@ -301,33 +318,22 @@ ReportBundle buildReportBundle(const ReportInputs& in, const AppLocalizations& t
                    return a.totalMoved > b.totalMoved;
                });
 
-    for (const ReportProduct& product : in.products) {
-        if (product.tracksStock && !product.isService &&
-            product.stockQty < int64_t(in.lowStockThreshold)) {
-            bundle.lowStock.push_back({product.name, product.stockQty, in.lowStockThreshold});
-        }
-    }
-    sortAndCut(bundle.lowStock,
-               [](const LowStockRow& a, const LowStockRow& b) { return a.stockQty < b.stockQty; });
+    bundle.lowStock = in.lowStock;
 
-    Ordered<double> expenseTotals;
-    for (const ReportExpense& expense : in.expenses) {
-        bundle.expensesTotal += expense.amount;
-        expenseTotals[expense.category] += expense.amount;
+    int64_t expensesMinor = 0;
+    for (const ReportExpenseTotal& expense : in.expenses) {
+        expensesMinor += expense.amountMinor;
+        bundle.expenseCategories.push_back({expense.category, major(expense.amountMinor)});
     }
-    for (const auto& [category, amount] : expenseTotals.items) {
-        bundle.expenseCategories.push_back({category, amount});
-    }
+    bundle.expensesTotal = major(expensesMinor);
     sortAndCut(bundle.expenseCategories,
                [](const ExpenseCategoryRow& a, const ExpenseCategoryRow& b) {
                    return a.amount > b.amount;
                });
 
-    bundle.salesCount = int64_t(in.sales.size());
-    bundle.grossProfit = bundle.revenue - bundle.estimatedCost;
-    bundle.netProfit = bundle.revenue - bundle.estimatedCost - bundle.expensesTotal;
+    bundle.grossProfit = major(revenueMinor - costMinor);
+    bundle.netProfit = major(revenueMinor - costMinor - expensesMinor);
     bundle.lowStockThreshold = in.lowStockThreshold;
-    bundle.sales = in.sales;
     return bundle;
 }
 

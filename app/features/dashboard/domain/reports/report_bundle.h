@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -9,31 +8,46 @@
 #include <optional>
 #include <vector>
 
-#include "features/sales/domain/entities/sale_entity.h"
-
 class AppLocalizations;
 
-// What the business reports read of the period, as plain values; each list holds only the
-// fields the computation uses, so a month of a busy shop is read without building entities.
-struct ReportSaleLine {
+// What the business reports read of the period, summed by the database in whole minor units
+// and grouped by what the report ranks, so a year of a busy shop costs a few hundred groups
+// instead of its sale lines.
+
+// A local month of the period, from the start of its first day.
+struct ReportMonth {
+    int64_t start = 0;  // Unix seconds
+    QString key;        // yyyy-MM
+};
+
+// The sales of one quarter hour of UTC. Every zone's offset and every clock change is a whole
+// number of quarter hours, so all the sales of one slot share their local month and hour.
+struct ReportSalesSlot {
+    int64_t quarter = 0;  // created_at div 900
+    int64_t salesCount = 0;
+    int64_t finalMinor = 0;  // the sales' final amounts
+};
+
+// The lines of one product id in one month of the period, with the product as the catalogue
+// holds it now (its cost price is the cost of every line).
+struct ReportProductSales {
+    size_t month = 0;  // index into ReportTotals::months
     QString productId;
-    int64_t quantity = 0;
-    double total = 0;
-};
-
-struct ReportPaymentLine {
-    QString methodName;
-    double amount = 0;
-};
-
-struct ReportProduct {
-    QString id;
+    int64_t units = 0;
+    int64_t revenueMinor = 0;  // line totals
+    bool inCatalogue = false;  // false: a deleted product, named by its id and costing 0
     QString name;
-    double costPrice = 0;
-    int64_t stockQty = 0;
+    int64_t costMinor = 0;
     std::optional<QString> categoryId;
-    bool isService = false;
-    bool tracksStock = true;
+};
+
+// Count and amount of one key: a payment method, or a seller (none: unassigned) with the
+// seller's display name when the staff still holds the id.
+struct ReportKeyedTotal {
+    std::optional<QString> key;
+    int64_t count = 0;
+    int64_t amountMinor = 0;
+    std::optional<QString> name;
 };
 
 struct ReportNamed {
@@ -41,26 +55,37 @@ struct ReportNamed {
     QString name;
 };
 
-struct ReportExpense {
-    QString category;
-    double amount = 0;
-};
-
-struct AdjustmentSnapshot {
+// The sum of the period's stock adjustments of one listed product and reason that share a
+// sign (a zero counts with the negatives): the buckets of the movement follow the sign.
+struct ReportMovement {
     QString productId;
-    int64_t quantityDelta = 0;
+    QString name;
+    int64_t stockQty = 0;
     QString reasonCode;
+    int64_t delta = 0;
 };
 
-struct ReportInputs {
-    std::vector<SaleEntity> sales;  // newest first
-    QHash<QString, std::vector<ReportSaleLine>> itemsBySale;
-    QHash<QString, std::vector<ReportPaymentLine>> paymentsBySale;
-    std::vector<ReportProduct> products;
+struct ReportExpenseTotal {
+    QString category;
+    int64_t amountMinor = 0;
+};
+
+struct LowStockRow {
+    QString name;
+    int64_t stockQty = 0;
+    int64_t threshold = 0;
+};
+
+struct ReportTotals {
+    std::vector<ReportSalesSlot> saleQuarters;  // by quarter, oldest first
+    std::vector<ReportMonth> months;            // every month of saleQuarters, oldest first
+    std::vector<ReportProductSales> products;
+    std::vector<ReportKeyedTotal> payments;
+    std::vector<ReportKeyedTotal> sellers;
     std::vector<ReportNamed> categories;
-    std::vector<ReportNamed> staff;  // display names, inactive members included
-    std::vector<ReportExpense> expenses;
-    std::vector<AdjustmentSnapshot> adjustments;
+    std::vector<ReportMovement> movements;  // in catalogue order
+    std::vector<ReportExpenseTotal> expenses;
+    std::vector<LowStockRow> lowStock;  // tracked goods under the threshold, lowest first
     int lowStockThreshold = 10;
 };
 
@@ -114,12 +139,6 @@ struct ExpenseCategoryRow {
     double amount = 0;
 };
 
-struct LowStockRow {
-    QString name;
-    int64_t stockQty = 0;
-    int64_t threshold = 0;
-};
-
 struct InventoryMovementRow {
     QString name;
     std::map<QString, int64_t> byReason;  // always the 13 report codes
@@ -146,14 +165,19 @@ struct ReportBundle {
     std::vector<InventoryMovementRow> inventoryMovement;
     std::vector<LowStockRow> lowStock;
     int lowStockThreshold = 0;
-    std::vector<SaleEntity> sales;
 };
+
+// The local months from the one holding the first quarter to the one holding the last.
+std::vector<ReportMonth> reportMonthsOfQuarters(const std::vector<ReportSalesSlot>& quarters);
+
+// The month of `months` a moment falls in (the first for a moment before them all).
+size_t reportMonthOf(const std::vector<ReportMonth>& months, int64_t moment);
 
 // The 13 reason codes of the inventory movement, in the order of its columns.
 const QStringList& reportReasonCodes();
 
-// Every figure of the business reports from what was read; pure, no I/O.
-ReportBundle buildReportBundle(const ReportInputs& inputs, const AppLocalizations& texts);
+// Every figure of the business reports from the period's totals; pure, no I/O.
+ReportBundle buildReportBundle(const ReportTotals& totals, const AppLocalizations& texts);
 
 // A peak-hour key ("14:00") as the locale writes that time of day.
 QString localizedHourLabel(const QString& hourLabel, const QString& localeName);

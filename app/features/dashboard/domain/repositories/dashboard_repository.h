@@ -16,7 +16,8 @@ public:
     // both have been read once.
     virtual Stream<DashboardStats> watchStats(QString businessId) = 0;
 
-    // What the business reports read of the period, in one job inside one read
-    // transaction, so the figures agree with each other.
-    virtual QFuture<ReportInputs> loadReportInputs(QString businessId, ReportPeriod period) = 0;
+    // The period's totals of the business reports, in one job inside one read transaction,
+    // so the figures agree with each other.
+    virtual QFuture<ReportTotals> loadReportTotals(QString businessId, ReportPeriod period,
+                                                   int lowStockThreshold) = 0;
 };
