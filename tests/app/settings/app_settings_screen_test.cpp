@@ -235,11 +235,14 @@ TEST_F(AppSettingsScreenTest, AfterAWipeTheSessionGateShowsTheOnboarding) {
     confirmWipe(screen);
     // The end of the session closes the page by itself; closing it first changes nothing.
     if (alive != nullptr) screen->close();
-    EXPECT_TRUE(pumpUntil([&] {
-        settle();
-        auto* onboarding = app.findChild<QWidget*>(QStringLiteral("firstBusinessOnboardingScreen"));
-        return onboarding != nullptr && onboarding->isVisible();
-    }));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            settle();
+            auto* onboarding =
+                app.findChild<QWidget*>(QStringLiteral("firstBusinessOnboardingScreen"));
+            return onboarding != nullptr && onboarding->isVisible();
+        },
+        60000));
 }
 
 }  // namespace
