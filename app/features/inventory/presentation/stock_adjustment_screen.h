@@ -11,6 +11,7 @@
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/entities/product_list.h"
 #include "ui/theme/app_theme.h"
 
 class AppErrorHost;
@@ -112,8 +113,7 @@ private:
 
     ProviderContainer& container_;
     QString businessId_;
-    AsyncValue<std::vector<ProductEntity>> products_ =
-        AsyncValue<std::vector<ProductEntity>>::loading();
+    AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
     QStringList selected_;
     QHash<QString, SelectedProductRow*> rows_;
     bool adding_ = true;

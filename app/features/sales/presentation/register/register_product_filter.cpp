@@ -164,8 +164,46 @@ std::vector<int> SearchIndex::visible(const QString& searchText,
     return out;
 }
 
+SearchIndex::SearchIndex(const ProductList& products)
+    : SearchIndex([&] {
+          std::vector<ProductEntity> available;
+          available.reserve(products.size());
+          for (const ProductEntity& p : products)
+              if (p.isAvailable) available.push_back(p);
+          return available;
+      }()) {
+    fromList_.reserve(products.size());
+    int at = 0;
+    for (const ProductEntity& p : products) fromList_.push_back(p.isAvailable ? at++ : -1);
+}
+
 std::optional<std::vector<int>> SearchIndex::takeChanged(
-    const std::vector<ProductEntity>& products) {
+    const ProductList& products, const std::vector<size_t>& changedPositions) {
+    if (fromList_.empty() && !products.empty()) return takeChanged(products);
+    std::vector<ProductEntity>& known = *products_;
+    std::vector<int> positions;
+    positions.reserve(changedPositions.size());
+    for (size_t listAt : changedPositions) {
+        // A product added to the list or put on sale changes what the search sees.
+        if (listAt >= fromList_.size()) return std::nullopt;
+        const ProductEntity& product = products[listAt];
+        const int at = fromList_[listAt];
+        if (at < 0) {
+            if (product.isAvailable) return std::nullopt;
+            continue;
+        }
+        if (!sameSearchFields(known[size_t(at)], product)) return std::nullopt;
+        if (!sameProduct(known[size_t(at)], product)) positions.push_back(at);
+    }
+    // Taken only once every change is known to keep the rows, so a refusal changes nothing.
+    for (size_t listAt : changedPositions) {
+        const int at = fromList_[listAt];
+        if (at >= 0) known[size_t(at)] = products[listAt];
+    }
+    return positions;
+}
+
+std::optional<std::vector<int>> SearchIndex::takeChanged(const ProductList& products) {
     std::vector<ProductEntity>& known = *products_;
     std::vector<std::pair<size_t, const ProductEntity*>> changed;
     size_t at = 0;
@@ -176,6 +214,11 @@ std::optional<std::vector<int>> SearchIndex::takeChanged(
         ++at;
     }
     if (at != known.size()) return std::nullopt;
+    // Products not on sale may stand elsewhere in the new list.
+    fromList_.clear();
+    fromList_.reserve(products.size());
+    int listed = 0;
+    for (const ProductEntity& p : products) fromList_.push_back(p.isAvailable ? listed++ : -1);
     std::vector<int> positions;
     positions.reserve(changed.size());
     for (const auto& [position, product] : changed) {
