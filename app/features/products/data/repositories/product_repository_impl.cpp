@@ -1,6 +1,7 @@
 #include "features/products/data/repositories/product_repository_impl.h"
 
 #include <QHash>
+#include <algorithm>
 
 #include "core/database/app_database.h"
 #include "core/database/daos/product_dao.h"
@@ -103,22 +104,42 @@ ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<AppDatabase> db)
 
 namespace {
 
-// The business's products as last delivered, with their rowids (the list's order) and
-// where each id stands, so that the next delivery reads only the products changed since and
-// shares every row it did not change with the list before.
+// The business's products as last delivered, with their rowids (the list's order), so that
+// the next delivery reads only the products changed since and shares every row it did not
+// change with the list before. A changed product is found by its rowid; where each id stands
+// is indexed only when a change needs it (a new product, one gone or stored anew).
 struct KnownProducts {
     std::optional<int64_t> mark;
     ProductList products;
     std::vector<int64_t> rowids;
-    QHash<QString, qsizetype> positions;
+    std::optional<QHash<QString, size_t>> positions;
 
     void readAll(DbSession& s, const QString& businessId) {
         mark = ProductDao::productChangeMark(s);
-        products = ProductList(toEntities(ProductDao::listByBusiness(s, businessId)));
-        rowids = ProductDao::rowidsByBusiness(s, businessId);
-        positions.clear();
-        positions.reserve(qsizetype(products.size()));
-        for (size_t i = 0; i < products.size(); ++i) positions.insert(products[i].id, qsizetype(i));
+        ProductList::Builder rows;
+        rowids.clear();
+        ProductDao::forEachOfBusiness(s, businessId, [&](int64_t rowid, const Product& row) {
+            rowids.push_back(rowid);
+            rows.add(ProductMapper::toEntity(row));
+        });
+        products = rows.finish();
+        positions.reset();
+    }
+    std::optional<size_t> positionOf(const QString& id, std::optional<int64_t> rowid) {
+        if (rowid) {
+            const auto at = std::lower_bound(rowids.begin(), rowids.end(), *rowid);
+            if (at != rowids.end() && *at == *rowid &&
+                products[size_t(at - rowids.begin())].id == id)
+                return size_t(at - rowids.begin());
+        }
+        if (!positions) {
+            positions.emplace();
+            positions->reserve(qsizetype(products.size()));
+            for (size_t i = 0; i < products.size(); ++i) positions->insert(products[i].id, i);
+        }
+        const auto found = positions->constFind(id);
+        if (found == positions->cend()) return std::nullopt;
+        return *found;
     }
     // False when the changes are too many, take a product out of the list or move one in
     // the order: read everything.
@@ -130,18 +151,19 @@ struct KnownProducts {
         std::vector<ProductEntity> added;
         std::vector<int64_t> addedRowids;
         for (const QString& id : changes.ids) {
-            const qsizetype at = positions.value(id, -1);
             std::optional<Product> row = ProductDao::getById(s, id);
             if (row && row->businessId() != businessId) row.reset();
+            const std::optional<int64_t> rowid =
+                row ? ProductDao::rowidOf(s, id) : std::optional<int64_t>();
+            if (row && !rowid) return false;
+            const std::optional<size_t> at = positionOf(id, rowid);
             if (!row) {
-                if (at < 0) continue;
+                if (!at) continue;
                 return false;
             }
-            const std::optional<int64_t> rowid = ProductDao::rowidOf(s, id);
-            if (!rowid) return false;
-            if (at >= 0) {
-                if (rowids[size_t(at)] != *rowid) return false;
-                replaced.emplace_back(size_t(at), ProductMapper::toEntity(*row));
+            if (at) {
+                if (rowids[*at] != *rowid) return false;
+                replaced.emplace_back(*at, ProductMapper::toEntity(*row));
             } else {
                 // A new row comes after every row there is, or the order has to be read.
                 const int64_t last = !addedRowids.empty() ? addedRowids.back()
@@ -152,8 +174,9 @@ struct KnownProducts {
                 addedRowids.push_back(*rowid);
             }
         }
-        for (size_t i = 0; i < added.size(); ++i) {
-            positions.insert(added[i].id, qsizetype(products.size() + i));
+        if (positions) {
+            for (size_t i = 0; i < added.size(); ++i)
+                positions->insert(added[i].id, products.size() + i);
         }
         rowids.insert(rowids.end(), addedRowids.begin(), addedRowids.end());
         if (!replaced.empty() || !added.empty())

@@ -3,16 +3,26 @@
 ProductList::ProductList() : table_(std::make_shared<const Table>()) {}
 
 ProductList::ProductList(std::vector<ProductEntity> rows) {
-    auto table = std::make_shared<Table>();
-    table->size = rows.size();
-    table->blocks.reserve((rows.size() + kBlockRows - 1) / kBlockRows);
-    for (size_t from = 0; from < rows.size(); from += kBlockRows) {
-        const size_t to = std::min(rows.size(), from + kBlockRows);
-        table->blocks.push_back(std::make_shared<const Block>(
-            std::make_move_iterator(rows.begin() + std::ptrdiff_t(from)),
-            std::make_move_iterator(rows.begin() + std::ptrdiff_t(to))));
+    Builder builder;
+    for (ProductEntity& row : rows) builder.add(std::move(row));
+    *this = builder.finish();
+}
+
+void ProductList::Builder::add(ProductEntity row) {
+    if (!open_ || open_->size() == kBlockRows) {
+        open_ = std::make_shared<Block>();
+        open_->reserve(kBlockRows);
+        table_->blocks.push_back(open_);
     }
-    table_ = std::move(table);
+    open_->push_back(std::move(row));
+    ++table_->size;
+}
+
+ProductList ProductList::Builder::finish() {
+    ProductList made(std::shared_ptr<const Table>(std::move(table_)));
+    table_ = std::make_shared<Table>();
+    open_.reset();
+    return made;
 }
 
 ProductList ProductList::edited(std::vector<std::pair<size_t, ProductEntity>> replaced,

@@ -14,6 +14,18 @@
 // edit did not touch, so a sale that changes two products costs two rows and not the
 // catalogue, on the database thread and in every listener alike.
 class ProductList {
+private:
+    static constexpr size_t kBlockRows = 256;
+    using Block = std::vector<ProductEntity>;
+    struct Table {
+        std::vector<std::shared_ptr<const Block>> blocks;
+        size_t size = 0;
+        // The table this one was edited from (alive while anyone can still compare with it)
+        // and the positions the edit wrote.
+        const Table* base = nullptr;
+        std::vector<size_t> changed;
+    };
+
 public:
     class const_iterator {
     public:
@@ -43,6 +55,17 @@ public:
         size_t at_ = 0;
     };
 
+    // Makes a list row by row, without a vector of them all in between.
+    class Builder {
+    public:
+        void add(ProductEntity row);
+        ProductList finish();
+
+    private:
+        std::shared_ptr<ProductList::Table> table_ = std::make_shared<ProductList::Table>();
+        std::shared_ptr<ProductList::Block> open_;
+    };
+
     ProductList();
     explicit ProductList(std::vector<ProductEntity> rows);
 
@@ -66,16 +89,6 @@ public:
     std::optional<std::vector<size_t>> changedSince(const ProductList& earlier) const;
 
 private:
-    static constexpr size_t kBlockRows = 256;
-    using Block = std::vector<ProductEntity>;
-    struct Table {
-        std::vector<std::shared_ptr<const Block>> blocks;
-        size_t size = 0;
-        // The table this one was edited from (alive while anyone can still compare with it)
-        // and the positions the edit wrote.
-        const Table* base = nullptr;
-        std::vector<size_t> changed;
-    };
     explicit ProductList(std::shared_ptr<const Table> table) : table_(std::move(table)) {}
     std::shared_ptr<const Table> table_;
 };
