@@ -1,6 +1,5 @@
 #include "features/sales/presentation/register/register_product_filter.h"
 
-#include <QStringMatcher>
 #include <algorithm>
 #include <set>
 
@@ -152,14 +151,23 @@ std::vector<int> SearchIndex::visible(const QString& searchText,
         }
         return out;
     }
-    // One scan of the text; after a hit the rest of that product is skipped.
-    const QStringMatcher matcher(query);
+    // One scan of the text: the first character found by the library's vector search, the
+    // rest compared in place; after a hit the rest of that product is skipped. Hits only move
+    // forward, so the product a hit falls in is found by stepping on from the last one.
+    const QStringView text(text_);
+    const QChar first = query.front();
+    const QStringView rest = QStringView(query).mid(1);
+    const qsizetype* starts = starts_.data();
+    size_t i = 0;
     qsizetype from = 0;
-    while ((from = matcher.indexIn(text_, from)) >= 0) {
-        const size_t i =
-            size_t(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin()) - 1;
+    while ((from = text.indexOf(first, from)) >= 0) {
+        if (!text.sliced(from + 1).startsWith(rest)) {
+            ++from;
+            continue;
+        }
+        while (starts[i + 1] <= from) ++i;
         if (inCategory(i)) out.push_back(int(i));
-        from = starts_[i + 1];
+        from = starts[i + 1];
     }
     return out;
 }
