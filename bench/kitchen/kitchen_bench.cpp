@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTabBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <chrono>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/kitchen/presentation/kitchen_display_screen.h"
 #include "features/kitchen/presentation/kitchen_items_view.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/busy_button.h"
 #include "shared/ui_motion.h"
 #include "support/temp_dir.h"
@@ -124,11 +126,27 @@ bool queueShown(KitchenDisplayScreen* screen) {
     return cards.size() == kOpenOrders && cards.front()->isVisible();
 }
 
-std::unique_ptr<KitchenDisplayScreen> openScreen(ProviderContainer& container) {
-    auto screen = std::make_unique<KitchenDisplayScreen>(container);
-    screen->resize(1280, 800);
-    screen->show();
-    return screen;
+// The screen in a window that holds the language scope, as the app's own window does: every
+// text of a card finds its language a few parents up instead of searching the whole window.
+struct OpenScreen {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    KitchenDisplayScreen* screen = nullptr;
+
+    KitchenDisplayScreen* operator->() const { return screen; }
+    KitchenDisplayScreen* get() const { return screen; }
+    void reset() { window.reset(); }
+};
+
+OpenScreen openScreen(ProviderContainer& container) {
+    OpenScreen open;
+    new AppLocalizationsScope(QList<QLocale>{QLocale(QLocale::English)}, open.window.get());
+    auto* layout = new QVBoxLayout(open.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    open.screen = new KitchenDisplayScreen(container, open.window.get());
+    layout->addWidget(open.screen);
+    open.window->resize(1280, 800);
+    open.window->show();
+    return open;
 }
 
 // From a new screen to its queue's cards on screen; the memory column is the growth of the

@@ -8,8 +8,10 @@
 class DbSession;
 
 // The size of a shop after about three years: one business, 20,000 products, 200,000
-// closed sales (200 a day over 1,000 days) with 1-6 lines and 1-2 payments each, 50,000
-// stock adjustments, and exactly 100 rows still waiting for the sync among the rest.
+// closed sales (200 a day over 1,000 days) with 1-6 lines and 1-2 payments each, a stock
+// journal row for each line of a product that counts stock, 50,000 restocks, and exactly 100
+// rows still waiting for the sync among the rest.
+// Every id is a random version 4 id, as the app makes them.
 struct ShopFileSize {
     int products = 20000;
     int days = 1000;
@@ -26,6 +28,7 @@ struct ShopFile {
     QDate lastDay;            // the day of the newest sales: "today"
     int64_t sales = 0;
     int64_t saleItems = 0;
+    int64_t journalRows = 0;  // the sale lines' stock journal ("pos_sale")
     int64_t pendingRows = 0;
 };
 

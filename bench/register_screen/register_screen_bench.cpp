@@ -144,11 +144,23 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 }
 
-// Every product of the business as the register receives it.
+// Every product of the business as the register receives it: the first delivery of the
+// products' live list, read on the database worker and handed to the UI thread.
 void BM_AllProductsRepository(benchmark::State& state) {
     Catalogue& c = catalogue(int(state.range(0)));
     ProductRepositoryImpl repo(c.db);
-    for (auto _ : state) benchmark::DoNotOptimize(await(repo.listByBusiness(c.business)));
+    for (auto _ : state) {
+        std::optional<ProductList> received;
+        StreamSubscription live =
+            repo.watchByBusiness(c.business).listen([&received](const ProductList& products) {
+                received = products;
+            });
+        if (!pumpUntil([&] { return received.has_value(); })) {
+            state.SkipWithError("the list never came");
+            break;
+        }
+        benchmark::DoNotOptimize(received->size());
+    }
 }
 BENCHMARK(BM_AllProductsRepository)->Apply(sizes)->Iterations(5);
 

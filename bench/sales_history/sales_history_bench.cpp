@@ -1,6 +1,6 @@
-// The sales history's two reads over a database that holds 200,000 past sales: a month of
-// the list (the repository's rows, ready for the screen) and one sale's detail, each beside
-// the same reads in plain SQL.
+// The sales history's two reads over a database that holds 200,000 past sales of two years: a
+// month of the list (the repository's rows, ready for the screen) and one sale's detail, each
+// beside the same reads in plain SQL.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -32,8 +32,8 @@ T wait(QFuture<T> future) {
     if constexpr (!std::is_void_v<T>) return future.takeResult();
 }
 
-// One business with 200,000 closed sales of two items each, one every three minutes back
-// from now (a little over a year), and one payment line each.
+// One business with 200,000 closed sales of two items each over two years back from now (one
+// every 315 seconds, so a month holds about 8,220 of them), and one payment line each.
 struct History {
     QTemporaryDir dir;
     std::shared_ptr<PreferencesStore> prefs;
@@ -58,7 +58,7 @@ struct History {
                           "discount_amount, final_amount, payment_method, created_at, device_id, "
                           "device_code, device_sequence, sale_number, paid_amount, "
                           "balance_amount, payment_status, order_status, user_id) SELECT "
-                          "lower(hex(randomblob(16))), ?, 650, 0, 650, 'Cash', ? - n.i * 180, "
+                          "lower(hex(randomblob(16))), ?, 650, 0, 650, 'Cash', ? - n.i * 315, "
                           "'dev', 'T1', n.i, printf('TM-T1-%05d', n.i), 650, 0, 'paid', "
                           "'closed', CASE WHEN n.i % 3 = 0 THEN NULL ELSE 'staff-' || (n.i % "
                           "4) END FROM n"),

@@ -9,6 +9,7 @@
 #include "core/database/schema/column_values.h"
 #include "core/database/schema/integrity_check.h"
 #include "core/database/schema/result_row.h"
+#include "core/database/schema/statement_row_reader.h"
 #include "core/database/schema/table_info.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/table_update.h"
@@ -66,7 +67,15 @@ public:
     template <class Row>
     std::vector<Row> selectRows(const QString& sql, const std::vector<SqliteValue>& args = {}) {
         std::vector<Row> rows;
-        forEachRow(sql, args, [&rows](const ResultRow& row) { rows.push_back(Row::fromRow(row)); });
+        if constexpr (requires { typename Row::Members; }) {
+            StatementRowReader<Row> reader;
+            forEachStatementRow(sql, args, [&](const SqliteStatement& statement) {
+                rows.push_back(reader.read(statement));
+            });
+        } else {
+            forEachRow(sql, args,
+                       [&rows](const ResultRow& row) { rows.push_back(Row::fromRow(row)); });
+        }
         return rows;
     }
     // Hands each result row to `visit` as it is read; the row is only valid during the call.

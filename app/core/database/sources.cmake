@@ -129,6 +129,7 @@ tallymar_data_sources(
   schema/rows/sync_state.h
   schema/schema_declarations.cpp
   schema/schema_rows.h
+  schema/statement_row_reader.h
   schema/table_info.cpp
   schema/table_info.h
   schema/value.h

@@ -12,6 +12,8 @@ tallymar_data_sources(
   domain/csv/product_stock_export.cpp
   domain/csv/product_stock_export.h
   domain/entities/product_entity.h
+  domain/entities/product_list.cpp
+  domain/entities/product_list.h
   domain/product_catalog_filter.cpp
   domain/product_catalog_filter.h
   domain/product_form_input.cpp

@@ -116,7 +116,7 @@ TEST(RegisterSearchIndex, MatchesWithinEachFieldInAnyCase) {
         {"gt-0", std::nullopt, {0}},   {"400", std::nullopt, {1}},
         {"bc", std::nullopt, {}},      {"ab", QString("x"), {2}},
         {"tea", QString("x"), {}},     {"", QString("x"), {2}},
-        {"e", std::nullopt, {0, 1}}};
+        {"e", std::nullopt, {0, 1}},   {"tea i", std::nullopt, {1}}};
     for (const auto& [query, category, expected] : cases) {
         SCOPED_TRACE(query.toStdString());
         EXPECT_EQ(index.visible(query, category), expected);

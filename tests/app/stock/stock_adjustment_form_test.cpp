@@ -36,7 +36,7 @@ protected:
         std::vector<ProductEntity> products;
         for (size_t i = 0; i < stock.size(); ++i)
             products.push_back(product(stock[i].first, names[int(i)], stock[i].second));
-        form.setProducts(AsyncValue<std::vector<ProductEntity>>::data(products));
+        form.setProducts(AsyncValue<ProductList>::data(ProductList(products)));
     }
 };
 
@@ -57,10 +57,10 @@ TEST_F(StockAdjustmentFormTest, TheOfferTheReasonsAndTheSelectionFollowTheirRule
     EXPECT_FALSE(form->canSubmit()) << "nothing is offered while the list loads";
     form->select("tea", true);
     form->select("fee", true);
-    form->setProducts(AsyncValue<std::vector<ProductEntity>>::data(
-        {product("tea", "Tea", 4), product("fee", "Delivery fee", 0, true, true),
-         product("wrap", "Gift wrap", 0, false), product("apple", "apple", 1),
-         product("bread", "Bread", 2)}));
+    form->setProducts(AsyncValue<ProductList>::data(ProductList(std::vector<ProductEntity>{
+        product("tea", "Tea", 4), product("fee", "Delivery fee", 0, true, true),
+        product("wrap", "Gift wrap", 0, false), product("apple", "apple", 1),
+        product("bread", "Bread", 2)})));
     std::vector<QString> offered;
     for (const ProductEntity& p : form->offered()) offered.push_back(p.name);
     EXPECT_EQ(offered, (std::vector<QString>{"Bread", "Tea", "apple"}));

@@ -74,7 +74,7 @@ TEST(Products, UpdateWritesEveryFieldButTheStockAndReportsAMissingProduct) {
     t.exec("UPDATE products SET sync_status = 'synced'");
 
     settle(*t.db);
-    Recorder<std::vector<ProductEntity>> live;
+    Recorder<ProductList> live;
     live.follow(repo.watchByBusiness("b1"));
     settle(*t.db);
     ASSERT_EQ(live.values.size(), 1u);
@@ -115,10 +115,10 @@ TEST(Products, TheLiveListAfterEachKindOfChangeIsWhatAFreshReadGives) {
         ids.push_back(await(repo.create(p)));
     }
     await(repo.create(sampleProduct("b2")));
-    Recorder<std::vector<ProductEntity>> live;
+    Recorder<ProductList> live;
     live.follow(repo.watchByBusiness("b1"));
     ASSERT_TRUE(live.waitForCount(1));
-    const auto summary = [](const std::vector<ProductEntity>& products) {
+    const auto summary = [](const auto& products) {
         QStringList out;
         for (const ProductEntity& p : products) {
             out << p.id + "/" + p.name + "/" + QString::number(p.stockQty) + "/" +

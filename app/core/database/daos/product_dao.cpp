@@ -76,15 +76,18 @@ std::optional<int64_t> ProductDao::rowidOf(DbSession& s, const QString& id) {
     return std::get<int64_t>(*row->find(QStringLiteral("r")));
 }
 
-std::vector<int64_t> ProductDao::rowidsByBusiness(DbSession& s, const QString& businessId) {
-    std::vector<int64_t> out;
-    for (const ResultRow& row : s.select(QStringLiteral("SELECT rowid AS r FROM products NOT "
-                                                        "INDEXED WHERE business_id = ? ORDER BY "
-                                                        "rowid"),
-                                         {businessId})) {
-        out.push_back(std::get<int64_t>(*row.find(QStringLiteral("r"))));
-    }
-    return out;
+void ProductDao::forEachOfBusiness(
+    DbSession& s, const QString& businessId,
+    const std::function<void(int64_t rowid, const Product&)>& visit) {
+    StatementRowReader<Product> reader;
+    // As listByBusiness reads them; the rowid comes last so that every column of the row
+    // stands where SELECT * puts it.
+    s.forEachStatementRow(
+        QStringLiteral("SELECT *, rowid FROM products NOT INDEXED WHERE business_id = ? ORDER "
+                       "BY rowid"),
+        {businessId}, [&](const SqliteStatement& statement) {
+            visit(statement.columnInt64(statement.columnCount() - 1), reader.read(statement));
+        });
 }
 
 Stream<std::vector<Product>> ProductDao::watchByBusiness(QString businessId) {

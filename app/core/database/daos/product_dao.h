@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -46,7 +47,9 @@ public:
     static ProductChanges productChangesSince(DbSession& s, int64_t mark);
     // The rowid of a product, which orders listByBusiness; none when there is no such row.
     static std::optional<int64_t> rowidOf(DbSession& s, const QString& id);
-    static std::vector<int64_t> rowidsByBusiness(DbSession& s, const QString& businessId);
+    // listByBusiness row by row, each with its rowid, read straight off the statement.
+    static void forEachOfBusiness(DbSession& s, const QString& businessId,
+                                  const std::function<void(int64_t rowid, const Product&)>& visit);
 
 private:
     AppDatabase& db_;

@@ -138,12 +138,9 @@ T readStored(const SqliteValue& stored, const TableInfo& table, const ColumnInfo
     }
 }
 
+// The member from its stored value; `stored` is null when the result has no such column.
 template <typename T>
-T readMember(const ResultRow& row, const TableInfo& table, std::size_t index,
-             const QString& prefix) {
-    const ColumnInfo& column = table.columns()[index];
-    const SqliteValue* stored =
-        row.find(prefix.isEmpty() ? column.sqlName : prefix + u'.' + column.sqlName, index);
+T readMemberValue(const SqliteValue* stored, const TableInfo& table, const ColumnInfo& column) {
     const bool missing = stored == nullptr || isNull(*stored);
     if constexpr (IsOptional<T>::value) {
         if (missing) return std::nullopt;
@@ -155,6 +152,15 @@ T readMember(const ResultRow& row, const TableInfo& table, std::size_t index,
         }
         return readStored<T>(*stored, table, column);
     }
+}
+
+template <typename T>
+T readMember(const ResultRow& row, const TableInfo& table, std::size_t index,
+             const QString& prefix) {
+    const ColumnInfo& column = table.columns()[index];
+    const SqliteValue* stored =
+        row.find(prefix.isEmpty() ? column.sqlName : prefix + u'.' + column.sqlName, index);
+    return readMemberValue<T>(stored, table, column);
 }
 
 }  // namespace schema_detail

@@ -16,7 +16,7 @@ bool StockAdjustmentForm::mayAdjustStock(const std::optional<StaffEntity>& staff
     return staff && (staff->role == StaffRole::admin || staff->role == StaffRole::manager);
 }
 
-void StockAdjustmentForm::setProducts(AsyncValue<std::vector<ProductEntity>> products) {
+void StockAdjustmentForm::setProducts(AsyncValue<ProductList> products) {
     products_ = std::move(products);
     if (products_.hasValue()) {
         QSet<QString> offeredIds;

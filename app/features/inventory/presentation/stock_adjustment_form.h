@@ -12,6 +12,7 @@
 #include "core/async/task.h"
 #include "core/state/async_value.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/entities/product_list.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
 class StockAdjustmentRepository;
@@ -39,8 +40,8 @@ public:
     // The business's products as the live list has them. A selected product that stops being
     // offered (made a service or untracked, here or on another device) leaves the selection
     // with its quantity: the rest can still be submitted.
-    void setProducts(AsyncValue<std::vector<ProductEntity>> products);
-    const AsyncValue<std::vector<ProductEntity>>& products() const { return products_; }
+    void setProducts(AsyncValue<ProductList> products);
+    const AsyncValue<ProductList>& products() const { return products_; }
     // The stock-tracked goods, in name order.
     std::vector<ProductEntity> offered() const;
     // The product's name, or the id when the list does not hold it.
@@ -91,8 +92,7 @@ private:
 
     QString businessId_;
     std::shared_ptr<StockAdjustmentRepository> adjustments_;
-    AsyncValue<std::vector<ProductEntity>> products_ =
-        AsyncValue<std::vector<ProductEntity>>::loading();
+    AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
     QStringList selected_;
     QHash<QString, QString> quantities_;
     bool adding_ = true;

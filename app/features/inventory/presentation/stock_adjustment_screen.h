@@ -12,6 +12,7 @@
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/entities/product_list.h"
 #include "ui/theme/app_theme.h"
 
 class AppErrorHost;
@@ -113,8 +114,7 @@ private:
 
     ProviderContainer& container_;
     StockAdjustmentForm* state_;
-    AsyncValue<std::vector<ProductEntity>> products_ =
-        AsyncValue<std::vector<ProductEntity>>::loading();
+    AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
     QHash<QString, SelectedProductRow*> rows_;
     bool wide_ = false;
     bool filling_ = false;

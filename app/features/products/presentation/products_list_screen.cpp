@@ -309,14 +309,14 @@ void ProductsListScreen::subscribeBusiness() {
         businessId_ = keyed;
         productsSubscription_ = {};
         categoriesSubscription_ = {};
-        products_ = AsyncValue<std::vector<ProductEntity>>::loading();
+        products_ = AsyncValue<ProductList>::loading();
         categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
         selectedCategoryId_.reset();
         if (keyed) {
             const auto& products = productsForBusinessProvider(*keyed);
             productsSubscription_ = container_.listen(
-                products, [this](const AsyncValue<std::vector<ProductEntity>>*,
-                                 const AsyncValue<std::vector<ProductEntity>>& next) {
+                products,
+                [this](const AsyncValue<ProductList>*, const AsyncValue<ProductList>& next) {
                     products_ = next;
                     rebuildIndex();
                     refresh();
@@ -345,8 +345,9 @@ void ProductsListScreen::reload() {
 
 void ProductsListScreen::rebuildIndex() {
     const bool haveCategories = categories_.hasValue() && !categories_.hasError();
-    index_ = CatalogIndex(products_.hasValue() ? products_.value() : std::vector<ProductEntity>(),
-                          haveCategories ? categories_.value() : std::vector<CategoryEntity>());
+    index_ = CatalogIndex(
+        products_.hasValue() ? products_.value().toVector() : std::vector<ProductEntity>(),
+        haveCategories ? categories_.value() : std::vector<CategoryEntity>());
 }
 
 void ProductsListScreen::refresh() {
@@ -516,7 +517,7 @@ void ProductsListScreen::resizeEvent(QResizeEvent* event) {
 
 void ProductsListScreen::runCsvAction(CsvAction action) {
     const std::vector<ProductEntity> products =
-        products_.hasValue() ? products_.value() : std::vector<ProductEntity>();
+        products_.hasValue() ? products_.value().toVector() : std::vector<ProductEntity>();
     QHash<QString, QString> names;
     if (categories_.hasValue()) {
         for (const CategoryEntity& category : categories_.value()) {

@@ -11,6 +11,7 @@
 #include "features/business/domain/entities/business_entity.h"
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/entities/product_list.h"
 #include "features/products/domain/product_catalog_filter.h"
 #include "features/products/presentation/product_form_services.h"
 #include "features/products/presentation/stock_pages.h"
@@ -85,8 +86,7 @@ private:
 
     std::optional<QString> businessId_;
     std::optional<BusinessEntity> business_;
-    AsyncValue<std::vector<ProductEntity>> products_ =
-        AsyncValue<std::vector<ProductEntity>>::loading();
+    AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
     AsyncValue<std::vector<CategoryEntity>> categories_ =
         AsyncValue<std::vector<CategoryEntity>>::loading();
     product_catalog::CatalogIndex index_;

@@ -392,7 +392,7 @@ void AddOrderItemsScreen::refresh() {
         body_->setCurrentWidget(errorHost_);
         return;
     }
-    available_ = availableOrderProducts(products_.value());
+    available_ = availableOrderProducts(products_.value().toVector());
     body_->setCurrentWidget(content_);
     bottomBar_->setVisible(!wide_);
     refreshChips();
@@ -603,7 +603,7 @@ void AddOrderItemsScreen::_changeQuantity(const ProductEntity& product, int delt
 
 void AddOrderItemsScreen::_submit() {
     if (selection_.isEmpty() || submitting_ || !products_.hasValue()) return;
-    std::vector<CartLine> lines = selection_.lines(products_.value());
+    std::vector<CartLine> lines = selection_.lines(products_.value().toVector());
     if (lines.empty()) return;
     submitting_ = true;
     refreshSubmit();

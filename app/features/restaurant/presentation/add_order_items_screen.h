@@ -12,6 +12,7 @@
 #include "features/business/domain/entities/business_entity.h"
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/entities/product_list.h"
 #include "features/restaurant/presentation/order_items_selection.h"
 #include "features/sales/domain/entities/sale_entity.h"
 #include "ui/theme/app_theme.h"
@@ -126,8 +127,7 @@ private:
     bool succeeded_ = false;
     bool wide_ = false;
     int columns_ = 2;
-    AsyncValue<std::vector<ProductEntity>> products_ =
-        AsyncValue<std::vector<ProductEntity>>::loading();
+    AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
     std::vector<CategoryEntity> categories_;
     std::vector<ProductEntity> available_;
     std::vector<ProductEntity> shown_;

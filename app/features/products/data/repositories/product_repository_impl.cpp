@@ -1,6 +1,7 @@
 #include "features/products/data/repositories/product_repository_impl.h"
 
 #include <QHash>
+#include <algorithm>
 
 #include "core/database/app_database.h"
 #include "core/database/daos/product_dao.h"
@@ -103,55 +104,83 @@ ProductRepositoryImpl::ProductRepositoryImpl(std::shared_ptr<AppDatabase> db)
 
 namespace {
 
-// The business's products as last delivered, with their rowids (the list's order) and
-// where each id stands, so that the next delivery reads only the products changed since.
+// The business's products as last delivered, with their rowids (the list's order), so that
+// the next delivery reads only the products changed since and shares every row it did not
+// change with the list before. A changed product is found by its rowid; where each id stands
+// is indexed only when a change needs it (a new product, one gone or stored anew).
 struct KnownProducts {
     std::optional<int64_t> mark;
-    std::vector<ProductEntity> products;
+    ProductList products;
     std::vector<int64_t> rowids;
-    QHash<QString, qsizetype> positions;
+    std::optional<QHash<QString, size_t>> positions;
 
     void readAll(DbSession& s, const QString& businessId) {
         mark = ProductDao::productChangeMark(s);
-        products = toEntities(ProductDao::listByBusiness(s, businessId));
-        rowids = ProductDao::rowidsByBusiness(s, businessId);
-        reindex();
+        ProductList::Builder rows;
+        rowids.clear();
+        ProductDao::forEachOfBusiness(s, businessId, [&](int64_t rowid, const Product& row) {
+            rowids.push_back(rowid);
+            rows.add(ProductMapper::toEntity(row));
+        });
+        products = rows.finish();
+        positions.reset();
     }
-    void reindex() {
-        positions.clear();
-        positions.reserve(qsizetype(products.size()));
-        for (size_t i = 0; i < products.size(); ++i) positions.insert(products[i].id, qsizetype(i));
+    std::optional<size_t> positionOf(const QString& id, std::optional<int64_t> rowid) {
+        if (rowid) {
+            const auto at = std::lower_bound(rowids.begin(), rowids.end(), *rowid);
+            if (at != rowids.end() && *at == *rowid &&
+                products[size_t(at - rowids.begin())].id == id)
+                return size_t(at - rowids.begin());
+        }
+        if (!positions) {
+            positions.emplace();
+            positions->reserve(qsizetype(products.size()));
+            for (size_t i = 0; i < products.size(); ++i) positions->insert(products[i].id, i);
+        }
+        const auto found = positions->constFind(id);
+        if (found == positions->cend()) return std::nullopt;
+        return *found;
     }
-    // False when the changes are too many or move products in the order: read everything.
+    // False when the changes are too many, take a product out of the list or move one in
+    // the order: read everything.
     bool applyChanges(DbSession& s, const QString& businessId) {
         constexpr size_t kFewChanges = 500;
         const ProductDao::ProductChanges changes = ProductDao::productChangesSince(s, *mark);
         if (changes.ids.size() > kFewChanges || rowids.size() != products.size()) return false;
+        std::vector<std::pair<size_t, ProductEntity>> replaced;
+        std::vector<ProductEntity> added;
+        std::vector<int64_t> addedRowids;
         for (const QString& id : changes.ids) {
-            const qsizetype at = positions.value(id, -1);
             std::optional<Product> row = ProductDao::getById(s, id);
             if (row && row->businessId() != businessId) row.reset();
+            const std::optional<int64_t> rowid =
+                row ? ProductDao::rowidOf(s, id) : std::optional<int64_t>();
+            if (row && !rowid) return false;
+            const std::optional<size_t> at = positionOf(id, rowid);
             if (!row) {
-                if (at < 0) continue;
-                products.erase(products.begin() + at);
-                rowids.erase(rowids.begin() + at);
-                positions.remove(id);
-                reindex();
-                continue;
+                if (!at) continue;
+                return false;
             }
-            const std::optional<int64_t> rowid = ProductDao::rowidOf(s, id);
-            if (!rowid) return false;
-            if (at >= 0) {
-                if (rowids[size_t(at)] != *rowid) return false;
-                products[size_t(at)] = ProductMapper::toEntity(*row);
+            if (at) {
+                if (rowids[*at] != *rowid) return false;
+                replaced.emplace_back(*at, ProductMapper::toEntity(*row));
             } else {
                 // A new row comes after every row there is, or the order has to be read.
-                if (!rowids.empty() && *rowid < rowids.back()) return false;
-                positions.insert(id, qsizetype(products.size()));
-                products.push_back(ProductMapper::toEntity(*row));
-                rowids.push_back(*rowid);
+                const int64_t last = !addedRowids.empty() ? addedRowids.back()
+                                     : !rowids.empty()    ? rowids.back()
+                                                          : -1;
+                if (*rowid < last) return false;
+                added.push_back(ProductMapper::toEntity(*row));
+                addedRowids.push_back(*rowid);
             }
         }
+        if (positions) {
+            for (size_t i = 0; i < added.size(); ++i)
+                positions->insert(added[i].id, products.size() + i);
+        }
+        rowids.insert(rowids.end(), addedRowids.begin(), addedRowids.end());
+        if (!replaced.empty() || !added.empty())
+            products = products.edited(std::move(replaced), std::move(added));
         mark = changes.mark;
         return true;
     }
@@ -159,7 +188,7 @@ struct KnownProducts {
 
 }  // namespace
 
-Stream<std::vector<ProductEntity>> ProductRepositoryImpl::watchByBusiness(QString businessId) {
+Stream<ProductList> ProductRepositoryImpl::watchByBusiness(QString businessId) {
     // Every listener of this stream shares what is known: each run brings it up to date, so
     // whichever listener it serves receives the whole current list.
     auto known = std::make_shared<KnownProducts>();

@@ -10,7 +10,7 @@ class ProductRepositoryImpl : public ProductRepository {
 public:
     explicit ProductRepositoryImpl(std::shared_ptr<AppDatabase> db);
 
-    Stream<std::vector<ProductEntity>> watchByBusiness(QString businessId) override;
+    Stream<ProductList> watchByBusiness(QString businessId) override;
     QFuture<std::vector<ProductEntity>> listByBusiness(QString businessId) override;
     QFuture<std::optional<ProductEntity>> getById(QString id) override;
     QFuture<QString> create(ProductEntity product) override;

@@ -7,6 +7,7 @@
 
 #include "core/state/stream.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/entities/product_list.h"
 #include "features/products/domain/repositories/product_writes.h"
 
 // The products of a business. Products are never deleted; one is taken out of sale by
@@ -16,7 +17,7 @@ public:
     virtual ~ProductRepository() = default;
 
     // In storage order.
-    virtual Stream<std::vector<ProductEntity>> watchByBusiness(QString businessId) = 0;
+    virtual Stream<ProductList> watchByBusiness(QString businessId) = 0;
     virtual QFuture<std::vector<ProductEntity>> listByBusiness(QString businessId) = 0;
     // By id alone, whatever the business; none when the product does not exist.
     virtual QFuture<std::optional<ProductEntity>> getById(QString id) = 0;

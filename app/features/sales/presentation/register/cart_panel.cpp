@@ -235,29 +235,28 @@ void CartPanel::onIncrement(const QString& productId) {
         unlimited ? t.cannotAddThisProduct() : t.maximumQuantityAvailableStock(available));
 }
 
-// Once per product list, not per cart change: a tap must not walk the whole catalogue. A new
-// list of the same products in the same order (a sale's stock changes) keeps the index.
+// Once per product list, not per cart change: a tap must not walk the whole catalogue. A list
+// edited from the one indexed (a sale's stock changes) keeps the index and adds what it added.
 void CartPanel::indexProducts() {
     // While the list loads, reloads or failed, no line has a known product.
     if (!products_.hasValue() || products_.isLoading() || products_.hasError()) {
         productIndex_.clear();
-        indexedIds_.clear();
+        indexed_.reset();
         return;
     }
-    const std::vector<ProductEntity>& products = products_.value();
-    const bool sameIds =
-        indexedIds_.size() == qsizetype(products.size()) &&
-        std::equal(products.begin(), products.end(), indexedIds_.begin(),
-                   [](const ProductEntity& p, const QString& id) { return p.id == id; });
-    if (sameIds) return;
-    productIndex_.clear();
-    indexedIds_.clear();
-    productIndex_.reserve(qsizetype(products.size()));
-    indexedIds_.reserve(qsizetype(products.size()));
-    for (size_t i = 0; i < products.size(); ++i) {
-        productIndex_.insert(products[i].id, qsizetype(i));
-        indexedIds_ << products[i].id;
+    const ProductList& products = products_.value();
+    if (indexed_) {
+        if (const std::optional<std::vector<size_t>> edits = products.changedSince(*indexed_)) {
+            for (size_t at : *edits)
+                if (at >= indexed_->size()) productIndex_.insert(products[at].id, qsizetype(at));
+            indexed_ = products;
+            return;
+        }
     }
+    productIndex_.clear();
+    productIndex_.reserve(qsizetype(products.size()));
+    for (size_t i = 0; i < products.size(); ++i) productIndex_.insert(products[i].id, qsizetype(i));
+    indexed_ = products;
 }
 
 void CartPanel::refresh() {

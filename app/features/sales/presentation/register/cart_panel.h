@@ -11,6 +11,7 @@
 #include "core/state/provider_container.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/entities/product_list.h"
 #include "features/sales/domain/cart/cart_state.h"
 
 class QLabel;
@@ -57,11 +58,10 @@ private:
     BusinessEntity business_;
     std::function<void()> onCheckout_;
     CartState cart_;
-    AsyncValue<std::vector<ProductEntity>> products_ =
-        AsyncValue<std::vector<ProductEntity>>::loading();
-    // Where each product id stands in products_, and the ids it was made for.
+    AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
+    // Where each product id stands in products_, and the list it was made for.
     QHash<QString, qsizetype> productIndex_;
-    QStringList indexedIds_;
+    std::optional<ProductList> indexed_;
     ProviderSubscription cartSubscription_;
     ProviderSubscription productsSubscription_;
     std::optional<QString> subscribedBusinessId_;

@@ -325,17 +325,18 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
         subscribedBusinessId_ = id;
         productsSubscription_ = {};
         categoriesSubscription_ = {};
-        products_ = AsyncValue<std::vector<ProductEntity>>::loading();
+        products_ = AsyncValue<ProductList>::loading();
         categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
         if (id) {
             const auto& products = productsForBusinessProvider(*id);
             productsSubscription_ = container_.listen(
-                products, [this](const AsyncValue<std::vector<ProductEntity>>*,
-                                 const AsyncValue<std::vector<ProductEntity>>& next) {
+                products,
+                [this](const AsyncValue<ProductList>*, const AsyncValue<ProductList>& next) {
                     const bool shown = products_.hasValue() && !products_.hasError();
+                    const AsyncValue<ProductList> before = products_;
                     products_ = next;
                     if (shown && next.hasValue() && !next.hasError() && !next.isLoading() &&
-                        updateChangedCards()) {
+                        updateChangedCards(before.value())) {
                         return;
                     }
                     rebuildIndex();
@@ -353,14 +354,16 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
 }
 
 void PosScreen::rebuildIndex() {
-    index_ = SearchIndex(products_.hasValue() ? availableProducts(products_.value())
-                                              : std::vector<ProductEntity>());
+    index_ = SearchIndex(products_.hasValue() ? products_.value() : ProductList());
 }
 
 // A sale changes the stock of a few products: their cards are painted again, and the
 // index, the rows and the chips stay. False when the list changed in what they read.
-bool PosScreen::updateChangedCards() {
-    std::optional<std::vector<int>> changed = index_.takeChanged(products_.value());
+bool PosScreen::updateChangedCards(const ProductList& before) {
+    const ProductList& now = products_.value();
+    const std::optional<std::vector<size_t>> edits = now.changedSince(before);
+    std::optional<std::vector<int>> changed =
+        edits ? index_.takeChanged(now, *edits) : index_.takeChanged(now);
     if (!changed) return false;
     model_->updateProducts(index_.shared(), *changed);
     return true;

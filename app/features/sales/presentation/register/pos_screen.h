@@ -11,6 +11,7 @@
 #include "features/business/domain/entities/business_entity.h"
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/entities/product_list.h"
 #include "features/sales/domain/cart/cart_state.h"
 #include "features/sales/presentation/register/register_product_filter.h"
 
@@ -72,7 +73,7 @@ private:
     void subscribe();
     void subscribeBusiness(const std::optional<BusinessEntity>& business);
     void rebuildIndex();
-    bool updateChangedCards();
+    bool updateChangedCards(const ProductList& before);
     void refreshAll();
     void refreshAppBar();
     void refreshBody();
@@ -96,8 +97,7 @@ private:
     ProviderContainer& container_;
     std::unique_ptr<BarcodeFeedbackSounds> feedback_;
     std::optional<BusinessEntity> business_;
-    AsyncValue<std::vector<ProductEntity>> products_ =
-        AsyncValue<std::vector<ProductEntity>>::loading();
+    AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
     AsyncValue<std::vector<CategoryEntity>> categories_ =
         AsyncValue<std::vector<CategoryEntity>>::loading();
     AsyncValue<PosFeedbackPreferences> feedbackPrefs_ =

@@ -306,7 +306,10 @@ ProductGridView::ProductGridView(const AppTheme& theme, ProductGridModel* model,
     // A tap must leave the keyboard focus in the search field, where a barcode reader types.
     setFocusPolicy(Qt::NoFocus);
     setItemDelegate(new ProductCardDelegate(theme, this));
-    setViewMode(QListView::IconMode);
+    // The list mode lays a wrapped grid of uniform cells out in one light pass, where the icon
+    // mode places every item in a tree of its own: a keystroke that narrows 100,000 products
+    // lays them out again.
+    setViewMode(QListView::ListMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setWrapping(true);

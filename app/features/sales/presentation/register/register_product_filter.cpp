@@ -1,6 +1,5 @@
 #include "features/sales/presentation/register/register_product_filter.h"
 
-#include <QStringMatcher>
 #include <algorithm>
 #include <set>
 
@@ -152,20 +151,67 @@ std::vector<int> SearchIndex::visible(const QString& searchText,
         }
         return out;
     }
-    // One scan of the text; after a hit the rest of that product is skipped.
-    const QStringMatcher matcher(query);
+    // One scan of the text: the first character found by the library's vector search, the
+    // rest compared in place; after a hit the rest of that product is skipped. Hits only move
+    // forward, so the product a hit falls in is found by stepping on from the last one.
+    const QStringView text(text_);
+    const QChar first = query.front();
+    const QStringView rest = QStringView(query).mid(1);
+    const qsizetype* starts = starts_.data();
+    size_t i = 0;
     qsizetype from = 0;
-    while ((from = matcher.indexIn(text_, from)) >= 0) {
-        const size_t i =
-            size_t(std::upper_bound(starts_.begin(), starts_.end(), from) - starts_.begin()) - 1;
+    while ((from = text.indexOf(first, from)) >= 0) {
+        if (!text.sliced(from + 1).startsWith(rest)) {
+            ++from;
+            continue;
+        }
+        while (starts[i + 1] <= from) ++i;
         if (inCategory(i)) out.push_back(int(i));
-        from = starts_[i + 1];
+        from = starts[i + 1];
     }
     return out;
 }
 
+SearchIndex::SearchIndex(const ProductList& products)
+    : SearchIndex([&] {
+          std::vector<ProductEntity> available;
+          available.reserve(products.size());
+          for (const ProductEntity& p : products)
+              if (p.isAvailable) available.push_back(p);
+          return available;
+      }()) {
+    fromList_.reserve(products.size());
+    int at = 0;
+    for (const ProductEntity& p : products) fromList_.push_back(p.isAvailable ? at++ : -1);
+}
+
 std::optional<std::vector<int>> SearchIndex::takeChanged(
-    const std::vector<ProductEntity>& products) {
+    const ProductList& products, const std::vector<size_t>& changedPositions) {
+    if (fromList_.empty() && !products.empty()) return takeChanged(products);
+    std::vector<ProductEntity>& known = *products_;
+    std::vector<int> positions;
+    positions.reserve(changedPositions.size());
+    for (size_t listAt : changedPositions) {
+        // A product added to the list or put on sale changes what the search sees.
+        if (listAt >= fromList_.size()) return std::nullopt;
+        const ProductEntity& product = products[listAt];
+        const int at = fromList_[listAt];
+        if (at < 0) {
+            if (product.isAvailable) return std::nullopt;
+            continue;
+        }
+        if (!sameSearchFields(known[size_t(at)], product)) return std::nullopt;
+        if (!sameProduct(known[size_t(at)], product)) positions.push_back(at);
+    }
+    // Taken only once every change is known to keep the rows, so a refusal changes nothing.
+    for (size_t listAt : changedPositions) {
+        const int at = fromList_[listAt];
+        if (at >= 0) known[size_t(at)] = products[listAt];
+    }
+    return positions;
+}
+
+std::optional<std::vector<int>> SearchIndex::takeChanged(const ProductList& products) {
     std::vector<ProductEntity>& known = *products_;
     std::vector<std::pair<size_t, const ProductEntity*>> changed;
     size_t at = 0;
@@ -176,6 +222,11 @@ std::optional<std::vector<int>> SearchIndex::takeChanged(
         ++at;
     }
     if (at != known.size()) return std::nullopt;
+    // Products not on sale may stand elsewhere in the new list.
+    fromList_.clear();
+    fromList_.reserve(products.size());
+    int listed = 0;
+    for (const ProductEntity& p : products) fromList_.push_back(p.isAvailable ? listed++ : -1);
     std::vector<int> positions;
     positions.reserve(changed.size());
     for (const auto& [position, product] : changed) {

@@ -8,6 +8,7 @@
 
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
+#include "features/products/domain/entities/product_list.h"
 
 // How the register narrows its products: search text, category chips and barcodes.
 namespace register_filter {
@@ -46,6 +47,8 @@ class SearchIndex {
 public:
     SearchIndex() = default;
     explicit SearchIndex(std::vector<ProductEntity> available);
+    // Over the available products of `products`, knowing where each stands in that list.
+    explicit SearchIndex(const ProductList& products);
 
     const std::vector<ProductEntity>& products() const { return *products_; }
     // Shared with views that show rows of it.
@@ -61,7 +64,11 @@ public:
     // values of those that changed (their stock, price, image...) in place and returns their
     // positions. Otherwise none, and the index stays as it was. Nothing is copied but the
     // changed products, so a sale costs the same whatever the size of the catalogue.
-    std::optional<std::vector<int>> takeChanged(const std::vector<ProductEntity>& products);
+    std::optional<std::vector<int>> takeChanged(const ProductList& products);
+    // The same, when `products` is known to differ from the list this index was made or last
+    // updated from only at `changedPositions` (positions in `products`): only those are read.
+    std::optional<std::vector<int>> takeChanged(const ProductList& products,
+                                                const std::vector<size_t>& changedPositions);
 
 private:
     // Shared with the views, which read it on this same thread.
@@ -71,6 +78,9 @@ private:
     // fields and after each product; starts_ holds where each product begins, and the end.
     QString text_;
     std::vector<qsizetype> starts_{0};
+    // For an index made from a whole list: the position in products() of each row of that
+    // list, -1 for a product not on sale. Empty otherwise.
+    std::vector<int> fromList_;
     // Trimmed barcode -> position, or -1 when several products share it.
     QHash<QString, int> barcodes_;
 };
