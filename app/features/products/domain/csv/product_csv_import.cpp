@@ -89,7 +89,9 @@ private:
         for (const CategoryEntity& c : categories)
             lookup_.insert(normalizeCategoryName(c.name), c.id);
         lookup_.insert(QStringLiteral("general"), generalId);
-        now_ = services_.clock->now();
+        // In UTC: every product of the file carries this time, and a local time is converted
+        // through the time zone files each time its seconds are read.
+        now_ = services_.clock->now().toUTC();
         next_ = 1;  // the header is row 0
         nextChunk();
     }
