@@ -65,7 +65,7 @@ class StockAdjustmentDao;
 // reference is let go, is the shutdown rule in database_worker.h.
 class AppDatabase {
 public:
-    static constexpr int schemaVersion = 31;
+    static constexpr int schemaVersion = 32;
 
     // `preferences` keeps the device's numbering; with no clock the machine's.
     AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences,

@@ -233,6 +233,7 @@ const QStringList& wipeOrder() {
         QStringLiteral("sync_tombstones"),
         QStringLiteral("sync_parked_changes"),
         QStringLiteral("sync_changed_columns"),
+        QStringLiteral("product_import_journal"),
         QStringLiteral("business_devices"),
         QStringLiteral("sync_states"),
         QStringLiteral("payment_methods"),

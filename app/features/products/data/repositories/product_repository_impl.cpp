@@ -220,10 +220,18 @@ namespace {
 // rows are slow to write.
 constexpr qint64 kJobBudgetMs = 35;
 
+void recordImportProgress(DbSession& s, const ProductImportMark& mark, qint64 lastRow) {
+    s.execute(QStringLiteral("INSERT INTO product_import_journal (business_id, file_digest, "
+                             "last_row) VALUES (?, ?, ?) ON CONFLICT (business_id, file_digest) "
+                             "DO UPDATE SET last_row = excluded.last_row"),
+              {mark.businessId, mark.fileDigest, int64_t(lastRow)});
+}
+
 // A batch written over as many jobs as its time needs.
 struct WriteRun {
     std::shared_ptr<AppDatabase> db;
     std::vector<ProductWrite> writes;
+    std::optional<ProductImportMark> mark;
     size_t next = 0;
     ProductWritesResult result;
     QPromise<ProductWritesResult> promise;
@@ -270,6 +278,9 @@ void writeSome(std::shared_ptr<WriteRun> run) {
                         break;
                     }
                 }
+                if (run->mark && run->next > from) {
+                    recordImportProgress(s, *run->mark, run->writes[run->next - 1].sourceRow);
+                }
             });
         } catch (...) {
             run->result.ids.resize(committed);
@@ -300,10 +311,12 @@ void writeSome(std::shared_ptr<WriteRun> run) {
 
 }  // namespace
 
-QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(std::vector<ProductWrite> writes) {
+QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(
+    std::vector<ProductWrite> writes, std::optional<ProductImportMark> mark) {
     auto run = std::make_shared<WriteRun>();
     run->db = db_;
     run->writes = std::move(writes);
+    run->mark = std::move(mark);
     run->result.ids.reserve(run->writes.size());
     run->promise.start();
     QFuture<ProductWritesResult> future = run->promise.future();
@@ -313,4 +326,21 @@ QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(std::vector<Product
         writeSome(run);
     }
     return future;
+}
+
+QFuture<qint64> ProductRepositoryImpl::unfinishedImportRow(ProductImportMark mark) {
+    return db_->run([mark](DbSession& s) -> qint64 {
+        return s.selectInt(QStringLiteral("SELECT COALESCE(MAX(last_row), 0) FROM "
+                                          "product_import_journal WHERE business_id = ? AND "
+                                          "file_digest = ?"),
+                           {mark.businessId, mark.fileDigest});
+    });
+}
+
+QFuture<void> ProductRepositoryImpl::forgetImport(ProductImportMark mark) {
+    return db_->run([mark](DbSession& s) {
+        s.execute(QStringLiteral("DELETE FROM product_import_journal WHERE business_id = ? AND "
+                                 "file_digest = ?"),
+                  {mark.businessId, mark.fileDigest});
+    });
 }

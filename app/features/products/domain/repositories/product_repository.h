@@ -37,5 +37,13 @@ public:
     // alone and ends the batch, and the writes before it are committed. When a job's
     // transaction itself cannot commit, nothing of that job is stored: the future fails when
     // it was the first, else the result names the writes of the jobs before and the error.
-    virtual QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes) = 0;
+    // With a mark, each of those transactions also records the last written write's source
+    // row for the import.
+    virtual QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes,
+                                                  std::optional<ProductImportMark> mark) = 0;
+    // The last source row an unfinished import of the file committed; 0 when none did, or
+    // when its import finished.
+    virtual QFuture<qint64> unfinishedImportRow(ProductImportMark mark) = 0;
+    // The import of the file finished: a later import of it starts from its first record.
+    virtual QFuture<void> forgetImport(ProductImportMark mark) = 0;
 };
