@@ -1,4 +1,7 @@
+#include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 
 #include "core/utils/when_finished.h"
 #include "features/products/domain/csv/product_stock_export.h"
@@ -377,6 +380,63 @@ TEST_F(ImportFixture, AnotherFileOrAnotherBusinessDoesNotResumeACutShortImport) 
     EXPECT_EQ(import(cut), counts(3, 0, 0));
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM product_import_journal WHERE business_id = 'b2'"), 1)
         << "another business's mark is left alone";
+}
+
+// The import's process killed at a random moment: what the file holds afterwards is whole
+// rows with the mark of the last one, and the same file imported again makes every product
+// once.
+TEST_F(ImportFixture, AnImportKilledMidwayGoesOnAfterItsCommittedRowsWhenTheFileComesAgain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QByteArray file = "name,price,stock_qty\n";
+    constexpr int kRows = 5000;
+    for (int i = 0; i < kRows; ++i) file += "P" + QByteArray::number(i) + ",1,2\n";
+    ASSERT_EQ(t.count("SELECT COUNT(*) FROM products"), 0);  // the schema, before the child
+    // The child runs this test again from the start, in a fixture of its own: it finds the
+    // parent's file through the environment it inherits.
+    const char* const kParentFile = "TALLYMAR_IMPORT_KILL_FILE";
+    if (!qEnvironmentVariableIsSet(kParentFile))
+        qputenv(kParentFile, t.dir.file("tallymar.db.sqlite").toUtf8());
+    const QString path = qEnvironmentVariable(kParentFile);
+    // Killed a few milliseconds after a random number of rows is seen stored: mostly while
+    // a later chunk is being written.
+    const int64_t killAfterRows = 1 + QRandomGenerator::global()->bounded(3500);
+    const int killAfterMs = int(QRandomGenerator::global()->bounded(25));
+    // The child: the import on the same file, until the kill.
+    const auto importUntilKilled = [&] {
+        auto db = std::make_shared<AppDatabase>(
+            path, std::make_shared<PreferencesStore>(path + QStringLiteral(".child-prefs.json")));
+        ProductCsvImportServices services{std::make_shared<ProductRepositoryImpl>(db),
+                                          std::make_shared<CategoryRepositoryImpl>(db),
+                                          std::make_shared<TestClock>(now)};
+        (void)ProductCsvImport::start(file, business, {}, services);
+        QObject context;
+        std::function<void()> poll = [&] {
+            whenFinished(db->run([](DbSession& s) {
+                return s.selectInt(QStringLiteral("SELECT COUNT(*) FROM products"));
+            }),
+                         &context, [&](QFuture<int64_t> done) {
+                             if (done.result() < killAfterRows) return poll();
+                             QTimer::singleShot(killAfterMs, [] { std::raise(SIGKILL); });
+                         });
+        };
+        poll();
+        QTimer::singleShot(60000, [] { std::raise(SIGKILL); });
+        QEventLoop().exec();
+    };
+    EXPECT_EXIT(importUntilKilled(), ::testing::KilledBySignal(SIGKILL), "");
+    qunsetenv(kParentFile);
+
+    EXPECT_EQ(t.text("PRAGMA integrity_check"), "ok");
+    const int64_t stored = t.count("SELECT COUNT(*) FROM products");
+    EXPECT_EQ(t.count("SELECT COALESCE(MAX(last_row), 0) FROM product_import_journal"), stored)
+        << "the mark names the last row committed";
+    ASSERT_LT(stored, kRows) << "the kill came after the import's end";
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products p WHERE NOT EXISTS (SELECT 1 FROM "
+                      "stock_adjustments a WHERE a.product_id = p.id)"),
+              0);
+    EXPECT_EQ(import(file), counts(kRows - stored, 0, 0));
+    EXPECT_EQ(t.count("SELECT COUNT(DISTINCT name) FROM products"), kRows);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products"), kRows);
 }
 
 // Other jobs run between the jobs of an import, and each sees whole rows only: no product
