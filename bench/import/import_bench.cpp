@@ -142,7 +142,8 @@ BENCHMARK(BM_ProductImportSqlFloor)
     ->Unit(benchmark::kMillisecond);
 
 // Sales placed one after another while a 10,000-row import runs: the longest and the mean
-// time from placing a sale to its commit.
+// time from placing a sale to its commit; beside them the same without an import, whose
+// wait is the sale's own.
 void BM_SaleWaitDuringImport(benchmark::State& state) {
     const QByteArray file = importFile(10000);
     for (auto _ : state) {
@@ -164,9 +165,12 @@ void BM_SaleWaitDuringImport(benchmark::State& state) {
         };
         settle(sell());  // the device's numbering, before timing
         QFuture<ProductCsvImportResult> importing =
-            ProductCsvImport::start(file, kBusiness, {}, fresh.services());
+            state.range(0) ? ProductCsvImport::start(file, kBusiness, {}, fresh.services())
+                           : QtFuture::makeReadyFuture(ProductCsvImportResult{});
         qint64 longest = 0, total = 0, count = 0;
-        while (!importing.isFinished()) {
+        // Without an import: as many sales as an import lasts, the floor of the wait.
+        const auto going = [&] { return state.range(0) ? !importing.isFinished() : count < 40; };
+        while (going()) {
             QElapsedTimer waited;
             waited.start();
             settle(sell());
@@ -181,7 +185,13 @@ void BM_SaleWaitDuringImport(benchmark::State& state) {
         state.counters["sales"] = double(count);
     }
 }
-BENCHMARK(BM_SaleWaitDuringImport)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaleWaitDuringImport)
+    ->ArgName("importing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

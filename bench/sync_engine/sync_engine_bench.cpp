@@ -1,15 +1,27 @@
 // What the sync engine costs end to end through the loopback server: pushing 10,000 waiting
-// rows, and pulling 10,000 records another device pushed, each with its floor (the same rows
-// written in one transaction). Goal: each under 10 s and within 3x its floor plus the bytes
-// over loopback HTTP.
+// rows, and pulling 10,000 records another device pushed, beside two floors: the same rows
+// written in one transaction, and the bytes a push of them moves (its batches and their
+// answers, and the pages of its own rows the push's passes pull back) over loopback HTTP with
+// the device's client and a server that only answers. Goal: each under 10 s and within 3x
+// the sum of the floors.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractHttpServer>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QNetworkProxy>
+#include <QTimer>
 
+#include "core/database/sync_bookkeeping.h"
+#include "core/sync/sync_http.h"
+#include "core/sync/sync_push_records.h"
+#include "core/sync/sync_pusher.h"
 #include "core/sync/sync_service.h"
+#include "prompt_ack_tcp_server.h"
 #include "support/database_fixture.h"
-#include "support/future_waits.h"
 #include "support/test_clock.h"
 #include "sync_test_server.h"
 
@@ -19,7 +31,20 @@ constexpr int kRows = 10000;
 const QString kBusiness = QStringLiteral("b1");
 const QString kCode = QStringLiteral("K7QX2MZP9A");
 
-bool waitFor(const QFuture<void>& future) { return finishes(future, 600000); }
+// Blocks in the event loop until the future finishes: the pass and the in-process server share
+// this thread, so a wait that sleeps between checks would add its sleeps to every round trip
+// and a wait that polls would take a core from the database thread.
+template <class T>
+bool waitFor(const QFuture<T>& future) {
+    if (future.isFinished()) return true;
+    QEventLoop loop;
+    QFutureWatcher<T> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished()) loop.exec();
+    return future.isFinished();
+}
 
 SyncServiceOptions optionsFor(SyncTestServer& server, TestDb& db) {
     SyncServiceOptions o;
@@ -96,9 +121,14 @@ void BM_PullTenThousandRecords(benchmark::State& state) {
         auto engine = SyncService::create(other.db, optionsFor(server, other));
         const int64_t last = server.state().businessById(kBusiness)->lastCursor;
         state.ResumeTiming();
-        while (await(other.db->lastPulledCursorForBusiness(kBusiness)) < last) {
+        while (true) {
+            const QFuture<int64_t> cursor = other.db->lastPulledCursorForBusiness(kBusiness);
+            if (!waitFor(cursor) || cursor.result() >= last) break;
             engine->clearRetryBackoff();
-            if (!waitFor(engine->runOnce())) state.SkipWithError("a pass did not end");
+            if (!waitFor(engine->runOnce())) {
+                state.SkipWithError("a pass did not end");
+                break;
+            }
         }
         state.PauseTiming();
         if (other.count(QStringLiteral("SELECT COUNT(*) FROM products")) != kRows) {
@@ -124,6 +154,108 @@ void BM_FloorTenThousandRowsInOneTransaction(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_FloorTenThousandRowsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A server that answers every request with the next prepared body, on the same transport as
+// the loopback sync server.
+class AnsweringServer : public QAbstractHttpServer {
+public:
+    explicit AnsweringServer(std::vector<QByteArray> answers) : answers_(std::move(answers)) {
+        auto* tcp = new PromptAckTcpServer(this);
+        tcp->listen(QHostAddress(QHostAddress::LocalHost));
+        bind(tcp);
+        port_ = tcp->serverPort();
+    }
+    QUrl url(const QString& script) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/api/%2").arg(port_).arg(script));
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        const QByteArray body = answers_.at(next_++ % answers_.size());
+        responder.write(body, "application/json");
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+private:
+    std::vector<QByteArray> answers_;
+    size_t next_ = 0;
+    quint16 port_ = 0;
+};
+
+// The exchanges of a push of every waiting row of `db`: each batch as the pusher writes it
+// with the answer that applies it, then each pull page of the same records.
+struct PushTraffic {
+    std::vector<QByteArray> batches, batchAnswers, pages;
+};
+
+PushTraffic trafficOf(TestDb& db) {
+    const QFuture<std::vector<PendingSyncRow>> read = db.db->run(
+        [](DbSession& s) { return SyncBookkeeping::pendingSyncRowsForBusiness(s, kBusiness); });
+    waitFor(read);
+    const std::vector<PendingSyncRow> rows = sortedForPush(read.result());
+    PushTraffic traffic;
+    SyncJson page = SyncJson::array();
+    const auto endPage = [&] {
+        SyncJson body = {{"ok", true}, {"changes", std::move(page)}, {"server_cursor", 0}};
+        traffic.pages.push_back(syncJsonBytes(body));
+        page = SyncJson::array();
+    };
+    for (size_t from = 0; from < rows.size(); from += SyncPusher::kBatchSize) {
+        SyncJson records = SyncJson::array();
+        SyncJson applied = SyncJson::object();
+        for (size_t i = from; i < std::min(rows.size(), from + SyncPusher::kBatchSize); ++i) {
+            const PendingSyncRow& row = rows[i];
+            SyncJson record =
+                changeRecord(row.table, row.id, QStringLiteral("upsert"), pendingRowPayload(row));
+            page.push_back(record);
+            if (page.size() == 400) endPage();
+            records.push_back(std::move(record));
+            applied[row.table.toStdString()].push_back(row.id.toStdString());
+        }
+        SyncJson body = {{"sync_code", kCode.toStdString()},
+                         {"device_id", "d1"},
+                         {"records", std::move(records)}};
+        traffic.batches.push_back(syncJsonBytes(body));
+        traffic.batchAnswers.push_back(syncJsonBytes({{"ok", true}, {"applied", applied}}));
+    }
+    if (!page.empty()) endPage();
+    return traffic;
+}
+
+void BM_FloorPushBytesOverLoopbackHttp(benchmark::State& state) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TestDb db;
+        addBusiness(db, "pending");
+        addProducts(db);
+        const PushTraffic traffic = trafficOf(db);
+        AnsweringServer pushServer(traffic.batchAnswers);
+        AnsweringServer pullServer(traffic.pages);
+        state.ResumeTiming();
+        for (const QByteArray& batch : traffic.batches) {
+            const QFuture<SyncHttpResponse> sent =
+                sendSyncRequest(SyncHttpRequest::postJson(
+                                    pushServer.url(QStringLiteral("sync_push.php")), batch, kCode),
+                                SyncTimeouts{});
+            if (!waitFor(sent)) state.SkipWithError("a batch was not answered");
+            bytes += batch.size() + sent.result().body.size();
+        }
+        for (size_t i = 0; i < traffic.pages.size(); ++i) {
+            const QFuture<SyncHttpResponse> page = sendSyncRequest(
+                SyncHttpRequest::get(pullServer.url(QStringLiteral("sync_pull.php")), kCode),
+                SyncTimeouts{});
+            if (!waitFor(page)) state.SkipWithError("a page was not answered");
+            bytes += page.result().body.size();
+        }
+    }
+    state.counters["bytes"] = double(bytes) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_FloorPushBytesOverLoopbackHttp)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -17,6 +17,8 @@ tallymar_tool_sources(
   multipart_form.cpp
   multipart_form.h
   policy_handlers.cpp
+  prompt_ack_tcp_server.cpp
+  prompt_ack_tcp_server.h
   pull_handler.cpp
   push_handler.cpp
   report_handlers.cpp

@@ -8,6 +8,7 @@
 #include <QWebSocket>
 #include <memory>
 
+#include "prompt_ack_tcp_server.h"
 #include "script_routes.h"
 
 namespace {
@@ -81,7 +82,13 @@ SyncTestServer::SyncTestServer(QObject* parent) : QAbstractHttpServer(parent), s
 SyncTestServer::~SyncTestServer() = default;
 
 quint16 SyncTestServer::listenOnLoopback(quint16 port) {
-    port_ = listen(QHostAddress(QHostAddress::LocalHost), port);
+    auto* tcp = new PromptAckTcpServer(this);
+    if (!tcp->listen(QHostAddress(QHostAddress::LocalHost), port)) {
+        delete tcp;
+        return 0;
+    }
+    bind(tcp);
+    port_ = tcp->serverPort();
     return port_;
 }
 

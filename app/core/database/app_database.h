@@ -65,7 +65,7 @@ class StockAdjustmentDao;
 // reference is let go, is the shutdown rule in database_worker.h.
 class AppDatabase {
 public:
-    static constexpr int schemaVersion = 31;
+    static constexpr int schemaVersion = 32;
 
     // `preferences` keeps the device's numbering; with no clock the machine's.
     AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences,
@@ -213,6 +213,8 @@ public:
     // Every pending or failed row of the business, table by table, parents first and
     // tombstones last; money in major units. Nothing is changed by the read.
     QFuture<std::vector<PendingSyncRow>> pendingSyncRowsForBusiness(QString businessId);
+    // How many of those rows are pending and how many failed; reads no row.
+    QFuture<PendingSyncCounts> pendingSyncCountsForBusiness(QString businessId);
     // Sets the status on the rows of `table` with those ids; nothing for an empty list.
     // A row that already holds the status is left alone; a row edited after it was handed
     // out by pendingSyncRowsForBusiness stays pending when marked synced or failed.

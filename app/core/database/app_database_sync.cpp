@@ -7,6 +7,12 @@ QFuture<std::vector<PendingSyncRow>> AppDatabase::pendingSyncRowsForBusiness(QSt
     });
 }
 
+QFuture<PendingSyncCounts> AppDatabase::pendingSyncCountsForBusiness(QString businessId) {
+    return run([businessId](DbSession& s) {
+        return SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId);
+    });
+}
+
 QFuture<void> AppDatabase::markRowsSyncStatus(QStringList ids, SyncStatus status, QString table) {
     return run([ids, status, table](DbSession& s) {
         SyncBookkeeping::markRowsSyncStatus(s, ids, status, table);

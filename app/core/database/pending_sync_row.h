@@ -28,3 +28,10 @@ struct PendingSyncRow {
         return nullptr;
     }
 };
+
+// How many rows of a business wait, by status: those that were never sent or changed since,
+// and those the server refused.
+struct PendingSyncCounts {
+    int64_t pending = 0;
+    int64_t failed = 0;
+};

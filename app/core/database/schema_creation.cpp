@@ -60,6 +60,16 @@ QString syncParkedChangesTableStatement() {
         ")\n");
 }
 
+QString productImportJournalTableStatement() {
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS product_import_journal (\n"
+        "  business_id TEXT NOT NULL,\n"
+        "  file_digest TEXT NOT NULL,\n"
+        "  last_row INTEGER NOT NULL,\n"
+        "  PRIMARY KEY (business_id, file_digest)\n"
+        ")\n");
+}
+
 void createSyncPendingTriggers(DbSession& session) {
     for (const QString& table : syncPendingTriggerTables()) {
         session.execute(syncPendingTriggerStatement(table));
@@ -75,10 +85,15 @@ void ensureSyncOrderBookkeeping(DbSession& session) {
     sync_changed_columns::ensure(session);
 }
 
+void ensureProductImportJournal(DbSession& session) {
+    session.execute(productImportJournalTableStatement());
+}
+
 void createSchema(DbSession& session) {
     for (const TableInfo* table : allTables()) session.execute(table->createTableStatement());
     createSyncPendingTriggers(session);
     ensureSyncTombstonesTable(session);
     ensureSyncOrderBookkeeping(session);
+    ensureProductImportJournal(session);
     createSecondaryIndexes(session);
 }

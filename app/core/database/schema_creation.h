@@ -17,6 +17,10 @@ QString syncTombstonesTableStatement();
 // line before its sale); payload is the change's JSON text, parked_at Unix seconds.
 QString syncParkedChangesTableStatement();
 
+// Where an unfinished product import of a file stands: the last record of the file it
+// committed, written in the same transaction as that record's rows. Local to the device.
+QString productImportJournalTableStatement();
+
 // The creation step of a new file: the 14 declared tables in creation order, the 13
 // triggers, sync_tombstones, the order bookkeeping, then the secondary indexes. The opener runs it
 // in one transaction with the stored version, so a file is either new and empty or complete.
@@ -26,3 +30,4 @@ void ensureSyncTombstonesTable(DbSession& session);
 // The sync's order bookkeeping: the parked changes and the changed columns of waiting rows
 // with their triggers (sync_changed_columns.h).
 void ensureSyncOrderBookkeeping(DbSession& session);
+void ensureProductImportJournal(DbSession& session);

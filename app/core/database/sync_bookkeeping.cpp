@@ -151,6 +151,8 @@ struct PendingQuery {
     QString recordSql;
     // The changed-column entries of the same rows.
     QString changedColumnsSql;
+    // The same rows counted by status.
+    QString countSql;
 };
 
 QString pairKey(const QString& table, const QString& id) { return table + QChar(0) + id; }
@@ -175,7 +177,10 @@ const std::vector<PendingQuery>& pendingQueries() {
                            QStringLiteral("SELECT c.row_id AS row_id, c.columns AS columns "
                                           "FROM sync_changed_columns c WHERE c.target_table = "
                                           "'%1' AND c.row_id IN (SELECT t.id %2)")
-                               .arg(table, where)});
+                               .arg(table, where),
+                           QStringLiteral("SELECT t.sync_status AS status, COUNT(*) AS n %1 AND "
+                                          "t.id IS NOT NULL GROUP BY t.sync_status")
+                               .arg(where)});
         }
         return out;
     }();
@@ -228,6 +233,7 @@ const QStringList& wipeOrder() {
         QStringLiteral("sync_tombstones"),
         QStringLiteral("sync_parked_changes"),
         QStringLiteral("sync_changed_columns"),
+        QStringLiteral("product_import_journal"),
         QStringLiteral("business_devices"),
         QStringLiteral("sync_states"),
         QStringLiteral("payment_methods"),
@@ -302,6 +308,24 @@ std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSessio
         }
     });
     return out;
+}
+
+PendingSyncCounts SyncBookkeeping::pendingSyncCountsForBusiness(DbSession& s,
+                                                                const QString& businessId) {
+    const QString failed = syncStatusName(SyncStatus::failed);
+    const std::vector<SqliteValue> args = {businessId, syncStatusName(SyncStatus::pending), failed};
+    PendingSyncCounts counts;
+    s.transaction([&] {
+        for (const PendingQuery& query : pendingQueries()) {
+            for (const ResultRow& row : s.select(query.countSql, args)) {
+                const SqliteValue* n = row.find(QStringLiteral("n"));
+                const int64_t count = n && std::get_if<int64_t>(n) ? *std::get_if<int64_t>(n) : 0;
+                const bool refused = textOrEmpty(row.find(QStringLiteral("status"))) == failed;
+                (refused ? counts.failed : counts.pending) += count;
+            }
+        }
+    });
+    return counts;
 }
 
 void SyncBookkeeping::markRowsSyncStatus(DbSession& s, const QStringList& ids, SyncStatus status,

@@ -25,6 +25,8 @@ public:
     // tombstones last; money in major units.
     static std::vector<PendingSyncRow> pendingSyncRowsForBusiness(DbSession& s,
                                                                   const QString& businessId);
+    // The number of those rows by status, without reading them or handing them out.
+    static PendingSyncCounts pendingSyncCountsForBusiness(DbSession& s, const QString& businessId);
     // Sets the status on the rows with those ids. A row that already holds the status is
     // left alone, and a row edited since it was handed out for a push stays pending when
     // marked synced or failed. ArgumentError for a table outside markableTables(), before

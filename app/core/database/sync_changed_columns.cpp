@@ -108,9 +108,12 @@ void forgetSynced(DbSession& s, const QString& table, const QStringList& rowIds)
     forEachIdSlice(rowIds, [&](const QStringList& chunk) {
         std::vector<SqliteValue> args = {table};
         for (const QString& id : chunk) args.emplace_back(id);
+        // The row's own status is looked up by its key: an IN over the table's synced ids
+        // would read every synced row of the table on each call.
         s.execute(QStringLiteral("DELETE FROM sync_changed_columns WHERE target_table = ? AND "
-                                 "row_id IN (%1) AND row_id IN (SELECT id FROM \"%2\" WHERE "
-                                 "sync_status = 'synced')")
+                                 "row_id IN (%1) AND EXISTS (SELECT 1 FROM \"%2\" t WHERE "
+                                 "t.id = sync_changed_columns.row_id AND t.sync_status = "
+                                 "'synced')")
                       .arg(sqlPlaceholders(chunk.size()), table),
                   args);
     });

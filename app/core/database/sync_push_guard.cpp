@@ -43,9 +43,12 @@ void ensure(DbSession& s) {
 }
 
 QString recordHandedOutSql(const QString& rowsFrom) {
+    // A row remembered already only has its flag cleared: a replace would delete and insert
+    // its entry again on every read of the pending rows.
     return QStringLiteral(
-               "INSERT OR REPLACE INTO temp.sync_push_in_flight "
-               "(target_table, row_id, edited) SELECT ?, t.id, 0 %1")
+               "INSERT INTO temp.sync_push_in_flight (target_table, row_id, edited) "
+               "SELECT ?, t.id, 0 %1 "
+               "ON CONFLICT (target_table, row_id) DO UPDATE SET edited = 0 WHERE edited <> 0")
         .arg(rowsFrom);
 }
 

@@ -80,23 +80,15 @@ Task<void> SyncRequests::reportSyncHealth(QString businessId, QString deviceId,
                                           std::optional<QString> lastError, QString baseUrl,
                                           QString syncCode) const {
     try {
-        const auto rows =
-            co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(businessId));
-        int64_t failed = 0;
-        for (const PendingSyncRow& row : rows) {
-            const SqliteValue* status = row.value(QStringLiteral("sync_status"));
-            if (status && std::get_if<QString>(status) &&
-                *std::get_if<QString>(status) == QLatin1String("failed")) {
-                ++failed;
-            }
-        }
+        const PendingSyncCounts waiting =
+            co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(businessId));
         const int64_t cursor =
             co_await awaitFuture(context_->db->lastPulledCursorForBusiness(businessId));
         SyncJson body = SyncJson::object();
         body["sync_code"] = syncJsonText(syncCode);
         body["device_id"] = syncJsonText(deviceId);
-        body["pending_rows"] = int64_t(rows.size()) - failed;
-        body["failed_rows"] = failed;
+        body["pending_rows"] = waiting.pending;
+        body["failed_rows"] = waiting.failed;
         body["local_cursor"] = cursor;
         body["last_error"] = lastError ? syncJsonText(*lastError) : SyncJson(nullptr);
         body["app_version"] = kSyncReportedAppVersion;

@@ -128,7 +128,7 @@ TEST_F(ExpensesScreenTest, OnlyManagersAndAdministratorsSeeExpenses) {
         EXPECT_TRUE(screen->cards().isEmpty());
     }
     signIn(addStaff("Max", StaffRole::manager));
-    // The list reloads for the new role through the worker; a loaded machine may take a while.
+    // The list is read once the manager is signed in: its rows arrive from the database.
     EXPECT_TRUE(pumpUntil([&] { return !screen->cards().isEmpty(); }, 60000));
     EXPECT_EQ(categories(screen), QStringList({"Rent"}));
     EXPECT_EQ(screen->page()->floatingButton()->text(), "Add expense");

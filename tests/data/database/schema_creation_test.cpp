@@ -43,7 +43,7 @@ TEST(SchemaCreation, TriggerAndTombstoneStatementsAreExact) {
               ")\n");
 }
 
-TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion31) {
+TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion32) {
     DatabaseFixture f;
     EXPECT_FALSE(QFile::exists(f.path)) << "constructing must not touch the file";
 
@@ -74,7 +74,8 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion31) {
     ASSERT_EQ(expectedTables.size(), 14);
     expectedTables << "sync_tombstones"
                    << "sync_parked_changes"
-                   << "sync_changed_columns";
+                   << "sync_changed_columns"
+                   << "product_import_journal";
     EXPECT_EQ(found.tables, expectedTables);
 
     QStringList expectedTriggers;
@@ -99,7 +100,7 @@ TEST(SchemaCreation, FirstStatementCreatesTheWholeSchemaAtVersion31) {
         stored.replace(" IF NOT EXISTS", "").chop(2);
         EXPECT_EQ(found.triggerSql[i], stored);
     }
-    EXPECT_EQ(found.version, 31);
+    EXPECT_EQ(found.version, 32);
     EXPECT_EQ(found.foreignKeys, 0);
     EXPECT_EQ(found.journalMode, "delete");
     EXPECT_EQ(found.rows, 0);
@@ -141,12 +142,12 @@ TEST(SchemaCreation, TriggerMarksEditedRowsPendingButLeavesSyncMarksAlone) {
     EXPECT_EQ(tombstoneStatus, "pending");
 }
 
-TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion31) {
+TEST(SchemaCreation, NewerFileOpensUnchangedAndIsStampedWithVersion32) {
     DatabaseFixture f;
     {
         auto raw = SqliteConnection::open(f.path);
         raw->execute("CREATE TABLE future_things (x INTEGER)");
-        raw->setUserVersion(32);
+        raw->setUserVersion(33);
     }
     const QStringList tables = await(f.db->run([](DbSession& s) { return names(s, "table"); }));
     EXPECT_EQ(tables, QStringList{"future_things"});
@@ -210,8 +211,9 @@ TEST(SchemaCreation, AFailedCreationLeavesAnEmptyFileThatTheNextStartCreates) {
     EXPECT_EQ(await(next.run([](DbSession& s) {
                   return s.selectInt("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
               })),
-              18)
-        << "14 declared tables, sync_tombstones, the order bookkeeping and the blocker";
+              19)
+        << "14 declared tables, sync_tombstones, the order bookkeeping, the import journal "
+           "and the blocker";
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
 }
 

@@ -1,4 +1,7 @@
+#include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 
 #include "core/utils/when_finished.h"
 #include "features/products/domain/csv/product_stock_export.h"
@@ -337,7 +340,107 @@ TEST_F(ImportFixture, AFullDiskStopsTheImportAndTheNoticeCountsWhatWasStored) {
               0);
 }
 
-// Other jobs run between the chunks, and each sees whole chunks only.
+// An import cut short (here by a refused row; a crash leaves the same file, whole chunks with
+// the mark of their last row) goes on after the rows it wrote when the same file comes again,
+// so no product is made twice; another file, or the same file once finished, starts afresh.
+TEST_F(ImportFixture, AnImportCutShortGoesOnAfterItsWrittenRowsWhenTheSameFileComesAgain) {
+    t.exec(
+        "CREATE TRIGGER refuse_seven BEFORE INSERT ON stock_adjustments "
+        "WHEN NEW.quantity_delta = 7 BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    QByteArray file = "name,price,stock_qty\n";
+    for (int i = 0; i < 600; ++i)
+        file += "P" + QByteArray::number(i) + ",1," + (i == 400 ? "7" : "2") + "\n";
+    ASSERT_EQ(settled(start(file)).result().outcome, ProductCsvImportOutcome::stopped);
+    ASSERT_EQ(t.count("SELECT COUNT(*) FROM products"), 400);
+    EXPECT_EQ(t.count("SELECT last_row FROM product_import_journal"), 400)
+        << "the file's record of P399 is the last one written";
+
+    t.exec("DROP TRIGGER refuse_seven");
+    EXPECT_EQ(import(file), counts(200, 0, 0));
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products"), 600);
+    EXPECT_EQ(t.count("SELECT COUNT(DISTINCT name) FROM products"), 600);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM stock_adjustments"), 600);
+    EXPECT_EQ(named("P400").stockQty, 7);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM product_import_journal"), 0);
+
+    EXPECT_EQ(import(file), counts(600, 0, 0)) << "a finished file imported again is a new import";
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products"), 1200);
+}
+
+TEST_F(ImportFixture, AnotherFileOrAnotherBusinessDoesNotResumeACutShortImport) {
+    t.exec(
+        "CREATE TRIGGER refuse_seven BEFORE INSERT ON stock_adjustments "
+        "WHEN NEW.quantity_delta = 7 BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    const QByteArray cut = "name,price,stock_qty\nA,1,2\nB,1,2\nC,1,7\n";
+    ASSERT_EQ(settled(start(cut)).result().outcome, ProductCsvImportOutcome::stopped);
+    t.exec("DROP TRIGGER refuse_seven");
+    EXPECT_EQ(import("name,price,stock_qty\nA,1,2\nB,1,2\nC,1,7\nD,1,1\n"), counts(4, 0, 0));
+    t.exec("UPDATE product_import_journal SET business_id = 'b2' WHERE business_id = ?",
+           {business});
+    EXPECT_EQ(import(cut), counts(3, 0, 0));
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM product_import_journal WHERE business_id = 'b2'"), 1)
+        << "another business's mark is left alone";
+}
+
+// The import's process killed at a random moment: what the file holds afterwards is whole
+// rows with the mark of the last one, and the same file imported again makes every product
+// once.
+TEST_F(ImportFixture, AnImportKilledMidwayGoesOnAfterItsCommittedRowsWhenTheFileComesAgain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QByteArray file = "name,price,stock_qty\n";
+    constexpr int kRows = 5000;
+    for (int i = 0; i < kRows; ++i) file += "P" + QByteArray::number(i) + ",1,2\n";
+    ASSERT_EQ(t.count("SELECT COUNT(*) FROM products"), 0);  // the schema, before the child
+    // The child runs this test again from the start, in a fixture of its own: it finds the
+    // parent's file through the environment it inherits.
+    const char* const kParentFile = "TALLYMAR_IMPORT_KILL_FILE";
+    if (!qEnvironmentVariableIsSet(kParentFile))
+        qputenv(kParentFile, t.dir.file("tallymar.db.sqlite").toUtf8());
+    const QString path = qEnvironmentVariable(kParentFile);
+    // Killed a few milliseconds after a random number of rows is seen stored: mostly while
+    // a later chunk is being written.
+    const int64_t killAfterRows = 1 + QRandomGenerator::global()->bounded(3500);
+    const int killAfterMs = int(QRandomGenerator::global()->bounded(25));
+    // The child: the import on the same file, until the kill.
+    const auto importUntilKilled = [&] {
+        auto db = std::make_shared<AppDatabase>(
+            path, std::make_shared<PreferencesStore>(path + QStringLiteral(".child-prefs.json")));
+        ProductCsvImportServices services{std::make_shared<ProductRepositoryImpl>(db),
+                                          std::make_shared<CategoryRepositoryImpl>(db),
+                                          std::make_shared<TestClock>(now)};
+        (void)ProductCsvImport::start(file, business, {}, services);
+        QObject context;
+        std::function<void()> poll = [&] {
+            whenFinished(db->run([](DbSession& s) {
+                return s.selectInt(QStringLiteral("SELECT COUNT(*) FROM products"));
+            }),
+                         &context, [&](QFuture<int64_t> done) {
+                             if (done.result() < killAfterRows) return poll();
+                             QTimer::singleShot(killAfterMs, [] { std::raise(SIGKILL); });
+                         });
+        };
+        poll();
+        QTimer::singleShot(60000, [] { std::raise(SIGKILL); });
+        QEventLoop().exec();
+    };
+    EXPECT_EXIT(importUntilKilled(), ::testing::KilledBySignal(SIGKILL), "");
+    qunsetenv(kParentFile);
+
+    EXPECT_EQ(t.text("PRAGMA integrity_check"), "ok");
+    const int64_t stored = t.count("SELECT COUNT(*) FROM products");
+    EXPECT_EQ(t.count("SELECT COALESCE(MAX(last_row), 0) FROM product_import_journal"), stored)
+        << "the mark names the last row committed";
+    ASSERT_LT(stored, kRows) << "the kill came after the import's end";
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products p WHERE NOT EXISTS (SELECT 1 FROM "
+                      "stock_adjustments a WHERE a.product_id = p.id)"),
+              0);
+    EXPECT_EQ(import(file), counts(kRows - stored, 0, 0));
+    EXPECT_EQ(t.count("SELECT COUNT(DISTINCT name) FROM products"), kRows);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products"), kRows);
+}
+
+// Other jobs run between the jobs of an import, and each sees whole rows only: no product
+// without the opening stock written with it.
 TEST_F(ImportFixture, JobsQueuedDuringAnImportRunBetweenWholeChunks) {
     QByteArray file = "name,price,stock_qty\n";
     for (int i = 0; i < 2000; ++i) file += "P" + QByteArray::number(i) + ",1,1\n";
@@ -345,22 +448,25 @@ TEST_F(ImportFixture, JobsQueuedDuringAnImportRunBetweenWholeChunks) {
     QList<int64_t> seen;
     std::function<void()> poll;
     QObject context;
+    int64_t halfRows = 0;
     poll = [&] {
         whenFinished(t.db->run([](DbSession& s) {
-            return s.selectInt(QStringLiteral("SELECT COUNT(*) FROM products"));
+            const int64_t bare = s.selectInt(
+                QStringLiteral("SELECT COUNT(*) FROM products p WHERE NOT EXISTS (SELECT 1 FROM "
+                               "stock_adjustments a WHERE a.product_id = p.id)"));
+            return std::pair(s.selectInt(QStringLiteral("SELECT COUNT(*) FROM products")), bare);
         }),
-                     &context, [&](QFuture<int64_t> done) {
-                         seen << done.result();
+                     &context, [&](QFuture<std::pair<int64_t, int64_t>> done) {
+                         seen << done.result().first;
+                         halfRows += done.result().second;
                          if (seen.last() < 2000) poll();
                      });
     };
     poll();
     EXPECT_EQ(settled(f).result().counts, counts(2000, 0, 0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() && seen.last() == 2000; }, 60000));
+    EXPECT_EQ(halfRows, 0) << "a product seen without its opening stock";
     bool between = false;
-    for (int64_t n : seen) {
-        EXPECT_EQ(n % 250, 0) << n << " products: a chunk seen half written";
-        between = between || (n > 0 && n < 2000);
-    }
+    for (int64_t n : seen) between = between || (n > 0 && n < 2000);
     EXPECT_TRUE(between) << "no job ran while the import ran";
 }

@@ -90,7 +90,7 @@ QString textAt(const QString& path, const QString& sql) {
 
 TEST(SchemaUpgrade, EveryOlderVersionReachesTheSchemaOfANewFile) {
     ASSERT_EQ(newFileShape().triggers.size(), 26u);
-    ASSERT_EQ(newFileShape().columns.size(), 17u);
+    ASSERT_EQ(newFileShape().columns.size(), 18u);
     for (int version = 9; version <= 29; ++version) {
         DatabaseFixture f;
         writeFixture(version, f.path);
@@ -269,6 +269,7 @@ void writeVersion30File(const QString& path) {
     }
     c->execute("DROP TABLE sync_changed_columns");
     c->execute("DROP TABLE sync_parked_changes");
+    c->execute("DROP TABLE product_import_journal");
     c->execute(
         "INSERT INTO businesses (id, name, created_at, sync_status) VALUES ('b1', 'Shop', "
         "1, 'synced')");
@@ -286,6 +287,29 @@ TEST(SchemaUpgrade, AVersion30FileGainsTheSyncOrderBookkeepingAndTracksEdits) {
             "SELECT columns FROM sync_changed_columns WHERE target_table = 'businesses'"));
     }));
     EXPECT_EQ(columns, ",name,");
+    f.db.reset();
+    EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
+    const SchemaShape shape = shapeOf(f.path);
+    EXPECT_TRUE(shape == newFileShape()) << describe(shape).toStdString();
+}
+
+// A file of version 31: today's schema without the product import's journal.
+TEST(SchemaUpgrade, AVersion31FileGainsTheProductImportJournal) {
+    DatabaseFixture f;
+    {
+        DatabaseFixture made;
+        await(made.db->run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+        made.db.reset();
+        QFile::copy(made.path, f.path);
+    }
+    {
+        auto c = SqliteConnection::open(f.path);
+        c->execute("DROP TABLE product_import_journal");
+        c->setUserVersion(31);
+    }
+    const int64_t entries = await(f.db->run(
+        [](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM product_import_journal"); }));
+    EXPECT_EQ(entries, 0);
     f.db.reset();
     EXPECT_EQ(SqliteConnection::open(f.path)->userVersion(), AppDatabase::schemaVersion);
     const SchemaShape shape = shapeOf(f.path);

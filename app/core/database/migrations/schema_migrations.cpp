@@ -100,6 +100,7 @@ public:
         if (below(25)) convertMoney();
         // Last: its triggers name the tables the steps above may have rebuilt.
         if (below(31)) ensureSyncOrderBookkeeping(s_);
+        if (below(32)) ensureProductImportJournal(s_);
     }
 
 private:
@@ -144,6 +145,7 @@ private:
         ensureSyncTombstonesTable(s_);
         createSyncPendingTriggers(s_);
         ensureSyncOrderBookkeeping(s_);
+        ensureProductImportJournal(s_);
     }
 
     // Inside the upgrade's transaction the two pragmas change nothing; foreign keys are

@@ -1,6 +1,8 @@
 #include "features/products/data/repositories/product_repository_impl.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QPromise>
 #include <algorithm>
 
 #include "core/database/app_database.h"
@@ -67,7 +69,8 @@ void writeOpeningStock(DbSession& s, const ProductEntity& product, const QString
 // A new product stored with its opening stock at once, beside the journal row that records
 // it: the state an adjustment of the stored product leaves, without reading back the row just
 // written (a bulk import does this for thousands of rows).
-QString insertWithOpeningStock(DbSession& s, ProductEntity product, const OpeningStock& opening) {
+QString insertWithOpeningStock(DbSession& s, ProductEntity product, const OpeningStock& opening,
+                               const QDateTime& now) {
     if (!product.tracksStock || product.isService)
         throw StateError(QStringLiteral("Stock is not tracked for this item"));
     product.stockQty = opening.quantity;
@@ -79,14 +82,17 @@ QString insertWithOpeningStock(DbSession& s, ProductEntity product, const Openin
                                                 .productId = id,
                                                 .quantityDelta = opening.quantity,
                                                 .reasonCode = QStringLiteral("initial_stock"),
-                                                .createdAt = s.clock().now()},
+                                                .createdAt = now},
                                                std::move(extra)));
     return id;
 }
 
-QString write(DbSession& s, const ProductWrite& w) {
-    if (w.creates)
-        return w.opening ? insertWithOpeningStock(s, w.product, *w.opening) : insert(s, w.product);
+// `now` is the time of the opening stock's journal row.
+QString write(DbSession& s, const ProductWrite& w, const QDateTime& now) {
+    if (w.creates) {
+        return w.opening ? insertWithOpeningStock(s, w.product, *w.opening, now)
+                         : insert(s, w.product);
+    }
     const auto row = ProductDao::getById(s, w.product.id);
     if (!row || row->businessId() != w.product.businessId)
         throw StateError(QStringLiteral("Product not found"));
@@ -236,21 +242,134 @@ QFuture<ProductCreation> ProductRepositoryImpl::createWithOpeningStock(ProductEn
     });
 }
 
-QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(std::vector<ProductWrite> writes) {
-    return db_->transaction([writes = std::move(writes)](DbSession& s) {
-        ProductWritesResult result;
-        result.ids.reserve(writes.size());
-        for (const ProductWrite& w : writes) {
-            try {
-                result.ids.push_back(s.transaction([&] { return write(s, w); }));
-            } catch (...) {
-                // A full disk or an I/O error can end the whole transaction in SQLite; then
-                // nothing of this batch stays, and the caller hears that error itself.
-                if (!s.connection().inTransaction()) throw;
-                result.failure = std::current_exception();
-                break;
+namespace {
+
+// A job writes rows for about this long, then commits and lets a job that waits (a sale) in
+// before the next one: the wait behind an import stays near this plus one commit even where
+// rows are slow to write.
+constexpr qint64 kJobBudgetMs = 35;
+
+void recordImportProgress(DbSession& s, const ProductImportMark& mark, qint64 lastRow) {
+    s.execute(QStringLiteral("INSERT INTO product_import_journal (business_id, file_digest, "
+                             "last_row) VALUES (?, ?, ?) ON CONFLICT (business_id, file_digest) "
+                             "DO UPDATE SET last_row = excluded.last_row"),
+              {mark.businessId, mark.fileDigest, int64_t(lastRow)});
+}
+
+// A batch written over as many jobs as its time needs.
+struct WriteRun {
+    std::shared_ptr<AppDatabase> db;
+    std::vector<ProductWrite> writes;
+    std::optional<ProductImportMark> mark;
+    size_t next = 0;
+    ProductWritesResult result;
+    QPromise<ProductWritesResult> promise;
+    bool settled = false;
+};
+
+void finishRun(WriteRun& run) {
+    run.settled = true;
+    run.promise.addResult(std::move(run.result));
+    run.promise.finish();
+}
+
+void failRun(WriteRun& run, std::exception_ptr error) {
+    run.settled = true;
+    run.promise.setException(error);
+    run.promise.finish();
+}
+
+// The writes from `run.next` on, until the budget is spent, in one transaction. Posts the job
+// that goes on, so that a job queued meanwhile runs in between.
+void writeSome(std::shared_ptr<WriteRun> run) {
+    QFuture<void> job = run->db->run([run](DbSession& s) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        // Once per job, and in UTC: a local time is converted through the time zone files
+        // on every read of its seconds.
+        const QDateTime now = s.clock().now().toUTC();
+        const size_t committed = run->result.ids.size();
+        const size_t from = run->next;
+        try {
+            s.transaction([&] {
+                while (run->next < run->writes.size() &&
+                       (run->next == from || elapsed.elapsed() < kJobBudgetMs)) {
+                    const ProductWrite& w = run->writes[run->next];
+                    try {
+                        run->result.ids.push_back(s.transaction([&] { return write(s, w, now); }));
+                        ++run->next;
+                    } catch (...) {
+                        // A full disk or an I/O error can end the whole transaction in
+                        // SQLite; then nothing of this job stays, and the caller hears that
+                        // error itself.
+                        if (!s.connection().inTransaction()) throw;
+                        run->result.failure = std::current_exception();
+                        break;
+                    }
+                }
+                if (run->mark && run->next > from) {
+                    recordImportProgress(s, *run->mark, run->writes[run->next - 1].sourceRow);
+                }
+            });
+        } catch (...) {
+            run->result.ids.resize(committed);
+            if (committed == 0) {
+                failRun(*run, std::current_exception());
+                return;
             }
+            // The jobs before this one are committed and stay: the result says so.
+            run->result.failure = std::current_exception();
+            finishRun(*run);
+            return;
         }
-        return result;
+        if (run->result.failure || run->next == run->writes.size()) {
+            finishRun(*run);
+        } else {
+            writeSome(run);
+        }
+    });
+    // A job the database refused to run (closed meanwhile) ends the batch with that error.
+    job.then(QtFuture::Launch::Sync, [run](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            if (!run->settled) failRun(*run, std::current_exception());
+        }
+    });
+}
+
+}  // namespace
+
+QFuture<ProductWritesResult> ProductRepositoryImpl::writeAll(
+    std::vector<ProductWrite> writes, std::optional<ProductImportMark> mark) {
+    auto run = std::make_shared<WriteRun>();
+    run->db = db_;
+    run->writes = std::move(writes);
+    run->mark = std::move(mark);
+    run->result.ids.reserve(run->writes.size());
+    run->promise.start();
+    QFuture<ProductWritesResult> future = run->promise.future();
+    if (run->writes.empty()) {
+        finishRun(*run);
+    } else {
+        writeSome(run);
+    }
+    return future;
+}
+
+QFuture<qint64> ProductRepositoryImpl::unfinishedImportRow(ProductImportMark mark) {
+    return db_->run([mark](DbSession& s) -> qint64 {
+        return s.selectInt(QStringLiteral("SELECT COALESCE(MAX(last_row), 0) FROM "
+                                          "product_import_journal WHERE business_id = ? AND "
+                                          "file_digest = ?"),
+                           {mark.businessId, mark.fileDigest});
+    });
+}
+
+QFuture<void> ProductRepositoryImpl::forgetImport(ProductImportMark mark) {
+    return db_->run([mark](DbSession& s) {
+        s.execute(QStringLiteral("DELETE FROM product_import_journal WHERE business_id = ? AND "
+                                 "file_digest = ?"),
+                  {mark.businessId, mark.fileDigest});
     });
 }

@@ -17,7 +17,10 @@ public:
     QFuture<void> update(ProductEntity product) override;
     QFuture<ProductCreation> createWithOpeningStock(ProductEntity product,
                                                     OpeningStock opening) override;
-    QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes) override;
+    QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes,
+                                          std::optional<ProductImportMark> mark) override;
+    QFuture<qint64> unfinishedImportRow(ProductImportMark mark) override;
+    QFuture<void> forgetImport(ProductImportMark mark) override;
 
 private:
     std::shared_ptr<AppDatabase> db_;

@@ -1,5 +1,6 @@
 #include "features/products/domain/csv/product_csv_import.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QPromise>
 
@@ -29,10 +30,12 @@ constexpr size_t kRowsPerChunk = 250;
 class ProductCsvImportRun : public QObject {
 public:
     ProductCsvImportRun(QList<QStringList> rows, ProductCsvColumns columns, QString businessId,
-                        std::vector<ProductEntity> existing, ProductCsvImportServices services)
+                        QString fileDigest, std::vector<ProductEntity> existing,
+                        ProductCsvImportServices services)
         : rows_(std::move(rows)),
           columns_(columns),
-          businessId_(std::move(businessId)),
+          businessId_(businessId),
+          mark_{std::move(businessId), std::move(fileDigest)},
           services_(std::move(services)) {
         for (ProductEntity& p : existing) {
             const QString id = p.id;
@@ -89,9 +92,15 @@ private:
         for (const CategoryEntity& c : categories)
             lookup_.insert(normalizeCategoryName(c.name), c.id);
         lookup_.insert(QStringLiteral("general"), generalId);
-        now_ = services_.clock->now();
-        next_ = 1;  // the header is row 0
-        nextChunk();
+        // In UTC: every product of the file carries this time, and a local time is converted
+        // through the time zone files each time its seconds are read.
+        now_ = services_.clock->now().toUTC();
+        // An import of this file that did not finish (a crash, a stop) goes on after the
+        // last record it wrote; the header is row 0.
+        step(services_.products->unfinishedImportRow(mark_), [this](qint64 written) {
+            next_ = std::max<qsizetype>(1, qsizetype(written) + 1);
+            nextChunk();
+        });
     }
 
     // The next rows as one batch of writes, written in one database job and transaction: a
@@ -101,6 +110,7 @@ private:
         std::vector<ProductWrite> writes;
         std::vector<bool> creates;
         while (next_ < rows_.size() && writes.size() < kRowsPerChunk) {
+            const qsizetype source = next_;
             const ProductCsvRow row = readProductCsvRow(rows_.at(next_++), columns_);
             if (row.blank) continue;
             if (!row.readable()) {
@@ -113,13 +123,14 @@ private:
                     : lookup_.value(normalizeCategoryName(row.category), generalId_);
             const bool matched = !row.id.isEmpty() && existing_.contains(row.id);
             writes.push_back(matched ? updateOf(row, categoryId) : createOf(row, categoryId));
+            writes.back().sourceRow = source;
             creates.push_back(!matched);
         }
         if (writes.empty()) {
             finish();
             return;
         }
-        step(services_.products->writeAll(std::move(writes)),
+        step(services_.products->writeAll(std::move(writes), mark_),
              [this, creates](const ProductWritesResult& written) {
                  for (size_t i = 0; i < written.ids.size(); ++i)
                      ++(creates[i] ? counts_.created : counts_.updated);
@@ -178,9 +189,12 @@ private:
         end();
     }
 
+    // The whole file went in: a later import of it is a new one.
     void finish() {
-        promise_.addResult(ProductCsvImportResult{ProductCsvImportOutcome::imported, counts_});
-        end();
+        step(services_.products->forgetImport(mark_), [this] {
+            promise_.addResult(ProductCsvImportResult{ProductCsvImportOutcome::imported, counts_});
+            end();
+        });
     }
 
     // Before the first row (the categories could not be read or written): nothing of the
@@ -200,6 +214,7 @@ private:
     QList<QStringList> rows_;
     ProductCsvColumns columns_;
     QString businessId_;
+    ProductImportMark mark_;
     QHash<QString, ProductEntity> existing_;
     ProductCsvImportServices services_;
     QPromise<ProductCsvImportResult> promise_;
@@ -233,7 +248,9 @@ QFuture<ProductCsvImportResult> ProductCsvImport::start(QByteArray fileBytes, QS
     if (!columns.hasNameAndPrice())
         return QtFuture::makeReadyFuture(
             ProductCsvImportResult{ProductCsvImportOutcome::missingNameOrPrice, {}});
-    auto* run = new ProductCsvImportRun(std::move(rows), columns, std::move(businessId),
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex());
+    auto* run = new ProductCsvImportRun(std::move(rows), columns, std::move(businessId), digest,
                                         std::move(existingProducts), std::move(services));
     QFuture<ProductCsvImportResult> future = run->future();
     run->begin();

@@ -21,7 +21,11 @@
 // "General", which is created when the business has none. Rows are written a chunk at a time,
 // each chunk one database job and transaction with every row (the product, its opening stock,
 // the read before an update) behind its own savepoint: a row that fails rolls back alone and
-// stops the import, and the rows before it stay. A crash leaves whole chunks, never half a row.
+// stops the import, and the rows before it stay. A crash leaves whole chunks, never half a row,
+// and each chunk records in its own transaction the last record of the file it wrote: an
+// import of the same file (the same bytes) for the business that did not finish, by a crash
+// or a stop, goes on after that record when the file is imported again. Once an import has
+// gone through the whole file, importing it again writes every row again.
 //
 // Only one import runs at a time in the app: start() refuses a second one while the first
 // runs, and ProductCsvImportActivity tells menus when to offer the import again.

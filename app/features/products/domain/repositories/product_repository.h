@@ -33,8 +33,18 @@ public:
     // stored and comes back as the creation's stockFailure.
     virtual QFuture<ProductCreation> createWithOpeningStock(ProductEntity product,
                                                             OpeningStock opening) = 0;
-    // Many writes in one job and one transaction, each behind its own savepoint: the first
-    // that fails rolls back alone and ends the batch, and the writes before it are committed.
-    // Fails only when the transaction itself cannot commit (then nothing of it is stored).
-    virtual QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes) = 0;
+    // Many writes, each behind its own savepoint, in as few jobs as keep a job near a few
+    // tens of milliseconds, each job one transaction: the first write that fails rolls back
+    // alone and ends the batch, and the writes before it are committed. When a job's
+    // transaction itself cannot commit, nothing of that job is stored: the future fails when
+    // it was the first, else the result names the writes of the jobs before and the error.
+    // With a mark, each of those transactions also records the last written write's source
+    // row for the import.
+    virtual QFuture<ProductWritesResult> writeAll(std::vector<ProductWrite> writes,
+                                                  std::optional<ProductImportMark> mark) = 0;
+    // The last source row an unfinished import of the file committed; 0 when none did, or
+    // when its import finished.
+    virtual QFuture<qint64> unfinishedImportRow(ProductImportMark mark) = 0;
+    // The import of the file finished: a later import of it starts from its first record.
+    virtual QFuture<void> forgetImport(ProductImportMark mark) = 0;
 };

@@ -33,6 +33,16 @@ struct ProductWrite {
     ProductEntity product;  // create: the new product; update: its id and business
     std::optional<OpeningStock> opening;
     std::function<void(ProductEntity&)> change;
+    // The record of the imported file this write comes from (from 1), for the import's mark.
+    qint64 sourceRow = 0;
+};
+
+// An import of one file by one business. While it runs, each transaction of its writes also
+// records the last record of the file they come from, so that an import of the same file
+// after a crash goes on after the records already written instead of writing them twice.
+struct ProductImportMark {
+    QString businessId;
+    QString fileDigest;  // SHA-256 of the file's bytes, in hex
 };
 
 // What a batch stored: the ids of the writes that went in, in order, and the failure that
