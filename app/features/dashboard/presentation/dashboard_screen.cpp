@@ -12,15 +12,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/config/app_config.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/providers/app_config_provider.h"
-#include "core/state/listen_into.h"
-#include "core/utils/money_format.h"
-#include "features/auth/providers/auth_session_provider.h"
-#include "features/business/providers/business_selection_provider.h"
-#include "features/dashboard/providers/dashboard_stats_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
@@ -59,10 +52,6 @@ void clearLayout(QLayout* layout) {
     }
 }
 
-QString currencyOf(const std::optional<BusinessEntity>& business) {
-    return business ? business->currency : QStringLiteral("USD");
-}
-
 }  // namespace
 
 DashboardStatCard::DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidget* parent)
@@ -95,12 +84,12 @@ DashboardStatCard::DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidge
     column->addStretch(1);
 }
 
-void DashboardStatCard::show(const QString& title, const QString& value, const QString& caption,
-                             Accent accent) {
+void DashboardStatCard::show(const DashboardStatCardData& data) {
     const AppColorScheme& c = theme_.colorScheme;
-    title_->setText(title);
-    value_->setText(value);
-    caption_->setText(caption);
+    const Accent accent = data.accent;
+    title_->setText(data.title);
+    value_->setText(data.value);
+    caption_->setText(data.caption);
     if (accent_ == accent && !iconLabel_->pixmap().isNull()) return;
     accent_ = accent;
     QColor border = c.outlineVariant, tint = c.surfaceContainerHigh, icon = c.onSurfaceVariant;
@@ -202,7 +191,10 @@ void DashboardTile::mouseReleaseEvent(QMouseEvent* event) {
 
 DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinations destinations,
                                  QWidget* parent)
-    : QWidget(parent), container_(container), destinations_(std::move(destinations)) {
+    : QWidget(parent),
+      container_(container),
+      destinations_(std::move(destinations)),
+      presenter_(new DashboardPresenter(container, this)) {
     setObjectName(QStringLiteral("dashboardScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
@@ -313,16 +305,12 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     barHostRow->addWidget(bar_);
     column->addWidget(barHost);
     connect(selector_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-        if (!me || me->role != StaffRole::admin || index < 0) return;
-        const QString id = selector_->itemData(index).toString();
-        if (container_.read(effectiveBusinessIdProvider) == id) return;
-        notifierOf(container_, selectedBusinessIdProvider).set(id);
+        if (index >= 0) presenter_->selectBusiness(selector_->itemData(index).toString());
     });
     connect(addBusiness_, &QPushButton::clicked, this, [this] {
         const int listed = selector_->count();
         if (listed > 0) {
-            const std::optional<QString> current = container_.read(effectiveBusinessIdProvider);
+            const std::optional<QString> current = presenter_->businessId();
             if (!current || current->isEmpty() || !isMounted(this)) return;
         }
         DashboardTileData tile{AppIcon::addBusiness, textsFor(this).addBusiness(), QString(),
@@ -396,16 +384,10 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     column->addWidget(body_, 1);
     modes_->addWidget(page_);
 
-    authSubscription_ = container_.listen(authSessionProvider,
-                                          [this](const std::optional<StaffEntity>*,
-                                                 const std::optional<StaffEntity>&) { refresh(); });
-    businessSubscription_ = container_.listen(
-        effectiveBusinessProvider, [this](const std::optional<BusinessEntity>*,
-                                          const std::optional<BusinessEntity>&) { refresh(); });
-    businessesSubscription_ = container_.listen(
-        businessesStreamProvider,
-        [this](const AsyncValue<std::vector<BusinessEntity>>*,
-               const AsyncValue<std::vector<BusinessEntity>>&) { refreshBusinessBar(); });
+    connect(presenter_, &DashboardPresenter::changed, this, &DashboardScreen::refresh);
+    connect(presenter_, &DashboardPresenter::statsChanged, this, &DashboardScreen::refreshBody);
+    connect(presenter_, &DashboardPresenter::businessesChanged, this,
+            &DashboardScreen::refreshBusinessBar);
     onLanguageChanged(this, [this] {
         sectionsSignature_.clear();
         refresh();
@@ -419,71 +401,46 @@ bool DashboardScreen::isShowingPlaceholder() const {
 
 void DashboardScreen::refresh() {
     const AppLocalizations& texts = textsFor(this);
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
     placeholderTitle_->setText(texts.noBusinessSelected());
     placeholderText_->setText(texts.chooseBusinessFromMenuToOpenDashboard());
-    if (!businessId) {
-        subscribeStats(std::nullopt);
+    if (!presenter_->businessId()) {
         modes_->setCurrentWidget(placeholder_);
         return;
     }
     modes_->setCurrentWidget(page_);
     title_->setText(texts.dashboard());
-    subtitle_->setText(container_.read(appConfigProvider).displayName);
+    subtitle_->setText(presenter_->displayName());
     selectorLabel_->setText(texts.activeBusiness());
     selector_->setPlaceholderText(texts.select());
     addBusiness_->setText(texts.addBusiness());
     bannerTitle_->setText(texts.outstandingDebt());
     bannerCaption_->setText(texts.totalUnpaidPartialCreditBalancesTapToView());
-    subscribeStats(businessId);
     refreshBusinessBar();
     refreshBody();
 }
 
-void DashboardScreen::subscribeStats(const std::optional<QString>& businessId) {
-    if (businessId == businessId_) return;
-    businessId_ = businessId;
-    statsSubscription_ = {};
-    stats_value_ = AsyncValue<DashboardStats>::loading();
-    if (!businessId) return;
-    const auto& provider = dashboardStatsProvider(*businessId);
-    statsSubscription_ = listenInto(container_, provider, stats_value_, [this] { refreshBody(); });
-}
-
 void DashboardScreen::refreshBody() {
-    if (!businessId_) return;
+    if (!presenter_->businessId()) return;
     const AppLocalizations& texts = textsFor(this);
-    if (!stats_value_.hasValue()) {
-        if (!stats_value_.hasError()) {
+    const AsyncValue<DashboardStats>& stats = presenter_->stats();
+    if (!stats.hasValue()) {
+        if (!stats.hasError()) {
             body_->setCurrentWidget(loading_);
             return;
         }
-        const QString businessId = *businessId_;
         errorHost_->showError(
             container_.read(appThemeProvider),
-            texts.couldNotLoadDashboard(userFacingErrorText(stats_value_.error())),
-            [this, businessId] { container_.invalidate(dashboardStatsProvider(businessId)); },
-            QStringLiteral("dashboardErrorPanel"));
+            texts.couldNotLoadDashboard(userFacingErrorText(stats.error())),
+            [this] { presenter_->retryStats(); }, QStringLiteral("dashboardErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
-    const DashboardStats& s = stats_value_.value();
-    const QString currency = currencyOf(container_.read(effectiveBusinessProvider));
-    using Accent = DashboardStatCard::Accent;
-    stats_->card(0)->show(texts.salesToday(), QString::number(s.todaySalesCount),
-                          texts.transactionsCompleted(), Accent::primary);
-    stats_->card(1)->show(texts.revenueToday(), formatMoney(currency, s.todaySalesTotal),
-                          texts.grossFinalAmount(), Accent::primary);
-    stats_->card(2)->show(texts.products(), QString::number(s.productCount), texts.inCatalog(),
-                          Accent::neutral);
-    stats_->card(3)->show(texts.lowStock(), QString::number(s.lowStockCount),
-                          texts.atOrBelowThreshold(),
-                          s.lowStockCount >= 1 ? Accent::warning : Accent::neutral);
-    // A value that is not a number compares false and shows no banner.
-    const bool owes = s.outstandingBalance > 0.005;
-    banner_->setVisible(owes);
-    bannerGap_->setVisible(owes);
-    if (owes) bannerAmount_->setText(formatMoney(currency, s.outstandingBalance));
+    const std::vector<DashboardStatCardData> cards = presenter_->statCards(texts);
+    for (int i = 0; i < int(cards.size()); ++i) stats_->card(i)->show(cards[size_t(i)]);
+    const std::optional<QString> debt = presenter_->debtText();
+    banner_->setVisible(debt.has_value());
+    bannerGap_->setVisible(debt.has_value());
+    if (debt) bannerAmount_->setText(*debt);
     rebuildSections();
     body_->setCurrentIndex(2);
     stats_->relayout();
@@ -491,9 +448,8 @@ void DashboardScreen::refreshBody() {
 
 void DashboardScreen::refreshBusinessBar() {
     const AppLocalizations& texts = textsFor(this);
-    const auto businesses = container_.read(businessesStreamProvider);
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-    const bool admin = me && me->role == StaffRole::admin;
+    const auto businesses = presenter_->businesses();
+    const bool admin = presenter_->canSwitchBusiness();
     if (!businesses.hasValue()) {
         if (businesses.hasError()) {
             clearLayout(barError_->layout());
@@ -510,7 +466,7 @@ void DashboardScreen::refreshBusinessBar() {
     const std::vector<BusinessEntity>& list = businesses.value();
     bar_->setVisible(!list.empty());
     bar_->setCurrentWidget(list.empty() ? barEmpty_ : barSelector_);
-    const std::optional<QString> current = container_.read(effectiveBusinessIdProvider);
+    const std::optional<QString>& current = presenter_->businessId();
     const QSignalBlocker block(selector_);
     selector_->clear();
     for (const BusinessEntity& business : list) selector_->addItem(business.name, business.id);
@@ -521,11 +477,7 @@ void DashboardScreen::refreshBusinessBar() {
 }
 
 void DashboardScreen::rebuildSections() {
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-    const std::optional<StaffRole> role = me ? std::optional<StaffRole>(me->role) : std::nullopt;
-    const bool restaurant = container_.read(appConfigProvider).isRestaurant();
-    std::vector<DashboardSectionData> sections = dashboardSections(
-        textsFor(this), role, restaurant, container_.read(effectiveBusinessProvider));
+    std::vector<DashboardSectionData> sections = presenter_->sections(textsFor(this));
     QString signature;
     for (const DashboardSectionData& section : sections) {
         signature += section.title + QLatin1Char('|');

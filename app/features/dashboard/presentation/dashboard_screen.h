@@ -5,11 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
-#include "features/business/domain/entities/business_entity.h"
-#include "features/dashboard/domain/entities/dashboard_stats.h"
 #include "features/dashboard/presentation/dashboard_destinations.h"
+#include "features/dashboard/presentation/dashboard_presenter.h"
 #include "features/dashboard/presentation/dashboard_tiles.h"
 #include "ui/theme/app_theme.h"
 
@@ -25,9 +23,9 @@ class AppInlineErrorText;
 // One of the four figures at the top of the dashboard.
 class DashboardStatCard : public QFrame {
 public:
-    enum class Accent { primary, neutral, warning };
+    using Accent = DashboardAccent;
     DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidget* parent = nullptr);
-    void show(const QString& title, const QString& value, const QString& caption, Accent accent);
+    void show(const DashboardStatCardData& data);
     using QFrame::show;
     QString valueText() const;
     Accent accent() const { return accent_; }
@@ -98,6 +96,7 @@ public:
     bool isShowingPlaceholder() const;
     void open(const DashboardTileData& tile);
     void openOutstandingSales();
+    DashboardPresenter* presenter() const { return presenter_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -105,7 +104,6 @@ protected:
 
 private:
     void refresh();
-    void subscribeStats(const std::optional<QString>& businessId);
     void refreshBody();
     void refreshBusinessBar();
     void rebuildSections();
@@ -115,8 +113,7 @@ private:
 
     ProviderContainer& container_;
     DashboardDestinations destinations_;
-    std::optional<QString> businessId_;
-    AsyncValue<DashboardStats> stats_value_ = AsyncValue<DashboardStats>::loading();
+    DashboardPresenter* presenter_;
     QString sectionsSignature_;
     int tileColumns_ = 0;
     bool barSideBySide_ = false;
@@ -150,9 +147,4 @@ private:
     QVBoxLayout* sectionsColumn_;
     std::vector<DashboardSectionData> sections_;
     std::vector<QGridLayout*> grids_;
-
-    ProviderSubscription authSubscription_;
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription businessesSubscription_;
-    ProviderSubscription statsSubscription_;
 };
