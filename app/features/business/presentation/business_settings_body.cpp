@@ -480,16 +480,16 @@ QString BusinessSettingsBody::serverBaseUrl() const {
 void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
     if (presenter_->isPickingLogo()) return;
     presenter_->setPickingLogo(true);
-    std::optional<QString> picked;
-    QFuture<QString> stored;
-    try {
-        picked = imagePicker_->pick(this, source);
-        if (picked) stored = persistBusinessLogo(*picked);
-    } catch (...) {
-        stored = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
-        picked = QString();
-    }
-    if (!picked) {
+    // A picker that fails counts as a file that could not be stored; only a closed one is no
+    // change at all.
+    bool closed = false;
+    const QFuture<QString> stored = futureOf([&]() -> QFuture<QString> {
+        const std::optional<QString> picked = imagePicker_->pick(this, source);
+        closed = !picked;
+        if (closed) return QtFuture::makeReadyFuture(QString());
+        return persistBusinessLogo(*picked);
+    });
+    if (closed) {
         presenter_->setPickingLogo(false);
         return;
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/async/task.h"
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "core/utils/clock.h"
@@ -80,6 +81,7 @@ private:
     void retranslate();
     void refreshList();
     void choose(const CustomerEntity& customer);
+    Task<void> runQuickAdd(CustomerEntity customer);
 
     AppTheme theme_;
     std::vector<CustomerEntity> customers_;
