@@ -357,3 +357,43 @@ TEST_F(ShellTest, TheRailsLabelsFitInEveryLanguageEvenWhenSelected) {
         delete shell;
     }
 }
+
+namespace {
+
+// The darkest pixel of the widget's text, compared by lightness: the colour the text is drawn in.
+QColor inkOf(QWidget* widget) {
+    const QImage image = renderWidget(widget);
+    QColor ink = Qt::white;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.saturationF() > ink.saturationF() ||
+                (c.saturationF() == ink.saturationF() && c.lightnessF() < ink.lightnessF())) {
+                ink = c;
+            }
+        }
+    }
+    return ink;
+}
+
+// A label inside a button draws in the button's text colour unless its tone sets that too.
+TEST_F(ShellTest, SignOutIsDrawnInTheErrorColour) {
+    auto* button = new StaffAccountMenuButton(container());
+    mount(button);
+    await(session().login(member(StaffRole::admin)));
+    pump();
+    button->openMenu();
+    pump();
+    QMenu* menu = button->menu();
+    ASSERT_NE(menu, nullptr);
+    const QColor error = container().read(appThemeProvider).colorScheme.error;
+    QLabel* signOut = nullptr;
+    for (QLabel* label : menu->findChildren<QLabel*>()) {
+        if (label->text() == QLatin1String("Sign out")) signOut = label;
+    }
+    ASSERT_NE(signOut, nullptr);
+    EXPECT_EQ(hex(signOut->palette().color(signOut->foregroundRole())), hex(error));
+    EXPECT_EQ(hex(inkOf(signOut)), hex(error));
+}
+
+}  // namespace
