@@ -22,6 +22,8 @@ tallymar_app_sources(
   app_snack_overlay.h
   app_switch.cpp
   app_switch.h
+  app_theme_switch.cpp
+  app_theme_switch.h
   avatar.cpp
   avatar.h
   barcode_feedback_sounds.cpp
@@ -61,12 +63,12 @@ tallymar_app_sources(
   layout_breakpoints.h
   layout_start_text.cpp
   layout_start_text.h
-  localized_error_text.cpp
-  localized_error_text.h
   lazy_row_list.cpp
   lazy_row_list.h
   list_page.cpp
   list_page.h
+  localized_error_text.cpp
+  localized_error_text.h
   management_page.cpp
   management_page.h
   on_screen_keyboard.cpp

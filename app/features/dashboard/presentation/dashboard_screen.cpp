@@ -18,6 +18,7 @@
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_inline_error_text.h"
+#include "shared/app_theme_switch.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_start_text.h"
 #include "shared/placeholder_page.h"
@@ -85,13 +86,22 @@ DashboardStatCard::DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidge
 }
 
 void DashboardStatCard::show(const DashboardStatCardData& data) {
-    const AppColorScheme& c = theme_.colorScheme;
-    const Accent accent = data.accent;
     title_->setText(data.title);
     value_->setText(data.value);
     caption_->setText(data.caption);
-    if (accent_ == accent && !iconLabel_->pixmap().isNull()) return;
-    accent_ = accent;
+    if (accent_ == data.accent && !iconLabel_->pixmap().isNull()) return;
+    accent_ = data.accent;
+    restyle();
+}
+
+void DashboardStatCard::setTheme(const AppTheme& theme) {
+    theme_ = theme;
+    restyle();
+}
+
+void DashboardStatCard::restyle() {
+    const AppColorScheme& c = theme_.colorScheme;
+    const Accent accent = accent_;
     QColor border = c.outlineVariant, tint = c.surfaceContainerHigh, icon = c.onSurfaceVariant;
     if (accent == Accent::primary) {
         border = c.primary;
@@ -207,12 +217,10 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     placeholder_->setObjectName(QStringLiteral("dashboardNoBusiness"));
     auto* pc = new QVBoxLayout(placeholder_);
     pc->addStretch(1);
-    QLabel* store = iconLabel(AppIcon::store, c.primary, 48, placeholder_);
-    store->setFixedSize(88, 88);
-    store->setAlignment(Qt::AlignCenter);
-    store->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 24px;").arg(c.primaryContainer.name()));
-    pc->addWidget(store, 0, Qt::AlignHCenter);
+    placeholderIcon_ = new QLabel(placeholder_);
+    placeholderIcon_->setFixedSize(88, 88);
+    placeholderIcon_->setAlignment(Qt::AlignCenter);
+    pc->addWidget(placeholderIcon_, 0, Qt::AlignHCenter);
     placeholderTitle_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, placeholder_);
     placeholderTitle_->setFont(fontOf(theme.textTheme.titleLarge, true));
     placeholderTitle_->setAlignment(Qt::AlignCenter);
@@ -234,12 +242,10 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     auto* barRow = new QHBoxLayout(appBar);
     barRow->setContentsMargins(16, 10, 12, 10);
     barRow->setSpacing(12);
-    QLabel* mark = iconLabel(AppIcon::dashboard, c.onPrimaryContainer, 20, appBar);
-    mark->setFixedSize(36, 36);
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 10px;").arg(c.primaryContainer.name()));
-    barRow->addWidget(mark);
+    barMark_ = new QLabel(appBar);
+    barMark_->setFixedSize(36, 36);
+    barMark_->setAlignment(Qt::AlignCenter);
+    barRow->addWidget(barMark_);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(0);
     title_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, appBar);
@@ -279,9 +285,7 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     selectorBox->setSpacing(12);
     auto* field = new QFrame(barSelector_);
     field->setObjectName(QStringLiteral("dashboardBusinessField"));
-    field->setStyleSheet(QStringLiteral("#dashboardBusinessField { background: %1; border: 1px "
-                                        "solid %2; border-radius: 16px; }")
-                             .arg(c.surfaceContainerLow.name(), c.outlineVariant.name()));
+    businessField_ = field;
     auto* fieldColumn = new QVBoxLayout(field);
     fieldColumn->setContentsMargins(14, 6, 10, 6);
     fieldColumn->setSpacing(2);
@@ -296,7 +300,6 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     addBusiness_ = new QPushButton(barSelector_);
     addBusiness_->setObjectName(QStringLiteral("dashboardAddBusiness"));
     setButtonVariant(addBusiness_, AppButtonVariant::tonal);
-    addBusiness_->setIcon(appIcon(AppIcon::addBusiness, c.onSecondaryContainer, 20));
     selectorBox->addWidget(addBusiness_, 0, Qt::AlignBottom);
     bar_->addWidget(barSelector_);
     auto* barHost = new QWidget(page_);
@@ -337,18 +340,13 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     banner_ = new QFrame(content_);
     banner_->setObjectName(QStringLiteral("dashboardDebtBanner"));
     banner_->setCursor(Qt::PointingHandCursor);
-    banner_->setStyleSheet(
-        QStringLiteral("#dashboardDebtBanner { background: %1; border-radius: 16px; }")
-            .arg(rgba(c.errorContainer, 0.55)));
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(16, 14, 14, 14);
     bannerRow->setSpacing(14);
-    QLabel* bank = iconLabel(AppIcon::accountBalance, c.error, 24, banner_);
-    bank->setFixedSize(44, 44);
-    bank->setAlignment(Qt::AlignCenter);
-    bank->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 12px;").arg(rgba(c.errorContainer, 0.9)));
-    bannerRow->addWidget(bank);
+    bannerIcon_ = new QLabel(banner_);
+    bannerIcon_->setFixedSize(44, 44);
+    bannerIcon_->setAlignment(Qt::AlignCenter);
+    bannerRow->addWidget(bannerIcon_);
     auto* bannerTexts = new QVBoxLayout();
     bannerTexts->setSpacing(2);
     bannerTitle_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, banner_);
@@ -365,7 +363,8 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     for (QLabel* label : {bannerTitle_, bannerAmount_, bannerCaption_}) {
         alignByLayoutDirection(label);
     }
-    bannerRow->addWidget(makeEndChevron(c.error, 22, banner_));
+    bannerChevron_ = makeEndChevron(c.error, 22, banner_);
+    bannerRow->addWidget(bannerChevron_);
     banner_->installEventFilter(this);
     // The gap above the banner belongs to the banner: without a debt the tiles' own gap of 28
     // follows the stat cards alone.
@@ -392,7 +391,35 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
         sectionsSignature_.clear();
         refresh();
     });
+    onThemeChanged(this, container_, [this](const AppTheme& next) {
+        restyle(next);
+        sectionsSignature_.clear();
+        refresh();
+    });
+    restyle(theme);
     refresh();
+}
+
+void DashboardScreen::restyle(const AppTheme& theme) {
+    const AppColorScheme& c = theme.colorScheme;
+    placeholderIcon_->setPixmap(appIcon(AppIcon::store, c.primary, 48).pixmap(48, 48));
+    placeholderIcon_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 24px;").arg(c.primaryContainer.name()));
+    barMark_->setPixmap(appIcon(AppIcon::dashboard, c.onPrimaryContainer, 20).pixmap(20, 20));
+    barMark_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(c.primaryContainer.name()));
+    businessField_->setStyleSheet(QStringLiteral("#dashboardBusinessField { background: %1; "
+                                                 "border: 1px solid %2; border-radius: 16px; }")
+                                      .arg(c.surfaceContainerLow.name(), c.outlineVariant.name()));
+    addBusiness_->setIcon(appIcon(AppIcon::addBusiness, c.onSecondaryContainer, 20));
+    banner_->setStyleSheet(
+        QStringLiteral("#dashboardDebtBanner { background: %1; border-radius: 16px; }")
+            .arg(rgba(c.errorContainer, 0.55)));
+    bannerIcon_->setPixmap(appIcon(AppIcon::accountBalance, c.error, 24).pixmap(24, 24));
+    bannerIcon_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;").arg(rgba(c.errorContainer, 0.9)));
+    bannerChevron_->setColor(c.error);
+    for (int i = 0; i < 4; ++i) stats_->card(i)->setTheme(theme);
 }
 
 bool DashboardScreen::isShowingPlaceholder() const {

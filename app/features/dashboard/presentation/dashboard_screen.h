@@ -12,6 +12,7 @@
 #include "ui/theme/app_theme.h"
 
 class AppErrorHost;
+class AppIconWidget;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -27,10 +28,13 @@ public:
     DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidget* parent = nullptr);
     void show(const DashboardStatCardData& data);
     using QFrame::show;
+    void setTheme(const AppTheme& theme);
     QString valueText() const;
     Accent accent() const { return accent_; }
 
 private:
+    void restyle();
+
     AppTheme theme_;
     AppIcon icon_;
     Accent accent_ = Accent::neutral;
@@ -103,6 +107,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void restyle(const AppTheme& theme);
     void refresh();
     void refreshBody();
     void refreshBusinessBar();
@@ -122,7 +127,9 @@ private:
     QWidget* placeholder_;
     QLabel* placeholderTitle_;
     QLabel* placeholderText_;
+    QLabel* placeholderIcon_;
     QWidget* page_;
+    QLabel* barMark_;
     QLabel* title_;
     QLabel* subtitle_;
     QStackedWidget* bar_;
@@ -131,6 +138,7 @@ private:
     QWidget* barEmpty_;
     QWidget* barSelector_;
     QLabel* selectorLabel_;
+    QFrame* businessField_;
     QComboBox* selector_;
     QPushButton* addBusiness_;
     QStackedWidget* body_;
@@ -139,6 +147,8 @@ private:
     QWidget* content_;
     DashboardStatGrid* stats_;
     QFrame* banner_;
+    QLabel* bannerIcon_;
+    AppIconWidget* bannerChevron_;
     QWidget* bannerGap_;
     QLabel* bannerTitle_;
     QLabel* bannerAmount_;
