@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -394,6 +396,42 @@ TEST_F(ShellTest, SignOutIsDrawnInTheErrorColour) {
     ASSERT_NE(signOut, nullptr);
     EXPECT_EQ(hex(signOut->palette().color(signOut->foregroundRole())), hex(error));
     EXPECT_EQ(hex(inkOf(signOut)), hex(error));
+}
+
+}  // namespace
+
+namespace {
+
+// Right to left the header reads from the right: the avatar first, then the name and the role
+// on the right under each other.
+TEST_F(ShellTest, RightToLeftTheAccountMenuHeaderStartsAtTheRight) {
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    auto* button = new StaffAccountMenuButton(container());
+    mount(button);
+    await(session().login(member(StaffRole::admin, QStringLiteral("Ada Lovelace"))));
+    pump();
+    button->openMenu();
+    pump();
+    QMenu* menu = button->menu();
+    ASSERT_NE(menu, nullptr);
+    auto* avatar = menu->findChild<QWidget*>(QStringLiteral("accountMenuAvatar"));
+    auto* name = menu->findChild<QLabel*>(QStringLiteral("accountMenuName"));
+    auto* role = menu->findChild<QLabel*>(QStringLiteral("accountMenuRole"));
+    ASSERT_TRUE(avatar && name && role);
+    EXPECT_EQ(menu->layoutDirection(), Qt::RightToLeft);
+    EXPECT_GT(avatar->x(), name->x());
+    // A label without an absolute alignment aligns by the direction of its own text, so a
+    // Latin name would keep to the left.
+    for (QLabel* label : {name, role}) {
+        const Qt::Alignment a = label->alignment();
+        const Qt::Alignment side =
+            a & Qt::AlignAbsolute
+                ? a
+                : QStyle::visualAlignment(
+                      label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, a);
+        EXPECT_TRUE(side & Qt::AlignRight) << label->text().toStdString();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 }  // namespace
