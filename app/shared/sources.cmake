@@ -101,6 +101,8 @@ tallymar_app_sources(
   stack_pages.h
   styled_text.cpp
   styled_text.h
+  text_box_lines.cpp
+  text_box_lines.h
   ui_motion.cpp
   ui_motion.h
   ui_support.cpp

@@ -34,6 +34,7 @@
 #include "shared/confirm_dialog.h"
 #include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
+#include "shared/text_box_lines.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -158,7 +159,7 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     address_ = new QPlainTextEdit(column_);
     address_->setObjectName(QStringLiteral("businessSettingsAddress"));
     address_->setTabChangesFocus(true);
-    address_->setFixedHeight(address_->fontMetrics().lineSpacing() * 2 + 32);
+    fitTextBoxToLines(address_, 2);
     address_->setPlainText(start.address);
     addressBlock_ = addField(address_, column_);
     column->addWidget(addressBlock_.block);

@@ -15,6 +15,7 @@
 #include "shared/busy_button.h"
 #include "shared/button_label.h"
 #include "shared/management_page.h"
+#include "shared/text_box_lines.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -78,7 +79,7 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     column->addWidget(caption(theme, texts.note(), this));
     note_ = new QPlainTextEdit(edit ? customer_->note.value_or(QString()) : QString(), this);
     note_->setObjectName(QStringLiteral("customerNoteField"));
-    note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 2 + 16);
+    fitTextBoxToLines(note_, 2);
     column->addWidget(note_);
     column->addSpacing(8);
     submit_ = new BusyButton(theme.colorScheme, this);
