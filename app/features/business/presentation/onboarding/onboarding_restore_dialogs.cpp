@@ -13,6 +13,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
@@ -28,7 +29,8 @@ struct DialogParts {
     QPushButton* cancel = nullptr;
 };
 
-// A window-modal dialog with a title, room for a field and Cancel / Restore beneath.
+// A dialog with a title, room for a field and Cancel / Restore beneath; a tap beside it closes
+// it without an answer.
 DialogParts makeCodeDialog(const AppTheme& theme, QWidget* parent, const QString& objectName,
                            const QString& title, const QString& label, AppIcon icon) {
     const AppLocalizations& texts = textsFor(parent);
@@ -36,7 +38,6 @@ DialogParts makeCodeDialog(const AppTheme& theme, QWidget* parent, const QString
     parts.dialog = new QDialog(parent);
     parts.dialog->setObjectName(objectName);
     parts.dialog->setAttribute(Qt::WA_DeleteOnClose);
-    parts.dialog->setWindowModality(Qt::WindowModal);
     parts.dialog->setWindowTitle(title);
     parts.column = new QVBoxLayout(parts.dialog);
     parts.column->addWidget(makeLabel(theme, title, theme.textTheme.titleMedium, parts.dialog));
@@ -108,7 +109,7 @@ QDialog* askPairingCode(const AppTheme& theme, QWidget* parent,
     QObject::connect(parts.cancel, &QPushButton::clicked, parts.dialog, &QDialog::reject);
     QObject::connect(parts.dialog, &QDialog::finished, parts.dialog,
                      [result, answer = std::move(answer)](int) { answer(*result); });
-    parts.dialog->open();
+    showDismissibleDialog(parts.dialog);
     field->setFocus();
     return parts.dialog;
 }
@@ -152,7 +153,7 @@ QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
     QObject::connect(parts.cancel, &QPushButton::clicked, parts.dialog, &QDialog::reject);
     QObject::connect(parts.dialog, &QDialog::finished, parts.dialog,
                      [result, answer = std::move(answer)](int) { answer(*result); });
-    parts.dialog->open();
+    showDismissibleDialog(parts.dialog);
     field->setFocus();
     return parts.dialog;
 }
