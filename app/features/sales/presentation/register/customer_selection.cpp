@@ -282,6 +282,12 @@ void CustomerPickerSheet::refreshList() {
     listLayout_->addStretch();
 }
 
+void CustomerPickerSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Opened to find somebody: the search takes the typing at once.
+    if (!quickAdd_) search_->setFocus(Qt::PopupFocusReason);
+}
+
 void CustomerPickerSheet::choose(const CustomerEntity& customer) {
     chosen_ = customer;
     accept();

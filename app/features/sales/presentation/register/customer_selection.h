@@ -77,6 +77,9 @@ public:
     void setQuickAddMode(bool on);
     void quickAdd();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void retranslate();
     void refreshList();
