@@ -1,5 +1,6 @@
 #include "ui/theme/app_style.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 #include "ui/theme/app_style_roles.h"
+#include "ui/theme/text_field_start.h"
 
 namespace {
 
@@ -100,6 +102,11 @@ AppStyle::AppStyle(AppTheme theme)
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), theme_(std::move(theme)) {}
 
 void AppStyle::setTheme(AppTheme theme) { theme_ = std::move(theme); }
+
+void AppStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) keepTextFieldAtLayoutStart(field);
+}
 
 bool isSwitchCheckBox(const QWidget* widget) {
     return widget != nullptr &&

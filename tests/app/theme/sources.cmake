@@ -3,4 +3,5 @@
 tallymar_test_sources(
   app_theme_test.cpp
   dialog_frame_test.cpp
+  text_field_start_test.cpp
 )
