@@ -46,6 +46,8 @@ tallymar_app_sources(
   circular_progress_indicator.h
   confirm_dialog.cpp
   confirm_dialog.h
+  dialog_actions.cpp
+  dialog_actions.h
   export_share.cpp
   export_share.h
   feedback_audio_player.cpp

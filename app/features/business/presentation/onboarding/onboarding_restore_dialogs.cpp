@@ -13,6 +13,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "shared/dialog_actions.h"
 #include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -50,19 +51,13 @@ DialogParts makeCodeDialog(const AppTheme& theme, QWidget* parent, const QString
     parts.column->addLayout(labelRow);
     parts.cancel = new QPushButton(buttonLabel(texts.cancel()), parts.dialog);
     parts.cancel->setObjectName(objectName + QStringLiteral("Cancel"));
-    setButtonVariant(parts.cancel, AppButtonVariant::text);
     parts.restore = new QPushButton(buttonLabel(texts.restore()), parts.dialog);
     parts.restore->setObjectName(objectName + QStringLiteral("Restore"));
-    setButtonVariant(parts.restore, AppButtonVariant::filled);
     return parts;
 }
 
-void addButtons(const DialogParts& parts) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(parts.cancel);
-    row->addWidget(parts.restore);
-    parts.column->addLayout(row);
+void addButtons(const AppTheme& theme, const DialogParts& parts) {
+    parts.column->addLayout(makeDialogActions(theme, parts.cancel, parts.restore));
 }
 
 }  // namespace
@@ -98,7 +93,7 @@ QDialog* askPairingCode(const AppTheme& theme, QWidget* parent,
         field->setCursorPosition(std::min(caret, int(kept.size())));
     });
     parts.column->addWidget(field);
-    addButtons(parts);
+    addButtons(theme, parts);
 
     auto result = std::make_shared<std::optional<QString>>();
     QObject::connect(parts.restore, &QPushButton::clicked, parts.dialog,
@@ -134,7 +129,7 @@ QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
     error->setObjectName(QStringLiteral("recoveryCodeError"));
     error->hide();
     parts.column->addWidget(error);
-    addButtons(parts);
+    addButtons(theme, parts);
 
     QObject::connect(field, &QPlainTextEdit::textChanged, error, [error] {
         if (!error->isHidden()) error->hide();
