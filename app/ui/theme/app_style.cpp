@@ -1,6 +1,7 @@
 #include "ui/theme/app_style.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -106,6 +107,8 @@ void AppStyle::setTheme(AppTheme theme) { theme_ = std::move(theme); }
 void AppStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
     if (auto* field = qobject_cast<QLineEdit*>(widget)) keepTextFieldAtLayoutStart(field);
+    // A menu's rounded corners show the window below, not a square.
+    if (qobject_cast<QMenu*>(widget)) widget->setAttribute(Qt::WA_TranslucentBackground);
 }
 
 bool isSwitchCheckBox(const QWidget* widget) {
