@@ -285,6 +285,23 @@ QString surfaceRules(const AppTheme& t) {
     out += rule(QStringLiteral("QToolButton[autoRaise=\"true\"]::menu-indicator"),
                 {QStringLiteral("image: none"), QStringLiteral("width: 0px")});
 
+    // Tab bars: labels on the surface, the selected tab in the primary colour over an
+    // underline of its own, a thin divider under the row.
+    out += rule(QStringLiteral("QTabBar"),
+                {QStringLiteral("background: transparent"),
+                 QStringLiteral("border-bottom: 1px solid %1").arg(color(t.divider.color))});
+    out += rule(QStringLiteral("QTabBar::tab"),
+                {QStringLiteral("background: transparent"), QStringLiteral("border: none"),
+                 QStringLiteral("border-bottom: 3px solid transparent"),
+                 QStringLiteral("color: %1").arg(color(s.onSurfaceVariant)),
+                 QStringLiteral("padding: 8px 16px"), font(t.textTheme.titleSmall)});
+    out +=
+        rule(QStringLiteral("QTabBar::tab:hover"),
+             {QStringLiteral("background-color: %1").arg(color(withOpacity(s.onSurface, 0.06)))});
+    out += rule(QStringLiteral("QTabBar::tab:selected"),
+                {QStringLiteral("color: %1").arg(color(s.primary)),
+                 QStringLiteral("border-bottom: 3px solid %1").arg(color(s.primary))});
+
     // A dialog shaped by the dialog frame paints its own rounded background.
     out += rule(QStringLiteral("QDialog[appFramedDialog=\"true\"]"),
                 {QStringLiteral("background-color: transparent")});
