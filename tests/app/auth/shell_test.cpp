@@ -33,6 +33,11 @@ struct RoleBasedShellTestAccess {
         return RoleBasedShell::_destinationsFor(role, texts, AppConfig::retail(), container,
                                                 kitchenOrderCount);
     }
+    static std::vector<AppDestination> restaurantDestinationsFor(StaffRole role,
+                                                                 const AppLocalizations& texts,
+                                                                 ProviderContainer& container) {
+        return RoleBasedShell::_destinationsFor(role, texts, AppConfig::restaurant(), container, 0);
+    }
 };
 
 namespace {
@@ -432,6 +437,22 @@ TEST_F(ShellTest, RightToLeftTheAccountMenuHeaderStartsAtTheRight) {
         EXPECT_TRUE(side & Qt::AlignRight) << label->text().toStdString();
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+}  // namespace
+
+namespace {
+
+// In the restaurant flavour the rail names the catalogue as its dashboard tile does.
+TEST_F(ShellTest, TheRestaurantRailSaysMenuItemsLikeItsTile) {
+    const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QLocale("en"));
+    QStringList labels;
+    for (const AppDestination& d : RoleBasedShellTestAccess::restaurantDestinationsFor(
+             StaffRole::admin, *english, container())) {
+        labels << d.label;
+    }
+    EXPECT_TRUE(labels.contains("Menu items")) << labels.join(", ").toStdString();
+    EXPECT_FALSE(labels.contains("Products"));
 }
 
 }  // namespace
