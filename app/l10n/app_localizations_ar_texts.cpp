@@ -356,6 +356,7 @@ constexpr TextEntry kEntries[] = {
     {"cannotAddThisProduct", "لا يمكن إضافة هذا المنتج"},
     {"close", "إغلاق"},
     {"completeSale", "إتمام البيع"},
+    {"sendToKitchen", "إرسال إلى المطبخ"},
     {"currentOrder", "الطلب الحالي"},
     {"kitchenStatusNew", "جديد"},
     {"maximumQuantityAvailableStock", "الحد الأقصى للكمية المتاحة من المخزون ({available})."},

@@ -356,6 +356,7 @@ constexpr TextEntry kEntries[] = {
     {"cannotAddThisProduct", "Dieses Produkt kann nicht hinzugefügt werden"},
     {"close", "Schließen"},
     {"completeSale", "Verkauf abschließen"},
+    {"sendToKitchen", "An die Küche senden"},
     {"currentOrder", "Aktuelle Bestellung"},
     {"kitchenStatusNew", "Neu"},
     {"maximumQuantityAvailableStock", "Maximale Menge ist verfügbarer Bestand ({available})."},

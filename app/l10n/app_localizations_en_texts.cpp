@@ -357,6 +357,7 @@ const TextEntry kEntries[] = {
     {"cannotAddThisProduct", "Cannot add this product"},
     {"close", "Close"},
     {"completeSale", "Complete sale"},
+    {"sendToKitchen", "Send to kitchen"},
     {"currentOrder", "Current order"},
     {"kitchenStatusNew", "New"},
     {"maximumQuantityAvailableStock", "Maximum quantity is available stock ({available})."},

@@ -352,6 +352,7 @@ const TextEntry kEntries[] = {
     {"cannotAddThisProduct", "No se puede añadir este producto"},
     {"close", "Cerrar"},
     {"completeSale", "Completar venta"},
+    {"sendToKitchen", "Enviar a cocina"},
     {"currentOrder", "Pedido actual"},
     {"kitchenStatusNew", "Nuevo"},
     {"maximumQuantityAvailableStock", "La cantidad máxima está disponible en stock ({available})."},

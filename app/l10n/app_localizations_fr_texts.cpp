@@ -352,6 +352,7 @@ const TextEntry kEntries[] = {
     {"cannotAddThisProduct", "Impossible d'ajouter ce produit"},
     {"close", "Fermer"},
     {"completeSale", "Finaliser la vente"},
+    {"sendToKitchen", "Envoyer en cuisine"},
     {"currentOrder", "Commande en cours"},
     {"kitchenStatusNew", "Nouveau"},
     {"maximumQuantityAvailableStock", "La quantité maximale est le stock disponible ({available})."},

@@ -310,6 +310,7 @@
     X(cannotAddThisProduct) \
     X(close) \
     X(completeSale) \
+    X(sendToKitchen) \
     X(currentOrder) \
     X(kitchenStatusNew) \
     X(noItemsYet) \

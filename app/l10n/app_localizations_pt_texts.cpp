@@ -352,6 +352,7 @@ const TextEntry kEntries[] = {
     {"cannotAddThisProduct", "Não é possível adicionar este produto"},
     {"close", "Fechar"},
     {"completeSale", "Concluir venda"},
+    {"sendToKitchen", "Enviar para a cozinha"},
     {"currentOrder", "Pedido atual"},
     {"kitchenStatusNew", "Novo"},
     {"maximumQuantityAvailableStock", "Quantidade máxima é estoque disponível ({available})."},

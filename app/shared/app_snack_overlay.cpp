@@ -1,5 +1,6 @@
 #include "shared/app_snack_overlay.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QEasingCurve>
 #include <QEvent>
@@ -121,22 +122,49 @@ AppSnackOverlayEntry::AppSnackOverlayEntry(QWidget* window, const QString& messa
 }
 
 QRect AppSnackOverlayEntry::noticeGeometry(QSize window, int bottomInset,
-                                           const std::function<int(int)>& heightForWidth) {
+                                           const std::function<int(int)>& heightForWidth,
+                                           const QList<QRect>& actions) {
     const int available = qMax(0, window.width() - 2 * kEdge);
     const int width = qMin(kMaxWidth, available);
     const int x = kEdge + (available - width) / 2;
     const int maxHeight = qMax(0, window.height() - 2 * kEdge - qMax(0, bottomInset));
     const int height = qMin(qMax(0, heightForWidth(width)), maxHeight);
     const int y = window.height() - kEdge - qMax(0, bottomInset) - height;
-    return QRect(x, qMax(kEdge, y), width, height);
+    const QRect bottom(x, qMax(kEdge, y), width, height);
+    // Upwards from the bottom, each time above the highest action it would cover.
+    QRect place = bottom;
+    while (place.top() >= kEdge) {
+        int clearTop = place.top();
+        for (const QRect& action : actions) {
+            if (place.intersects(action)) clearTop = qMin(clearTop, action.top() - kEdge - height);
+        }
+        if (clearTop == place.top()) return place;
+        place.moveTop(clearTop);
+    }
+    return bottom;
+}
+
+QList<QRect> AppSnackOverlayEntry::actionsToKeepClear() const {
+    QList<QRect> out;
+    if (!window_) return out;
+    for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(window_) || !button->isEnabled() || isAncestorOf(button)) {
+            continue;
+        }
+        out << QRect(button->mapTo(window_, QPoint(0, 0)), button->size());
+    }
+    return out;
 }
 
 QRect AppSnackOverlayEntry::restingGeometry() const {
     const QSize size = window_ ? window_->size() : this->size();
-    return noticeGeometry(size, bottomViewInset(window_), [this](int w) {
-        const int h = notice_->heightForWidth(w);
-        return h >= 0 ? h : notice_->sizeHint().height();
-    });
+    return noticeGeometry(
+        size, bottomViewInset(window_),
+        [this](int w) {
+            const int h = notice_->heightForWidth(w);
+            return h >= 0 ? h : notice_->sizeHint().height();
+        },
+        actionsToKeepClear());
 }
 
 void AppSnackOverlayEntry::relayout() {

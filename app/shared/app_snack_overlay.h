@@ -50,12 +50,17 @@ public:
     AppSnackNotice* notice() const { return notice_; }
     // Where the notice rests once it has slid in.
     QRect restingGeometry() const;
+    // The visible, enabled buttons of the window the notice must not hide.
+    QList<QRect> actionsToKeepClear() const;
 
     // The notice's resting place in a window of `window` size with `bottomInset` px covered at the
     // bottom: at most 640 wide, 16 px clear of the left, top and right edges and 16 px above the
-    // inset, its height following its width.
+    // inset, its height following its width. It covers none of `actions` (the buttons of the
+    // window, in its coordinates): it rises above those it would cover, to the top of the window
+    // if need be; where no place is clear it stays at the bottom.
     static QRect noticeGeometry(QSize window, int bottomInset,
-                                const std::function<int(int)>& heightForWidth);
+                                const std::function<int(int)>& heightForWidth,
+                                const QList<QRect>& actions = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

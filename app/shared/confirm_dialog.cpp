@@ -8,6 +8,7 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "shared/button_label.h"
+#include "shared/dialog_actions.h"
 #include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -33,22 +34,13 @@ QDialog* askToConfirm(QWidget* parent, const AppTheme& theme, const ConfirmReque
     text->setObjectName(QStringLiteral("confirmText"));
     text->setWordWrap(true);
     column->addWidget(text);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
     auto* cancel = new QPushButton(buttonLabel(request.cancelLabel), dialog);
     cancel->setObjectName(QStringLiteral("confirmCancelButton"));
-    setButtonVariant(cancel, AppButtonVariant::text);
-    row->addWidget(cancel);
     auto* confirm = new QPushButton(buttonLabel(request.confirmLabel), dialog);
     confirm->setObjectName(QStringLiteral("confirmAcceptButton"));
-    setButtonVariant(confirm, AppButtonVariant::filled);
-    if (request.destructive) {
-        confirm->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; }")
-                .arg(theme.colorScheme.error.name(), theme.colorScheme.onError.name()));
-    }
-    row->addWidget(confirm);
-    column->addLayout(row);
+    column->addLayout(makeDialogActions(
+        theme, cancel, confirm,
+        request.destructive ? DialogActionKind::destructive : DialogActionKind::normal));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(dialog, &QDialog::finished, dialog, [answer = std::move(answer)](int code) {

@@ -1,6 +1,10 @@
 #include "shared/pill_chip.h"
 
+#include <QEasingCurve>
+#include <QVariantAnimation>
+
 #include "shared/button_label.h"
+#include "shared/ui_motion.h"
 #include "ui/theme/app_style_roles.h"
 
 namespace {
@@ -23,6 +27,13 @@ PillGround groundOf(const AppColorScheme& scheme, PillChipLook look) {
     return {faint, scheme.surfaceContainerHighest, scheme.onSurface};
 }
 
+QColor blend(const QColor& from, const QColor& to, double t) {
+    auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return QColor::fromRgbF(
+        float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
+        float(mix(from.blueF(), to.blueF())), float(mix(from.alphaF(), to.alphaF())));
+}
+
 }  // namespace
 
 PillChip::PillChip(const AppTheme& theme, PillChipLook look, const QString& objectName,
@@ -35,13 +46,43 @@ PillChip::PillChip(const AppTheme& theme, PillChipLook look, const QString& obje
     setButtonVariant(this, AppButtonVariant::chip);
     const AppColorScheme& scheme = theme.colorScheme;
     const PillGround ground = groundOf(scheme, look);
+    border_ = ground.border;
+    background_ = ground.background;
+    text_ = ground.text;
+    primary_ = scheme.primary;
+    onPrimary_ = scheme.onPrimary;
+    motion_ = new QVariantAnimation(this);
+    motion_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(motion_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { showSelection(value.toDouble()); });
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) { moveTo(on); });
+    showSelection(0);
+}
+
+void PillChip::moveTo(bool selected) {
+    const double target = selected ? 1 : 0;
+    motion_->stop();
+    // A pill nobody sees yet takes its look at once.
+    if (!isVisible()) {
+        showSelection(target);
+        return;
+    }
+    motion_->setStartValue(shown_);
+    motion_->setEndValue(target);
+    startMotion(motion_, kSelectionMilliseconds);
+}
+
+void PillChip::showSelection(double selected) {
+    if (selected == shown_) return;
+    shown_ = selected;
+    // The label turns bold at once; its room is already that of the bold label.
     setStyleSheet(
         QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
-                       "border: 1px solid %1; background: %2; color: %3; font-weight: 500; }"
-                       "QPushButton:checked { background: %4; color: %5; border-color: %4; "
-                       "font-weight: 700; }")
-            .arg(ground.border.name(QColor::HexArgb), ground.background.name(), ground.text.name(),
-                 scheme.primary.name(), scheme.onPrimary.name()));
+                       "border: 1px solid %1; background: %2; color: %3; font-weight: %4; }")
+            .arg(blend(border_, primary_, selected).name(QColor::HexArgb),
+                 blend(background_, primary_, selected).name(QColor::HexArgb),
+                 blend(text_, onPrimary_, selected).name(QColor::HexArgb),
+                 isChecked() ? QStringLiteral("700") : QStringLiteral("500")));
 }
 
 void PillChip::setSelected(bool selected) {

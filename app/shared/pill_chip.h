@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+class QVariantAnimation;
+
 #include "ui/theme/app_theme.h"
 
 // The ground of an unselected pill: an outline on the low container (stock and expense
@@ -11,7 +13,7 @@ enum class PillChipLook { outlined, raised };
 // A pill of a single-choice chip row (periods, payment statuses, stock filters): filled with
 // the primary colour and bold while selected. It is always wide enough for its bold label and
 // icon, so selecting it never cuts its text and a narrow row scrolls rather than squeezes it.
-// It has no disabled state.
+// It has no disabled state. A change of selection blends its colours over 180 ms.
 class PillChip : public QPushButton {
     Q_OBJECT
 
@@ -21,4 +23,16 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return isChecked(); }
     void setLabel(const QString& label, const QIcon& icon = QIcon());
+    // How far the look is from unselected (0) to selected (1) at this moment.
+    double shownSelection() const { return shown_; }
+
+    static constexpr int kSelectionMilliseconds = 180;
+
+private:
+    void showSelection(double selected);
+    void moveTo(bool selected);
+
+    QColor border_, background_, text_, primary_, onPrimary_;
+    QVariantAnimation* motion_;
+    double shown_ = -1;
 };

@@ -22,6 +22,8 @@ tallymar_app_sources(
   app_snack_overlay.h
   app_switch.cpp
   app_switch.h
+  app_theme_switch.cpp
+  app_theme_switch.h
   avatar.cpp
   avatar.h
   barcode_feedback_sounds.cpp
@@ -44,6 +46,8 @@ tallymar_app_sources(
   circular_progress_indicator.h
   confirm_dialog.cpp
   confirm_dialog.h
+  dialog_actions.cpp
+  dialog_actions.h
   elided_on_purpose.h
   export_share.cpp
   export_share.h
@@ -102,6 +106,8 @@ tallymar_app_sources(
   stack_pages.h
   styled_text.cpp
   styled_text.h
+  text_box_lines.cpp
+  text_box_lines.h
   ui_motion.cpp
   ui_motion.h
   ui_support.cpp

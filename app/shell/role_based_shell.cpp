@@ -100,9 +100,10 @@ std::vector<AppDestination> RoleBasedShell::_destinationsFor(StaffRole role,
     const AppDestination registerDestination{
         QStringLiteral("POS"), AppIcon::pointOfSale, AppIcon::pointOfSale,
         [c](QWidget* parent) { return createPosScreen(*c, parent); }};
+    // The same words as the catalogue's tile: a restaurant's products are its menu items.
     const AppDestination catalogue{
-        texts.products(), AppIcon::inventory, AppIcon::inventory,
-        [c](QWidget* parent) { return createProductsListScreen(*c, parent); }};
+        config.isRestaurant() ? texts.restaurantItems() : texts.products(), AppIcon::inventory,
+        AppIcon::inventory, [c](QWidget* parent) { return createProductsListScreen(*c, parent); }};
     const AppDestination salesHistory{
         texts.sales(), AppIcon::receiptLong, AppIcon::receiptLong,
         [c](QWidget* parent) { return createSalesListScreen(*c, parent); }};

@@ -16,6 +16,7 @@
 #include "shared/app_icon.h"
 #include "shared/avatar.h"
 #include "shared/hover_button.h"
+#include "shared/layout_start_text.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 #include "shell/shell_screens.h"
@@ -128,6 +129,9 @@ void StaffAccountMenuButton::openMenu() {
                            Tone::muted);
     role->setObjectName(QStringLiteral("accountMenuRole"));
     names->addWidget(role);
+    // A Latin name and role keep to the start side of an Arabic menu.
+    alignByLayoutDirection(name);
+    alignByLayoutDirection(role);
     row->addLayout(names, 1);
     header->setDefaultWidget(headerRow);
     header->setEnabled(false);

@@ -13,6 +13,7 @@
 #include "core/providers/app_reload_token_provider.h"
 #include "core/providers/preferences_providers.h"
 #include "l10n/app_localizations_scope.h"
+#include "shared/app_theme_switch.h"
 #include "shell/app_session_gate.h"
 #include "startup/sync_bootstrap.h"
 #include "ui/theme/app_theme.h"
@@ -73,10 +74,7 @@ void TallymarApp::applyTheme(bool dark) {
     dark_ = dark;
     if (!first && environment_.animateThemeChanges) fadeFromCurrentLook();
     const AppTheme theme = dark ? AppTheme::dark() : AppTheme::light();
-    // The screens read the theme from the container when the new palette reaches them, so it
-    // is there first.
-    notifierOf(container_, appThemeProvider).set(theme);
-    applyAppTheme(theme);
+    showAppTheme(container_, theme);
 }
 
 void TallymarApp::fadeFromCurrentLook() {

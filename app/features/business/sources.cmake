@@ -26,6 +26,8 @@ tallymar_app_sources(
   presentation/add_business_screen.h
   presentation/business_settings_body.cpp
   presentation/business_settings_body.h
+  presentation/business_settings_presenter.cpp
+  presentation/business_settings_presenter.h
   presentation/business_settings_screen.cpp
   presentation/business_settings_screen.h
   presentation/onboarding/currency_choices.h

@@ -31,6 +31,8 @@ tallymar_app_sources(
   presentation/business_reports_screen.cpp
   presentation/business_reports_screen.h
   presentation/dashboard_destinations.h
+  presentation/dashboard_presenter.cpp
+  presentation/dashboard_presenter.h
   presentation/dashboard_screen.cpp
   presentation/dashboard_screen.h
   presentation/dashboard_tiles.cpp

@@ -1,5 +1,7 @@
 #include "ui/theme/app_style.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -7,6 +9,7 @@
 #include <QWidget>
 
 #include "ui/theme/app_style_roles.h"
+#include "ui/theme/text_field_start.h"
 
 namespace {
 
@@ -100,6 +103,13 @@ AppStyle::AppStyle(AppTheme theme)
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), theme_(std::move(theme)) {}
 
 void AppStyle::setTheme(AppTheme theme) { theme_ = std::move(theme); }
+
+void AppStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) keepTextFieldAtLayoutStart(field);
+    // A menu's rounded corners show the window below, not a square.
+    if (qobject_cast<QMenu*>(widget)) widget->setAttribute(Qt::WA_TranslucentBackground);
+}
 
 bool isSwitchCheckBox(const QWidget* widget) {
     return widget != nullptr &&

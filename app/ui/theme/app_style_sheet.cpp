@@ -264,6 +264,44 @@ QString surfaceRules(const AppTheme& t) {
     out += rule(QStringLiteral("QCheckBox:disabled"),
                 {QStringLiteral("color: %1").arg(color(withOpacity(s.onSurface, 0.38)))});
 
+    // Menus: one rounded surface, items with room for an icon, no square system look; the
+    // overflow "⋮" buttons show no menu arrow of their own.
+    out +=
+        rule(QStringLiteral("QMenu"),
+             {QStringLiteral("background-color: %1").arg(color(t.dialog.background)),
+              QStringLiteral("color: %1").arg(color(s.onSurface)),
+              QStringLiteral("border: 1px solid %1").arg(color(given(s.outlineVariant, s.outline))),
+              QStringLiteral("border-radius: 12px"), QStringLiteral("padding: 6px 0px")});
+    out += rule(QStringLiteral("QMenu::item"),
+                {QStringLiteral("padding: 10px 24px 10px 12px"), QStringLiteral("margin: 0px 6px"),
+                 QStringLiteral("border-radius: 8px"), QStringLiteral("background: transparent")});
+    out +=
+        rule(QStringLiteral("QMenu::item:selected"),
+             {QStringLiteral("background-color: %1").arg(color(withOpacity(s.onSurface, 0.08)))});
+    out += rule(QStringLiteral("QMenu::icon"), {QStringLiteral("padding-left: 10px")});
+    out += rule(QStringLiteral("QMenu::separator"),
+                {QStringLiteral("height: 1px"), QStringLiteral("margin: 6px 12px"),
+                 QStringLiteral("background-color: %1").arg(color(t.divider.color))});
+    out += rule(QStringLiteral("QToolButton[autoRaise=\"true\"]::menu-indicator"),
+                {QStringLiteral("image: none"), QStringLiteral("width: 0px")});
+
+    // Tab bars: labels on the surface, the selected tab in the primary colour over an
+    // underline of its own, a thin divider under the row.
+    out += rule(QStringLiteral("QTabBar"),
+                {QStringLiteral("background: transparent"),
+                 QStringLiteral("border-bottom: 1px solid %1").arg(color(t.divider.color))});
+    out += rule(QStringLiteral("QTabBar::tab"),
+                {QStringLiteral("background: transparent"), QStringLiteral("border: none"),
+                 QStringLiteral("border-bottom: 3px solid transparent"),
+                 QStringLiteral("color: %1").arg(color(s.onSurfaceVariant)),
+                 QStringLiteral("padding: 8px 16px"), font(t.textTheme.titleSmall)});
+    out +=
+        rule(QStringLiteral("QTabBar::tab:hover"),
+             {QStringLiteral("background-color: %1").arg(color(withOpacity(s.onSurface, 0.06)))});
+    out += rule(QStringLiteral("QTabBar::tab:selected"),
+                {QStringLiteral("color: %1").arg(color(s.primary)),
+                 QStringLiteral("border-bottom: 3px solid %1").arg(color(s.primary))});
+
     // A dialog shaped by the dialog frame paints its own rounded background.
     out += rule(QStringLiteral("QDialog[appFramedDialog=\"true\"]"),
                 {QStringLiteral("background-color: transparent")});

@@ -19,4 +19,6 @@ tallymar_app_sources(
   app_theme_provider.h
   apply_app_theme.cpp
   apply_app_theme.h
+  text_field_start.cpp
+  text_field_start.h
 )

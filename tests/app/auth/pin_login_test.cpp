@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QGraphicsEffect>
@@ -137,6 +138,35 @@ TEST_F(PinLoginTest, WithTwoBusinessesNothingIsChosenUntilTheUserPicksOne) {
     waitForStaff();
     EXPECT_EQ(screen_->selectedBusinessId(), second.businessId);
     EXPECT_NE(tileOf(QStringLiteral("Bea")), nullptr);
+}
+
+// With two businesses the user chooses one in the dropdown, then a member: the digits typed
+// next reach the PIN, wherever the focus was when the member was chosen.
+TEST_F(PinLoginTest, WithTwoBusinessesTypedDigitsReachThePin) {
+    createBusiness(QStringLiteral("First"));
+    createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
+    mountLogin();
+    auto* dropdown = find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown"));
+    ASSERT_NE(dropdown, nullptr);
+    QTest::mouseClick(dropdown, Qt::LeftButton);
+    pump();
+    ASSERT_TRUE(dropdown->view()->isVisible());
+    dropdown->view()->setCurrentIndex(dropdown->model()->index(1, 0));
+    QTest::keyClick(dropdown->view(), Qt::Key_Return);
+    pump();
+    waitForStaff();
+    ASSERT_EQ(dropdown->currentIndex(), 1);
+    QAbstractButton* bea = tileOf(QStringLiteral("Bea"));
+    ASSERT_NE(bea, nullptr);
+    QTest::mouseClick(bea, Qt::LeftButton);
+    pump();
+    for (const QChar d : QStringLiteral("12")) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, char(d.toLatin1()));
+        pump();
+    }
+    EXPECT_EQ(screen_->pin(), "12");
 }
 
 TEST_F(PinLoginTest, AWrongPinClearsTheDotsAndKeepsTheMemberSelected) {

@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -31,6 +33,11 @@ struct RoleBasedShellTestAccess {
                                                        int kitchenOrderCount = 0) {
         return RoleBasedShell::_destinationsFor(role, texts, AppConfig::retail(), container,
                                                 kitchenOrderCount);
+    }
+    static std::vector<AppDestination> restaurantDestinationsFor(StaffRole role,
+                                                                 const AppLocalizations& texts,
+                                                                 ProviderContainer& container) {
+        return RoleBasedShell::_destinationsFor(role, texts, AppConfig::restaurant(), container, 0);
     }
 };
 
@@ -362,3 +369,95 @@ TEST_F(ShellTest, TheRailsLabelsFitInEveryLanguageEvenWhenSelected) {
         delete shell;
     }
 }
+
+namespace {
+
+// The darkest pixel of the widget's text, compared by lightness: the colour the text is drawn in.
+QColor inkOf(QWidget* widget) {
+    const QImage image = renderWidget(widget);
+    QColor ink = Qt::white;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.saturationF() > ink.saturationF() ||
+                (c.saturationF() == ink.saturationF() && c.lightnessF() < ink.lightnessF())) {
+                ink = c;
+            }
+        }
+    }
+    return ink;
+}
+
+// A label inside a button draws in the button's text colour unless its tone sets that too.
+TEST_F(ShellTest, SignOutIsDrawnInTheErrorColour) {
+    auto* button = new StaffAccountMenuButton(container());
+    mount(button);
+    await(session().login(member(StaffRole::admin)));
+    pump();
+    button->openMenu();
+    pump();
+    QMenu* menu = button->menu();
+    ASSERT_NE(menu, nullptr);
+    const QColor error = container().read(appThemeProvider).colorScheme.error;
+    QLabel* signOut = nullptr;
+    for (QLabel* label : menu->findChildren<QLabel*>()) {
+        if (label->text() == QLatin1String("Sign out")) signOut = label;
+    }
+    ASSERT_NE(signOut, nullptr);
+    EXPECT_EQ(hex(signOut->palette().color(signOut->foregroundRole())), hex(error));
+    EXPECT_EQ(hex(inkOf(signOut)), hex(error));
+}
+
+}  // namespace
+
+namespace {
+
+// Right to left the header reads from the right: the avatar first, then the name and the role
+// on the right under each other.
+TEST_F(ShellTest, RightToLeftTheAccountMenuHeaderStartsAtTheRight) {
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    auto* button = new StaffAccountMenuButton(container());
+    mount(button);
+    await(session().login(member(StaffRole::admin, QStringLiteral("Ada Lovelace"))));
+    pump();
+    button->openMenu();
+    pump();
+    QMenu* menu = button->menu();
+    ASSERT_NE(menu, nullptr);
+    auto* avatar = menu->findChild<QWidget*>(QStringLiteral("accountMenuAvatar"));
+    auto* name = menu->findChild<QLabel*>(QStringLiteral("accountMenuName"));
+    auto* role = menu->findChild<QLabel*>(QStringLiteral("accountMenuRole"));
+    ASSERT_TRUE(avatar && name && role);
+    EXPECT_EQ(menu->layoutDirection(), Qt::RightToLeft);
+    EXPECT_GT(avatar->x(), name->x());
+    // A label without an absolute alignment aligns by the direction of its own text, so a
+    // Latin name would keep to the left.
+    for (QLabel* label : {name, role}) {
+        const Qt::Alignment a = label->alignment();
+        const Qt::Alignment side =
+            a & Qt::AlignAbsolute
+                ? a
+                : QStyle::visualAlignment(
+                      label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, a);
+        EXPECT_TRUE(side & Qt::AlignRight) << label->text().toStdString();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+}  // namespace
+
+namespace {
+
+// In the restaurant flavour the rail names the catalogue as its dashboard tile does.
+TEST_F(ShellTest, TheRestaurantRailSaysMenuItemsLikeItsTile) {
+    const std::unique_ptr<AppLocalizations> english = lookupAppLocalizations(QLocale("en"));
+    QStringList labels;
+    for (const AppDestination& d : RoleBasedShellTestAccess::restaurantDestinationsFor(
+             StaffRole::admin, *english, container())) {
+        labels << d.label;
+    }
+    EXPECT_TRUE(labels.contains("Menu items")) << labels.join(", ").toStdString();
+    EXPECT_FALSE(labels.contains("Products"));
+}
+
+}  // namespace

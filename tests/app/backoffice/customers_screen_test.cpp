@@ -171,4 +171,34 @@ TEST_F(CustomersScreenTest, WithNoCustomerTheEmptyStateOffersTheFirst) {
     EXPECT_EQ(dialog<CustomerFormSheet>()->submitButton()->text(), "Add customer");
 }
 
+// The sheet is left unsaved three ways a touch or mouse user expects: Cancel, the close button
+// and a tap beside it; nothing is written.
+TEST_F(CustomersScreenTest, TheSheetLeavesByCancelCloseOrATapBeside) {
+    addBusiness();
+    addCustomer("Walk-In Customer", true);
+    auto* screen = open();
+    const int before = int(scalar("SELECT COUNT(*) FROM customers"));
+    const std::function<void(CustomerFormSheet*)> ways[] = {
+        [](CustomerFormSheet* sheet) { sheet->cancelButton()->click(); },
+        [](CustomerFormSheet* sheet) { sheet->closeButton()->click(); },
+        [this](CustomerFormSheet*) {
+            QWidget* cover = window->findChild<QWidget*>(QStringLiteral("dialogOutsideCover"));
+            ASSERT_NE(cover, nullptr);
+            QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+        },
+    };
+    for (const auto& leave : ways) {
+        screen->page()->floatingButton()->click();
+        pump();
+        QPointer<CustomerFormSheet> sheet = dialog<CustomerFormSheet>();
+        ASSERT_NE(sheet, nullptr);
+        sheet->nameField()->setText("Not kept");
+        leave(sheet);
+        EXPECT_TRUE(pumpUntil([&] { return sheet.isNull() || !sheet->isVisible(); }));
+        settle();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM customers"), before);
+    EXPECT_EQ(dialog<CustomerFormSheet>(), nullptr);
+}
+
 }  // namespace

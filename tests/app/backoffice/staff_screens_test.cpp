@@ -8,6 +8,7 @@
 #include "features/staff/presentation/staff_management_screen.h"
 #include "features/staff/presentation/staff_profile_screen.h"
 #include "features/staff/presentation/upsert_staff_dialog.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/app_error_panel.h"
 #include "shared/avatar.h"
 #include "shared/busy_button.h"
@@ -47,6 +48,22 @@ protected:
             .has_value();
     }
 };
+
+// In an Arabic window an empty search field waits with its caret at the right, where the
+// Arabic typed into it starts.
+TEST_F(StaffScreensTest, ArabicSearchFieldsPutTheCaretAtTheRight) {
+    addBusiness();
+    signIn(addStaff("Ada", StaffRole::admin));
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    auto* screen = openStaff();
+    QLineEdit* search = screen->searchField();
+    ASSERT_TRUE(search->isVisibleTo(screen));
+    search->setFocus();
+    pump();
+    const QRect caret = search->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_GT(caret.center().x(), search->width() / 2) << caret.x() << " of " << search->width();
+}
 
 TEST_F(StaffScreensTest, OnlyAnAdministratorIsOfferedTheStaff) {
     addBusiness();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include "business_screen_fixture.h"
 #include "core/utils/sync_codes.h"
@@ -16,6 +17,7 @@
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "shared/pushed_page.h"
+#include "support/ui/shown_theme.h"
 
 namespace {
 
@@ -145,6 +147,23 @@ TEST_F(BusinessSettingsScreenTest, SaveStopsAtTheFirstFailingRulesAndTheInputsFi
     EXPECT_EQ(body()->problemText(Field::currency), "");
     EXPECT_EQ(column("name"), "Corner Shop") << "nothing written";
     EXPECT_EQ(column("sync_status"), "pending");
+}
+
+// The address shows two whole lines of its own font, in the style sheet's padding, with no
+// scroll bar for an address of two lines; in both themes and after a switch.
+TEST_F(BusinessSettingsScreenTest, TheAddressShowsTwoWholeLines) {
+    adminOf();
+    open();
+    QPlainTextEdit* address = body()->addressField();
+    address->setPlainText(QStringLiteral("12 Harbour Road\nOld Town"));
+    for (const AppTheme& theme : {AppTheme::light(), AppTheme::dark()}) {
+        showTheme(*container, theme);
+        settle();
+        const int line = address->fontMetrics().lineSpacing();
+        EXPECT_GE(address->viewport()->height(), 2 * line);
+        EXPECT_LT(address->viewport()->height(), 3 * line);
+        EXPECT_FALSE(address->verticalScrollBar()->isVisible());
+    }
 }
 
 TEST_F(BusinessSettingsScreenTest, TheFormFollowsItsBusinessAndKeepsItsEdits) {

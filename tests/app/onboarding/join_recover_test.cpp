@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QNetworkProxy>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/auth/signin_fixture.h"
 #include "core/sync/sync_service_provider.h"
@@ -175,6 +177,26 @@ TEST_F(JoinRecoverTest, TheRecoveryDialogAsksForACodeBeforeItCloses) {
     click(button("recoveryCodeDialogCancel"));
     EXPECT_EQ(dialog("recoveryCodeDialog"), nullptr);
     EXPECT_TRUE(notice().isEmpty());
+}
+
+// Either code dialog closes with a tap beside it and answers nothing: no import, no notice.
+TEST_F(JoinRecoverTest, ATapBesideACodeDialogClosesItWithoutAnAnswer) {
+    mountWizard();
+    for (const char* entry : {"onboardingWelcomeJoinButton", "onboardingWelcomeRecoveryButton"}) {
+        SCOPED_TRACE(entry);
+        click(find<QAbstractButton>(QString::fromLatin1(entry)));
+        QPointer<QDialog> open =
+            dialog(QLatin1String(entry).contains(QLatin1String("Join")) ? "joinCodeDialog"
+                                                                        : "recoveryCodeDialog");
+        ASSERT_NE(open, nullptr);
+        QWidget* cover = open->parentWidget()->window()->findChild<QWidget*>(
+            QStringLiteral("dialogOutsideCover"));
+        ASSERT_NE(cover, nullptr);
+        QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(pumpUntil([&] { return open.isNull() || !open->isVisible(); }));
+        EXPECT_TRUE(notice().isEmpty());
+    }
+    EXPECT_TRUE(businesses().empty());
 }
 
 }  // namespace

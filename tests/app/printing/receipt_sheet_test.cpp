@@ -11,6 +11,8 @@
 #include "l10n/app_localizations_scope.h"
 #include "print_env_fixture.h"
 #include "shared/app_icon.h"
+#include "shared/app_snack_bar.h"
+#include "shared/app_snack_overlay.h"
 #include "shared/busy_button.h"
 #include "support/sample_receipts.h"
 #include "ui/theme/app_theme.h"
@@ -199,6 +201,24 @@ TEST_F(ReceiptSheet, DirectPrintRunsOnceAndShowsItsOutcome) {
               "Couldn't print to Kitchen. Check that it is connected and try again.");
     EXPECT_EQ(bannerLeading(sheet), "error");
     EXPECT_FALSE(sheet->inProgress().has_value());
+}
+
+// A notice raised while the sheet is open leaves its buttons in sight.
+TEST_F(ReceiptSheet, ANoticeCoversNoneOfTheSheetsButtons) {
+    window.resize(1280, 800);
+    SaleReceiptSheet* sheet = open();
+    settle();
+    AppSnackBar::info(&window, container, QStringLiteral("Receipt saved"));
+    settle();
+    const QList<AppSnackOverlayEntry*> entries = window.findChildren<AppSnackOverlayEntry*>();
+    ASSERT_FALSE(entries.isEmpty());
+    const QRect notice = entries.last()->restingGeometry();
+    for (const char* name : {"sharePdfButton", "doneButton", "printReceiptButton"}) {
+        auto* button = child<QPushButton>(sheet, name);
+        ASSERT_TRUE(button->isVisibleTo(&window)) << name;
+        const QRect shown(button->mapTo(&window, QPoint(0, 0)), button->size());
+        EXPECT_FALSE(notice.intersects(shown)) << name;
+    }
 }
 
 // Every text a person can see or hear on the sheet.

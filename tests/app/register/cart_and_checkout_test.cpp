@@ -310,6 +310,20 @@ TEST_F(CheckoutDialogTest, CreditModeFollowsTheCustomer) {
     EXPECT_FALSE(dialog->isCreditSale()) << "the walk-in customer switches credit off";
 }
 
+TEST_F(CheckoutDialogTest, TheCustomerPickerOpensWithItsSearchFocused) {
+    addBusiness({.allowCredit = true});
+    addCustomer(QStringLiteral("Walk-In Customer"), true);
+    open(10000, {"Cash", "Card"});
+    dialog->onCreditSaleToggled(true);
+    CustomerPickerSheet* picker = nullptr;
+    ASSERT_TRUE(
+        pumpUntil([&] { return (picker = dialog->findChild<CustomerPickerSheet*>()) != nullptr; }));
+    QCoreApplication::processEvents();
+    ASSERT_NE(picker->focusWidget(), nullptr);
+    EXPECT_EQ(picker->focusWidget()->objectName(), "customerSearch");
+    picker->reject();
+}
+
 TEST_F(CheckoutDialogTest, CustomerPickerFiltersAndQuickAddsASelectedCustomer) {
     addBusiness();
     addCustomer(QStringLiteral("Walk-In Customer"), true);

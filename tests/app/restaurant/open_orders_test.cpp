@@ -69,8 +69,8 @@ TEST_F(OpenOrdersTest, EveryRoleWithTheRegisterFindsOpenOrdersRightAfterItInTheR
         QStringList destinations;
     };
     const std::vector<Case> cases = {
-        {StaffRole::admin, true, {"POS", "Open orders", "Products", "Sales", "Dashboard"}},
-        {StaffRole::manager, true, {"POS", "Open orders", "Products", "Sales", "Dashboard"}},
+        {StaffRole::admin, true, {"POS", "Open orders", "Menu items", "Sales", "Dashboard"}},
+        {StaffRole::manager, true, {"POS", "Open orders", "Menu items", "Sales", "Dashboard"}},
         {StaffRole::cashier, true, {"POS", "Open orders", "Sales"}},
         {StaffRole::waiter, true, {"POS", "Open orders", "Sales"}},
         {StaffRole::kitchen, true, {"Kitchen"}},

@@ -2,6 +2,7 @@
 // kitchen moves its items to ready and completed, more items are added, and the order is
 // closed and paid.
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <algorithm>
 
@@ -60,6 +61,10 @@ TEST_F(RestaurantRoad, AnOrderForTableOneGoesThroughTheKitchenGrowsAndIsPaid) {
     tapCard("Fish soup");
     tapCard("Mint tea");
     ASSERT_EQ(cart().lines().size(), 2u);
+    // The button says what it does here: the order goes to the kitchen, unpaid.
+    auto* checkout = screen->findChild<QPushButton*>(QStringLiteral("cartCheckoutButton"));
+    ASSERT_NE(checkout, nullptr);
+    EXPECT_EQ(checkout->text(), "Send to kitchen");
 
     // Waiter: the table picker offers the default tables; Table 1 is chosen.
     RestaurantTablePickerDialog* picker = pressSendToKitchen();

@@ -8,4 +8,5 @@ tallymar_test_sources(
   screenshots_test.cpp
   settings_fixture.h
   support_feedback_test.cpp
+  theme_switch_test.cpp
 )

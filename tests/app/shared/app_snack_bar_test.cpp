@@ -168,6 +168,32 @@ TEST(AppSnackNoticeGeometry, SitsAtTheBottomCentreWithinItsLimits) {
     }
 }
 
+// A notice covers no button: it rises above the buttons it would cover, to the top if need be.
+TEST(AppSnackNoticeGeometry, RisesAboveTheButtonsItWouldCover) {
+    struct Case {
+        const char* name;
+        QList<QRect> actions;
+        QRect expected;
+    };
+    const QSize window(1000, 700);
+    const Case cases[] = {
+        {"a button beside the notice's place", {QRect(0, 640, 100, 40)}, QRect(180, 634, 640, 50)},
+        {"a row of buttons under it",
+         {QRect(200, 640, 200, 44), QRect(600, 630, 200, 54)},
+         QRect(180, 564, 640, 50)},
+        {"buttons stacked up the window",
+         {QRect(200, 640, 200, 44), QRect(200, 560, 200, 40)},
+         QRect(180, 494, 640, 50)},
+        {"no clear place: the bottom", {QRect(0, 0, 1000, 700)}, QRect(180, 634, 640, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppSnackOverlayEntry::noticeGeometry(
+                      window, 0, [](int) { return 50; }, c.actions),
+                  c.expected);
+    }
+}
+
 TEST_F(AppSnackBarTest, LongMessageWrapsWithTheIconAtTheTopOfTheStartSide) {
     const QString message = QString("The receipt could not be printed. ").repeated(8);
     for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {

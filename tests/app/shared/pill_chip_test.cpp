@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QTest>
 
 #include "ui/theme/apply_app_theme.h"
 
@@ -32,6 +33,28 @@ TEST(PillChipTest, ASelectedPillFitsItsBoldLabel) {
         const int needed = QFontMetrics(bold).horizontalAdvance(chip->text()) + 2 * 14 + 2;
         EXPECT_GE(chip->width(), needed);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Selecting a pill on screen blends it to the primary colour over 180 ms: not at once, and
+// all the way in the end.
+TEST(PillChipTest, SelectionBlendsItsColoursOver180Milliseconds) {
+    applyAppTheme(AppTheme::light());
+    QWidget row;
+    auto* chip = new PillChip(AppTheme::light(), PillChipLook::outlined, "chip", &row);
+    chip->setLabel(QStringLiteral("Today"));
+    row.show();
+    QApplication::processEvents();
+    EXPECT_EQ(chip->shownSelection(), 0.0);
+    chip->setSelected(true);
+    EXPECT_LT(chip->shownSelection(), 1.0) << "not at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chip->shownSelection() == 1.0; }, 60000));
+    EXPECT_TRUE(chip->styleSheet().contains(AppTheme::light().colorScheme.primary.name().mid(1)));
+    chip->setSelected(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chip->shownSelection() == 0.0; }, 60000));
 }
 
 }  // namespace

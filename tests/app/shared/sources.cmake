@@ -5,6 +5,7 @@ tallymar_test_sources(
   app_icon_test.cpp
   app_snack_bar_test.cpp
   barcode_feedback_sounds_test.cpp
+  dialog_actions_test.cpp
   fake_timers.h
   layout_breakpoints_test.cpp
   layout_start_text_test.cpp

@@ -3,4 +3,6 @@
 tallymar_test_sources(
   app_theme_test.cpp
   dialog_frame_test.cpp
+  menu_style_test.cpp
+  text_field_start_test.cpp
 )

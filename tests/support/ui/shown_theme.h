@@ -1,12 +1,9 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "ui/theme/app_theme_provider.h"
-#include "ui/theme/apply_app_theme.h"
+#include "shared/app_theme_switch.h"
 
-// Shows `theme` as the root view does: the container's theme first, for the screens that read
-// it when the new look reaches them, then the application's style, palette and style sheet.
+// Shows `theme` as the root view does.
 inline void showTheme(ProviderContainer& container, const AppTheme& theme) {
-    notifierOf(container, appThemeProvider).set(theme);
-    applyAppTheme(theme);
+    showAppTheme(container, theme);
 }

@@ -54,49 +54,40 @@ QFuture<void> AuthSessionNotifier::logout() {
 }
 
 QFuture<void> AuthSessionNotifier::restoreSession() {
-    std::optional<QString> businessId;
-    std::optional<QString> staffId;
-    try {
+    return futureOf([this]() -> QFuture<void> {
         // Closed or stopped while in the background: the lock would have applied.
         if (preferences().containsKey(kBackgroundedAtKey)) return logout();
-        businessId = preferences().getString(kSessionBusinessIdKey);
-        staffId = preferences().getString(kSessionStaffIdKey);
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
-    }
-    if (!businessId || !staffId) return QtFuture::makeReadyFuture();
-
-    QFuture<std::optional<StaffEntity>> staff;
-    try {
-        staff = ref().read(staffRepositoryProvider)->getById(*staffId);
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
-    }
-    ProviderContainer& container = ref().container();
-    // Followed through a watcher owned by the container's context, so a container torn
-    // down while the read is on its way never hears of it.
-    auto restored = std::make_shared<QPromise<void>>();
-    restored->start();
-    whenFinished(
-        staff, container.context(),
-        [this, &container, restored,
-         businessId = *businessId](QFuture<std::optional<StaffEntity>> done) {
-            try {
-                const std::optional<StaffEntity> found = done.result();
-                // A member deleted, switched off or moved to another business stays
-                // signed out; a sign-in made while the restore was on its way is
-                // newer than the saved one.
-                if (found && found->businessId == businessId && !state()) {
-                    followStoredRow(*found);
-                    setState(*found);
-                    notifierOf(container, selectedBusinessIdProvider).set(found->businessId);
+        const std::optional<QString> businessId = preferences().getString(kSessionBusinessIdKey);
+        const std::optional<QString> staffId = preferences().getString(kSessionStaffIdKey);
+        if (!businessId || !staffId) return QtFuture::makeReadyFuture();
+        const QFuture<std::optional<StaffEntity>> staff =
+            ref().read(staffRepositoryProvider)->getById(*staffId);
+        ProviderContainer& container = ref().container();
+        // Followed through a watcher owned by the container's context, so a container torn
+        // down while the read is on its way never hears of it.
+        auto restored = std::make_shared<QPromise<void>>();
+        restored->start();
+        whenFinished(
+            staff, container.context(),
+            [this, &container, restored,
+             businessId = *businessId](QFuture<std::optional<StaffEntity>> done) {
+                try {
+                    const std::optional<StaffEntity> found = done.result();
+                    // A member deleted, switched off or moved to another business stays
+                    // signed out; a sign-in made while the restore was on its way is
+                    // newer than the saved one.
+                    if (found && found->businessId == businessId && !state()) {
+                        followStoredRow(*found);
+                        setState(*found);
+                        notifierOf(container, selectedBusinessIdProvider).set(found->businessId);
+                    }
+                } catch (...) {
+                    restored->setException(std::current_exception());
                 }
-            } catch (...) {
-                restored->setException(std::current_exception());
-            }
-            restored->finish();
-        });
-    return restored->future();
+                restored->finish();
+            });
+        return restored->future();
+    });
 }
 
 void AuthSessionNotifier::followStoredRow(const StaffEntity& staff) {
@@ -148,20 +139,17 @@ QFuture<void> AuthSessionNotifier::onAppPaused() {
 }
 
 QFuture<void> AuthSessionNotifier::onAppResumed() {
-    std::optional<QString> stored;
-    try {
-        stored = preferences().getString(kBackgroundedAtKey);
+    return futureOf([this]() -> QFuture<void> {
+        std::optional<QString> stored = preferences().getString(kBackgroundedAtKey);
         if (!stored && preferences().containsKey(kBackgroundedAtKey)) stored = QString();
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
-    }
-    if (!stored) return QtFuture::makeReadyFuture();
-    const QDateTime since = parseBackgroundedAt(*stored);
-    // A time that cannot be read proves nothing about how long the app was away: lock.
-    if (!since.isValid()) return logout();
-    const qint64 elapsedMicroseconds = since.msecsTo(now()) * 1000;
-    if (elapsedMicroseconds > kBackgroundLimitMicroseconds) return logout();
-    return futureOf([&] { preferences().remove(kBackgroundedAtKey); });
+        if (!stored) return QtFuture::makeReadyFuture();
+        const QDateTime since = parseBackgroundedAt(*stored);
+        // A time that cannot be read proves nothing about how long the app was away: lock.
+        if (!since.isValid()) return logout();
+        const qint64 elapsedMicroseconds = since.msecsTo(now()) * 1000;
+        if (elapsedMicroseconds > kBackgroundLimitMicroseconds) return logout();
+        return futureOf([this] { preferences().remove(kBackgroundedAtKey); });
+    });
 }
 
 QString AuthSessionNotifier::formatBackgroundedAt(const QDateTime& time) {

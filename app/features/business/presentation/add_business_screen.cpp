@@ -25,6 +25,7 @@
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/pushed_page.h"
+#include "shared/text_box_lines.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -90,7 +91,7 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     address_ = new QPlainTextEdit(content_);
     address_->setObjectName(QStringLiteral("addBusinessAddress"));
     address_->setTabChangesFocus(true);
-    address_->setFixedHeight(address_->fontMetrics().lineSpacing() * 2 + 32);
+    fitTextBoxToLines(address_, 2);
     column->addWidget(address_);
     connect(name_, &QLineEdit::returnPressed, currencyField_,
             [this] { currencyField_->setFocus(); });

@@ -34,6 +34,7 @@
 #include "shared/confirm_dialog.h"
 #include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
+#include "shared/text_box_lines.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -56,8 +57,6 @@ const DiscountModeEntry kDiscountModes[] = {
     {DiscountMode::percent, &Texts::percentage},
 };
 
-bool isBlank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
-
 QLineEdit* decimalField(const char* objectName, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(objectName));
@@ -75,18 +74,9 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     : QWidget(parent),
       container_(container),
       imagePicker_(imagePicker ? std::move(imagePicker) : desktopImageFilePicker()),
-      stored_(stored) {
+      presenter_(new BusinessSettingsPresenter(stored, this)) {
     setObjectName(QStringLiteral("businessSettingsBody"));
     const BusinessSettingsForm start = BusinessSettingsForm::of(stored);
-    _currency = start.currency;
-    _blockOutOfStock = start.blockOutOfStock;
-    _allowCreditSales = start.allowCreditSales;
-    _discountEnabled = start.discountEnabled;
-    _discountMode = start.discountMode;
-    _syncEnabled = start.syncEnabled;
-    _syncCode = stored.syncCode;
-    _logoPath = start.logoPath;
-    _recoveryPersisted = !isBlank(stored.recoveryCodeHash);
 
     const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
@@ -169,7 +159,7 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     address_ = new QPlainTextEdit(column_);
     address_->setObjectName(QStringLiteral("businessSettingsAddress"));
     address_->setTabChangesFocus(true);
-    address_->setFixedHeight(address_->fontMetrics().lineSpacing() * 2 + 32);
+    fitTextBoxToLines(address_, 2);
     address_->setPlainText(start.address);
     addressBlock_ = addField(address_, column_);
     column->addWidget(addressBlock_.block);
@@ -179,14 +169,14 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     currency_->setObjectName(QStringLiteral("businessSettingsCurrency"));
     currency_->setMinimumHeight(40);
     currency_->addItems(currencyChoices());
-    const QString shownCurrency = _currency.trimmed().toUpper();
+    const QString shownCurrency = presenter_->currency().trimmed().toUpper();
     // A code outside the choices (older data) stays offered until another is chosen.
     if (!shownCurrency.isEmpty() && !currencyChoices().contains(shownCurrency)) {
         currency_->addItem(shownCurrency);
     }
     currency_->setCurrentIndex(currency_->findText(shownCurrency));
     connect(currency_, &QComboBox::activated, this,
-            [this](int index) { _currency = currency_->itemText(index); });
+            [this](int index) { presenter_->setCurrency(currency_->itemText(index)); });
     tax_ = decimalField("businessSettingsTax", column_);
     tax_->setPlaceholderText(QStringLiteral("0"));
     tax_->setText(start.taxPercent);
@@ -211,28 +201,27 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
 
     // 6 to 8. The switches and the discount.
     blockOutOfStock_ = addSwitch("businessSettingsBlockSale", blockTitle_, blockSubtitle_);
-    blockOutOfStock_->setChecked(_blockOutOfStock);
-    connect(blockOutOfStock_, &QCheckBox::toggled, this,
-            [this](bool on) { _blockOutOfStock = on; });
+    blockOutOfStock_->setChecked(presenter_->blockOutOfStock());
+    connect(blockOutOfStock_, &QCheckBox::toggled, presenter_,
+            &BusinessSettingsPresenter::setBlockOutOfStock);
     creditSales_ = addSwitch("businessSettingsCreditSales", creditTitle_, creditSubtitle_);
-    creditSales_->setChecked(_allowCreditSales);
-    connect(creditSales_, &QCheckBox::toggled, this, [this](bool on) { _allowCreditSales = on; });
+    creditSales_->setChecked(presenter_->allowCreditSales());
+    connect(creditSales_, &QCheckBox::toggled, presenter_,
+            &BusinessSettingsPresenter::setAllowCreditSales);
     discount_ = addSwitch("businessSettingsDiscount", discountTitle_, discountSubtitle_);
-    discount_->setChecked(_discountEnabled);
-    connect(discount_, &QCheckBox::toggled, this, [this](bool on) {
-        _discountEnabled = on;
-        refresh();
-    });
+    discount_->setChecked(presenter_->discountEnabled());
+    connect(discount_, &QCheckBox::toggled, presenter_,
+            &BusinessSettingsPresenter::setDiscountEnabled);
     discountMode_ = new QComboBox(column_);
     discountMode_->setObjectName(QStringLiteral("businessSettingsDiscountMode"));
     discountMode_->setMinimumHeight(40);
     for (const DiscountModeEntry& entry : kDiscountModes) {
         discountMode_->addItem(QString(), storedText(entry.mode));
     }
-    discountMode_->setCurrentIndex(discountMode_->findData(storedText(_discountMode)));
+    discountMode_->setCurrentIndex(discountMode_->findData(storedText(presenter_->discountMode())));
     connect(discountMode_, &QComboBox::activated, this, [this](int index) {
-        _discountMode = discountModeFromStored(discountMode_->itemData(index).toString());
-        refresh();
+        presenter_->setDiscountMode(
+            discountModeFromStored(discountMode_->itemData(index).toString()));
     });
     modeBlock_ = addField(discountMode_, column_);
     column->addWidget(modeBlock_.block);
@@ -271,6 +260,7 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     column->addLayout(saveRow);
     column->addStretch(1);
 
+    connect(presenter_, &BusinessSettingsPresenter::changed, this, &BusinessSettingsBody::refresh);
     onLanguageChanged(this, [this] {
         retranslate();
         refresh();
@@ -337,9 +327,7 @@ QCheckBox* BusinessSettingsBody::addSwitch(const char* objectName, QLabel*& titl
 }
 
 void BusinessSettingsBody::setStoredBusiness(const BusinessEntity& stored) {
-    stored_ = stored;
-    if (!isBlank(stored.recoveryCodeHash)) _recoveryPersisted = true;
-    refresh();
+    presenter_->setStoredBusiness(stored);
 }
 
 void BusinessSettingsBody::retranslate() {
@@ -382,28 +370,28 @@ void BusinessSettingsBody::retranslate() {
 
 void BusinessSettingsBody::refresh() {
     const Texts& t = textsFor(this);
-    logoSquare_->setCurrentIndex(_logoPath ? 1 : 0);
-    logoPreview_->setStoredValue(_logoPath);
-    galleryButton_->setBusy(_pickingLogo);
+    const BusinessSettingsPresenter& p = *presenter_;
+    logoSquare_->setCurrentIndex(p.logoPath() ? 1 : 0);
+    logoPreview_->setStoredValue(p.logoPath());
+    galleryButton_->setBusy(p.isPickingLogo());
     for (QPushButton* b :
          {static_cast<QPushButton*>(galleryButton_), cameraButton_, removeLogoButton_}) {
-        b->setEnabled(!_pickingLogo);
+        b->setEnabled(!p.isPickingLogo());
     }
-    removeLogoButton_->setVisible(_logoPath.has_value());
+    removeLogoButton_->setVisible(p.logoPath().has_value());
 
-    modeBlock_.block->setVisible(_discountEnabled);
-    const bool fixed = _discountMode == DiscountMode::fixed;
-    discountValueBlock_.block->setVisible(_discountEnabled &&
-                                          _discountMode != DiscountMode::seller);
+    modeBlock_.block->setVisible(p.showsDiscountMode());
+    const bool fixed = p.discountIsFixed();
+    discountValueBlock_.block->setVisible(p.showsDiscountValue());
     discountValueBlock_.label->setText(fixed ? t.fixedDiscountAmount() : t.discountPercent());
     discountValueBlock_.help->setText(fixed ? t.fixedDiscountHelp() : t.percentDiscountHelp());
     discountValueBlock_.help->show();
     discountValue_->setPlaceholderText(fixed ? QStringLiteral("0") : QStringLiteral("10"));
 
-    syncCard_->show(
-        OnlineSyncCard::State{_syncEnabled, _syncCode, _enablingSync, _regeneratingCode});
-    save_->setBusy(_saving);
-    save_->setEnabled(!_saving);
+    syncCard_->show(OnlineSyncCard::State{p.syncEnabled(), p.syncCode(), p.isEnablingSync(),
+                                          p.isRegeneratingCode()});
+    save_->setBusy(p.isSaving());
+    save_->setEnabled(!p.isSaving());
 }
 
 void BusinessSettingsBody::resizeEvent(QResizeEvent* event) {
@@ -453,22 +441,8 @@ QString BusinessSettingsBody::problemText(BusinessSettingsField field) const {
 }
 
 BusinessSettingsForm BusinessSettingsBody::form() const {
-    BusinessSettingsForm f;
-    f.name = name_->text();
-    f.phone = phone_->text();
-    f.address = address_->toPlainText();
-    f.currency = _currency;
-    f.taxPercent = tax_->text();
-    f.serviceChargePercent = serviceCharge_->text();
-    f.minStockQuantityAlert = minStock_->text();
-    f.discountValue = discountValue_->text();
-    f.blockOutOfStock = _blockOutOfStock;
-    f.allowCreditSales = _allowCreditSales;
-    f.discountEnabled = _discountEnabled;
-    f.discountMode = _discountMode;
-    f.logoPath = _logoPath;
-    f.syncEnabled = _syncEnabled;
-    return f;
+    return presenter_->form({name_->text(), phone_->text(), address_->toPlainText(), tax_->text(),
+                             serviceCharge_->text(), minStock_->text(), discountValue_->text()});
 }
 
 void BusinessSettingsBody::showProblems(
@@ -505,21 +479,19 @@ QString BusinessSettingsBody::serverBaseUrl() const {
 // ---- logo
 
 void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
-    if (_pickingLogo) return;
-    _pickingLogo = true;
-    refresh();
-    std::optional<QString> picked;
-    QFuture<QString> stored;
-    try {
-        picked = imagePicker_->pick(this, source);
-        if (picked) stored = persistBusinessLogo(*picked);
-    } catch (...) {
-        stored = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
-        picked = QString();
-    }
-    if (!picked) {
-        _pickingLogo = false;
-        refresh();
+    if (presenter_->isPickingLogo()) return;
+    presenter_->setPickingLogo(true);
+    // A picker that fails counts as a file that could not be stored; only a closed one is no
+    // change at all.
+    bool closed = false;
+    const QFuture<QString> stored = futureOf([&]() -> QFuture<QString> {
+        const std::optional<QString> picked = imagePicker_->pick(this, source);
+        closed = !picked;
+        if (closed) return QtFuture::makeReadyFuture(QString());
+        return persistBusinessLogo(*picked);
+    });
+    if (closed) {
+        presenter_->setPickingLogo(false);
         return;
     }
     whenFinished(stored, this, [this](QFuture<QString> done) {
@@ -533,68 +505,47 @@ void BusinessSettingsBody::_pickLogo(ImagePickerSource source) {
         if (path.isEmpty()) {
             AppSnackBar::error(this, container_, textsFor(this).couldNotSaveLogo());
         } else {
-            _logoPath = path;
+            presenter_->setLogoPath(path);
         }
-        _pickingLogo = false;
-        refresh();
+        presenter_->setPickingLogo(false);
     });
 }
 
 void BusinessSettingsBody::_removeLogo() {
     // The file stays where it is; Save writes the empty logo.
-    _logoPath.reset();
-    refresh();
+    presenter_->setLogoPath(std::nullopt);
 }
 
 // ---- save
 
 void BusinessSettingsBody::_save() {
-    if (_saving) return;
+    if (presenter_->isSaving()) return;
     const std::map<BusinessSettingsField, BusinessSettingsProblem> problems =
         validateBusinessSettings(form());
     showProblems(problems);
     if (!problems.empty()) return;
-    if (_syncEnabled && serverBaseUrl().isEmpty()) {
+    if (presenter_->syncEnabled() && serverBaseUrl().isEmpty()) {
         AppSnackBar::error(this, container_, textsFor(this).cloudSyncSetServerUrlFirst());
         return;
     }
-    _saving = true;
-    refresh();
-    runSave(stored_.syncEnabled);
+    presenter_->setSaving(true);
+    runSave(presenter_->planSave());
 }
 
-Task<void> BusinessSettingsBody::runSave(bool previousSync) {
+Task<void> BusinessSettingsBody::runSave(BusinessSettingsPresenter::SavePlan plan) {
     QPointer<BusinessSettingsBody> self(this);
     ProviderContainer* container = &container_;
-    const QString id = stored_.id;
-    const bool syncOn = _syncEnabled;
+    BusinessSettingsPresenter* presenter = presenter_;
+    const QString id = presenter->stored().id;
+    const bool previousSync = plan.previousSync;
+    const bool syncOn = plan.syncOn;
     try {
-        // The pairing code: a switched-on business without one gets it now.
-        if (syncOn && isPlaceholderOrMissingSyncCode(_syncCode)) {
-            _syncCode = generateSyncCode();
-            refresh();
-        }
-        const std::optional<QString> code = _syncCode;
-        // A recovery code only for a business switched on here for the first time.
-        std::optional<QString> newCode;
-        std::optional<QString> newHash;
-        if (!previousSync && syncOn && !_recoveryPersisted && isBlank(stored_.recoveryCodeHash)) {
-            if (_pendingRecoveryHash && _pendingRecoveryCode) {
-                newCode = _pendingRecoveryCode;
-                newHash = _pendingRecoveryHash;
-            } else {
-                newCode = generateRecoveryCode();
-                newHash = recoveryCodeSha256Hex(normalizeRecoveryCodeInput(*newCode));
-            }
-        }
-        // The digest goes into the row only once somebody has seen the code and confirmed
-        // keeping it: a code shown by an earlier switch-on now, a new one after its dialog.
-        const bool alreadyShown = newHash && _recoveryCodeShown;
-        BusinessEntity entity =
-            businessFromSettings(stored_, form(), code, alreadyShown ? newHash : std::nullopt);
-        if (alreadyShown) {
-            entity.recoveryCodeAcknowledgedAt = container->read(databaseProvider)->clock().now();
-        }
+        const std::optional<QString> code = plan.syncCode;
+        const std::optional<QString> newCode = plan.recoveryCode;
+        const std::optional<QString> newHash = plan.recoveryHash;
+        const bool alreadyShown = plan.recoveryAlreadyShown;
+        const BusinessEntity entity = presenter->businessToSave(
+            plan, form(), container->read(databaseProvider)->clock().now());
         const std::shared_ptr<BusinessRepository> repo =
             container->read(businessRepositoryProvider);
         co_await awaitFuture(repo->update(entity));
@@ -625,16 +576,10 @@ Task<void> BusinessSettingsBody::runSave(bool previousSync) {
                     co_await awaitFuture(repo->update(kept));
                 }
             }
-            if (self && isMounted(self)) {
-                _pendingRecoveryCode.reset();
-                _pendingRecoveryHash.reset();
-                _recoveryCodeShown = false;
-                _recoveryPersisted = true;
-            }
+            if (self && isMounted(self)) presenter->recoveryKept();
         }
         if (self && isMounted(self)) {
-            _saving = false;
-            refresh();
+            presenter->setSaving(false);
             AppSnackBar::success(self, container_, textsFor(self).businessSaved());
             closePushedPage(self);
             co_return;
@@ -646,35 +591,23 @@ Task<void> BusinessSettingsBody::runSave(bool previousSync) {
                 textsFor(self).saveFailed(errorDisplayText(std::current_exception())));
         }
     }
-    if (self && isMounted(self)) {
-        _saving = false;
-        refresh();
-    }
+    if (self && isMounted(self)) presenter->setSaving(false);
 }
 
 // ---- online sync
 
 void BusinessSettingsBody::_onOnlineSyncToggled(bool on) {
     if (!on) {
-        // Nothing is written: a code shown but not stored is thrown away with the switch.
-        _syncEnabled = false;
-        _pendingRecoveryCode.reset();
-        _pendingRecoveryHash.reset();
-        _recoveryCodeShown = false;
-        refresh();
+        presenter_->switchSyncOff();
         return;
     }
-    if (_enablingSync) return;
+    if (presenter_->isEnablingSync()) return;
     if (serverBaseUrl().isEmpty()) {
         AppSnackBar::error(this, container_, textsFor(this).cloudSyncSetServerUrlFirst());
         refresh();
         return;
     }
-    _enablingSync = true;
-    _syncEnabled = true;
-    if (isPlaceholderOrMissingSyncCode(_syncCode)) _syncCode = generateSyncCode();
-    refresh();
-    runEnableSync();
+    if (presenter_->beginEnableSync()) runEnableSync();
 }
 
 Task<void> BusinessSettingsBody::runEnableSync() {
@@ -690,42 +623,27 @@ Task<void> BusinessSettingsBody::runEnableSync() {
                 textsFor(self).saveFailed(errorDisplayText(std::current_exception())));
         }
     }
-    if (self && isMounted(self)) {
-        _enablingSync = false;
-        refresh();
-    }
+    if (self && isMounted(self)) presenter_->setEnablingSync(false);
 }
 
 Task<bool> BusinessSettingsBody::_ensureRecoveryCodePreparedAndShownIfNeeded() {
-    if (_recoveryPersisted || !isBlank(stored_.recoveryCodeHash)) co_return true;
-    if (!_pendingRecoveryCode || !_pendingRecoveryHash) {
-        _pendingRecoveryCode = generateRecoveryCode();
-        _pendingRecoveryHash =
-            recoveryCodeSha256Hex(normalizeRecoveryCodeInput(*_pendingRecoveryCode));
-    }
-    if (_recoveryCodeShown) co_return true;
+    const std::optional<QString> code = presenter_->recoveryCodeToShow();
+    if (!code) co_return true;
     QPointer<BusinessSettingsBody> self(this);
-    const bool confirmed = co_await _showRecoveryCodeDialog(*_pendingRecoveryCode);
+    const bool confirmed = co_await _showRecoveryCodeDialog(*code);
     // Gone without "I saved it": nothing is written for a code nobody confirmed.
     if (!confirmed || !self || !isMounted(self)) co_return false;
-    _recoveryCodeShown = true;
+    presenter_->markRecoveryCodeShown();
     co_return true;
 }
 
 Task<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
     QPointer<BusinessSettingsBody> self(this);
     ProviderContainer* container = &container_;
-    if (isPlaceholderOrMissingSyncCode(_syncCode)) _syncCode = generateSyncCode();
-    const QString code = *_syncCode;
-    const QString id = stored_.id;
-    // Only the switch is written here; other edits wait in the form for Save.
-    BusinessEntity entity = stored_;
-    entity.syncEnabled = true;
-    entity.syncCode = code;
-    if (_pendingRecoveryHash && _recoveryCodeShown) {
-        entity.recoveryCodeHash = _pendingRecoveryHash;
-        entity.recoveryCodeAcknowledgedAt = container->read(databaseProvider)->clock().now();
-    }
+    const BusinessEntity entity =
+        presenter_->businessToEnableSync(container->read(databaseProvider)->clock().now());
+    const QString code = *entity.syncCode;
+    const QString id = entity.id;
     co_await awaitFuture(container->read(businessRepositoryProvider)->update(entity));
     co_await awaitFuture(container->read(databaseProvider)->markBusinessTreePending(id));
     const std::shared_ptr<SyncEngine> engine = container->read(syncServiceProvider);
@@ -737,10 +655,7 @@ Task<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
     }
     co_await awaitFuture(engine->runOnce());
     if (!self || !isMounted(self)) co_return;
-    _pendingRecoveryCode.reset();
-    _pendingRecoveryHash.reset();
-    _recoveryCodeShown = false;
-    _recoveryPersisted = true;
+    presenter_->recoveryKept();
     AppSnackBar::success(self, container_, textsFor(self).businessSaved());
 }
 
@@ -749,7 +664,7 @@ Task<bool> BusinessSettingsBody::_showRecoveryCodeDialog(QString code) {
 }
 
 void BusinessSettingsBody::_regeneratePairingCode() {
-    if (!_syncEnabled || _regeneratingCode) return;
+    if (!presenter_->syncEnabled() || presenter_->isRegeneratingCode()) return;
     const Texts& t = textsFor(this);
     ConfirmRequest request;
     request.title = t.regeneratePairingCodeQuestion();
@@ -759,11 +674,10 @@ void BusinessSettingsBody::_regeneratePairingCode() {
     QPointer<BusinessSettingsBody> self(this);
     askToConfirm(this, container_.read(appThemeProvider), request, [self](bool yes) {
         if (!yes || !self || !isMounted(self)) return;
-        self->_regeneratingCode = true;
-        self->refresh();
+        self->presenter_->setRegeneratingCode(true);
         const QFuture<QString> regenerated = futureOf([&] {
             return self->container_.read(syncServiceProvider)
-                ->regeneratePairingCode(self->stored_.id);
+                ->regeneratePairingCode(self->presenter_->stored().id);
         });
         BusinessSettingsBody* body = self;
         whenFinished(regenerated, body, [body](QFuture<QString> done) {
@@ -771,15 +685,14 @@ void BusinessSettingsBody::_regeneratePairingCode() {
             const Texts& texts = textsFor(body);
             try {
                 const QString code = done.result();
-                body->_syncCode = code;
+                body->presenter_->setSyncCode(code);
                 AppSnackBar::success(body, body->container_, texts.newPairingCode(code));
             } catch (...) {
                 AppSnackBar::error(
                     body, body->container_,
                     texts.couldNotRegenerate(errorDisplayText(std::current_exception())));
             }
-            body->_regeneratingCode = false;
-            body->refresh();
+            body->presenter_->setRegeneratingCode(false);
         });
     });
 }

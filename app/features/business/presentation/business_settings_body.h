@@ -11,6 +11,7 @@
 #include "features/business/domain/entities/business_entity.h"
 #include "features/business/domain/entities/discount_mode.h"
 #include "features/business/domain/settings/business_settings_form.h"
+#include "features/business/presentation/business_settings_presenter.h"
 #include "shared/image_file_picker.h"
 
 class BusyButton;
@@ -38,7 +39,7 @@ public:
     BusinessSettingsBody(ProviderContainer& container, const BusinessEntity& stored,
                          std::shared_ptr<ImageFilePicker> imagePicker, QWidget* parent = nullptr);
 
-    const QString& businessId() const { return stored_.id; }
+    const QString& businessId() const { return presenter_->stored().id; }
     void setStoredBusiness(const BusinessEntity& stored);
     bool isWide() const { return wide_; }
 
@@ -65,10 +66,11 @@ public:
     BusyButton* saveButton() const { return save_; }
     // The message under the field, or empty.
     QString problemText(BusinessSettingsField field) const;
-    std::optional<QString> logoPath() const { return _logoPath; }
-    bool isSaving() const { return _saving; }
-    bool isEnablingSync() const { return _enablingSync; }
-    bool hasPendingRecoveryCode() const { return _pendingRecoveryCode.has_value(); }
+    std::optional<QString> logoPath() const { return presenter_->logoPath(); }
+    bool isSaving() const { return presenter_->isSaving(); }
+    bool isEnablingSync() const { return presenter_->isEnablingSync(); }
+    bool hasPendingRecoveryCode() const { return presenter_->hasPendingRecoveryCode(); }
+    BusinessSettingsPresenter* presenter() const { return presenter_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,7 +87,7 @@ private:
     QBoxLayout* addPair(QWidget* first, QWidget* second);
     QCheckBox* addSwitch(const char* objectName, QLabel*& title, QLabel*& subtitle);
 
-    Task<void> runSave(bool previousSync);
+    Task<void> runSave(BusinessSettingsPresenter::SavePlan plan);
     Task<void> runEnableSync();
     Task<bool> _ensureRecoveryCodePreparedAndShownIfNeeded();
     Task<void> _persistSyncEnableImmediately();
@@ -100,24 +102,7 @@ private:
 
     ProviderContainer& container_;
     std::shared_ptr<ImageFilePicker> imagePicker_;
-    BusinessEntity stored_;
-
-    QString _currency;
-    bool _blockOutOfStock = false;
-    bool _allowCreditSales = false;
-    bool _discountEnabled = false;
-    DiscountMode _discountMode = DiscountMode::seller;
-    bool _syncEnabled = false;
-    std::optional<QString> _syncCode;
-    std::optional<QString> _logoPath;
-    bool _recoveryPersisted = false;
-    bool _saving = false;
-    bool _pickingLogo = false;
-    bool _regeneratingCode = false;
-    bool _enablingSync = false;
-    bool _recoveryCodeShown = false;
-    std::optional<QString> _pendingRecoveryCode;
-    std::optional<QString> _pendingRecoveryHash;
+    BusinessSettingsPresenter* presenter_;
 
     bool wide_ = false;
     bool laidOut_ = false;

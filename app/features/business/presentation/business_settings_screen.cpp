@@ -52,15 +52,16 @@ void BusinessSettingsScreen::refresh() {
     page_->setTitle(t.businessSettings());
     refused_->setText(t.onlyAdministratorsCanManageStoreSettings());
     noBusiness_->setText(t.noBusinessSelected());
-    const std::optional<StaffEntity> me = container_.read(signedInStaffProvider);
-    if (!me || me->role != StaffRole::admin) {
-        modes_->setCurrentIndex(0);
-        return;
-    }
     const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
-    if (!business) {
-        modes_->setCurrentWidget(noBusiness_);
-        return;
+    switch (businessSettingsModeFor(container_.read(signedInStaffProvider), business)) {
+        case BusinessSettingsMode::refused:
+            modes_->setCurrentIndex(0);
+            return;
+        case BusinessSettingsMode::noBusiness:
+            modes_->setCurrentWidget(noBusiness_);
+            return;
+        case BusinessSettingsMode::form:
+            break;
     }
     if (body_ != nullptr && body_->businessId() != business->id) {
         delete body_;

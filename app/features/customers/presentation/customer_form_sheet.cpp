@@ -1,9 +1,11 @@
 #include "features/customers/presentation/customer_form_sheet.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/diagnostics/user_facing_error_text.h"
@@ -11,10 +13,13 @@
 #include "core/utils/when_finished.h"
 #include "features/customers/providers/customer_repository_provider.h"
 #include "l10n/app_localizations.h"
+#include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
 #include "shared/button_label.h"
 #include "shared/management_page.h"
+#include "shared/outside_tap_dismiss.h"
+#include "shared/text_box_lines.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -51,11 +56,21 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
                               .arg(theme.colorScheme.outlineVariant.name()));
     column->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* header = new QHBoxLayout;
     auto* title = makeLabel(theme, edit ? texts.editCustomer() : texts.newCustomer(),
                             theme.textTheme.titleLarge, this);
     title->setObjectName(QStringLiteral("customerSheetTitle"));
     title->setFont(fontOf(theme.textTheme.titleLarge, true));
-    column->addWidget(title);
+    header->addWidget(title, 1);
+    close_ = new QToolButton(this);
+    close_->setObjectName(QStringLiteral("customerSheetClose"));
+    close_->setAutoRaise(true);
+    close_->setIcon(appIcon(AppIcon::close, theme.colorScheme.onSurface, 20));
+    close_->setToolTip(QDialog::tr("Close"));
+    close_->setAccessibleName(QDialog::tr("Close"));
+    connect(close_, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(close_, 0, Qt::AlignTop);
+    column->addLayout(header);
 
     column->addWidget(caption(theme, texts.fullName(), this));
     name_ = new QLineEdit(edit ? customer_->name : QString(), this);
@@ -78,9 +93,18 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     column->addWidget(caption(theme, texts.note(), this));
     note_ = new QPlainTextEdit(edit ? customer_->note.value_or(QString()) : QString(), this);
     note_->setObjectName(QStringLiteral("customerNoteField"));
-    note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 2 + 16);
+    fitTextBoxToLines(note_, 2);
     column->addWidget(note_);
     column->addSpacing(8);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    cancel_ = new QPushButton(buttonLabel(texts.cancel()), this);
+    cancel_->setObjectName(QStringLiteral("customerCancelButton"));
+    setButtonVariant(cancel_, AppButtonVariant::outlined);
+    cancel_->setMinimumHeight(44);
+    cancel_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel_, 1);
     submit_ = new BusyButton(theme.colorScheme, this);
     submit_->setIdle(edit ? texts.saveChanges() : texts.addCustomer());
     submit_->setObjectName(QStringLiteral("customerSubmitButton"));
@@ -88,7 +112,8 @@ CustomerFormSheet::CustomerFormSheet(ProviderContainer& container, QString busin
     submit_->setMinimumHeight(44);
     submit_->setAutoDefault(false);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
-    column->addWidget(submit_);
+    actions->addWidget(submit_, 2);
+    column->addLayout(actions);
     setMinimumWidth(420);
 }
 
@@ -106,6 +131,8 @@ void CustomerFormSheet::showEvent(QShowEvent* event) {
 
 void CustomerFormSheet::setSaving(bool saving) {
     saving_ = saving;
+    cancel_->setEnabled(!saving);
+    close_->setEnabled(!saving);
     submit_->setEnabled(!saving);
     submit_->setBusy(saving);
 }
@@ -165,7 +192,7 @@ CustomerFormSheet* openCustomerFormSheet(ProviderContainer& container, const QSt
                                          std::optional<CustomerEntity> customer, QWidget* parent) {
     auto* sheet = new CustomerFormSheet(container, businessId, std::move(customer), parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    // A bottom sheet: a tap beside it, Cancel, the close button or Escape leave it unsaved.
+    showDismissibleDialog(sheet);
     return sheet;
 }

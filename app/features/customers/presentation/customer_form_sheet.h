@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 // Adds a customer or edits one: full name (required), phone, email and note. Validates
 // only when submitted; closes itself after a successful save, without a notice.
@@ -30,6 +31,8 @@ public:
     QPlainTextEdit* noteField() const { return note_; }
     QLabel* nameError() const { return nameError_; }
     BusyButton* submitButton() const { return submit_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QToolButton* closeButton() const { return close_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,10 +49,12 @@ private:
     QLineEdit* phone_;
     QLineEdit* email_;
     QPlainTextEdit* note_;
+    QToolButton* close_;
+    QPushButton* cancel_;
     BusyButton* submit_;
 };
 
-// Opens the sheet window-modally at the bottom of `parent`'s window and returns at once; it
-// deletes itself when it closes.
+// Opens the sheet at the bottom of `parent`'s window, closed by a tap beside it, and returns at
+// once; it deletes itself when it closes.
 CustomerFormSheet* openCustomerFormSheet(ProviderContainer& container, const QString& businessId,
                                          std::optional<CustomerEntity> customer, QWidget* parent);

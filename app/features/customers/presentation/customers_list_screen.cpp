@@ -29,26 +29,6 @@ namespace {
 
 constexpr int kWideMargins = 720;
 
-enum class Icon { personAdd, person, shop, edit, remove, group };
-
-QIcon iconOf(Icon icon, const QColor& color, int size = 22) {
-    switch (icon) {
-        case Icon::personAdd:
-            return appIcon(AppIcon::personAdd, color, size);
-        case Icon::person:
-            return appIcon(AppIcon::person, color, size);
-        case Icon::group:
-            return appIcon(AppIcon::groupOff, color, size);
-        case Icon::shop:
-            return appIcon(AppIcon::storefront, color, size);
-        case Icon::edit:
-            return appIcon(AppIcon::edit, color, size);
-        case Icon::remove:
-            return appIcon(AppIcon::deleteOutline, color, size);
-    }
-    return QIcon();
-}
-
 }  // namespace
 
 CustomerTile::CustomerTile(const AppTheme& theme, QWidget* parent)
@@ -87,16 +67,16 @@ CustomerTile::CustomerTile(const AppTheme& theme, QWidget* parent)
     email_->setObjectName(QStringLiteral("customerEmail"));
     texts->addWidget(email_);
     row->addLayout(texts, 1);
-    auto makeButton = [&](const char* name, Icon icon) {
+    auto makeButton = [&](const char* name, AppIcon icon) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoRaise(true);
-        button->setIcon(iconOf(icon, theme.colorScheme.onSurfaceVariant, 20));
+        button->setIcon(appIcon(icon, theme.colorScheme.onSurfaceVariant, 20));
         row->addWidget(button);
         return button;
     };
-    edit_ = makeButton("customerEditButton", Icon::edit);
-    delete_ = makeButton("customerDeleteButton", Icon::remove);
+    edit_ = makeButton("customerEditButton", AppIcon::edit);
+    delete_ = makeButton("customerDeleteButton", AppIcon::deleteOutline);
     connect(edit_, &QToolButton::clicked, this, [this] { emit editRequested(customer_); });
     connect(delete_, &QToolButton::clicked, this, [this] { emit deleteRequested(customer_); });
     // The walk-in customer does not react to taps.
@@ -109,9 +89,9 @@ void CustomerTile::show(const CustomerEntity& customer) {
     customer_ = customer;
     const AppLocalizations& texts = textsFor(this);
     const AppColorScheme& scheme = theme_.colorScheme;
-    icon_->setPixmap(
-        iconOf(customer.isWalkIn ? Icon::shop : Icon::person, scheme.onPrimaryContainer)
-            .pixmap(22, 22));
+    icon_->setPixmap(appIcon(customer.isWalkIn ? AppIcon::storefront : AppIcon::person,
+                             scheme.onPrimaryContainer, 22)
+                         .pixmap(22, 22));
     name_->setText(customer.name);
     badge_->setText(texts.defaultLabel());
     badge_->setVisible(customer.isWalkIn);
@@ -144,7 +124,7 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, QWidget* 
     connect(page()->floatingButton(), &QPushButton::clicked, this, [this] { showEditSheet(); });
 
     auto* emptyIcon = new QLabel;
-    emptyIcon->setPixmap(iconOf(Icon::group, theme.colorScheme.outline, 56).pixmap(56, 56));
+    emptyIcon->setPixmap(appIcon(AppIcon::groupOff, theme.colorScheme.outline, 56).pixmap(56, 56));
     const ListEmptyState empty = makeListEmptyState(theme, QStringLiteral("customers"), emptyIcon,
                                                     QMargins(9, 9, 9, 9), true, this);
     emptyTitle_ = empty.title;
@@ -200,8 +180,8 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, QWidget* 
             page()->setTitle(texts.customers());
             QPushButton* add = page()->floatingButton();
             add->setText(buttonLabel(texts.addCustomer()));
-            add->setIcon(
-                iconOf(Icon::personAdd, container_.read(appThemeProvider).colorScheme.onPrimary));
+            add->setIcon(appIcon(AppIcon::personAdd,
+                                 container_.read(appThemeProvider).colorScheme.onPrimary, 22));
             emptyTitle_->setText(texts.noCustomersYet());
             emptyText_->setText(texts.addCustomersToTrackPurchasesAndOfferCreditSales());
             emptyAdd_->setText(buttonLabel(texts.addFirstCustomer()));

@@ -12,19 +12,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/config/app_config.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
-#include "core/providers/app_config_provider.h"
-#include "core/state/listen_into.h"
-#include "core/utils/money_format.h"
-#include "features/auth/providers/auth_session_provider.h"
-#include "features/business/providers/business_selection_provider.h"
-#include "features/dashboard/providers/dashboard_stats_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_inline_error_text.h"
+#include "shared/app_theme_switch.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_start_text.h"
 #include "shared/placeholder_page.h"
@@ -59,10 +53,6 @@ void clearLayout(QLayout* layout) {
     }
 }
 
-QString currencyOf(const std::optional<BusinessEntity>& business) {
-    return business ? business->currency : QStringLiteral("USD");
-}
-
 }  // namespace
 
 DashboardStatCard::DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidget* parent)
@@ -95,14 +85,23 @@ DashboardStatCard::DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidge
     column->addStretch(1);
 }
 
-void DashboardStatCard::show(const QString& title, const QString& value, const QString& caption,
-                             Accent accent) {
+void DashboardStatCard::show(const DashboardStatCardData& data) {
+    title_->setText(data.title);
+    value_->setText(data.value);
+    caption_->setText(data.caption);
+    if (accent_ == data.accent && !iconLabel_->pixmap().isNull()) return;
+    accent_ = data.accent;
+    restyle();
+}
+
+void DashboardStatCard::setTheme(const AppTheme& theme) {
+    theme_ = theme;
+    restyle();
+}
+
+void DashboardStatCard::restyle() {
     const AppColorScheme& c = theme_.colorScheme;
-    title_->setText(title);
-    value_->setText(value);
-    caption_->setText(caption);
-    if (accent_ == accent && !iconLabel_->pixmap().isNull()) return;
-    accent_ = accent;
+    const Accent accent = accent_;
     QColor border = c.outlineVariant, tint = c.surfaceContainerHigh, icon = c.onSurfaceVariant;
     if (accent == Accent::primary) {
         border = c.primary;
@@ -202,7 +201,10 @@ void DashboardTile::mouseReleaseEvent(QMouseEvent* event) {
 
 DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinations destinations,
                                  QWidget* parent)
-    : QWidget(parent), container_(container), destinations_(std::move(destinations)) {
+    : QWidget(parent),
+      container_(container),
+      destinations_(std::move(destinations)),
+      presenter_(new DashboardPresenter(container, this)) {
     setObjectName(QStringLiteral("dashboardScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
@@ -215,12 +217,10 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     placeholder_->setObjectName(QStringLiteral("dashboardNoBusiness"));
     auto* pc = new QVBoxLayout(placeholder_);
     pc->addStretch(1);
-    QLabel* store = iconLabel(AppIcon::store, c.primary, 48, placeholder_);
-    store->setFixedSize(88, 88);
-    store->setAlignment(Qt::AlignCenter);
-    store->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 24px;").arg(c.primaryContainer.name()));
-    pc->addWidget(store, 0, Qt::AlignHCenter);
+    placeholderIcon_ = new QLabel(placeholder_);
+    placeholderIcon_->setFixedSize(88, 88);
+    placeholderIcon_->setAlignment(Qt::AlignCenter);
+    pc->addWidget(placeholderIcon_, 0, Qt::AlignHCenter);
     placeholderTitle_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, placeholder_);
     placeholderTitle_->setFont(fontOf(theme.textTheme.titleLarge, true));
     placeholderTitle_->setAlignment(Qt::AlignCenter);
@@ -242,12 +242,10 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     auto* barRow = new QHBoxLayout(appBar);
     barRow->setContentsMargins(16, 10, 12, 10);
     barRow->setSpacing(12);
-    QLabel* mark = iconLabel(AppIcon::dashboard, c.onPrimaryContainer, 20, appBar);
-    mark->setFixedSize(36, 36);
-    mark->setAlignment(Qt::AlignCenter);
-    mark->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 10px;").arg(c.primaryContainer.name()));
-    barRow->addWidget(mark);
+    barMark_ = new QLabel(appBar);
+    barMark_->setFixedSize(36, 36);
+    barMark_->setAlignment(Qt::AlignCenter);
+    barRow->addWidget(barMark_);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(0);
     title_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, appBar);
@@ -287,9 +285,7 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     selectorBox->setSpacing(12);
     auto* field = new QFrame(barSelector_);
     field->setObjectName(QStringLiteral("dashboardBusinessField"));
-    field->setStyleSheet(QStringLiteral("#dashboardBusinessField { background: %1; border: 1px "
-                                        "solid %2; border-radius: 16px; }")
-                             .arg(c.surfaceContainerLow.name(), c.outlineVariant.name()));
+    businessField_ = field;
     auto* fieldColumn = new QVBoxLayout(field);
     fieldColumn->setContentsMargins(14, 6, 10, 6);
     fieldColumn->setSpacing(2);
@@ -304,7 +300,6 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     addBusiness_ = new QPushButton(barSelector_);
     addBusiness_->setObjectName(QStringLiteral("dashboardAddBusiness"));
     setButtonVariant(addBusiness_, AppButtonVariant::tonal);
-    addBusiness_->setIcon(appIcon(AppIcon::addBusiness, c.onSecondaryContainer, 20));
     selectorBox->addWidget(addBusiness_, 0, Qt::AlignBottom);
     bar_->addWidget(barSelector_);
     auto* barHost = new QWidget(page_);
@@ -313,16 +308,12 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     barHostRow->addWidget(bar_);
     column->addWidget(barHost);
     connect(selector_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-        const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-        if (!me || me->role != StaffRole::admin || index < 0) return;
-        const QString id = selector_->itemData(index).toString();
-        if (container_.read(effectiveBusinessIdProvider) == id) return;
-        notifierOf(container_, selectedBusinessIdProvider).set(id);
+        if (index >= 0) presenter_->selectBusiness(selector_->itemData(index).toString());
     });
     connect(addBusiness_, &QPushButton::clicked, this, [this] {
         const int listed = selector_->count();
         if (listed > 0) {
-            const std::optional<QString> current = container_.read(effectiveBusinessIdProvider);
+            const std::optional<QString> current = presenter_->businessId();
             if (!current || current->isEmpty() || !isMounted(this)) return;
         }
         DashboardTileData tile{AppIcon::addBusiness, textsFor(this).addBusiness(), QString(),
@@ -349,18 +340,13 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     banner_ = new QFrame(content_);
     banner_->setObjectName(QStringLiteral("dashboardDebtBanner"));
     banner_->setCursor(Qt::PointingHandCursor);
-    banner_->setStyleSheet(
-        QStringLiteral("#dashboardDebtBanner { background: %1; border-radius: 16px; }")
-            .arg(rgba(c.errorContainer, 0.55)));
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(16, 14, 14, 14);
     bannerRow->setSpacing(14);
-    QLabel* bank = iconLabel(AppIcon::accountBalance, c.error, 24, banner_);
-    bank->setFixedSize(44, 44);
-    bank->setAlignment(Qt::AlignCenter);
-    bank->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 12px;").arg(rgba(c.errorContainer, 0.9)));
-    bannerRow->addWidget(bank);
+    bannerIcon_ = new QLabel(banner_);
+    bannerIcon_->setFixedSize(44, 44);
+    bannerIcon_->setAlignment(Qt::AlignCenter);
+    bannerRow->addWidget(bannerIcon_);
     auto* bannerTexts = new QVBoxLayout();
     bannerTexts->setSpacing(2);
     bannerTitle_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, banner_);
@@ -377,7 +363,8 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     for (QLabel* label : {bannerTitle_, bannerAmount_, bannerCaption_}) {
         alignByLayoutDirection(label);
     }
-    bannerRow->addWidget(makeEndChevron(c.error, 22, banner_));
+    bannerChevron_ = makeEndChevron(c.error, 22, banner_);
+    bannerRow->addWidget(bannerChevron_);
     banner_->installEventFilter(this);
     // The gap above the banner belongs to the banner: without a debt the tiles' own gap of 28
     // follows the stat cards alone.
@@ -396,21 +383,43 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     column->addWidget(body_, 1);
     modes_->addWidget(page_);
 
-    authSubscription_ = container_.listen(authSessionProvider,
-                                          [this](const std::optional<StaffEntity>*,
-                                                 const std::optional<StaffEntity>&) { refresh(); });
-    businessSubscription_ = container_.listen(
-        effectiveBusinessProvider, [this](const std::optional<BusinessEntity>*,
-                                          const std::optional<BusinessEntity>&) { refresh(); });
-    businessesSubscription_ = container_.listen(
-        businessesStreamProvider,
-        [this](const AsyncValue<std::vector<BusinessEntity>>*,
-               const AsyncValue<std::vector<BusinessEntity>>&) { refreshBusinessBar(); });
+    connect(presenter_, &DashboardPresenter::changed, this, &DashboardScreen::refresh);
+    connect(presenter_, &DashboardPresenter::statsChanged, this, &DashboardScreen::refreshBody);
+    connect(presenter_, &DashboardPresenter::businessesChanged, this,
+            &DashboardScreen::refreshBusinessBar);
     onLanguageChanged(this, [this] {
         sectionsSignature_.clear();
         refresh();
     });
+    onThemeChanged(this, container_, [this](const AppTheme& next) {
+        restyle(next);
+        sectionsSignature_.clear();
+        refresh();
+    });
+    restyle(theme);
     refresh();
+}
+
+void DashboardScreen::restyle(const AppTheme& theme) {
+    const AppColorScheme& c = theme.colorScheme;
+    placeholderIcon_->setPixmap(appIcon(AppIcon::store, c.primary, 48).pixmap(48, 48));
+    placeholderIcon_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 24px;").arg(c.primaryContainer.name()));
+    barMark_->setPixmap(appIcon(AppIcon::dashboard, c.onPrimaryContainer, 20).pixmap(20, 20));
+    barMark_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(c.primaryContainer.name()));
+    businessField_->setStyleSheet(QStringLiteral("#dashboardBusinessField { background: %1; "
+                                                 "border: 1px solid %2; border-radius: 16px; }")
+                                      .arg(c.surfaceContainerLow.name(), c.outlineVariant.name()));
+    addBusiness_->setIcon(appIcon(AppIcon::addBusiness, c.onSecondaryContainer, 20));
+    banner_->setStyleSheet(
+        QStringLiteral("#dashboardDebtBanner { background: %1; border-radius: 16px; }")
+            .arg(rgba(c.errorContainer, 0.55)));
+    bannerIcon_->setPixmap(appIcon(AppIcon::accountBalance, c.error, 24).pixmap(24, 24));
+    bannerIcon_->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;").arg(rgba(c.errorContainer, 0.9)));
+    bannerChevron_->setColor(c.error);
+    for (int i = 0; i < 4; ++i) stats_->card(i)->setTheme(theme);
 }
 
 bool DashboardScreen::isShowingPlaceholder() const {
@@ -419,71 +428,46 @@ bool DashboardScreen::isShowingPlaceholder() const {
 
 void DashboardScreen::refresh() {
     const AppLocalizations& texts = textsFor(this);
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
     placeholderTitle_->setText(texts.noBusinessSelected());
     placeholderText_->setText(texts.chooseBusinessFromMenuToOpenDashboard());
-    if (!businessId) {
-        subscribeStats(std::nullopt);
+    if (!presenter_->businessId()) {
         modes_->setCurrentWidget(placeholder_);
         return;
     }
     modes_->setCurrentWidget(page_);
     title_->setText(texts.dashboard());
-    subtitle_->setText(container_.read(appConfigProvider).displayName);
+    subtitle_->setText(presenter_->displayName());
     selectorLabel_->setText(texts.activeBusiness());
     selector_->setPlaceholderText(texts.select());
     addBusiness_->setText(texts.addBusiness());
     bannerTitle_->setText(texts.outstandingDebt());
     bannerCaption_->setText(texts.totalUnpaidPartialCreditBalancesTapToView());
-    subscribeStats(businessId);
     refreshBusinessBar();
     refreshBody();
 }
 
-void DashboardScreen::subscribeStats(const std::optional<QString>& businessId) {
-    if (businessId == businessId_) return;
-    businessId_ = businessId;
-    statsSubscription_ = {};
-    stats_value_ = AsyncValue<DashboardStats>::loading();
-    if (!businessId) return;
-    const auto& provider = dashboardStatsProvider(*businessId);
-    statsSubscription_ = listenInto(container_, provider, stats_value_, [this] { refreshBody(); });
-}
-
 void DashboardScreen::refreshBody() {
-    if (!businessId_) return;
+    if (!presenter_->businessId()) return;
     const AppLocalizations& texts = textsFor(this);
-    if (!stats_value_.hasValue()) {
-        if (!stats_value_.hasError()) {
+    const AsyncValue<DashboardStats>& stats = presenter_->stats();
+    if (!stats.hasValue()) {
+        if (!stats.hasError()) {
             body_->setCurrentWidget(loading_);
             return;
         }
-        const QString businessId = *businessId_;
         errorHost_->showError(
             container_.read(appThemeProvider),
-            texts.couldNotLoadDashboard(userFacingErrorText(stats_value_.error())),
-            [this, businessId] { container_.invalidate(dashboardStatsProvider(businessId)); },
-            QStringLiteral("dashboardErrorPanel"));
+            texts.couldNotLoadDashboard(userFacingErrorText(stats.error())),
+            [this] { presenter_->retryStats(); }, QStringLiteral("dashboardErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
     }
-    const DashboardStats& s = stats_value_.value();
-    const QString currency = currencyOf(container_.read(effectiveBusinessProvider));
-    using Accent = DashboardStatCard::Accent;
-    stats_->card(0)->show(texts.salesToday(), QString::number(s.todaySalesCount),
-                          texts.transactionsCompleted(), Accent::primary);
-    stats_->card(1)->show(texts.revenueToday(), formatMoney(currency, s.todaySalesTotal),
-                          texts.grossFinalAmount(), Accent::primary);
-    stats_->card(2)->show(texts.products(), QString::number(s.productCount), texts.inCatalog(),
-                          Accent::neutral);
-    stats_->card(3)->show(texts.lowStock(), QString::number(s.lowStockCount),
-                          texts.atOrBelowThreshold(),
-                          s.lowStockCount >= 1 ? Accent::warning : Accent::neutral);
-    // A value that is not a number compares false and shows no banner.
-    const bool owes = s.outstandingBalance > 0.005;
-    banner_->setVisible(owes);
-    bannerGap_->setVisible(owes);
-    if (owes) bannerAmount_->setText(formatMoney(currency, s.outstandingBalance));
+    const std::vector<DashboardStatCardData> cards = presenter_->statCards(texts);
+    for (int i = 0; i < int(cards.size()); ++i) stats_->card(i)->show(cards[size_t(i)]);
+    const std::optional<QString> debt = presenter_->debtText();
+    banner_->setVisible(debt.has_value());
+    bannerGap_->setVisible(debt.has_value());
+    if (debt) bannerAmount_->setText(*debt);
     rebuildSections();
     body_->setCurrentIndex(2);
     stats_->relayout();
@@ -491,9 +475,8 @@ void DashboardScreen::refreshBody() {
 
 void DashboardScreen::refreshBusinessBar() {
     const AppLocalizations& texts = textsFor(this);
-    const auto businesses = container_.read(businessesStreamProvider);
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-    const bool admin = me && me->role == StaffRole::admin;
+    const auto businesses = presenter_->businesses();
+    const bool admin = presenter_->canSwitchBusiness();
     if (!businesses.hasValue()) {
         if (businesses.hasError()) {
             clearLayout(barError_->layout());
@@ -510,7 +493,7 @@ void DashboardScreen::refreshBusinessBar() {
     const std::vector<BusinessEntity>& list = businesses.value();
     bar_->setVisible(!list.empty());
     bar_->setCurrentWidget(list.empty() ? barEmpty_ : barSelector_);
-    const std::optional<QString> current = container_.read(effectiveBusinessIdProvider);
+    const std::optional<QString>& current = presenter_->businessId();
     const QSignalBlocker block(selector_);
     selector_->clear();
     for (const BusinessEntity& business : list) selector_->addItem(business.name, business.id);
@@ -521,11 +504,7 @@ void DashboardScreen::refreshBusinessBar() {
 }
 
 void DashboardScreen::rebuildSections() {
-    const std::optional<StaffEntity> me = container_.read(authSessionProvider);
-    const std::optional<StaffRole> role = me ? std::optional<StaffRole>(me->role) : std::nullopt;
-    const bool restaurant = container_.read(appConfigProvider).isRestaurant();
-    std::vector<DashboardSectionData> sections = dashboardSections(
-        textsFor(this), role, restaurant, container_.read(effectiveBusinessProvider));
+    std::vector<DashboardSectionData> sections = presenter_->sections(textsFor(this));
     QString signature;
     for (const DashboardSectionData& section : sections) {
         signature += section.title + QLatin1Char('|');

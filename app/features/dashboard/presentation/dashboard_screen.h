@@ -5,15 +5,14 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
-#include "features/business/domain/entities/business_entity.h"
-#include "features/dashboard/domain/entities/dashboard_stats.h"
 #include "features/dashboard/presentation/dashboard_destinations.h"
+#include "features/dashboard/presentation/dashboard_presenter.h"
 #include "features/dashboard/presentation/dashboard_tiles.h"
 #include "ui/theme/app_theme.h"
 
 class AppErrorHost;
+class AppIconWidget;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -25,14 +24,17 @@ class AppInlineErrorText;
 // One of the four figures at the top of the dashboard.
 class DashboardStatCard : public QFrame {
 public:
-    enum class Accent { primary, neutral, warning };
+    using Accent = DashboardAccent;
     DashboardStatCard(const AppTheme& theme, AppIcon icon, QWidget* parent = nullptr);
-    void show(const QString& title, const QString& value, const QString& caption, Accent accent);
+    void show(const DashboardStatCardData& data);
     using QFrame::show;
+    void setTheme(const AppTheme& theme);
     QString valueText() const;
     Accent accent() const { return accent_; }
 
 private:
+    void restyle();
+
     AppTheme theme_;
     AppIcon icon_;
     Accent accent_ = Accent::neutral;
@@ -98,14 +100,15 @@ public:
     bool isShowingPlaceholder() const;
     void open(const DashboardTileData& tile);
     void openOutstandingSales();
+    DashboardPresenter* presenter() const { return presenter_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void restyle(const AppTheme& theme);
     void refresh();
-    void subscribeStats(const std::optional<QString>& businessId);
     void refreshBody();
     void refreshBusinessBar();
     void rebuildSections();
@@ -115,8 +118,7 @@ private:
 
     ProviderContainer& container_;
     DashboardDestinations destinations_;
-    std::optional<QString> businessId_;
-    AsyncValue<DashboardStats> stats_value_ = AsyncValue<DashboardStats>::loading();
+    DashboardPresenter* presenter_;
     QString sectionsSignature_;
     int tileColumns_ = 0;
     bool barSideBySide_ = false;
@@ -125,7 +127,9 @@ private:
     QWidget* placeholder_;
     QLabel* placeholderTitle_;
     QLabel* placeholderText_;
+    QLabel* placeholderIcon_;
     QWidget* page_;
+    QLabel* barMark_;
     QLabel* title_;
     QLabel* subtitle_;
     QStackedWidget* bar_;
@@ -134,6 +138,7 @@ private:
     QWidget* barEmpty_;
     QWidget* barSelector_;
     QLabel* selectorLabel_;
+    QFrame* businessField_;
     QComboBox* selector_;
     QPushButton* addBusiness_;
     QStackedWidget* body_;
@@ -142,6 +147,8 @@ private:
     QWidget* content_;
     DashboardStatGrid* stats_;
     QFrame* banner_;
+    QLabel* bannerIcon_;
+    AppIconWidget* bannerChevron_;
     QWidget* bannerGap_;
     QLabel* bannerTitle_;
     QLabel* bannerAmount_;
@@ -150,9 +157,4 @@ private:
     QVBoxLayout* sectionsColumn_;
     std::vector<DashboardSectionData> sections_;
     std::vector<QGridLayout*> grids_;
-
-    ProviderSubscription authSubscription_;
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription businessesSubscription_;
-    ProviderSubscription statsSubscription_;
 };

@@ -39,22 +39,6 @@ namespace {
 
 constexpr int kPairsSideBySide = 560;
 
-enum class Icon { add, edit, save, close };
-
-QIcon iconOf(Icon icon, const QColor& color) {
-    switch (icon) {
-        case Icon::add:
-            return appIcon(AppIcon::receiptLong, color, 22);
-        case Icon::edit:
-            return appIcon(AppIcon::edit, color, 22);
-        case Icon::save:
-            return appIcon(AppIcon::check, color, 18);
-        case Icon::close:
-            return appIcon(AppIcon::close, color, 20);
-    }
-    return QIcon();
-}
-
 QString formatExpenseDate(const QDateTime& date) {
     return formatEnglishDate(date, QStringLiteral("MMM d, yyyy"));
 }
@@ -114,7 +98,8 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     header->setSpacing(12);
     auto* badge = new QLabel(this);
     badge->setPixmap(
-        iconOf(edit ? Icon::edit : Icon::add, theme.colorScheme.primary).pixmap(22, 22));
+        appIcon(edit ? AppIcon::edit : AppIcon::receiptLong, theme.colorScheme.primary, 22)
+            .pixmap(22, 22));
     header->addWidget(badge, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     auto* title = makeLabel(theme, edit ? texts.editExpense() : texts.addExpense(),
@@ -131,7 +116,7 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     close_ = new QToolButton(this);
     close_->setObjectName(QStringLiteral("expenseDialogClose"));
     close_->setAutoRaise(true);
-    close_->setIcon(iconOf(Icon::close, theme.colorScheme.onSurface));
+    close_->setIcon(appIcon(AppIcon::close, theme.colorScheme.onSurface, 20));
     close_->setToolTip(QDialog::tr("Close"));
     connect(close_, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close_, 0, Qt::AlignTop);
@@ -213,7 +198,7 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     submit_ = new BusyButton(theme.colorScheme, this);
     submit_->setObjectName(QStringLiteral("expenseDialogSubmit"));
     submit_->setIdle(edit ? texts.save() : texts.add(),
-                     iconOf(Icon::save, theme.colorScheme.onPrimary));
+                     appIcon(AppIcon::check, theme.colorScheme.onPrimary, 18));
     setButtonVariant(submit_, AppButtonVariant::filled);
     submit_->setAutoDefault(false);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });

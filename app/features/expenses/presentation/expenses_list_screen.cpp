@@ -37,22 +37,6 @@
 
 namespace {
 
-enum class Icon { add, refresh, remove, receipt };
-
-QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
-    switch (icon) {
-        case Icon::receipt:
-            return appIcon(AppIcon::receiptLong, color, size);
-        case Icon::add:
-            return appIcon(AppIcon::add, color, size);
-        case Icon::refresh:
-            return appIcon(AppIcon::refresh, color, size);
-        case Icon::remove:
-            return appIcon(AppIcon::deleteOutline, color, size);
-    }
-    return QIcon();
-}
-
 QString formatCardDate(const QDateTime& date) {
     return QLocale(QLocale::English)
         .toString(date.toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
@@ -87,7 +71,7 @@ ExpenseCard::ExpenseCard(const AppTheme& theme, QWidget* parent) : TapCard(paren
     delete_ = new QToolButton(this);
     delete_->setObjectName(QStringLiteral("expenseDeleteButton"));
     delete_->setAutoRaise(true);
-    delete_->setIcon(iconOf(Icon::remove, theme.colorScheme.error));
+    delete_->setIcon(appIcon(AppIcon::deleteOutline, theme.colorScheme.error, 20));
     connect(delete_, &QToolButton::clicked, this, [this] { emit deleteRequested(expense_); });
     connect(this, &TapCard::tapped, this, [this] { emit editRequested(expense_); });
     top->addWidget(delete_);
@@ -156,7 +140,7 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     refresh_ = new QToolButton(filterCard_);
     refresh_->setObjectName(QStringLiteral("expensesRefreshButton"));
     refresh_->setAutoRaise(true);
-    refresh_->setIcon(iconOf(Icon::refresh, theme.colorScheme.onSurfaceVariant));
+    refresh_->setIcon(appIcon(AppIcon::refresh, theme.colorScheme.onSurfaceVariant, 20));
     connect(refresh_, &QToolButton::clicked, this, [this] { refreshList(); });
     filterHeader->addWidget(refresh_);
     filter->addLayout(filterHeader);
@@ -212,7 +196,8 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
     list_->setShape([](int) { return QString(); });
     list_->setModel(&rows_);
     auto* emptyIcon = new QLabel;
-    emptyIcon->setPixmap(iconOf(Icon::receipt, theme.colorScheme.outline, 48).pixmap(48, 48));
+    emptyIcon->setPixmap(
+        appIcon(AppIcon::receiptLong, theme.colorScheme.outline, 48).pixmap(48, 48));
     const ListEmptyState empty = makeListEmptyState(theme, QStringLiteral("expenses"), emptyIcon,
                                                     QMargins(24, 40, 24, 80), false, content_);
     empty_ = empty.panel;
@@ -242,7 +227,7 @@ ExpensesListScreen::ExpensesListScreen(ProviderContainer& container, QWidget* pa
             QPushButton* add = page()->floatingButton();
             add->setText(buttonLabel(texts.addExpense()));
             add->setIcon(
-                iconOf(Icon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 22));
+                appIcon(AppIcon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 22));
             filterTitle_->setText(texts.filters());
             refresh_->setToolTip(texts.refresh());
             const QString periodLabels[] = {texts.today(), texts.sevenDays(), texts.thirtyDays(),

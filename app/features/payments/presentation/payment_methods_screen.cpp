@@ -31,24 +31,6 @@
 
 namespace {
 
-enum class Icon { add, rename, remove, wallet, payments };
-
-QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
-    switch (icon) {
-        case Icon::wallet:
-            return appIcon(AppIcon::accountBalanceWallet, color, size);
-        case Icon::payments:
-            return appIcon(AppIcon::payments, color, size);
-        case Icon::add:
-            return appIcon(AppIcon::add, color, size);
-        case Icon::rename:
-            return appIcon(AppIcon::edit, color, size);
-        case Icon::remove:
-            return appIcon(AppIcon::deleteOutline, color, size);
-    }
-    return QIcon();
-}
-
 // Runs a write and reports it on `context` while that still exists.
 template <class T>
 void reportWrite(QWidget* context, ProviderContainer& container, std::function<QFuture<T>()> write,
@@ -92,16 +74,16 @@ PaymentMethodTile::PaymentMethodTile(const AppTheme& theme, QWidget* parent) : T
     name_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, this);
     name_->setObjectName(QStringLiteral("paymentMethodName"));
     row->addWidget(name_, 1);
-    auto makeButton = [&](const char* name, Icon icon) {
+    auto makeButton = [&](const char* name, AppIcon icon) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoRaise(true);
-        button->setIcon(iconOf(icon, theme.colorScheme.onSurfaceVariant));
+        button->setIcon(appIcon(icon, theme.colorScheme.onSurfaceVariant, 20));
         row->addWidget(button);
         return button;
     };
-    rename_ = makeButton("paymentMethodRename", Icon::rename);
-    remove_ = makeButton("paymentMethodRemove", Icon::remove);
+    rename_ = makeButton("paymentMethodRename", AppIcon::edit);
+    remove_ = makeButton("paymentMethodRemove", AppIcon::deleteOutline);
     connect(rename_, &QToolButton::clicked, this, [this] { emit renameRequested(method_); });
     connect(remove_, &QToolButton::clicked, this, [this] { emit removeRequested(method_); });
     connect(this, &TapCard::tapped, this, [this] { emit renameRequested(method_); });
@@ -137,7 +119,8 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
     side->setContentsMargins(16, 16, 16, 16);
     side->setSpacing(8);
     auto* wallet = new QLabel(sideCard_);
-    wallet->setPixmap(iconOf(Icon::wallet, theme.colorScheme.primary, 32).pixmap(32, 32));
+    wallet->setPixmap(
+        appIcon(AppIcon::accountBalanceWallet, theme.colorScheme.primary, 32).pixmap(32, 32));
     side->addWidget(wallet);
     sideTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, sideCard_);
     sideTitle_->setFont(fontOf(theme.textTheme.titleMedium, true));
@@ -162,7 +145,7 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
     tilesGrid_->setSpacing(0);
     innerColumn->addWidget(tilesHost_);
     auto* emptyIcon = new QLabel;
-    emptyIcon->setPixmap(iconOf(Icon::payments, theme.colorScheme.outline, 48).pixmap(48, 48));
+    emptyIcon->setPixmap(appIcon(AppIcon::payments, theme.colorScheme.outline, 48).pixmap(48, 48));
     const ListEmptyState empty = makeListEmptyState(theme, QStringLiteral("payments"), emptyIcon,
                                                     QMargins(24, 48, 24, 24), false, inner);
     empty_ = empty.panel;
@@ -191,7 +174,7 @@ PaymentMethodsScreen::PaymentMethodsScreen(ProviderContainer& container, QWidget
             QPushButton* add = page()->floatingButton();
             add->setToolTip(texts.addPaymentMethod());
             add->setIcon(
-                iconOf(Icon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 24));
+                appIcon(AppIcon::add, container_.read(appThemeProvider).colorScheme.onPrimary, 24));
             sideTitle_->setText(texts.paymentMethods());
             sideText_->setText(texts.addAtLeastOneMethodForCheckout());
             emptyTitle_->setText(texts.noPaymentMethods());

@@ -1,25 +1,17 @@
 #include "features/settings/data/device_wipe_preferences.h"
 
 #include <QDir>
-#include <QPromise>
 #include <QStandardPaths>
 
+#include "core/async/task.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/app_bootstrap_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/providers/user_data_generation_provider.h"
 #include "core/utils/local_asset_paths.h"
-#include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 
 namespace {
-
-using Promise = std::shared_ptr<QPromise<void>>;
-
-void fail(const Promise& promise, std::exception_ptr error) {
-    promise->setException(error);
-    promise->finish();
-}
 
 // The steps after the session has ended; synchronous.
 void finishWipe(ProviderContainer& container, PreferencesStore& preferences,
@@ -29,6 +21,15 @@ void finishWipe(ProviderContainer& container, PreferencesStore& preferences,
     LocalAssetPaths::clearCachedAssetDirectories(QDir(supportDirectory));
     container.invalidate(databaseProvider);
     container.invalidate(appBootstrapProvider);
+}
+
+Task<void> runWipe(ProviderContainer* container, QString supportDirectory) {
+    // The steps wait on the container's own object: a container gone mid-wipe ends the task.
+    QObject* context = container->context();
+    const std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
+    co_await awaitFuture(db->wipeAllUserData(), context);
+    co_await awaitFuture(notifierOf(*container, authSessionProvider).logout(), context);
+    finishWipe(*container, db->preferences(), supportDirectory);
 }
 
 }  // namespace
@@ -70,39 +71,7 @@ void clearTallymarDataPreferences(PreferencesStore& preferences) {
 
 QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
                                          const QString& supportDirectory) {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QFuture<void> result = promise->future();
-    try {
-        const std::shared_ptr<AppDatabase> db = container.read(databaseProvider);
-        ProviderContainer* c = &container;
-        QObject* context = container.context();
-        whenFinished(db->wipeAllUserData(), context,
-                     [c, db, context, supportDirectory, promise](QFuture<void> wiped) {
-                         QFuture<void> loggedOut;
-                         try {
-                             wiped.waitForFinished();
-                             loggedOut = notifierOf(*c, authSessionProvider).logout();
-                         } catch (...) {
-                             fail(promise, std::current_exception());
-                             return;
-                         }
-                         whenFinished(loggedOut, context,
-                                      [c, db, supportDirectory, promise](QFuture<void> done) {
-                                          try {
-                                              done.waitForFinished();
-                                              finishWipe(*c, db->preferences(), supportDirectory);
-                                          } catch (...) {
-                                              fail(promise, std::current_exception());
-                                              return;
-                                          }
-                                          promise->finish();
-                                      });
-                     });
-    } catch (...) {
-        fail(promise, std::current_exception());
-    }
-    return result;
+    return runWipe(&container, supportDirectory).future();
 }
 
 QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container) {

@@ -41,26 +41,6 @@ const StaffForBusinessFamily staffWithInactiveProvider(
         return ref.watch(staffRepositoryProvider)->watchForBusiness(businessId, true);
     });
 
-enum class Icon { personAdd, edit, block, enable, search, groupOff };
-
-QIcon iconOf(Icon icon, const QColor& color, int size = 20) {
-    switch (icon) {
-        case Icon::personAdd:
-            return appIcon(AppIcon::personAdd, color, size);
-        case Icon::groupOff:
-            return appIcon(AppIcon::groupOff, color, size);
-        case Icon::enable:
-            return appIcon(AppIcon::checkCircle, color, size);
-        case Icon::edit:
-            return appIcon(AppIcon::edit, color, size);
-        case Icon::block:
-            return appIcon(AppIcon::block, color, size);
-        case Icon::search:
-            return appIcon(AppIcon::search, color, size);
-    }
-    return QIcon();
-}
-
 QString avatarLetter(const QString& name) {
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
 }
@@ -143,9 +123,10 @@ void StaffCard::show(const StaffEntity& member, bool isSelf) {
             .arg(fg.name(), bg.name(QColor::HexArgb)));
     const QColor iconColor = scheme.onSurface;
     edit_->setText(texts.edit());
-    edit_->setIcon(iconOf(Icon::edit, iconColor));
+    edit_->setIcon(appIcon(AppIcon::edit, iconColor, 20));
     toggle_->setText(member.isActive ? texts.disable() : texts.enable());
-    toggle_->setIcon(iconOf(member.isActive ? Icon::block : Icon::enable, iconColor));
+    toggle_->setIcon(
+        appIcon(member.isActive ? AppIcon::block : AppIcon::checkCircle, iconColor, 20));
     toggle_->setEnabled(!(isSelf && member.isActive));
 }
 
@@ -203,7 +184,7 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     search_ = new QLineEdit(filterCard_);
     search_->setObjectName(QStringLiteral("staffSearchField"));
     search_->setClearButtonEnabled(true);
-    search_->addAction(iconOf(Icon::search, theme.colorScheme.onSurfaceVariant),
+    search_->addAction(appIcon(AppIcon::search, theme.colorScheme.onSurfaceVariant, 20),
                        QLineEdit::LeadingPosition);
     filter->addWidget(search_);
     showDisabled_ = newAppSwitch(filterCard_, QStringLiteral("staffShowDisabledSwitch"));
@@ -263,8 +244,8 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
             refusedText()->setText(texts.onlyAdministratorsCanManageStaff());
             QPushButton* add = page()->floatingButton();
             add->setText(texts.addStaff());
-            add->setIcon(iconOf(Icon::personAdd,
-                                container_.read(appThemeProvider).colorScheme.onPrimary, 22));
+            add->setIcon(appIcon(AppIcon::personAdd,
+                                 container_.read(appThemeProvider).colorScheme.onPrimary, 22));
             headerTitle_->setText(texts.teamAccessControl());
             headerText_->setText(texts.staffAccessControlDescription());
             search_->setPlaceholderText(texts.searchByNameOrRole());

@@ -30,21 +30,7 @@
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
 
-namespace {
-
-enum class Icon { password, lockReset };
-
-QIcon iconOf(Icon icon, const QColor& color) {
-    switch (icon) {
-        case Icon::password:
-            return appIcon(AppIcon::password, color, 22);
-        case Icon::lockReset:
-            return appIcon(AppIcon::lockReset, color, 20);
-    }
-    return QIcon();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 QString StaffProfileScreen::initials(const QString& displayName) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
@@ -119,7 +105,7 @@ StaffProfileScreen::StaffProfileScreen(ProviderContainer& container, QWidget* pa
     pinColumn->setSpacing(8);
     auto* pinHeader = new QHBoxLayout;
     auto* badge = new QLabel(pinPanel);
-    badge->setPixmap(iconOf(Icon::password, theme.colorScheme.primary).pixmap(22, 22));
+    badge->setPixmap(appIcon(AppIcon::password, theme.colorScheme.primary, 22).pixmap(22, 22));
     pinHeader->addWidget(badge);
     auto* pinTitles = new QVBoxLayout;
     pinTitle_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, pinPanel);
@@ -201,7 +187,7 @@ void StaffProfileScreen::refresh() {
     currentLabel_->setText(texts.currentPin());
     nextLabel_->setText(texts.pin4To8Digits());
     confirmLabel_->setText(texts.confirmNewPin());
-    save_->setIdle(texts.saveChanges(), iconOf(Icon::lockReset, scheme.onPrimary));
+    save_->setIdle(texts.saveChanges(), appIcon(AppIcon::lockReset, scheme.onPrimary, 20));
 }
 
 void StaffProfileScreen::setSaving(bool saving) {

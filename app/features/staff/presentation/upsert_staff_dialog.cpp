@@ -31,31 +31,21 @@
 
 namespace {
 
-enum class Icon { personAdd, manageAccounts, person, role };
-
-QIcon iconOf(Icon icon, const QColor& color, StaffRole role = StaffRole::cashier) {
-    switch (icon) {
-        case Icon::personAdd:
-            return appIcon(AppIcon::personAdd, color);
-        case Icon::person:
-            return appIcon(AppIcon::person, color, 20);
-        case Icon::manageAccounts:
-            return appIcon(AppIcon::manageAccounts, color);
-        case Icon::role:
-            switch (role) {
-                case StaffRole::cashier:
-                    return appIcon(AppIcon::pointOfSale, color);
-                case StaffRole::manager:
-                    return appIcon(AppIcon::supervisorAccount, color);
-                case StaffRole::admin:
-                    return appIcon(AppIcon::adminPanelSettings, color);
-                case StaffRole::waiter:
-                    return appIcon(AppIcon::restaurant, color);
-                case StaffRole::kitchen:
-                    return appIcon(AppIcon::soupKitchen, color);
-            }
+// The icon of each role's choice tile.
+AppIcon roleIcon(StaffRole role) {
+    switch (role) {
+        case StaffRole::cashier:
+            return AppIcon::pointOfSale;
+        case StaffRole::manager:
+            return AppIcon::supervisorAccount;
+        case StaffRole::admin:
+            return AppIcon::adminPanelSettings;
+        case StaffRole::waiter:
+            return AppIcon::restaurant;
+        case StaffRole::kitchen:
+            return AppIcon::soupKitchen;
     }
-    return QIcon();
+    return AppIcon::person;
 }
 
 // A short accent bar and a bold caption above a group of fields.
@@ -132,7 +122,7 @@ void RolePicker::refresh() {
         QToolButton* tile = tiles_[i];
         tile->setChecked(on);
         const QColor fg = on ? scheme.primary : scheme.onSurfaceVariant;
-        tile->setIcon(iconOf(Icon::role, fg, choices_[i]));
+        tile->setIcon(appIcon(roleIcon(choices_[i]), fg));
         QFont font = tile->font();
         font.setBold(on);
         tile->setFont(font);
@@ -173,7 +163,7 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(
-        iconOf(edit ? Icon::manageAccounts : Icon::personAdd, theme.colorScheme.primary)
+        appIcon(edit ? AppIcon::manageAccounts : AppIcon::personAdd, theme.colorScheme.primary)
             .pixmap(24, 24));
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }")
                              .arg(theme.colorScheme.primaryContainer.name()));
@@ -202,7 +192,7 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     name_ = new QLineEdit(edit ? member_->displayName : QString(), body);
     name_->setObjectName(QStringLiteral("staffNameField"));
     name_->setPlaceholderText(texts.eGJaneSmith());
-    name_->addAction(iconOf(Icon::person, theme.colorScheme.onSurfaceVariant),
+    name_->addAction(appIcon(AppIcon::person, theme.colorScheme.onSurfaceVariant, 20),
                      QLineEdit::LeadingPosition);
     fields->addWidget(name_);
     fields->addWidget(sectionLabel(theme, texts.role(), body));

@@ -13,6 +13,8 @@
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "shared/dialog_actions.h"
+#include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
@@ -28,7 +30,8 @@ struct DialogParts {
     QPushButton* cancel = nullptr;
 };
 
-// A window-modal dialog with a title, room for a field and Cancel / Restore beneath.
+// A dialog with a title, room for a field and Cancel / Restore beneath; a tap beside it closes
+// it without an answer.
 DialogParts makeCodeDialog(const AppTheme& theme, QWidget* parent, const QString& objectName,
                            const QString& title, const QString& label, AppIcon icon) {
     const AppLocalizations& texts = textsFor(parent);
@@ -36,7 +39,6 @@ DialogParts makeCodeDialog(const AppTheme& theme, QWidget* parent, const QString
     parts.dialog = new QDialog(parent);
     parts.dialog->setObjectName(objectName);
     parts.dialog->setAttribute(Qt::WA_DeleteOnClose);
-    parts.dialog->setWindowModality(Qt::WindowModal);
     parts.dialog->setWindowTitle(title);
     parts.column = new QVBoxLayout(parts.dialog);
     parts.column->addWidget(makeLabel(theme, title, theme.textTheme.titleMedium, parts.dialog));
@@ -49,19 +51,13 @@ DialogParts makeCodeDialog(const AppTheme& theme, QWidget* parent, const QString
     parts.column->addLayout(labelRow);
     parts.cancel = new QPushButton(buttonLabel(texts.cancel()), parts.dialog);
     parts.cancel->setObjectName(objectName + QStringLiteral("Cancel"));
-    setButtonVariant(parts.cancel, AppButtonVariant::text);
     parts.restore = new QPushButton(buttonLabel(texts.restore()), parts.dialog);
     parts.restore->setObjectName(objectName + QStringLiteral("Restore"));
-    setButtonVariant(parts.restore, AppButtonVariant::filled);
     return parts;
 }
 
-void addButtons(const DialogParts& parts) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(parts.cancel);
-    row->addWidget(parts.restore);
-    parts.column->addLayout(row);
+void addButtons(const AppTheme& theme, const DialogParts& parts) {
+    parts.column->addLayout(makeDialogActions(theme, parts.cancel, parts.restore));
 }
 
 }  // namespace
@@ -97,7 +93,7 @@ QDialog* askPairingCode(const AppTheme& theme, QWidget* parent,
         field->setCursorPosition(std::min(caret, int(kept.size())));
     });
     parts.column->addWidget(field);
-    addButtons(parts);
+    addButtons(theme, parts);
 
     auto result = std::make_shared<std::optional<QString>>();
     QObject::connect(parts.restore, &QPushButton::clicked, parts.dialog,
@@ -108,7 +104,7 @@ QDialog* askPairingCode(const AppTheme& theme, QWidget* parent,
     QObject::connect(parts.cancel, &QPushButton::clicked, parts.dialog, &QDialog::reject);
     QObject::connect(parts.dialog, &QDialog::finished, parts.dialog,
                      [result, answer = std::move(answer)](int) { answer(*result); });
-    parts.dialog->open();
+    showDismissibleDialog(parts.dialog);
     field->setFocus();
     return parts.dialog;
 }
@@ -133,7 +129,7 @@ QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
     error->setObjectName(QStringLiteral("recoveryCodeError"));
     error->hide();
     parts.column->addWidget(error);
-    addButtons(parts);
+    addButtons(theme, parts);
 
     QObject::connect(field, &QPlainTextEdit::textChanged, error, [error] {
         if (!error->isHidden()) error->hide();
@@ -152,7 +148,7 @@ QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
     QObject::connect(parts.cancel, &QPushButton::clicked, parts.dialog, &QDialog::reject);
     QObject::connect(parts.dialog, &QDialog::finished, parts.dialog,
                      [result, answer = std::move(answer)](int) { answer(*result); });
-    parts.dialog->open();
+    showDismissibleDialog(parts.dialog);
     field->setFocus();
     return parts.dialog;
 }

@@ -1,6 +1,5 @@
 #include "features/sales/presentation/register/amount_input_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,6 +13,7 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/dialog_actions.h"
 #include "shared/layout_start_text.h"
 #include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
@@ -43,16 +43,15 @@ AmountInputDialog::AmountInputDialog(const AppTheme& theme, AmountDialogTitle ti
     });
     connect(field_, &QLineEdit::returnPressed, this, &QDialog::accept);
     layout->addWidget(field_);
-    auto* buttons = new QDialogButtonBox(this);
-    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel_ = new QPushButton(this);
     cancel_->setObjectName(QStringLiteral("amountCancelButton"));
-    ok_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok_ = new QPushButton(this);
     ok_->setObjectName(QStringLiteral("amountOkButton"));
     ok_->setAutoDefault(false);
     cancel_->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(makeDialogActions(theme, cancel_, ok_));
     setMinimumWidth(320);
     onLanguageChanged(this, [this] { retranslate(); });
     retranslate();

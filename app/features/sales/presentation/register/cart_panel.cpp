@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/config/app_config.h"
+#include "core/providers/app_config_provider.h"
 #include "core/state/listen_into.h"
 #include "core/utils/money_format.h"
 #include "core/utils/money_minor_units.h"
@@ -181,7 +183,9 @@ void CartPanel::retranslate() {
     discountLabel_->setText(t.discount());
     discountEdit_->setText(t.edit());
     totalLabel_->setText(t.total());
-    checkoutButton_->setText(t.completeSale());
+    // A restaurant's checkout sends the order to the kitchen; it is paid later.
+    checkoutButton_->setText(container_.read(appConfigProvider).isRestaurant() ? t.sendToKitchen()
+                                                                               : t.completeSale());
     for (CartLineTile* tile : tiles_) tile->retranslate();
     refresh();
 }

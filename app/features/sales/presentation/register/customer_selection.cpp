@@ -282,6 +282,12 @@ void CustomerPickerSheet::refreshList() {
     listLayout_->addStretch();
 }
 
+void CustomerPickerSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Opened to find somebody: the search takes the typing at once.
+    if (!quickAdd_) search_->setFocus(Qt::PopupFocusReason);
+}
+
 void CustomerPickerSheet::choose(const CustomerEntity& customer) {
     chosen_ = customer;
     accept();
@@ -300,47 +306,32 @@ void CustomerPickerSheet::quickAdd() {
     if (!phone.isEmpty()) customer.phone = phone;
     customer.isWalkIn = false;
     customer.createdAt = clock_->now();
-    QPointer<CustomerPickerSheet> guard(this);
-    auto repository = repository_;
+    runQuickAdd(std::move(customer));
+}
+
+Task<void> CustomerPickerSheet::runQuickAdd(CustomerEntity customer) {
+    const std::shared_ptr<CustomerRepository> repository = repository_;
+    std::exception_ptr error;
+    try {
+        const QString id = co_await awaitFuture(repository->create(customer), this);
+        const std::optional<CustomerEntity> stored =
+            co_await awaitFuture(repository->getById(id), this);
+        if (stored) {
+            choose(*stored);
+            co_return;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
     // A failure leaves the form as typed for another try, says so, and goes to the log.
-    auto reset = [guard](std::exception_ptr error) {
-        if (!guard) return;
-        guard->saving_ = false;
-        guard->addButton_->setEnabled(true);
-        guard->addButton_->setIcon(
-            appIcon(AppIcon::check, guard->theme_.colorScheme.onPrimary, 18));
-        const QString text =
-            error ? loggedUserFacingErrorText(error, QStringLiteral("Customer quick add"))
-                  : QStringLiteral("The new customer could not be read back.");
-        if (!error) CrashLogger::recordError(text, QString(), QStringLiteral("Customer quick add"));
-        AppSnackBar::error(guard, guard->theme_, textsFor(guard).unexpectedError(text));
-    };
-    whenFinished(repository->create(customer), this,
-                 [this, guard, repository, reset](QFuture<QString> created) {
-                     QString id;
-                     try {
-                         id = created.result();
-                     } catch (...) {
-                         reset(std::current_exception());
-                         return;
-                     }
-                     whenFinished(repository->getById(id), this,
-                                  [guard, reset](QFuture<std::optional<CustomerEntity>> read) {
-                                      if (!guard) return;
-                                      std::optional<CustomerEntity> stored;
-                                      try {
-                                          stored = read.result();
-                                      } catch (...) {
-                                          reset(std::current_exception());
-                                          return;
-                                      }
-                                      if (stored) {
-                                          guard->choose(*stored);
-                                      } else {
-                                          reset(nullptr);
-                                      }
-                                  });
-                 });
+    saving_ = false;
+    addButton_->setEnabled(true);
+    addButton_->setIcon(appIcon(AppIcon::check, theme_.colorScheme.onPrimary, 18));
+    const QString text =
+        error ? loggedUserFacingErrorText(error, QStringLiteral("Customer quick add"))
+              : QStringLiteral("The new customer could not be read back.");
+    if (!error) CrashLogger::recordError(text, QString(), QStringLiteral("Customer quick add"));
+    AppSnackBar::error(this, theme_, textsFor(this).unexpectedError(text));
 }
 
 QFuture<std::optional<CustomerEntity>> showCustomerPicker(

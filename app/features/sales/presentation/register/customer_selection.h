@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/async/task.h"
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "core/utils/clock.h"
@@ -76,10 +77,14 @@ public:
     void setQuickAddMode(bool on);
     void quickAdd();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void retranslate();
     void refreshList();
     void choose(const CustomerEntity& customer);
+    Task<void> runQuickAdd(CustomerEntity customer);
 
     AppTheme theme_;
     std::vector<CustomerEntity> customers_;

@@ -1,0 +1,24 @@
+#include "shared/dialog_actions.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
+
+QHBoxLayout* makeDialogActions(const AppTheme& theme, QPushButton* secondary, QPushButton* primary,
+                               DialogActionKind kind) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addStretch(1);
+    setButtonVariant(secondary, AppButtonVariant::outlined);
+    row->addWidget(secondary);
+    setButtonVariant(primary, AppButtonVariant::filled);
+    if (kind == DialogActionKind::destructive) {
+        primary->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; }")
+                .arg(theme.colorScheme.error.name(), theme.colorScheme.onError.name()));
+    }
+    row->addWidget(primary);
+    return row;
+}
