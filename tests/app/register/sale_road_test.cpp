@@ -7,6 +7,7 @@
 #include "features/sales/presentation/register/amount_input_dialog.h"
 #include "features/sales/presentation/register/cart_panel.h"
 #include "features/sales/presentation/register/checkout_payment_dialog.h"
+#include "features/sales/presentation/register/complete_pos_sale.h"
 #include "features/sales/presentation/register/customer_selection.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "register_fixture.h"
@@ -329,4 +330,33 @@ TEST_F(SaleRoadTest, AfterTheReceiptSheetClosesTheSearchFieldHasTheFocus) {
     receipt->close();
     ASSERT_TRUE(pumpUntil([&] { return !screen->isCheckoutRunning(); }));
     EXPECT_TRUE(pumpUntil([&] { return screen->searchField()->hasFocus(); }));
+}
+
+// The register closing under a wait ends the road there: nothing opens, nothing is stored, the
+// cart stays, and the road's future reports it finished (not cancelled) as any other ending.
+TEST_F(SaleRoadTest, ARoadWhoseRegisterClosesUnderAWaitEndsQuietlyAndFinishes) {
+    addBusiness({.blockOutOfStock = true});
+    addPaymentMethods({"Cash", "Card"});
+    addProduct({.name = "Cola", .priceMinor = 250, .stock = 10});
+    mount(1280, 720);
+    tapCard(QStringLiteral("Cola"));
+    const std::optional<BusinessEntity> shop = container->read(effectiveBusinessProvider);
+    ASSERT_TRUE(shop);
+    for (bool blockOutOfStock : {true, false}) {
+        BusinessEntity road = *shop;
+        road.blockSaleWhenOutOfStock = blockOutOfStock;
+        auto* view = new QWidget;
+        QFuture<void> done = completePosSale(view, *container, road);
+        // Gone before the first read (the stock check, or the payment methods) answers.
+        delete view;
+        ASSERT_TRUE(pumpUntil([&] { return done.isFinished(); })) << blockOutOfStock;
+        EXPECT_FALSE(done.isCanceled()) << blockOutOfStock;
+        QTest::qWait(50);
+        for (QWidget* w : QApplication::allWidgets()) {
+            EXPECT_FALSE(qobject_cast<CheckoutPaymentDialog*>(w)) << blockOutOfStock;
+        }
+        EXPECT_TRUE(noticeIn(screen.get()).isEmpty()) << blockOutOfStock;
+        EXPECT_EQ(cart().lines().size(), 1u) << blockOutOfStock;
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM sales"), 0) << blockOutOfStock;
+    }
 }

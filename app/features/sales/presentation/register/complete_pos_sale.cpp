@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
@@ -29,21 +31,62 @@ class SaleRoad : public RegisterRoad<SaleRoad> {
 public:
     using RegisterRoad::RegisterRoad;
 
-    void start() {
+    bool start() {
         cart_ = container_.read(posCartProvider);
-        if (cart_.isEmpty()) return;
+        if (cart_.isEmpty()) return false;
         discount_ = cart_.effectiveDiscount(business_);
         staff_ = container_.read(authSessionProvider);
-        if (business_.blockSaleWhenOutOfStock) {
-            checkStock();
-        } else {
-            loadPaymentMethods();
+        return true;
+    }
+
+    Task<void> run([[maybe_unused]] std::shared_ptr<SaleRoad> self) {
+        try {
+            // One read of every line's product; the dialog opens only when the stock covers all.
+            if (business_.blockSaleWhenOutOfStock) {
+                auto service = container_.read(saleCompletionServiceProvider);
+                const std::optional<StockShortage> gap =
+                    co_await onView(service->checkStock(cart_.lines()));
+                if (gap) {
+                    showStockShortage(*gap);
+                    co_return;
+                }
+            }
+            auto methods = container_.read(paymentMethodRepositoryProvider);
+            const std::vector<PaymentMethodEntity> active =
+                co_await onView(methods->listActiveForBusiness(business_.id));
+            QStringList names;
+            for (const PaymentMethodEntity& method : active) names << method.name;
+            if (names.isEmpty()) names = {QStringLiteral("cash"), QStringLiteral("card")};
+            const std::optional<CheckoutPaymentResult> result = co_await onView(
+                showCheckoutPaymentDialog(view_, container_, business_, names, cart_));
+            if (!result) co_return;
+            result_ = *result;
+            // Waited for whether or not anyone still sees the register: a stored sale always
+            // takes the cart with it, and a refusal is always logged.
+            QFuture<CompletedSale> storing = store();
+            const CompletedSale completed = co_await awaitFuture(storing, container_.context());
+            stored_ = true;
+            saleId_ = completed.saleId;
+            // The sale is in the books: the cart goes now, before anything else can fail.
+            notifierOf(container_, posCartProvider).clear();
+            if (completed.readBackError) {
+                savedButNoReceipt(completed.readBackError);
+                co_return;
+            }
+            const AppLocalizations& t = registerTexts(view_);
+            const AppConfig config = container_.read(appConfigProvider);
+            const std::optional<StoredSale>& sale = completed.stored;
+            const QString saleNumber = sale ? sale->sale.saleNumber : saleId_;
+            const ReceiptData receipt =
+                sale ? storedSaleReceipt(business_, *sale, t, config) : receiptFromCart(t, config);
+            if (!onScreen()) co_return;
+            co_await onView(showSaleReceiptSheet(view_, container_, receipt, saleNumber));
+        } catch (...) {
+            fail(std::current_exception());
         }
     }
 
 private:
-    friend class RegisterRoad<SaleRoad>;
-
     void fail(std::exception_ptr error) {
         if (stored_) {
             savedButNoReceipt(error);
@@ -65,77 +108,24 @@ private:
                              registerTexts(view_).saleSavedPrintReceiptFromHistory());
     }
 
-    // One read of every line's product; the dialog opens only when the stock covers all.
-    void checkStock() {
-        auto service = container_.read(saleCompletionServiceProvider);
-        then(service->checkStock(cart_.lines()), [this](const std::optional<StockShortage>& gap) {
-            if (gap) {
-                showStockShortage(*gap);
-            } else {
-                loadPaymentMethods();
-            }
-        });
-    }
-
-    void loadPaymentMethods() {
-        auto methods = container_.read(paymentMethodRepositoryProvider);
-        then(methods->listActiveForBusiness(business_.id),
-             [this](const std::vector<PaymentMethodEntity>& active) {
-                 QStringList names;
-                 for (const PaymentMethodEntity& method : active) names << method.name;
-                 if (names.isEmpty()) names = {QStringLiteral("cash"), QStringLiteral("card")};
-                 openDialog(names);
-             });
-    }
-
-    void openDialog(const QStringList& methods) {
-        if (!onScreen()) return;
-        then(showCheckoutPaymentDialog(view_, container_, business_, methods, cart_),
-             [this](const std::optional<CheckoutPaymentResult>& result) {
-                 if (result) store(*result);
-             });
-    }
-
     // The sale and its read-back are one job of the service.
-    void store(const CheckoutPaymentResult& result) {
-        result_ = result;
+    QFuture<CompletedSale> store() {
         std::optional<QString> userId;
         if (staff_) userId = staff_->id;
         auto service = container_.read(saleCompletionServiceProvider);
-        then(service->completeSale({
-                 .enforceStock = business_.blockSaleWhenOutOfStock,
-                 .businessId = business_.id,
-                 .customerId = result.customerId,
-                 .lines = cart_.lines(),
-                 .payments = result.payments,
-                 .discount = discount_,
-                 .paidAmount = result.paidAmount,
-                 .serviceCharge = cart_.computedServiceCharge(business_),
-                 .tax = cart_.computedTax(business_),
-                 .saleType = result.saleType,
-                 .userId = userId,
-             }),
-             [this](const CompletedSale& completed) {
-                 stored_ = true;
-                 saleId_ = completed.saleId;
-                 // The sale is in the books: the cart goes now, before anything else can fail.
-                 notifierOf(container_, posCartProvider).clear();
-                 if (completed.readBackError) {
-                     savedButNoReceipt(completed.readBackError);
-                     return;
-                 }
-                 showReceipt(completed.stored);
-             });
-    }
-
-    void showReceipt(const std::optional<StoredSale>& stored) {
-        const AppLocalizations& t = registerTexts(view_);
-        const AppConfig config = container_.read(appConfigProvider);
-        const QString saleNumber = stored ? stored->sale.saleNumber : saleId_;
-        const ReceiptData receipt =
-            stored ? storedSaleReceipt(business_, *stored, t, config) : receiptFromCart(t, config);
-        if (!onScreen()) return;
-        then(showSaleReceiptSheet(view_, container_, receipt, saleNumber), [] {});
+        return service->completeSale({
+            .enforceStock = business_.blockSaleWhenOutOfStock,
+            .businessId = business_.id,
+            .customerId = result_.customerId,
+            .lines = cart_.lines(),
+            .payments = result_.payments,
+            .discount = discount_,
+            .paidAmount = result_.paidAmount,
+            .serviceCharge = cart_.computedServiceCharge(business_),
+            .tax = cart_.computedTax(business_),
+            .saleType = result_.saleType,
+            .userId = userId,
+        });
     }
 
     // Only when the stored sale could not be found again: what the register sent.

@@ -1,7 +1,10 @@
 #include "features/sales/presentation/register/submit_open_restaurant_order.h"
 
+#include <QPromise>
 #include <QWidget>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/diagnostics/user_facing_error_text.h"
 #include "features/auth/providers/auth_session_provider.h"
@@ -21,21 +24,50 @@ class OpenOrderRoad : public RegisterRoad<OpenOrderRoad> {
 public:
     using RegisterRoad::RegisterRoad;
 
-    void start() {
+    bool start() {
         // The order is made from the cart as it stands now.
         cart_ = container_.read(posCartProvider);
-        if (cart_.isEmpty()) return;
+        if (cart_.isEmpty()) return false;
         staff_ = container_.read(authSessionProvider);
-        auto tables = container_.read(restaurantTableRepositoryProvider);
-        then(tables->ensureDefaults(business_.id), [this, tables] {
-            then(tables->listActive(business_.id),
-                 [this](const std::vector<RestaurantTableEntity>& active) { pick(active); });
-        });
+        return true;
+    }
+
+    Task<void> run([[maybe_unused]] std::shared_ptr<OpenOrderRoad> self) {
+        try {
+            auto tables = container_.read(restaurantTableRepositoryProvider);
+            co_await onView(tables->ensureDefaults(business_.id));
+            const std::vector<RestaurantTableEntity> active =
+                co_await onView(tables->listActive(business_.id));
+            if (active.empty()) {
+                AppSnackBar::warning(view_, container_, registerTexts(view_).addTableBeforeOrder());
+                co_return;
+            }
+            const std::optional<RestaurantTableEntity> table = co_await onView(pick(active));
+            if (!table) co_return;
+            auto service = container_.read(saleCompletionServiceProvider);
+            if (business_.blockSaleWhenOutOfStock) {
+                const std::optional<StockShortage> gap =
+                    co_await onView(service->checkStock(cart_.lines()));
+                if (gap) {
+                    showStockShortage(*gap);
+                    co_return;
+                }
+            }
+            // Waited for whether or not anyone still sees the register: a stored order always
+            // takes the cart with it, and a refusal is always logged.
+            QFuture<SubmittedOrder> storing = service->createOpenOrder(request(*table));
+            const SubmittedOrder order = co_await awaitFuture(storing, container_.context());
+            notifierOf(container_, posCartProvider).clear();
+            if (!onScreen()) co_return;
+            AppSnackBar::success(
+                view_, container_,
+                registerTexts(view_).orderSentToKitchen(order.saleNumber.value_or(order.orderId)));
+        } catch (...) {
+            fail(std::current_exception());
+        }
     }
 
 private:
-    friend class RegisterRoad<OpenOrderRoad>;
-
     void fail(std::exception_ptr error) {
         const QString text =
             loggedUserFacingErrorText(error, QStringLiteral("Order could not be sent"));
@@ -43,62 +75,37 @@ private:
         AppSnackBar::error(view_, container_, registerTexts(view_).unexpectedError(text));
     }
 
-    void pick(const std::vector<RestaurantTableEntity>& active) {
-        if (!onScreen()) return;
+    // The table the waiter picks, or none when the picker is dismissed.
+    QFuture<std::optional<RestaurantTableEntity>> pick(
+        const std::vector<RestaurantTableEntity>& active) const {
         const AppLocalizations& t = registerTexts(view_);
-        if (active.empty()) {
-            AppSnackBar::warning(view_, container_, t.addTableBeforeOrder());
-            return;
-        }
-        auto self = shared_from_this();
+        auto chosen = std::make_shared<QPromise<std::optional<RestaurantTableEntity>>>();
+        chosen->start();
         pickRestaurantTable(container_.read(appThemeProvider), view_, active, t.selectTable(),
                             t.selectTableDescription(), t.cancel(),
-                            [self](std::optional<RestaurantTableEntity> table) {
-                                if (!table || !self->onScreen()) return;
-                                self->table_ = *table;
-                                self->checkStock();
+                            [chosen](std::optional<RestaurantTableEntity> table) {
+                                chosen->addResult(std::move(table));
+                                chosen->finish();
                             });
+        return chosen->future();
     }
 
-    void checkStock() {
-        if (!business_.blockSaleWhenOutOfStock) {
-            store();
-            return;
-        }
-        auto service = container_.read(saleCompletionServiceProvider);
-        then(service->checkStock(cart_.lines()), [this](const std::optional<StockShortage>& gap) {
-            if (gap) {
-                showStockShortage(*gap);
-            } else {
-                store();
-            }
-        });
-    }
-
-    void store() {
+    OpenOrderRequest request(const RestaurantTableEntity& table) const {
         OpenOrderRequest request;
         request.enforceStock = business_.blockSaleWhenOutOfStock;
         request.businessId = business_.id;
         request.lines = cart_.lines();
-        request.tableName = table_.name;
-        request.tableNumber = table_.tableNumber;
+        request.tableName = table.name;
+        request.tableNumber = table.tableNumber;
         request.discount = cart_.effectiveDiscount(business_);
         request.serviceCharge = cart_.computedServiceCharge(business_);
         request.tax = cart_.computedTax(business_);
         if (staff_) request.userId = staff_->id;
-        auto service = container_.read(saleCompletionServiceProvider);
-        then(service->createOpenOrder(std::move(request)), [this](const SubmittedOrder& order) {
-            notifierOf(container_, posCartProvider).clear();
-            if (!onScreen()) return;
-            AppSnackBar::success(
-                view_, container_,
-                registerTexts(view_).orderSentToKitchen(order.saleNumber.value_or(order.orderId)));
-        });
+        return request;
     }
 
     CartState cart_;
     std::optional<StaffEntity> staff_;
-    RestaurantTableEntity table_;
 };
 
 }  // namespace
