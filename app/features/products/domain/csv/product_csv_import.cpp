@@ -173,18 +173,21 @@ Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
         rows.useCategories(categories, generalId, services.clock->now().toUTC());
         // An import of this file that did not finish (a crash, a stop) goes on after the
         // last record it wrote.
-        rows.resumeAfter(co_await awaitFuture(services.products->unfinishedImportRow(mark)));
+        const qint64 written = co_await awaitFuture(services.products->unfinishedImportRow(mark));
+        rows.resumeAfter(written);
         // Each chunk is one database job and transaction: a sale placed meanwhile waits for
         // one chunk at most, and the disk is flushed once per chunk instead of several times
         // per row.
         for (ProductCsvChunk chunk = rows.nextChunk(); !chunk.writes.empty();
              chunk = rows.nextChunk()) {
-            const ProductWritesResult written =
+            const ProductWritesResult stored =
                 co_await awaitFuture(services.products->writeAll(std::move(chunk.writes), mark));
-            for (size_t i = 0; i < written.ids.size(); ++i)
+            for (size_t i = 0; i < stored.ids.size(); ++i)
                 ++(chunk.creates[i] ? rows.counts.created : rows.counts.updated);
-            if (written.failure) failure = written.failure;
-            if (failure) break;
+            if (stored.failure) {
+                failure = stored.failure;
+                break;
+            }
         }
         // The whole file went in: a later import of it is a new one.
         if (!failure) co_await awaitFuture(services.products->forgetImport(mark));
