@@ -77,7 +77,8 @@ struct FreshDatabase {
     ProductCsvImportServices services() {
         return {std::make_shared<ProductRepositoryImpl>(db),
                 std::make_shared<CategoryRepositoryImpl>(db),
-                {}};
+                {},
+                std::make_shared<ProductCsvImportActivity>()};
     }
 };
 

@@ -200,9 +200,11 @@ protected:
 
     std::vector<ProductEntity> existing() { return await(products->listByBusiness("b1")); }
 
-    ProductCsvImportServices services() { return {products, categories, {}}; }
+    ProductCsvImportServices services() { return {products, categories, {}, activity}; }
 
     TestDb t;
+    std::shared_ptr<ProductCsvImportActivity> activity =
+        std::make_shared<ProductCsvImportActivity>();
     std::shared_ptr<ProductRepositoryImpl> products = std::make_shared<ProductRepositoryImpl>(t.db);
     std::shared_ptr<CategoryRepositoryImpl> categories =
         std::make_shared<CategoryRepositoryImpl>(t.db);

@@ -16,6 +16,7 @@
 #include "features/inventory/data/repositories/stock_adjustment_repository_impl.h"
 #include "features/products/data/repositories/product_repository_impl.h"
 #include "features/products/presentation/product_csv_menu.h"
+#include "features/products/providers/product_csv_import_activity_provider.h"
 #include "shared/app_snack_kind.h"
 #include "shared/app_snack_overlay.h"
 #include "shared/export_share.h"
@@ -108,7 +109,8 @@ protected:
     ProductCsvImportServices services() {
         return {std::make_shared<ProductRepositoryImpl>(db.db),
                 std::make_shared<CategoryRepositoryImpl>(db.db),
-                {}};
+                {},
+                container.read(productCsvImportActivityProvider)};
     }
 
     TempDir tmp;
@@ -271,17 +273,17 @@ TEST_F(ExportActions, ACancelledChoiceDoesNothingAndASecondImportWaitsForTheFirs
     EXPECT_EQ(notice(), "");
 
     QAction entry("Upload spreadsheet");
-    disableWhileProductImportRuns(&entry);
+    disableWhileProductImportRuns(&entry, container);
     EXPECT_TRUE(entry.isEnabled());
     chooser.path = file("name,price\nTea,1\nCake,2\n");
     const QFuture<void> first =
         importProductsFromCsv(screen, container, chooser, "b1", {}, services());
-    EXPECT_TRUE(ProductCsvImportActivity::instance().running());
+    EXPECT_TRUE(container.read(productCsvImportActivityProvider)->running());
     EXPECT_FALSE(entry.isEnabled());
     settle(importProductsFromCsv(screen, container, chooser, "b1", {}, services()));
     EXPECT_EQ(chooser.calls, 2) << "the second import does not even ask for a file";
     settle(first);
-    EXPECT_FALSE(ProductCsvImportActivity::instance().running());
+    EXPECT_FALSE(container.read(productCsvImportActivityProvider)->running());
     EXPECT_TRUE(entry.isEnabled());
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM products"), 2);
 }

@@ -21,11 +21,13 @@ protected:
         std::make_shared<CategoryRepositoryImpl>(t.db);
     std::shared_ptr<StockAdjustmentRepositoryImpl> stock =
         std::make_shared<StockAdjustmentRepositoryImpl>(t.db);
+    std::shared_ptr<ProductCsvImportActivity> activity =
+        std::make_shared<ProductCsvImportActivity>();
     const QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(10, 30));
     const QString business = QStringLiteral("b1");
 
     ProductCsvImportServices services() {
-        return {products, categories, std::make_shared<TestClock>(now)};
+        return {products, categories, std::make_shared<TestClock>(now), activity};
     }
 
     QFuture<ProductCsvImportResult> start(const QByteArray& file,

@@ -228,17 +228,16 @@ TEST_F(ImportFixture, AFailedWriteStopsTheImportAndKeepsWhatWasWritten) {
     EXPECT_EQ(named("Before").stockQty, 3);
     EXPECT_EQ(list().size(), 1u) << "the rows after the failure are not imported";
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM categories WHERE name = 'General'"), 1);
-    EXPECT_FALSE(ProductCsvImportActivity::instance().running());
+    EXPECT_FALSE(activity->running());
 }
 
 TEST_F(ImportFixture, OnlyOneImportRunsAtATime) {
     QList<bool> changes;
     QObject watcher;
-    QObject::connect(&ProductCsvImportActivity::instance(),
-                     &ProductCsvImportActivity::runningChanged, &watcher,
+    QObject::connect(activity.get(), &ProductCsvImportActivity::runningChanged, &watcher,
                      [&](bool running) { changes.append(running); });
     const QFuture<ProductCsvImportResult> first = start("name,price\nA,1\nB,2\n");
-    EXPECT_TRUE(ProductCsvImportActivity::instance().running());
+    EXPECT_TRUE(activity->running());
     const QFuture<ProductCsvImportResult> second = start("name,price\nC,1\n");
     EXPECT_EQ(failureOf(settled(second)), "Bad state: A product import is already running");
     EXPECT_EQ(settled(first).result().counts, counts(2, 0, 0));
@@ -316,7 +315,7 @@ TEST_F(ImportFixture, ARowWhoseOpeningStockFailsLeavesNoProductAndStopsAcrossChu
                       "(SELECT 1 FROM stock_adjustments a WHERE a.product_id = p.id)"),
               0)
         << "every product has the opening stock written with it";
-    EXPECT_FALSE(ProductCsvImportActivity::instance().running());
+    EXPECT_FALSE(activity->running());
 }
 
 // A disk that fills up mid-import: SQLite may then end the whole transaction, and whatever it
@@ -407,7 +406,8 @@ TEST_F(ImportFixture, AnImportKilledMidwayGoesOnAfterItsCommittedRowsWhenTheFile
             path, std::make_shared<PreferencesStore>(path + QStringLiteral(".child-prefs.json")));
         ProductCsvImportServices services{std::make_shared<ProductRepositoryImpl>(db),
                                           std::make_shared<CategoryRepositoryImpl>(db),
-                                          std::make_shared<TestClock>(now)};
+                                          std::make_shared<TestClock>(now),
+                                          std::make_shared<ProductCsvImportActivity>()};
         (void)ProductCsvImport::start(file, business, {}, services);
         QObject context;
         std::function<void()> poll = [&] {

@@ -16,6 +16,7 @@
 #include "core/state/provider_container.h"
 #include "features/categories/providers/category_repository_provider.h"
 #include "features/products/presentation/product_stock_pdf.h"
+#include "features/products/providers/product_csv_import_activity_provider.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
@@ -132,7 +133,7 @@ QFuture<void> importProductsFromCsv(QWidget* screen, ProviderContainer& containe
                                     std::vector<ProductEntity> existingProducts,
                                     ProductCsvImportServices services,
                                     std::function<void()> onImported) {
-    if (ProductCsvImportActivity::instance().running()) return QtFuture::makeReadyFuture();
+    if (services.activity->running()) return QtFuture::makeReadyFuture();
     QPointer<QWidget> view(screen);
     std::optional<QString> path;
     try {
@@ -161,14 +162,15 @@ QFuture<void> importProductsFromCsv(QWidget* screen, ProviderContainer& containe
         .future();
 }
 
-void disableWhileProductImportRuns(QAction* entry) {
-    ProductCsvImportActivity& activity = ProductCsvImportActivity::instance();
-    entry->setEnabled(!activity.running());
-    QObject::connect(&activity, &ProductCsvImportActivity::runningChanged, entry,
+void disableWhileProductImportRuns(QAction* entry, ProviderContainer& container) {
+    const std::shared_ptr<ProductCsvImportActivity> activity =
+        container.read(productCsvImportActivityProvider);
+    entry->setEnabled(!activity->running());
+    QObject::connect(activity.get(), &ProductCsvImportActivity::runningChanged, entry,
                      [entry](bool running) { entry->setEnabled(!running); });
 }
 
 ProductCsvImportServices productCsvImportServices(ProviderContainer& container) {
     return {container.read(productRepositoryProvider), container.read(categoryRepositoryProvider),
-            container.read(clockProvider)};
+            container.read(clockProvider), container.read(productCsvImportActivityProvider)};
 }

@@ -39,17 +39,18 @@ QFuture<void> downloadProductCsvTemplate(QWidget* screen, ProviderContainer& con
 // "Upload spreadsheet": asks for a CSV file (`chooser`) and imports it for the business
 // (ProductCsvImport) with `existingProducts`, the whole list the screen holds (empty while it
 // loads). Ends with the notice importCompleted, then calls `onImported` (the screen's refresh).
-// Does nothing while another import runs: disable the entry while
-// ProductCsvImportActivity::instance().running().
+// Does nothing while another import runs (`services.activity`): disable the entry meanwhile
+// with disableWhileProductImportRuns().
 QFuture<void> importProductsFromCsv(QWidget* screen, ProviderContainer& container,
                                     FileChooser& chooser, const QString& businessId,
                                     std::vector<ProductEntity> existingProducts,
                                     ProductCsvImportServices services,
                                     std::function<void()> onImported = {});
 
-// Keeps the "Upload spreadsheet" entry disabled while an import runs, for as long as the
-// entry lives.
-void disableWhileProductImportRuns(QAction* entry);
+// Keeps the "Upload spreadsheet" entry disabled while an import runs (the container's
+// productCsvImportActivityProvider), for as long as the entry lives.
+void disableWhileProductImportRuns(QAction* entry, ProviderContainer& container);
 
-// The repositories of the container's database, for importProductsFromCsv.
+// The repositories of the container's database and its import activity, for
+// importProductsFromCsv.
 ProductCsvImportServices productCsvImportServices(ProviderContainer& container);

@@ -175,7 +175,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
         QAction* action = csvMenu_->addAction(catalogueIcon(entry.icon, c.onSurface, 20),
                                               buttonLabel(entry.label));
         action->setObjectName(QString::fromLatin1(entry.name));
-        if (entry.action == CsvAction::importCsv) disableWhileProductImportRuns(action);
+        if (entry.action == CsvAction::importCsv) disableWhileProductImportRuns(action, container_);
         const CsvAction which = entry.action;
         connect(action, &QAction::triggered, this, [this, which] { runCsvAction(which); });
     }

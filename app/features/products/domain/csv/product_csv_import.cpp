@@ -2,17 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QHash>
-#include <QPromise>
 
+#include "core/async/task.h"
 #include "core/csv/csv_reader.h"
 #include "core/errors/app_exception.h"
-#include "core/utils/when_finished.h"
 #include "features/products/domain/csv/product_csv_reading.h"
-
-ProductCsvImportActivity& ProductCsvImportActivity::instance() {
-    static ProductCsvImportActivity activity;
-    return activity;
-}
 
 void ProductCsvImportActivity::setRunning(bool running) {
     if (running_ == running) return;
@@ -20,101 +14,71 @@ void ProductCsvImportActivity::setRunning(bool running) {
     emit runningChanged(running);
 }
 
+// Marks the activity running for as long as the import's frame lives, however it ends.
+class ProductCsvImportRunning {
+public:
+    explicit ProductCsvImportRunning(std::shared_ptr<ProductCsvImportActivity> activity)
+        : activity_(std::move(activity)) {
+        activity_->setRunning(true);
+    }
+    ~ProductCsvImportRunning() { activity_->setRunning(false); }
+    ProductCsvImportRunning(const ProductCsvImportRunning&) = delete;
+    ProductCsvImportRunning& operator=(const ProductCsvImportRunning&) = delete;
+
+private:
+    std::shared_ptr<ProductCsvImportActivity> activity_;
+};
+
+namespace {
+
 // A few hundred rows per job: long enough that a flush of the disk per job costs little
 // beside the rows' own work, short enough that a sale queued behind a job waits a few tens of
 // milliseconds at most.
 constexpr size_t kRowsPerChunk = 250;
 
-// One import in flight: walks the rows a chunk at a time, issuing the next chunk when the
-// previous one has been written. Deletes itself at the end.
-class ProductCsvImportRun : public QObject {
+// The next rows as one batch of writes, and for each whether it creates a product.
+struct ProductCsvChunk {
+    std::vector<ProductWrite> writes;
+    std::vector<bool> creates;
+};
+
+// What one import walks through: the file's rows, the products they may match and the
+// categories they go into. Turns the rows, from `next`, into chunks of writes.
+class ProductCsvRows {
 public:
-    ProductCsvImportRun(QList<QStringList> rows, ProductCsvColumns columns, QString businessId,
-                        QString fileDigest, std::vector<ProductEntity> existing,
-                        ProductCsvImportServices services)
-        : rows_(std::move(rows)),
-          columns_(columns),
-          businessId_(businessId),
-          mark_{std::move(businessId), std::move(fileDigest)},
-          services_(std::move(services)) {
+    ProductCsvRows(QList<QStringList> rows, ProductCsvColumns columns, QString businessId,
+                   std::vector<ProductEntity> existing)
+        : rows_(std::move(rows)), columns_(columns), businessId_(std::move(businessId)) {
         for (ProductEntity& p : existing) {
             const QString id = p.id;
             existing_.insert(id, std::move(p));
         }
-        if (!services_.clock) services_.clock = Clock::system();
-        promise_.start();
-        ProductCsvImportActivity::instance().setRunning(true);
     }
 
-    QFuture<ProductCsvImportResult> future() { return promise_.future(); }
-
-    void begin() {
-        step(services_.categories->listByBusiness(businessId_),
-             [this](const std::vector<CategoryEntity>& categories) { withCategories(categories); });
-    }
-
-private:
-    // Goes on with `next` once `future` has its result; ends the import when it failed.
-    template <class T, class F>
-    void step(QFuture<T> future, F next) {
-        whenFinished(future, this, [this, next = std::move(next)](QFuture<T> done) mutable {
-            try {
-                if constexpr (std::is_void_v<T>) {
-                    done.waitForFinished();
-                    next();
-                } else {
-                    next(done.result());
-                }
-            } catch (...) {
-                fail(std::current_exception());
-            }
-        });
-    }
-
-    void withCategories(const std::vector<CategoryEntity>& categories) {
-        for (const CategoryEntity& c : categories) {
-            if (normalizeCategoryName(c.name) == QLatin1String("general")) {
-                withGeneral(categories, c.id);
-                return;
-            }
-        }
-        CategoryEntity general;
-        general.businessId = businessId_;
-        general.name = QStringLiteral("General");
-        general.iconName = QStringLiteral("restaurant");
-        general.createdAt = services_.clock->now();
-        step(services_.categories->create(general),
-             [this, categories](const QString& id) { withGeneral(categories, id); });
-    }
-
-    void withGeneral(const std::vector<CategoryEntity>& categories, const QString& generalId) {
+    void useCategories(const std::vector<CategoryEntity>& categories, const QString& generalId,
+                       const QDateTime& now) {
         generalId_ = generalId;
         for (const CategoryEntity& c : categories)
             lookup_.insert(normalizeCategoryName(c.name), c.id);
         lookup_.insert(QStringLiteral("general"), generalId);
-        // In UTC: every product of the file carries this time, and a local time is converted
-        // through the time zone files each time its seconds are read.
-        now_ = services_.clock->now().toUTC();
-        // An import of this file that did not finish (a crash, a stop) goes on after the
-        // last record it wrote; the header is row 0.
-        step(services_.products->unfinishedImportRow(mark_), [this](qint64 written) {
-            next_ = std::max<qsizetype>(1, qsizetype(written) + 1);
-            nextChunk();
-        });
+        now_ = now;
     }
 
-    // The next rows as one batch of writes, written in one database job and transaction: a
-    // sale placed meanwhile waits for one batch at most, and the disk is flushed once per
-    // batch instead of several times per row.
-    void nextChunk() {
-        std::vector<ProductWrite> writes;
-        std::vector<bool> creates;
-        while (next_ < rows_.size() && writes.size() < kRowsPerChunk) {
+    // The rows after the last record an unfinished import of the file wrote; the header is
+    // row 0.
+    void resumeAfter(qint64 written) { next_ = std::max<qsizetype>(1, qsizetype(written) + 1); }
+
+    // Whether rows of the file have been walked (in this import or an unfinished one before).
+    bool started() const { return next_ > 1; }
+
+    ProductCsvChunk nextChunk() {
+        ProductCsvChunk chunk;
+        while (next_ < rows_.size() && chunk.writes.size() < kRowsPerChunk) {
             const qsizetype source = next_;
             const ProductCsvRow row = readProductCsvRow(rows_.at(next_++), columns_);
             if (row.blank) continue;
             if (!row.readable()) {
-                ++counts_.skipped;
+                ++counts.skipped;
                 continue;
             }
             const QString categoryId =
@@ -122,26 +86,16 @@ private:
                     ? generalId_
                     : lookup_.value(normalizeCategoryName(row.category), generalId_);
             const bool matched = !row.id.isEmpty() && existing_.contains(row.id);
-            writes.push_back(matched ? updateOf(row, categoryId) : createOf(row, categoryId));
-            writes.back().sourceRow = source;
-            creates.push_back(!matched);
+            chunk.writes.push_back(matched ? updateOf(row, categoryId) : createOf(row, categoryId));
+            chunk.writes.back().sourceRow = source;
+            chunk.creates.push_back(!matched);
         }
-        if (writes.empty()) {
-            finish();
-            return;
-        }
-        step(services_.products->writeAll(std::move(writes), mark_),
-             [this, creates](const ProductWritesResult& written) {
-                 for (size_t i = 0; i < written.ids.size(); ++i)
-                     ++(creates[i] ? counts_.created : counts_.updated);
-                 if (written.failure) {
-                     stop(written.failure);
-                     return;
-                 }
-                 nextChunk();
-             });
+        return chunk;
     }
 
+    ProductCsvImportSummary counts;
+
+private:
     ProductWrite updateOf(const ProductCsvRow& row, const QString& categoryId) const {
         return ProductWrite::update(
             row.id, businessId_, [row, categoryId, now = now_](ProductEntity& p) {
@@ -181,54 +135,83 @@ private:
                                     OpeningStock{opening, QStringLiteral("CSV import"), {}});
     }
 
-    // A write failed: what went in before it stays, and the result says how much that was.
-    void stop(std::exception_ptr failure) {
-        ProductCsvImportResult result{ProductCsvImportOutcome::stopped, counts_};
-        result.failure = failure;
-        promise_.addResult(result);
-        end();
-    }
-
-    // The whole file went in: a later import of it is a new one.
-    void finish() {
-        step(services_.products->forgetImport(mark_), [this] {
-            promise_.addResult(ProductCsvImportResult{ProductCsvImportOutcome::imported, counts_});
-            end();
-        });
-    }
-
-    // Before the first row (the categories could not be read or written): nothing of the
-    // file went in.
-    void fail(std::exception_ptr error) {
-        if (next_ > 1) return stop(error);
-        promise_.setException(error);
-        end();
-    }
-
-    void end() {
-        promise_.finish();
-        ProductCsvImportActivity::instance().setRunning(false);
-        deleteLater();
-    }
-
     QList<QStringList> rows_;
     ProductCsvColumns columns_;
     QString businessId_;
-    ProductImportMark mark_;
     QHash<QString, ProductEntity> existing_;
-    ProductCsvImportServices services_;
-    QPromise<ProductCsvImportResult> promise_;
     QString generalId_;
     QHash<QString, QString> lookup_;
     QDateTime now_;
     qsizetype next_ = 1;
-    ProductCsvImportSummary counts_;
 };
+
+// The category rows without one go into: the business's "General", created when it has none.
+Task<QString> generalCategory(std::vector<CategoryEntity> categories, QString businessId,
+                              ProductCsvImportServices services) {
+    for (const CategoryEntity& c : categories)
+        if (normalizeCategoryName(c.name) == QLatin1String("general")) co_return c.id;
+    CategoryEntity general;
+    general.businessId = std::move(businessId);
+    general.name = QStringLiteral("General");
+    general.iconName = QStringLiteral("restaurant");
+    general.createdAt = services.clock->now();
+    co_return co_await awaitFuture(services.categories->create(general));
+}
+
+// One import in flight. It waits for no screen: the rows go on being written after the
+// screen that started it closes.
+Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
+                                       ProductImportMark mark, ProductCsvImportServices services) {
+    const ProductCsvImportRunning running(services.activity);
+    std::exception_ptr failure;
+    try {
+        const std::vector<CategoryEntity> categories =
+            co_await awaitFuture(services.categories->listByBusiness(businessId));
+        const QString generalId = co_await generalCategory(categories, businessId, services);
+        // In UTC: every product of the file carries this time, and a local time is converted
+        // through the time zone files each time its seconds are read.
+        rows.useCategories(categories, generalId, services.clock->now().toUTC());
+        // An import of this file that did not finish (a crash, a stop) goes on after the
+        // last record it wrote.
+        const qint64 written = co_await awaitFuture(services.products->unfinishedImportRow(mark));
+        rows.resumeAfter(written);
+        // Each chunk is one database job and transaction: a sale placed meanwhile waits for
+        // one chunk at most, and the disk is flushed once per chunk instead of several times
+        // per row.
+        for (ProductCsvChunk chunk = rows.nextChunk(); !chunk.writes.empty();
+             chunk = rows.nextChunk()) {
+            const ProductWritesResult stored =
+                co_await awaitFuture(services.products->writeAll(std::move(chunk.writes), mark));
+            for (size_t i = 0; i < stored.ids.size(); ++i)
+                ++(chunk.creates[i] ? rows.counts.created : rows.counts.updated);
+            if (stored.failure) {
+                failure = stored.failure;
+                break;
+            }
+        }
+        // The whole file went in: a later import of it is a new one.
+        if (!failure) co_await awaitFuture(services.products->forgetImport(mark));
+    } catch (...) {
+        // Before the first row (the categories could not be read or written) nothing of the
+        // file went in, and the import fails.
+        if (!rows.started()) throw;
+        failure = std::current_exception();
+    }
+    // A write failed: what went in before it stays, and the result says how much that was.
+    if (failure) {
+        ProductCsvImportResult stopped{ProductCsvImportOutcome::stopped, rows.counts};
+        stopped.failure = failure;
+        co_return stopped;
+    }
+    co_return ProductCsvImportResult{ProductCsvImportOutcome::imported, rows.counts};
+}
+
+}  // namespace
 
 QFuture<ProductCsvImportResult> ProductCsvImport::start(QByteArray fileBytes, QString businessId,
                                                         std::vector<ProductEntity> existingProducts,
                                                         ProductCsvImportServices services) {
-    if (ProductCsvImportActivity::instance().running())
+    if (services.activity->running())
         return QtFuture::makeExceptionalFuture<ProductCsvImportResult>(std::make_exception_ptr(
             StateError(QStringLiteral("A product import is already running"))));
     QList<QStringList> rows;
@@ -250,9 +233,9 @@ QFuture<ProductCsvImportResult> ProductCsvImport::start(QByteArray fileBytes, QS
             ProductCsvImportResult{ProductCsvImportOutcome::missingNameOrPrice, {}});
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(fileBytes, QCryptographicHash::Sha256).toHex());
-    auto* run = new ProductCsvImportRun(std::move(rows), columns, std::move(businessId), digest,
-                                        std::move(existingProducts), std::move(services));
-    QFuture<ProductCsvImportResult> future = run->future();
-    run->begin();
-    return future;
+    if (!services.clock) services.clock = Clock::system();
+    ProductCsvRows walk(std::move(rows), columns, businessId, std::move(existingProducts));
+    ProductImportMark mark{businessId, digest};
+    return runImport(std::move(walk), std::move(businessId), std::move(mark), std::move(services))
+        .future();
 }

@@ -28,7 +28,7 @@
 // gone through the whole file, importing it again writes every row again.
 //
 // Only one import runs at a time in the app: start() refuses a second one while the first
-// runs, and ProductCsvImportActivity tells menus when to offer the import again.
+// runs, and its ProductCsvImportActivity tells menus when to offer the import again.
 
 struct ProductCsvImportSummary {
     qint64 created = 0;
@@ -55,11 +55,16 @@ struct ProductCsvImportResult {
     qint64 written() const { return counts.created + counts.updated; }
 };
 
+class ProductCsvImportActivity;
+
 struct ProductCsvImportServices {
     std::shared_ptr<ProductRepository> products;
     std::shared_ptr<CategoryRepository> categories;
     // "Now" for the products' times and a created "General"; the machine's clock when null.
     std::shared_ptr<Clock> clock;
+    // The app's one activity (productCsvImportActivityProvider): an import starts only while
+    // it shows none running.
+    std::shared_ptr<ProductCsvImportActivity> activity;
 };
 
 class ProductCsvImport {
@@ -77,19 +82,19 @@ public:
                                                  ProductCsvImportServices services);
 };
 
-// Whether an import runs, for the menu entry that starts one. Main thread only.
+// Whether an import runs, for the menu entry that starts one; the container holds the app's one
+// (productCsvImportActivityProvider). Main thread only.
 class ProductCsvImportActivity : public QObject {
     Q_OBJECT
 
 public:
-    static ProductCsvImportActivity& instance();
     bool running() const { return running_; }
 
 signals:
     void runningChanged(bool running);
 
 private:
-    friend class ProductCsvImportRun;
+    friend class ProductCsvImportRunning;
     void setRunning(bool running);
     bool running_ = false;
 };
