@@ -1,5 +1,6 @@
 #include "core/analytics/usage_heartbeat.h"
 
+#include "core/async/future_of.h"
 #include "core/config/user_preferences.h"
 #include "core/errors/app_exception.h"
 #include "core/storage/preferences_store.h"
@@ -35,7 +36,7 @@ QFuture<bool> AnonymousUsageHeartbeat::isEnabled() {
 }
 
 QFuture<void> AnonymousUsageHeartbeat::setEnabled(const AppConfig& config, bool enabled) {
-    try {
+    return futureOf([&] {
         store().setBool(kAnonymousUsageEnabledKey, enabled);
         if (enabled) {
             store().remove(kDeletionPendingKey);
@@ -45,10 +46,7 @@ QFuture<void> AnonymousUsageHeartbeat::setEnabled(const AppConfig& config, bool 
             store().setBool(kDeletionPendingKey, true);
             deleteInstallation();
         }
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
-    }
-    return QtFuture::makeReadyFuture();
+    });
 }
 
 QFuture<void> AnonymousUsageHeartbeat::sendHeartbeat(const AppConfig& config, bool force) {

@@ -48,13 +48,11 @@ QFuture<bool> FullscreenPreferenceNotifier::build(Ref& ref) {
 }
 
 QFuture<void> FullscreenPreferenceNotifier::setEnabled(bool enabled) {
-    try {
+    return futureOf([this, enabled] {
         storeOf(ref())->setBool(kFullscreenEnabledKey, enabled);
         setState(AsyncValue<bool>::data(enabled));
         return ref().read(windowManagerProvider)->setFullScreen(enabled);
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
-    }
+    });
 }
 
 QFuture<PosFeedbackPreferences> PosFeedbackPreferencesNotifier::build(Ref& ref) {
@@ -89,12 +87,8 @@ QFuture<bool> AnonymousUsagePreferenceNotifier::build(Ref& ref) {
 }
 
 QFuture<void> AnonymousUsagePreferenceNotifier::setEnabled(bool enabled, const AppConfig& config) {
-    QFuture<void> switched;
-    try {
-        switched = ref().read(anonymousUsageServiceProvider)->setEnabled(config, enabled);
-    } catch (...) {
-        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
-    }
+    QFuture<void> switched = futureOf(
+        [&] { return ref().read(anonymousUsageServiceProvider)->setEnabled(config, enabled); });
     // The state follows only a switch that succeeded, on the UI thread whatever thread the
     // service finished on; a failure travels on in the future.
     auto done = std::make_shared<QPromise<void>>();

@@ -450,26 +450,19 @@ void AppSettingsScreen::_wipeDevice() {
 void AppSettingsScreen::runWipe() {
     _wiping = true;
     refresh();
-    QFuture<void> settled;
-    try {
-        // Stopped first, and its pass under way waited for, so that no pass of the old engine
-        // writes while or after data is erased.
-        settled = container_.read(syncServiceProvider)->stopAndWait();
-    } catch (...) {
-        settled = QtFuture::makeExceptionalFuture(std::current_exception());
-    }
+    // Stopped first, and its pass under way waited for, so that no pass of the old engine
+    // writes while or after data is erased.
+    QFuture<void> settled =
+        futureOf([this] { return container_.read(syncServiceProvider)->stopAndWait(); });
     auto wiped = std::make_shared<QPromise<void>>();
     wiped->start();
     // The wipe goes on when the screen closes meanwhile; only the notice needs the screen.
     ProviderContainer& container = container_;
     whenFinished(settled, container.context(), [&container, wiped](QFuture<void> done) {
-        QFuture<void> erased;
-        try {
+        QFuture<void> erased = futureOf([&] {
             done.waitForFinished();
-            erased = wipeTallymarUserDataStores(container);
-        } catch (...) {
-            erased = QtFuture::makeExceptionalFuture(std::current_exception());
-        }
+            return wipeTallymarUserDataStores(container);
+        });
         whenFinished(erased, container.context(), [wiped](QFuture<void> finished) {
             try {
                 finished.waitForFinished();
