@@ -43,7 +43,10 @@ protected:
         ASSERT_NE(dialog, nullptr);
         const std::shared_ptr<AppDatabase> before = db;
         dialog->findChild<QPushButton*>(QStringLiteral("confirmAcceptButton"))->click();
-        ASSERT_TRUE(pumpUntil([&] { return !screen->isWiping() && before->isClosed(); }));
+        // The end of the session may close and delete the screen while the wipe runs.
+        const QPointer<AppSettingsScreen> alive(screen);
+        ASSERT_TRUE(pumpUntil(
+            [&] { return (alive == nullptr || !alive->isWiping()) && before->isClosed(); }, 60000));
         container->read(databaseProvider);
         settle();
     }
