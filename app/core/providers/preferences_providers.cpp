@@ -87,8 +87,12 @@ QFuture<bool> AnonymousUsagePreferenceNotifier::build(Ref& ref) {
 }
 
 QFuture<void> AnonymousUsagePreferenceNotifier::setEnabled(bool enabled, const AppConfig& config) {
-    QFuture<void> switched = futureOf(
-        [&] { return ref().read(anonymousUsageServiceProvider)->setEnabled(config, enabled); });
+    QFuture<void> switched;
+    try {
+        switched = ref().read(anonymousUsageServiceProvider)->setEnabled(config, enabled);
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<void>(std::current_exception());
+    }
     // The state follows only a switch that succeeded, on the UI thread whatever thread the
     // service finished on; a failure travels on in the future.
     auto done = std::make_shared<QPromise<void>>();

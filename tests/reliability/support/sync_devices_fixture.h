@@ -81,7 +81,8 @@ protected:
         server.faults().setRandomFaults(std::nullopt);
         for (auto& d : devices)
             if (d->isOpen()) d->engine->stop();
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Lets the stopped engines' last answers and deferred deletions drain.
+        QTest::qWait(100);
     }
 
     SyncServiceOptions options() {
