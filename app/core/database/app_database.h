@@ -144,7 +144,8 @@ public:
                         [sink, waiting, reply](std::exception_ptr error) {
                             waiting->store(false);
                             reply([sink, error] { sink.addError(error); });
-                        });
+                        },
+                        DatabaseCore::Waits::uncounted);
                 };
                 const int id = hub->addWatcher(tables, rerun);
                 rerun();
@@ -161,6 +162,10 @@ public:
     // Announces updates made with raw statements, so the watched queries of those tables
     // (widened) run again. Main thread.
     void notifyUpdates(const std::vector<TableUpdate>& updates);
+
+    // Whether a job issued through run() or transaction() waits for the one running. A long
+    // job polls this between its rows, from inside itself, to commit and let a sale in.
+    bool jobsWaiting() const { return core_->jobsWaiting(); }
 
     // Refuses every later job; jobs already issued still run, then the file is closed.
     void close();

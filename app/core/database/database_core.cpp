@@ -39,26 +39,33 @@ DatabaseCore::DatabaseCore(QString filePath, DatabaseMigration migration, int sc
 
 DatabaseCore::~DatabaseCore() { worker_.stop(); }
 
-void DatabaseCore::post(Work work, Failure failure) {
+void DatabaseCore::post(Work work, Failure failure, Waits waits) {
     if (closed_) {
         failure(closedError());
         return;
     }
     auto refused = std::make_shared<Failure>(std::move(failure));
-    const bool queued = worker_.post([self = shared_from_this(), work = std::move(work), refused] {
-        DbSession* session = nullptr;
-        try {
-            session = &self->open();
-        } catch (...) {
-            (*refused)(std::current_exception());
-            return;
-        }
-        work(*session);
-        // A job that ended inside a transaction announces only what committed.
-        std::vector<TableUpdate> updates = session->takeCommittedUpdates();
-        if (!updates.empty() && self->onCommitted_) self->onCommitted_(std::move(updates));
-    });
-    if (!queued) (*refused)(stoppedError());
+    const bool counted = waits == Waits::counted;
+    if (counted) ++waiting_;
+    const bool queued =
+        worker_.post([self = shared_from_this(), work = std::move(work), refused, counted] {
+            if (counted) --self->waiting_;
+            DbSession* session = nullptr;
+            try {
+                session = &self->open();
+            } catch (...) {
+                (*refused)(std::current_exception());
+                return;
+            }
+            work(*session);
+            // A job that ended inside a transaction announces only what committed.
+            std::vector<TableUpdate> updates = session->takeCommittedUpdates();
+            if (!updates.empty() && self->onCommitted_) self->onCommitted_(std::move(updates));
+        });
+    if (!queued) {
+        if (counted) --waiting_;
+        (*refused)(stoppedError());
+    }
 }
 
 void DatabaseCore::close() {

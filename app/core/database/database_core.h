@@ -20,6 +20,11 @@ public:
     using Work = std::function<void(DbSession&)>;
     using Failure = std::function<void(std::exception_ptr)>;
     using Committed = std::function<void(std::vector<TableUpdate>)>;
+    // Whether a job counts among those waiting (jobsWaiting). A watched query's re-run does
+    // not: it reads whatever is committed when it runs, so it loses nothing behind a long
+    // job, and a long job that made way for the re-runs its own commits cause would commit
+    // every few rows.
+    enum class Waits { counted, uncounted };
 
     DatabaseCore(QString filePath, DatabaseMigration migration, int schemaVersion,
                  Committed onCommitted, std::shared_ptr<Clock> clock = Clock::system());
@@ -29,7 +34,10 @@ public:
     // when the file cannot be opened, the schema failed, the database is closed or its
     // worker has stopped (failure then runs at once, on the calling thread).
     // Updates the work committed are handed to onCommitted once it returns.
-    void post(Work work, Failure failure);
+    void post(Work work, Failure failure, Waits waits = Waits::counted);
+    // Whether a counted job is queued and not yet started. Any thread, cheap: a long job
+    // polls it between its rows to commit and make way.
+    bool jobsWaiting() const { return waiting_.load(std::memory_order_relaxed) > 0; }
     // Refuses every later job; jobs already queued still run, then the connection closes.
     void close();
     // Blocks until every queued job has run and the worker has stopped.
@@ -48,6 +56,7 @@ private:
     const Committed onCommitted_;
     const std::shared_ptr<Clock> clock_;
     std::atomic<bool> closed_ = false;
+    std::atomic<int> waiting_ = 0;
     // Worker-thread state.
     bool connectionClosed_ = false;
     std::exception_ptr schemaFailure_;

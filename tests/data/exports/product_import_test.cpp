@@ -1,10 +1,12 @@
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
 
 #include "core/utils/when_finished.h"
 #include "features/products/domain/csv/product_stock_export.h"
+#include "features/sales/data/repositories/sales_repository_impl.h"
 #include "import_fixture.h"
 
 void PrintTo(const ProductCsvImportSummary& s, std::ostream* os) {
@@ -469,4 +471,72 @@ TEST_F(ImportFixture, JobsQueuedDuringAnImportRunBetweenWholeChunks) {
     bool between = false;
     for (int64_t n : seen) between = between || (n > 0 && n < 2000);
     EXPECT_TRUE(between) << "no job ran while the import ran";
+}
+
+// A sale placed while an import writes its rows is let in a few rows later, not at the end of
+// the import's transaction: the import commits what it wrote, the sale runs, and the import
+// goes on. The sale is placed on the main thread while the worker holds one row of the import,
+// so it is surely queued mid-import whatever the machine's speed.
+TEST_F(ImportFixture, ASaleQueuedDuringALongImportIsServedAfterAFewRowsAndTheImportGoesOn) {
+    ProductEntity cola;
+    cola.name = QStringLiteral("Cola");
+    cola.price = 250;
+    cola.stockQty = 100;
+    cola.tracksStock = true;
+    cola = addProduct(cola);
+    SalesRepositoryImpl sales(*t.db, false);
+    const auto sell = [&] {
+        return sales.completeSale({.businessId = business,
+                                   .lines = {{cola.id, QStringLiteral("Cola"), 2.5, 1}},
+                                   .payments = {{QStringLiteral("Cash"), 2.5}}});
+    };
+    await(sell());  // the device's numbering, before the import
+    t.exec("CREATE TABLE products_at_sale (n INTEGER NOT NULL)");
+    t.exec(
+        "CREATE TRIGGER count_at_sale AFTER INSERT ON sales BEGIN INSERT INTO products_at_sale "
+        "VALUES ((SELECT COUNT(*) FROM products WHERE name != 'Cola')); END");
+
+    constexpr int64_t kRows = 3000;
+    constexpr int64_t kSaleRow = 1000;
+    QObject context;
+    QSemaphore queued;
+    std::optional<QFuture<QString>> sale;
+    std::vector<ProductWrite> writes;
+    for (int64_t i = 0; i < kRows; ++i) {
+        if (i == kSaleRow) {
+            // Runs on the worker, inside the import's transaction.
+            writes.push_back(ProductWrite::update(cola.id, business, [&](ProductEntity& p) {
+                QMetaObject::invokeMethod(
+                    &context,
+                    [&] {
+                        sale = sell();
+                        queued.release();
+                    },
+                    Qt::QueuedConnection);
+                EXPECT_TRUE(queued.tryAcquire(1, 60000)) << "the sale was never placed";
+                p.name = QStringLiteral("Cola");
+            }));
+            continue;
+        }
+        ProductEntity p;
+        p.businessId = business;
+        p.name = QStringLiteral("P%1").arg(i);
+        p.price = 100;
+        p.tracksStock = true;
+        p.createdAt = p.updatedAt = now;
+        writes.push_back(
+            ProductWrite::create(p, OpeningStock{1, QStringLiteral("CSV import"), {}}));
+    }
+    const ProductWritesResult r = settled(products->writeAll(std::move(writes), {})).result();
+    EXPECT_FALSE(r.failure);
+    EXPECT_EQ(int64_t(r.ids.size()), kRows);
+    ASSERT_TRUE(sale.has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sale->isFinished(); }, 60000));
+    EXPECT_EQ(failureOf(*sale), QString());
+
+    const int64_t seen = t.count("SELECT n FROM products_at_sale");
+    EXPECT_GE(seen, kSaleRow) << "the sale ran before the row it was placed during";
+    EXPECT_LT(seen, kSaleRow + 100) << "the sale waited for the import's transaction to end";
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE name != 'Cola'"), kRows - 1);
+    EXPECT_EQ(t.count("SELECT stock_qty FROM products WHERE id = ?", {cola.id}), 98);
 }

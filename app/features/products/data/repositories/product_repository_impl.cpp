@@ -244,10 +244,14 @@ QFuture<ProductCreation> ProductRepositoryImpl::createWithOpeningStock(ProductEn
 
 namespace {
 
-// A job writes rows for about this long, then commits and lets a job that waits (a sale) in
-// before the next one: the wait behind an import stays near this plus one commit even where
-// rows are slow to write.
-constexpr qint64 kJobBudgetMs = 35;
+// A job writes rows until another job (a sale) waits for the database, then commits and lets
+// it in: the sale waits about one row and one commit. Each commit flushes the disk several
+// times, so with nobody waiting the job goes on, for about this long: a crash then loses
+// little and the import's mark still moves on.
+constexpr qint64 kJobBudgetMs = 250;
+// Rows a job writes before it makes way at all: under a steady stream of waiting jobs (a
+// screen that polls) it would otherwise commit, and flush the disk, after every row.
+constexpr size_t kRowsBeforeMakingWay = 32;
 
 void recordImportProgress(DbSession& s, const ProductImportMark& mark, qint64 lastRow) {
     s.execute(QStringLiteral("INSERT INTO product_import_journal (business_id, file_digest, "
@@ -279,46 +283,73 @@ void failRun(WriteRun& run, std::exception_ptr error) {
     run.promise.finish();
 }
 
-// The writes from `run.next` on, until the budget is spent, in one transaction. Posts the job
-// that goes on, so that a job queued meanwhile runs in between.
+// The writes from `run.next` on, while `goesOn`, in one transaction, each behind its own
+// savepoint; a write that fails rolls back alone and ends the batch. Throws when the
+// transaction itself is lost: then `run.next` is the write it was at.
+template <class GoesOn>
+void writeWhile(DbSession& s, WriteRun& run, const QDateTime& now, GoesOn goesOn) {
+    const size_t from = run.next;
+    s.transaction([&] {
+        while (goesOn()) {
+            const ProductWrite& w = run.writes[run.next];
+            try {
+                run.result.ids.push_back(s.transaction([&] { return write(s, w, now); }));
+                ++run.next;
+            } catch (...) {
+                // A full disk or an I/O error can end the whole transaction in SQLite.
+                if (!s.connection().inTransaction()) throw;
+                run.result.failure = std::current_exception();
+                break;
+            }
+        }
+        if (run.mark && run.next > from)
+            recordImportProgress(s, *run.mark, run.writes[run.next - 1].sourceRow);
+    });
+}
+
+// The writes from `run.next` on, until a job waits or the budget is spent, in one
+// transaction. Posts the job that goes on, so that a job queued meanwhile runs in between.
 void writeSome(std::shared_ptr<WriteRun> run) {
     QFuture<void> job = run->db->run([run](DbSession& s) {
         QElapsedTimer elapsed;
         elapsed.start();
+        const size_t from = run->next;
+        const size_t committed = run->result.ids.size();
         // Once per job, and in UTC: a local time is converted through the time zone files
         // on every read of its seconds.
         const QDateTime now = s.clock().now().toUTC();
-        const size_t committed = run->result.ids.size();
-        const size_t from = run->next;
         try {
-            s.transaction([&] {
-                while (run->next < run->writes.size() &&
-                       (run->next == from || elapsed.elapsed() < kJobBudgetMs)) {
-                    const ProductWrite& w = run->writes[run->next];
-                    try {
-                        run->result.ids.push_back(s.transaction([&] { return write(s, w, now); }));
-                        ++run->next;
-                    } catch (...) {
-                        // A full disk or an I/O error can end the whole transaction in
-                        // SQLite; then nothing of this job stays, and the caller hears that
-                        // error itself.
-                        if (!s.connection().inTransaction()) throw;
-                        run->result.failure = std::current_exception();
-                        break;
-                    }
-                }
-                if (run->mark && run->next > from) {
-                    recordImportProgress(s, *run->mark, run->writes[run->next - 1].sourceRow);
-                }
+            writeWhile(s, *run, now, [&] {
+                if (run->next == run->writes.size()) return false;
+                const size_t written = run->next - from;
+                if (written == 0) return true;
+                if (written >= kRowsBeforeMakingWay && run->db->jobsWaiting()) return false;
+                return elapsed.elapsed() < kJobBudgetMs;
             });
         } catch (...) {
-            run->result.ids.resize(committed);
-            if (committed == 0) {
-                failRun(*run, std::current_exception());
+            const std::exception_ptr error = std::current_exception();
+            // SQLite ended the whole transaction: the writes before the one it failed at go
+            // in again on their own, so that they stay, as the writes before any other
+            // failure do. They may not fit again where the disk filled up (new ids take
+            // other pages), so each try that fails stops where it failed, or at half the
+            // writes when its commit failed; the jobs before this one stay in any case.
+            size_t until = run->next;
+            for (;;) {
+                run->result.ids.resize(committed);
+                run->next = from;
+                if (until == from) break;
+                try {
+                    writeWhile(s, *run, now, [&] { return run->next < until; });
+                    break;
+                } catch (...) {
+                    until = run->next < until ? run->next : from + (until - from) / 2;
+                }
+            }
+            if (run->result.ids.empty()) {
+                failRun(*run, error);
                 return;
             }
-            // The jobs before this one are committed and stay: the result says so.
-            run->result.failure = std::current_exception();
+            run->result.failure = error;
             finishRun(*run);
             return;
         }

@@ -31,10 +31,10 @@ private:
 
 namespace {
 
-// A few hundred rows per job: long enough that a flush of the disk per job costs little
-// beside the rows' own work, short enough that a sale queued behind a job waits a few tens of
-// milliseconds at most.
-constexpr size_t kRowsPerChunk = 250;
+// The rows handed to the database at a time. The repository commits within them whenever a
+// sale waits, so this bounds only what one batch holds and how far a transaction may grow:
+// each batch ends with a commit, and a commit flushes the disk several times.
+constexpr size_t kRowsPerChunk = 5000;
 
 // The next rows as one batch of writes, and for each whether it creates a product.
 struct ProductCsvChunk {
@@ -175,9 +175,9 @@ Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
         // last record it wrote.
         const qint64 written = co_await awaitFuture(services.products->unfinishedImportRow(mark));
         rows.resumeAfter(written);
-        // Each chunk is one database job and transaction: a sale placed meanwhile waits for
-        // one chunk at most, and the disk is flushed once per chunk instead of several times
-        // per row.
+        // Each chunk goes in as few transactions as the jobs placed meanwhile allow: a sale
+        // waits for a few rows and one commit, and the disk is flushed once per transaction
+        // instead of several times per row.
         for (ProductCsvChunk chunk = rows.nextChunk(); !chunk.writes.empty();
              chunk = rows.nextChunk()) {
             const ProductWritesResult stored =

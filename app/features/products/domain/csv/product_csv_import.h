@@ -18,11 +18,12 @@
 // rows with the id of an existing product update it, other rows create products, and each
 // new stock-tracked product with a stock above 0 gets its opening stock as an "initial_stock"
 // adjustment noted "CSV import". Products go into the category named in their row, else into
-// "General", which is created when the business has none. Rows are written a chunk at a time,
-// each chunk one database job and transaction with every row (the product, its opening stock,
-// the read before an update) behind its own savepoint: a row that fails rolls back alone and
-// stops the import, and the rows before it stay. A crash leaves whole chunks, never half a row,
-// and each chunk records in its own transaction the last record of the file it wrote: an
+// "General", which is created when the business has none. Rows are written many to a database
+// job and transaction, which commits early when another job (a sale) waits, with every row
+// (the product, its opening stock, the read before an update) behind its own savepoint: a row
+// that fails rolls back alone and stops the import, and the rows before it stay. A crash
+// leaves whole transactions, never half a row, and each transaction records the last record
+// of the file it wrote: an
 // import of the same file (the same bytes) for the business that did not finish, by a crash
 // or a stop, goes on after that record when the file is imported again. Once an import has
 // gone through the whole file, importing it again writes every row again.

@@ -33,8 +33,9 @@ public:
     // stored and comes back as the creation's stockFailure.
     virtual QFuture<ProductCreation> createWithOpeningStock(ProductEntity product,
                                                             OpeningStock opening) = 0;
-    // Many writes, each behind its own savepoint, in as few jobs as keep a job near a few
-    // tens of milliseconds, each job one transaction: the first write that fails rolls back
+    // Many writes, each behind its own savepoint, in as few jobs as let another job that waits
+    // for the database (a sale) in after a few rows, each job one transaction and a few
+    // hundred milliseconds at most: the first write that fails rolls back
     // alone and ends the batch, and the writes before it are committed. When a job's
     // transaction itself cannot commit, nothing of that job is stored: the future fails when
     // it was the first, else the result names the writes of the jobs before and the error.
