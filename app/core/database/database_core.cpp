@@ -9,10 +9,22 @@
 #include "core/errors/app_exception.h"
 
 namespace {
-// SQLite's folder for temporary files, set once before the first connection opens.
+// A savepoint's journal stays in memory up to this size before SQLite moves it to a file.
+// The default (64 KiB) is passed by a row that splits a few index pages, and from then on,
+// for the rest of the transaction, each page a row touches is first written to that file:
+// several writes per row of a bulk import, each row behind its own savepoint. The journal of
+// a savepoint is never read after a crash, so keeping it in memory costs no safety.
+constexpr int kSavepointJournalInMemory = 4 * 1024 * 1024;
+
+// SQLite's folder for temporary files and the size above, set once before the first
+// connection opens.
 void setTemporaryDirectoryOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Before anything starts SQLite (sqlite3_mprintf does), which makes it refuse this;
+        // refused all the same (SQLite started elsewhere first), the default stays, which
+        // is slower, not less safe.
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kSavepointJournalInMemory);
         const QByteArray path = QDir::toNativeSeparators(QDir::tempPath()).toUtf8();
         sqlite3_temp_directory = sqlite3_mprintf("%s", path.constData());
     });

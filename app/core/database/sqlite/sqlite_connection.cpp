@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <mutex>
-
 #include "core/errors/sqlite_exception.h"
 
 namespace {
@@ -54,24 +52,9 @@ void callUserFunction(sqlite3_context* context, int argc, sqlite3_value** argv) 
         sqlite3_result_error(context, "user function failed", -1);
     }
 }
-// A savepoint's journal stays in memory up to this size before SQLite moves it to a file.
-// The default (64 KiB) is passed by a row that splits a few index pages, and from then on,
-// for the rest of the transaction, each page a row touches is first written to that file:
-// several writes per row of a bulk import, each behind its own savepoint. The journal of a
-// savepoint is never read after a crash, so keeping it in memory costs no safety.
-constexpr int kSavepointJournalInMemory = 4 * 1024 * 1024;
-
-void configureSqliteOnce() {
-    static std::once_flag once;
-    // Refused once SQLite has started (a connection opened elsewhere first): the default
-    // then stays, which is slower, not less safe.
-    std::call_once(once,
-                   [] { sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kSavepointJournalInMemory); });
-}
 }  // namespace
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
-    configureSqliteOnce();
     sqlite3* db = nullptr;
     // One thread uses a connection at a time (the database worker), so SQLite need not
     // lock the connection around every call; reading a row made dozens of such calls.

@@ -32,9 +32,10 @@ private:
 namespace {
 
 // The rows handed to the database at a time. The repository commits within them whenever a
-// sale waits, so this bounds only what one batch holds and how far a transaction may grow:
-// each batch ends with a commit, and a commit flushes the disk several times.
-constexpr size_t kRowsPerChunk = 5000;
+// sale waits, so this bounds how far a transaction may grow (each batch ends with a commit,
+// which flushes the disk several times) and how long the main thread spends building one
+// batch (a few milliseconds per thousand rows).
+constexpr size_t kRowsPerChunk = 2500;
 
 // The next rows as one batch of writes, and for each whether it creates a product.
 struct ProductCsvChunk {
