@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -157,4 +158,31 @@ TEST(WatchedQuery, QueryErrorsAndAClosedDatabaseReachTheListener) {
     late.follow(f.db->watch({"products"}, [](DbSession& s) { return countOf(s, "products"); }));
     ASSERT_TRUE(pumpUntil([&] { return !late.errors.empty(); }));
     EXPECT_THROW(std::rethrow_exception(late.errors.front()), StateError);
+}
+
+// A long job polls jobsWaiting() to make way for the jobs placed behind it (a sale), but not
+// for the re-runs its own commits cause: a re-run reads whatever is committed when it runs.
+TEST(WatchedQuery, ItsReRunsDoNotCountAmongTheJobsWaitingAndOtherJobsDo) {
+    DatabaseFixture f;
+    Recorder<int64_t> products;
+    products.follow(f.db->watch({"products"}, [](DbSession& s) { return countOf(s, "products"); }));
+    ASSERT_TRUE(products.waitForCount(1));
+
+    QSemaphore started;
+    QSemaphore release;
+    QFuture<void> holding = f.db->run([&](DbSession&) {
+        started.release();
+        EXPECT_TRUE(release.tryAcquire(1, 60000));
+    });
+    ASSERT_TRUE(started.tryAcquire(1, 60000));
+    EXPECT_FALSE(f.db->jobsWaiting()) << "the running job counted itself";
+    f.db->notifyUpdates({{"products", UpdateKind::insert}});
+    EXPECT_FALSE(f.db->jobsWaiting()) << "a watched query's re-run counted";
+    QFuture<int64_t> queued = f.db->run([](DbSession& s) { return countOf(s, "products"); });
+    EXPECT_TRUE(f.db->jobsWaiting());
+    release.release();
+    await(holding);
+    EXPECT_EQ(await(queued), 0);
+    EXPECT_FALSE(f.db->jobsWaiting());
+    ASSERT_TRUE(products.waitForCount(2)) << "the re-run was queued all the same";
 }
