@@ -14,6 +14,7 @@
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "shell/staff_account_menu_button.h"
+#include "support/ui/cut_texts.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
 
@@ -63,6 +64,23 @@ TEST_F(StaffScreensTest, ArabicSearchFieldsPutTheCaretAtTheRight) {
     pump();
     const QRect caret = search->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     EXPECT_GT(caret.center().x(), search->width() / 2) << caret.x() << " of " << search->width();
+}
+
+// The PIN captions are Arabic with hamza above and below the letters, which the fallback
+// font draws past the line it declares.
+TEST_F(StaffScreensTest, ArabicPinCaptionsKeepTheirMarksAboveAndBelow) {
+    addBusiness();
+    signIn(addStaff("Ada", StaffRole::admin));
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    auto* profile = openProfile();
+    auto* pinPanel = profile->findChild<QWidget*>(QStringLiteral("profilePinPanel"));
+    ASSERT_NE(pinPanel, nullptr);
+    EXPECT_EQ(lettersCutAtTopOrBottom(pinPanel), QStringList());
+
+    UpsertStaffDialog* d = openDialog(openStaff());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(lettersCutAtTopOrBottom(d), QStringList());
 }
 
 TEST_F(StaffScreensTest, OnlyAnAdministratorIsOfferedTheStaff) {

@@ -49,8 +49,6 @@ const std::vector<KnownFault>& knownFaults() {
         {"tile tax and service report", "QPushButton#reportMetricSegment", C::textCutOff},
         {"open order", "BusyButton#clearBalanceButton", C::textCutOff},
         // Dashboard, staff and the shared page bar.
-        {"destination DashboardScreen", "QFrame#dashboardStatCard/QLabel", C::textCutOff},
-        {"destination DashboardScreen", "QWidget#dashboardSectionHeading/QLabel", C::textCutOff},
         {"tile staff", "QScrollArea#staffSideColumn/", C::outsideParent},
         {"staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::outsideParent},
         {"staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::textCutOff},
@@ -59,7 +57,6 @@ const std::vector<KnownFault>& knownFaults() {
         {"edit staff dialog", "BusyButton#staffDialogSave", C::textCutOff},
         {"customer form", "QPlainTextEdit#customerNoteField", C::textCutOff},
         {"edit customer form", "QPlainTextEdit#customerNoteField", C::textCutOff},
-        {"staff profile", "QFrame#profilePinPanel/QLabel", C::textCutOff},
         {"add order items", "QWidget#pageAppBar/QLabel#pageTitle", C::textCutOff},
         // Register.
         {"cart sheet", "CartPanel#cartPanel/QLabel#cartSubtitle", C::textCutOff},
