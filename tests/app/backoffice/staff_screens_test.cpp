@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "backoffice_screen_fixture.h"
@@ -81,6 +82,58 @@ TEST_F(StaffScreensTest, ArabicPinCaptionsKeepTheirMarksAboveAndBelow) {
     UpsertStaffDialog* d = openDialog(openStaff());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(lettersCutAtTopOrBottom(d), QStringList());
+}
+
+// The title and the counts' pills wrap inside the 340 px side column where they are long.
+TEST_F(StaffScreensTest, TheSideColumnKeepsItsTitleAndPillsWithinItsWidth) {
+    addBusiness();
+    signIn(addStaff("Ada", StaffRole::admin));
+    for (const char* code : {"en", "de", "ar", "fr"}) {
+        SCOPED_TRACE(code);
+        window = std::make_unique<QWidget>();
+        new AppLocalizationsScope({QLocale(QLatin1String(code))}, window.get());
+        if (QLatin1String(code) == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+        auto* screen = openStaff(1280);
+        auto* column = screen->findChild<QScrollArea*>(QStringLiteral("staffSideColumn"));
+        ASSERT_NE(column, nullptr);
+        ASSERT_TRUE(column->isVisibleTo(screen));
+        EXPECT_LE(column->widget()->width(), column->viewport()->width());
+        for (const char* name : {"staffTotalPill", "staffActivePill", "staffDisabledPill"}) {
+            auto* pill = screen->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(pill, nullptr) << name;
+            const QRect at(pill->mapTo(column->viewport(), QPoint()), pill->size());
+            EXPECT_TRUE(column->viewport()->rect().contains(at)) << name;
+        }
+        delete screen;
+    }
+}
+
+// Adding and editing, in every language: the long captions, hints and button labels fit the
+// 440 px dialog, and its body needs no sideways room.
+TEST_F(StaffScreensTest, TheStaffDialogKeepsItsTextsWholeInEveryLanguage) {
+    addBusiness();
+    const StaffEntity ada = addStaff("Ada", StaffRole::admin);
+    signIn(ada);
+    for (const char* code : {"en", "de", "ar"}) {
+        SCOPED_TRACE(code);
+        window = std::make_unique<QWidget>();
+        new AppLocalizationsScope({QLocale(QLatin1String(code))}, window.get());
+        if (QLatin1String(code) == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+        auto* screen = openStaff();
+        for (const std::optional<StaffEntity>& member :
+             {std::optional<StaffEntity>(), std::optional(ada)}) {
+            SCOPED_TRACE(member ? "edit" : "add");
+            UpsertStaffDialog* d = openDialog(screen, member);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(cutTexts(d), QStringList());
+            auto* body = d->findChild<QScrollArea*>();
+            ASSERT_NE(body, nullptr);
+            EXPECT_LE(body->widget()->width(), body->viewport()->width());
+            delete d;
+            pump();
+        }
+        delete screen;
+    }
 }
 
 TEST_F(StaffScreensTest, OnlyAnAdministratorIsOfferedTheStaff) {

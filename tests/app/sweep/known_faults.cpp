@@ -41,22 +41,10 @@ const std::vector<KnownFault>& knownFaults() {
         {"tile stock history", "PillChip#stockHistoryDirectionPill", C::textCutOff},
         {"tile stock history", "QFrame#stockHistoryFilterPanel/", C::sameAfterResize},
         // Sales history, transactions, tax and service report.
-        {"destination SalesListScreen", "QScrollArea#salesFilterColumn/", C::outsideParent},
-        {"tile sales", "QScrollArea#salesFilterColumn/", C::outsideParent},
-        {"outstanding sales", "QScrollArea#salesFilterColumn/", C::outsideParent},
-        {"tile transactions", "QPushButton#reportRefundSegment", C::textCutOff},
-        {"tile tax and service report", "QPushButton#reportRefundSegment", C::textCutOff},
-        {"tile tax and service report", "QPushButton#reportMetricSegment", C::textCutOff},
         {"open order", "BusyButton#clearBalanceButton", C::textCutOff},
         // Dashboard, staff and the shared page bar.
         {"tile staff", "QScrollArea#staffSideColumn/", C::outsideParent},
-        {"staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::outsideParent},
-        {"staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::textCutOff},
-        {"staff dialog", "BusyButton#staffDialogSave", C::textCutOff},
         {"edit staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::textCutOff},
-        {"edit staff dialog", "BusyButton#staffDialogSave", C::textCutOff},
-        {"customer form", "QPlainTextEdit#customerNoteField", C::textCutOff},
-        {"edit customer form", "QPlainTextEdit#customerNoteField", C::textCutOff},
         {"add order items", "QWidget#pageAppBar/QLabel#pageTitle", C::textCutOff},
         // Register.
         {"cart sheet", "CartPanel#cartPanel/QLabel#cartSubtitle", C::textCutOff},
