@@ -43,7 +43,6 @@ const std::vector<KnownFault>& knownFaults() {
         // Sales history, transactions, tax and service report.
         {"open order", "BusyButton#clearBalanceButton", C::textCutOff},
         // Dashboard, staff and the shared page bar.
-        {"tile staff", "QScrollArea#staffSideColumn/", C::outsideParent},
         {"edit staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::textCutOff},
         {"add order items", "QWidget#pageAppBar/QLabel#pageTitle", C::textCutOff},
         // Register.

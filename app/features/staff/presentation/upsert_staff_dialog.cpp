@@ -155,9 +155,7 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
         setMaximumHeight(int(screen->availableGeometry().height() * 0.88));
     }
     auto* column = new QVBoxLayout(this);
-    // Narrow sides leave the PIN hints their room ("Leer lassen, um die aktuelle
-    // beizubehalten").
-    column->setContentsMargins(16, 20, 16, 16);
+    column->setContentsMargins(20, 20, 20, 16);
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
