@@ -2,6 +2,9 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QTextLayout>
+#include <QtMath>
+#include <algorithm>
 
 #include "core/config/app_config.h"
 #include "desktop/asset_paths.h"
@@ -20,8 +23,50 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
+// A label as high as the letters of its text. A script the style's font lacks is drawn by
+// a fallback font, and Arabic marks above and below (hamza, shadda) reach past the line that
+// QLabel measures from that font's ascent and descent, so they were cut off at the top and
+// bottom.
+class InkHighLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return withInkHeight(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return withInkHeight(QLabel::minimumSizeHint()); }
+
+private:
+    QSize withInkHeight(QSize size) const {
+        if (wordWrap() || text().isEmpty() || text().contains(QLatin1Char('\n'))) return size;
+        // The line is centred, so the room has to grow on both sides by the larger overhang.
+        size.rheight() += 2 * inkOverhang();
+        return size;
+    }
+
+    int inkOverhang() const {
+        if (measuredText_ != text() || measuredFont_ != font()) {
+            measuredText_ = text();
+            measuredFont_ = font();
+            // QLabel makes the line as high as the fonts that draw it say; the letters may
+            // reach past what those fonts declare.
+            QTextLayout layout(measuredText_, measuredFont_);
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            const QRect ink = QFontMetrics(measuredFont_).tightBoundingRect(measuredText_);
+            const int above = qCeil(-ink.top() - line.ascent());
+            const int below = qCeil(ink.bottom() + 1 - line.descent());
+            measuredOverhang_ = std::max({0, above, below});
+        }
+        return measuredOverhang_;
+    }
+
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable int measuredOverhang_ = 0;
+};
+
 QLabel* plainLabel(const QString& text, const AppTextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new InkHighLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(style.font(label->font()));
     return label;

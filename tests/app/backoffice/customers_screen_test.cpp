@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "backoffice_screen_fixture.h"
@@ -86,6 +87,24 @@ TEST_F(CustomersScreenTest, AThousandsLongListMakesTilesOnlyForTheCustomersInSig
     pump();
     ASSERT_NE(dialog<CustomerFormSheet>(), nullptr);
     EXPECT_EQ(dialog<CustomerFormSheet>()->nameField()->text(), "Customer 3000");
+}
+
+// The note box holds two whole lines, Latin or Arabic, without a scroll bar.
+TEST_F(CustomersScreenTest, TheNoteShowsTwoLinesWithoutScrolling) {
+    addBusiness();
+    auto* screen = open();
+    screen->page()->floatingButton()->click();
+    pump();
+    CustomerFormSheet* sheet = dialog<CustomerFormSheet>();
+    ASSERT_NE(sheet, nullptr);
+    QPlainTextEdit* note = sheet->noteField();
+    for (const char* text : {"Pays on Fridays\nPrefers tea", "يدفع يوم الجمعة\nيفضّل الشاي"}) {
+        SCOPED_TRACE(text);
+        note->setPlainText(QString::fromUtf8(text));
+        pump();
+        EXPECT_EQ(note->verticalScrollBar()->maximum(), 0);
+        EXPECT_GE(note->viewport()->height(), 2 * note->fontMetrics().lineSpacing());
+    }
 }
 
 TEST_F(CustomersScreenTest, AddingTrimsAndRequiresOnlyAName) {

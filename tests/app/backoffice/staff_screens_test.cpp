@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "backoffice_screen_fixture.h"
@@ -14,6 +15,7 @@
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "shell/staff_account_menu_button.h"
+#include "support/ui/cut_texts.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
 
@@ -63,6 +65,75 @@ TEST_F(StaffScreensTest, ArabicSearchFieldsPutTheCaretAtTheRight) {
     pump();
     const QRect caret = search->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     EXPECT_GT(caret.center().x(), search->width() / 2) << caret.x() << " of " << search->width();
+}
+
+// The PIN captions are Arabic with hamza above and below the letters, which the fallback
+// font draws past the line it declares.
+TEST_F(StaffScreensTest, ArabicPinCaptionsKeepTheirMarksAboveAndBelow) {
+    addBusiness();
+    signIn(addStaff("Ada", StaffRole::admin));
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    auto* profile = openProfile();
+    auto* pinPanel = profile->findChild<QWidget*>(QStringLiteral("profilePinPanel"));
+    ASSERT_NE(pinPanel, nullptr);
+    EXPECT_EQ(lettersCutAtTopOrBottom(pinPanel), QStringList());
+
+    UpsertStaffDialog* d = openDialog(openStaff());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(lettersCutAtTopOrBottom(d), QStringList());
+}
+
+// The title and the counts' pills wrap inside the 340 px side column where they are long.
+TEST_F(StaffScreensTest, TheSideColumnKeepsItsTitleAndPillsWithinItsWidth) {
+    addBusiness();
+    signIn(addStaff("Ada", StaffRole::admin));
+    for (const char* code : {"en", "de", "ar", "fr"}) {
+        SCOPED_TRACE(code);
+        window = std::make_unique<QWidget>();
+        new AppLocalizationsScope({QLocale(QLatin1String(code))}, window.get());
+        if (QLatin1String(code) == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+        auto* screen = openStaff(1280);
+        auto* column = screen->findChild<QScrollArea*>(QStringLiteral("staffSideColumn"));
+        ASSERT_NE(column, nullptr);
+        ASSERT_TRUE(column->isVisibleTo(screen));
+        EXPECT_LE(column->widget()->width(), column->viewport()->width());
+        for (const char* name : {"staffTotalPill", "staffActivePill", "staffDisabledPill"}) {
+            auto* pill = screen->findChild<QWidget*>(QLatin1String(name));
+            ASSERT_NE(pill, nullptr) << name;
+            const QRect at(pill->mapTo(column->viewport(), QPoint()), pill->size());
+            EXPECT_TRUE(column->viewport()->rect().contains(at)) << name;
+        }
+        delete screen;
+    }
+}
+
+// Adding and editing, in every language: the long captions, hints and button labels fit the
+// 440 px dialog, and its body needs no sideways room.
+TEST_F(StaffScreensTest, TheStaffDialogKeepsItsTextsWholeInEveryLanguage) {
+    addBusiness();
+    const StaffEntity ada = addStaff("Ada", StaffRole::admin);
+    signIn(ada);
+    for (const char* code : {"en", "de", "ar"}) {
+        SCOPED_TRACE(code);
+        window = std::make_unique<QWidget>();
+        new AppLocalizationsScope({QLocale(QLatin1String(code))}, window.get());
+        if (QLatin1String(code) == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+        auto* screen = openStaff();
+        for (const std::optional<StaffEntity>& member :
+             {std::optional<StaffEntity>(), std::optional(ada)}) {
+            SCOPED_TRACE(member ? "edit" : "add");
+            UpsertStaffDialog* d = openDialog(screen, member);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(cutTexts(d), QStringList());
+            auto* body = d->findChild<QScrollArea*>();
+            ASSERT_NE(body, nullptr);
+            EXPECT_LE(body->widget()->width(), body->viewport()->width());
+            delete d;
+            pump();
+        }
+        delete screen;
+    }
 }
 
 TEST_F(StaffScreensTest, OnlyAnAdministratorIsOfferedTheStaff) {

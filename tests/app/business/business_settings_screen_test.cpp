@@ -292,6 +292,23 @@ TEST_F(BusinessSettingsScreenTest, ClosingThePageDuringSaveLeavesNoDigestOfAnUns
     EXPECT_EQ(column("CAST(recovery_code_acknowledged_at AS TEXT)"), "<null>");
 }
 
+TEST_F(BusinessSettingsScreenTest, SaveIsFreeAgainWhenTheCodeWentAwayUnconfirmed) {
+    adminOf();
+    open();
+    toggleSync();
+    body()->_save();
+    settle();
+    ASSERT_TRUE(body()->saveButton()->isBusy()) << "Save waits for its recovery code";
+    // The dialogs go away without "I saved it" while the page stays open.
+    while (RecoveryCodeDialog* shown = recoveryDialog()) {
+        delete shown;
+        settle();
+    }
+    EXPECT_FALSE(body()->saveButton()->isBusy());
+    EXPECT_TRUE(body()->saveButton()->isEnabled());
+    EXPECT_EQ(column("recovery_code_hash"), "<null>") << "no digest of a code nobody kept";
+}
+
 TEST_F(BusinessSettingsScreenTest, SyncCannotBeSwitchedOnWithoutAServer) {
     serverUrl = QStringLiteral("  ");
     adminOf();

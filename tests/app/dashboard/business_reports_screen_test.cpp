@@ -299,6 +299,19 @@ TEST_F(BusinessReportsScreenTest, ArabicCardsReadFromTheRight) {
     EXPECT_NE(hex(pixelAt(bar, QPoint(bar->width() - 8, bar->height() / 2))), hex(track));
 }
 
+TEST_F(BusinessReportsScreenTest, TheTitleStartsWithAnInsightsTile) {
+    fillShop();
+    BusinessReportsScreen* screen = open();
+    auto* tile = screen->findChild<QLabel*>(QStringLiteral("reportsTitleIcon"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isVisibleTo(screen));
+    EXPECT_EQ(tile->size(), QSize(36, 36));
+    EXPECT_FALSE(tile->pixmap().isNull());
+    auto* title = screen->findChild<QLabel*>(QStringLiteral("pageTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_LT(tile->mapTo(screen, QPoint()).x(), title->mapTo(screen, QPoint()).x());
+}
+
 TEST_F(BusinessReportsScreenTest, RefundSegmentsKeepTheirWholeLabels) {
     fillShop();
     for (const char* code : {"en", "de", "ar", "fr", "es", "pt"}) {

@@ -11,6 +11,7 @@
 #include "shared/app_icon.h"
 #include "shared/placeholder_page.h"
 #include "support/test_clock.h"
+#include "support/ui/cut_texts.h"
 
 namespace {
 
@@ -260,6 +261,18 @@ TEST_F(DashboardScreenTest, ArabicTextsAndFiguresStartAtTheRight) {
     for (AppIconWidget* chevron : screen->findChildren<AppIconWidget*>("endChevron")) {
         EXPECT_TRUE(chevron->isDrawnMirrored());
     }
+}
+
+// The Arabic fallback font draws hamza and other marks past the line it declares; the stat
+// captions and the section subtitles keep them whole.
+TEST_F(DashboardScreenTest, ArabicMarksAboveAndBelowTheLettersAreNotCutOff) {
+    addBusiness();
+    signIn(addStaff("Amina", StaffRole::admin));
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    DashboardScreen* screen = open();
+    ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("dashboardSectionHeading")), nullptr);
+    EXPECT_EQ(lettersCutAtTopOrBottom(screen), QStringList());
 }
 
 // Without a debt the stat cards are followed by the sections' own gap of 28, not 16 more.

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QListView>
+#include <QScrollArea>
 #include <QToolButton>
 #include <map>
 
@@ -425,6 +427,37 @@ namespace {
 // The filter column keeps its texts whole in every language and at the widths a shop's
 // screen has: the search field's hint (an example, with the field named above it) and the
 // three refund segments. In Arabic the totals start at the right, under their captions.
+// A customer with a long name and a phone is listed in the customer drop-down; the filter
+// column keeps its width and its segments stay inside it, in Arabic too.
+TEST_F(SalesList, ALongCustomerNameDoesNotWidenTheFilterColumn) {
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    exec(QStringLiteral("INSERT INTO customers (id, business_id, name, phone, created_at) "
+                        "VALUES (?, ?, 'Fatima Al-Zahra Abdul-Rahman', '+44 20 7946 0958', 1)"),
+         {generateUuid(), business});
+    for (const char* code : {"en", "ar"}) {
+        SCOPED_TRACE(code);
+        window = std::make_unique<QWidget>();
+        new AppLocalizationsScope({QLocale(QLatin1String(code))}, window.get());
+        if (QLatin1String(code) == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+        for (int width : {1280, 1000}) {
+            SCOPED_TRACE(width);
+            SalesListScreen* list = mountList(width, 800);
+            auto* column = list->findChild<QScrollArea*>(QStringLiteral("salesFilterColumn"));
+            ASSERT_NE(column, nullptr);
+            auto* customers = list->findChild<QComboBox*>(QStringLiteral("salesCustomerField"));
+            ASSERT_NE(customers, nullptr);
+            ASSERT_GT(customers->count(), 1) << "the customer is listed";
+            EXPECT_LE(column->widget()->width(), column->viewport()->width());
+            for (QPushButton* segment : list->refundSegments()) {
+                const QRect at(segment->mapTo(column->viewport(), QPoint()), segment->size());
+                EXPECT_TRUE(column->viewport()->rect().contains(at))
+                    << segment->text().toStdString();
+            }
+            delete list;
+        }
+    }
+}
+
 TEST_F(SalesList, TheFiltersKeepTheirWholeTextsInEveryLanguage) {
     sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
     for (const char* code : {"en", "de", "ar", "fr", "es", "pt"}) {

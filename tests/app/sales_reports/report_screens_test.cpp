@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <cstdlib>
 
@@ -374,6 +376,44 @@ namespace {
 
 // In an Arabic window a report card reads from the right: its accent strip and icon tile at
 // the right edge, the amount at the left.
+// The room a segment leaves its label, against the label drawn bold beside its icon.
+int segmentShortfall(QPushButton* segment) {
+    QStyleOptionButton option;
+    option.initFrom(segment);
+    const int room =
+        segment->style()->subElementRect(QStyle::SE_PushButtonContents, &option, segment).width();
+    QFont bold = segment->font();
+    bold.setWeight(QFont::Bold);
+    const int icon = segment->icon().isNull() ? 0 : segment->iconSize().width() + 4;
+    return QFontMetrics(bold).horizontalAdvance(segment->text()) + icon - room;
+}
+
+TEST_F(ReportScreens, TheSegmentsKeepTheirWholeLabelsInEveryLanguage) {
+    signIn(addStaff("Ada", StaffRole::admin));
+    for (const char* code : {"en", "de", "ar", "fr", "es", "pt"}) {
+        SCOPED_TRACE(code);
+        window = std::make_unique<QWidget>();
+        new AppLocalizationsScope({QLocale(QLatin1String(code))}, window.get());
+        if (QLatin1String(code) == QLatin1String("ar")) window->setLayoutDirection(Qt::RightToLeft);
+        for (int width : {1280, 900}) {
+            SCOPED_TRACE(width);
+            auto* transactions = open(new TransactionsListScreen(*container), width);
+            for (QPushButton* segment : transactions->filterPanel()->refundSegments()) {
+                SCOPED_TRACE(segment->text().toStdString());
+                EXPECT_LE(segmentShortfall(segment), 0);
+            }
+            delete transactions;
+            auto* tax = open(new TaxServiceReportScreen(*container), width);
+            for (QPushButton* segment :
+                 tax->filterPanel()->refundSegments() + tax->metricSegments()) {
+                SCOPED_TRACE(segment->text().toStdString());
+                EXPECT_LE(segmentShortfall(segment), 0);
+            }
+            delete tax;
+        }
+    }
+}
+
 TEST_F(ReportScreens, ArabicCardsReadFromTheRight) {
     signIn(addStaff("Ada", StaffRole::admin));
     new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());

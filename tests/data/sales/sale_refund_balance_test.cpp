@@ -155,14 +155,32 @@ TEST_F(RefundsAndBalances, ARefusedBalancePaymentWritesNothing) {
     }
 }
 
-TEST_F(RefundsAndBalances, ANothingOwedSaleIsLeftAloneWhateverThePayments) {
+TEST_F(RefundsAndBalances, ANothingOwedSaleRefusesAPaymentAndIsLeftAlone) {
     const QString id = sell({{addProduct({.tracksStock = false}), 1, 3.00}}, 3.00);
     // Half a cent or less of balance is nothing in minor units.
     exec("UPDATE sales SET balance_amount = 0, sync_status = 'synced' WHERE id = ?", {id});
-    await(dao->clearBalance(business, {}, id));
-    await(dao->clearBalance(business, {{"", -1}}, id));
+    const auto rows = writtenRows();
+    const std::vector<std::vector<PaymentSplitDraft>> attempts = {{}, {{"", -1}}, {{"Cash", 3}}};
+    for (const auto& payments : attempts) {
+        EXPECT_EQ(failureOf(dao->clearBalance(business, payments, id)),
+                  "Bad state: Sale has no balance to clear");
+    }
+    EXPECT_EQ(writtenRows(), rows);
     EXPECT_EQ(splits(id).size(), 1u);
     EXPECT_EQ(sale(id).syncStatus(), "synced");
+}
+
+TEST_F(RefundsAndBalances, ASettledBalanceCannotBePaidASecondTime) {
+    const QString id = creditSale();
+    await(dao->clearBalance(business, {{"Cash", 15}}, id));
+    const auto rows = writtenRows();
+    const size_t paid = splits(id).size();
+
+    EXPECT_EQ(failureOf(dao->clearBalance(business, {{"Cash", 15}}, id)),
+              "Bad state: Sale has no balance to clear");
+    EXPECT_EQ(writtenRows(), rows);
+    EXPECT_EQ(splits(id).size(), paid);
+    EXPECT_DOUBLE_EQ(sale(id).paidAmount(), 20.00);
 }
 
 }  // namespace

@@ -93,3 +93,23 @@ QStringList cutTexts(const QWidget* root) {
     }
     return out;
 }
+
+QStringList lettersCutAtTopOrBottom(const QWidget* root) {
+    QStringList out;
+    for (const auto* label : root->findChildren<const QLabel*>()) {
+        const QString text = label->text();
+        if (!label->isVisible() || text.isEmpty() || label->wordWrap() ||
+            text.contains(QLatin1Char('\n')) || label->textFormat() == Qt::RichText) {
+            continue;
+        }
+        const int ink = label->fontMetrics().tightBoundingRect(text).height();
+        const int room = label->contentsRect().height();
+        if (ink > room) {
+            out << QStringLiteral("%1 '%2' needs %3 px high, has %4")
+                       .arg(nameOf(label), text)
+                       .arg(ink)
+                       .arg(room);
+        }
+    }
+    return out;
+}

@@ -29,3 +29,7 @@ private:
 // boxes and field hints the person can see. A label that elides on purpose marks itself with
 // the dynamic property "elides" set to true and is left out.
 QStringList cutTexts(const QWidget* root);
+
+// The one-line labels under `root` whose letters reach higher and lower than the label is
+// high, as marks above and below Arabic letters do when the label is sized for another font.
+QStringList lettersCutAtTopOrBottom(const QWidget* root);

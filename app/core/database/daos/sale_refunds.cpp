@@ -47,7 +47,8 @@ void SaleEngine::clearBalance(const QString& businessId,
             throw StateError(QStringLiteral("Refunded sales cannot be settled"));
         }
         const int64_t balance = toMinorUnits(sale.balanceAmount());
-        if (balance == 0) return;
+        // A second payment of a settled balance must not look like it went through.
+        if (balance <= 0) throw StateError(QStringLiteral("Sale has no balance to clear"));
         if (payments.empty()) {
             throw ArgumentError(QStringLiteral("At least one payment allocation is required"));
         }

@@ -566,7 +566,12 @@ Task<void> BusinessSettingsBody::runSave(BusinessSettingsPresenter::SavePlan pla
         if (newHash && self && isMounted(self)) {
             if (!alreadyShown) {
                 const bool confirmed = co_await _showRecoveryCodeDialog(*newCode);
-                if (!confirmed || !self || !isMounted(self)) co_return;
+                if (!self || !isMounted(self)) co_return;
+                // The form was written; only the code went unconfirmed, so Save is free again.
+                if (!confirmed) {
+                    presenter->setSaving(false);
+                    co_return;
+                }
                 const std::optional<BusinessEntity> now = co_await awaitFuture(repo->getById(id));
                 if (now) {
                     BusinessEntity kept = *now;

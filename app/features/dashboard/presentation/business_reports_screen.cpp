@@ -78,6 +78,15 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     root->setContentsMargins(0, 0, 0, 0);
     page_ = new ManagementPage(theme, this);
     root->addWidget(page_);
+    auto* titleTile = new QLabel(page_);
+    titleTile->setObjectName(QStringLiteral("reportsTitleIcon"));
+    titleTile->setFixedSize(36, 36);
+    titleTile->setAlignment(Qt::AlignCenter);
+    titleTile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
+                                 .arg(theme.colorScheme.primaryContainer.name()));
+    titleTile->setPixmap(
+        appIcon(AppIcon::insights, theme.colorScheme.onPrimaryContainer, 20).pixmap(20, 20));
+    page_->setTitleIcon(titleTile);
 
     export_ = new QToolButton(page_);
     export_->setObjectName(QStringLiteral("reportsExportButton"));

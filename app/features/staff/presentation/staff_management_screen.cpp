@@ -27,6 +27,7 @@
 #include "shared/avatar.h"
 #include "shared/centred_box.h"
 #include "shared/confirm_dialog.h"
+#include "shared/flow_layout.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -161,21 +162,23 @@ StaffManagementScreen::StaffManagementScreen(ProviderContainer& container, QWidg
     header->setSpacing(6);
     headerTitle_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, headerPanel_);
     headerTitle_->setFont(fontOf(theme.textTheme.titleLarge, true));
+    // "Zugriffskontrolle für das Team" is wider than the 340 px side column.
+    headerTitle_->setWordWrap(true);
     header->addWidget(headerTitle_);
     headerText_ =
         makeLabel(theme, QString(), theme.textTheme.bodyMedium, headerPanel_, Tone::muted);
     headerText_->setWordWrap(true);
     header->addWidget(headerText_);
-    auto* pills = new QHBoxLayout;
-    pills->setSpacing(8);
-    totalPill_ = makePill(theme, headerPanel_, QStringLiteral("staffTotalPill"));
-    activePill_ = makePill(theme, headerPanel_, QStringLiteral("staffActivePill"));
-    disabledPill_ = makePill(theme, headerPanel_, QStringLiteral("staffDisabledPill"));
+    // The pills wrap, so that longer labels keep within the 340 px side column.
+    auto* pillsHost = new QWidget(headerPanel_);
+    auto* pills = new FlowLayout(pillsHost, 8);
+    totalPill_ = makePill(theme, pillsHost, QStringLiteral("staffTotalPill"));
+    activePill_ = makePill(theme, pillsHost, QStringLiteral("staffActivePill"));
+    disabledPill_ = makePill(theme, pillsHost, QStringLiteral("staffDisabledPill"));
     pills->addWidget(totalPill_);
     pills->addWidget(activePill_);
     pills->addWidget(disabledPill_);
-    pills->addStretch(1);
-    header->addLayout(pills);
+    header->addWidget(pillsHost);
 
     filterCard_ = makeCard(content_, QStringLiteral("staffFilterCard"));
     auto* filter = new QVBoxLayout(filterCard_);

@@ -62,6 +62,8 @@ QWidget* sectionLabel(const AppTheme& theme, const QString& text, QWidget* paren
     layout->addWidget(bar);
     auto* caption = makeLabel(theme, text, theme.textTheme.titleSmall, row);
     caption->setFont(fontOf(theme.textTheme.titleSmall, true));
+    // A long caption beside its hint wraps rather than widening the 440 px dialog.
+    caption->setWordWrap(true);
     layout->addWidget(caption, 1);
     if (!trailing.isEmpty()) {
         layout->addWidget(makeLabel(theme, trailing, theme.textTheme.bodySmall, row, Tone::muted));
@@ -231,6 +233,11 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     save_->setObjectName(QStringLiteral("staffDialogSave"));
     setButtonVariant(save_, AppButtonVariant::filled);
     buttons->addWidget(save_, 1);
+    // Two buttons share the dialog's width: narrower insets than a lone filled button leave
+    // room for the longer labels ("Mitarbeiter hinzufügen").
+    for (QPushButton* button : {cancel_, static_cast<QPushButton*>(save_)}) {
+        button->setStyleSheet(QStringLiteral("padding-left: 12px; padding-right: 12px;"));
+    }
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (!saving_) reject();

@@ -349,6 +349,9 @@ QWidget* SalesListScreen::buildPickerRow(
     column->setContentsMargins(0, 0, 0, 0);
     box = new QComboBox(row);
     box->setObjectName(name);
+    // A long customer name with its phone must not widen the filter column past its width.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
     QComboBox* field = box;
     connect(field, &QComboBox::activated, this, [this, field, set](int index) {
         const QVariant data = field->itemData(index);

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,6 +36,27 @@ QList<QPushButton*> makeSegments(int count, QWidget* parent, const QString& obje
         out << b;
     }
     return out;
+}
+
+void fitSegmentsToText(const QList<QPushButton*>& segments) {
+    // Segments share the row's width with narrow insets, but none gets less than its bold
+    // label and icon need: a long word takes its room from the short ones beside it.
+    for (QPushButton* segment : segments) {
+        segment->setStyleSheet(QStringLiteral("padding: 0px 4px;"));
+        segment->ensurePolished();
+        QStyleOptionButton option;
+        option.initFrom(segment);
+        option.rect = QRect(0, 0, 200, 40);
+        const int frame = option.rect.width() -
+                          segment->style()
+                              ->subElementRect(QStyle::SE_PushButtonContents, &option, segment)
+                              .width();
+        QFont bold = segment->font();
+        bold.setWeight(QFont::Bold);
+        const int icon = segment->icon().isNull() ? 0 : segment->iconSize().width() + 4;
+        segment->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(segment->text()) + icon +
+                                 frame + 2);
+    }
 }
 
 ReportFilterPanel::ReportFilterPanel(const AppTheme& theme, QWidget* parent) : QFrame(parent) {
@@ -131,8 +154,7 @@ void ReportFilterPanel::fitToText() {
         chip->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(chip->text()) + 32 +
                               (chip->icon().isNull() ? 0 : 22));
     }
-    for (QPushButton* segment : segments_)
-        segment->setStyleSheet(QStringLiteral("padding: 0px 4px;"));
+    fitSegmentsToText(segments_);
 }
 
 void ReportFilterPanel::addControl(QWidget* widget) {

@@ -54,3 +54,6 @@ private:
 
 // Two or three exclusive buttons in a row, one always checked.
 QList<QPushButton*> makeSegments(int count, QWidget* parent, const QString& objectName);
+// Gives each segment at least the width of its label drawn bold and its icon; call it again
+// after the labels change.
+void fitSegmentsToText(const QList<QPushButton*>& segments);

@@ -207,6 +207,7 @@ void TaxServiceReportScreen::retranslate() {
     filters_->retranslate();
     metricSegments_[0]->setText(t.tax());
     metricSegments_[1]->setText(t.serviceFee());
+    fitSegmentsToText(metricSegments_);
     emptyTitle_->setText(t.noSalesMatchYourFilters());
     emptyText_->setText(t.tryADifferentDateRangeOrRefundStatus());
 }
