@@ -89,16 +89,22 @@ void KitchenStatusBadge::refresh() {
     update();
 }
 
+void paintKitchenStatusPill(QPainter* painter, const QRectF& rect, const QColor& color) {
+    QColor fill = color;
+    fill.setAlphaF(0.12);
+    QColor border = color;
+    border.setAlphaF(0.35);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(border, 1));
+    painter->setBrush(fill);
+    const QRectF pill = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = pill.height() / 2;
+    painter->drawRoundedRect(pill, radius, radius);
+    painter->restore();
+}
+
 void KitchenStatusBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = look_.color;
-    fill.setAlphaF(0.12);
-    QColor border = look_.color;
-    border.setAlphaF(0.35);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(fill);
-    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = pill.height() / 2;
-    painter.drawRoundedRect(pill, radius, radius);
+    paintKitchenStatusPill(&painter, QRectF(rect()), look_.color);
 }

@@ -11,6 +11,7 @@
 
 class AppIconWidget;
 class QLabel;
+class QPainter;
 
 // How a kitchen status shows: the catalogue label, the colour and the icon.
 struct KitchenStatusLook {
@@ -21,6 +22,9 @@ struct KitchenStatusLook {
 };
 KitchenStatusLook kitchenStatusLook(KitchenItemStatus status, const AppColorScheme& colors,
                                     const QObject* textContext);
+
+// The badge's pill in `rect`: `color` at 12 % inside, at 35 % for its border.
+void paintKitchenStatusPill(QPainter* painter, const QRectF& rect, const QColor& color);
 
 // The coloured status chip of a kitchen item: a pill filled with the status colour at 12 %
 // and bordered with it at 35 %, the label in small bold type; the full form puts the icon
