@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "shared/button_label.h"
 #include "shared/circular_progress_indicator.h"
@@ -48,9 +50,41 @@ void BusyButton::setBusy(bool busy, const QString& busyText) {
 }
 
 void BusyButton::setTrailingIcon(const QIcon& icon) {
+    const bool roomChanges = icon.isNull() != trailingIcon_.isNull();
     trailingIcon_ = icon;
     trailing_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kTrailingSize));
+    if (roomChanges) updateGeometry();
     positionChildren();
+    update();
+}
+
+int BusyButton::trailingRoom() const {
+    return trailingIcon_.isNull() ? 0 : kTrailingGap + kTrailingSize;
+}
+
+QSize BusyButton::sizeHint() const {
+    QSize size = QPushButton::sizeHint();
+    size.rwidth() += trailingRoom();
+    return size;
+}
+
+void BusyButton::paintEvent(QPaintEvent* event) {
+    const int room = trailingRoom();
+    if (room == 0) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    // The frame fills the button; the text is laid out in what the trailing icon leaves.
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    if (isRightToLeft()) {
+        option.rect.setLeft(option.rect.left() + room);
+    } else {
+        option.rect.setRight(option.rect.right() - room);
+    }
+    painter.drawControl(QStyle::CE_PushButtonLabel, option);
 }
 
 void BusyButton::showState() {
@@ -82,17 +116,22 @@ void BusyButton::positionChildren() {
     const int textWidth =
         text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(busy_ ? busyText_ : idleText_);
     const int y = (height() - spinnerSize_) / 2;
+    // The label is centred in the width the trailing icon leaves, at the start side.
+    const int room = trailingRoom();
+    const int labelLeft = rightToLeft ? room : 0;
+    const int labelWidth = width() - room;
     if (busy_ && busyText_.isEmpty()) {
         spinner_->move((width() - spinnerSize_) / 2, y);
     } else {
         // Where the button's style puts its icon: icon and text centred together.
         const int content = spinnerSize_ + kIconTextGap + textWidth;
-        const int start = (width() - content) / 2;
+        const int start = labelLeft + (labelWidth - content) / 2;
         spinner_->move(rightToLeft ? start + content - spinnerSize_ : start, y);
     }
 
     const int iconWidth = icon().isNull() ? 0 : iconSize().width() + kIconTextGap;
-    const int textStart = (width() - textWidth - iconWidth) / 2 + (rightToLeft ? 0 : iconWidth);
+    const int textStart =
+        labelLeft + (labelWidth - textWidth - iconWidth) / 2 + (rightToLeft ? 0 : iconWidth);
     trailing_->setVisible(!trailingIcon_.isNull() && !busy_);
     trailing_->resize(kTrailingSize, kTrailingSize);
     const int x = rightToLeft ? textStart - kTrailingGap - kTrailingSize

@@ -25,17 +25,23 @@ public:
     void setBusy(bool busy, const QString& busyText = QString());
     bool isBusy() const { return busy_; }
     // Drawn beside the end of the text in the reading direction while idle; none hides it.
+    // The button is wider by the icon's room, and its text and the icon are centred together.
     void setTrailingIcon(const QIcon& icon);
     const QIcon& trailingIcon() const { return trailingIcon_; }
     CircularProgressIndicator* spinner() const { return spinner_; }
 
+    QSize sizeHint() const override;
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void showState();
     void positionChildren();
+    // The room kept at the end for the trailing icon; none without one.
+    int trailingRoom() const;
 
     int spinnerSize_;
     CircularProgressIndicator* spinner_;
