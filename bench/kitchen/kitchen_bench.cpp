@@ -31,6 +31,8 @@
 #include "shared/busy_button.h"
 #include "shared/ui_motion.h"
 #include "support/temp_dir.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -275,6 +277,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setMotionEnabled(false);
+    // The app's style, palette and style sheet, so each card's polish is timed as it runs.
+    applyAppTheme(AppTheme::light());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
