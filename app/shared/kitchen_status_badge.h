@@ -9,8 +9,6 @@
 #include "shared/app_icon.h"
 #include "ui/theme/app_theme.h"
 
-class AppIconWidget;
-class QLabel;
 class QPainter;
 
 // How a kitchen status shows: the catalogue label, the colour and the icon.
@@ -41,10 +39,12 @@ public:
     const KitchenStatusLook& look() const { return look_; }
     QString labelText() const;
     bool isCompact() const { return compact_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    // The pill is painted: a style sheet of its own on each of a queue's badges would cost
-    // more than the rest of the row.
+    // The pill, icon and label are painted: child widgets and a style sheet of their own on
+    // each of a queue's badges would cost more than the rest of the row.
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -54,6 +54,4 @@ private:
     KitchenItemStatus status_;
     bool compact_;
     KitchenStatusLook look_;
-    AppIconWidget* icon_;
-    QLabel* label_;
 };

@@ -140,14 +140,12 @@ TEST(BusyButton, MakesRoomForItsTrailingIconInsideItself) {
             button.setLayoutDirection(direction);
             button.setIdle(text);
             const int plain = button.sizeHint().width();
-            button.setTrailingIcon(appIcon(AppIcon::arrowForward, Qt::white, 18));
+            button.setTrailingIcon(appIcon(AppIcon::arrowForward, Qt::red, 18));
             EXPECT_EQ(button.sizeHint().width(), plain + 28);
             button.resize(button.sizeHint());
             button.show();
-            const QWidget* arrow = button.findChild<QWidget*>(QStringLiteral("trailingIcon"));
-            ASSERT_TRUE(arrow);
-            ASSERT_TRUE(arrow->isVisible());
-            const QRect at = arrow->geometry();
+            const QRect at = button.trailingIconRect();
+            ASSERT_FALSE(at.isNull());
             EXPECT_TRUE(button.rect().contains(at)) << at.left() << " " << at.right();
             const int textWidth = button.fontMetrics().horizontalAdvance(text);
             // The space before the text and after the arrow, or the other way round.
@@ -157,9 +155,19 @@ TEST(BusyButton, MakesRoomForItsTrailingIconInsideItself) {
             const int after =
                 direction == Qt::LeftToRight ? button.width() - at.right() - 1 : at.left();
             EXPECT_NEAR(before, after, 2);
+            // The arrow is painted where it is said to be.
+            const QImage shot = button.grab().toImage();
+            int red = 0;
+            for (int x = at.left(); x <= at.right(); ++x) {
+                for (int y = at.top(); y <= at.bottom(); ++y) {
+                    const QColor c = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+                    if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++red;
+                }
+            }
+            EXPECT_GT(red, 10);
             // Busy, the arrow gives way to the ring.
             button.setBusy(true);
-            EXPECT_FALSE(arrow->isVisible());
+            EXPECT_TRUE(button.trailingIconRect().isNull());
         }
     }
 }

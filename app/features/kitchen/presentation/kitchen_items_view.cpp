@@ -122,6 +122,9 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
             QSizePolicy policy = card->sizePolicy();
             policy.setHorizontalPolicy(QSizePolicy::Ignored);
             card->setSizePolicy(policy);
+            // Built at the width the grid gives it, a card is laid out once, and compact or
+            // not from the start rather than rebuilt when the grid first places it.
+            card->resize(kitchenCardWidth(viewWidth()), card->height());
         }
         next.emplace(saleId, card);
         order_.push_back(saleId);
@@ -149,9 +152,12 @@ bool KitchenItemsView::eventFilter(QObject* watched, QEvent* event) {
 
 // Rows of equal-width cards, 16 apart both ways inside a 16 margin; each card keeps its
 // own height at the top of its row, so a row is as tall as its tallest card.
+int KitchenItemsView::viewWidth() const {
+    return scroll_->viewport()->width() > 0 ? scroll_->viewport()->width() : width();
+}
+
 void KitchenItemsView::place() {
-    const int width =
-        scroll_->viewport()->width() > 0 ? scroll_->viewport()->width() : this->width();
+    const int width = viewWidth();
     const int columns = kitchenCardColumns(width);
     const bool sameGrid = columns == columns_ && placed_ == order_;
     columns_ = columns;

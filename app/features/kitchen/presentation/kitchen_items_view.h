@@ -48,6 +48,7 @@ protected:
 
 private:
     void place();
+    int viewWidth() const;
 
     AppTheme theme_;
     std::function<void()> retry_;
