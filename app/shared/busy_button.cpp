@@ -1,8 +1,9 @@
 #include "shared/busy_button.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QPixmap>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "shared/button_label.h"
 #include "shared/circular_progress_indicator.h"
@@ -25,14 +26,17 @@ QIcon placeholderIcon(int size) {
 }  // namespace
 
 BusyButton::BusyButton(const AppColorScheme& colors, QWidget* parent, int spinnerSize)
-    : QPushButton(parent), spinnerSize_(spinnerSize) {
-    spinner_ = new CircularProgressIndicator(colors, spinnerSize, this);
-    spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    spinner_->hide();
-    trailing_ = new QLabel(this);
-    trailing_->setObjectName(QStringLiteral("trailingIcon"));
-    trailing_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    trailing_->hide();
+    : QPushButton(parent), colors_(colors), spinnerSize_(spinnerSize) {}
+
+CircularProgressIndicator* BusyButton::spinner() const {
+    if (!spinner_) {
+        auto* self = const_cast<BusyButton*>(this);
+        spinner_ = new CircularProgressIndicator(colors_, spinnerSize_, self);
+        spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        spinner_->hide();
+        self->positionChildren();
+    }
+    return spinner_;
 }
 
 void BusyButton::setIdle(const QString& text, const QIcon& icon) {
@@ -48,9 +52,71 @@ void BusyButton::setBusy(bool busy, const QString& busyText) {
 }
 
 void BusyButton::setTrailingIcon(const QIcon& icon) {
+    const bool roomChanges = icon.isNull() != trailingIcon_.isNull();
     trailingIcon_ = icon;
-    trailing_->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kTrailingSize));
+    if (roomChanges) updateGeometry();
     positionChildren();
+    update();
+}
+
+// Shaping the text is the dearest part of placing the ring and the arrow, and the text
+// rarely changes between the resizes and polishes that ask for it.
+int BusyButton::shownTextWidth() const {
+    if (text().isEmpty()) return 0;
+    const QString& shown = busy_ ? busyText_ : idleText_;
+    if (shown != measuredText_ || font() != measuredFont_) {
+        measuredText_ = shown;
+        measuredFont_ = font();
+        measuredWidth_ = fontMetrics().horizontalAdvance(shown);
+    }
+    return measuredWidth_;
+}
+
+QRect BusyButton::trailingIconRect() const {
+    if (trailingIcon_.isNull() || busy_) return {};
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const int textWidth = shownTextWidth();
+    const int room = trailingRoom();
+    const int labelLeft = rightToLeft ? room : 0;
+    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + kIconTextGap;
+    const int textStart =
+        labelLeft + (width() - room - textWidth - iconWidth) / 2 + (rightToLeft ? 0 : iconWidth);
+    const int x = rightToLeft ? textStart - kTrailingGap - kTrailingSize
+                              : textStart + textWidth + kTrailingGap;
+    return {x, (height() - kTrailingSize) / 2, kTrailingSize, kTrailingSize};
+}
+
+int BusyButton::trailingRoom() const {
+    return trailingIcon_.isNull() ? 0 : kTrailingGap + kTrailingSize;
+}
+
+QSize BusyButton::sizeHint() const {
+    QSize size = QPushButton::sizeHint();
+    size.rwidth() += trailingRoom();
+    return size;
+}
+
+void BusyButton::paintEvent(QPaintEvent* event) {
+    const int room = trailingRoom();
+    if (room == 0) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    // The frame fills the button; the text is laid out in what the trailing icon leaves.
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    if (isRightToLeft()) {
+        option.rect.setLeft(option.rect.left() + room);
+    } else {
+        option.rect.setRight(option.rect.right() - room);
+    }
+    painter.drawControl(QStyle::CE_PushButtonLabel, option);
+    const QRect arrow = trailingIconRect();
+    if (!arrow.isNull())
+        trailingIcon_.paint(&painter, arrow, Qt::AlignCenter,
+                            isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 void BusyButton::showState() {
@@ -62,7 +128,7 @@ void BusyButton::showState() {
         setText(buttonLabel(idleText_));
         setIcon(idleIcon_);
     }
-    spinner_->setVisible(busy_);
+    if (busy_ || spinner_) spinner()->setVisible(busy_);
     positionChildren();
 }
 
@@ -78,24 +144,17 @@ void BusyButton::changeEvent(QEvent* event) {
 }
 
 void BusyButton::positionChildren() {
+    if (!spinner_) return;
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
-    const int textWidth =
-        text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(busy_ ? busyText_ : idleText_);
     const int y = (height() - spinnerSize_) / 2;
     if (busy_ && busyText_.isEmpty()) {
         spinner_->move((width() - spinnerSize_) / 2, y);
-    } else {
-        // Where the button's style puts its icon: icon and text centred together.
-        const int content = spinnerSize_ + kIconTextGap + textWidth;
-        const int start = (width() - content) / 2;
-        spinner_->move(rightToLeft ? start + content - spinnerSize_ : start, y);
+        return;
     }
-
-    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + kIconTextGap;
-    const int textStart = (width() - textWidth - iconWidth) / 2 + (rightToLeft ? 0 : iconWidth);
-    trailing_->setVisible(!trailingIcon_.isNull() && !busy_);
-    trailing_->resize(kTrailingSize, kTrailingSize);
-    const int x = rightToLeft ? textStart - kTrailingGap - kTrailingSize
-                              : textStart + textWidth + kTrailingGap;
-    trailing_->move(x, (height() - kTrailingSize) / 2);
+    // Where the button's style puts its icon: icon and text centred together, in the width
+    // the trailing icon leaves at the start side.
+    const int room = trailingRoom();
+    const int content = spinnerSize_ + kIconTextGap + shownTextWidth();
+    const int start = (rightToLeft ? room : 0) + (width() - room - content) / 2;
+    spinner_->move(rightToLeft ? start + content - spinnerSize_ : start, y);
 }

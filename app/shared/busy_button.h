@@ -6,11 +6,11 @@
 #include "ui/theme/app_color_scheme.h"
 
 class CircularProgressIndicator;
-class QLabel;
 
 // A push button that shows a progress ring in place of its icon while it is busy, beside the
 // busy text (or alone, centred, when there is none). It can also carry an icon after its text
-// instead of before it. Texts are shown as written ("&" is not a shortcut mark).
+// instead of before it, painted by the button itself. Texts are shown as written ("&" is not
+// a shortcut mark).
 class BusyButton : public QPushButton {
     Q_OBJECT
 
@@ -25,24 +25,37 @@ public:
     void setBusy(bool busy, const QString& busyText = QString());
     bool isBusy() const { return busy_; }
     // Drawn beside the end of the text in the reading direction while idle; none hides it.
+    // The button is wider by the icon's room, and its text and the icon are centred together.
     void setTrailingIcon(const QIcon& icon);
     const QIcon& trailingIcon() const { return trailingIcon_; }
-    CircularProgressIndicator* spinner() const { return spinner_; }
+    // Where the trailing icon is painted; none while busy or without one.
+    QRect trailingIconRect() const;
+    // Made on first use: most buttons are never busy.
+    CircularProgressIndicator* spinner() const;
+
+    QSize sizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void showState();
     void positionChildren();
+    // The room kept at the end for the trailing icon; none without one.
+    int trailingRoom() const;
+    int shownTextWidth() const;
 
+    AppColorScheme colors_;
     int spinnerSize_;
-    CircularProgressIndicator* spinner_;
-    QLabel* trailing_;
+    mutable CircularProgressIndicator* spinner_ = nullptr;
     QString idleText_;
     QIcon idleIcon_;
     QString busyText_;
     QIcon trailingIcon_;
     bool busy_ = false;
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable int measuredWidth_ = 0;
 };

@@ -1,8 +1,8 @@
 #include "shared/kitchen_status_badge.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <iterator>
 
 #include "l10n/app_localizations.h"
@@ -47,13 +47,7 @@ KitchenStatusBadge::KitchenStatusBadge(const AppTheme& theme, KitchenItemStatus 
     : QFrame(parent), theme_(theme), status_(status), compact_(compact) {
     setObjectName(QStringLiteral("kitchenStatusBadge"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setSpacing(5);
-    icon_ = new AppIconWidget(AppIcon::checkCircle, 14, this);
-    row->addWidget(icon_);
-    label_ = new QLabel(this);
-    label_->setObjectName(QStringLiteral("kitchenStatusBadgeLabel"));
-    row->addWidget(label_);
+    setFont(fontOf(theme_.textTheme.labelSmall, true));
     onLanguageChanged(this, [this] { refresh(); });
     refresh();
 }
@@ -69,36 +63,53 @@ void KitchenStatusBadge::setCompact(bool compact) {
     refresh();
 }
 
-QString KitchenStatusBadge::labelText() const { return label_->text(); }
+QString KitchenStatusBadge::labelText() const { return look_.label; }
 
 void KitchenStatusBadge::refresh() {
     look_ = kitchenStatusLook(status_, theme_.colorScheme, this);
-    label_->setText(look_.label);
-    label_->setFont(fontOf(theme_.textTheme.labelSmall, true));
-    QPalette palette = label_->palette();
-    palette.setColor(QPalette::WindowText, look_.color);
-    label_->setPalette(palette);
-    icon_->setIcon(look_.icon);
-    icon_->setColor(look_.color);
-    icon_->setVisible(!compact_);
-    if (compact_) {
-        layout()->setContentsMargins(7, 3, 7, 3);
-    } else {
-        layout()->setContentsMargins(9, 5, 9, 5);
-    }
+    setAccessibleName(look_.label);
+    updateGeometry();
     update();
+}
+
+// Full: 9 across and 5 down around the 14 icon, a 5 gap and the label; compact: 7 and 3
+// around the label alone.
+QSize KitchenStatusBadge::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int text = metrics.horizontalAdvance(look_.label);
+    if (compact_) return {7 + text + 7, 3 + metrics.height() + 3};
+    return {9 + 14 + 5 + text + 9, 5 + std::max(14, metrics.height()) + 5};
+}
+
+void paintKitchenStatusPill(QPainter* painter, const QRectF& rect, const QColor& color) {
+    QColor fill = color;
+    fill.setAlphaF(0.12);
+    QColor border = color;
+    border.setAlphaF(0.35);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(border, 1));
+    painter->setBrush(fill);
+    const QRectF pill = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = pill.height() / 2;
+    painter->drawRoundedRect(pill, radius, radius);
+    painter->restore();
 }
 
 void KitchenStatusBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = look_.color;
-    fill.setAlphaF(0.12);
-    QColor border = look_.color;
-    border.setAlphaF(0.35);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(fill);
-    const QRectF pill = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = pill.height() / 2;
-    painter.drawRoundedRect(pill, radius, radius);
+    paintKitchenStatusPill(&painter, QRectF(rect()), look_.color);
+    const bool rtl = isRightToLeft();
+    QRect text = rect().adjusted(compact_ ? 7 : 9 + 14 + 5, 0, compact_ ? -7 : -9, 0);
+    if (!compact_) {
+        QRect icon(9, (height() - 14) / 2, 14, 14);
+        if (rtl) {
+            icon.moveLeft(width() - 9 - 14);
+            text = rect().adjusted(9, 0, -(9 + 14 + 5), 0);
+        }
+        appIcon(look_.icon, look_.color, 14).paint(&painter, icon);
+    }
+    painter.setFont(font());
+    painter.setPen(look_.color);
+    painter.drawText(text, Qt::AlignCenter, look_.label);
 }

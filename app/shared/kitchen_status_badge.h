@@ -9,8 +9,7 @@
 #include "shared/app_icon.h"
 #include "ui/theme/app_theme.h"
 
-class AppIconWidget;
-class QLabel;
+class QPainter;
 
 // How a kitchen status shows: the catalogue label, the colour and the icon.
 struct KitchenStatusLook {
@@ -21,6 +20,9 @@ struct KitchenStatusLook {
 };
 KitchenStatusLook kitchenStatusLook(KitchenItemStatus status, const AppColorScheme& colors,
                                     const QObject* textContext);
+
+// The badge's pill in `rect`: `color` at 12 % inside, at 35 % for its border.
+void paintKitchenStatusPill(QPainter* painter, const QRectF& rect, const QColor& color);
 
 // The coloured status chip of a kitchen item: a pill filled with the status colour at 12 %
 // and bordered with it at 35 %, the label in small bold type; the full form puts the icon
@@ -37,10 +39,12 @@ public:
     const KitchenStatusLook& look() const { return look_; }
     QString labelText() const;
     bool isCompact() const { return compact_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    // The pill is painted: a style sheet of its own on each of a queue's badges would cost
-    // more than the rest of the row.
+    // The pill, icon and label are painted: child widgets and a style sheet of their own on
+    // each of a queue's badges would cost more than the rest of the row.
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -50,6 +54,4 @@ private:
     KitchenItemStatus status_;
     bool compact_;
     KitchenStatusLook look_;
-    AppIconWidget* icon_;
-    QLabel* label_;
 };

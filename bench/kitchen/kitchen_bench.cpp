@@ -1,8 +1,8 @@
 // The kitchen display of a restaurant with 60 open orders of three items and a history of
 // 100, 300 or 1,000 served orders, on a real database file, the screen shown offscreen: the
 // open until the queue's cards are on screen (with the memory it took), the first look at the
-// history tab, and one status press until the queue shows the item's next step. Wall-clock
-// times: the database worker and the UI thread both take part.
+// history tab (its first page painted), and one status press until the queue shows the item's next
+// step. Wall-clock times: the database worker and the UI thread both take part.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,11 +24,15 @@
 #include "core/utils/id_generator.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/kitchen/presentation/kitchen_display_screen.h"
+#include "features/kitchen/presentation/kitchen_history_grid.h"
+#include "features/kitchen/presentation/kitchen_history_model.h"
 #include "features/kitchen/presentation/kitchen_items_view.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/busy_button.h"
 #include "shared/ui_motion.h"
 #include "support/temp_dir.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/apply_app_theme.h"
 
 namespace {
 
@@ -191,16 +195,14 @@ void BM_KitchenHistoryTabShown(benchmark::State& state) {
         pumpUntil([&] { return queueShown(screen.get()); });
         state.ResumeTiming();
         screen->tabBar()->setCurrentIndex(1);
-        if (!pumpUntil([&] {
-                const auto cards = screen->historyView()->cards();
-                return !cards.isEmpty() && cards.front()->isVisible();
-            })) {
+        KitchenHistoryGrid* history = screen->historyView()->paintedCards();
+        if (!pumpUntil([&] { return history->isVisible() && history->model()->rowCount() > 0; })) {
             state.SkipWithError("the history never came");
             break;
         }
         screen->repaint();
         state.PauseTiming();
-        state.counters["orders"] = double(screen->historyView()->cards().size());
+        state.counters["orders"] = double(history->model()->rowCount());
         screen.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -275,6 +277,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setMotionEnabled(false);
+    // The app's style, palette and style sheet, so each card's polish is timed as it runs.
+    applyAppTheme(AppTheme::light());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,12 @@ tallymar_app_sources(
   presentation/kitchen_display_layout.h
   presentation/kitchen_display_screen.cpp
   presentation/kitchen_display_screen.h
+  presentation/kitchen_history_card.cpp
+  presentation/kitchen_history_card.h
+  presentation/kitchen_history_grid.cpp
+  presentation/kitchen_history_grid.h
+  presentation/kitchen_history_model.cpp
+  presentation/kitchen_history_model.h
   presentation/kitchen_items_view.cpp
   presentation/kitchen_items_view.h
   presentation/kitchen_order_card.cpp

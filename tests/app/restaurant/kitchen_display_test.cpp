@@ -4,14 +4,21 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include "core/database/daos/sale_engine.h"
 #include "features/kitchen/presentation/kitchen_display_screen.h"
+#include "features/kitchen/presentation/kitchen_history_card.h"
+#include "features/kitchen/presentation/kitchen_history_grid.h"
+#include "features/kitchen/presentation/kitchen_history_model.h"
 #include "features/kitchen/presentation/kitchen_items_view.h"
 #include "features/restaurant/providers/kitchen_providers.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
 #include "restaurant_fixture.h"
 #include "shared/app_icon.h"
 #include "shared/busy_button.h"
+#include "shared/ui_support.h"
 #include "ui/theme/app_theme_provider.h"
 
 namespace {
@@ -51,11 +58,20 @@ protected:
     }
     static QStringList titles(KitchenItemsView* view) {
         QStringList out;
+        if (KitchenHistoryGrid* painted = view->paintedCards()) {
+            for (int row = 0; row < painted->model()->rowCount(); ++row)
+                out << painted->model()->order(row).title;
+            return out;
+        }
         for (KitchenOrderCard* card : view->cards()) out << card->titleText();
         return out;
     }
+    static QScrollBar* scrollBarOf(KitchenItemsView* view) {
+        if (KitchenHistoryGrid* painted = view->paintedCards()) return painted->verticalScrollBar();
+        return view->findChild<QScrollArea*>("kitchenCardsScroll")->verticalScrollBar();
+    }
     static void scrollToEnd(KitchenItemsView* view) {
-        QScrollBar* bar = view->findChild<QScrollArea*>("kitchenCardsScroll")->verticalScrollBar();
+        QScrollBar* bar = scrollBarOf(view);
         // Once the cards last shown are laid out, there is further to scroll.
         ASSERT_TRUE(pumpUntil([bar] { return bar->maximum() > bar->value(); }));
         bar->setValue(bar->maximum());
@@ -74,13 +90,15 @@ TEST_F(KitchenDisplay, TheHistoryShowsPagesOfTheNewestOrdersAndMoreAtTheEndOfThe
     ASSERT_TRUE(pumpUntil(
         [&] { return kitchen->queueView()->currentPage()->objectName() == "kitchenEmptyState"; }));
     kitchen->tabBar()->setCurrentIndex(1);
-    ASSERT_TRUE(pumpUntil([&] { return !history->cards().isEmpty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !titles(history).isEmpty(); }));
     EXPECT_EQ(titles(history), served.mid(0, kKitchenHistoryPageOrders));
+    // The served orders are painted: more of them make no more widgets.
+    const qsizetype widgets = history->findChildren<QWidget*>().size();
     // Each scroll to the end reads one page more, until a page comes back short.
     for (int pages : {2, 3, 3}) {
         scrollToEnd(history);
         ASSERT_TRUE(pumpUntil([&] {
-            return history->cards().size() ==
+            return titles(history).size() ==
                    std::min<qsizetype>(served.size(), pages * kKitchenHistoryPageOrders);
         })) << pages;
         EXPECT_EQ(kitchen->historyPages(), pages);
@@ -89,7 +107,8 @@ TEST_F(KitchenDisplay, TheHistoryShowsPagesOfTheNewestOrdersAndMoreAtTheEndOfThe
     // An order served now comes first, on the pages already read.
     const QStringList latest = orders(1, KitchenItemStatus::completed);
     ASSERT_TRUE(pumpUntil([&] { return titles(history).value(0) == latest[0]; }));
-    EXPECT_EQ(history->cards().size(), served.size() + 1);
+    EXPECT_EQ(titles(history).size(), served.size() + 1);
+    EXPECT_EQ(history->findChildren<QWidget*>().size(), widgets);
 }
 
 TEST_F(KitchenDisplay, AStatusPressRedrawsOnlyItsOwnCard) {
@@ -160,4 +179,139 @@ TEST_F(KitchenDisplay, TheForwardArrowPointsTheWayTheTextReads) {
         EXPECT_EQ(image(button->trailingIcon()),
                   image(appIcon(arrow, theme.colorScheme.onPrimary, 18)));
     }
+}
+
+namespace {
+
+KitchenOrderItem servedItem(const QString& sale, const QString& number, const QString& name) {
+    KitchenOrderItem item;
+    item.itemId = sale + "-" + name;
+    item.saleId = sale;
+    item.saleNumber = number;
+    item.productName = name;
+    item.quantity = 1;
+    item.status = KitchenItemStatus::completed;
+    item.createdAt = QDateTime::fromSecsSinceEpoch(1700000000);
+    return item;
+}
+
+}  // namespace
+
+TEST_F(KitchenDisplay, TheHistoryCardsShareTheColumnsOfTheViewWidthAndMirrorRightToLeft) {
+    const AppTheme theme = container->read(appThemeProvider);
+    std::vector<KitchenOrderItem> items;
+    for (int i = 0; i < 4; ++i)
+        items.push_back(servedItem(QString::number(i), QString::number(100 + i), "Fish soup"));
+    for (const auto& [width, columns] :
+         std::vector<std::pair<int, int>>{{1100, 3}, {1099, 2}, {700, 2}, {699, 1}}) {
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << width << " " << int(direction));
+            auto* grid = show(new KitchenHistoryGrid(theme), width, 2000);
+            grid->setLayoutDirection(direction);
+            grid->model()->setItems(items, theme.colorScheme, grid);
+            ASSERT_EQ(grid->viewport()->width(), width);
+            EXPECT_EQ(grid->columnCount(), columns);
+            const int card = (width - 32 - (columns - 1) * 16) / columns;
+            const QRect first = grid->cardRect(0);
+            EXPECT_EQ(first.width(), card);
+            EXPECT_EQ(first.top(), 16);
+            if (direction == Qt::LeftToRight) {
+                EXPECT_EQ(first.left(), 16);
+            } else {
+                EXPECT_EQ(first.right(), width - 17);
+            }
+            // The card after the last column starts the next row, 16 below the tallest.
+            const QRect nextRow = grid->cardRect(columns);
+            EXPECT_EQ(nextRow.left(), first.left());
+            EXPECT_EQ(nextRow.top(), first.bottom() + 1 + 16);
+            if (columns > 1) {
+                EXPECT_EQ(std::abs(grid->cardRect(1).left() - first.left()), card + 16);
+            }
+        }
+    }
+}
+
+TEST_F(KitchenDisplay, AHistoryCardPutsItsChipsBesideTheTitleOrUnderItWhenNarrow) {
+    const AppTheme theme = container->read(appThemeProvider);
+    KitchenHistoryModel model;
+    KitchenOrderItem item = servedItem("s", "42", "Fish soup");
+    item.tableLabel = "Table 4";
+    item.staffName = QString("Amira ") + QString(60, 'x');
+    KitchenOrderItem second = item;
+    second.itemId = "s-2";
+    second.productName = "Mint tea";
+    second.status = KitchenItemStatus::ready;
+    QWidget context;
+    model.setItems({item, second}, theme.colorScheme, &context);
+    const KitchenHistoryModel::Order& order = model.order(0);
+    ASSERT_EQ(order.chips.size(), 2u);
+    EXPECT_EQ(order.title, "#42");
+    EXPECT_EQ(order.items[1].status.label, "Ready");
+    KitchenHistoryCardDelegate delegate(theme);
+    for (const auto& [width, compact] :
+         std::vector<std::pair<int, bool>>{{480, false}, {479, true}, {300, true}}) {
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << width << " " << int(direction));
+            const KitchenHistoryCardGeometry g =
+                delegate.geometry(order, QPoint(10, 20), width, direction);
+            EXPECT_EQ(g.compactHeader, compact);
+            const QRect& table = g.chips[0].box;
+            if (compact) {
+                EXPECT_GE(table.top(), g.title.bottom());
+            } else {
+                EXPECT_LT(table.top(), g.title.bottom());
+            }
+            // The long staff chip keeps to its most and ends in an ellipsis.
+            EXPECT_LE(g.chips[1].box.width(), compact ? 210 : 260);
+            EXPECT_TRUE(g.chips[1].shown.endsWith(QChar(0x2026)));
+            for (const auto& chip : g.chips) EXPECT_TRUE(g.card.contains(chip.box));
+            EXPECT_LT(g.chips[1].box.bottom(), g.headerDivider.top());
+            ASSERT_EQ(g.items.size(), 2u);
+            EXPECT_TRUE(g.items[0].divider.isNull());
+            EXPECT_EQ(g.items[1].divider.width(), width - 2 - 16);
+            EXPECT_LT(g.items[1].divider.bottom(), g.items[1].square.top());
+            // The title and the squares at the start side, the badges at the end.
+            if (direction == Qt::LeftToRight) {
+                EXPECT_EQ(g.title.left(), 10 + 17);
+                EXPECT_LT(g.items[0].square.right(), g.items[0].badge.left());
+                EXPECT_EQ(g.items[1].divider.right(), 10 + width - 2);
+            } else {
+                EXPECT_EQ(g.title.right(), 10 + width - 1 - 17);
+                EXPECT_GT(g.items[0].square.left(), g.items[0].badge.right());
+                EXPECT_EQ(g.items[1].divider.left(), 11);
+            }
+            EXPECT_GE(g.card.bottom(), g.items[1].name.bottom() + 10);
+        }
+    }
+}
+
+TEST_F(KitchenDisplay, TheHistoryIsPaintedInTheWindowsLanguageAndDirection) {
+    orders(1, KitchenItemStatus::completed, 2);
+    const AppTheme theme = container->read(appThemeProvider);
+    QWidget window;
+    auto* scope = new AppLocalizationsScope(QList<QLocale>{QLocale(QLocale::Arabic)}, &window);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    auto* layout = new QVBoxLayout(&window);
+    auto* kitchen = new KitchenDisplayScreen(*container, &window);
+    layout->addWidget(kitchen);
+    window.resize(1280, 800);
+    window.show();
+    kitchen->tabBar()->setCurrentIndex(1);
+    KitchenHistoryGrid* history = kitchen->historyView()->paintedCards();
+    ASSERT_TRUE(
+        pumpUntil([&] { return history->isVisible() && history->model()->rowCount() == 1; }));
+    const KitchenHistoryModel::Order& order = history->model()->order(0);
+    ASSERT_EQ(order.items.size(), 2u);
+    EXPECT_EQ(order.items[0].status.label, textsFor(scope).kitchenStatusCompleted());
+    EXPECT_NE(order.items[0].status.label, "Completed");
+    const QRect card = history->cardRect(0);
+    EXPECT_EQ(card.right(), history->viewport()->width() - 17);
+    // The quantity square is painted in the theme's container colour, at the right.
+    const KitchenHistoryCardGeometry g =
+        history->delegate()->geometry(order, card.topLeft(), card.width(), Qt::RightToLeft);
+    const QImage shot = history->viewport()->grab().toImage();
+    const QPoint inSquare(g.items[0].square.right() - 2, g.items[0].square.center().y());
+    EXPECT_EQ(shot.pixelColor(inSquare * shot.devicePixelRatio()).rgb(),
+              theme.colorScheme.primaryContainer.rgb());
+    EXPECT_GT(g.items[0].square.left(), card.center().x());
 }

@@ -8,6 +8,8 @@
 
 #include "core/utils/money_minor_units.h"
 #include "features/kitchen/presentation/kitchen_display_screen.h"
+#include "features/kitchen/presentation/kitchen_history_grid.h"
+#include "features/kitchen/presentation/kitchen_history_model.h"
 #include "features/kitchen/presentation/kitchen_items_view.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
@@ -136,7 +138,10 @@ TEST_F(RestaurantRoad, AnOrderForTableOneGoesThroughTheKitchenGrowsAndIsPaid) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_items WHERE item_status = 'completed'"), 2);
     ASSERT_TRUE(pumpUntil([&] { return queue->cards().isEmpty(); }));
     kitchen->tabBar()->setCurrentIndex(1);
-    ASSERT_TRUE(pumpUntil([&] { return kitchen->historyView()->cards().size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        KitchenHistoryGrid* history = kitchen->historyView()->paintedCards();
+        return history->isVisible() && history->model()->rowCount() == 1;
+    }));
     EXPECT_TRUE(advanceButtons(kitchen->historyView()).isEmpty());
 
     // More items: one more soup, sent to the kitchen as new.

@@ -129,6 +129,49 @@ TEST(BusyButton, ShowsTheRingBesideTheBusyTextAndRestoresTheIdleLook) {
     EXPECT_FALSE(button.spinner()->isVisible());
 }
 
+// At its own width the button holds its trailing arrow, and the text and the arrow sit in
+// the middle together, the arrow at the end of the reading direction.
+TEST(BusyButton, MakesRoomForItsTrailingIconInsideItself) {
+    for (const QString& text :
+         {QStringLiteral("Go"), QStringLiteral("Start preparing"), QStringLiteral("بدء التحضير")}) {
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(text.toStdString() + (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+            BusyButton button(AppTheme::light().colorScheme, nullptr, 16);
+            button.setLayoutDirection(direction);
+            button.setIdle(text);
+            const int plain = button.sizeHint().width();
+            button.setTrailingIcon(appIcon(AppIcon::arrowForward, Qt::red, 18));
+            EXPECT_EQ(button.sizeHint().width(), plain + 28);
+            button.resize(button.sizeHint());
+            button.show();
+            const QRect at = button.trailingIconRect();
+            ASSERT_FALSE(at.isNull());
+            EXPECT_TRUE(button.rect().contains(at)) << at.left() << " " << at.right();
+            const int textWidth = button.fontMetrics().horizontalAdvance(text);
+            // The space before the text and after the arrow, or the other way round.
+            const int before = direction == Qt::LeftToRight
+                                   ? at.left() - 8 - textWidth
+                                   : button.width() - at.right() - 1 - 8 - textWidth;
+            const int after =
+                direction == Qt::LeftToRight ? button.width() - at.right() - 1 : at.left();
+            EXPECT_NEAR(before, after, 2);
+            // The arrow is painted where it is said to be.
+            const QImage shot = button.grab().toImage();
+            int red = 0;
+            for (int x = at.left(); x <= at.right(); ++x) {
+                for (int y = at.top(); y <= at.bottom(); ++y) {
+                    const QColor c = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+                    if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++red;
+                }
+            }
+            EXPECT_GT(red, 10);
+            // Busy, the arrow gives way to the ring.
+            button.setBusy(true);
+            EXPECT_TRUE(button.trailingIconRect().isNull());
+        }
+    }
+}
+
 TEST(Avatar, KeepsItsInitialsAsItsAccessibleName) {
     Avatar avatar(AppTheme::light(), QStringLiteral("AB"), 40);
     EXPECT_EQ(avatar.size(), QSize(40, 40));

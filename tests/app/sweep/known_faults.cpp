@@ -48,9 +48,6 @@ const std::vector<KnownFault>& knownFaults() {
         // Register.
         {"cart sheet", "CartPanel#cartPanel/QLabel#cartSubtitle", C::textCutOff},
         {"customer picker", "QPushButton#customerEntry", C::textCutOff},
-        // Kitchen display.
-        {"kitchen display", "BusyButton#kitchenAdvanceButton/QLabel#trailingIcon",
-         C::outsideParent},
         // Add items to an order.
         {"add order items", "QLabel#orderMenuItemName", C::textCutOff},
 

@@ -62,7 +62,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
         [this] {
             if (businessId_) container_.invalidate(kitchenQueueProvider(*businessId_));
         },
-        tabPages_);
+        KitchenItemsView::Cards::widgets, tabPages_);
     queue_->setObjectName(QStringLiteral("kitchenQueueView"));
     history_ = new KitchenItemsView(
         theme, QString(),
@@ -72,7 +72,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
                     kitchenHistoryProvider(kitchenHistoryKey(*businessId_, historyPages_)));
             }
         },
-        tabPages_);
+        KitchenItemsView::Cards::painted, tabPages_);
     history_->setObjectName(QStringLiteral("kitchenHistoryView"));
     tabPages_->addWidget(queue_);
     tabPages_->addWidget(history_);

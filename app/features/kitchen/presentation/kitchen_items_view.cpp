@@ -12,13 +12,15 @@
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
+#include "features/kitchen/presentation/kitchen_history_grid.h"
+#include "features/kitchen/presentation/kitchen_history_model.h"
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/circular_progress_indicator.h"
 
 KitchenItemsView::KitchenItemsView(const AppTheme& theme, QString emptyText,
-                                   std::function<void()> retry, QWidget* parent)
+                                   std::function<void()> retry, Cards cards, QWidget* parent)
     : QWidget(parent), theme_(theme), retry_(std::move(retry)) {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -41,6 +43,14 @@ KitchenItemsView::KitchenItemsView(const AppTheme& theme, QString emptyText,
     emptyColumn->addWidget(emptyText_);
     emptyColumn->addStretch(1);
     pages_->addWidget(empty_);
+    if (cards == Cards::painted) {
+        painted_ = new KitchenHistoryGrid(theme, pages_);
+        connect(painted_, &KitchenHistoryGrid::scrolledToEnd, this, [this] {
+            if (more_) more_();
+        });
+        pages_->addWidget(painted_);
+        return;
+    }
     scroll_ = new QScrollArea(pages_);
     scroll_->setObjectName(QStringLiteral("kitchenCardsScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -79,6 +89,16 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
         pages_->setCurrentWidget(errorHost_);
         return;
     }
+    if (painted_) {
+        if (items.value().empty()) {
+            pages_->setCurrentWidget(empty_);
+        } else {
+            painted_->setCompactRows(compactRows);
+            painted_->model()->setItems(items.value(), theme_.colorScheme, this);
+            pages_->setCurrentWidget(painted_);
+        }
+        return;
+    }
     const auto groups = groupKitchenItemsBySale(items.value());
     if (groups.empty()) {
         for (auto& [key, card] : cards_) delete card;
@@ -102,6 +122,9 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
             QSizePolicy policy = card->sizePolicy();
             policy.setHorizontalPolicy(QSizePolicy::Ignored);
             card->setSizePolicy(policy);
+            // Built at the width the grid gives it, a card is laid out once, and compact or
+            // not from the start rather than rebuilt when the grid first places it.
+            card->resize(kitchenCardWidth(viewWidth()), card->height());
         }
         next.emplace(saleId, card);
         order_.push_back(saleId);
@@ -123,15 +146,18 @@ QList<KitchenOrderCard*> KitchenItemsView::cards() const {
 }
 
 bool KitchenItemsView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) place();
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) place();
     return QWidget::eventFilter(watched, event);
 }
 
 // Rows of equal-width cards, 16 apart both ways inside a 16 margin; each card keeps its
 // own height at the top of its row, so a row is as tall as its tallest card.
+int KitchenItemsView::viewWidth() const {
+    return scroll_->viewport()->width() > 0 ? scroll_->viewport()->width() : width();
+}
+
 void KitchenItemsView::place() {
-    const int width =
-        scroll_->viewport()->width() > 0 ? scroll_->viewport()->width() : this->width();
+    const int width = viewWidth();
     const int columns = kitchenCardColumns(width);
     const bool sameGrid = columns == columns_ && placed_ == order_;
     columns_ = columns;

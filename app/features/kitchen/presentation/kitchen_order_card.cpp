@@ -129,6 +129,23 @@ void KitchenOrderCard::resizeEvent(QResizeEvent* event) {
     }
 }
 
+// A full-width line under the header, and above every item row but the first a line indented
+// by 16 at the start side.
+void KitchenOrderCard::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (!content_ || rows_.empty()) return;
+    QPainter painter(this);
+    const QColor color = theme_.divider.color;
+    const QRect area = content_->geometry();
+    painter.fillRect(QRect(area.left(), area.top() + rows_.front()->y() - 1, area.width(), 1),
+                     color);
+    const bool rtl = isRightToLeft();
+    for (size_t i = 1; i < rows_.size(); ++i) {
+        const int y = area.top() + rows_[i]->y() - 1;
+        painter.fillRect(QRect(area.left() + (rtl ? 0 : 16), y, area.width() - 16, 1), color);
+    }
+}
+
 void KitchenOrderCard::rebuild() {
     if (group_.empty()) return;
     // Later: the rebuild may come from a press of one of its own buttons.
@@ -188,25 +205,16 @@ void KitchenOrderCard::rebuild() {
         headerColumn->addLayout(top);
     }
     column->addWidget(header);
-    auto* divider = new QFrame(content_);
-    markAsDivider(divider);
-    divider->setFixedHeight(1);
-    column->addWidget(divider);
+    // Room for the dividers, which the card paints: a line widget each would be styled too.
+    column->addSpacing(1);
+    rows_.clear();
 
     const bool compactRow = compactRows_;
     for (size_t i = 0; i < group_.size(); ++i) {
         const KitchenOrderItem& item = group_[i];
-        if (i > 0) {
-            auto* holder = new QWidget(content_);
-            auto* indent = new QHBoxLayout(holder);
-            indent->setContentsMargins(16, 0, 0, 0);
-            auto* line = new QFrame(holder);
-            markAsDivider(line);
-            line->setFixedHeight(1);
-            indent->addWidget(line);
-            column->addWidget(holder);
-        }
+        if (i > 0) column->addSpacing(1);
         auto* row = new QWidget(content_);
+        rows_.push_back(row);
         row->setObjectName(QStringLiteral("kitchenItemRow"));
         row->setProperty("itemId", item.itemId);
         auto* rowColumn = new QVBoxLayout(row);

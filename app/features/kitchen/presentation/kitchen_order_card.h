@@ -38,6 +38,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
@@ -52,4 +53,5 @@ private:
     QWidget* content_ = nullptr;
     QLabel* title_ = nullptr;
     QList<QLabel*> chips_;
+    std::vector<QWidget*> rows_;  // the item rows of the content on screen
 };
