@@ -143,9 +143,9 @@ Task<void> SyncService::checkPendingLocalChanges() {
         const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
         for (const BusinessesData& business : businesses) {
             if (!business.syncEnabled()) continue;
-            const auto rows =
-                co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(business.id()));
-            if (!rows.empty()) {
+            const PendingSyncCounts waiting =
+                co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(business.id()));
+            if (waiting.pending + waiting.failed > 0) {
                 context_->log(QStringLiteral("Local changes checked: business %1 has rows waiting")
                                   .arg(business.id()));
                 requestSync();
@@ -346,8 +346,11 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     }
 
     context_->throwIfHalted();
-    const auto left = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(id));
-    if (left.empty() && !co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
+    // Only whether any row is left matters here: counting them hands none out for a push.
+    const PendingSyncCounts left =
+        co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(id));
+    if (left.pending + left.failed == 0 && !co_await reconcileSnapshot(business, baseUrl, *code))
+        failureSeen = true;
 
     context_->throwIfHalted();
     if (!co_await isEnabledNow(id)) {
@@ -429,16 +432,17 @@ Task<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpoch) 
     // reached the server hold it back.
     const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
     for (const BusinessesData& waiting : businesses) {
-        const auto rows =
-            co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(waiting.id()));
-        if (rows.empty()) continue;
+        const PendingSyncCounts counts =
+            co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(waiting.id()));
+        const int64_t rows = counts.pending + counts.failed;
+        if (rows == 0) continue;
         context_->log(QStringLiteral("Server auth_epoch=%1 > local=%2 for business %3; deferring "
                                      "device wipe until pending uploads complete (%4 rows) of "
                                      "business %5.")
                           .arg(serverEpoch)
                           .arg(local)
                           .arg(businessId)
-                          .arg(rows.size())
+                          .arg(rows)
                           .arg(waiting.id()));
         co_return;
     }
