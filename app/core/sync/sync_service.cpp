@@ -306,7 +306,20 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     if (isStartupRun) co_await refreshStartupProfile(business, baseUrl, *code);
 
     bool failureSeen = false;
-    auto rows = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(id));
+    const PendingSyncCounts counts =
+        co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(id));
+    const size_t waiting = size_t(counts.pending + counts.failed);
+    // A pass sends the first rows in push order only: reading the others would cost as much
+    // again on every pass while a large backlog drains.
+    std::vector<PendingSyncRow> rows;
+    if (waiting > 0) {
+        // Built before the co_await: GCC 12 destroys the temporaries of a co_await expression
+        // twice.
+        const QFuture<std::vector<PendingSyncRow>> reading =
+            context_->db->firstPendingSyncRowsForBusiness(id, pushTableOrder(),
+                                                          SyncPusher::kRowsPerPass);
+        rows = co_await awaitFuture(reading);
+    }
     context_->throwIfHalted();
     if (rows.empty()) {
         context_->log(QStringLiteral("Business %1: no pending rows").arg(id));
@@ -337,10 +350,9 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
                 co_return false;
             }
         }
-        context_->log(
-            QStringLiteral("Business %1: pushing %2 pending rows").arg(id).arg(rows.size()));
-        if (!co_await pusher_.pushPendingRows(id, std::move(rows), deviceId, device, pushUrl,
-                                              *code)) {
+        context_->log(QStringLiteral("Business %1: pushing %2 pending rows").arg(id).arg(waiting));
+        if (!co_await pusher_.pushPendingRows(id, std::move(rows), waiting, deviceId, device,
+                                              pushUrl, *code)) {
             failureSeen = true;
         }
     }
