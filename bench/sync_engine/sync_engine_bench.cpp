@@ -1,9 +1,9 @@
 // What the sync engine costs end to end through the loopback server: pushing 10,000 waiting
 // rows, and pulling 10,000 records another device pushed, beside two floors: the same rows
 // written in one transaction, and the bytes a push of them moves (its batches and their
-// answers, and the pages of its own rows the push's passes pull back) over loopback HTTP with
-// the device's client and a server that only answers. Goal: each under 10 s and within 3x
-// the sum of the floors.
+// answers, and the pages of its own rows the push's passes pull back) or the pull's pages,
+// over loopback HTTP with the device's client and a server that only answers. Goal: each
+// under 10 s and within 3x the sum of its floors.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractHttpServer>
@@ -224,6 +224,19 @@ PushTraffic trafficOf(TestDb& db) {
     return traffic;
 }
 
+// Asks `server` for every page, as the pull does; the bytes the pages hold.
+qint64 fetchPages(const AnsweringServer& server, size_t pages, benchmark::State& state) {
+    qint64 bytes = 0;
+    for (size_t i = 0; i < pages; ++i) {
+        const QFuture<SyncHttpResponse> page = sendSyncRequest(
+            SyncHttpRequest::get(server.url(QStringLiteral("sync_pull.php")), kCode),
+            SyncTimeouts{});
+        if (!waitFor(page)) state.SkipWithError("a page was not answered");
+        bytes += page.result().body.size();
+    }
+    return bytes;
+}
+
 void BM_FloorPushBytesOverLoopbackHttp(benchmark::State& state) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     qint64 bytes = 0;
@@ -244,18 +257,32 @@ void BM_FloorPushBytesOverLoopbackHttp(benchmark::State& state) {
             if (!waitFor(sent)) state.SkipWithError("a batch was not answered");
             bytes += batch.size() + sent.result().body.size();
         }
-        for (size_t i = 0; i < traffic.pages.size(); ++i) {
-            const QFuture<SyncHttpResponse> page = sendSyncRequest(
-                SyncHttpRequest::get(pullServer.url(QStringLiteral("sync_pull.php")), kCode),
-                SyncTimeouts{});
-            if (!waitFor(page)) state.SkipWithError("a page was not answered");
-            bytes += page.result().body.size();
-        }
+        bytes += fetchPages(pullServer, traffic.pages.size(), state);
     }
     state.counters["bytes"] = double(bytes) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_FloorPushBytesOverLoopbackHttp)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The pull's share of the floor beside the rows written in one transaction: the pages a
+// second device is sent for every row of the first, over loopback HTTP.
+void BM_FloorPullBytesOverLoopbackHttp(benchmark::State& state) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TestDb db;
+        addBusiness(db, "pending");
+        addProducts(db);
+        const PushTraffic traffic = trafficOf(db);
+        AnsweringServer pullServer(traffic.pages);
+        state.ResumeTiming();
+        bytes += fetchPages(pullServer, traffic.pages.size(), state);
+    }
+    state.counters["bytes"] = double(bytes) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_FloorPullBytesOverLoopbackHttp)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -218,6 +218,11 @@ public:
     // Every pending or failed row of the business, table by table, parents first and
     // tombstones last; money in major units. Nothing is changed by the read.
     QFuture<std::vector<PendingSyncRow>> pendingSyncRowsForBusiness(QString businessId);
+    // The first `limit` of those rows with the tables taken in `tableOrder`; only these are
+    // handed out (SyncBookkeeping::firstPendingSyncRowsForBusiness).
+    QFuture<std::vector<PendingSyncRow>> firstPendingSyncRowsForBusiness(QString businessId,
+                                                                         QStringList tableOrder,
+                                                                         size_t limit);
     // How many of those rows are pending and how many failed; reads no row.
     QFuture<PendingSyncCounts> pendingSyncCountsForBusiness(QString businessId);
     // Sets the status on the rows of `table` with those ids; nothing for an empty list.

@@ -7,6 +7,13 @@ QFuture<std::vector<PendingSyncRow>> AppDatabase::pendingSyncRowsForBusiness(QSt
     });
 }
 
+QFuture<std::vector<PendingSyncRow>> AppDatabase::firstPendingSyncRowsForBusiness(
+    QString businessId, QStringList tableOrder, size_t limit) {
+    return run([businessId, tableOrder, limit](DbSession& s) {
+        return SyncBookkeeping::firstPendingSyncRowsForBusiness(s, businessId, tableOrder, limit);
+    });
+}
+
 QFuture<PendingSyncCounts> AppDatabase::pendingSyncCountsForBusiness(QString businessId) {
     return run([businessId](DbSession& s) {
         return SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId);

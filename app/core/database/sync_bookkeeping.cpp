@@ -153,6 +153,9 @@ struct PendingQuery {
     QString changedColumnsSql;
     // The same rows counted by status.
     QString countSql;
+    // The first rows of the read with an id, and their hand-out record; both bind a limit last.
+    QString firstReadSql;
+    QString firstRecordSql;
 };
 
 QString pairKey(const QString& table, const QString& id) { return table + QChar(0) + id; }
@@ -180,7 +183,13 @@ const std::vector<PendingQuery>& pendingQueries() {
                                .arg(table, where),
                            QStringLiteral("SELECT t.sync_status AS status, COUNT(*) AS n %1 AND "
                                           "t.id IS NOT NULL GROUP BY t.sync_status")
-                               .arg(where)});
+                               .arg(where),
+                           QStringLiteral("SELECT %1 %2 AND t.id IS NOT NULL ORDER BY t.rowid "
+                                          "LIMIT ?")
+                               .arg(columns.join(QStringLiteral(", ")), where),
+                           sync_push_guard::recordHandedOutSql(
+                               where + QStringLiteral(" AND t.id IS NOT NULL ORDER BY t.rowid "
+                                                      "LIMIT ?"))});
         }
         return out;
     }();
@@ -269,8 +278,13 @@ const QStringList& SyncBookkeeping::markableTables() {
     return tables;
 }
 
-std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSession& s,
-                                                                        const QString& businessId) {
+namespace {
+
+// Reads the pending rows of `queries` in that order, at most `limit` of them when one is
+// given, and records them as handed out.
+std::vector<PendingSyncRow> readPendingRows(DbSession& s, const QString& businessId,
+                                            const std::vector<const PendingQuery*>& queries,
+                                            std::optional<size_t> limit) {
     sync_push_guard::ensure(s);
     const std::vector<SqliteValue> args = {businessId, syncStatusName(SyncStatus::pending),
                                            syncStatusName(SyncStatus::failed)};
@@ -279,35 +293,64 @@ std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSessio
     // One snapshot for all 14 selects, so parents and the rows that refer to them are read
     // as of one moment; it also saves a commit per hand-out record.
     s.transaction([&] {
-        for (const PendingQuery& query : pendingQueries()) {
-            for (const ResultRow& row : s.select(query.readSql, args)) {
+        for (const PendingQuery* query : queries) {
+            if (limit && out.size() >= *limit) break;
+            std::vector<SqliteValue> bound = args;
+            if (limit) bound.push_back(int64_t(*limit - out.size()));
+            for (const ResultRow& row :
+                 s.select(limit ? query->firstReadSql : query->readSql, bound)) {
                 const SqliteValue* id = row.find(QStringLiteral("id"));
-                const SqliteValue* business = row.find(query.businessKey);
+                const SqliteValue* business = row.find(query->businessKey);
                 if (!id || isNull(*id) || !business || isNull(*business)) continue;
-                PendingSyncRow pending{query.table, textOrEmpty(id), {}};
+                PendingSyncRow pending{query->table, textOrEmpty(id), {}};
                 for (size_t i = 0; i < row.names().size(); ++i) {
                     const QString& name = row.names()[i];
                     const SqliteValue& value = row.values()[i];
-                    pending.values.emplace_back(name, query.select->moneyColumns.contains(name)
+                    pending.values.emplace_back(name, query->select->moneyColumns.contains(name)
                                                           ? majorUnits(value)
                                                           : value);
                 }
                 out.push_back(std::move(pending));
-                read.insert(pairKey(query.table, out.back().id), out.size() - 1);
+                read.insert(pairKey(query->table, out.back().id), out.size() - 1);
             }
-            if (query.table != QLatin1String("sync_tombstones")) {
-                for (const ResultRow& entry : s.select(query.changedColumnsSql, args)) {
+            if (query->table != QLatin1String("sync_tombstones")) {
+                for (const ResultRow& entry : s.select(query->changedColumnsSql, args)) {
                     const auto place = read.constFind(
-                        pairKey(query.table, textOrEmpty(entry.find(QStringLiteral("row_id")))));
+                        pairKey(query->table, textOrEmpty(entry.find(QStringLiteral("row_id")))));
                     if (place == read.constEnd()) continue;
                     out[*place].changedColumns = sync_changed_columns::parse(
                         textOrEmpty(entry.find(QStringLiteral("columns"))));
                 }
             }
-            s.execute(query.recordSql, {query.table, args[0], args[1], args[2]});
+            std::vector<SqliteValue> recordArgs = {query->table, args[0], args[1], args[2]};
+            if (limit) recordArgs.push_back(bound.back());
+            s.execute(limit ? query->firstRecordSql : query->recordSql, recordArgs);
         }
     });
     return out;
+}
+
+}  // namespace
+
+std::vector<PendingSyncRow> SyncBookkeeping::pendingSyncRowsForBusiness(DbSession& s,
+                                                                        const QString& businessId) {
+    std::vector<const PendingQuery*> queries;
+    for (const PendingQuery& query : pendingQueries()) queries.push_back(&query);
+    return readPendingRows(s, businessId, queries, std::nullopt);
+}
+
+std::vector<PendingSyncRow> SyncBookkeeping::firstPendingSyncRowsForBusiness(
+    DbSession& s, const QString& businessId, const QStringList& tableOrder, size_t limit) {
+    std::vector<const PendingQuery*> queries;
+    for (const QString& table : tableOrder) {
+        for (const PendingQuery& query : pendingQueries()) {
+            if (query.table == table) queries.push_back(&query);
+        }
+    }
+    for (const PendingQuery& query : pendingQueries()) {
+        if (!tableOrder.contains(query.table)) queries.push_back(&query);
+    }
+    return readPendingRows(s, businessId, queries, limit);
 }
 
 PendingSyncCounts SyncBookkeeping::pendingSyncCountsForBusiness(DbSession& s,

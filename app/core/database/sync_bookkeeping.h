@@ -25,6 +25,11 @@ public:
     // tombstones last; money in major units.
     static std::vector<PendingSyncRow> pendingSyncRowsForBusiness(DbSession& s,
                                                                   const QString& businessId);
+    // The first `limit` of those rows with the tables taken in `tableOrder` (tables it does
+    // not name follow in the order above), each table's rows in the order of the full read;
+    // only these are handed out.
+    static std::vector<PendingSyncRow> firstPendingSyncRowsForBusiness(
+        DbSession& s, const QString& businessId, const QStringList& tableOrder, size_t limit);
     // The number of those rows by status, without reading them or handing them out.
     static PendingSyncCounts pendingSyncCountsForBusiness(DbSession& s, const QString& businessId);
     // Sets the status on the rows with those ids. A row that already holds the status is

@@ -82,14 +82,15 @@ Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
 
 Task<int> BusinessImporter::importExportPayload(SyncJson reply, QString baseUrl, QString syncCode,
                                                 bool reconcileMissingSyncedRows) {
-    const std::optional<std::vector<SnapshotTable>> tables = collectSnapshotTables(reply);
+    std::optional<std::vector<SnapshotTable>> tables = collectSnapshotTables(reply);
     if (!tables) co_return 0;
     // Images are downloaded before the transaction, which must not wait for the network;
     // a marker that cannot be downloaded is stored and left to the repair.
-    std::vector<SnapshotTable> rows = *tables;
+    std::vector<SnapshotTable> rows = std::move(*tables);
     for (SnapshotTable& table : rows) {
         if (syncImageColumn(table.table).isEmpty()) continue;
         for (SyncJson& row : table.rows) {
+            if (!rowNamesImage(row, table.table)) continue;
             const std::optional<QString> id = syncJsonString(row, "id");
             if (!id || id->isEmpty()) continue;
             row = co_await materializeRowAssets(hooks_.assets, row, *id, baseUrl, syncCode,
@@ -102,8 +103,9 @@ Task<int> BusinessImporter::importExportPayload(SyncJson reply, QString baseUrl,
                                      : 0;
     // Downloads fail quietly once the engine stopped; the import then writes nothing.
     context_->throwIfHalted();
-    const QFuture<SnapshotImportResult> importing =
-        context_->db->run([rows, syncCode, serverCursor, reconcileMissingSyncedRows](DbSession& s) {
+    // The rows are handed to the job, not copied: a snapshot holds every row of the business.
+    const QFuture<SnapshotImportResult> importing = context_->db->run(
+        [rows = std::move(rows), syncCode, serverCursor, reconcileMissingSyncedRows](DbSession& s) {
             return importSnapshotRows(s, rows, syncCode, serverCursor, reconcileMissingSyncedRows);
         });
     const SnapshotImportResult result = co_await awaitFuture(importing);

@@ -17,13 +17,10 @@ QString syncImageColumn(const QString& table) {
 Task<SyncJson> materializeRowAssets(std::shared_ptr<SyncAssetUploader> assets, SyncJson row,
                                     QString rowId, QString baseUrl, QString syncCode,
                                     QString table) {
+    if (!assets || !rowNamesImage(row, table)) co_return row;
     const QString column = syncImageColumn(table);
-    if (!assets || column.isEmpty()) co_return row;
     const std::string key = column.toStdString();
-    const auto it = row.find(key);
-    if (it == row.end() || !it->is_string()) co_return row;
-    const QString value = QString::fromStdString(it->get<std::string>());
-    if (value.trimmed().isEmpty()) co_return row;
+    const QString value = QString::fromStdString(row[key].get<std::string>());
     QJsonObject payload;
     payload.insert(column, value);
     const QFuture<QJsonObject> resolving =
@@ -36,6 +33,14 @@ Task<SyncJson> materializeRowAssets(std::shared_ptr<SyncAssetUploader> assets, S
         row.erase(key);
     }
     co_return row;
+}
+
+bool rowNamesImage(const SyncJson& row, const QString& table) {
+    const QString column = syncImageColumn(table);
+    if (column.isEmpty()) return false;
+    const auto it = row.find(column.toStdString());
+    return it != row.end() && it->is_string() &&
+           !QString::fromStdString(it->get<std::string>()).trimmed().isEmpty();
 }
 
 bool rowKeepsAssetMarker(const SyncJson& row, const QString& table) {

@@ -18,5 +18,9 @@ Task<SyncJson> materializeRowAssets(std::shared_ptr<SyncAssetUploader> assets, S
                                     QString rowId, QString baseUrl, QString syncCode,
                                     QString table);
 
+// True when the row's image column holds text that is not blank: only such a row has an
+// image for materializeRowAssets to resolve.
+bool rowNamesImage(const SyncJson& row, const QString& table);
+
 // True when the row's image column, trimmed, still holds a "sync_asset:" marker.
 bool rowKeepsAssetMarker(const SyncJson& row, const QString& table);

@@ -62,11 +62,16 @@ void recomputeStock(DbSession& s, const QString& businessId) {
                     QStringLiteral("SELECT id FROM products WHERE business_id = ? AND "
                                    "sync_status = 'synced' ORDER BY rowid"),
                     {businessId});
-    s.execute(QStringLiteral("UPDATE products SET stock_qty = COALESCE((  SELECT CASE     WHEN "
-                             "SUM(sa.quantity_delta) < 0 THEN 0     ELSE SUM(sa.quantity_delta)   "
-                             "END   FROM stock_adjustments sa   WHERE sa.business_id = "
-                             "products.business_id     AND sa.product_id = products.id), 0) "
-                             "WHERE business_id = ?"),
+    const QString recomputed = QStringLiteral(
+        "COALESCE((SELECT CASE WHEN SUM(sa.quantity_delta) < 0 THEN 0 ELSE "
+        "SUM(sa.quantity_delta) END FROM stock_adjustments sa WHERE sa.business_id = "
+        "products.business_id AND sa.product_id = products.id), 0)");
+    // A product whose stock is right already is left alone: rewriting it would run its
+    // triggers for nothing, turn a refused row pending and flag a row handed out for a push
+    // as edited.
+    s.execute(QStringLiteral("UPDATE products SET stock_qty = %1 WHERE business_id = ? AND "
+                             "stock_qty IS NOT %1")
+                  .arg(recomputed),
               {businessId});
     executeForIdSlices(
         s,

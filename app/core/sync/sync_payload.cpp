@@ -1,5 +1,6 @@
 #include "core/sync/sync_payload.h"
 
+#include <QHash>
 #include <QTimeZone>
 #include <cmath>
 
@@ -147,6 +148,57 @@ std::optional<SqliteValue> syncBindValue(const SyncJson& value) {
     return std::nullopt;
 }
 
+namespace {
+
+// The statement texts of one table and column list.
+struct SyncUpsertTexts {
+    QString insertSql;
+    QString updateSql;
+};
+
+SyncUpsertTexts makeUpsertTexts(const QString& table, const QStringList& columns) {
+    QStringList marks;
+    QStringList assignments;
+    QStringList updates;
+    QStringList differs;
+    for (const QString& column : columns) {
+        marks << QStringLiteral("?");
+        if (column == QLatin1String("id")) continue;
+        assignments << column + QStringLiteral(" = excluded.") + column;
+        updates << column + QStringLiteral(" = ?");
+        differs << column + QStringLiteral(" IS NOT ?");
+    }
+    SyncUpsertTexts texts;
+    texts.insertSql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                      columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                      marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // A payload of the id alone inserts the row when it is new and changes nothing else.
+    texts.insertSql += assignments.isEmpty() ? QStringLiteral(" ON CONFLICT(id) DO NOTHING")
+                                             : QStringLiteral(" ON CONFLICT(id) DO UPDATE SET ") +
+                                                   assignments.join(QStringLiteral(", "));
+    if (!updates.isEmpty()) {
+        texts.updateSql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
+                          updates.join(QStringLiteral(", ")) +
+                          QStringLiteral(" WHERE id = ? AND (") +
+                          differs.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return texts;
+}
+
+// A page or a snapshot sends the same few column lists row after row: their texts are built
+// once per thread. The lists come from the server, so the store is bounded.
+const SyncUpsertTexts& upsertTexts(const QString& table, const QStringList& columns) {
+    constexpr qsizetype kKeptLists = 256;
+    thread_local QHash<QString, SyncUpsertTexts> known;
+    const QString key = table + QLatin1Char(':') + columns.join(QLatin1Char(','));
+    const auto found = known.constFind(key);
+    if (found != known.constEnd()) return *found;
+    if (known.size() >= kKeptLists) known.clear();
+    return *known.insert(key, makeUpsertTexts(table, columns));
+}
+
+}  // namespace
+
 SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
     SyncUpsertBuild build;
     const SyncTableShape* shape = syncTableShape(table);
@@ -194,38 +246,26 @@ SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
         build.outcome = SyncUpsertBuild::Outcome::idMissing;
         return build;
     }
-    QStringList marks;
-    QStringList assignments;
-    QStringList updates;
-    std::vector<SqliteValue> updateArgs;
     SqliteValue id;
+    std::vector<SqliteValue> values;
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString& column = columns[i];
-        marks << QStringLiteral("?");
-        if (column == QLatin1String("id")) {
+        if (columns[i] == QLatin1String("id")) {
             id = args[size_t(i)];
-            continue;
+        } else {
+            values.push_back(args[size_t(i)]);
         }
-        assignments << column + QStringLiteral(" = excluded.") + column;
-        updates << column + QStringLiteral(" = ?");
-        updateArgs.push_back(args[size_t(i)]);
     }
-    updateArgs.push_back(id);
-    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                  columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                  marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    // A payload of the id alone inserts the row when it is new and changes nothing else.
-    sql += assignments.isEmpty() ? QStringLiteral(" ON CONFLICT(id) DO NOTHING")
-                                 : QStringLiteral(" ON CONFLICT(id) DO UPDATE SET ") +
-                                       assignments.join(QStringLiteral(", "));
+    const SyncUpsertTexts& texts = upsertTexts(table, columns);
     build.outcome = SyncUpsertBuild::Outcome::statement;
-    build.statement.sql = sql;
+    build.statement.sql = texts.insertSql;
     build.statement.args = std::move(args);
-    if (!updates.isEmpty()) {
-        build.statement.updateSql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
-                                    updates.join(QStringLiteral(", ")) +
-                                    QStringLiteral(" WHERE id = ?");
-        build.statement.updateArgs = std::move(updateArgs);
+    build.statement.id = id;
+    if (!texts.updateSql.isEmpty()) {
+        build.statement.updateSql = texts.updateSql;
+        build.statement.updateArgs = values;
+        build.statement.updateArgs.push_back(id);
+        build.statement.updateArgs.insert(build.statement.updateArgs.end(), values.begin(),
+                                          values.end());
     }
     return build;
 }

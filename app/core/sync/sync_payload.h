@@ -42,11 +42,14 @@ std::optional<SqliteValue> syncBindValue(const SyncJson& value);
 struct SyncUpsertStatement {
     QString sql;
     std::vector<SqliteValue> args;
-    // The same columns as "UPDATE ... WHERE id = ?" (the id bound last), for a row that
-    // exists: SQLite checks NOT NULL columns of an insert before it sees the conflict, so
-    // a payload of some columns could otherwise never update its row.
+    // The same columns as "UPDATE ... WHERE id = ? AND (<a column differs>)", for a row
+    // that exists: SQLite checks NOT NULL columns of an insert before it sees the conflict,
+    // so a payload of some columns could otherwise never update its row. A row that holds
+    // these values already is not rewritten, so its triggers do not run for nothing.
     QString updateSql;
     std::vector<SqliteValue> updateArgs;
+    // The row's id as the payload gives it.
+    SqliteValue id;
 };
 
 struct SyncUpsertBuild {

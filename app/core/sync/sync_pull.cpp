@@ -301,7 +301,14 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     // Images are downloaded before the page's job, which must not wait for the network;
     // which changes would write theirs is asked in one job.
     bool deferredAssets = false;
-    const std::vector<PulledChange> probes = jobs;
+    // Most changes name no image at all: those need neither the question nor a download.
+    std::vector<PulledChange> probes;
+    std::vector<size_t> probed;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].isDelete || !rowNamesImage(jobs[i].payload, jobs[i].table)) continue;
+        probes.push_back(jobs[i]);
+        probed.push_back(i);
+    }
     const QFuture<std::vector<bool>> checking =
         context_->db->run([businessId, probes](DbSession& s) {
             std::vector<bool> out;
@@ -311,8 +318,9 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
             return out;
         });
     const std::vector<bool> withImages = co_await awaitFuture(checking);
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        if (!withImages[i]) continue;
+    for (size_t k = 0; k < probed.size(); ++k) {
+        if (!withImages[k]) continue;
+        const size_t i = probed[k];
         jobs[i] = co_await resolveAssets(jobs[i], businessId, baseUrl, syncCode, &deferredAssets);
     }
 
@@ -322,7 +330,7 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
     // expression twice.
     const QFuture<AppliedPage> applying =
-        context_->db->run([preferences, businessId, jobs, now](DbSession& s) {
+        context_->db->run([preferences, businessId, jobs = std::move(jobs), now](DbSession& s) {
             return applyPageInJob(s, *preferences, businessId, jobs, now);
         });
     const AppliedPage page = co_await awaitFuture(applying);

@@ -124,9 +124,12 @@ void mergeIntoWaitingRow(DbSession& s, const PulledChange& change,
             QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {change.rowId});
         sync_row_store::upsertFromPayload(s, change.table, row);
         // The write above went through the row's triggers as if made here: the row keeps its
-        // status (a failed row stays failed) and its own changed columns.
-        s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ?").arg(table),
-                  {status, change.rowId});
+        // status (a failed row stays failed) and its own changed columns. A row the write left
+        // as it was holds its status still, and setting it again would turn it pending.
+        s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ? AND sync_status IS "
+                                 "NOT ?")
+                      .arg(table),
+                  {status, change.rowId, status});
         sync_changed_columns::write(s, change.table, change.rowId, localColumns);
     });
     out.touchedTables << change.table;

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <algorithm>
 
+#include "core/database/sync_bookkeeping.h"
+
 namespace {
 
 const QString kAssetMarker = QStringLiteral("sync_asset:");
@@ -84,13 +86,27 @@ int pushLevel(const QString& table) {
     return levels.value(table, 4);
 }
 
+namespace {
+
+bool tablePushedBefore(const QString& a, const QString& b) {
+    const int levelA = pushLevel(a);
+    const int levelB = pushLevel(b);
+    if (levelA != levelB) return levelA < levelB;
+    return QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+}  // namespace
+
+QStringList pushTableOrder() {
+    QStringList tables = SyncBookkeeping::markableTables();
+    std::stable_sort(tables.begin(), tables.end(), tablePushedBefore);
+    return tables;
+}
+
 std::vector<PendingSyncRow> sortedForPush(std::vector<PendingSyncRow> rows) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const PendingSyncRow& a, const PendingSyncRow& b) {
-                         const int levelA = pushLevel(a.table);
-                         const int levelB = pushLevel(b.table);
-                         if (levelA != levelB) return levelA < levelB;
-                         return QString::compare(a.table, b.table, Qt::CaseSensitive) < 0;
+                         return tablePushedBefore(a.table, b.table);
                      });
     return rows;
 }

@@ -32,6 +32,8 @@ std::vector<PendingSyncRow> collapsePendingRows(const std::vector<PendingSyncRow
 // of one table keep their order.
 int pushLevel(const QString& table);
 std::vector<PendingSyncRow> sortedForPush(std::vector<PendingSyncRow> rows);
+// The synchronised tables and sync_tombstones in the order sortedForPush puts their rows.
+QStringList pushTableOrder();
 // The row's columns as a JSON object, in their order.
 SyncJson pendingRowPayload(const PendingSyncRow& row);
 // "delete" for a tombstone and for a soft-deleted payment method or expense.

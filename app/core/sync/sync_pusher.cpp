@@ -195,14 +195,14 @@ Task<bool> SyncPusher::pushBusinessSeedFirst(QString businessId, PendingSyncRow 
 }
 
 Task<bool> SyncPusher::pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows,
-                                       QString deviceId,
+                                       size_t waiting, QString deviceId,
                                        std::optional<BusinessDevice> numberingDevice,
                                        QString pushUrl, QString syncCode) {
     const std::vector<PendingSyncRow> sorted = sortedForPush(std::move(rows));
-    const size_t total = sorted.size();
-    for (int k = 0; k < kMaxBatchesPerPass && size_t(k) * kBatchSize < total; ++k) {
+    const size_t total = std::max(waiting, sorted.size());
+    for (int k = 0; k < kMaxBatchesPerPass && size_t(k) * kBatchSize < sorted.size(); ++k) {
         const size_t begin = size_t(k) * kBatchSize;
-        const size_t end = std::min(total, begin + kBatchSize);
+        const size_t end = std::min(sorted.size(), begin + kBatchSize);
         std::vector<PendingSyncRow> slice(sorted.begin() + begin, sorted.begin() + end);
         context_->log(QStringLiteral("Business %1: push batch %2 size=%3/%4")
                           .arg(businessId)

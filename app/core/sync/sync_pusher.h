@@ -16,6 +16,8 @@ class SyncPusher {
 public:
     static constexpr int kBatchSize = 150;
     static constexpr int kMaxBatchesPerPass = 4;
+    // The most rows one pass sends, and so the most it needs to read.
+    static constexpr size_t kRowsPerPass = size_t(kBatchSize) * kMaxBatchesPerPass;
 
     // What one answer records (row marks, push time, epoch), written in one transaction.
     struct PushMarks {
@@ -34,9 +36,9 @@ public:
     Task<bool> pushBusinessSeedFirst(QString businessId, PendingSyncRow business, QString deviceId,
                                      std::optional<BusinessDevice> numberingDevice, QString pushUrl,
                                      QString syncCode);
-    // Every row in slices of kBatchSize, parents first (sortedForPush), at most
-    // kMaxBatchesPerPass; false at the first slice that failed.
-    Task<bool> pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows,
+    // The rows of a pass (kRowsPerPass at most) read from `waiting` waiting rows in slices of
+    // kBatchSize, parents first (sortedForPush); false at the first slice that failed.
+    Task<bool> pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows, size_t waiting,
                                QString deviceId, std::optional<BusinessDevice> numberingDevice,
                                QString pushUrl, QString syncCode);
     Task<bool> pushBusinessBatch(QString businessId, QString deviceId,

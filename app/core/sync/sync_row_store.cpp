@@ -115,7 +115,7 @@ UpsertResult upsertFromPayload(DbSession& s, const QString& table, const SyncJso
     }
     const SyncUpsertStatement& statement = build.statement;
     // The id is the payload's own: the row it names is the one that is written.
-    const auto* id = std::get_if<QString>(&statement.updateArgs.back());
+    const auto* id = std::get_if<QString>(&statement.id);
     const bool exists = id && rowExists(s, table, *id);
     if (exists && !statement.updateSql.isEmpty()) {
         s.execute(statement.updateSql, statement.updateArgs);

@@ -143,9 +143,9 @@ Task<void> SyncService::checkPendingLocalChanges() {
         const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
         for (const BusinessesData& business : businesses) {
             if (!business.syncEnabled()) continue;
-            const auto rows =
-                co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(business.id()));
-            if (!rows.empty()) {
+            const PendingSyncCounts waiting =
+                co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(business.id()));
+            if (waiting.pending + waiting.failed > 0) {
                 context_->log(QStringLiteral("Local changes checked: business %1 has rows waiting")
                                   .arg(business.id()));
                 requestSync();
@@ -306,7 +306,20 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     if (isStartupRun) co_await refreshStartupProfile(business, baseUrl, *code);
 
     bool failureSeen = false;
-    auto rows = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(id));
+    const PendingSyncCounts counts =
+        co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(id));
+    const size_t waiting = size_t(counts.pending + counts.failed);
+    // A pass sends the first rows in push order only: reading the others would cost as much
+    // again on every pass while a large backlog drains.
+    std::vector<PendingSyncRow> rows;
+    if (waiting > 0) {
+        // Built before the co_await: GCC 12 destroys the temporaries of a co_await expression
+        // twice.
+        const QFuture<std::vector<PendingSyncRow>> reading =
+            context_->db->firstPendingSyncRowsForBusiness(id, pushTableOrder(),
+                                                          SyncPusher::kRowsPerPass);
+        rows = co_await awaitFuture(reading);
+    }
     context_->throwIfHalted();
     if (rows.empty()) {
         context_->log(QStringLiteral("Business %1: no pending rows").arg(id));
@@ -337,17 +350,19 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
                 co_return false;
             }
         }
-        context_->log(
-            QStringLiteral("Business %1: pushing %2 pending rows").arg(id).arg(rows.size()));
-        if (!co_await pusher_.pushPendingRows(id, std::move(rows), deviceId, device, pushUrl,
-                                              *code)) {
+        context_->log(QStringLiteral("Business %1: pushing %2 pending rows").arg(id).arg(waiting));
+        if (!co_await pusher_.pushPendingRows(id, std::move(rows), waiting, deviceId, device,
+                                              pushUrl, *code)) {
             failureSeen = true;
         }
     }
 
     context_->throwIfHalted();
-    const auto left = co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(id));
-    if (left.empty() && !co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
+    // Only whether any row is left matters here: counting them hands none out for a push.
+    const PendingSyncCounts left =
+        co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(id));
+    if (left.pending + left.failed == 0 && !co_await reconcileSnapshot(business, baseUrl, *code))
+        failureSeen = true;
 
     context_->throwIfHalted();
     if (!co_await isEnabledNow(id)) {
@@ -429,16 +444,17 @@ Task<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpoch) 
     // reached the server hold it back.
     const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
     for (const BusinessesData& waiting : businesses) {
-        const auto rows =
-            co_await awaitFuture(context_->db->pendingSyncRowsForBusiness(waiting.id()));
-        if (rows.empty()) continue;
+        const PendingSyncCounts counts =
+            co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(waiting.id()));
+        const int64_t rows = counts.pending + counts.failed;
+        if (rows == 0) continue;
         context_->log(QStringLiteral("Server auth_epoch=%1 > local=%2 for business %3; deferring "
                                      "device wipe until pending uploads complete (%4 rows) of "
                                      "business %5.")
                           .arg(serverEpoch)
                           .arg(local)
                           .arg(businessId)
-                          .arg(rows.size())
+                          .arg(rows)
                           .arg(waiting.id()));
         co_return;
     }

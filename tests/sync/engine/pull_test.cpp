@@ -386,6 +386,39 @@ TEST_F(PullTest, AMalformedChangeIsSkippedAndThePageStillApplies) {
     EXPECT_TRUE(otherLogged("Sync run completed successfully"));
 }
 
+// A copy that brings nothing but columns the waiting row changed itself leaves nothing to
+// write, and a copy equal to the waiting row writes nothing: the row keeps its status and
+// columns either way.
+TEST_F(PullTest, AWaitingRowKeepsItsStatusWhenACopyBringsNothingNew) {
+    seedOnOwnDeviceAndPush();
+    const QString customer = seededId(kBusiness, "customers");
+    t.exec(QStringLiteral("UPDATE customers SET name = 'Mine' WHERE id = ?"), {customer});
+    server.faults().set("sync_push.php", {.status = 500, .times = 1});
+    runOwnPass();
+    ASSERT_EQ(status("customers", customer), "failed");
+
+    const Json unchanged = *serverRow("customers", customer);
+    struct Case {
+        const char* what;
+        Json payload;
+    } cases[] = {
+        {"only its own column", Json{{"id", customer.toStdString()}, {"name", "Theirs"}}},
+        {"the copy it already holds", unchanged},
+    };
+    for (const Case& c : cases) {
+        injectChange("customers", customer, "upsert", c.payload);
+        server.faults().set("sync_push.php", {.status = 500, .times = 1});
+        runOwnPass();
+        EXPECT_TRUE(logged("deferred_local=true")) << c.what;
+        EXPECT_EQ(status("customers", customer), "failed") << c.what;
+        EXPECT_EQ(t.text("SELECT name FROM customers WHERE id = ?", {customer}), "Mine") << c.what;
+        logs.clear();
+    }
+    runOwnPass();
+    EXPECT_EQ(status("customers", customer), "synced");
+    EXPECT_EQ(serverRow("customers", customer)->at("name"), "Mine");
+}
+
 TEST_F(PullTest, PulledStockAdjustmentsMoveStockOnceAndNeverBelowZero) {
     serverKnowsBusiness();
     addKnownBusinessOnOther();

@@ -247,6 +247,32 @@ TEST_F(PushTest, SevenHundredRowsGoOutInFourBatchesAndTheRestInTheNextPass) {
     EXPECT_EQ(requests("sync_push.php"), 6);
 }
 
+// A pass reads only the rows it can send: they must be the first ones of the whole backlog
+// in push order, table by table, each with its values.
+TEST_F(PushTest, TheRowsOfAPassAreTheFirstOfTheWholeBacklogInPushOrder) {
+    seedTree();
+    t.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
+        "INSERT INTO customers (id, business_id, name, created_at) "
+        "SELECT printf('c%d', 6 - i), 'b1', 'Guest ' || i, 100 FROM n"));
+    const std::vector<PendingSyncRow> all =
+        sortedForPush(await(t.db->pendingSyncRowsForBusiness(kBusiness)));
+    const auto keys = [](const std::vector<PendingSyncRow>& rows, size_t n) {
+        QStringList out;
+        for (size_t i = 0; i < std::min(n, rows.size()); ++i) {
+            out << rows[i].table + QLatin1Char('/') + rows[i].id + QLatin1Char(' ') +
+                       QString::fromUtf8(syncJsonBytes(pendingRowPayload(rows[i])));
+        }
+        return out;
+    };
+    for (const size_t limit :
+         {size_t(1), size_t(2), size_t(4), size_t(8), all.size() - 1, all.size(), all.size() + 3}) {
+        const std::vector<PendingSyncRow> first =
+            await(t.db->firstPendingSyncRowsForBusiness(kBusiness, pushTableOrder(), limit));
+        EXPECT_EQ(keys(first, first.size()), keys(all, limit)) << limit;
+    }
+}
+
 TEST_F(PushTest, AMissingImageIsLeftOutAndAnImageThatCannotBeUploadedWaits) {
     seedTreeAndPush();
     ASSERT_TRUE(QDir(t.dir.path()).mkpath("product_images"));
