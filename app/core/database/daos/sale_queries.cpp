@@ -108,12 +108,13 @@ SqlStatementText SaleQueries::saleListStatement(const QString& businessId,
     Where where = closedSalesWhere(businessId, filter);
     // Newest first as the business's time index holds them read backwards (same second: the
     // latest stored first), so SQLite sorts nothing; the reader turns each second's run back
-    // into storage order. The columns in the order the reader takes them.
+    // into storage order. The columns in the order the reader takes them; the business and
+    // the order status are the ones the condition asks for, so not read again.
     return {QStringLiteral(
-                "SELECT id, sale_number, business_id, total_amount, discount_amount, "
-                "service_charge_amount, tax_amount, final_amount, payment_method, created_at, "
-                "user_id, refunded_at, sale_type, paid_amount, balance_amount, payment_status, "
-                "order_status, table_name FROM sales WHERE %1 ORDER BY created_at DESC, rowid DESC")
+                "SELECT id, sale_number, total_amount, discount_amount, service_charge_amount, "
+                "tax_amount, final_amount, payment_method, created_at, user_id, refunded_at, "
+                "sale_type, paid_amount, balance_amount, payment_status, table_name FROM sales "
+                "WHERE %1 ORDER BY created_at DESC, rowid DESC")
                 .arg(where.text()),
             std::move(where.args)};
 }
@@ -139,34 +140,35 @@ void SaleQueries::forEachSaleListRow(const QString& businessId, const SaleFilter
     // once a row of an earlier second comes.
     std::vector<SaleListRow> second;
     int64_t secondRead = 0;
+    const QString closed = QStringLiteral("closed");
     const auto handOnSecond = [&] {
         for (auto row = second.rbegin(); row != second.rend(); ++row) take(std::move(*row));
         second.clear();
     };
     session_.forEachStatementRow(statement.sql, statement.args, [&](const SqliteStatement& st) {
-        const int64_t createdAt = st.columnInt64(9);
+        const int64_t createdAt = st.columnInt64(8);
         if (!second.empty() && createdAt != secondRead) handOnSecond();
         secondRead = createdAt;
         SaleListRow& r = second.emplace_back();
         r.id = text(st, 0);
         r.saleNumber = text(st, 1);
-        r.businessId = text(st, 2);
-        r.totalAmount = money(st, 3);
-        r.discountAmount = money(st, 4);
-        r.serviceChargeAmount = money(st, 5);
-        r.taxAmount = money(st, 6);
-        r.finalAmount = money(st, 7);
-        r.paymentMethod = text(st, 8);
+        r.businessId = businessId;
+        r.totalAmount = money(st, 2);
+        r.discountAmount = money(st, 3);
+        r.serviceChargeAmount = money(st, 4);
+        r.taxAmount = money(st, 5);
+        r.finalAmount = money(st, 6);
+        r.paymentMethod = text(st, 7);
         r.createdAt = local_date_times::fromSeconds(createdAt);
-        r.userId = optionalText(st, 10);
-        if (st.columnIsInteger(11))
-            r.refundedAt = local_date_times::fromSeconds(st.columnInt64(11));
-        r.saleType = text(st, 12);
-        r.paidAmount = money(st, 13);
-        r.balanceAmount = money(st, 14);
-        r.paymentStatus = text(st, 15);
-        r.orderStatus = text(st, 16);
-        r.tableName = optionalText(st, 17);
+        r.userId = optionalText(st, 9);
+        if (st.columnIsInteger(10))
+            r.refundedAt = local_date_times::fromSeconds(st.columnInt64(10));
+        r.saleType = text(st, 11);
+        r.paidAmount = money(st, 12);
+        r.balanceAmount = money(st, 13);
+        r.paymentStatus = text(st, 14);
+        r.orderStatus = closed;
+        r.tableName = optionalText(st, 15);
     });
     handOnSecond();
 }
