@@ -98,68 +98,12 @@ SaleFilterArgs argsOf(const SaleListFilter& filter) {
     return args;
 }
 
-// The floor: the app's own statement with its own values on a connection of its own, every
-// column read as SQLite hands it (texts as bytes, numbers as integers), nothing made of them.
-class PlainSaleList {
-public:
-    explicit PlainSaleList(const QString& path) : raw_(openPlainSqlite(path)) {}
-    ~PlainSaleList() {
-        sqlite3_finalize(st_);
-        sqlite3_close(raw_);
-    }
-    PlainSaleList(const PlainSaleList&) = delete;
-    PlainSaleList& operator=(const PlainSaleList&) = delete;
-
-    size_t read(const QString& business, const SaleListFilter& filter) {
-        const SqlStatementText statement = SaleQueries::saleListStatement(business, argsOf(filter));
-        if (statement.sql != sql_) {
-            sqlite3_finalize(st_);
-            sql_ = statement.sql;
-            sqlite3_prepare_v2(raw_, sql_.toUtf8().constData(), -1, &st_, nullptr);
-        }
-        sqlite3_reset(st_);
-        std::vector<QByteArray> texts;  // kept alive until the step that uses them
-        int place = 1;
-        for (const SqliteValue& value : statement.args) {
-            if (const int64_t* number = std::get_if<int64_t>(&value)) {
-                sqlite3_bind_int64(st_, place++, *number);
-            } else if (const QString* text = std::get_if<QString>(&value)) {
-                texts.push_back(text->toUtf8());
-                sqlite3_bind_text(st_, place++, texts.back().constData(), int(texts.back().size()),
-                                  SQLITE_STATIC);
-            } else {
-                sqlite3_bind_null(st_, place++);
-            }
-        }
-        size_t rows = 0;
-        int64_t sum = 0;
-        const int columns = sqlite3_column_count(st_);
-        while (sqlite3_step(st_) == SQLITE_ROW) {
-            ++rows;
-            for (int i = 0; i < columns; ++i) {
-                if (sqlite3_column_type(st_, i) == SQLITE_TEXT) {
-                    sum += sqlite3_column_text(st_, i)[0] + sqlite3_column_bytes(st_, i);
-                } else {
-                    sum += sqlite3_column_int64(st_, i);
-                }
-            }
-        }
-        benchmark::DoNotOptimize(sum);
-        return rows;
-    }
-
-private:
-    sqlite3* raw_ = nullptr;
-    sqlite3_stmt* st_ = nullptr;
-    QString sql_;
-};
-
 // One period of the list as the history screen asks for it (the repository's entities,
 // newest first, moved out of the future), beside the floor, in turns.
 void historyBesideFloor(benchmark::State& state, const std::function<SaleListFilter(int)>& period) {
     History& h = history();
     SalesRepositoryImpl repo(*h.db, false);
-    PlainSaleList plain(h.path);
+    PlainSqlite plain(h.path);
     size_t rows = 0;
     size_t floorRows = 0;
     paired_timing::run(
@@ -170,7 +114,9 @@ void historyBesideFloor(benchmark::State& state, const std::function<SaleListFil
             rows = sales.size();
             benchmark::DoNotOptimize(sales.data());
         },
-        [&](int turn) { floorRows = plain.read(h.business, period(turn)); });
+        [&](int turn) {
+            floorRows = plain.run(SaleQueries::saleListStatement(h.business, argsOf(period(turn))));
+        });
     state.counters["rows"] = double(rows);
     if (floorRows != rows) state.SkipWithError("the floor read other rows");
 }
@@ -261,34 +207,22 @@ BENCHMARK(BM_HistoryLiveSignalAfterASale)
 void BM_SaleDetailWarm(benchmark::State& state) {
     History& h = history();
     SalesRepositoryImpl repo(*h.db, false);
-    sqlite3* raw = openPlainSqlite(h.path);
-    const QByteArray id = h.someSale.toUtf8();
-    const char* sqls[] = {"SELECT * FROM sales WHERE id = ?",
-                          "SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid",
-                          "SELECT * FROM sale_payment_splits WHERE sale_id = ? ORDER BY id ASC"};
-    sqlite3_stmt* statements[3] = {};
-    for (int i = 0; i < 3; ++i) sqlite3_prepare_v2(raw, sqls[i], -1, &statements[i], nullptr);
+    PlainSqlite plain(h.path);
+    const QString id = h.someSale;
     paired_timing::run(
         state,
         [&](int) {
-            auto detail = wait(repo.getSaleDetail(h.someSale));
+            auto detail = wait(repo.getSaleDetail(id));
             benchmark::DoNotOptimize(detail);
         },
         [&](int) {
-            int64_t sum = 0;
-            for (sqlite3_stmt* st : statements) {
-                sqlite3_reset(st);
-                sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_STATIC);
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                    for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                        sum += sqlite3_column_bytes(st, i);
-                    }
-                }
-            }
-            benchmark::DoNotOptimize(sum);
+            plain.run({QStringLiteral("SELECT * FROM sales WHERE id = ?"), {id}});
+            plain.run({QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid"),
+                       {id}});
+            plain.run({QStringLiteral(
+                           "SELECT * FROM sale_payment_splits WHERE sale_id = ? ORDER BY id ASC"),
+                       {id}});
         });
-    for (sqlite3_stmt* st : statements) sqlite3_finalize(st);
-    sqlite3_close(raw);
 }
 BENCHMARK(BM_SaleDetailWarm)->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
