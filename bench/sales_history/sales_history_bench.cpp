@@ -20,6 +20,7 @@
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
+#include "features/sales/domain/history/sales_history_view.h"
 
 namespace {
 
@@ -148,6 +149,26 @@ void BM_HistoryTodayWarm(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_HistoryTodayWarm)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What the screen builds from a month's sales before its rows: the shown sales, the totals
+// and the timeline; beside a plain copy of the month's sales, the least a view that holds
+// them can do. Warm: one month again.
+void BM_HistoryViewOfAMonthWarm(benchmark::State& state) {
+    History& h = history();
+    SalesRepositoryImpl repo(*h.db, false);
+    const std::vector<SaleEntity> sales = wait(repo.listSalesFiltered(h.business, thirtyDays(0)));
+    paired_timing::run(
+        state, [&](int) { benchmark::DoNotOptimize(buildSalesHistoryView(sales, {}, QString())); },
+        [&](int) {
+            std::vector<SaleEntity> copy = sales;
+            benchmark::DoNotOptimize(copy.data());
+        });
+    state.counters["rows"] = double(sales.size());
+}
+BENCHMARK(BM_HistoryViewOfAMonthWarm)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // What tells the open history that sales changed, from a sale's commit to the notice on the
 // main thread: the table's change count the screen listens to now (Arg 0), and the list of

@@ -6,6 +6,7 @@ tallymar_test_sources(
   sale_detail_presenter_test.cpp
   sales_history_fixture.h
   sales_history_presenter_test.cpp
+  sales_history_view_test.cpp
   sales_list_test.cpp
   screenshots_test.cpp
 )

@@ -82,12 +82,12 @@ QToolButton* appBarButton(const AppTheme& theme, AppIcon icon, const QString& na
 }
 
 // A card of the timeline: a sale (refunded or still owed, or not) or an expense.
-SalesTimelineModel::Row timelineRow(const SalesTimelineEntry& entry, const AppLocalizations& texts,
-                                    const QString& currency,
+SalesTimelineModel::Row timelineRow(const SalesHistoryView& view, const SalesTimelineEntry& entry,
+                                    const AppLocalizations& texts, const QString& currency,
                                     const std::map<QString, QString>& names) {
     SalesTimelineModel::Row row;
-    if (entry.sale) {
-        const SaleEntity& sale = *entry.sale;
+    if (entry.isSale) {
+        const SaleEntity& sale = view.shownSales[entry.index];
         row.title = QStringLiteral("Sale #") + sale.saleNumber;
         row.amount = formatMoney(currency, sale.finalAmount);
         row.date = cardDate(sale.createdAt);
@@ -111,7 +111,7 @@ SalesTimelineModel::Row timelineRow(const SalesTimelineEntry& entry, const AppLo
         }
         return row;
     }
-    const ExpenseEntity& expense = *entry.expense;
+    const ExpenseEntity& expense = view.shownExpenses[entry.index];
     row.kind = QStringLiteral("expense");
     row.title = expense.category;
     row.amount = QStringLiteral("-") + formatMoney(currency, expense.amount);
@@ -687,7 +687,7 @@ void SalesListScreen::rebuildRows() {
     std::vector<SalesTimelineModel::Row> rows;
     rows.reserve(view.timeline.size());
     for (const SalesTimelineEntry& entry : view.timeline) {
-        rows.push_back(timelineRow(entry, texts, currency, names));
+        rows.push_back(timelineRow(view, entry, texts, currency, names));
     }
     model_->setRows(std::move(rows));
     const bool empty = view.timeline.empty();
