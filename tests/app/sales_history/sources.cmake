@@ -1,6 +1,7 @@
 # Sources of the widget test program of tests/app/sales_history.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_test_sources(
+  card_dates_test.cpp
   sale_detail_actions_test.cpp
   sale_detail_layout_test.cpp
   sale_detail_presenter_test.cpp
