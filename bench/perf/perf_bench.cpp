@@ -1,9 +1,12 @@
-// The hot paths at the size of a real shop (see shop_file.h). The file is generated once
-// per run in a temporary folder. `--without-indexes` drops the secondary indexes first,
-// for the figures before them; the open that follows in the same run does not bring
-// them back, since they are made only when a file is opened. The CPU column is the time
-// of the whole process (the database worker included), which a busy machine disturbs
-// less than the wall-clock time.
+// The hot paths at the size of a real shop (see shop_file.h), each beside its floor in the
+// same run, timed in turns (see paired_timing.h): the same statements in plain SQLite on the
+// same file (plain_sqlite.h), or for the sale itself the same writes as plain statements.
+// Each name says whether the path's caches are warm (the same read again) or cold (a read
+// this run has not made lately). The file is generated once per run in a temporary folder,
+// at the size TALLYMAR_BENCH_SALES and TALLYMAR_BENCH_PRODUCTS give (default 200,000 and
+// 20,000). `--without-indexes` drops the secondary indexes first, for the figures before
+// them; the open that follows in the same run does not bring them back, since they are made
+// only when a file is opened.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -21,6 +24,9 @@
 #include "features/dashboard/data/repositories/dashboard_repository_impl.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
 #include "features/restaurant/data/kitchen_repository_impl.h"
+#include "features/sales/data/repositories/sales_repository_impl.h"
+#include "paired_timing.h"
+#include "plain_sqlite.h"
 #include "shop_file.h"
 #include "support/temp_dir.h"
 #include "support/test_clock.h"
@@ -59,18 +65,23 @@ struct Shop {
     std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
     QDateTime now;
     std::unique_ptr<SaleDao> dao;
+    QString path;
 };
 
 // TALLYMAR_BENCH_SHOP_FILE=<path> keeps the generated file there and starts later runs
 // from a copy of it (for profilers, under which generating it takes too long).
 QString keptShopFile() {
-    return gWithoutIndexes ? QString() : qEnvironmentVariable("TALLYMAR_BENCH_SHOP_FILE");
+    if (gWithoutIndexes || qEnvironmentVariableIsSet("TALLYMAR_BENCH_SALES") ||
+        qEnvironmentVariableIsSet("TALLYMAR_BENCH_PRODUCTS")) {
+        return QString();
+    }
+    return qEnvironmentVariable("TALLYMAR_BENCH_SHOP_FILE");
 }
 
 Shop& shop() {
     static Shop* s = gShop = [] {
         auto* shop = new Shop;
-        const QString path = shop->dir.file("shop.sqlite");
+        const QString path = shop->path = shop->dir.file("shop.sqlite");
         const QString kept = keptShopFile();
         const bool reuse = !kept.isEmpty() && QFile::exists(kept);
         if (reuse) QFile::copy(kept, path);
@@ -84,7 +95,7 @@ Shop& shop() {
                                      session.execute("DROP INDEX " + index.name());
                                  }
                              }
-                             return fillShopFile(session);
+                             return fillShopFile(session, shopFileSizeFromEnvironment());
                          })
                          .result();
         if (!kept.isEmpty() && !reuse) {
@@ -108,158 +119,130 @@ void await(QFuture<void> f) { f.waitForFinished(); }
 
 QDateTime dayStart(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 
-// The sale detail and the saved-sale receipt: a sale with its lines and payments.
-void BM_SaleWithLinesAndPayments(benchmark::State& state) {
-    Shop& s = shop();
-    size_t i = 0;
-    for (auto _ : state) {
-        const QString id = s.file.someSaleIds[int(i++ % size_t(s.file.someSaleIds.size()))];
-        auto sale = s.dao->getById(id);
-        auto items = s.dao->itemsForSale(id);
-        auto splits = s.dao->paymentSplitsForSale(id);
-        benchmark::DoNotOptimize(await(sale));
-        benchmark::DoNotOptimize(await(items));
-        benchmark::DoNotOptimize(await(splits));
-    }
+// The statements `work` runs on the app's connection, with their values written in.
+template <class F>
+QStringList statementsOf(Shop& s, F work) {
+    auto capture = std::make_shared<StatementCapture>();
+    await(s.db->run([capture](DbSession& session) { capture->attach(session); }));
+    work();
+    await(s.db->run([](DbSession& session) { StatementCapture::detach(session); }));
+    return capture->statements();
 }
-BENCHMARK(BM_SaleWithLinesAndPayments)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// The sales history: state.range(0) days ending today.
-void BM_SalesHistory(benchmark::State& state) {
+// A sale's detail page and the saved-sale receipt: the sale, its lines and its payments in
+// one job, beside the same three statements. Cold: each turn another sale of the history.
+void BM_SaleDetailCold(benchmark::State& state) {
     Shop& s = shop();
-    const QDate today = s.file.lastDay;
-    SaleFilterArgs filter{.from = dayStart(today.addDays(1 - int(state.range(0)))),
-                          .to = dayStart(today.addDays(1))};
-    size_t rows = 0;
-    for (auto _ : state) rows = await(s.dao->listSalesFiltered(s.file.businessId, filter)).size();
-    state.counters["sales"] = double(rows);
+    SalesRepositoryImpl repo(*s.db, false);
+    PlainSqlite plain(s.path);
+    const QStringList& ids = s.file.someSaleIds;
+    paired_timing::run(
+        state,
+        [&](int turn) {
+            benchmark::DoNotOptimize(await(repo.getSaleDetail(ids[turn % ids.size()])));
+        },
+        [&](int turn) {
+            // Another sale than the app's of the turn, so neither finds the other's pages.
+            const QString id = ids[(turn + ids.size() / 2) % ids.size()];
+            plain.run({QStringLiteral("SELECT * FROM sales WHERE id = ?"), {id}});
+            plain.run({QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid"),
+                       {id}});
+            plain.run({QStringLiteral(
+                           "SELECT * FROM sale_payment_splits WHERE sale_id = ? ORDER BY id ASC"),
+                       {id}});
+        });
 }
-BENCHMARK(BM_SalesHistory)->Arg(1)->Arg(30)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaleDetailCold)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The same month-long history, but each time of a month read for the first time in the
-// run, so that nothing read before can be reused (the local date-times of the rows).
-void BM_SalesHistoryOfAnUnreadMonth(benchmark::State& state) {
-    Shop& s = shop();
-    static int month = 0;  // repetitions go on further back
-    size_t rows = 0;
-    for (auto _ : state) {
-        const QDate last = s.file.lastDay.addDays(-30 * ++month);
-        SaleFilterArgs filter{.from = dayStart(last.addDays(-29)), .to = dayStart(last.addDays(1))};
-        rows = await(s.dao->listSalesFiltered(s.file.businessId, filter)).size();
-    }
-    state.counters["sales"] = double(rows);
+// The days of the history screen's list: `days` days ending `back` days before today.
+SaleListFilter historyDays(const Shop& s, int days, int back) {
+    const QDate last = s.file.lastDay.addDays(-back);
+    SaleListFilter filter;
+    filter.from = dayStart(last.addDays(1 - days));
+    filter.to = dayStart(last.addDays(1));
+    return filter;
 }
-BENCHMARK(BM_SalesHistoryOfAnUnreadMonth)
-    ->Iterations(10)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
 
-// What a month's business report loads: the month's sales, then the lines and payments
-// of each, one sale after another. Arg 0: all in one job; arg 1: one job per read, as a
-// caller of the DAO's futures would do. Without the indexes each read takes about as
-// long as a scan of the lines, so only the month's first 60 sales are loaded then (the
-// "sales" counter says how many were).
-void BM_MonthReportLoad(benchmark::State& state) {
+// The history's list of a period as the screen asks for it (the repository's entities,
+// newest first), beside the app's own statement in plain SQLite.
+void historyBesideFloor(benchmark::State& state, const std::function<SaleListFilter(int)>& period) {
     Shop& s = shop();
-    const QDate today = s.file.lastDay;
-    SaleFilterArgs filter{.from = dayStart(QDate(today.year(), today.month(), 1)),
-                          .to = dayStart(today.addDays(1))};
-    const bool jobPerRead = state.range(0) == 1;
-    const size_t limit = gWithoutIndexes ? 60 : SIZE_MAX;
+    SalesRepositoryImpl repo(*s.db, false);
+    PlainSqlite plain(s.path);
     const QString business = s.file.businessId;
-    size_t lines = 0;
-    size_t sales = 0;
-    for (auto _ : state) {
-        lines = 0;
-        if (!jobPerRead) {
-            auto counts = await(s.db->run([business, filter, limit](DbSession& session) {
-                SaleQueries q(session);
-                size_t n = 0;
-                auto list = q.listSalesFiltered(business, filter);
-                if (list.size() > limit) list.erase(list.begin() + ptrdiff_t(limit), list.end());
-                for (const Sale& sale : list) {
-                    n += q.itemsForSale(sale.id()).size();
-                    n += q.paymentSplitsForSale(sale.id()).size();
-                }
-                return std::make_pair(list.size(), n);
-            }));
-            sales = counts.first;
-            lines = counts.second;
-        } else {
-            auto list = await(s.dao->listSalesFiltered(business, filter));
-            if (list.size() > limit) list.erase(list.begin() + ptrdiff_t(limit), list.end());
-            for (const Sale& sale : list) {
-                lines += await(s.dao->itemsForSale(sale.id())).size();
-                lines += await(s.dao->paymentSplitsForSale(sale.id())).size();
-            }
-            sales = list.size();
-        }
-    }
-    state.counters["sales"] = double(sales);
-    state.counters["lines+payments"] = double(lines);
-}
-BENCHMARK(BM_MonthReportLoad)
-    ->Arg(0)
-    ->Arg(1)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_PendingSyncRowsForBusiness(benchmark::State& state) {
-    Shop& s = shop();
     size_t rows = 0;
-    for (auto _ : state) rows = await(s.db->pendingSyncRowsForBusiness(s.file.businessId)).size();
+    size_t floorRows = 0;
+    paired_timing::run(
+        state,
+        [&](int turn) {
+            const std::vector<SaleEntity> sales =
+                await(repo.listSalesFiltered(business, period(turn)));
+            rows = sales.size();
+        },
+        [&](int turn) {
+            const SaleListFilter filter = period(turn);
+            floorRows = plain.run(SaleQueries::saleListStatement(
+                business, SaleFilterArgs{.from = filter.from, .to = filter.to}));
+        });
+    state.counters["sales"] = double(rows);
+    if (rows != floorRows) state.SkipWithError("the floor read other rows");
+}
+
+// Opening Sales on "Today", again and again as the open screen reloads after each change.
+void BM_HistoryDayWarm(benchmark::State& state) {
+    const Shop& s = shop();
+    historyBesideFloor(state, [&s](int) { return historyDays(s, 1, 0); });
+}
+BENCHMARK(BM_HistoryDayWarm)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The last 30 days, again and again: the worker remembers the month's local times.
+void BM_HistoryMonthWarm(benchmark::State& state) {
+    const Shop& s = shop();
+    historyBesideFloor(state, [&s](int) { return historyDays(s, 30, 0); });
+}
+BENCHMARK(BM_HistoryMonthWarm)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Each turn 30 days further back, none read lately: the month's local times are made anew
+// and its pages are not in the connection's cache, as when the screen first shows a month.
+void BM_HistoryMonthCold(benchmark::State& state) {
+    const Shop& s = shop();
+    const int months = std::max(1, int(s.file.firstDay.daysTo(s.file.lastDay) / 30) - 1);
+    historyBesideFloor(
+        state, [&s, months](int turn) { return historyDays(s, 30, 30 * (1 + turn % months)); });
+}
+BENCHMARK(BM_HistoryMonthCold)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The rows the sync has yet to push, read before each push. Warm: the same read again.
+void BM_PendingSyncRowsWarm(benchmark::State& state) {
+    Shop& s = shop();
+    const QString business = s.file.businessId;
+    size_t rows = 0;
+    const QStringList statements =
+        statementsOf(s, [&] { rows = await(s.db->pendingSyncRowsForBusiness(business)).size(); });
+    PlainSqlite plain(s.path);
+    paired_timing::run(
+        state, [&](int) { rows = await(s.db->pendingSyncRowsForBusiness(business)).size(); },
+        [&](int) { plain.runAll(statements); });
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_PendingSyncRowsForBusiness)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PendingSyncRowsWarm)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The dashboard's figures the way they were computed before the aggregates: every
-// product and every closed sale of the business read into rows, then counted.
-void BM_DashboardFiguresByReadingEveryRow(benchmark::State& state) {
+// The dashboard's figures, as its watched query computes them in a job. Warm.
+void BM_DashboardFiguresWarm(benchmark::State& state) {
     Shop& s = shop();
     const QString business = s.file.businessId;
     const QDateTime now = s.now;
-    for (auto _ : state) {
-        auto stats = await(s.db->run([business, now](DbSession& session) {
-            const auto products = ProductDao::listByBusiness(session, business);
-            const auto sales = SaleQueries(session).closedSalesForBusiness(business);
-            const QDateTime start(now.date(), QTime(0, 0));
-            const QDateTime end = start.addSecs(86400);
-            DashboardStats st;
-            for (const Sale& sale : sales) {
-                if (sale.createdAt() >= start && sale.createdAt() < end) {
-                    st.todaySalesTotal += sale.finalAmount();
-                    ++st.todaySalesCount;
-                }
-                if (!sale.refundedAt() && (sale.paymentStatus() == QLatin1String("partial") ||
-                                           sale.paymentStatus() == QLatin1String("unpaid"))) {
-                    st.outstandingBalance += sale.balanceAmount();
-                }
-            }
-            st.productCount = int64_t(products.size());
-            for (const Product& p : products) {
-                if (p.tracksStock() && !p.isService() && p.stockQty() <= 5) ++st.lowStockCount;
-            }
-            return st;
-        }));
-        benchmark::DoNotOptimize(stats);
-    }
-}
-BENCHMARK(BM_DashboardFiguresByReadingEveryRow)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
-
-// The dashboard's figures alone, as the watched query computes them.
-void BM_DashboardFigures(benchmark::State& state) {
-    Shop& s = shop();
-    const QString business = s.file.businessId;
-    const QDateTime now = s.now;
-    for (auto _ : state) {
+    const auto figures = [&] {
         benchmark::DoNotOptimize(await(s.db->run([business, now](DbSession& session) {
             return queryDashboardStats(session, business, now);
         })));
-    }
+    };
+    const QStringList statements = statementsOf(s, figures);
+    PlainSqlite plain(s.path);
+    paired_timing::run(
+        state, [&](int) { figures(); }, [&](int) { plain.runAll(statements); });
 }
-BENCHMARK(BM_DashboardFigures)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardFiguresWarm)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 std::vector<SaleLineDraft> cart(const Shop& s, int lines, int offset) {
     std::vector<SaleLineDraft> out;
@@ -269,7 +252,64 @@ std::vector<SaleLineDraft> cart(const Shop& s, int lines, int offset) {
     return out;
 }
 
-// One more sale, then the dashboard's figures computed again and delivered.
+// The floor of a sale: the same reads and writes as the sale engine's, in one transaction,
+// as plain statements through the app's own connection.
+void rawSale(Shop& s, const std::vector<SaleLineDraft>& lines, int64_t n) {
+    const QString business = s.file.businessId;
+    const QString device = s.file.deviceId;
+    const int64_t at = s.now.toSecsSinceEpoch();
+    await(s.db->transaction([business, device, lines, at, n](DbSession& q) {
+        for (const SaleLineDraft& line : lines) {
+            q.select("SELECT * FROM products WHERE id = ?", {line.productId});
+        }
+        q.select(
+            "SELECT * FROM business_devices WHERE business_id = ? "
+            "ORDER BY created_at ASC, rowid ASC LIMIT 1",
+            {business});
+        const int64_t seq = q.selectInt(
+            "SELECT COALESCE(MAX(device_sequence), 0) + 1 FROM "
+            "sales WHERE business_id = ? AND device_id = ?",
+            {business, device});
+        const QString saleId = QStringLiteral("raw-%1").arg(n + seq);
+        q.execute(
+            "INSERT INTO sales (id, business_id, total_amount, final_amount, "
+            "payment_method, created_at, device_id, device_code, device_sequence, "
+            "sale_number, paid_amount) VALUES (?, ?, 500, 500, 'Cash', ?, ?, 'K7Q2', ?, "
+            "?, 500)",
+            {saleId, business, at, device, seq, QStringLiteral("R-%1").arg(seq)});
+        q.execute(
+            "INSERT INTO sale_payment_splits (id, sale_id, method_name, amount) "
+            "VALUES (?, ?, 'Cash', 500)",
+            {saleId + "-p", saleId});
+        int l = 0;
+        for (const SaleLineDraft& line : lines) {
+            const QString suffix = QStringLiteral("-%1").arg(l++);
+            q.execute(
+                "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, "
+                "total) VALUES (?, ?, ?, 1, 100, 100)",
+                {saleId + suffix, saleId, line.productId});
+            q.execute(
+                "UPDATE products SET stock_qty = stock_qty - 1, updated_at = ? "
+                "WHERE id = ?",
+                {at, line.productId});
+            q.execute(
+                "INSERT INTO stock_adjustments (id, business_id, product_id, "
+                "quantity_delta, reason_code, note, created_at) "
+                "VALUES (?, ?, ?, -1, 'pos_sale', 'Sale', ?)",
+                {saleId + suffix + "a", business, line.productId, at});
+        }
+    }));
+}
+
+CompleteSaleRequest saleOf(const Shop& s, int lines, int offset) {
+    return {.businessId = s.file.businessId,
+            .lines = cart(s, lines, offset),
+            .payments = {{"Cash", double(lines)}},
+            .itemStatus = KitchenItemStatus::completed};
+}
+
+// One more sale, then the dashboard's figures computed again and delivered on the main
+// thread; beside the plain sale and the figures' own statements replayed.
 void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
     Shop& s = shop();
     DashboardRepositoryImpl repository(s.db);
@@ -284,93 +324,48 @@ void BM_DashboardFiguresAfterOneMoreSale(benchmark::State& state) {
         state.SkipWithError("the figures never came");
         return;
     }
-    int i = 0;
-    for (auto _ : state) {
-        const int64_t before = figures.emissions;
-        await(s.dao->completeSale({.businessId = s.file.businessId,
-                                   .lines = cart(s, 1, i++),
-                                   .payments = {{"Cash", 1}},
-                                   .itemStatus = KitchenItemStatus::completed}));
-        if (!figures.cameAfter(before)) {
-            state.SkipWithError("the figures did not come again");
-            break;
-        }
-    }
+    const QString business = s.file.businessId;
+    const QDateTime now = s.now;
+    const QStringList statements = statementsOf(s, [&] {
+        await(s.db->run([business, now](DbSession& session) {
+            return queryDashboardStats(session, business, now);
+        }));
+    });
+    PlainSqlite plain(s.path);
+    bool failed = false;
+    paired_timing::run(
+        state,
+        [&](int turn) {
+            const int64_t before = figures.emissions;
+            await(s.dao->completeSale(saleOf(s, 1, turn)));
+            if (!figures.cameAfter(before)) failed = true;
+        },
+        [&](int turn) {
+            rawSale(s, cart(s, 1, 3000 + turn), 20000000 + 1000 * int64_t(turn));
+            plain.runAll(statements);
+        });
+    if (failed) state.SkipWithError("the figures did not come again");
     state.counters["today"] = double(last.todaySalesCount);
 }
 BENCHMARK(BM_DashboardFiguresAfterOneMoreSale)
-    ->MeasureProcessCPUTime()
+    ->Iterations(40)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A sale of five lines stored, beside the same reads and writes as plain statements.
 void BM_CompleteSaleOfFiveLines(benchmark::State& state) {
     Shop& s = shop();
-    int i = 1000;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            await(s.dao->completeSale({.businessId = s.file.businessId,
-                                       .lines = cart(s, 5, i++),
-                                       .payments = {{"Cash", 5}},
-                                       .itemStatus = KitchenItemStatus::completed})));
-    }
+    paired_timing::run(
+        state,
+        [&](int turn) {
+            benchmark::DoNotOptimize(await(s.dao->completeSale(saleOf(s, 5, 1000 + turn))));
+        },
+        [&](int turn) { rawSale(s, cart(s, 5, 5000 + turn), 10000000 + 1000 * int64_t(turn)); });
 }
-BENCHMARK(BM_CompleteSaleOfFiveLines)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-
-// The floor for the sale engine: the same reads and writes as a 5-line sale in one
-// transaction, as plain statements.
-void BM_CompleteSaleRawSqlBaseline(benchmark::State& state) {
-    Shop& s = shop();
-    const QString business = s.file.businessId;
-    const QString device = s.file.deviceId;
-    int64_t n = 10000000;
-    int i = 5000;
-    for (auto _ : state) {
-        const std::vector<SaleLineDraft> lines = cart(s, 5, i++);
-        const int64_t at = s.now.toSecsSinceEpoch();
-        await(s.db->transaction([business, device, lines, at, n](DbSession& q) {
-            for (const SaleLineDraft& line : lines) {
-                q.select("SELECT * FROM products WHERE id = ?", {line.productId});
-            }
-            q.select(
-                "SELECT * FROM business_devices WHERE business_id = ? "
-                "ORDER BY created_at ASC, rowid ASC LIMIT 1",
-                {business});
-            const int64_t seq = q.selectInt(
-                "SELECT COALESCE(MAX(device_sequence), 0) + 1 FROM "
-                "sales WHERE business_id = ? AND device_id = ?",
-                {business, device});
-            const QString saleId = QStringLiteral("raw-%1").arg(n + seq);
-            q.execute(
-                "INSERT INTO sales (id, business_id, total_amount, final_amount, "
-                "payment_method, created_at, device_id, device_code, device_sequence, "
-                "sale_number, paid_amount) VALUES (?, ?, 500, 500, 'Cash', ?, ?, 'K7Q2', ?, "
-                "?, 500)",
-                {saleId, business, at, device, seq, QStringLiteral("R-%1").arg(seq)});
-            q.execute(
-                "INSERT INTO sale_payment_splits (id, sale_id, method_name, amount) "
-                "VALUES (?, ?, 'Cash', 500)",
-                {saleId + "-p", saleId});
-            int l = 0;
-            for (const SaleLineDraft& line : lines) {
-                const QString suffix = QStringLiteral("-%1").arg(l++);
-                q.execute(
-                    "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, "
-                    "total) VALUES (?, ?, ?, 1, 100, 100)",
-                    {saleId + suffix, saleId, line.productId});
-                q.execute(
-                    "UPDATE products SET stock_qty = stock_qty - 1, updated_at = ? "
-                    "WHERE id = ?",
-                    {at, line.productId});
-                q.execute(
-                    "INSERT INTO stock_adjustments (id, business_id, product_id, "
-                    "quantity_delta, reason_code, note, created_at) "
-                    "VALUES (?, ?, ?, -1, 'pos_sale', 'Sale', ?)",
-                    {saleId + suffix + "a", business, line.productId, at});
-            }
-        }));
-        n += 1000;
-    }
-}
-BENCHMARK(BM_CompleteSaleRawSqlBaseline)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompleteSaleOfFiveLines)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The kitchen queue of a restaurant with 200,000 past sales, all served: 20 tables' open
 // orders of three items each. One press on the kitchen display moves one item a step on,

@@ -1,5 +1,7 @@
 #include "shop_file.h"
 
+#include <QtGlobal>
+#include <algorithm>
 #include <random>
 
 #include "core/database/db_session.h"
@@ -30,6 +32,19 @@ QString status(bool pending) {
 
 }  // namespace
 
+ShopFileSize shopFileSizeFromEnvironment() {
+    ShopFileSize size;
+    bool given = false;
+    const int sales = qEnvironmentVariableIntValue("TALLYMAR_BENCH_SALES", &given);
+    if (given && sales > 0) {
+        size.salesPerDay = std::max(1, sales / size.days);
+        size.stockAdjustments = std::max(1, sales / 4);
+    }
+    const int products = qEnvironmentVariableIntValue("TALLYMAR_BENCH_PRODUCTS", &given);
+    if (given && products > 0) size.products = products;
+    return size;
+}
+
 ShopFile fillShopFile(DbSession& s, const ShopFileSize& size, unsigned seed) {
     std::mt19937 rng(seed);
     std::mt19937_64 ids(seed);
@@ -42,7 +57,7 @@ ShopFile fillShopFile(DbSession& s, const ShopFileSize& size, unsigned seed) {
     shop.businessId = newId();
     shop.deviceId = newId();
     shop.lastDay = QDate(2026, 6, 30);
-    const QDate firstDay = shop.lastDay.addDays(-(size.days - 1));
+    const QDate firstDay = shop.firstDay = shop.lastDay.addDays(-(size.days - 1));
     const int64_t created = QDateTime(firstDay, QTime(8, 0)).toSecsSinceEpoch();
     const QString deviceCode = QStringLiteral("K7Q2");
 
@@ -183,6 +198,7 @@ ShopFile readShopFile(DbSession& s) {
     shop.deviceId =
         std::get<QString>(s.selectValue(QStringLiteral("SELECT id FROM business_devices")));
     shop.lastDay = QDate(2026, 6, 30);
+    shop.firstDay = shop.lastDay.addDays(-(ShopFileSize().days - 1));
     for (const ResultRow& row : s.select(QStringLiteral("SELECT id FROM products ORDER BY rowid")))
         shop.productIds << std::get<QString>(row.values()[0]);
     shop.sales = s.selectInt(QStringLiteral("SELECT COUNT(*) FROM sales"));

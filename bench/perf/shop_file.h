@@ -25,12 +25,18 @@ struct ShopFile {
     QString deviceId;
     QStringList productIds;
     QStringList someSaleIds;  // spread over the whole history
+    QDate firstDay;           // the day of the oldest sales
     QDate lastDay;            // the day of the newest sales: "today"
     int64_t sales = 0;
     int64_t saleItems = 0;
     int64_t journalRows = 0;  // the sale lines' stock journal ("pos_sale")
     int64_t pendingRows = 0;
 };
+
+// The default size, or the number of sales and products that TALLYMAR_BENCH_SALES and
+// TALLYMAR_BENCH_PRODUCTS give: the sales spread over the same 1,000 days (fewer or more a
+// day, so a month holds a thirty-third of them), a quarter as many restocks as sales.
+ShopFileSize shopFileSizeFromEnvironment();
 
 // Fills a database that holds the schema but no rows, with plain SQL in one transaction;
 // the same seed gives the same file.

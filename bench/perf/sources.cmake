@@ -1,7 +1,9 @@
 # Sources of the benchmark program bench_perf.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_bench_sources(
+  paired_timing.h
   perf_bench.cpp
+  plain_sqlite.h
   shop_file.cpp
   shop_file.h
 )

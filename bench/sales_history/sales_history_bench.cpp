@@ -1,25 +1,26 @@
-// The sales history's two reads over a database that holds 200,000 past sales of two years: a
-// month of the list (the repository's rows, ready for the screen) and one sale's detail, each
-// beside the same reads in plain SQL.
+// The sales history's reads over a database that holds 200,000 past sales of two years: a
+// month and a day of the list (the repository's rows, ready for the screen) and one sale's
+// detail, each beside its floor in the same run: the app's own statements in plain SQLite.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 
+#include "../perf/paired_timing.h"
+#include "../perf/plain_sqlite.h"
 #include "core/database/app_database.h"
 #include "core/database/daos/sale_queries.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
-#include "core/utils/money_minor_units.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
+#include "features/sales/domain/history/sales_history_view.h"
 
 namespace {
 
@@ -82,129 +83,92 @@ History& history() {
     return h;
 }
 
-SaleListFilter lastThirtyDays() {
-    const QDateTime end = QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(86400);
+// The 30 days ending `monthsBack` periods of 30 days before tomorrow's start.
+SaleListFilter thirtyDays(int monthsBack) {
+    const QDateTime end = QDate::currentDate().addDays(1 - 30 * monthsBack).startOfDay();
     SaleListFilter filter;
-    filter.from = end.addSecs(-30 * 86400);
+    filter.from = end.addDays(-30);
     filter.to = end;
     return filter;
 }
 
-void BM_HistoryMonthRepository(benchmark::State& state) {
-    History& h = history();
-    SalesRepositoryImpl repo(*h.db, false);
-    const SaleListFilter filter = lastThirtyDays();
-    size_t rows = 0;
-    for (auto _ : state) {
-        const std::vector<SaleEntity> sales = wait(repo.listSalesFiltered(h.business, filter));
-        rows = sales.size();
-        benchmark::DoNotOptimize(sales.data());
-    }
-    state.counters["rows"] = double(rows);
-}
-BENCHMARK(BM_HistoryMonthRepository)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-
-// The read alone, timed inside its database job: what the worker spends on the month.
-void BM_HistoryMonthInsideJob(benchmark::State& state) {
-    History& h = history();
+SaleFilterArgs argsOf(const SaleListFilter& filter) {
     SaleFilterArgs args;
-    const SaleListFilter filter = lastThirtyDays();
     args.from = filter.from;
     args.to = filter.to;
-    const QString business = h.business;
-    for (auto _ : state) {
-        const qint64 nanos = wait(h.db->run([business, args](DbSession& s) {
-            QElapsedTimer timer;
-            timer.start();
-            auto rows = SaleQueries(s).listSaleRowsFiltered(business, args);
-            benchmark::DoNotOptimize(rows.data());
-            return timer.nsecsElapsed();
-        }));
-        state.SetIterationTime(double(nanos) / 1e9);
-    }
+    return args;
 }
-BENCHMARK(BM_HistoryMonthInsideJob)
-    ->MeasureProcessCPUTime()
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
-// Floor: the app's own statement straight from SQLite, the same columns read into the same
-// record (texts as QString, every amount, the times as local date-times).
-void BM_HistoryMonthPlainSql(benchmark::State& state) {
-    History& h = history();
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(h.path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    const SaleListFilter filter = lastThirtyDays();
-    const QByteArray business = h.business.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(raw,
-                       "SELECT id, sale_number, business_id, total_amount, discount_amount, "
-                       "service_charge_amount, tax_amount, final_amount, payment_method, "
-                       "created_at, user_id, refunded_at, sale_type, paid_amount, "
-                       "balance_amount, payment_status, order_status, table_name FROM sales "
-                       "WHERE business_id = ? AND order_status = 'closed' AND created_at >= ? "
-                       "AND created_at < ? ORDER BY created_at ASC, rowid ASC",
-                       -1, &st, nullptr);
-    auto text = [st](int i) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                 sqlite3_column_bytes(st, i));
-    };
-    size_t rows = 0;
-    for (auto _ : state) {
-        std::vector<SaleEntity> sales;
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, business.constData(), int(business.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(st, 2, filter.from->toSecsSinceEpoch());
-        sqlite3_bind_int64(st, 3, filter.to->toSecsSinceEpoch());
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            SaleEntity& s = sales.emplace_back();
-            s.id = text(0);
-            s.saleNumber = text(1);
-            s.businessId = text(2);
-            s.totalAmount = fromMinorUnits(sqlite3_column_int64(st, 3));
-            s.discountAmount = fromMinorUnits(sqlite3_column_int64(st, 4));
-            s.serviceChargeAmount = fromMinorUnits(sqlite3_column_int64(st, 5));
-            s.taxAmount = fromMinorUnits(sqlite3_column_int64(st, 6));
-            s.finalAmount = fromMinorUnits(sqlite3_column_int64(st, 7));
-            s.paymentMethod = text(8);
-            s.createdAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 9));
-            if (sqlite3_column_type(st, 10) != SQLITE_NULL) s.userId = text(10);
-            if (sqlite3_column_type(st, 11) != SQLITE_NULL) {
-                s.refundedAt = QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(st, 11));
-            }
-            s.saleType = saleTypeFromStored(text(12));
-            s.paidAmount = fromMinorUnits(sqlite3_column_int64(st, 13));
-            s.balanceAmount = fromMinorUnits(sqlite3_column_int64(st, 14));
-            s.paymentStatus = salePaymentStatusFromStored(text(15));
-            s.orderStatus = saleOrderStatusFromStored(text(16));
-        }
-        // Newest first, as the app turns them.
-        std::reverse(sales.begin(), sales.end());
-        rows = sales.size();
-        benchmark::DoNotOptimize(sales.data());
-    }
-    state.counters["rows"] = double(rows);
-    sqlite3_finalize(st);
-    sqlite3_close(raw);
-}
-BENCHMARK(BM_HistoryMonthPlainSql)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-
-// Opening Sales on "Today": the day's rows, as the screen reads them.
-void BM_HistoryTodayRepository(benchmark::State& state) {
+// One period of the list as the history screen asks for it (the repository's entities,
+// newest first, moved out of the future), beside the floor, in turns.
+void historyBesideFloor(benchmark::State& state, const std::function<SaleListFilter(int)>& period) {
     History& h = history();
     SalesRepositoryImpl repo(*h.db, false);
-    SaleListFilter filter;
-    filter.from = QDate::currentDate().startOfDay();
-    filter.to = QDate::currentDate().addDays(1).startOfDay();
+    PlainSqlite plain(h.path);
     size_t rows = 0;
-    for (auto _ : state) {
-        const std::vector<SaleEntity> sales = wait(repo.listSalesFiltered(h.business, filter));
-        rows = sales.size();
-        benchmark::DoNotOptimize(sales.data());
-    }
+    size_t floorRows = 0;
+    paired_timing::run(
+        state,
+        [&](int turn) {
+            const std::vector<SaleEntity> sales =
+                wait(repo.listSalesFiltered(h.business, period(turn)));
+            rows = sales.size();
+            benchmark::DoNotOptimize(sales.data());
+        },
+        [&](int turn) {
+            floorRows = plain.run(SaleQueries::saleListStatement(h.business, argsOf(period(turn))));
+        });
     state.counters["rows"] = double(rows);
+    if (floorRows != rows) state.SkipWithError("the floor read other rows");
 }
-BENCHMARK(BM_HistoryTodayRepository)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// Warm: the last 30 days again and again, as the open screen reloads after each change; the
+// worker remembers the local times of the month from the read before.
+void BM_HistoryMonthWarm(benchmark::State& state) {
+    History& h = history();
+    SalesRepositoryImpl repo(*h.db, false);
+    wait(repo.listSalesFiltered(h.business, thirtyDays(0)));
+    historyBesideFloor(state, [](int) { return thirtyDays(0); });
+}
+BENCHMARK(BM_HistoryMonthWarm)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Cold: each turn a month further back, none read for the eight months before (more than
+// the worker remembers local times of), as when the screen first shows a month.
+void BM_HistoryMonthCold(benchmark::State& state) {
+    historyBesideFloor(state, [](int turn) { return thirtyDays(1 + turn % 23); });
+}
+BENCHMARK(BM_HistoryMonthCold)->Iterations(23)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening Sales on "Today": the day's rows, as the screen reads them, beside the floor.
+void BM_HistoryTodayWarm(benchmark::State& state) {
+    historyBesideFloor(state, [](int) {
+        SaleListFilter filter;
+        filter.from = QDate::currentDate().startOfDay();
+        filter.to = QDate::currentDate().addDays(1).startOfDay();
+        return filter;
+    });
+}
+BENCHMARK(BM_HistoryTodayWarm)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What the screen builds from a month's sales before its rows: the shown sales, the totals
+// and the timeline; beside a plain copy of the month's sales, the least a view that holds
+// them can do. Warm: one month again.
+void BM_HistoryViewOfAMonthWarm(benchmark::State& state) {
+    History& h = history();
+    SalesRepositoryImpl repo(*h.db, false);
+    const std::vector<SaleEntity> sales = wait(repo.listSalesFiltered(h.business, thirtyDays(0)));
+    paired_timing::run(
+        state, [&](int) { benchmark::DoNotOptimize(buildSalesHistoryView(sales, {}, QString())); },
+        [&](int) {
+            std::vector<SaleEntity> copy = sales;
+            benchmark::DoNotOptimize(copy.data());
+        });
+    state.counters["rows"] = double(sales.size());
+}
+BENCHMARK(BM_HistoryViewOfAMonthWarm)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // What tells the open history that sales changed, from a sale's commit to the notice on the
 // main thread: the table's change count the screen listens to now (Arg 0), and the list of
@@ -259,54 +223,29 @@ BENCHMARK(BM_HistoryLiveSignalAfterASale)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_SaleDetailOneJob(benchmark::State& state) {
+// One sale's detail page: the sale, its items and its payments in one job, beside the same
+// three statements in plain SQLite, every column stepped over. Warm: one sale again and again.
+void BM_SaleDetailWarm(benchmark::State& state) {
     History& h = history();
     SalesRepositoryImpl repo(*h.db, false);
-    for (auto _ : state) {
-        auto detail = wait(repo.getSaleDetail(h.someSale));
-        benchmark::DoNotOptimize(detail);
-    }
+    PlainSqlite plain(h.path);
+    const QString id = h.someSale;
+    paired_timing::run(
+        state,
+        [&](int) {
+            auto detail = wait(repo.getSaleDetail(id));
+            benchmark::DoNotOptimize(detail);
+        },
+        [&](int) {
+            plain.run({QStringLiteral("SELECT * FROM sales WHERE id = ?"), {id}});
+            plain.run({QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid"),
+                       {id}});
+            plain.run({QStringLiteral(
+                           "SELECT * FROM sale_payment_splits WHERE sale_id = ? ORDER BY id ASC"),
+                       {id}});
+        });
 }
-BENCHMARK(BM_SaleDetailOneJob)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-
-// The three reads the detail made before, each its own job.
-void BM_SaleDetailThreeJobs(benchmark::State& state) {
-    History& h = history();
-    SalesRepositoryImpl repo(*h.db, false);
-    for (auto _ : state) {
-        auto sale = wait(repo.getSaleById(h.someSale));
-        auto items = wait(repo.getItemsForSale(h.someSale));
-        auto payments = wait(repo.getPaymentSplitsForSale(h.someSale));
-        benchmark::DoNotOptimize(sale);
-        benchmark::DoNotOptimize(items);
-        benchmark::DoNotOptimize(payments);
-    }
-}
-BENCHMARK(BM_SaleDetailThreeJobs)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
-
-void BM_SaleDetailPlainSql(benchmark::State& state) {
-    History& h = history();
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(h.path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray id = h.someSale.toUtf8();
-    const char* sqls[] = {"SELECT * FROM sales WHERE id = ?",
-                          "SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid",
-                          "SELECT * FROM sale_payment_splits WHERE sale_id = ? ORDER BY id"};
-    sqlite3_stmt* statements[3] = {};
-    for (int i = 0; i < 3; ++i) sqlite3_prepare_v2(raw, sqls[i], -1, &statements[i], nullptr);
-    for (auto _ : state) {
-        int columns = 0;
-        for (sqlite3_stmt* st : statements) {
-            sqlite3_reset(st);
-            sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_STATIC);
-            while (sqlite3_step(st) == SQLITE_ROW) columns += sqlite3_column_count(st);
-        }
-        benchmark::DoNotOptimize(columns);
-    }
-    for (sqlite3_stmt* st : statements) sqlite3_finalize(st);
-    sqlite3_close(raw);
-}
-BENCHMARK(BM_SaleDetailPlainSql)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaleDetailWarm)->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

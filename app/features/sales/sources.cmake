@@ -84,6 +84,8 @@ tallymar_app_sources(
   presentation/exports/transactions_export_pdf.h
   presentation/exports/transactions_exports.cpp
   presentation/exports/transactions_exports.h
+  presentation/history/card_dates.cpp
+  presentation/history/card_dates.h
   presentation/history/clear_balance_dialog.cpp
   presentation/history/clear_balance_dialog.h
   presentation/history/date_range_dialog.cpp

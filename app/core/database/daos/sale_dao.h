@@ -56,10 +56,9 @@ public:
     QFuture<std::vector<T>> mapSaleRowsFiltered(QString businessId, SaleFilterArgs filter,
                                                 Map map) {
         return db_.run([businessId, filter, map](DbSession& s) {
-            std::vector<SaleListRow> rows = SaleQueries(s).listSaleRowsFiltered(businessId, filter);
             std::vector<T> out;
-            out.reserve(rows.size());
-            for (SaleListRow& row : rows) out.push_back(map(std::move(row)));
+            SaleQueries(s).forEachSaleListRow(
+                businessId, filter, [&](SaleListRow&& row) { out.push_back(map(std::move(row))); });
             return out;
         });
     }

@@ -6,6 +6,7 @@
 #include "core/database/schema/local_date_times.h"
 #include "core/database/schema/table_info.h"
 #include "core/database/sql_id_slices.h"
+#include "core/utils/money_minor_units.h"
 
 namespace {
 
@@ -102,19 +103,25 @@ std::vector<Sale> SaleQueries::listSalesFiltered(const QString& businessId,
         where.args);
 }
 
-std::vector<SaleListRow> SaleQueries::listSaleRowsFiltered(const QString& businessId,
-                                                           const SaleFilterArgs& filter) {
-    const Where where = closedSalesWhere(businessId, filter);
-    // Oldest first as the business's time index holds them (same second: storage order), so
-    // SQLite sorts nothing; turned newest first below. The columns in the order the reader
-    // takes them.
-    const QString sql =
-        QStringLiteral(
-            "SELECT id, sale_number, business_id, total_amount, discount_amount, "
-            "service_charge_amount, tax_amount, final_amount, payment_method, created_at, user_id, "
-            "refunded_at, sale_type, paid_amount, balance_amount, payment_status, order_status, "
-            "table_name FROM sales WHERE %1 ORDER BY created_at ASC, rowid ASC")
-            .arg(where.text());
+SqlStatementText SaleQueries::saleListStatement(const QString& businessId,
+                                                const SaleFilterArgs& filter) {
+    Where where = closedSalesWhere(businessId, filter);
+    // Newest first as the business's time index holds them read backwards (same second: the
+    // latest stored first), so SQLite sorts nothing; the reader turns each second's run back
+    // into storage order. The columns in the order the reader takes them; the business and
+    // the order status are the ones the condition asks for, so not read again.
+    return {QStringLiteral(
+                "SELECT id, sale_number, total_amount, discount_amount, service_charge_amount, "
+                "tax_amount, final_amount, payment_method, created_at, user_id, refunded_at, "
+                "sale_type, paid_amount, balance_amount, payment_status, table_name FROM sales "
+                "WHERE %1 ORDER BY created_at DESC, rowid DESC")
+                .arg(where.text()),
+            std::move(where.args)};
+}
+
+void SaleQueries::forEachSaleListRow(const QString& businessId, const SaleFilterArgs& filter,
+                                     const std::function<void(SaleListRow&&)>& take) {
+    const SqlStatementText statement = saleListStatement(businessId, filter);
     // Read by position straight from the statement: a month of a busy shop is thousands of
     // rows, and a row of named values per sale cost more than the query itself.
     const auto text = [](const SqliteStatement& st, int i) {
@@ -124,46 +131,53 @@ std::vector<SaleListRow> SaleQueries::listSaleRowsFiltered(const QString& busine
         if (st.columnIsNull(i)) return std::nullopt;
         return st.columnIsText(i) ? st.columnText(i) : QString();
     };
+    // Amounts are whole minor units; anything else stored takes the checked way.
     const auto money = [](const SqliteStatement& st, int i) {
+        if (st.columnIsInteger(i)) return MoneyMinorUnitsConverter::fromSql(st.columnInt64(i));
         return readMoneyValue(st.column(i), QStringLiteral("sales"), QString());
     };
-    std::vector<SaleListRow> rows;
-    std::vector<int64_t> seconds;
-    session_.forEachStatementRow(sql, where.args, [&](const SqliteStatement& st) {
-        SaleListRow& r = rows.emplace_back();
+    // The rows of the second being read, latest stored first; handed on oldest stored first
+    // once a row of an earlier second comes.
+    std::vector<SaleListRow> second;
+    int64_t secondRead = 0;
+    const QString closed = QStringLiteral("closed");
+    const auto handOnSecond = [&] {
+        for (auto row = second.rbegin(); row != second.rend(); ++row) take(std::move(*row));
+        second.clear();
+    };
+    session_.forEachStatementRow(statement.sql, statement.args, [&](const SqliteStatement& st) {
+        const int64_t createdAt = st.columnInt64(8);
+        if (!second.empty() && createdAt != secondRead) handOnSecond();
+        secondRead = createdAt;
+        SaleListRow& r = second.emplace_back();
         r.id = text(st, 0);
         r.saleNumber = text(st, 1);
-        r.businessId = text(st, 2);
-        r.totalAmount = money(st, 3);
-        r.discountAmount = money(st, 4);
-        r.serviceChargeAmount = money(st, 5);
-        r.taxAmount = money(st, 6);
-        r.finalAmount = money(st, 7);
-        r.paymentMethod = text(st, 8);
-        seconds.push_back(st.columnInt64(9));
-        r.createdAt = local_date_times::fromSeconds(seconds.back());
-        r.userId = optionalText(st, 10);
-        const SqliteValue refunded = st.column(11);
-        if (const int64_t* at = std::get_if<int64_t>(&refunded)) {
-            r.refundedAt = local_date_times::fromSeconds(*at);
-        }
-        r.saleType = text(st, 12);
-        r.paidAmount = money(st, 13);
-        r.balanceAmount = money(st, 14);
-        r.paymentStatus = text(st, 15);
-        r.orderStatus = text(st, 16);
-        r.tableName = optionalText(st, 17);
+        r.businessId = businessId;
+        r.totalAmount = money(st, 2);
+        r.discountAmount = money(st, 3);
+        r.serviceChargeAmount = money(st, 4);
+        r.taxAmount = money(st, 5);
+        r.finalAmount = money(st, 6);
+        r.paymentMethod = text(st, 7);
+        r.createdAt = local_date_times::fromSeconds(createdAt);
+        r.userId = optionalText(st, 9);
+        if (st.columnIsInteger(10))
+            r.refundedAt = local_date_times::fromSeconds(st.columnInt64(10));
+        r.saleType = text(st, 11);
+        r.paidAmount = money(st, 12);
+        r.balanceAmount = money(st, 13);
+        r.paymentStatus = text(st, 14);
+        r.orderStatus = closed;
+        r.tableName = optionalText(st, 15);
     });
-    // Newest first, sales of one second still in storage order: the whole list reversed,
-    // then each run of one second reversed back.
-    std::reverse(rows.begin(), rows.end());
-    std::reverse(seconds.begin(), seconds.end());
-    for (size_t start = 0; start < rows.size();) {
-        size_t end = start + 1;
-        while (end < rows.size() && seconds[end] == seconds[start]) ++end;
-        std::reverse(rows.begin() + std::ptrdiff_t(start), rows.begin() + std::ptrdiff_t(end));
-        start = end;
-    }
+    handOnSecond();
+}
+
+std::vector<SaleListRow> SaleQueries::listSaleRowsFiltered(const QString& businessId,
+                                                           const SaleFilterArgs& filter) {
+    std::vector<SaleListRow> rows;
+    forEachSaleListRow(businessId, filter,
+                       [&rows](SaleListRow&& row) { rows.push_back(std::move(row)); });
     return rows;
 }
 

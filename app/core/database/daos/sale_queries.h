@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct PaymentLineFilterArgs {
 struct SaleSplitRecord {
     Sale sale;
     SalePaymentSplit split;
+};
+
+// A statement's text with the values bound to it, in order.
+struct SqlStatementText {
+    QString sql;
+    std::vector<SqliteValue> args;
 };
 
 // One sale of a history list, read from its statement by column position.
@@ -86,6 +93,12 @@ public:
     // listSalesFiltered's sales, as list rows.
     std::vector<SaleListRow> listSaleRowsFiltered(const QString& businessId,
                                                   const SaleFilterArgs& filter);
+    // The same rows in the same order, each handed to `take` as it is read.
+    void forEachSaleListRow(const QString& businessId, const SaleFilterArgs& filter,
+                            const std::function<void(SaleListRow&&)>& take);
+    // The list rows' statement and its values, as forEachSaleListRow runs it.
+    static SqlStatementText saleListStatement(const QString& businessId,
+                                              const SaleFilterArgs& filter);
     // None when no sale has that id; any business, any order status.
     std::optional<SaleDetailRecord> saleDetail(const QString& saleId);
     // Newest sale first, then split id ascending; any order status.

@@ -134,6 +134,10 @@ bool SqliteStatement::columnIsText(int index) const {
     return sqlite3_column_type(stmt_, index) == SQLITE_TEXT;
 }
 
+bool SqliteStatement::columnIsInteger(int index) const {
+    return sqlite3_column_type(stmt_, index) == SQLITE_INTEGER;
+}
+
 int64_t SqliteStatement::columnInt64(int index) const { return sqlite3_column_int64(stmt_, index); }
 
 double SqliteStatement::columnDouble(int index) const {

@@ -39,6 +39,7 @@ public:
     SqliteValue column(int index) const;
     bool columnIsNull(int index) const;
     bool columnIsText(int index) const;
+    bool columnIsInteger(int index) const;
     int64_t columnInt64(int index) const;
     double columnDouble(int index) const;
     QString columnText(int index) const;

@@ -7,12 +7,14 @@ SalesHistoryView buildSalesHistoryView(const std::vector<SaleEntity>& sales,
                                        const QString& search) {
     SalesHistoryView view;
     const QString query = search.trimmed().toLower();
-    for (const SaleEntity& sale : sales) {
-        if (query.isEmpty() || sale.saleNumber.toLower().contains(query)) {
-            view.shownSales.push_back(sale);
+    if (query.isEmpty()) {
+        view.shownSales = sales;
+        view.shownExpenses = expenses;
+    } else {
+        for (const SaleEntity& sale : sales) {
+            if (sale.saleNumber.toLower().contains(query)) view.shownSales.push_back(sale);
         }
     }
-    if (query.isEmpty()) view.shownExpenses = expenses;
     for (const SaleEntity& sale : view.shownSales) {
         ++view.totals.receiptCount;
         if (sale.refundedAt) {
@@ -26,15 +28,17 @@ SalesHistoryView buildSalesHistoryView(const std::vector<SaleEntity>& sales,
         view.totals.expensesTotal += expense.amount;
     }
     view.timeline.reserve(view.shownSales.size() + view.shownExpenses.size());
-    for (const SaleEntity& sale : view.shownSales) view.timeline.push_back({sale, std::nullopt});
-    for (const ExpenseEntity& expense : view.shownExpenses) {
-        view.timeline.push_back({std::nullopt, expense});
-    }
+    for (size_t i = 0; i < view.shownSales.size(); ++i) view.timeline.push_back({true, i});
+    for (size_t i = 0; i < view.shownExpenses.size(); ++i) view.timeline.push_back({false, i});
     // The sales come newest first already; only expenses need merging in.
     if (!view.shownExpenses.empty()) {
+        const auto time = [&view](const SalesTimelineEntry& entry) -> const QDateTime& {
+            return entry.isSale ? view.shownSales[entry.index].createdAt
+                                : view.shownExpenses[entry.index].expenseDate;
+        };
         std::stable_sort(view.timeline.begin(), view.timeline.end(),
-                         [](const SalesTimelineEntry& a, const SalesTimelineEntry& b) {
-                             return a.time() > b.time();
+                         [&time](const SalesTimelineEntry& a, const SalesTimelineEntry& b) {
+                             return time(a) > time(b);
                          });
     }
     return view;

@@ -8,11 +8,12 @@
 #include "features/sales/domain/entities/sale_entity.h"
 #include "features/sales/domain/sale_list_filter.h"
 
-// One row of the history timeline: a sale or an expense, never both.
+// One row of the history timeline: a sale or an expense of its view, by its place in the
+// view's shownSales or shownExpenses; a place, not a copy, since a month of a busy shop is
+// thousands of sales, and not a pointer, so a copy of the view stays whole.
 struct SalesTimelineEntry {
-    std::optional<SaleEntity> sale;
-    std::optional<ExpenseEntity> expense;
-    const QDateTime& time() const { return sale ? sale->createdAt : expense->expenseDate; }
+    bool isSale = true;
+    size_t index = 0;
 };
 
 struct SalesHistoryTotals {

@@ -19,11 +19,11 @@
 #include <QToolButton>
 
 #include "core/diagnostics/user_facing_error_text.h"
-#include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "features/sales/presentation/exports/sales_exports.h"
+#include "features/sales/presentation/history/card_dates.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
 #include "features/sales/presentation/history/sale_detail_screen.h"
 #include "features/sales/presentation/history/sales_timeline_model.h"
@@ -68,10 +68,6 @@ const std::optional<bool> kRefundStates[] = {std::nullopt, false, true};
 
 const QColor kExpenseColour(0xEF, 0x6C, 0x00);
 
-QString cardDate(const QDateTime& at) {
-    return formatEnglishDate(at, QStringLiteral("MMM d, yyyy \u00B7 HH:mm"));
-}
-
 QToolButton* appBarButton(const AppTheme& theme, AppIcon icon, const QString& name,
                           QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -82,12 +78,12 @@ QToolButton* appBarButton(const AppTheme& theme, AppIcon icon, const QString& na
 }
 
 // A card of the timeline: a sale (refunded or still owed, or not) or an expense.
-SalesTimelineModel::Row timelineRow(const SalesTimelineEntry& entry, const AppLocalizations& texts,
-                                    const QString& currency,
-                                    const std::map<QString, QString>& names) {
+SalesTimelineModel::Row timelineRow(const SalesHistoryView& view, const SalesTimelineEntry& entry,
+                                    const AppLocalizations& texts, const QString& currency,
+                                    const std::map<QString, QString>& names, CardDates& cardDate) {
     SalesTimelineModel::Row row;
-    if (entry.sale) {
-        const SaleEntity& sale = *entry.sale;
+    if (entry.isSale) {
+        const SaleEntity& sale = view.shownSales[entry.index];
         row.title = QStringLiteral("Sale #") + sale.saleNumber;
         row.amount = formatMoney(currency, sale.finalAmount);
         row.date = cardDate(sale.createdAt);
@@ -111,7 +107,7 @@ SalesTimelineModel::Row timelineRow(const SalesTimelineEntry& entry, const AppLo
         }
         return row;
     }
-    const ExpenseEntity& expense = *entry.expense;
+    const ExpenseEntity& expense = view.shownExpenses[entry.index];
     row.kind = QStringLiteral("expense");
     row.title = expense.category;
     row.amount = QStringLiteral("-") + formatMoney(currency, expense.amount);
@@ -689,8 +685,9 @@ void SalesListScreen::rebuildRows() {
     const std::map<QString, QString> names = presenter_->staffNames();
     std::vector<SalesTimelineModel::Row> rows;
     rows.reserve(view.timeline.size());
+    CardDates cardDates;
     for (const SalesTimelineEntry& entry : view.timeline) {
-        rows.push_back(timelineRow(entry, texts, currency, names));
+        rows.push_back(timelineRow(view, entry, texts, currency, names, cardDates));
     }
     model_->setRows(std::move(rows));
     const bool empty = view.timeline.empty();
