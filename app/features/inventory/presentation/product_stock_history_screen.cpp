@@ -131,7 +131,7 @@ void ProductStockHistoryScreen::retranslate(const AppLocalizations& t) {
     rangeCaption_->setText(t.dateRange());
     directionCaption_->setText(t.direction());
     const QString directions[] = {t.all(), t.stockIn(), t.stockOut()};
-    for (int i = 0; i < 3; ++i) directionPills_[i]->setText(directions[i]);
+    for (int i = 0; i < 3; ++i) directionPills_[i]->setLabel(directions[i]);
     noMatchTitle_->setText(t.noAdjustmentsMatchFilters());
     noMatchText_->setText(t.tryExpandingDateRangeOrClearingFilter());
 }
@@ -162,11 +162,11 @@ void ProductStockHistoryScreen::refresh() {
     }
     showContent();
     for (int i = 0; i < 5; ++i) {
-        rangePills_[i]->setText(i == 0   ? t.today()
-                                : i == 1 ? t.last7Days()
-                                : i == 2 ? t.last30Days()
-                                : i == 3 ? t.last90Days()
-                                         : customRangeLabel(filter_.customDays));
+        rangePills_[i]->setLabel(i == 0   ? t.today()
+                                 : i == 1 ? t.last7Days()
+                                 : i == 2 ? t.last30Days()
+                                 : i == 3 ? t.last90Days()
+                                          : customRangeLabel(filter_.customDays));
         rangePills_[i]->setSelected(kStockHistoryRanges[i] == filter_.range);
     }
     for (int i = 0; i < 3; ++i)
