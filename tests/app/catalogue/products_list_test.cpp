@@ -395,3 +395,20 @@ TEST_F(ProductsListTest, NoTextIsCutAtAnyWidthOrLanguage) {
         }
     }
 }
+
+// The add button floats in the bottom corner at the end side of the page from the first
+// showing on, at any width, not only after the window has been resized once.
+TEST_F(ProductsListTest, TheAddButtonSitsInsideTheBottomCornerFromTheStart) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    for (const int width : {1280, 900, 480}) {
+        mountList(width, 800);
+        auto* add = list->findChild<QPushButton*>(QStringLiteral("productsAddButton"));
+        ASSERT_NE(add, nullptr);
+        const QWidget* page = add->parentWidget();
+        ASSERT_TRUE(pumpUntil([&] { return page->size() == list->size(); }));
+        EXPECT_TRUE(page->rect().contains(add->geometry())) << width;
+        EXPECT_EQ(add->geometry().right(), page->width() - 1 - 16) << width;
+        EXPECT_EQ(add->geometry().bottom(), page->height() - 1 - 16) << width;
+    }
+}
