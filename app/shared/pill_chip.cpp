@@ -100,8 +100,9 @@ void PillChip::setSelected(bool selected) {
     ensurePolished();
     QFont bold = font();
     bold.setWeight(QFont::Bold);
-    const int room = QFontMetrics(bold).horizontalAdvance(text()) +
-                     (icon().isNull() ? 0 : iconSize().width() + 5);
+    // As a push button measures its label, so its size hint asks for no more than this.
+    const int room = QFontMetrics(bold).size(Qt::TextShowMnemonic, text()).width() +
+                     (icon().isNull() ? 0 : iconSize().width() + 4);
     if (room == labelRoom_) return;
     labelRoom_ = room;
     applyLook();

@@ -127,7 +127,7 @@ void ProductStockHistoryScreen::retranslate(const AppLocalizations& t) {
     emptyTitle_->setText(t.noManualStockAdjustmentsForProductYet());
     emptyText_->setText(t.manualStockCorrectionsWillAppearHere());
     filtersTitle_->setText(t.filterHistory());
-    reset_->setText(t.reset());
+    setStockResetLabel(reset_, t.reset());
     rangeCaption_->setText(t.dateRange());
     directionCaption_->setText(t.direction());
     const QString directions[] = {t.all(), t.stockIn(), t.stockOut()};

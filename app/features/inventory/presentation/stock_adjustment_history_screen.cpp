@@ -239,7 +239,7 @@ void StockAdjustmentHistoryScreen::retranslate(const AppLocalizations& t) {
     bannerTitle_->setText(t.inventoryAudit());
     bannerText_->setText(t.trackEveryManualStockCorrection());
     filterTitle_->setText(t.filterHistory());
-    reset_->setText(t.reset());
+    setStockResetLabel(reset_, t.reset());
     productLabel_->setText(t.product());
     reasonLabel_->setText(t.reason());
     filling_ = true;
