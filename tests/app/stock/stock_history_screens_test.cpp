@@ -278,3 +278,37 @@ TEST_F(StockHistoryScreensTest, NoTextIsCutAtAnyWidthOrLanguage) {
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
+
+// In the 280 px side column the direction pills of a product's history keep their whole labels
+// side by side or on a second line, never over each other, in every language.
+TEST_F(StockHistoryScreensTest, TheDirectionPillsOfAProductHistoryNeverOverlap) {
+    const ScopedAppTheme theme;
+    setUpShop();
+    ProductEntity product;
+    product.id = milk;
+    product.businessId = business;
+    product.name = QStringLiteral("Milk");
+    for (const char* language : {"en", "ar", "de"}) {
+        window = std::make_unique<QWidget>();
+        auto* scope =
+            new AppLocalizationsScope({QLocale(QString::fromLatin1(language))}, window.get());
+        QGuiApplication::setLayoutDirection(scope->locale().textDirection());
+        auto* screen =
+            mount(new ProductStockHistoryScreen(*container, product, window.get()), 1280);
+        settle();
+        const QList<PillChip*> pills = screen->directionPills();
+        ASSERT_EQ(pills.size(), 3);
+        const auto inScreen = [screen](const QWidget* w) {
+            return QRect(w->mapTo(screen, QPoint()), w->size());
+        };
+        const QRect card = inScreen(screen->findChild<QWidget*>("stockHistoryFilters"));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(card.contains(inScreen(pills[i]))) << language << " " << i;
+            EXPECT_GE(pills[i]->width(), pills[i]->sizeHint().width()) << language << " " << i;
+            for (int j = i + 1; j < 3; ++j)
+                EXPECT_FALSE(inScreen(pills[i]).intersects(inScreen(pills[j])))
+                    << language << " " << i << " and " << j;
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}

@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/export_share.h"
+#include "shared/flow_layout.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/pill_chip.h"
@@ -83,17 +84,19 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
         theme, rangePills_, [this](StockHistoryRange range) { setRange(range); }, filtersCard));
     directionCaption_ = new StockSectionLabel(theme, filtersCard);
     filters->addWidget(directionCaption_);
-    auto* directionRow = new QHBoxLayout;
-    directionRow->setSpacing(8);
+    // The pills keep their whole labels: in the narrow side column they go on to a second line
+    // rather than over each other.
+    auto* directionHost = new QWidget(filtersCard);
+    auto* directionFlow = new FlowLayout(directionHost, 8);
+    directionFlow->setContentsMargins(0, 0, 0, 0);
     for (StockHistoryDirection direction : kStockHistoryDirections) {
         auto* pill = new PillChip(theme, PillChipLook::outlined,
-                                  QStringLiteral("stockHistoryDirectionPill"), filtersCard);
+                                  QStringLiteral("stockHistoryDirectionPill"), directionHost);
         connect(pill, &QPushButton::clicked, this, [this, direction] { setDirection(direction); });
-        directionRow->addWidget(pill);
+        directionFlow->addWidget(pill);
         directionPills_ << pill;
     }
-    directionRow->addStretch(1);
-    filters->addLayout(directionRow);
+    filters->addWidget(directionHost);
 
     summary_ = new StockSummaryTiles(theme, sideHost_);
     noMatch_ = makeNoMatchBox(theme, &noMatchTitle_, &noMatchText_, inner);
