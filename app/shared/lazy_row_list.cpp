@@ -171,6 +171,9 @@ void LazyRowList::placeRows() {
                                                            : measure(row, cell));
         widget->setGeometry(place);
         widget->show();
+        // Handed-over widgets would otherwise keep the order they were made in; assistive
+        // technology reads the children in their stacking order, which is to be the rows'.
+        widget->raise();
     }
     shown_ = std::move(next);
     placing_ = false;

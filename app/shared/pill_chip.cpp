@@ -75,14 +75,22 @@ void PillChip::moveTo(bool selected) {
 void PillChip::showSelection(double selected) {
     if (selected == shown_) return;
     shown_ = selected;
-    // The label turns bold at once; its room is already that of the bold label.
+    applyLook();
+}
+
+void PillChip::applyLook() {
+    // The application's sheet gives chips a minimum width of none, and every polish (each
+    // step of the blend is one) would reset a minimum set from code; so the room of the bold
+    // label is part of the pill's own sheet, and the pill keeps one size while it blends.
     setStyleSheet(
         QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
-                       "border: 1px solid %1; background: %2; color: %3; font-weight: %4; }")
-            .arg(blend(border_, primary_, selected).name(QColor::HexArgb),
-                 blend(background_, primary_, selected).name(QColor::HexArgb),
-                 blend(text_, onPrimary_, selected).name(QColor::HexArgb),
-                 isChecked() ? QStringLiteral("700") : QStringLiteral("500")));
+                       "min-width: %5px; border: 1px solid %1; background: %2; color: %3; "
+                       "font-weight: %4; }")
+            .arg(blend(border_, primary_, shown_).name(QColor::HexArgb),
+                 blend(background_, primary_, shown_).name(QColor::HexArgb),
+                 blend(text_, onPrimary_, shown_).name(QColor::HexArgb),
+                 isChecked() ? QStringLiteral("700") : QStringLiteral("500"))
+            .arg(labelRoom_));
 }
 
 void PillChip::setSelected(bool selected) {
@@ -92,7 +100,12 @@ void PillChip::setSelected(bool selected) {
     ensurePolished();
     QFont bold = font();
     bold.setWeight(QFont::Bold);
-    setMinimumWidth(QFontMetrics(bold).horizontalAdvance(text()) + 32 + (icon().isNull() ? 0 : 18));
+    // As a push button measures its label, so its size hint asks for no more than this.
+    const int room = QFontMetrics(bold).size(Qt::TextShowMnemonic, text()).width() +
+                     (icon().isNull() ? 0 : iconSize().width() + 4);
+    if (room == labelRoom_) return;
+    labelRoom_ = room;
+    applyLook();
 }
 
 void PillChip::setLabel(const QString& label, const QIcon& icon) {

@@ -22,6 +22,8 @@ public:
              QWidget* parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return isChecked(); }
+    // Sets the label and makes room for it in bold; a label set otherwise gets its room at
+    // the next setSelected.
     void setLabel(const QString& label, const QIcon& icon = QIcon());
     // How far the look is from unselected (0) to selected (1) at this moment.
     double shownSelection() const { return shown_; }
@@ -31,8 +33,10 @@ public:
 private:
     void showSelection(double selected);
     void moveTo(bool selected);
+    void applyLook();
 
     QColor border_, background_, text_, primary_, onPrimary_;
     QVariantAnimation* motion_;
     double shown_ = -1;
+    int labelRoom_ = 0;  // the bold label and its icon, in px
 };

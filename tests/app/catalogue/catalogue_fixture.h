@@ -100,8 +100,7 @@ protected:
                      const std::function<QPointF(const ProductCardGeometry&)>& where) {
         const int row = rowOf(name);
         ASSERT_GE(row, 0) << name.toStdString();
-        const ProductCardGeometry g =
-            ProductCardGeometry::of(list->grid()->cardRect(row), list->grid()->layoutDirection());
+        const ProductCardGeometry g = list->grid()->cardGeometry(row);
         QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {}, where(g).toPoint());
     }
 

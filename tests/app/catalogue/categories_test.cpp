@@ -8,6 +8,7 @@
 #include "features/categories/presentation/category_icon_picker.h"
 #include "features/categories/providers/categories_stream_provider.h"
 #include "shared/category_icon.h"
+#include "shared/layout_start_text.h"
 #include "support/ui/cut_texts.h"
 
 namespace {
@@ -212,5 +213,30 @@ TEST_F(CategoriesTest, TheIconGridsAndTheDialogTextsAreWhole) {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
         }
+    }
+}
+
+// A name longer than its card ends in an ellipsis on its one line, inside the room before the
+// card's buttons, in the grid and in the narrow list alike; the card still knows the whole name.
+TEST_F(CategoriesTest, ALongNameEndsInAnEllipsisBeforeTheButtons) {
+    addBusiness();
+    const QString longName = QStringLiteral(
+        "Seasonal specials from the bakery and the coffee bar next door, "
+        "with the cakes of the week and the sandwiches of the day");
+    addCategory(longName);
+    for (const int width : {1280, 480}) {
+        mountCategories(width);
+        auto* name = categoriesScreen->findChild<QLabel*>(QStringLiteral("categoryCardName"));
+        ASSERT_NE(name, nullptr);
+        auto* elided = qobject_cast<ElidedLabel*>(name);
+        ASSERT_NE(elided, nullptr) << "a name that does not fit shows an ellipsis";
+        EXPECT_EQ(name->text(), longName);
+        EXPECT_TRUE(elided->shownText().endsWith(QStringLiteral("…"))) << width;
+        EXPECT_LE(QFontMetrics(name->font()).horizontalAdvance(elided->shownText()),
+                  name->contentsRect().width())
+            << width;
+        auto* card = name->parentWidget();
+        auto* rename = card->findChild<QToolButton*>(QStringLiteral("categoryRename"));
+        EXPECT_LE(name->geometry().right(), rename->geometry().left()) << width;
     }
 }

@@ -305,3 +305,22 @@ TEST_F(ProductFormTest, NoTextIsCutAtAnyWidthOrLanguage) {
         }
     }
 }
+
+// The section headings hold the whole height of their letters in every language, Arabic
+// ones too, whose letters come from a font that reaches beyond the label font's line.
+TEST_F(ProductFormTest, SectionHeadingsHoldTheInkOfTheirLetters) {
+    const ScopedAppTheme theme;
+    addBusiness();
+    for (const char* language : {"en", "ar", "de"}) {
+        mountFormIn(QLocale(QString::fromLatin1(language)), std::nullopt, 1280);
+        const QList<QLabel*> headings =
+            form->findChildren<QLabel*>(QStringLiteral("productFormHeader"));
+        ASSERT_GE(headings.size(), 5) << language;
+        for (QLabel* heading : headings) {
+            if (!heading->isVisible()) continue;
+            const int ink = heading->fontMetrics().tightBoundingRect(heading->text()).height();
+            EXPECT_GE(heading->contentsRect().height(), ink)
+                << language << " " << heading->text().toStdString();
+        }
+    }
+}

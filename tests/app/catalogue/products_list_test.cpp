@@ -395,3 +395,50 @@ TEST_F(ProductsListTest, NoTextIsCutAtAnyWidthOrLanguage) {
         }
     }
 }
+
+// The add button floats in the bottom corner at the end side of the page from the first
+// showing on, at any width, not only after the window has been resized once.
+TEST_F(ProductsListTest, TheAddButtonSitsInsideTheBottomCornerFromTheStart) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    for (const int width : {1280, 900, 480}) {
+        mountList(width, 800);
+        auto* add = list->findChild<QPushButton*>(QStringLiteral("productsAddButton"));
+        ASSERT_NE(add, nullptr);
+        const QWidget* page = add->parentWidget();
+        ASSERT_TRUE(pumpUntil([&] { return page->size() == list->size(); }));
+        EXPECT_TRUE(page->rect().contains(add->geometry())) << width;
+        EXPECT_EQ(add->geometry().right(), page->width() - 1 - 16) << width;
+        EXPECT_EQ(add->geometry().bottom(), page->height() - 1 - 16) << width;
+    }
+}
+
+// The availability pill holds its whole word, "On" and "Off", in English, Arabic and German:
+// the painted word keeps clear of the edges of the room beside the icon, where a pill too
+// narrow for it cuts it off.
+TEST_F(ProductsListTest, TheAvailabilityPillHoldsItsWholeWordInEveryLanguage) {
+    addBusiness();
+    addProduct({.name = "Apple"});
+    addProduct({.name = "Bun", .isAvailable = false});
+    const QColor onGround(0xD1, 0xFA, 0xE5);
+    for (const char* language : {"en", "ar", "de"}) {
+        mountListIn(QLocale(QString::fromLatin1(language)), 900);
+        QTest::qWait(50);
+        const QImage shot = list->grid()->viewport()->grab().toImage();
+        ASSERT_EQ(shot.devicePixelRatio(), 1.0);
+        for (const char* name : {"Apple", "Bun"}) {
+            SCOPED_TRACE(std::string(language) + " " + name);
+            const ProductCardGeometry g = list->grid()->cardGeometry(rowOf(name));
+            EXPECT_TRUE(g.card.contains(g.pill));
+            EXPECT_FALSE(g.price.intersects(g.pill)) << "the price keeps its own room";
+            // The room of the word: after the icon, 6 px short of the end.
+            const QRectF room = g.fromStart(g.pill, 26, g.pill.width() - 32).adjusted(0, 4, 0, -4);
+            const QColor ground = shot.pixelColor(g.fromStart(g.pill, 2, 1).center().toPoint());
+            if (QString::fromLatin1(name) == "Apple") EXPECT_EQ(ground, onGround);
+            const QList<int> ink = inkColumns(shot, room, ground);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_GT(ink.first(), int(room.left()) + 1);
+            EXPECT_LT(ink.last(), int(room.right()) - 1);
+        }
+    }
+}

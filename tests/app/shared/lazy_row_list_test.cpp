@@ -128,4 +128,26 @@ TEST_F(LazyRowListTest, AGridFillsItsLinesFromTheStartSideInEitherDirection) {
     EXPECT_EQ(list->height(), 3 * 40 + 2 * 10);
 }
 
+// After scrolling away and back, widgets handed from row to row stand among the list's children
+// in the order of the rows they show, as assistive technology reads them.
+TEST_F(LazyRowListTest, ChildrenStandInRowOrderAfterWidgetsAreHandedOver) {
+    fill(200);
+    const auto childrenInSight = [this] {
+        QStringList out;
+        for (QObject* child : list->children()) {
+            auto* field = qobject_cast<QLineEdit*>(child);
+            if (field != nullptr && field->isVisible()) out << field->text();
+        }
+        return out;
+    };
+    const QStringList atTop = childrenInSight();
+    ASSERT_EQ(atTop, shown());
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum() / 2);
+    settle();
+    EXPECT_EQ(childrenInSight(), shown());
+    scroll.verticalScrollBar()->setValue(0);
+    settle();
+    EXPECT_EQ(childrenInSight(), atTop);
+}
+
 }  // namespace

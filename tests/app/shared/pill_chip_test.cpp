@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "ui/theme/apply_app_theme.h"
@@ -55,6 +57,60 @@ TEST(PillChipTest, SelectionBlendsItsColoursOver180Milliseconds) {
     EXPECT_TRUE(chip->styleSheet().contains(AppTheme::light().colorScheme.primary.name().mid(1)));
     chip->setSelected(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return chip->shownSelection() == 0.0; }, 60000));
+}
+
+}  // namespace
+
+namespace {
+
+int boldWidth(const PillChip* chip) {
+    QFont bold = chip->font();
+    bold.setWeight(QFont::Bold);
+    return QFontMetrics(bold).horizontalAdvance(chip->text());
+}
+
+// The room inside the padding, as the style gives it to the label.
+int contentsWidth(PillChip* chip) {
+    QStyleOptionButton option;
+    option.initFrom(chip);
+    option.text = chip->text();
+    return chip->style()->subElementRect(QStyle::SE_PushButtonContents, &option, chip).width();
+}
+
+// While a row of pills blends from one selection to the next, every pill keeps its size and
+// the room inside its padding holds its label in bold, however little the row offers: each
+// step of the blend polishes the pill anew, which must not take the room away.
+TEST(PillChipTest, APillKeepsItsSizeAndTheRoomOfItsBoldLabelThroughoutTheBlend) {
+    applyAppTheme(AppTheme::light());
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QList<PillChip*> pills;
+    for (const char* label : {"Alle Zeiten", "Letzte 7 Tage", "كل الفئات"}) {
+        auto* pill = new PillChip(AppTheme::light(), PillChipLook::outlined, "pill", &row);
+        // The label set as plain text, as a screen that translates its pills does.
+        pill->setText(QString::fromUtf8(label));
+        layout->addWidget(pill);
+        pills << pill;
+    }
+    for (int i = 0; i < pills.size(); ++i) pills[i]->setSelected(i == 0);
+    row.resize(40, 40);
+    row.show();
+    QApplication::processEvents();
+    QList<QSize> sizes;
+    for (PillChip* pill : pills) sizes << pill->size();
+    for (int i = 0; i < pills.size(); ++i) pills[i]->setSelected(i == 1);
+    bool blended = false;
+    for (int step = 0; step < 400 && !blended; ++step) {
+        QTest::qWait(5);
+        blended = pills[0]->shownSelection() == 0.0 && pills[1]->shownSelection() == 1.0;
+        for (int i = 0; i < pills.size(); ++i) {
+            SCOPED_TRACE(pills[i]->text().toStdString());
+            EXPECT_EQ(pills[i]->size(), sizes[i]);
+            EXPECT_GE(contentsWidth(pills[i]), boldWidth(pills[i]));
+        }
+    }
+    EXPECT_TRUE(blended);
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include "features/inventory/presentation/product_stock_history_screen.h"
 #include "features/inventory/presentation/stock_adjustment_history_screen.h"
 #include "features/inventory/presentation/stock_history_widgets.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/management_page.h"
 #include "shared/pill_chip.h"
 #include "stock_fixture.h"
 #include "support/python_csv.h"
+#include "support/ui/cut_texts.h"
 #include "support/ui/poppler.h"
 
 namespace {
@@ -244,3 +246,69 @@ TEST_F(StockHistoryScreensTest, AProductWithoutMovementsShowsTheEmptyPanel) {
 }
 
 }  // namespace
+
+// Both histories keep every text whole at the usual widths in English, Arabic and German: the
+// reset button beside the filters title in the 280 px side column, the pills, and the
+// summary's labels, however long a word the language has for them.
+TEST_F(StockHistoryScreensTest, NoTextIsCutAtAnyWidthOrLanguage) {
+    const ScopedAppTheme theme;
+    setUpShop();
+    ProductEntity product;
+    product.id = milk;
+    product.businessId = business;
+    product.name = QStringLiteral("Milk");
+    for (const char* language : {"en", "ar", "de"}) {
+        for (const int width : {1280, 900, 480}) {
+            for (const bool ofProduct : {true, false}) {
+                window = std::make_unique<QWidget>();
+                auto* scope = new AppLocalizationsScope({QLocale(QString::fromLatin1(language))},
+                                                        window.get());
+                QGuiApplication::setLayoutDirection(scope->locale().textDirection());
+                QWidget* screen =
+                    ofProduct
+                        ? static_cast<QWidget*>(mount(
+                              new ProductStockHistoryScreen(*container, product, window.get()),
+                              width))
+                        : mount(new StockAdjustmentHistoryScreen(*container, window.get()), width);
+                settle();
+                EXPECT_EQ(cutTexts(screen), QStringList())
+                    << language << " at " << width << (ofProduct ? " product" : " business");
+            }
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// In the 280 px side column the direction pills of a product's history keep their whole labels
+// side by side or on a second line, never over each other, in every language.
+TEST_F(StockHistoryScreensTest, TheDirectionPillsOfAProductHistoryNeverOverlap) {
+    const ScopedAppTheme theme;
+    setUpShop();
+    ProductEntity product;
+    product.id = milk;
+    product.businessId = business;
+    product.name = QStringLiteral("Milk");
+    for (const char* language : {"en", "ar", "de"}) {
+        window = std::make_unique<QWidget>();
+        auto* scope =
+            new AppLocalizationsScope({QLocale(QString::fromLatin1(language))}, window.get());
+        QGuiApplication::setLayoutDirection(scope->locale().textDirection());
+        auto* screen =
+            mount(new ProductStockHistoryScreen(*container, product, window.get()), 1280);
+        settle();
+        const QList<PillChip*> pills = screen->directionPills();
+        ASSERT_EQ(pills.size(), 3);
+        const auto inScreen = [screen](const QWidget* w) {
+            return QRect(w->mapTo(screen, QPoint()), w->size());
+        };
+        const QRect card = inScreen(screen->findChild<QWidget*>("stockHistoryFilters"));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(card.contains(inScreen(pills[i]))) << language << " " << i;
+            EXPECT_GE(pills[i]->width(), pills[i]->sizeHint().width()) << language << " " << i;
+            for (int j = i + 1; j < 3; ++j)
+                EXPECT_FALSE(inScreen(pills[i]).intersects(inScreen(pills[j])))
+                    << language << " " << i << " and " << j;
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}

@@ -8,38 +8,6 @@ using C = LayoutCheck;
 
 const std::vector<KnownFault>& knownFaults() {
     static const std::vector<KnownFault> faults = {
-        // Products and stock.
-        {"destination ProductsListScreen", "productsChipRow/QPushButton#productsChip",
-         C::textCutOff},
-        {"tile products", "productsChipRow/QPushButton#productsChip", C::textCutOff},
-        // The add button is placed outside the screen until the first resize.
-        {"destination ProductsListScreen", "QPushButton#productsAddButton", C::outsideParent},
-        {"destination ProductsListScreen", "QPushButton#productsAddButton", C::sameAfterResize},
-        {"new product", "productFormContent/QFrame[1]/QLabel[1]", C::textCutOff},
-        {"new product", "productFormContent/QFrame[2]/QLabel[1]", C::textCutOff},
-        {"new product", "productFormContent/QWidget[8]/QLabel", C::textCutOff},
-        {"new product", "QPushButton#productFormAppBarSave", C::textCutOff},
-        {"edit product", "productFormContent/QFrame[1]/QLabel[1]", C::textCutOff},
-        {"edit product", "productFormContent/QFrame[2]/QLabel[1]", C::textCutOff},
-        {"edit product", "productFormContent/QWidget[8]/QLabel", C::textCutOff},
-        {"edit product", "QPushButton#productFormAppBarSave", C::textCutOff},
-        {"tile categories", "QLabel#categoryCardName", C::textCutOff},
-        {"tile stock adjustment", "QPushButton#stockAddOption", C::textCutOff},
-        {"product stock adjustment", "QPushButton#stockAddOption", C::textCutOff},
-        {"product stock adjustment", "QLineEdit#selectedProductQuantity", C::textCutOff},
-        {"product stock history", "QPushButton#stockHistoryReset", C::textCutOff},
-        {"product stock history", "stockSummaryTiles/QLabel", C::textCutOff},
-        {"tile stock history", "stockSummaryTiles/QLabel", C::textCutOff},
-        {"tile stock history", "QFrame#stockHistoryCard", C::sameAfterResize},
-        // Since the pills blend their selection over 180 ms, the stock histories' range and
-        // direction pills come out without room for their text, and their row moves after the
-        // round trip of widths.
-        {"product stock history", "PillChip#stockHistoryRangePill", C::textCutOff},
-        {"product stock history", "PillChip#stockHistoryDirectionPill", C::textCutOff},
-        {"product stock history", "QFrame#stockHistoryFilters/", C::sameAfterResize},
-        {"tile stock history", "PillChip#stockHistoryRangePill", C::textCutOff},
-        {"tile stock history", "PillChip#stockHistoryDirectionPill", C::textCutOff},
-        {"tile stock history", "QFrame#stockHistoryFilterPanel/", C::sameAfterResize},
         // Sales history, transactions, tax and service report.
         {"open order", "BusyButton#clearBalanceButton", C::textCutOff},
         // Dashboard, staff and the shared page bar.

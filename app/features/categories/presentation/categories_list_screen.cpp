@@ -33,6 +33,7 @@
 #include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
+#include "shared/layout_start_text.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -301,12 +302,13 @@ void CategoriesListScreen::rebuildCards() {
         row->addWidget(iconTile(theme, categoryIconIn(category.iconName, c.primary), 46, 24, card));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* name = makeLabel(theme, category.name, theme.textTheme.titleSmall, card);
+        // One line: a long name ends in an ellipsis rather than running under the buttons.
+        auto* name = new ElidedLabel(card);
         name->setObjectName(QStringLiteral("categoryCardName"));
         name->setFont(fontOf(theme.textTheme.titleSmall, true));
-        name->setTextFormat(Qt::PlainText);
+        name->setText(category.name);
+        setTone(name, Tone::normal, theme);
         name->setMinimumWidth(10);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(name);
         texts->addWidget(makeLabel(theme, t.createdOn(formatDate(category.createdAt)),
                                    theme.textTheme.bodySmall, card, Tone::muted));

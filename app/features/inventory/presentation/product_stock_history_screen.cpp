@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/export_share.h"
+#include "shared/flow_layout.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/management_page.h"
 #include "shared/pill_chip.h"
@@ -83,17 +84,19 @@ ProductStockHistoryScreen::ProductStockHistoryScreen(ProviderContainer& containe
         theme, rangePills_, [this](StockHistoryRange range) { setRange(range); }, filtersCard));
     directionCaption_ = new StockSectionLabel(theme, filtersCard);
     filters->addWidget(directionCaption_);
-    auto* directionRow = new QHBoxLayout;
-    directionRow->setSpacing(8);
+    // The pills keep their whole labels: in the narrow side column they go on to a second line
+    // rather than over each other.
+    auto* directionHost = new QWidget(filtersCard);
+    auto* directionFlow = new FlowLayout(directionHost, 8);
+    directionFlow->setContentsMargins(0, 0, 0, 0);
     for (StockHistoryDirection direction : kStockHistoryDirections) {
         auto* pill = new PillChip(theme, PillChipLook::outlined,
-                                  QStringLiteral("stockHistoryDirectionPill"), filtersCard);
+                                  QStringLiteral("stockHistoryDirectionPill"), directionHost);
         connect(pill, &QPushButton::clicked, this, [this, direction] { setDirection(direction); });
-        directionRow->addWidget(pill);
+        directionFlow->addWidget(pill);
         directionPills_ << pill;
     }
-    directionRow->addStretch(1);
-    filters->addLayout(directionRow);
+    filters->addWidget(directionHost);
 
     summary_ = new StockSummaryTiles(theme, sideHost_);
     noMatch_ = makeNoMatchBox(theme, &noMatchTitle_, &noMatchText_, inner);
@@ -127,11 +130,11 @@ void ProductStockHistoryScreen::retranslate(const AppLocalizations& t) {
     emptyTitle_->setText(t.noManualStockAdjustmentsForProductYet());
     emptyText_->setText(t.manualStockCorrectionsWillAppearHere());
     filtersTitle_->setText(t.filterHistory());
-    reset_->setText(t.reset());
+    setStockResetLabel(reset_, t.reset());
     rangeCaption_->setText(t.dateRange());
     directionCaption_->setText(t.direction());
     const QString directions[] = {t.all(), t.stockIn(), t.stockOut()};
-    for (int i = 0; i < 3; ++i) directionPills_[i]->setText(directions[i]);
+    for (int i = 0; i < 3; ++i) directionPills_[i]->setLabel(directions[i]);
     noMatchTitle_->setText(t.noAdjustmentsMatchFilters());
     noMatchText_->setText(t.tryExpandingDateRangeOrClearingFilter());
 }
@@ -162,11 +165,11 @@ void ProductStockHistoryScreen::refresh() {
     }
     showContent();
     for (int i = 0; i < 5; ++i) {
-        rangePills_[i]->setText(i == 0   ? t.today()
-                                : i == 1 ? t.last7Days()
-                                : i == 2 ? t.last30Days()
-                                : i == 3 ? t.last90Days()
-                                         : customRangeLabel(filter_.customDays));
+        rangePills_[i]->setLabel(i == 0   ? t.today()
+                                 : i == 1 ? t.last7Days()
+                                 : i == 2 ? t.last30Days()
+                                 : i == 3 ? t.last90Days()
+                                          : customRangeLabel(filter_.customDays));
         rangePills_[i]->setSelected(kStockHistoryRanges[i] == filter_.range);
     }
     for (int i = 0; i < 3; ++i)

@@ -239,7 +239,7 @@ void StockAdjustmentHistoryScreen::retranslate(const AppLocalizations& t) {
     bannerTitle_->setText(t.inventoryAudit());
     bannerText_->setText(t.trackEveryManualStockCorrection());
     filterTitle_->setText(t.filterHistory());
-    reset_->setText(t.reset());
+    setStockResetLabel(reset_, t.reset());
     productLabel_->setText(t.product());
     reasonLabel_->setText(t.reason());
     filling_ = true;
@@ -251,7 +251,7 @@ void StockAdjustmentHistoryScreen::retranslate(const AppLocalizations& t) {
     directionCaption_->setText(t.direction());
     rangeCaption_->setText(t.dateRange());
     for (int i = 0; i < 3; ++i)
-        directionPills_[i]->setText(directionLabel(t, kStockHistoryDirections[i]));
+        directionPills_[i]->setLabel(directionLabel(t, kStockHistoryDirections[i]));
     defaultLineText_->setText(t.showingDefaultHistoryViewToday());
     noMatchTitle_->setText(t.noAdjustmentsMatchFilters());
     noMatchText_->setText(t.tryExpandingDateRangeOrClearingFilter());
@@ -314,7 +314,7 @@ void StockAdjustmentHistoryScreen::refreshContent() {
     for (int i = 0; i < 3; ++i)
         directionPills_[i]->setSelected(kStockHistoryDirections[i] == filter_.direction);
     for (int i = 0; i < 5; ++i) {
-        rangePills_[i]->setText(rangeLabel(t, kStockHistoryRanges[i], filter_.customDays));
+        rangePills_[i]->setLabel(rangeLabel(t, kStockHistoryRanges[i], filter_.customDays));
         rangePills_[i]->setSelected(kStockHistoryRanges[i] == filter_.range);
     }
     rebuildChips(t);

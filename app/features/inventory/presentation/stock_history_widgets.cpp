@@ -3,17 +3,20 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
+#include "shared/button_label.h"
 #include "shared/pill_chip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -31,6 +34,14 @@ QLabel* iconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) 
 }
 
 }  // namespace
+
+void setStockResetLabel(QPushButton* reset, const QString& label) {
+    reset->setText(buttonLabel(label));
+    // The style sheet's minimum for text buttons is no width at all, which would let the
+    // narrow side column squeeze the label.
+    reset->setMinimumWidth(0);
+    reset->setMinimumWidth(reset->sizeHint().width());
+}
 
 QWidget* makeStockRangeStrip(const AppTheme& theme, QList<PillChip*>& pills,
                              std::function<void(StockHistoryRange)> onPick, QWidget* parent) {
@@ -68,6 +79,7 @@ StockFiltersCard makeStockFiltersCard(const AppTheme& theme, const QString& obje
     header->addWidget(iconLabel(AppIcon::tune, theme.colorScheme.primary, 20, out.card));
     out.title = makeLabel(theme, QString(), theme.textTheme.titleSmall, out.card);
     out.title->setFont(fontOf(theme.textTheme.titleSmall, true));
+    out.title->setWordWrap(true);
     header->addWidget(out.title, 1);
     out.reset = new QPushButton(out.card);
     out.reset->setObjectName(QStringLiteral("stockHistoryReset"));
@@ -100,8 +112,10 @@ StockSummaryTiles::StockSummaryTiles(const AppTheme& theme, QWidget* parent)
     : QFrame(parent), theme_(theme) {
     setObjectName(QStringLiteral("stockSummaryTiles"));
     markAsCard(this);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 12, 8, 12);
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(8, 12, 8, 12);
+    grid_->setHorizontalSpacing(6);
+    grid_->setVerticalSpacing(12);
     const std::optional<AppIcon> icons[] = {std::nullopt, AppIcon::northEast, AppIcon::southEast,
                                             std::nullopt};
     for (int i = 0; i < 4; ++i) {
@@ -109,7 +123,7 @@ StockSummaryTiles::StockSummaryTiles(const AppTheme& theme, QWidget* parent)
             auto* divider = new QFrame(this);
             divider->setFixedSize(1, 40);
             markAsDivider(divider);
-            row->addWidget(divider, 0, Qt::AlignVCenter);
+            dividers_ << divider;
         }
         auto* tile = new QVBoxLayout;
         tile->setSpacing(2);
@@ -126,10 +140,65 @@ StockSummaryTiles::StockSummaryTiles(const AppTheme& theme, QWidget* parent)
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         tile->addWidget(label);
-        row->addLayout(tile, 1);
+        tile->addStretch(1);
+        tiles_ << tile;
         values_ << value;
         labels_ << label;
     }
+    arrange();
+}
+
+int StockSummaryTiles::tileWidth() const {
+    int widest = 16;
+    for (int i = 0; i < 4; ++i) {
+        widest = std::max(widest, values_[i]->fontMetrics().horizontalAdvance(values_[i]->text()));
+        const QFontMetrics metrics = labels_[i]->fontMetrics();
+        for (const QString& word :
+             labels_[i]->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    return widest;
+}
+
+int StockSummaryTiles::rowWidth(int columns) const {
+    const QMargins m = grid_->contentsMargins();
+    const int betweenTiles = 1 + 2 * grid_->horizontalSpacing();
+    return m.left() + m.right() + columns * tileWidth() + (columns - 1) * betweenTiles;
+}
+
+QSize StockSummaryTiles::minimumSizeHint() const {
+    // Two by two is the narrowest arrangement, whatever the current one.
+    return QSize(rowWidth(2), QFrame::minimumSizeHint().height());
+}
+
+void StockSummaryTiles::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    arrange();
+}
+
+void StockSummaryTiles::arrange() {
+    const int columns = width() >= rowWidth(4) ? 4 : 2;
+    if (columns == columns_) return;
+    columns_ = columns;
+    // The tiles and dividers stay; only their places are made again.
+    while (QLayoutItem* item = grid_->takeAt(0)) {
+        if (item->layout() == nullptr) delete item;
+    }
+    for (int c = 0; c < 7; ++c) grid_->setColumnStretch(c, 0);
+    // A divider between neighbours of a row: all three in one row, one in each of two rows.
+    int divider = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int row = i / columns;
+        const int column = (i % columns) * 2;
+        grid_->addLayout(tiles_[i], row, column);
+        grid_->setColumnStretch(column, 1);
+        if (i % columns != columns - 1) {
+            grid_->addWidget(dividers_[divider], row, column + 1, Qt::AlignVCenter);
+            dividers_[divider++]->show();
+        }
+    }
+    for (; divider < dividers_.size(); ++divider) dividers_[divider]->hide();
+    updateGeometry();
 }
 
 void StockSummaryTiles::show(const StockHistorySummary& summary, const AppLocalizations& t) {
@@ -144,6 +213,7 @@ void StockSummaryTiles::show(const StockHistorySummary& summary, const AppLocali
         labels_[i]->setText(labels[i]);
         values_[i]->setStyleSheet(QStringLiteral("color: %1;").arg(colors[i].name()));
     }
+    arrange();
 }
 
 QStringList StockSummaryTiles::values() const {

@@ -49,6 +49,8 @@ struct StockFiltersCard {
 };
 StockFiltersCard makeStockFiltersCard(const AppTheme& theme, const QString& objectName, int spacing,
                                       std::function<void()> onReset, QWidget* parent);
+// The reset button's label, kept whole: the title beside it wraps instead.
+void setStockResetLabel(QPushButton* reset, const QString& label);
 
 // A caption with a small accent bar in the primary colour.
 class StockSectionLabel : public QWidget {
@@ -62,6 +64,8 @@ private:
 };
 
 // Changes, added, removed and the net change, side by side.
+// Four equal tiles in one row, or two by two where the row is too narrow for the longest word
+// of a label (German has long ones) or the widest value.
 class StockSummaryTiles : public QFrame {
 public:
     explicit StockSummaryTiles(const AppTheme& theme, QWidget* parent = nullptr);
@@ -69,11 +73,24 @@ public:
     using QFrame::show;
     // The four values as shown, in order.
     QStringList values() const;
+    int columns() const { return columns_; }
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int tileWidth() const;
+    int rowWidth(int columns) const;
+    void arrange();
+
     AppTheme theme_;
+    QGridLayout* grid_;
+    QList<QVBoxLayout*> tiles_;
+    QList<QFrame*> dividers_;
     QList<QLabel*> values_;
     QList<QLabel*> labels_;
+    int columns_ = 0;
 };
 
 // What one movement card shows.

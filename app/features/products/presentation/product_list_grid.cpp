@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
+#include <cmath>
 
 #include "core/assets/product_image_pixmap.h"
 #include "core/utils/money_format.h"
@@ -102,7 +104,8 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-ProductCardGeometry ProductCardGeometry::of(const QRect& cell, Qt::LayoutDirection direction) {
+ProductCardGeometry ProductCardGeometry::of(const QRect& cell, Qt::LayoutDirection direction,
+                                            qreal pillWidth) {
     ProductCardGeometry g;
     g.direction = direction;
     const qreal half = ProductListGridView::kSpacing / 2.0;
@@ -116,8 +119,11 @@ ProductCardGeometry ProductCardGeometry::of(const QRect& cell, Qt::LayoutDirecti
     // The badge takes what its words need from the right of this row, the category the rest.
     g.categoryRow = QRectF(x, g.name.bottom() + 4, width, 24);
     g.badge = g.categoryRow;
-    g.pill = QRectF(inner.right() - 64, inner.bottom() - 28, 64, 28);
-    g.pillTarget = QRectF(inner.right() - 72, inner.bottom() - 48, 76, 52);
+    // Never wider than half the row, so the price keeps room beside it.
+    const qreal pill =
+        std::clamp<qreal>(pillWidth, kPillMinWidth, std::max(kPillMinWidth, width / 2));
+    g.pill = QRectF(inner.right() - pill, inner.bottom() - 28, pill, 28);
+    g.pillTarget = g.pill.adjusted(-8, -20, 4, 24);
     g.price = QRectF(x, inner.bottom() - 28, std::max<qreal>(20, g.pill.left() - x - 8), 28);
     if (direction == Qt::RightToLeft) {
         const qreal axis = g.card.left() + g.card.right();
@@ -135,6 +141,9 @@ QRectF ProductCardGeometry::fromStart(const QRectF& box, qreal offset, qreal wid
 }
 
 namespace {
+
+// Where the pill's words begin: after 8 px, the 16 px icon and a gap.
+constexpr qreal kPillTextStart = 26;
 
 void drawElided(QPainter& p, const QRectF& rect, const QString& text, int flags) {
     p.drawText(rect, flags, QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, rect.width()));
@@ -168,7 +177,8 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const AppColorScheme& c = theme_.colorScheme;
     const AppTextTheme& text = theme_.textTheme;
     const AppLocalizations& texts = textsFor(option.widget);
-    const ProductCardGeometry g = ProductCardGeometry::of(option.rect, option.direction);
+    const ProductCardGeometry g =
+        ProductCardGeometry::of(option.rect, option.direction, pillWidth(option.font, texts));
     const bool rtl = option.direction == Qt::RightToLeft;
     // The texts keep to the start side of their boxes, whatever the direction of the text.
     const int start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
@@ -268,14 +278,26 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->drawRoundedRect(g.pill, 14, 14);
         paintCatalogueIcon(*painter, g.fromStart(g.pill, 8, 16).adjusted(0, 6, 0, -6),
                            available ? CatalogueIcon::check : CatalogueIcon::hidden, fg);
-        QFont pillFont = text.labelLarge.font(option.font);
-        pillFont.setWeight(QFont::DemiBold);
-        painter->setFont(pillFont);
+        painter->setFont(pillFont(option.font));
         painter->setPen(fg);
-        painter->drawText(g.fromStart(g.pill, 26, g.pill.width() - 32), Qt::AlignCenter,
-                          available ? texts.on() : texts.off());
+        painter->drawText(g.fromStart(g.pill, kPillTextStart, g.pill.width() - kPillTextStart - 6),
+                          Qt::AlignCenter, available ? texts.on() : texts.off());
     }
     painter->restore();
+}
+
+QFont ProductListCardDelegate::pillFont(const QFont& base) const {
+    QFont font = theme_.textTheme.labelLarge.font(base);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+qreal ProductListCardDelegate::pillWidth(const QFont& base, const AppLocalizations& texts) const {
+    const QFontMetricsF metrics(pillFont(base));
+    const qreal words =
+        std::max(metrics.horizontalAdvance(texts.on()), metrics.horizontalAdvance(texts.off()));
+    // The icon, the words with 3 px on either side, and 6 px to the end.
+    return std::ceil(kPillTextStart + words + 6 + 6);
 }
 
 QSize ProductListCardDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -331,6 +353,16 @@ void ProductListGridView::updateGridForWidth() {
 
 QRect ProductListGridView::cardRect(int row) const { return visualRect(model_->index(row)); }
 
+ProductCardGeometry ProductListGridView::cardGeometry(int row) const {
+    return geometryOf(cardRect(row));
+}
+
+ProductCardGeometry ProductListGridView::geometryOf(const QRect& cell) const {
+    const auto* delegate = static_cast<const ProductListCardDelegate*>(itemDelegate());
+    return ProductCardGeometry::of(cell, layoutDirection(),
+                                   delegate->pillWidth(font(), textsFor(this)));
+}
+
 void ProductListGridView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     updateGridForWidth();
@@ -342,7 +374,7 @@ void ProductListGridView::mouseReleaseEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid()) return;
     const ProductEntity product = model_->productAt(index.row());
-    const ProductCardGeometry g = ProductCardGeometry::of(visualRect(index), layoutDirection());
+    const ProductCardGeometry g = geometryOf(visualRect(index));
     const QPointF at = event->position();
     if (!g.card.contains(at)) return;
     if (g.pillTarget.contains(at)) {

@@ -64,8 +64,11 @@ private:
 struct ProductCardGeometry {
     QRectF card, image, name, menu, categoryRow, badge, price, pill, pillTarget;
     Qt::LayoutDirection direction = Qt::LeftToRight;
+    static constexpr qreal kPillMinWidth = 64;
+    // `pillWidth` is what the availability pill's words need (ProductListCardDelegate).
     static ProductCardGeometry of(const QRect& cell,
-                                  Qt::LayoutDirection direction = Qt::LeftToRight);
+                                  Qt::LayoutDirection direction = Qt::LeftToRight,
+                                  qreal pillWidth = kPillMinWidth);
     // The part of `box` `offset` from its start side and `width` wide, the full height.
     QRectF fromStart(const QRectF& box, qreal offset, qreal width) const;
 };
@@ -79,8 +82,13 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The availability pill's width: its icon and the longer of "On" and "Off" in `texts`, so
+    // the pill neither cuts a word nor changes its size when tapped.
+    qreal pillWidth(const QFont& base, const AppLocalizations& texts) const;
 
 private:
+    QFont pillFont(const QFont& base) const;
+
     AppTheme theme_;
 };
 
@@ -109,12 +117,16 @@ public:
     void updateGridForWidth();
     // The card's rectangle in viewport coordinates (for tests and the menu's position).
     QRect cardRect(int row) const;
+    // Where the parts of that card sit, as it is painted and as presses are read.
+    ProductCardGeometry cardGeometry(int row) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    ProductCardGeometry geometryOf(const QRect& cell) const;
+
     ProductListModel* model_;
     Callbacks callbacks_;
     int columns_ = 1;

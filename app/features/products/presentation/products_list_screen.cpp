@@ -1,6 +1,7 @@
 #include "features/products/presentation/products_list_screen.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -286,6 +287,8 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     setButtonVariant(addButton_, AppButtonVariant::filled);
     addButton_->setMinimumHeight(52);
     connect(addButton_, &QPushButton::clicked, this, [this] { openProductForm(std::nullopt); });
+    // The page gets its size only when it is first shown, after this screen's own resize.
+    mainPage_->installEventFilter(this);
 
     businessIdSubscription_ =
         container_.listen(effectiveBusinessIdProvider,
@@ -513,6 +516,11 @@ void ProductsListScreen::placeFab() {
 void ProductsListScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+bool ProductsListScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mainPage_ && event->type() == QEvent::Resize) placeFab();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProductsListScreen::runCsvAction(CsvAction action) {
