@@ -243,3 +243,35 @@ TEST_F(LanguageAndDirectionTest, TheScanPagesBackArrowPointsToTheStartAndIsABack
     QTest::mouseClick(scan->backButton(), Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return !screen->window()->findChild<BarcodeScanScreen*>(); }));
 }
+
+// In Arabic the rates stay "10%" and "7.5%" inside their labels, set off as left-to-right
+// runs, and drop the marks again once the window reads left to right; the line count under
+// the title keeps room for the taller Arabic letters.
+TEST_F(LanguageAndDirectionTest, CartRatesAreLeftToRightRunsAndTheCountKeepsItsLetters) {
+    setUpShop();
+    mountInWindow(QLocale(QStringLiteral("ar")));
+    tapCard(QStringLiteral("Tea"));
+    tapCard(QStringLiteral("Tea"));
+    tapCard(QStringLiteral("Water"));
+    QCoreApplication::processEvents();
+    CartPanel* panel = screen->sideCartPanel();
+    auto label = [panel](const char* name) {
+        return panel->findChild<QLabel*>(QLatin1String(name));
+    };
+    const QString lri(QChar(0x2066)), pdi(QChar(0x2069));
+    const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
+    EXPECT_EQ(label("cartServiceLabel")->text(),
+              ar->serviceWithPercent(lri + QStringLiteral("10%") + pdi));
+    EXPECT_EQ(label("cartTaxLabel")->text(),
+              ar->taxWithPercent(lri + QStringLiteral("7.5%") + pdi));
+
+    QLabel* count = label("cartSubtitle");
+    const QFontMetrics metrics = count->fontMetrics();
+    EXPECT_GE(count->contentsRect().height(), metrics.height()) << count->text().toStdString();
+    EXPECT_GE(count->contentsRect().height(), metrics.tightBoundingRect(count->text()).height())
+        << count->text().toStdString();
+
+    switchLanguage(QLocale(QStringLiteral("en")));
+    EXPECT_EQ(label("cartServiceLabel")->text(), "Service (10%)");
+    EXPECT_EQ(label("cartTaxLabel")->text(), "Tax (7.5%)");
+}

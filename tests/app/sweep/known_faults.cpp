@@ -60,15 +60,11 @@ const std::vector<KnownFault>& knownFaults() {
         {"customer form", "QPlainTextEdit#customerNoteField", C::textCutOff},
         {"edit customer form", "QPlainTextEdit#customerNoteField", C::textCutOff},
         {"staff profile", "QFrame#profilePinPanel/QLabel", C::textCutOff},
-        {"add order items", "QWidget#pageAppBar/QLabel#pageTitle", C::textCutOff},
         // Register.
-        {"cart sheet", "CartPanel#cartPanel/QLabel#cartSubtitle", C::textCutOff},
-        {"customer picker", "QPushButton#customerEntry", C::textCutOff},
         // Kitchen display.
         {"kitchen display", "BusyButton#kitchenAdvanceButton/QLabel#trailingIcon",
          C::outsideParent},
         // Add items to an order.
-        {"add order items", "QLabel#orderMenuItemName", C::textCutOff},
 
     };
     return faults;
