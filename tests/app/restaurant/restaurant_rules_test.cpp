@@ -23,6 +23,7 @@
 #include "shared/product_image_tile.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
+#include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
 
 namespace {
@@ -146,7 +147,21 @@ TEST(OrderItemsSelectionRules, SearchAndBarcodeMatching) {
     }
 }
 
-class RestaurantScreens : public RestaurantFixture {};
+class RestaurantScreens : public RestaurantFixture {
+protected:
+    // The tables screen of a new business, with the dialog that adds a table open on it.
+    TableNameDialog* openAddTableDialog(RestaurantTablesScreen*& tables) {
+        addBusiness();
+        tables = show(new RestaurantTablesScreen(*container), 1280, 800);
+        EXPECT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
+        tables->_addTable(business);
+        TableNameDialog* dialog = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            return (dialog = tables->findChild<TableNameDialog*>()) && dialog->isVisible();
+        }));
+        return dialog;
+    }
+};
 
 TEST_F(RestaurantScreens, TheFlavourComesOnTopOfTheRegistersOverrides) {
     EXPECT_TRUE(container->read(appConfigProvider).isRestaurant());
@@ -282,14 +297,22 @@ TEST_F(RestaurantScreens, TablesMirrorRightToLeftAndShowTheTableIconInTheBar) {
         << "a narrow window shows the title alone";
 }
 
+// The table name dialog ends in the app's action row: Cancel outlined and first, the main
+// action filled and last.
+TEST_F(RestaurantScreens, TheTableNameDialogEndsInTheSharedActionRow) {
+    RestaurantTablesScreen* tables = nullptr;
+    TableNameDialog* dialog = openAddTableDialog(tables);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->cancelButton()->property(kAppVariantProperty).toString(), "outlined");
+    EXPECT_EQ(dialog->confirmButton()->property(kAppVariantProperty).toString(), "filled");
+    EXPECT_LT(dialog->cancelButton()->x(), dialog->confirmButton()->x());
+    dialog->reject();
+}
+
 TEST_F(RestaurantScreens, ATapBesideTheTableNameDialogClosesItAndAddsNothing) {
-    addBusiness();
-    auto* tables = show(new RestaurantTablesScreen(*container), 1280, 800);
-    ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
-    tables->_addTable(business);
-    TableNameDialog* dialog = nullptr;
-    ASSERT_TRUE(pumpUntil(
-        [&] { return (dialog = tables->findChild<TableNameDialog*>()) && dialog->isVisible(); }));
+    RestaurantTablesScreen* tables = nullptr;
+    TableNameDialog* dialog = openAddTableDialog(tables);
+    ASSERT_TRUE(dialog);
     // Typed in lower case, kept in lower case.
     QTest::keyClicks(dialog->field(), "table 9");
     EXPECT_EQ(dialog->field()->text(), "table 9");
