@@ -12,3 +12,5 @@ enum class DialogActionKind { normal, destructive };
 // colour when it is destructive.
 QHBoxLayout* makeDialogActions(const AppTheme& theme, QPushButton* secondary, QPushButton* primary,
                                DialogActionKind kind = DialogActionKind::normal);
+// The same row for a main action that destroys nothing, which needs no colour of its own.
+QHBoxLayout* makeDialogActions(QPushButton* secondary, QPushButton* primary);

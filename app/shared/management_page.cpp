@@ -80,6 +80,8 @@ void ManagementPage::setTitle(const QString& title) {
 
 QString ManagementPage::title() const { return title_->text(); }
 
+void ManagementPage::setTitleWraps(bool wraps) { title_->setWordWrap(wraps); }
+
 void ManagementPage::setSubtitle(const QString& subtitle) {
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());

@@ -23,6 +23,8 @@ public:
 
     void setTitle(const QString& title);
     QString title() const;
+    // A title too long for a narrow bar goes on to a second line instead of being cut.
+    void setTitleWraps(bool wraps);
     // An empty subtitle hides it.
     void setSubtitle(const QString& subtitle);
     void setAppBarVisible(bool visible);

@@ -48,6 +48,8 @@ tallymar_app_sources(
   confirm_dialog.h
   dialog_actions.cpp
   dialog_actions.h
+  elided_lines_label.cpp
+  elided_lines_label.h
   elided_on_purpose.h
   export_share.cpp
   export_share.h

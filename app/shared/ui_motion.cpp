@@ -27,3 +27,9 @@ void startMotion(QVariantAnimation* animation, int milliseconds) {
     animation->setDuration(duration);
     animation->start();
 }
+
+QColor blendedColor(const QColor& from, const QColor& to, double t) {
+    auto mix = [t](float a, float b) { return float(a + (b - a) * t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}

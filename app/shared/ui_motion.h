@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 class QVariantAnimation;
 
 // How long the UI's small transitions take (a keyboard sliding in, a chip changing colour, a
@@ -12,3 +14,7 @@ bool isMotionEnabled();
 // Runs `animation` over `milliseconds` (as given by motionDuration), or, with motion off,
 // jumps straight to its end value.
 void startMotion(QVariantAnimation* animation, int milliseconds);
+
+// The colour `t` of the way from `from` to `to` (0 gives `from`, 1 gives `to`), alpha included,
+// for looks that blend from one state into another.
+QColor blendedColor(const QColor& from, const QColor& to, double t);

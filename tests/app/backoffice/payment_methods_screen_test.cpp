@@ -87,6 +87,20 @@ TEST_F(PaymentMethodsScreenTest, TilesNumberTheActiveMethodsAndLocalizeTheFixedN
     EXPECT_EQ(shown(screen).size(), 3);
 }
 
+// The name dialog ends in the app's action row: Cancel outlined and first, OK filled and last.
+TEST_F(PaymentMethodsScreenTest, TheNameDialogEndsInTheSharedActionRow) {
+    signIn(addStaff("Ada", StaffRole::admin));
+    auto* screen = open();
+    screen->page()->floatingButton()->click();
+    pump();
+    auto* d = dialog<PaymentMethodNameDialog>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->cancelButton()->property(kAppVariantProperty).toString(), "outlined");
+    EXPECT_EQ(d->okButton()->property(kAppVariantProperty).toString(), "filled");
+    EXPECT_LT(d->cancelButton()->x(), d->okButton()->x());
+    d->reject();
+}
+
 TEST_F(PaymentMethodsScreenTest, AddingRenamingAndRemovingGoThroughTheirDialogs) {
     addMethod("Cash", 0);
     signIn(addStaff("Ada", StaffRole::admin));

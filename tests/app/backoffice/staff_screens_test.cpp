@@ -14,10 +14,12 @@
 #include "shared/avatar.h"
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
+#include "shared/ui_motion.h"
 #include "shell/staff_account_menu_button.h"
 #include "support/ui/cut_texts.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_provider.h"
 
 namespace {
 
@@ -299,6 +301,37 @@ TEST_F(StaffScreensTest, TheDialogChecksNameThenPinLengthThenMatchThenPresence) 
     }
     EXPECT_EQ(staffCount(), 1);
     EXPECT_TRUE(d->isVisible());
+}
+
+// Choosing a role blends the tiles' looks over 180 ms: the new tile is not selected-looking
+// at once, and both tiles reach their new look in the end.
+TEST_F(StaffScreensTest, ChoosingARoleBlendsTheTilesOver180Milliseconds) {
+    setMotionEnabled(true);
+    addBusiness();
+    const StaffEntity ada = addStaff("Ada", StaffRole::admin);
+    signIn(ada);
+    UpsertStaffDialog* d = openDialog(openStaff());
+    ASSERT_NE(d, nullptr);
+    RolePicker* picker = d->rolePicker();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isVisible(); }, 60000));
+    EXPECT_EQ(picker->shownSelection(StaffRole::cashier), 1.0);
+    EXPECT_EQ(picker->shownSelection(StaffRole::manager), 0.0);
+    const QString resting = picker->tileFor(StaffRole::manager)->styleSheet();
+
+    picker->tileFor(StaffRole::manager)->click();
+    EXPECT_TRUE(picker->tileFor(StaffRole::manager)->isChecked());
+    EXPECT_LT(picker->shownSelection(StaffRole::manager), 1.0) << "not at once";
+    EXPECT_GT(picker->shownSelection(StaffRole::cashier), 0.0) << "not at once";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return picker->shownSelection(StaffRole::manager) == 1.0 &&
+                   picker->shownSelection(StaffRole::cashier) == 0.0;
+        },
+        60000));
+    const QString primary =
+        container->read(appThemeProvider).colorScheme.primary.name(QColor::HexArgb);
+    EXPECT_TRUE(picker->tileFor(StaffRole::manager)->styleSheet().contains(primary));
+    EXPECT_EQ(picker->tileFor(StaffRole::cashier)->styleSheet(), resting);
 }
 
 TEST_F(StaffScreensTest, PinFieldsKeepOnlyTheFirstEightDigits) {

@@ -1,6 +1,8 @@
 #include "features/dashboard/presentation/business_reports_screen.h"
 
 #include <QAbstractButton>
+#include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/widget_pixels.h"
+#include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
 
 namespace {
@@ -97,6 +100,28 @@ TEST_F(BusinessReportsScreenTest, OpensOnThirtyDaysOfEverySale) {
     ASSERT_EQ(b.inventoryMovement.size(), 1u);
     EXPECT_EQ(b.inventoryMovement[0].closingStock, 4);
     ASSERT_EQ(b.lowStock.size(), 2u);  // below the threshold of a new business
+}
+
+// The custom range dialog ends in the app's action row: Cancel outlined and first, Apply
+// filled and last, Apply taking the range.
+TEST_F(BusinessReportsScreenTest, TheRangeDialogEndsInTheSharedActionRow) {
+    BusinessReportsScreen* screen = open();
+    screen->pickCustomDateRange();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        return (dialog = screen->findChild<QDialog*>("reportsDateRangeDialog")) != nullptr;
+    }));
+    auto* cancel = dialog->findChild<QPushButton*>("reportsRangeCancel");
+    auto* apply = dialog->findChild<QPushButton*>("reportsRangeApply");
+    ASSERT_TRUE(cancel && apply);
+    EXPECT_EQ(cancel->property(kAppVariantProperty).toString(), "outlined");
+    EXPECT_EQ(apply->property(kAppVariantProperty).toString(), "filled");
+    EXPECT_LT(cancel->mapTo(dialog, QPoint()).x(), apply->mapTo(dialog, QPoint()).x());
+    dialog->findChild<QDateEdit*>("reportsRangeStart")->setDate(QDate(2024, 3, 1));
+    dialog->findChild<QDateEdit*>("reportsRangeEnd")->setDate(QDate(2024, 3, 9));
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil(
+        [&] { return screen->findChild<QDialog*>("reportsDateRangeDialog") == nullptr; }));
 }
 
 TEST_F(BusinessReportsScreenTest, FiltersNarrowTheSales) {

@@ -446,6 +446,53 @@ TEST_F(CheckoutDialogTest, CustomerPickerMarksTheChosenCustomerWithTheCheckIcon)
     }
 }
 
+// Each entry gives its name and its phone a whole line of their own fonts, one under the
+// other inside the entry, in every language the sheet may show.
+TEST_F(CheckoutDialogTest, CustomerEntriesKeepTheirNameAndPhoneLinesWhole) {
+    addBusiness();
+    mount();
+    CustomerEntity amina;
+    amina.id = QStringLiteral("amina");
+    amina.businessId = business;
+    amina.name = QStringLiteral("أمينة العلوي");
+    amina.phone = QStringLiteral("+49 170 1234567");
+    CustomerEntity jurgen = amina;
+    jurgen.id = QStringLiteral("jurgen");
+    jurgen.name = QStringLiteral("Jürgen Größmann");
+    for (const char* code : {"en", "ar", "de"}) {
+        SCOPED_TRACE(code);
+        QWidget window;
+        new AppLocalizationsScope({QLocale(QLatin1String(code))}, &window);
+        auto* picker = new CustomerPickerSheet(
+            container->read(appThemeProvider), {amina, jurgen}, amina, business,
+            container->read(customerRepositoryProvider), nullptr, &window);
+        picker->resize(420, 500);
+        picker->show();
+        QCoreApplication::processEvents();
+        const auto entries = picker->findChildren<QPushButton*>(QStringLiteral("customerEntry"));
+        ASSERT_EQ(entries.size(), 2);
+        for (QPushButton* entry : entries) {
+            auto* name = entry->findChild<QLabel*>(QStringLiteral("customerEntryName"));
+            auto* phone = entry->findChild<QLabel*>(QStringLiteral("customerEntryPhone"));
+            ASSERT_TRUE(name && phone);
+            EXPECT_EQ(phone->text(), "+49 170 1234567");
+            EXPECT_GE(name->font().weight(), QFont::DemiBold);
+            for (QLabel* line : {name, phone}) {
+                const QFontMetrics metrics = line->fontMetrics();
+                EXPECT_GE(
+                    line->contentsRect().height(),
+                    std::max(metrics.height(), metrics.tightBoundingRect(line->text()).height()))
+                    << line->text().toStdString();
+                EXPECT_GE(line->width(), metrics.horizontalAdvance(line->text()))
+                    << line->text().toStdString();
+                EXPECT_TRUE(entry->rect().contains(line->geometry())) << line->text().toStdString();
+            }
+            EXPECT_LE(name->geometry().bottom(), phone->geometry().top());
+        }
+        delete picker;
+    }
+}
+
 // Only the chosen method looks chosen: neither tile takes the filled look of a plain button.
 TEST_F(CheckoutDialogTest, OnlyTheChosenMethodTileIsHighlighted) {
     addBusiness();

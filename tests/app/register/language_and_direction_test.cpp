@@ -243,3 +243,54 @@ TEST_F(LanguageAndDirectionTest, TheScanPagesBackArrowPointsToTheStartAndIsABack
     QTest::mouseClick(scan->backButton(), Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return !screen->window()->findChild<BarcodeScanScreen*>(); }));
 }
+
+// In Arabic the split's signed difference stays "-$x" inside its sentence.
+TEST_F(LanguageAndDirectionTest, TheSplitDifferenceIsALeftToRightRunInArabic) {
+    setUpShop();
+    mountInWindow(QLocale(QStringLiteral("ar")));
+    tapCard(QStringLiteral("Water"));
+    CheckoutPaymentDialog* dialog = openCheckout();
+    ASSERT_TRUE(dialog);
+    dialog->setSplitEnabled(true);
+    dialog->setSplitAmount(0, 0.1);
+    dialog->setSplitAmount(1, 0.2);
+    const QString status = dialog->findChild<QLabel*>(QStringLiteral("splitStatus"))->text();
+    const qsizetype start = status.indexOf(QChar(0x2066));
+    ASSERT_GE(start, 0) << status.toStdString();
+    const qsizetype end = status.indexOf(QChar(0x2069), start);
+    ASSERT_GT(end, start) << status.toStdString();
+    EXPECT_TRUE(status.mid(start + 1, end - start - 1).startsWith(QStringLiteral("-$")))
+        << status.toStdString();
+}
+
+// In Arabic the rates stay "10%" and "7.5%" inside their labels, set off as left-to-right
+// runs, and drop the marks again once the window reads left to right; the line count under
+// the title keeps room for the taller Arabic letters.
+TEST_F(LanguageAndDirectionTest, CartRatesAreLeftToRightRunsAndTheCountKeepsItsLetters) {
+    setUpShop();
+    mountInWindow(QLocale(QStringLiteral("ar")));
+    tapCard(QStringLiteral("Tea"));
+    tapCard(QStringLiteral("Tea"));
+    tapCard(QStringLiteral("Water"));
+    QCoreApplication::processEvents();
+    CartPanel* panel = screen->sideCartPanel();
+    auto label = [panel](const char* name) {
+        return panel->findChild<QLabel*>(QLatin1String(name));
+    };
+    const QString lri(QChar(0x2066)), pdi(QChar(0x2069));
+    const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
+    EXPECT_EQ(label("cartServiceLabel")->text(),
+              ar->serviceWithPercent(lri + QStringLiteral("10%") + pdi));
+    EXPECT_EQ(label("cartTaxLabel")->text(),
+              ar->taxWithPercent(lri + QStringLiteral("7.5%") + pdi));
+
+    QLabel* count = label("cartSubtitle");
+    const QFontMetrics metrics = count->fontMetrics();
+    EXPECT_GE(count->contentsRect().height(), metrics.height()) << count->text().toStdString();
+    EXPECT_GE(count->contentsRect().height(), metrics.tightBoundingRect(count->text()).height())
+        << count->text().toStdString();
+
+    switchLanguage(QLocale(QStringLiteral("en")));
+    EXPECT_EQ(label("cartServiceLabel")->text(), "Service (10%)");
+    EXPECT_EQ(label("cartTaxLabel")->text(), "Tax (7.5%)");
+}

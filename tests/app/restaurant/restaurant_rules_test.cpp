@@ -13,14 +13,17 @@
 #include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
 #include "features/tables/presentation/restaurant_tables_screen.h"
 #include "features/tables/providers/restaurant_table_repository_provider.h"
+#include "l10n/app_localizations_scope.h"
 #include "restaurant_fixture.h"
 #include "shared/busy_button.h"
 #include "shared/confirm_dialog.h"
+#include "shared/elided_lines_label.h"
 #include "shared/kitchen_status_badge.h"
 #include "shared/management_page.h"
 #include "shared/product_image_tile.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
+#include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
 
 namespace {
@@ -144,7 +147,21 @@ TEST(OrderItemsSelectionRules, SearchAndBarcodeMatching) {
     }
 }
 
-class RestaurantScreens : public RestaurantFixture {};
+class RestaurantScreens : public RestaurantFixture {
+protected:
+    // The tables screen of a new business, with the dialog that adds a table open on it.
+    TableNameDialog* openAddTableDialog(RestaurantTablesScreen*& tables) {
+        addBusiness();
+        tables = show(new RestaurantTablesScreen(*container), 1280, 800);
+        EXPECT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
+        tables->_addTable(business);
+        TableNameDialog* dialog = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            return (dialog = tables->findChild<TableNameDialog*>()) && dialog->isVisible();
+        }));
+        return dialog;
+    }
+};
 
 TEST_F(RestaurantScreens, TheFlavourComesOnTopOfTheRegistersOverrides) {
     EXPECT_TRUE(container->read(appConfigProvider).isRestaurant());
@@ -280,14 +297,22 @@ TEST_F(RestaurantScreens, TablesMirrorRightToLeftAndShowTheTableIconInTheBar) {
         << "a narrow window shows the title alone";
 }
 
+// The table name dialog ends in the app's action row: Cancel outlined and first, the main
+// action filled and last.
+TEST_F(RestaurantScreens, TheTableNameDialogEndsInTheSharedActionRow) {
+    RestaurantTablesScreen* tables = nullptr;
+    TableNameDialog* dialog = openAddTableDialog(tables);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->cancelButton()->property(kAppVariantProperty).toString(), "outlined");
+    EXPECT_EQ(dialog->confirmButton()->property(kAppVariantProperty).toString(), "filled");
+    EXPECT_LT(dialog->cancelButton()->x(), dialog->confirmButton()->x());
+    dialog->reject();
+}
+
 TEST_F(RestaurantScreens, ATapBesideTheTableNameDialogClosesItAndAddsNothing) {
-    addBusiness();
-    auto* tables = show(new RestaurantTablesScreen(*container), 1280, 800);
-    ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
-    tables->_addTable(business);
-    TableNameDialog* dialog = nullptr;
-    ASSERT_TRUE(pumpUntil(
-        [&] { return (dialog = tables->findChild<TableNameDialog*>()) && dialog->isVisible(); }));
+    RestaurantTablesScreen* tables = nullptr;
+    TableNameDialog* dialog = openAddTableDialog(tables);
+    ASSERT_TRUE(dialog);
     // Typed in lower case, kept in lower case.
     QTest::keyClicks(dialog->field(), "table 9");
     EXPECT_EQ(dialog->field()->text(), "table 9");
@@ -396,14 +421,17 @@ namespace {
 // cannot step is drawn on a faint ground, not a solid block.
 class AddItemsGrid : public RestaurantFixture {
 protected:
-    AddOrderItemsScreen* open(int width) {
+    // `lastName` names the last product, "Couscous" unless a test needs another.
+    AddOrderItemsScreen* open(int width, const QString& lastName = QStringLiteral("Couscous")) {
         addBusiness({});
         const QString drinks = addCategory(QStringLiteral("Drinks"));
-        for (const char* name : {"Fish soup", "Mint tea", "Lamb tagine", "Bread", "Olives",
-                                 "Orange juice", "Couscous"}) {
+        for (const QString& name :
+             {QStringLiteral("Fish soup"), QStringLiteral("Mint tea"),
+              QStringLiteral("Lamb tagine"), QStringLiteral("Bread"), QStringLiteral("Olives"),
+              QStringLiteral("Orange juice"), lastName}) {
             const bool drink =
-                QByteArray(name).contains("tea") || QByteArray(name).contains("juice");
-            addProduct({.name = QString::fromUtf8(name),
+                name.contains(QStringLiteral("tea")) || name.contains(QStringLiteral("juice"));
+            addProduct({.name = name,
                         .categoryId = drink ? std::optional<QString>(drinks) : std::nullopt,
                         .tracksStock = false});
         }
@@ -494,6 +522,64 @@ TEST_F(AddItemsGrid, CardsShowTheImageAndAFaintDisabledStep) {
         EXPECT_LE(chip->geometry().bottom(), chip->parentWidget()->height());
         EXPECT_GE(chip->height(), chip->sizeHint().height());
     }
+}
+
+// A name too long for two lines ends the second in an ellipsis and stays inside its card.
+TEST_F(AddItemsGrid, ALongNameTakesTwoLinesAndEndsInAnEllipsis) {
+    const QString name = QStringLiteral(
+        "Slow-cooked lamb tagine with apricots, almonds and saffron couscous for two");
+    AddOrderItemsScreen* add = open(900, name);
+    ElidedLinesLabel* label = nullptr;
+    ElidedLinesLabel* shortName = nullptr;
+    for (OrderMenuItemCard* card : add->cards()) {
+        auto* shown = card->findChild<ElidedLinesLabel*>("orderMenuItemName");
+        ASSERT_TRUE(shown);
+        if (shown->fullText() == name) label = shown;
+        if (shown->fullText() == "Bread") shortName = shown;
+    }
+    ASSERT_TRUE(label && shortName);
+    QCoreApplication::processEvents();
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << label->text().toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("…"))) << lines[1].toStdString();
+    const QFontMetrics metrics = label->fontMetrics();
+    for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width())
+            << line.toStdString();
+    }
+    EXPECT_GE(label->contentsRect().height(), metrics.lineSpacing() + metrics.height());
+    EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
+    EXPECT_EQ(shortName->text(), "Bread") << "a short name is shown whole";
+}
+
+// On a narrow window the title goes on to a second line rather than losing its sale number,
+// and in a right-to-left layout that number is a left-to-right run of its own.
+TEST_F(AddItemsGrid, ALongTitleWrapsInANarrowBarAndKeepsItsSaleNumberInOrder) {
+    AddOrderItemsScreen* add = open(360);
+    // Its texts come from the language scope it is shown under.
+    new AppLocalizationsScope({QLocale(QStringLiteral("en"))}, add);
+    add->hide();
+    add->show();
+    QCoreApplication::processEvents();
+    auto* title = add->findChild<QLabel*>("pageTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Add items to order TM-T1-00001");
+    const QFontMetrics metrics = title->fontMetrics();
+    ASSERT_GT(metrics.horizontalAdvance(title->text()), title->contentsRect().width())
+        << "needs two lines here";
+    // The height every line of the title needs in the width it has, once the bar is laid out.
+    auto fits = [&] {
+        const QRect room = title->contentsRect();
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, title->text());
+        return needed.height() <= room.height() + 1;
+    };
+    EXPECT_TRUE(pumpUntil(fits));
+    EXPECT_TRUE(title->parentWidget()->rect().contains(title->geometry()));
+
+    add->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(title->text(), QStringLiteral("Add items to order ") + QChar(0x2066) +
+                                 QStringLiteral("TM-T1-00001") + QChar(0x2069));
 }
 
 }  // namespace

@@ -12,13 +12,6 @@ const std::vector<KnownFault>& knownFaults() {
         {"open order", "BusyButton#clearBalanceButton", C::textCutOff},
         // Dashboard, staff and the shared page bar.
         {"edit staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::textCutOff},
-        {"add order items", "QWidget#pageAppBar/QLabel#pageTitle", C::textCutOff},
-        // Register.
-        {"cart sheet", "CartPanel#cartPanel/QLabel#cartSubtitle", C::textCutOff},
-        {"customer picker", "QPushButton#customerEntry", C::textCutOff},
-        // Add items to an order.
-        {"add order items", "QLabel#orderMenuItemName", C::textCutOff},
-
     };
     return faults;
 }

@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
+#include "shared/dialog_actions.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -66,20 +67,14 @@ NewCategoryDialog::NewCategoryDialog(ProviderContainer& container, QString busin
     scroll->setMinimumWidth(420);
     scroll->setMinimumHeight(std::min(360, body->sizeHint().height() + 8));
     column->addWidget(scroll, 1);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
     cancel_ = new QPushButton(buttonLabel(t.cancel()), this);
     cancel_->setObjectName(QStringLiteral("categoryCancel"));
-    setButtonVariant(cancel_, AppButtonVariant::text);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel_);
     create_ = new QPushButton(buttonLabel(t.create()), this);
     create_->setObjectName(QStringLiteral("categoryCreate"));
-    setButtonVariant(create_, AppButtonVariant::filled);
     create_->setAutoDefault(false);
     connect(create_, &QPushButton::clicked, this, &NewCategoryDialog::submit);
-    actions->addWidget(create_);
-    column->addLayout(actions);
+    column->addLayout(makeDialogActions(cancel_, create_));
     connect(name_, &QLineEdit::returnPressed, this, &NewCategoryDialog::submit);
     name_->setFocus();
 }

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +36,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/dialog_actions.h"
 #include "shared/export_share.h"
 #include "shared/management_page.h"
 #include "shared/print_orchestration.h"
@@ -288,12 +288,14 @@ void BusinessReportsScreen::pickCustomDateRange() {
     connect(start, &QDateEdit::dateChanged, end, [end](const QDate& d) {
         if (end->date() < d) end->setDate(d);
     });
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(t.cancel(), QDialogButtonBox::RejectRole);
-    buttons->addButton(t.apply(), QDialogButtonBox::AcceptRole);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    auto* cancel = new QPushButton(t.cancel(), dialog);
+    cancel->setObjectName(QStringLiteral("reportsRangeCancel"));
+    auto* apply = new QPushButton(t.apply(), dialog);
+    apply->setObjectName(QStringLiteral("reportsRangeApply"));
+    apply->setDefault(true);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(apply, &QPushButton::clicked, dialog, &QDialog::accept);
+    form->addRow(makeDialogActions(cancel, apply));
     QPointer<BusinessReportsScreen> self(this);
     connect(dialog, &QDialog::accepted, this, [self, start, end] {
         if (!self || !isMounted(self)) return;

@@ -30,6 +30,7 @@
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
 #include "shared/button_label.h"
+#include "shared/dialog_actions.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -188,22 +189,16 @@ AddEditExpenseDialog::AddEditExpenseDialog(ProviderContainer& container, QString
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
     cancel_ = new QPushButton(buttonLabel(texts.cancel()), this);
     cancel_->setObjectName(QStringLiteral("expenseDialogCancel"));
-    setButtonVariant(cancel_, AppButtonVariant::text);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    footer->addWidget(cancel_);
     submit_ = new BusyButton(theme.colorScheme, this);
     submit_->setObjectName(QStringLiteral("expenseDialogSubmit"));
     submit_->setIdle(edit ? texts.save() : texts.add(),
                      appIcon(AppIcon::check, theme.colorScheme.onPrimary, 18));
-    setButtonVariant(submit_, AppButtonVariant::filled);
     submit_->setAutoDefault(false);
     connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
-    footer->addWidget(submit_);
-    column->addLayout(footer);
+    column->addLayout(makeDialogActions(cancel_, submit_));
 
     const auto& methods = activePaymentMethodsForBusinessProvider(businessId_);
     methodsSubscription_ =

@@ -1,6 +1,5 @@
 #include "features/inventory/presentation/product_picker_sheet.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

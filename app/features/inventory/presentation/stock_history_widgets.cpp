@@ -2,7 +2,6 @@
 
 #include <QCalendarWidget>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "shared/dialog_actions.h"
 #include "shared/pill_chip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -390,12 +390,14 @@ std::optional<StockHistoryDays> pickStockHistoryDays(QWidget* parent,
         row->addWidget(calendars[i]);
     }
     column->addLayout(row);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(t.cancel(), QDialogButtonBox::RejectRole);
-    buttons->addButton(t.apply(), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    column->addWidget(buttons);
+    auto* cancel = new QPushButton(t.cancel(), &dialog);
+    cancel->setObjectName(QStringLiteral("stockRangeCancel"));
+    auto* apply = new QPushButton(t.apply(), &dialog);
+    apply->setObjectName(QStringLiteral("stockRangeApply"));
+    apply->setDefault(true);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(apply, &QPushButton::clicked, &dialog, &QDialog::accept);
+    column->addLayout(makeDialogActions(cancel, apply));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     QDate first = calendars[0]->selectedDate();
     QDate last = calendars[1]->selectedDate();

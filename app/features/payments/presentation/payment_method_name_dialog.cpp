@@ -9,6 +9,7 @@
 #include "core/diagnostics/crash_logger.h"
 #include "l10n/app_localizations.h"
 #include "shared/button_label.h"
+#include "shared/dialog_actions.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 
@@ -30,18 +31,12 @@ PaymentMethodNameDialog::PaymentMethodNameDialog(const AppTheme& theme, const QS
     field_->setPlaceholderText(texts.paymentMethodNameHint());
     field_->setMinimumWidth(320);
     column->addWidget(field_);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
     cancel_ = new QPushButton(buttonLabel(texts.cancel()), this);
     cancel_->setObjectName(QStringLiteral("paymentMethodNameCancel"));
-    setButtonVariant(cancel_, AppButtonVariant::text);
-    row->addWidget(cancel_);
     ok_ = new QPushButton(buttonLabel(texts.ok()), this);
     ok_->setObjectName(QStringLiteral("paymentMethodNameOk"));
-    setButtonVariant(ok_, AppButtonVariant::filled);
     ok_->setAutoDefault(false);
-    row->addWidget(ok_);
-    column->addLayout(row);
+    column->addLayout(makeDialogActions(cancel_, ok_));
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, [this] { submit(); });
     connect(field_, &QLineEdit::returnPressed, this, [this] { submit(); });

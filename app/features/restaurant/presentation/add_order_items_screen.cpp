@@ -35,6 +35,7 @@
 #include "shared/busy_button.h"
 #include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/elided_lines_label.h"
 #include "shared/flow_layout.h"
 #include "shared/layout_start_text.h"
 #include "shared/management_page.h"
@@ -113,16 +114,15 @@ OrderMenuItemCard::OrderMenuItemCard(const AppTheme& theme, QWidget* parent)
             .arg(theme.colorScheme.primary.name(), theme.colorScheme.onPrimary.name()));
     imageGrid->addWidget(badge_, 0, 0, Qt::AlignTop | Qt::AlignTrailing);
     column->addWidget(imageBox, 1);
-    name_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, this);
+    name_ = new ElidedLinesLabel(2, this);
+    name_->setFont(theme.textTheme.titleSmall.font(name_->font()));
+    setTone(name_, Tone::normal, theme);
     name_->setObjectName(QStringLiteral("orderMenuItemName"));
-    name_->setWordWrap(true);
-    name_->setMaximumHeight(name_->fontMetrics().lineSpacing() * 2 + 2);
     column->addWidget(name_);
     price_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, this, Tone::primary);
     price_->setObjectName(QStringLiteral("orderMenuItemPrice"));
     column->addWidget(price_);
     // A Latin name or a price starts at the right of an Arabic card, as Arabic ones do.
-    alignByLayoutDirection(name_);
     alignByLayoutDirection(price_);
     auto* steps = new QHBoxLayout;
     minus_ = stepButton(theme.colorScheme, AppIcon::remove, "orderMenuItemMinus", this);
@@ -147,7 +147,7 @@ void OrderMenuItemCard::show(const ProductEntity& product, const QString& iconNa
     image_->setStoredValue(product.image);
     badge_->setText(QString::number(quantity));
     badge_->setVisible(quantity > 0);
-    name_->setText(product.name);
+    name_->setFullText(product.name);
     price_->setText(formatMoney(currency, product.price));
     quantity_->setText(QString::number(quantity));
     minus_->setEnabled(quantity != 0);
@@ -186,6 +186,8 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     page_ = new ManagementPage(theme, this);
+    // The sale number makes the title longer than a narrow bar in some languages.
+    page_->setTitleWraps(true);
     root->addWidget(page_);
     body_ = new QStackedWidget(page_);
     loading_ = makeLoadingPage(theme.colorScheme, body_);
@@ -336,7 +338,7 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     connect(barSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
     onLanguageChanged(this, [this, panelTitle, emptyText, subtotalLabel] {
         const AppLocalizations& t = textsFor(this);
-        page_->setTitle(t.addItemsToOrder(sale_.saleNumber));
+        showTitle();
         search_->setPlaceholderText(t.searchNameSkuBarcode());
         scan_->setToolTip(t.scanBarcode());
         noMatch_->setText(t.noProductsMatchSearch());
@@ -555,6 +557,17 @@ void AddOrderItemsScreen::refreshSubmit() {
 void AddOrderItemsScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     relayout();
+}
+
+void AddOrderItemsScreen::showTitle() {
+    // A Latin sale number in an Arabic title keeps its own order.
+    page_->setTitle(
+        textsFor(this).addItemsToOrder(isolateLeftToRight(layoutDirection(), sale_.saleNumber)));
+}
+
+void AddOrderItemsScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) showTitle();
 }
 
 bool AddOrderItemsScreen::eventFilter(QObject* watched, QEvent* event) {

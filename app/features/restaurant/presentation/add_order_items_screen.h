@@ -19,6 +19,7 @@
 
 class AppErrorHost;
 class BusyButton;
+class ElidedLinesLabel;
 class FlowLayout;
 class ManagementPage;
 class QLabel;
@@ -59,7 +60,7 @@ private:
     bool canAdd_ = false;
     ProductImageTile* image_;
     QLabel* badge_;
-    QLabel* name_;
+    ElidedLinesLabel* name_;
     QLabel* price_;
     QLabel* quantity_;
     QToolButton* minus_;
@@ -104,9 +105,11 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showTitle();
     void subscribe();
     void refresh();
     void refreshChips();

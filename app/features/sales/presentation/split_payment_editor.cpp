@@ -120,8 +120,11 @@ void SplitPaymentEditor::showState(const std::vector<CartPaymentSplit>& splits,
     const AppLocalizations& t = registerTexts(this);
     const AppColorScheme& p = theme_.colorScheme;
     const bool valid = rules.valid(splits);
-    status_->setText(valid ? t.splitAmountsMatchTotal()
-                           : t.differenceAmount(formatMoney(currency_, rules.difference(splits))));
+    // A signed amount is a left-to-right run: in Arabic "-$1.50" would otherwise read "$1.50-".
+    status_->setText(
+        valid ? t.splitAmountsMatchTotal()
+              : t.differenceAmount(isolateLeftToRight(
+                    layoutDirection(), formatMoney(currency_, rules.difference(splits)))));
     applyTextStyle(status_, theme_.textTheme.titleSmall, valid ? p.primary : p.error);
     arrangeStatusRow();
 

@@ -26,6 +26,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
 #include "shared/busy_button.h"
+#include "shared/dialog_actions.h"
 #include "shared/outside_tap_dismiss.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -156,19 +157,13 @@ public:
         scroll->setWidget(body);
         column->addWidget(scroll, 1);
 
-        auto* actions = new QHBoxLayout;
-        actions->addStretch(1);
         cancel_ = new QPushButton(t.cancel(), this);
         cancel_->setObjectName(QStringLiteral("supportCancelButton"));
-        setButtonVariant(cancel_, AppButtonVariant::text);
         connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-        actions->addWidget(cancel_);
         submit_ = new BusyButton(theme.colorScheme, this, 20);
         submit_->setObjectName(QStringLiteral("supportSubmitButton"));
-        setButtonVariant(submit_, AppButtonVariant::filled);
         connect(submit_, &QPushButton::clicked, this, [this] { _submit(); });
-        actions->addWidget(submit_);
-        column->addLayout(actions);
+        column->addLayout(makeDialogActions(cancel_, submit_));
         fitMessage();
         refresh();
     }

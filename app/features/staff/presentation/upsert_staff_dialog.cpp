@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/config/app_config.h"
 #include "core/diagnostics/user_facing_error_text.h"
@@ -25,6 +26,7 @@
 #include "shared/busy_button.h"
 #include "shared/button_label.h"
 #include "shared/management_page.h"
+#include "shared/ui_motion.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -101,8 +103,21 @@ RolePicker::RolePicker(const AppColorScheme& colors, bool restaurant, StaffRole 
         });
         grid->addWidget(tile, int(i) / 3, int(i) % 3);
         tiles_.push_back(tile);
+        auto* motion = new QVariantAnimation(this);
+        motion->setEasingCurve(QEasingCurve::OutCubic);
+        connect(motion, &QVariantAnimation::valueChanged, this,
+                [this, i](const QVariant& value) { showSelection(i, value.toDouble()); });
+        motions_.push_back(motion);
+        shown_.push_back(-1);
     }
     refresh();
+}
+
+double RolePicker::shownSelection(StaffRole role) const {
+    for (size_t i = 0; i < choices_.size(); ++i) {
+        if (choices_[i] == role) return shown_[i];
+    }
+    return 0;
 }
 
 void RolePicker::setSelected(StaffRole role) {
@@ -118,24 +133,49 @@ QToolButton* RolePicker::tileFor(StaffRole role) const {
 }
 
 void RolePicker::refresh() {
-    const AppColorScheme& scheme = scheme_;
     for (size_t i = 0; i < choices_.size(); ++i) {
         const bool on = choices_[i] == selected_;
         QToolButton* tile = tiles_[i];
         tile->setChecked(on);
-        const QColor fg = on ? scheme.primary : scheme.onSurfaceVariant;
-        tile->setIcon(appIcon(roleIcon(choices_[i]), fg));
+        // The label's weight and the border's width change at once, so the tile keeps its
+        // size while its colours blend.
         QFont font = tile->font();
         font.setBold(on);
         tile->setFont(font);
-        tile->setStyleSheet(
-            QStringLiteral("QToolButton { background: %1; color: %2; border: %3px solid %4; "
-                           "border-radius: 12px; }")
-                .arg(on ? scheme.primaryContainer.name() : scheme.surfaceContainerLow.name(),
-                     on ? scheme.onPrimaryContainer.name() : scheme.onSurfaceVariant.name(),
-                     on ? QStringLiteral("2") : QStringLiteral("1"),
-                     on ? scheme.primary.name() : scheme.outlineVariant.name()));
+        const double target = on ? 1 : 0;
+        QVariantAnimation* motion = motions_[i];
+        motion->stop();
+        // A tile nobody sees yet takes its look at once.
+        if (!isVisible() || shown_[i] < 0) {
+            showSelection(i, target);
+            continue;
+        }
+        if (shown_[i] == target) {
+            showSelection(i, target);
+            continue;
+        }
+        motion->setStartValue(shown_[i]);
+        motion->setEndValue(target);
+        startMotion(motion, kSelectionMilliseconds);
     }
+}
+
+void RolePicker::showSelection(size_t tile, double selected) {
+    shown_[tile] = selected;
+    const AppColorScheme& scheme = scheme_;
+    const bool on = choices_[tile] == selected_;
+    const QColor fg = blendedColor(scheme.onSurfaceVariant, scheme.primary, selected);
+    tiles_[tile]->setIcon(appIcon(roleIcon(choices_[tile]), fg));
+    tiles_[tile]->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; color: %2; border: %3px solid %4; "
+                       "border-radius: 12px; }")
+            .arg(blendedColor(scheme.surfaceContainerLow, scheme.primaryContainer, selected)
+                     .name(QColor::HexArgb),
+                 blendedColor(scheme.onSurfaceVariant, scheme.onPrimaryContainer, selected)
+                     .name(QColor::HexArgb),
+                 on ? QStringLiteral("2") : QStringLiteral("1"),
+                 blendedColor(scheme.outlineVariant, scheme.primary, selected)
+                     .name(QColor::HexArgb)));
 }
 
 UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString businessId,

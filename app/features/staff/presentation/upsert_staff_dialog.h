@@ -15,6 +15,7 @@ class QLineEdit;
 class BusyButton;
 class QPushButton;
 class QToolButton;
+class QVariantAnimation;
 
 // The role choices of the staff member dialog, as tiles; the flavour decides which roles
 // are offered. A stored role that is not offered leaves every tile unselected.
@@ -28,16 +29,23 @@ public:
     StaffRole selected() const { return selected_; }
     QToolButton* tileFor(StaffRole role) const;
     const std::vector<StaffRole>& choices() const { return choices_; }
+    // How far a tile's look is from unselected (0) to selected (1) at this moment.
+    double shownSelection(StaffRole role) const;
+
+    static constexpr int kSelectionMilliseconds = 180;
 
 signals:
     void roleTapped(StaffRole role);
 
 private:
     void refresh();
+    void showSelection(size_t tile, double selected);
 
     AppColorScheme scheme_;
     std::vector<StaffRole> choices_;
     std::vector<QToolButton*> tiles_;
+    std::vector<QVariantAnimation*> motions_;
+    std::vector<double> shown_;
     StaffRole selected_;
 };
 

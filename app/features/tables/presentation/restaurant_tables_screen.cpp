@@ -27,6 +27,7 @@
 #include "shared/app_snack_bar.h"
 #include "shared/button_label.h"
 #include "shared/confirm_dialog.h"
+#include "shared/dialog_actions.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/localized_error_text.h"
 #include "shared/management_page.h"
@@ -147,18 +148,12 @@ TableNameDialog::TableNameDialog(const AppTheme& theme, const std::optional<QStr
     field_->setObjectName(QStringLiteral("tableNameField"));
     field_->setMinimumWidth(320);
     column->addWidget(field_);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
     cancel_ = new QPushButton(buttonLabel(t.cancel()), this);
     cancel_->setObjectName(QStringLiteral("tableNameCancel"));
-    setButtonVariant(cancel_, AppButtonVariant::text);
-    row->addWidget(cancel_);
     confirm_ = new QPushButton(buttonLabel(initial ? t.save() : t.add()), this);
     confirm_->setObjectName(QStringLiteral("tableNameConfirm"));
-    setButtonVariant(confirm_, AppButtonVariant::filled);
     confirm_->setAutoDefault(false);
-    row->addWidget(confirm_);
-    column->addLayout(row);
+    column->addLayout(makeDialogActions(cancel_, confirm_));
     // The name is kept as typed: "table 1" stays "table 1".
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { text_ = text; });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

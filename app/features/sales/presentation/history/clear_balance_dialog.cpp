@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include "shared/app_label.h"
 #include "shared/app_switch.h"
 #include "shared/button_label.h"
+#include "shared/dialog_actions.h"
 #include "shared/flow_layout.h"
 #include "shared/stack_pages.h"
 #include "shared/ui_support.h"
@@ -163,20 +163,14 @@ ClearBalanceDialog::ClearBalanceDialog(const AppTheme& theme, double balance, QS
     scroll->setWidget(inner);
     column->addWidget(scroll, 1);
 
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
     auto* cancel = new QPushButton(buttonLabel(texts.cancel()), this);
     cancel->setObjectName(QStringLiteral("clearBalanceCancelButton"));
-    setButtonVariant(cancel, AppButtonVariant::text);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    footer->addWidget(cancel);
     submit_ = new QPushButton(
         buttonLabel(openOrder_ ? texts.payAndCloseOrder() : texts.clearBalance()), this);
     submit_->setObjectName(QStringLiteral("clearBalanceSubmitButton"));
-    setButtonVariant(submit_, AppButtonVariant::filled);
     connect(submit_, &QPushButton::clicked, this, &ClearBalanceDialog::submit);
-    footer->addWidget(submit_);
-    column->addLayout(footer);
+    column->addLayout(makeDialogActions(cancel, submit_));
     resize(460, 520);
     refresh();
 }
@@ -289,16 +283,10 @@ void askBalanceAmount(const AppTheme& theme, QWidget* parent, double current,
         if (kept != text) field->setText(kept);
     });
     column->addWidget(field);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     auto* cancel = new QPushButton(buttonLabel(texts.cancel()), dialog);
-    setButtonVariant(cancel, AppButtonVariant::text);
-    buttons->addWidget(cancel);
     auto* ok = new QPushButton(buttonLabel(texts.ok()), dialog);
     ok->setObjectName(QStringLiteral("balanceAmountOkButton"));
-    setButtonVariant(ok, AppButtonVariant::filled);
-    buttons->addWidget(ok);
-    column->addLayout(buttons);
+    column->addLayout(makeDialogActions(cancel, ok));
     auto result = std::make_shared<std::optional<double>>();
     auto confirm = [dialog, field, result] {
         bool read = false;

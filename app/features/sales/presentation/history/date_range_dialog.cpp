@@ -14,6 +14,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "shared/dialog_actions.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 
@@ -86,19 +87,13 @@ DateRangeDialog::DateRangeDialog(const AppTheme& theme, HistoryDateRange initial
     calendar_->setSelectedDate(range_.last);
     connect(calendar_, &QCalendarWidget::clicked, this, &DateRangeDialog::pickDay);
     column->addWidget(calendar_);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
     auto* cancel = new QPushButton(buttonLabel(texts.cancel()), this);
     cancel->setObjectName(QStringLiteral("dateRangeCancelButton"));
-    setButtonVariant(cancel, AppButtonVariant::text);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    row->addWidget(cancel);
     apply_ = new QPushButton(buttonLabel(texts.apply()), this);
     apply_->setObjectName(QStringLiteral("dateRangeApplyButton"));
-    setButtonVariant(apply_, AppButtonVariant::filled);
     connect(apply_, &QPushButton::clicked, this, &QDialog::accept);
-    row->addWidget(apply_);
-    column->addLayout(row);
+    column->addLayout(makeDialogActions(cancel, apply_));
     showRange();
 }
 

@@ -13,6 +13,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/button_label.h"
+#include "shared/dialog_actions.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
@@ -50,16 +51,10 @@ void askOrderItemQuantity(const AppTheme& theme, QWidget* parent, int64_t quanti
         note->setWordWrap(true);
         column->addWidget(note);
     }
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
     auto* cancel = new QPushButton(buttonLabel(texts.cancel()), dialog);
-    setButtonVariant(cancel, AppButtonVariant::text);
-    row->addWidget(cancel);
     auto* save = new QPushButton(buttonLabel(texts.saveChanges()), dialog);
     save->setObjectName(QStringLiteral("orderItemSaveButton"));
-    setButtonVariant(save, AppButtonVariant::filled);
-    row->addWidget(save);
-    column->addLayout(row);
+    column->addLayout(makeDialogActions(cancel, save));
     auto result = std::make_shared<std::optional<int64_t>>();
     auto confirm = [dialog, field, result] {
         bool read = false;

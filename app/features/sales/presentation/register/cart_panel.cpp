@@ -1,5 +1,6 @@
 #include "features/sales/presentation/register/cart_panel.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -271,6 +272,7 @@ void CartPanel::refresh() {
     subtitle_->setText(empty
                            ? t.noItemsYet()
                            : t.orderLineAndItems(qint64(cart_.lines().size()), cart_.itemCount()));
+    keepRoomForInk(subtitle_);
     clearButton_->setVisible(!empty);
     emptyHint_->setVisible(empty);
     scroll_->setVisible(!empty);
@@ -359,11 +361,20 @@ void CartPanel::refreshDiscountRows() {
     discountEdit_->setVisible(business_.discountMode == DiscountMode::seller);
     const bool hasLines = !cart_.isEmpty();
     serviceRow_->setVisible(business_.serviceChargePercent > 0 && hasLines);
-    serviceLabel_->setText(t.serviceWithPercent(percentLabel(business_.serviceChargePercent)));
+    // A rate is a left-to-right run: in an Arabic label "(10%)" would otherwise read "(%10)".
+    const Qt::LayoutDirection direction = layoutDirection();
+    serviceLabel_->setText(t.serviceWithPercent(
+        isolateLeftToRight(direction, percentLabel(business_.serviceChargePercent))));
     serviceValue_->setText(formatMoney(currency, cart_.computedServiceCharge(business_)));
     taxRow_->setVisible(business_.taxPercent > 0 && hasLines);
-    taxLabel_->setText(t.taxWithPercent(percentLabel(business_.taxPercent)));
+    taxLabel_->setText(
+        t.taxWithPercent(isolateLeftToRight(direction, percentLabel(business_.taxPercent))));
     taxValue_->setText(formatMoney(currency, cart_.computedTax(business_)));
+}
+
+void CartPanel::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) refreshDiscountRows();
 }
 
 void CartPanel::resizeEvent(QResizeEvent* event) {

@@ -41,6 +41,7 @@ public:
     QScrollArea* lineList() const { return scroll_; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -245,37 +245,63 @@ void CustomerPickerSheet::refreshList() {
     const AppColorScheme& p = theme_.colorScheme;
     for (const CustomerEntity& customer : filtered()) {
         const bool checked = selected_ ? selected_->id == customer.id : customer.isWalkIn;
-        QString label = buttonLabel(customer.name);
-        if (customer.phone && !customer.phone->isEmpty())
-            label += QLatin1Char('\n') + buttonLabel(*customer.phone);
-        auto* entry = new QPushButton(
-            appIcon(customer.isWalkIn ? AppIcon::store : AppIcon::person, p.primary, 22), label,
-            list_);
+        const bool hasPhone = customer.phone && !customer.phone->isEmpty();
+        // The name and phone are labels in the entry's own row rather than the button's text:
+        // a button measures a two-line text by its plain font, and the semi-bold name of a
+        // tall script then loses its lower line.
+        auto* entry = new QPushButton(list_);
         entry->setObjectName(QStringLiteral("customerEntry"));
         entry->setProperty("customerId", customer.id);
         entry->setProperty("checked", checked);
-        // A chosen entry keeps room at its end side for the check, so a long name never runs
-        // under it.
-        const bool rtl = list_->layoutDirection() == Qt::RightToLeft;
-        const QString padding = !checked ? QStringLiteral("8px")
-                                : rtl    ? QStringLiteral("8px 8px 8px 36px")
-                                         : QStringLiteral("8px 36px 8px 8px");
-        entry->setStyleSheet(
-            QStringLiteral("QPushButton { text-align: left; font-weight: 600; padding: %1; }")
-                .arg(padding));
+        entry->setAccessibleName(hasPhone ? customer.name + QLatin1Char(' ') + *customer.phone
+                                          : customer.name);
         setButtonVariant(entry, AppButtonVariant::text);
+        auto* row = new QHBoxLayout(entry);
+        row->setContentsMargins(8, 8, 8, 8);
+        row->setSpacing(12);
+        auto* avatar = new QLabel(entry);
+        avatar->setObjectName(QStringLiteral("customerAvatar"));
+        avatar->setFixedSize(36, 36);
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setPixmap(
+            appIcon(customer.isWalkIn ? AppIcon::store : AppIcon::person, p.primary, 20)
+                .pixmap(20, 20));
+        avatar->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 18px;").arg(p.primaryContainer.name()));
+        row->addWidget(avatar);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        QLabel* name = makeLabel(customer.name, theme_.textTheme.bodyLarge, entry, QColor());
+        name->setObjectName(QStringLiteral("customerEntryName"));
+        QFont semiBold = name->font();
+        semiBold.setWeight(QFont::DemiBold);
+        name->setFont(semiBold);
+        lines->addWidget(name);
+        if (hasPhone) {
+            QLabel* phone =
+                makeLabel(*customer.phone, theme_.textTheme.bodySmall, entry, p.onSurfaceVariant);
+            phone->setObjectName(QStringLiteral("customerEntryPhone"));
+            lines->addWidget(phone);
+        }
+        row->addLayout(lines, 1);
         if (checked) {
             // The same end-side check the chosen payment method carries; a child of the
             // button so it follows the button's direction and needs no text of its own.
-            auto* row = new QHBoxLayout(entry);
-            row->setContentsMargins(8, 0, 8, 0);
-            row->addStretch();
             auto* mark = new QLabel(entry);
             mark->setObjectName(QStringLiteral("customerChosenMark"));
             mark->setPixmap(appIcon(AppIcon::checkCircle, p.primary, 20).pixmap(20, 20));
-            mark->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(mark);
         }
+        for (QLabel* label : entry->findChildren<QLabel*>()) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            if (label->pixmap().isNull()) {
+                alignByLayoutDirection(label);
+                keepRoomForInk(label);
+            }
+        }
+        // A button sizes itself by its own text, which it has none of; its row says how high
+        // the two lines are.
+        entry->setMinimumHeight(row->totalMinimumSize().height());
         connect(entry, &QPushButton::clicked, this, [this, customer] { choose(customer); });
         listLayout_->addWidget(entry);
     }

@@ -12,6 +12,7 @@
 #include "features/sales/presentation/register/register_ui.h"
 #include "l10n/app_localizations.h"
 #include "shared/category_icon.h"
+#include "shared/elided_lines_label.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/layout_start_text.h"
 #include "shared/product_image_tile.h"
@@ -131,35 +132,6 @@ namespace {
 // second line.
 constexpr qreal kMinImageShare = 0.4;
 
-// The name in at most two lines, broken at word boundaries (anywhere in a word too long for
-// a line); what does not fit ends the second line in an ellipsis.
-QStringList twoLineName(const QString& name, const QFont& font, qreal width) {
-    QTextLayout layout(name, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(name.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    int secondStart = -1;
-    for (int i = 0; i < 2; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (i == 0) {
-            lines << name.mid(line.textStart(), line.textLength()).trimmed();
-        } else {
-            secondStart = line.textStart();
-        }
-    }
-    layout.endLayout();
-    if (secondStart >= 0) {
-        const QString rest = name.mid(secondStart).trimmed();
-        lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
-    }
-    return lines;
-}
-
 }  // namespace
 
 void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -211,7 +183,7 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     qreal y = imageBox.bottom() + 8;
     painter->setFont(nameFont);
     painter->setPen(p.onSurface);
-    QStringList nameText = twoLineName(product.name, nameFont, inner.width());
+    QStringList nameText = ElidedLinesLabel::fitLines(product.name, nameFont, inner.width(), 2);
     if (nameLines == 1 && nameText.size() > 1) {
         nameText = {nameMetrics.elidedText(product.name, Qt::ElideRight, inner.width())};
     }

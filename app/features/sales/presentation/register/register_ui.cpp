@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QToolButton>
+#include <algorithm>
 
 #include "l10n/app_localizations.h"
 #include "shared/ui_support.h"
@@ -16,6 +17,13 @@ void applyTextStyle(QWidget* widget, const AppTextStyle& style, const QColor& co
         widget->setStyleSheet(
             QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)));
     }
+}
+
+void keepRoomForInk(QLabel* label) {
+    const QFontMetrics metrics = label->fontMetrics();
+    const QMargins margins = label->contentsMargins();
+    const int ink = std::max(metrics.height(), metrics.tightBoundingRect(label->text()).height());
+    label->setMinimumHeight(ink + margins.top() + margins.bottom());
 }
 
 QToolButton* makeIconButton(AppIcon icon, const QString& tooltip, const QColor& color, int iconSize,

@@ -2,11 +2,11 @@
 
 #include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
 
 #include "l10n/app_localizations.h"
+#include "shared/dialog_actions.h"
 #include "shared/ui_support.h"
 
 namespace {
@@ -36,12 +36,14 @@ std::optional<SalesDateRange> showDialog(QWidget* parent, SalesDateRange initial
     QObject::connect(last, &QDateEdit::dateChanged, first, [first](const QDate& d) {
         if (first->date() > d) first->setDate(d);
     });
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(t.apply());
-    buttons->button(QDialogButtonBox::Cancel)->setText(t.cancel());
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    auto* cancel = new QPushButton(t.cancel(), &dialog);
+    cancel->setObjectName(QStringLiteral("reportRangeCancel"));
+    auto* apply = new QPushButton(t.apply(), &dialog);
+    apply->setObjectName(QStringLiteral("reportRangeApply"));
+    apply->setDefault(true);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(apply, &QPushButton::clicked, &dialog, &QDialog::accept);
+    form->addRow(makeDialogActions(cancel, apply));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return SalesDateRange{first->date(), last->date()};
 }
