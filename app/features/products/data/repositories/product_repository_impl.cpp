@@ -235,7 +235,7 @@ QFuture<ProductCreation> ProductRepositoryImpl::createWithOpeningStock(ProductEn
         try {
             s.transaction([&] { writeOpeningStock(s, product, done.id, opening); });
         } catch (...) {
-            if (!s.connection().inTransaction()) throw;  // the product went with it
+            if (s.transactionLost()) throw;  // the product went with it
             done.stockFailure = std::current_exception();
         }
         return done;
@@ -302,7 +302,7 @@ void writeSome(std::shared_ptr<WriteRun> run) {
                         // A full disk or an I/O error can end the whole transaction in
                         // SQLite; then nothing of this job stays, and the caller hears that
                         // error itself.
-                        if (!s.connection().inTransaction()) throw;
+                        if (s.transactionLost()) throw;
                         run->result.failure = std::current_exception();
                         break;
                     }
