@@ -1,9 +1,12 @@
 #include "core/database/db_session.h"
 
+#include <sqlite3.h>
+
 #include <QStringList>
 
 #include "core/database/schema/local_date_times.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/sqlite_exception.h"
 #include "core/utils/id_generator.h"
 
 namespace {
@@ -283,7 +286,21 @@ DbSession::Level DbSession::beginTransaction() {
     return level;
 }
 
+bool DbSession::transactionLost() const {
+    return lost_ || (transactionDepth_ > 0 && !connection_.inTransaction());
+}
+
 void DbSession::commitTransaction(const Level& level) {
+    if (lost_) {
+        // Nothing of a lost transaction may commit; the outermost level rolls it back.
+        if (level.depth > 1) {
+            transactionDepth_ = level.depth - 1;
+            return;
+        }
+        throw SqliteException(SQLITE_ABORT,
+                              QStringLiteral("the database ended the transaction after an "
+                                             "earlier failure inside it"));
+    }
     if (level.depth > 1) {
         // Its writes and announcements now belong to the enclosing transaction.
         connection_.execute(QStringLiteral("RELEASE ") + savepointName(level.depth));
@@ -300,7 +317,24 @@ void DbSession::rollbackTransaction(const Level& level) {
     transactionDepth_ = level.depth - 1;
     inTransaction_.resize(std::min(inTransaction_.size(), level.announced));
     if (level.depth == 1) inTransaction_.clear();
-    if (!connection_.inTransaction()) return;
+    if (lost_) {
+        if (level.depth > 1) return;
+        lost_ = false;
+    } else if (!connection_.inTransaction()) {
+        if (level.depth > 1) {
+            // SQLite rolled the whole transaction back itself. The statements a caller runs
+            // after catching this failure would each commit on their own, beside a transaction
+            // that no longer holds what came before them: open one that only rolls back.
+            lost_ = true;
+            inTransaction_.clear();
+            try {
+                connection_.execute(QStringLiteral("BEGIN"));
+            } catch (...) {
+                // Then the outermost commit still fails, as lost_ says.
+            }
+        }
+        return;
+    }
     try {
         if (level.depth == 1) {
             connection_.execute(QStringLiteral("ROLLBACK"));

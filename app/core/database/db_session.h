@@ -154,6 +154,10 @@ public:
         }
     }
     bool inTransaction() const { return transactionDepth_ > 0; }
+    // SQLite itself ended the running transaction under a failed savepoint (a full disk and
+    // some I/O errors do that): everything the transaction wrote is gone, and it can only
+    // fail. A caller that catches a savepoint's failure checks this before carrying on.
+    bool transactionLost() const;
 
     // ---- announcements
     // Records updates to announce with this job's own (after commit; dropped on rollback).
@@ -181,6 +185,7 @@ private:
     SqliteConnection& connection_;
     const Clock& clock_;
     int transactionDepth_ = 0;
+    bool lost_ = false;
     std::vector<TableUpdate> committed_;
     std::vector<TableUpdate> inTransaction_;
 };

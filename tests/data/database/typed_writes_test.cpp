@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDateTime>
 
@@ -163,6 +164,47 @@ TEST(TypedWrites, ACaughtFailureOfANestedTransactionRollsBackOnlyItsOwnWrites) {
     // Only what committed is announced: the category of the rolled-back part is not.
     settle(*f.db);
     EXPECT_EQ(categories.values, std::vector<int64_t>{0});
+}
+
+// A full disk or an I/O error can make SQLite roll the whole transaction back under a
+// savepoint; the ROLLBACK inside the body stands in for that. What the caller writes after
+// catching the failure must not commit on its own, and the transaction must fail.
+TEST(TypedWrites, WhenSQLiteEndsTheTransactionUnderASavepointNothingAfterItCommits) {
+    DatabaseFixture f;
+    bool lostSeen = false;
+    bool laterFailureRethrown = false;
+    QFuture<void> job = f.db->transaction([&](DbSession& s) {
+        s.insert(tea("p1"));
+        try {
+            s.transaction([&] {
+                s.insert(tea("p2"));
+                s.execute("ROLLBACK");
+                throw SqliteException(SQLITE_FULL, "database or disk is full");
+            });
+        } catch (const SqliteException&) {
+            lostSeen = s.transactionLost();
+        }
+        // A caller that does not look carries on: neither write may land alone.
+        s.insert(tea("p3"));
+        try {
+            s.transaction([&] { s.insert(tea("p4")); });
+        } catch (...) {
+            laterFailureRethrown = true;
+        }
+    });
+    EXPECT_THROW(await(job), SqliteException);
+    EXPECT_TRUE(lostSeen);
+    EXPECT_FALSE(laterFailureRethrown) << "a savepoint inside the lost transaction still runs";
+    EXPECT_EQ(await(f.db->run([](DbSession& s) {
+                  EXPECT_FALSE(s.transactionLost());
+                  return s.selectInt("SELECT COUNT(*) FROM products");
+              })),
+              0);
+    // The session is sound again for the next job.
+    await(f.db->transaction([](DbSession& s) { s.insert(tea("p5")); }));
+    EXPECT_EQ(
+        await(f.db->run([](DbSession& s) { return s.selectInt("SELECT COUNT(*) FROM products"); })),
+        1);
 }
 
 TEST(TypedWrites, JobsRunInIssueOrderAndATransactionHoldsTheConnection) {

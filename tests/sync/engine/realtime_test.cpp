@@ -139,20 +139,26 @@ TEST_F(RealtimeTest, ABurstOfNoticesAsksForOnePassAndOtherFramesAreIgnored) {
     server.state().createBusiness(kBusiness, kCode);
     SyncServiceOptions o = fastOptions();
     o.intervals.realtimeSyncDelayMs = 150;
+    // The start-up pass leaves the claimed device row waiting; its local-change check would
+    // add a pass of its own whenever a slow machine lets it land while another pass runs.
+    o.intervals.localChangeDebounceMs = 3600000;
     engine = SyncService::create(t.db, o);
     engine->start();
     ASSERT_TRUE(waitUntil([&] { return authenticated() == 1; }));
-    // The pass that "auth_ok" asked for.
+    // The start-up pass, and the one "auth_ok" asked for (a rerun when it came during the
+    // first).
     ASSERT_TRUE(waitUntil([&] {
-        return logCount("Sync run started") == 2 && !engine->isRunning();
+        return logCount("Sync run started") >= 2 && !engine->isRunning();
     })) << logs.join('\n').toStdString();
+    ASSERT_EQ(logCount("Sync run started"), 2) << logs.join('\n').toStdString();
 
     for (int i = 0; i < 3; ++i) server.state().announceChanges(kBusiness, QString());
-    EXPECT_TRUE(waitUntil([&] { return logCount("Sync run started") == 3; }));
-    ASSERT_TRUE(waitUntil([&] { return !engine->isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return logCount("Sync run started") >= 3 && !engine->isRunning();
+    })) << logs.join('\n').toStdString();
     // A notice that asked for another pass would have had it after one delay.
     waitOutIntervals(o.intervals.realtimeSyncDelayMs, 5);
-    EXPECT_EQ(logCount("Sync run started"), 3);
+    EXPECT_EQ(logCount("Sync run started"), 3) << logs.join('\n').toStdString();
     EXPECT_EQ(authenticated(), 1);  // the socket stays open
 }
 

@@ -13,7 +13,12 @@ int64_t delayAfter(const SyncService& engine, const QDateTime& now) {
 TEST_F(RunLoopTest, RequestsDuringAPassBecomeExactlyOneRerun) {
     addBusiness();
     SyncServiceOptions o = options();
+    // Only the passes asked for here may run: the start-up pass leaves the claimed device row
+    // waiting, whose local-change check, like the socket's greeting, would ask for a pass of
+    // its own whenever a slow machine lets it land after the rerun has begun.
     o.intervals.periodicMs = 3600000;
+    o.intervals.localChangeDebounceMs = 3600000;
+    o.intervals.realtimeSyncDelayMs = 3600000;
     engine = SyncService::create(t.db, o);
     server.faults().set("sync_policy_status.php", {.delayMs = 200, .times = 1});
     engine->start();  // the start-up pass, held up by the server
@@ -22,11 +27,12 @@ TEST_F(RunLoopTest, RequestsDuringAPassBecomeExactlyOneRerun) {
         const QFuture<void> during = engine->runOnce();
         EXPECT_TRUE(during.isFinished());
     }
-    // A further rerun would start in the same step that ends the second pass.
+    // A further rerun would start in the same step that ends the second pass, and be counted
+    // once it has ended too.
     ASSERT_TRUE(waitUntil([&] {
-        return logCount("Sync run completed successfully") == 2 && !engine->isRunning();
+        return logCount("Sync run completed successfully") >= 2 && !engine->isRunning();
     })) << logs.join('\n').toStdString();
-    EXPECT_EQ(logCount("Sync run started"), 2);
+    EXPECT_EQ(logCount("Sync run started"), 2) << logs.join('\n').toStdString();
 }
 
 TEST_F(RunLoopTest, FailuresBackOffTwoTwoFourUpToAHundredAndTwentySeconds) {

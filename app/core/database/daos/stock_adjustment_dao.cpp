@@ -97,7 +97,7 @@ QFuture<StockAdjustmentDao::Applied> StockAdjustmentDao::applyAdjustments(
                 applyAdjustment(s, businessId, note, productId, delta, reasonCode, userId);
             } catch (...) {
                 // When SQLite ended the transaction itself (a full disk), nothing stays.
-                if (!s.connection().inTransaction()) throw;
+                if (s.transactionLost()) throw;
                 applied.failure = std::current_exception();
                 break;
             }

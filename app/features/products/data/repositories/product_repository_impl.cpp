@@ -235,7 +235,7 @@ QFuture<ProductCreation> ProductRepositoryImpl::createWithOpeningStock(ProductEn
         try {
             s.transaction([&] { writeOpeningStock(s, product, done.id, opening); });
         } catch (...) {
-            if (!s.connection().inTransaction()) throw;  // the product went with it
+            if (s.transactionLost()) throw;  // the product went with it
             done.stockFailure = std::current_exception();
         }
         return done;
@@ -297,7 +297,7 @@ void writeWhile(DbSession& s, WriteRun& run, const QDateTime& now, GoesOn goesOn
                 ++run.next;
             } catch (...) {
                 // A full disk or an I/O error can end the whole transaction in SQLite.
-                if (!s.connection().inTransaction()) throw;
+                if (s.transactionLost()) throw;
                 run.result.failure = std::current_exception();
                 break;
             }

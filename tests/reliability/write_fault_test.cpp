@@ -1,0 +1,187 @@
+#include <QProcess>
+
+#include "reliability/support/sync_devices_fixture.h"
+
+namespace sync_engine_test {
+namespace {
+
+// Runs of the failing-disk till; a soak run sets TALLYMAR_RELIABILITY_WRITE_FAULT_TRIALS.
+int trials() {
+    const int asked = qEnvironmentVariableIntValue("TALLYMAR_RELIABILITY_WRITE_FAULT_TRIALS");
+    return asked > 0 ? asked : 12;
+}
+
+// What the till was told, over all its runs: the sales of each operation it was told done,
+// and how many operations it was told failed.
+struct Told {
+    std::map<QString, QStringList> done;
+    int failed = 0;
+    int failuresInjected = 0;
+
+    QStringList of(const char* operation) const {
+        const auto it = done.find(QString::fromLatin1(operation));
+        return it == done.end() ? QStringList() : it->second;
+    }
+    // Reads the lines of one run; false when the run did not reach its end.
+    bool read(const QByteArray& output) {
+        bool ended = false;
+        for (const QByteArray& raw : output.split('\n')) {
+            const QString line = QString::fromUtf8(raw);
+            const QStringList words = line.split(QLatin1Char(' '));
+            if (words.size() == 3 && words[0] == QLatin1String("ok")) {
+                done[words[1]] << words[2];
+            } else if (words[0] == QLatin1String("failed")) {
+                ++failed;
+            } else if (words.size() == 2 && words[0] == QLatin1String("done")) {
+                failuresInjected += words[1].toInt();
+                ended = true;
+            }
+        }
+        return ended;
+    }
+};
+
+// What the file holds against what the till was told: empty when it agrees.
+// The file is read through a fresh database instance, as the app opens it at its next start
+// (a journal left hot by a failed write is rolled back by that first read).
+QStringList disagreements(const QString& databasePath, const QString& preferencesPath,
+                          const Told& told) {
+    auto preferences = std::make_shared<PreferencesStore>(preferencesPath);
+    AppDatabase db(databasePath, preferences);
+    struct Reader {
+        AppDatabase& db;
+        int64_t count(const QString& sql, const std::vector<SqliteValue>& args = {}) {
+            return await(db.run([sql, args](DbSession& s) { return s.selectInt(sql, args); }));
+        }
+    } t{db};
+    QStringList out;
+    const SqliteValue check = await(db.run(
+        [](DbSession& s) { return s.selectValue(QStringLiteral("PRAGMA integrity_check")); }));
+    const auto* integrity = std::get_if<QString>(&check);
+    if (!integrity || *integrity != QLatin1String("ok"))
+        out << QStringLiteral("integrity: ") + (integrity ? *integrity : QStringLiteral("?"));
+    auto expect = [&](const QString& what, int64_t found, int64_t wanted) {
+        if (found != wanted)
+            out << QStringLiteral("%1: %2, not %3").arg(what).arg(found).arg(wanted);
+    };
+    expect(QStringLiteral("products whose stock is not their journal's"),
+           t.count(QStringLiteral(
+               "SELECT COUNT(*) FROM products p WHERE p.stock_qty != COALESCE((SELECT "
+               "SUM(a.quantity_delta) FROM stock_adjustments a WHERE a.product_id = p.id), 0)")),
+           0);
+    // Every sale the till was told stored is there, and no other: a failure reported for a
+    // sale that was stored would make the cashier sell it again.
+    const QStringList sold = told.of("sale"), parked = told.of("park");
+    expect(QStringLiteral("sales"), t.count(QStringLiteral("SELECT COUNT(*) FROM sales")),
+           sold.size() + parked.size());
+    for (const QString& id : sold) {
+        expect(QStringLiteral("whole sale ") + id,
+               t.count(QStringLiteral("SELECT COUNT(*) FROM sales s WHERE id = ? AND EXISTS "
+                                      "(SELECT 1 FROM sale_items i WHERE i.sale_id = s.id) AND "
+                                      "EXISTS (SELECT 1 FROM sale_payment_splits p WHERE "
+                                      "p.sale_id = s.id)"),
+                       {id}),
+               1);
+    }
+    const QStringList paid = told.of("pay");
+    expect(QStringLiteral("open orders"),
+           t.count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE order_status = 'open'")),
+           parked.size() - paid.size());
+    for (const QString& id : paid) {
+        expect(QStringLiteral("paid order ") + id,
+               t.count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = ? AND order_status "
+                                      "= 'closed' AND paid_amount = final_amount"),
+                       {id}),
+               1);
+    }
+    const QStringList refunded = told.of("refund");
+    expect(QStringLiteral("refunded sales"),
+           t.count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE refunded_at IS NOT NULL")),
+           refunded.size());
+    for (const QString& id : refunded) {
+        expect(QStringLiteral("refund of ") + id,
+               t.count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = ? AND refunded_at "
+                                      "IS NOT NULL"),
+                       {id}),
+               1);
+    }
+    for (const QString& id : told.of("settle")) {
+        expect(QStringLiteral("settled sale ") + id,
+               t.count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = ? AND "
+                                      "balance_amount = 0"),
+                       {id}),
+               1);
+    }
+    return out;
+}
+
+// A till whose disk fails at random under its sales, parked orders, payments, refunds and
+// sync passes, run again and again on its same files: it never crashes, every write that
+// failed is reported as failed, and after each run the file, opened again with the disk
+// sound, holds exactly what the till was told it holds, passes its integrity check and keeps
+// stock equal to its journal. Afterwards it syncs everything it was told it sold.
+TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailure) {
+    Device& manager = addDevice(QStringLiteral("M"));
+    openShop(manager);
+    passEverywhere();
+    Device& till = addDevice(QStringLiteral("T"));
+    join(till);
+    till.close();
+
+    QRandomGenerator r(seed() + 43);
+    Told told;
+    const int runs = trials();
+    for (int run = 0; run < runs; ++run) {
+        const quint32 runSeed = r.generate();
+        SCOPED_TRACE(::testing::Message() << "run " << run << ", seed " << runSeed);
+        QProcess child;
+        child.setProgram(QStringLiteral(TALLYMAR_WRITE_FAULT_CHILD));
+        // From one failure in 20 calls, where few operations get through, to one in 300.
+        child.setArguments({till.databasePath(), till.preferencesPath(),
+                            server.baseUrl().toString(), QString(kShop), QString::number(runSeed),
+                            QString::number(20 + r.bounded(281u)), QStringLiteral("40")});
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start();
+        ASSERT_TRUE(child.waitForStarted(10000));
+        // The server answers the till's passes meanwhile.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 120000))
+            << "the till did not end";
+        const QByteArray output = child.readAllStandardOutput();
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit)
+            << "the till crashed: " << child.readAllStandardError().toStdString()
+            << output.right(2000).toStdString();
+        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(told.read(output)) << output.right(2000).toStdString();
+
+        ASSERT_EQ(disagreements(till.databasePath(), till.preferencesPath(), told), QStringList())
+            << "what the till was told in this run:\n"
+            << output.right(4000).toStdString();
+    }
+    // The runs must have failed writes and done work in numbers, or the test shows nothing.
+    EXPECT_GT(told.failuresInjected, runs * 3);
+    EXPECT_GT(told.failed, runs);
+    EXPECT_GT(told.of("sale").size(), runs);
+
+    till.open(options());
+    int passes = 0;
+    QStringList left = pushDifferences();
+    while (!left.isEmpty() && passes < 12) {
+        passEverywhere();
+        ++passes;
+        left = pushDifferences();
+    }
+    EXPECT_EQ(left.mid(0, 30), QStringList()) << "still apart after " << passes << " passes";
+    BusinessRecord* shop = server.state().businessById(kShop);
+    ASSERT_NE(shop, nullptr);
+    for (const QString& id : told.of("sale") + told.of("park")) {
+        EXPECT_NE(shop->row(QStringLiteral("sales"), id), nullptr) << "sale " << id.toStdString();
+    }
+    std::printf(
+        "[ figures ] %d runs of a till on a failing disk: %d write calls failed, %d "
+        "operations reported failed, %d sales and %d parked orders stored\n",
+        runs, told.failuresInjected, told.failed, int(told.of("sale").size()),
+        int(told.of("park").size()));
+}
+
+}  // namespace
+}  // namespace sync_engine_test
