@@ -272,7 +272,6 @@ void CartPanel::refresh() {
     subtitle_->setText(empty
                            ? t.noItemsYet()
                            : t.orderLineAndItems(qint64(cart_.lines().size()), cart_.itemCount()));
-    keepRoomForInk(subtitle_);
     clearButton_->setVisible(!empty);
     emptyHint_->setVisible(empty);
     scroll_->setVisible(!empty);

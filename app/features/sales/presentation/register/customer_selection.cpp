@@ -296,7 +296,6 @@ void CustomerPickerSheet::refreshList() {
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             if (label->pixmap().isNull()) {
                 alignByLayoutDirection(label);
-                keepRoomForInk(label);
             }
         }
         // A button sizes itself by its own text, which it has none of; its row says how high

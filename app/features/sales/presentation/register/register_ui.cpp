@@ -19,13 +19,6 @@ void applyTextStyle(QWidget* widget, const AppTextStyle& style, const QColor& co
     }
 }
 
-void keepRoomForInk(QLabel* label) {
-    const QFontMetrics metrics = label->fontMetrics();
-    const QMargins margins = label->contentsMargins();
-    const int ink = std::max(metrics.height(), metrics.tightBoundingRect(label->text()).height());
-    label->setMinimumHeight(ink + margins.top() + margins.bottom());
-}
-
 QToolButton* makeIconButton(AppIcon icon, const QString& tooltip, const QColor& color, int iconSize,
                             QWidget* parent) {
     auto* button = new QToolButton(parent);

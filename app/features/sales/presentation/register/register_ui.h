@@ -22,11 +22,6 @@ const AppLocalizations& registerTexts(const QObject* context);
 // Sets the font of a text style and a text colour (the style's when none is given).
 void applyTextStyle(QWidget* widget, const AppTextStyle& style, const QColor& color = QColor());
 
-// Keeps `label` at least as high as the ink of its current text and one line of its own
-// font: a label measures its line by its own font, while letters drawn from a fallback font
-// (Arabic in a Latin face) may stand taller. Call again after the text changes.
-void keepRoomForInk(QLabel* label);
-
 // A flat icon button with a tooltip (also its accessible name).
 QToolButton* makeIconButton(AppIcon icon, const QString& tooltip, const QColor& color,
                             int iconSize = 22, QWidget* parent = nullptr);
