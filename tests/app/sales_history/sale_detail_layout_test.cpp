@@ -106,4 +106,19 @@ TEST_F(SaleDetailLayout, RefundWearsTheErrorColour) {
     answerConfirmation(false);
 }
 
+// At the narrowest two-column width a German window still shows the whole label of the
+// balance card's button: the right column keeps the room its button needs.
+TEST_F(SaleDetailLayout, TheBalanceButtonKeepsItsWholeLabelInTwoColumns) {
+    const QString id = openOrder({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    new AppLocalizationsScope({QLocale(QStringLiteral("de"))}, window.get());
+    SaleDetailScreen* screen = mountDetail(id, 900);
+    QPushButton* pay = button(screen, QStringLiteral("clearBalanceButton"));
+    ASSERT_NE(pay, nullptr);
+    ASSERT_EQ(pay->text(), QStringLiteral("Bezahlen und Bestellung abschließen"));
+    EXPECT_GE(pay->width(), pay->sizeHint().width());
+    auto* lines = screen->findChild<QWidget*>(QStringLiteral("saleLineName"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_LT(lines->mapTo(screen, QPoint(0, 0)).x(), pay->mapTo(screen, QPoint(0, 0)).x());
+}
+
 }  // namespace

@@ -8,8 +8,6 @@ using C = LayoutCheck;
 
 const std::vector<KnownFault>& knownFaults() {
     static const std::vector<KnownFault> faults = {
-        // Sales history, transactions, tax and service report.
-        {"open order", "BusyButton#clearBalanceButton", C::textCutOff},
         // Dashboard, staff and the shared page bar.
         {"edit staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::textCutOff},
     };

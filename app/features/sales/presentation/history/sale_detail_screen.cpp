@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/diagnostics/user_facing_error_text.h"
@@ -273,6 +274,13 @@ void SaleDetailScreen::buildContent() {
     content_ = holder;
     scroll_->setWidget(holder);
     applyTones(holder, theme);
+    // The style's least size replaces a button's own in the layouts, so the narrow right column
+    // of a two-column page would cut a long label; once the page has the window's font, the
+    // label's room is the least width.
+    for (BusyButton* button : holder->findChildren<BusyButton*>()) {
+        button->ensurePolished();
+        button->setMinimumWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
+    }
     scroll_->verticalScrollBar()->setValue(scrollY);
 }
 
