@@ -442,3 +442,37 @@ TEST_F(ProductsListTest, TheAvailabilityPillHoldsItsWholeWordInEveryLanguage) {
         }
     }
 }
+
+TEST_F(ProductsListTest, TheAvailabilityPillBlendsIntoItsNewLook) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    mountList();
+    const QColor onGround(0xD1, 0xFA, 0xE5);
+    const auto ground = [this] {
+        const ProductCardGeometry g = list->grid()->cardGeometry(rowOf("Tea"));
+        const QImage shot = list->grid()->viewport()->grab().toImage();
+        return shot.pixelColor(g.fromStart(g.pill, 2, 1).center().toPoint());
+    };
+    ASSERT_EQ(ground(), onGround);
+    clickCardAt("Tea", [](const ProductCardGeometry& g) { return g.pill.center(); });
+    ASSERT_TRUE(pumpUntil([this] {
+        return list->updatingIds().isEmpty() && !list->model()->productAt(0).isAvailable;
+    }));
+    // The change is not instant: the first paint of the new state still shows the old ground.
+    const QColor first = ground();
+    EXPECT_EQ(first, onGround);
+    QColor settled;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            settled = ground();
+            return settled == ground() && settled != first;
+        },
+        60000));
+    // At rest it keeps one look: the blend has ended.
+    QTest::qWait(ProductListCardDelegate::kPillMilliseconds * 3);
+    settled = ground();
+    QTest::qWait(100);
+    EXPECT_EQ(ground(), settled);
+    EXPECT_NE(settled, onGround);
+    EXPECT_GT(first.green() - settled.green(), 0) << "the green ground gave way to the off one";
+}

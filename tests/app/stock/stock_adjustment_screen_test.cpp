@@ -332,3 +332,31 @@ TEST_F(StockAdjustmentScreenTest, APreselectedProductShowsWithAListLoadedBefore)
     EXPECT_EQ(shownNames(form), QStringList({"Tea"}));
     EXPECT_TRUE(form->submitButton()->isEnabled());
 }
+
+TEST_F(StockAdjustmentScreenTest, TheDirectionOptionsBlendIntoTheirNewLookAndKeepTheirSize) {
+    setUpShop();
+    addProduct("Apples", 5);
+    NewStockAdjustmentPage* form = openForm(800);
+    QPushButton* remove = form->directionButton(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->window()));
+    const QSize size = remove->size();
+    const QString before = remove->styleSheet();
+    remove->click();
+    EXPECT_TRUE(remove->isChecked());
+    // Not instant: right after the tap the option still wears its old colours.
+    EXPECT_EQ(remove->styleSheet().section(QLatin1Char(';'), 4, 4),
+              before.section(QLatin1Char(';'), 4, 4));
+    const QString target = [&] {
+        QString settled;
+        QTest::qWaitFor(
+            [&] {
+                settled = remove->styleSheet();
+                QTest::qWait(NewStockAdjustmentPage::kDirectionMilliseconds);
+                return settled == remove->styleSheet();
+            },
+            60000);
+        return settled;
+    }();
+    EXPECT_NE(target.section(QLatin1Char(';'), 4, 4), before.section(QLatin1Char(';'), 4, 4));
+    EXPECT_EQ(remove->size(), size) << "the blend moved the layout";
+}

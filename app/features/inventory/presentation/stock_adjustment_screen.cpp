@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <algorithm>
 
 #include "core/diagnostics/user_facing_error_text.h"
@@ -37,6 +38,7 @@
 #include "shared/management_page.h"
 #include "shared/plain_tool_tip.h"
 #include "shared/pushed_page.h"
+#include "shared/ui_motion.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -231,6 +233,14 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     removeOption_ = makeDirectionOption(QStringLiteral("stockRemoveOption"), card);
     connect(addOption_, &QPushButton::clicked, this, [this] { setAdding(true); });
     connect(removeOption_, &QPushButton::clicked, this, [this] { setAdding(false); });
+    for (int i = 0; i < 2; ++i) {
+        directionMotions_[i] = new QVariantAnimation(this);
+        connect(directionMotions_[i], &QVariantAnimation::valueChanged, this,
+                [this, i](const QVariant& value) {
+                    directionShown_[i] = value.toDouble();
+                    refreshDirectionLook(i == 0);
+                });
+    }
     directionRow->addWidget(addOption_, 1);
     directionRow->addWidget(removeOption_, 1);
     column->addLayout(directionRow);
@@ -425,6 +435,34 @@ void NewStockAdjustmentPage::refresh() {
     refreshForm();
 }
 
+void NewStockAdjustmentPage::refreshDirectionLook(bool adding) {
+    const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
+    QPushButton* option = adding ? addOption_ : removeOption_;
+    const double shown = directionShown_[adding ? 0 : 1];
+    const bool chosen = state_->isAdding() == adding;
+    const QColor color = adding ? scheme.primary : scheme.error;
+    option->setChecked(chosen);
+    option->setIcon(appIcon(
+        chosen ? AppIcon::checkCircle : (adding ? AppIcon::addCircle : AppIcon::removeCircle),
+        color, 20));
+    // The border's width and the weight change at once and only the colours blend; the
+    // thinner border's margin makes up its width, so the two options keep their sizes. A narrow
+    // side padding: two options share the form's width, and "Bestand hinzufügen" must fit half of
+    // it.
+    const QColor ground = adding ? scheme.primaryContainer : scheme.errorContainer;
+    QColor clear = ground;
+    clear.setAlphaF(0);
+    option->setStyleSheet(
+        QStringLiteral("QPushButton { border: %1px solid %2; margin: %6px; border-radius: 12px; "
+                       "padding: 0 8px; background: %3; color: %4; font-weight: %5; }")
+            .arg(chosen ? 2 : 1)
+            .arg(blendedColor(scheme.outlineVariant, color, shown).name(QColor::HexArgb),
+                 blendedColor(clear, ground, shown).name(QColor::HexArgb),
+                 blendedColor(scheme.onSurface, color, shown).name(QColor::HexArgb),
+                 chosen ? QStringLiteral("700") : QStringLiteral("400"))
+            .arg(chosen ? 0 : 1));
+}
+
 void NewStockAdjustmentPage::refreshForm() {
     if (!products_.hasValue()) return;
     const AppLocalizations& t = textsFor(this);
@@ -434,24 +472,21 @@ void NewStockAdjustmentPage::refreshForm() {
     const QStringList& selected = state_->selectedIds();
     const bool addingNow = state_->isAdding();
 
-    for (auto [option, adding] : {std::pair{addOption_, true}, std::pair{removeOption_, false}}) {
-        const bool chosen = addingNow == adding;
-        const QColor color = adding ? scheme.primary : scheme.error;
-        option->setChecked(chosen);
-        option->setIcon(appIcon(
-            chosen ? AppIcon::checkCircle : (adding ? AppIcon::addCircle : AppIcon::removeCircle),
-            color, 20));
-        option->setStyleSheet(
-            // A narrow side padding: two options share the form's width, and "Bestand
-            // hinzufügen" must fit half of it.
-            chosen ? QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 12px; "
-                                    "padding: 0 8px; background: %2; color: %1; "
-                                    "font-weight: 700; }")
-                         .arg(color.name(),
-                              (adding ? scheme.primaryContainer : scheme.errorContainer).name())
-                   : QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; "
-                                    "padding: 0 8px; background: transparent; color: %2; }")
-                         .arg(scheme.outlineVariant.name(), scheme.onSurface.name()));
+    for (const bool adding : {true, false}) {
+        const int i = adding ? 0 : 1;
+        const double target = addingNow == adding ? 1 : 0;
+        QVariantAnimation* motion = directionMotions_[i];
+        if (!isVisible() || directionShown_[i] < 0 ||
+            (directionShown_[i] == target && motion->state() != QAbstractAnimation::Running)) {
+            motion->stop();
+            directionShown_[i] = target;
+            refreshDirectionLook(adding);
+        } else if (motion->endValue() != QVariant(target) ||
+                   motion->state() != QAbstractAnimation::Running) {
+            motion->setStartValue(directionShown_[i]);
+            motion->setEndValue(target);
+            startMotion(motion, kDirectionMilliseconds);
+        }
     }
 
     productButton_->setText(selected.isEmpty() ? t.selectProduct()

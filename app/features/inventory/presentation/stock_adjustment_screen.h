@@ -29,6 +29,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+class QVariantAnimation;
 class StockAdjustmentForm;
 class StockSectionLabel;
 
@@ -65,6 +66,7 @@ class NewStockAdjustmentPage : public QWidget {
 
 public:
     static constexpr int kWide = 900;
+    static constexpr int kDirectionMilliseconds = 180;
 
     NewStockAdjustmentPage(ProviderContainer& container, QString businessId,
                            std::optional<QString> preselected, QWidget* parent = nullptr,
@@ -133,12 +135,17 @@ private:
     QListWidget* selectionList_;
     QLabel* noMatch_;
     QScrollArea* formScroll_;
+    void refreshDirectionLook(bool adding);
     QLabel* heading_;
     QLabel* description_;
     QPushButton* historyButton_;
     StockSectionLabel* directionCaption_;
     QPushButton* addOption_;
     QPushButton* removeOption_;
+    // Per direction option (add, remove): its blend and how chosen it looks (-1 before the
+    // first look).
+    QVariantAnimation* directionMotions_[2] = {};
+    double directionShown_[2] = {-1, -1};
     StockSectionLabel* productCaption_;
     QPushButton* productButton_;
     QPushButton* clear_;

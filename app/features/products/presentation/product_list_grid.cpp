@@ -3,8 +3,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,7 @@
 #include "shared/catalogue_icons.h"
 #include "shared/category_icon.h"
 #include "shared/product_image_tile.h"
+#include "shared/ui_motion.h"
 #include "shared/ui_support.h"
 
 ProductListModel::ProductListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -270,9 +273,11 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->setBrush(Qt::NoBrush);
         painter->drawArc(ring, 90 * 16, 270 * 16);
     } else {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        const qreal look = pillLook(product, view ? view->viewport() : nullptr);
         const QColor bg =
-            available ? QColor(0xD1, 0xFA, 0xE5) : withOpacity(c.errorContainer, 0.65);
-        const QColor fg = available ? QColor(0x06, 0x4E, 0x3B) : c.onErrorContainer;
+            blendedColor(withOpacity(c.errorContainer, 0.65), QColor(0xD1, 0xFA, 0xE5), look);
+        const QColor fg = blendedColor(c.onErrorContainer, QColor(0x06, 0x4E, 0x3B), look);
         painter->setPen(Qt::NoPen);
         painter->setBrush(bg);
         painter->drawRoundedRect(g.pill, 14, 14);
@@ -284,6 +289,41 @@ void ProductListCardDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                           Qt::AlignCenter, available ? texts.on() : texts.off());
     }
     painter->restore();
+}
+
+qreal ProductListCardDelegate::pillLook(const ProductEntity& product, QWidget* viewport) const {
+    const qreal target = product.isAvailable ? 1.0 : 0.0;
+    const auto painted = paintedAvailable_.constFind(product.id);
+    const bool changed = painted != paintedAvailable_.constEnd() && *painted != product.isAvailable;
+    paintedAvailable_.insert(product.id, product.isAvailable);
+    auto fade = pillFades_.find(product.id);
+    if (!changed) return fade == pillFades_.end() ? target : fade->look;
+    if (fade == pillFades_.end()) {
+        fade = pillFades_.insert(product.id, PillFade{nullptr, 1.0 - target});
+        auto* motion = new QVariantAnimation(const_cast<ProductListCardDelegate*>(this));
+        fade->motion = motion;
+        motion->setEasingCurve(QEasingCurve::InOutCubic);
+        const QString id = product.id;
+        QPointer<QWidget> view(viewport);
+        connect(motion, &QVariantAnimation::valueChanged, this,
+                [this, id, view](const QVariant& value) {
+                    const auto it = pillFades_.find(id);
+                    if (it != pillFades_.end()) it->look = value.toReal();
+                    if (view) view->update();
+                });
+        connect(motion, &QVariantAnimation::finished, this, [this, id, motion] {
+            pillFades_.remove(id);
+            motion->deleteLater();
+        });
+    }
+    fade->motion->setStartValue(fade->look);
+    fade->motion->setEndValue(target);
+    // Started once this paint is over: with motion off the blend ends at once, and its
+    // repaint must not land inside this one.
+    QVariantAnimation* motion = fade->motion;
+    QMetaObject::invokeMethod(
+        motion, [motion] { startMotion(motion, kPillMilliseconds); }, Qt::QueuedConnection);
+    return fade->look;
 }
 
 QFont ProductListCardDelegate::pillFont(const QFont& base) const {

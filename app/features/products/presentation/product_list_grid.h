@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QListView>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -15,6 +16,7 @@
 #include "ui/theme/app_theme.h"
 
 class AppLocalizations;
+class QVariantAnimation;
 
 // The catalogue's product cards as one list view over a model: tens of thousands of
 // products cost one paint per visible card, not one widget each.
@@ -77,6 +79,8 @@ struct ProductCardGeometry {
 // price and the availability pill; an unavailable product dimmed.
 class ProductListCardDelegate : public QStyledItemDelegate {
 public:
+    static constexpr int kPillMilliseconds = 180;
+
     explicit ProductListCardDelegate(const AppTheme& theme, QObject* parent = nullptr)
         : QStyledItemDelegate(parent), theme_(theme) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -88,8 +92,19 @@ public:
 
 private:
     QFont pillFont(const QFont& base) const;
+    // How far the product's pill is from "Off" (0) to "On" (1): a product whose availability
+    // differs from the one last painted starts a blend to its new look, so only the few
+    // cards in a blend own an animation.
+    qreal pillLook(const ProductEntity& product, QWidget* viewport) const;
+
+    struct PillFade {
+        QVariantAnimation* motion = nullptr;
+        qreal look = 0;
+    };
 
     AppTheme theme_;
+    mutable QHash<QString, bool> paintedAvailable_;
+    mutable QHash<QString, PillFade> pillFades_;
 };
 
 // The grid: 4 columns from 1500 px wide, 3 from 1100, 2 from 720, else 1; cards 148 px high
