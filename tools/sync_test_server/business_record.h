@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "json.h"
@@ -51,7 +53,8 @@ struct BusinessRecord {
     // Unix seconds of the last change of the business row.
     int64_t updatedAt = 0;
 
-    // table -> (row id -> row), each in insertion order.
+    // table -> (row id -> row), each in insertion order. Written through upsertRow and
+    // eraseRow only, which keep the index of row places below in step.
     Json rows = Json::object();
     std::map<QString, QString> deviceCodes;         // device id -> device code ("T1", "T2", ...)
     std::map<QString, StoredAsset> assets;          // asset key -> asset
@@ -73,4 +76,13 @@ struct BusinessRecord {
     int64_t appendChange(ChangeEntry change);
     // Forgets the history through `cursor`: pulls from before it must start over.
     void dropHistoryThrough(int64_t cursor);
+
+private:
+    // A table's rows are a list in insertion order, whose lookup by id would go through every
+    // row: a shop-sized push would cost the square of its rows. Their places by id, per table.
+    using RowPlaces = std::unordered_map<std::string, size_t>;
+    std::map<std::string, RowPlaces> rowPlaces_;
+
+    Json* storedRow(const std::string& table, const std::string& rowId);
+    void indexTable(const std::string& table);
 };

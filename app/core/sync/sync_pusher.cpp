@@ -85,9 +85,9 @@ QString SyncPusher::resolveLocalAssetPath(const QString& stored) const {
         .value_or(QString());
 }
 
-Task<std::optional<SyncJson>> SyncPusher::preparePayloadForPush(PendingSyncRow row, QString pushUrl,
-                                                                QString syncCode) {
-    SyncJson payload = pendingRowPayload(row);
+SyncPusher::PreparedPayload SyncPusher::preparePayload(const PendingSyncRow& row) const {
+    PreparedPayload prepared{pendingRowPayload(row), {}, {}};
+    SyncJson& payload = prepared.payload;
     QString column;
     if (row.table == QLatin1String("products")) {
         payload.erase("stock_qty");
@@ -96,11 +96,11 @@ Task<std::optional<SyncJson>> SyncPusher::preparePayloadForPush(PendingSyncRow r
         payload.erase("recovery_code_acknowledged_at");
         column = QStringLiteral("logo");
     }
-    if (column.isEmpty()) co_return payload;
+    if (column.isEmpty()) return prepared;
     const auto it = payload.find(column.toStdString());
-    if (it == payload.end() || !it->is_string()) co_return payload;
+    if (it == payload.end() || !it->is_string()) return prepared;
     const QString stored = QString::fromStdString(it->get<std::string>());
-    if (stored.trimmed().isEmpty() || stored.startsWith(kAssetMarker)) co_return payload;
+    if (stored.trimmed().isEmpty() || stored.startsWith(kAssetMarker)) return prepared;
 
     const QString path = resolveLocalAssetPath(stored.trimmed());
     if (!QFileInfo(path).isFile()) {
@@ -108,18 +108,27 @@ Task<std::optional<SyncJson>> SyncPusher::preparePayloadForPush(PendingSyncRow r
             QStringLiteral("Asset file missing for %1/%2 %3: %4 -> %5. Omitting %3 field.")
                 .arg(row.table, row.id, column, stored, path));
         payload.erase(column.toStdString());
-        co_return payload;
+        return prepared;
     }
-    const std::optional<QString> marker = co_await awaitFuture(
-        uploader_->uploadAssetAndBuildMarker(column, path, row.id, pushUrl, syncCode, row.table));
+    prepared.column = column;
+    prepared.uploadPath = path;
+    return prepared;
+}
+
+Task<std::optional<SyncJson>> SyncPusher::withUploadedImage(PreparedPayload prepared,
+                                                            PendingSyncRow row, QString pushUrl,
+                                                            QString syncCode) {
+    const QString column = prepared.column;
+    const std::optional<QString> marker = co_await awaitFuture(uploader_->uploadAssetAndBuildMarker(
+        column, prepared.uploadPath, row.id, pushUrl, syncCode, row.table));
     if (!marker) {
         context_->log(QStringLiteral("Asset upload skipped for %1/%2 %3. Deferring row and "
                                      "skipping push for this record.")
                           .arg(row.table, row.id, column));
         co_return std::nullopt;
     }
-    payload[column.toStdString()] = syncJsonText(*marker);
-    co_return payload;
+    prepared.payload[column.toStdString()] = syncJsonText(*marker);
+    co_return std::move(prepared.payload);
 }
 
 Task<void> SyncPusher::recordOutcome(QString businessId, PushMarks marks) {
@@ -239,7 +248,13 @@ Task<bool> SyncPusher::pushBusinessBatch(QString businessId, QString deviceId,
             unchanged.add(row.table, row.id);
             continue;
         }
-        std::optional<SyncJson> payload = co_await preparePayloadForPush(row, pushUrl, syncCode);
+        PreparedPayload prepared = preparePayload(row);
+        std::optional<SyncJson> payload;
+        if (prepared.uploadPath.isEmpty()) {
+            payload = std::move(prepared.payload);
+        } else {
+            payload = co_await withUploadedImage(std::move(prepared), row, pushUrl, syncCode);
+        }
         if (!payload) {
             deferred.add(row.table, row.id);
             continue;

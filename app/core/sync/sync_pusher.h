@@ -47,9 +47,20 @@ public:
                                  QString syncCode);
 
 private:
-    // The row's payload as pushed, or none when it must wait for its image upload.
-    Task<std::optional<SyncJson>> preparePayloadForPush(PendingSyncRow row, QString pushUrl,
-                                                        QString syncCode);
+    // The row's payload as pushed, and the local image it waits for when one must be
+    // uploaded first.
+    struct PreparedPayload {
+        SyncJson payload;
+        QString column;
+        QString uploadPath;
+    };
+    // Without a wait: a slice's rows are prepared in one go, and only a row with an image
+    // to upload waits for the network.
+    PreparedPayload preparePayload(const PendingSyncRow& row) const;
+    // The prepared payload with the image's marker, or none when the upload failed and the
+    // row must wait.
+    Task<std::optional<SyncJson>> withUploadedImage(PreparedPayload prepared, PendingSyncRow row,
+                                                    QString pushUrl, QString syncCode);
     Task<bool> sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
                          SyncIdGroups deferred, std::vector<PendingSyncRow> includedTombstones,
                          QString pushUrl, QString syncCode);

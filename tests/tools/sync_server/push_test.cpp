@@ -138,5 +138,29 @@ TEST_F(SyncServerTest, DeletesRemoveRowsOrKeepSoftDeletedOnes) {
     EXPECT_EQ(pulled.json["changes"][1]["payload"], tombstone);
 }
 
+// The rows after a deleted one move up a place: each is still found, keeps its merged
+// columns, and a row pushed again after its deletion is stored once, last.
+TEST(BusinessRecordTest, RowsAfterADeletedOneAreFoundAndARepushedRowIsStoredOnce) {
+    BusinessRecord business;
+    const QString products = QStringLiteral("products");
+    for (const char* id : {"p-1", "p-2", "p-3"}) {
+        business.upsertRow(products, QString::fromLatin1(id), Json{{"id", id}, {"price", 1}});
+    }
+    business.upsertRow(products, QStringLiteral("p-3"), Json{{"price", 2}});
+    business.eraseRow(products, QStringLiteral("p-1"));
+    EXPECT_EQ(business.row(products, QStringLiteral("p-1")), nullptr);
+    ASSERT_NE(business.row(products, QStringLiteral("p-3")), nullptr);
+    EXPECT_EQ(*business.row(products, QStringLiteral("p-3")),
+              (Json{{"id", "p-3"}, {"price", 2}}));
+
+    business.upsertRow(products, QStringLiteral("p-1"), Json{{"id", "p-1"}, {"price", 5}});
+    business.upsertRow(products, QStringLiteral("p-1"), Json{{"price", 6}});
+    std::vector<std::string> order;
+    for (const auto& [id, row] : business.rows["products"].items()) order.push_back(id);
+    EXPECT_EQ(order, (std::vector<std::string>{"p-2", "p-3", "p-1"}));
+    EXPECT_EQ((*business.row(products, QStringLiteral("p-1")))["price"], 6);
+    EXPECT_EQ(business.row(QStringLiteral("sales"), QStringLiteral("p-1")), nullptr);
+}
+
 }  // namespace
 }  // namespace sync_server_test
