@@ -50,6 +50,13 @@ SyncPusher::PushMarks failedMarks(const SyncIdGroups& included, const SyncIdGrou
 
 }  // namespace
 
+QStringList SyncPusher::readTableOrder() {
+    QStringList tables = pushTableOrder();
+    tables.removeAll(QStringLiteral("businesses"));
+    tables.prepend(QStringLiteral("businesses"));
+    return tables;
+}
+
 SyncJson SyncPusher::requestBody(const QString& deviceId,
                                  const std::optional<BusinessDevice>& device, bool withAppType,
                                  SyncJson records) const {

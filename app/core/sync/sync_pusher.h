@@ -16,8 +16,14 @@ class SyncPusher {
 public:
     static constexpr int kBatchSize = 150;
     static constexpr int kMaxBatchesPerPass = 4;
-    // The most rows one pass sends, and so the most it needs to read.
+    // The most rows one pass sends.
     static constexpr size_t kRowsPerPass = size_t(kBatchSize) * kMaxBatchesPerPass;
+    // A pass reads the business row first, for its seed push, however many rows come before
+    // it in push order, and then the next rows in readTableOrder(). One row more than a pass
+    // sends keeps the rows it sends the first kRowsPerPass of the whole backlog in push
+    // order, whether or not the business row is among them.
+    static constexpr size_t kRowsReadPerPass = kRowsPerPass + 1;
+    static QStringList readTableOrder();
 
     // What one answer records (row marks, push time, epoch), written in one transaction.
     struct PushMarks {
@@ -36,7 +42,7 @@ public:
     Task<bool> pushBusinessSeedFirst(QString businessId, PendingSyncRow business, QString deviceId,
                                      std::optional<BusinessDevice> numberingDevice, QString pushUrl,
                                      QString syncCode);
-    // The rows of a pass (kRowsPerPass at most) read from `waiting` waiting rows in slices of
+    // The first kRowsPerPass of the rows of a pass, out of `waiting` waiting rows, in slices of
     // kBatchSize, parents first (sortedForPush); false at the first slice that failed.
     Task<bool> pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows, size_t waiting,
                                QString deviceId, std::optional<BusinessDevice> numberingDevice,

@@ -316,8 +316,8 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
         // Built before the co_await: GCC 12 destroys the temporaries of a co_await expression
         // twice.
         const QFuture<std::vector<PendingSyncRow>> reading =
-            context_->db->firstPendingSyncRowsForBusiness(id, pushTableOrder(),
-                                                          SyncPusher::kRowsPerPass);
+            context_->db->firstPendingSyncRowsForBusiness(id, SyncPusher::readTableOrder(),
+                                                          SyncPusher::kRowsReadPerPass);
         rows = co_await awaitFuture(reading);
     }
     context_->throwIfHalted();

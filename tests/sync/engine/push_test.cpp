@@ -247,6 +247,32 @@ TEST_F(PushTest, SevenHundredRowsGoOutInFourBatchesAndTheRestInTheNextPass) {
     EXPECT_EQ(requests("sync_push.php"), 6);
 }
 
+// Device rows come before the business row in push order: with more of them than a pass
+// sends, the business row is still read for its seed, so the server knows the business
+// before the first batch arrives, and it goes out in its place in the order.
+TEST_F(PushTest, ABusinessBehindMoreDeviceRowsThanAPassSendsIsSeededInTheFirstPass) {
+    addBusiness();
+    t.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+        "INSERT INTO business_devices (id, business_id, device_code, created_at) "
+        "SELECT printf('d%04d', i), 'b1', 'T' || i, 100 FROM n"));
+
+    runPass();
+    EXPECT_TRUE(logged("Business b1: seed push (business row, no logo) before full batch"))
+        << logs.join('\n').toStdString();
+    EXPECT_EQ(requests("sync_push.php"), 5);  // the seed and four batches
+    ASSERT_NE(serverBusiness(), nullptr);
+    EXPECT_EQ(countWhere("business_devices", "synced"), 600);
+    EXPECT_EQ(countWhere("business_devices", "failed"), 0);
+    EXPECT_EQ(status("businesses", kBusiness), "pending");
+    EXPECT_EQ(engine->consecutiveFailures(), 0);
+
+    runPass();
+    EXPECT_EQ(countWhere("business_devices", "pending"), 0);
+    EXPECT_EQ(status("businesses", kBusiness), "synced");
+    EXPECT_EQ(requests("sync_push.php"), 7);  // a second seed, then the last 101 rows
+}
+
 // A pass reads only the rows it can send: they must be the first ones of the whole backlog
 // in push order, table by table, each with its values.
 TEST_F(PushTest, TheRowsOfAPassAreTheFirstOfTheWholeBacklogInPushOrder) {
