@@ -55,9 +55,9 @@ void BusinessRecord::upsertRow(const QString& table, const QString& rowId, const
         Json& tableJson = rows[tableName];
         if (!tableJson.is_object()) tableJson = Json::object();
         Json::object_t& list = *tableJson.get_ptr<Json::object_t*>();
-        list.emplace_back(id, Json::object());
+        list.emplace_back(id, payload.is_object() ? payload : Json::object());
         rowPlaces_[tableName][id] = list.size() - 1;
-        stored = &list.back().second;
+        return;
     }
     if (!stored->is_object()) *stored = Json::object();
     for (const auto& [key, value] : payload.items()) (*stored)[key] = value;

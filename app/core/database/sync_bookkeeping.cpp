@@ -160,6 +160,22 @@ struct PendingQuery {
 
 QString pairKey(const QString& table, const QString& id) { return table + QChar(0) + id; }
 
+// The first rows of the read picked by rowid alone, which the partial index of unsynced rows
+// answers without visiting the table; only those rows are then read whole. Sorting every
+// waiting row whole to keep the first few would cost as much as the full read on every pass
+// while a large backlog drains.
+QString firstRowsFrom(const PendingSelect& select, const QString& where) {
+    const QString table = QString::fromLatin1(select.table);
+    const QString from = select.joinsSale
+                             ? QStringLiteral("FROM %1 t INNER JOIN sales s ON s.id = t.sale_id")
+                             : QStringLiteral("FROM %1 t");
+    return from.arg(table) +
+           QStringLiteral(
+               " WHERE t.rowid IN (SELECT t.rowid %1 AND t.id IS NOT NULL ORDER BY "
+               "t.rowid LIMIT ?)")
+               .arg(where);
+}
+
 const std::vector<PendingQuery>& pendingQueries() {
     static const std::vector<PendingQuery> queries = [] {
         std::vector<PendingQuery> out;
@@ -169,27 +185,25 @@ const std::vector<PendingQuery>& pendingQueries() {
             for (const QString& c : select.columns) columns << QStringLiteral("t.%1 AS %1").arg(c);
             if (select.joinsSale) columns << QStringLiteral("s.business_id AS business_id");
             const QString where = pendingRowsFrom(select);
-            out.push_back({&select, table,
-                           select.joinsSale ? QStringLiteral("business_id") : businessKeyOf(table),
-                           QStringLiteral("SELECT %1 %2 ORDER BY t.rowid")
-                               .arg(columns.join(QStringLiteral(", ")), where),
-                           // The rows the read hands out: those with an id (their business is the
-                           // bound one). Recording one again clears its edit flag.
-                           sync_push_guard::recordHandedOutSql(
-                               where + QStringLiteral(" AND t.id IS NOT NULL")),
-                           QStringLiteral("SELECT c.row_id AS row_id, c.columns AS columns "
-                                          "FROM sync_changed_columns c WHERE c.target_table = "
-                                          "'%1' AND c.row_id IN (SELECT t.id %2)")
-                               .arg(table, where),
-                           QStringLiteral("SELECT t.sync_status AS status, COUNT(*) AS n %1 AND "
-                                          "t.id IS NOT NULL GROUP BY t.sync_status")
-                               .arg(where),
-                           QStringLiteral("SELECT %1 %2 AND t.id IS NOT NULL ORDER BY t.rowid "
-                                          "LIMIT ?")
-                               .arg(columns.join(QStringLiteral(", ")), where),
-                           sync_push_guard::recordHandedOutSql(
-                               where + QStringLiteral(" AND t.id IS NOT NULL ORDER BY t.rowid "
-                                                      "LIMIT ?"))});
+            out.push_back(
+                {&select, table,
+                 select.joinsSale ? QStringLiteral("business_id") : businessKeyOf(table),
+                 QStringLiteral("SELECT %1 %2 ORDER BY t.rowid")
+                     .arg(columns.join(QStringLiteral(", ")), where),
+                 // The rows the read hands out: those with an id (their business is the
+                 // bound one). Recording one again clears its edit flag.
+                 sync_push_guard::recordHandedOutSql(where +
+                                                     QStringLiteral(" AND t.id IS NOT NULL")),
+                 QStringLiteral("SELECT c.row_id AS row_id, c.columns AS columns "
+                                "FROM sync_changed_columns c WHERE c.target_table = "
+                                "'%1' AND c.row_id IN (SELECT t.id %2)")
+                     .arg(table, where),
+                 QStringLiteral("SELECT t.sync_status AS status, COUNT(*) AS n %1 AND "
+                                "t.id IS NOT NULL GROUP BY t.sync_status")
+                     .arg(where),
+                 QStringLiteral("SELECT %1 %2 ORDER BY t.rowid")
+                     .arg(columns.join(QStringLiteral(", ")), firstRowsFrom(select, where)),
+                 sync_push_guard::recordHandedOutSql(firstRowsFrom(select, where))});
         }
         return out;
     }();
