@@ -81,7 +81,9 @@ bool pushEverything(SyncService& engine, TestDb& db) {
     return true;
 }
 
-void BM_PushTenThousandWaitingRows(benchmark::State& state) {
+const QString kReconciledKey = QStringLiteral("tallymar_sync_snapshot_reconciled_v11_") + kBusiness;
+
+void pushTenThousandWaitingRows(benchmark::State& state, bool reconciled) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     for (auto _ : state) {
         state.PauseTiming();
@@ -90,6 +92,7 @@ void BM_PushTenThousandWaitingRows(benchmark::State& state) {
         TestDb db;
         addBusiness(db, "pending");
         addProducts(db);
+        if (reconciled) db.preferences->setBool(kReconciledKey, true);
         auto engine = SyncService::create(db.db, optionsFor(server, db));
         state.ResumeTiming();
         if (!pushEverything(*engine, db)) state.SkipWithError("a pass did not end");
@@ -99,7 +102,21 @@ void BM_PushTenThousandWaitingRows(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
+
+// A device's first sync of a new business: the passes that push every row, and the one
+// snapshot reconciliation the last of them runs once nothing waits.
+void BM_PushTenThousandWaitingRows(benchmark::State& state) {
+    pushTenThousandWaitingRows(state, false);
+}
 BENCHMARK(BM_PushTenThousandWaitingRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The push alone, as on every later backlog: the business was reconciled before.
+void BM_PushTenThousandWaitingRowsOfAReconciledBusiness(benchmark::State& state) {
+    pushTenThousandWaitingRows(state, true);
+}
+BENCHMARK(BM_PushTenThousandWaitingRowsOfAReconciledBusiness)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Passes of a second device until it holds every row the first one pushed.
 void BM_PullTenThousandRecords(benchmark::State& state) {
