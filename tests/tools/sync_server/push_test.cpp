@@ -150,8 +150,7 @@ TEST(BusinessRecordTest, RowsAfterADeletedOneAreFoundAndARepushedRowIsStoredOnce
     business.eraseRow(products, QStringLiteral("p-1"));
     EXPECT_EQ(business.row(products, QStringLiteral("p-1")), nullptr);
     ASSERT_NE(business.row(products, QStringLiteral("p-3")), nullptr);
-    EXPECT_EQ(*business.row(products, QStringLiteral("p-3")),
-              (Json{{"id", "p-3"}, {"price", 2}}));
+    EXPECT_EQ(*business.row(products, QStringLiteral("p-3")), (Json{{"id", "p-3"}, {"price", 2}}));
 
     business.upsertRow(products, QStringLiteral("p-1"), Json{{"id", "p-1"}, {"price", 5}});
     business.upsertRow(products, QStringLiteral("p-1"), Json{{"price", 6}});
