@@ -274,6 +274,17 @@ TEST_F(SaleDetailActions, ArabicTitlesIsolateTheLatinSaleNumber) {
     ASSERT_NE(hero, nullptr);
     const QString isolated = QChar(0x2066) + saleNumberOf(id) + QChar(0x2069);
     EXPECT_TRUE(hero->text().contains(isolated)) << hero->text().toStdString();
+    // The refund's question too.
+    QPushButton* refund = button(screen, QStringLiteral("refundButton"));
+    ASSERT_NE(refund, nullptr);
+    refund->click();
+    settle();
+    QDialog* confirm = topDialog(QStringLiteral("confirmDialog"));
+    ASSERT_NE(confirm, nullptr);
+    auto* question = confirm->findChild<QLabel*>(QStringLiteral("confirmTitle"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->text().contains(isolated)) << question->text().toStdString();
+    answerConfirmation(false);
 }
 
 }  // namespace
