@@ -4,6 +4,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "sales_history_fixture.h"
 #include "shared/kitchen_status_badge.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 
@@ -82,6 +83,10 @@ TEST_F(SaleDetailActions, PaysACreditBalanceInTwoPayments) {
         static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->canSplit());
+    // The split is turned on by the app's switch, as in the checkout, not a check box.
+    const QWidget* split = dialog->findChild<QWidget*>(QStringLiteral("splitSwitch"));
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->property(kAppRoleProperty).toString(), "switch");
     dialog->setSplitMode(true);
     ASSERT_EQ(dialog->lines().size(), 2u);
     EXPECT_DOUBLE_EQ(dialog->lines()[0].amount, 7.5);
