@@ -52,6 +52,12 @@ QString isolateLeftToRight(Qt::LayoutDirection layout, const QString& text) {
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
+QString isolateByFirstLetter(Qt::LayoutDirection layout, const QString& text) {
+    if (layout != Qt::RightToLeft) return text;
+    // FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 void alignByLayoutDirection(QLabel* label, Qt::Alignment alignment) {
     // The helper has no meta-object of its own, so findChild would take any child object for
     // it; a real type check finds only ours.

@@ -18,6 +18,10 @@ int layoutAlignedTextFlags(Qt::LayoutDirection layout, const QString& text,
 // so "$15.95" stays "$15.95" after Arabic words; unchanged in a left-to-right layout, where
 // no run can be turned around.
 QString isolateLeftToRight(Qt::LayoutDirection layout, const QString& text);
+// `text` (a name typed by a user, in any script) set off inside a right-to-left sentence as a
+// run in the direction of its own first letter, so a Latin name keeps its order and the
+// sentence's punctuation stays outside it; unchanged in a left-to-right layout.
+QString isolateByFirstLetter(Qt::LayoutDirection layout, const QString& text);
 
 // Keeps `label` aligned to the side `alignment` names in its layout direction (Qt::AlignLeading
 // for the start, Qt::AlignTrailing for the end), also after the direction changes.

@@ -46,6 +46,8 @@ tallymar_app_sources(
   circular_progress_indicator.h
   confirm_dialog.cpp
   confirm_dialog.h
+  count_pill.cpp
+  count_pill.h
   dialog_actions.cpp
   dialog_actions.h
   elided_lines_label.cpp
@@ -55,6 +57,8 @@ tallymar_app_sources(
   export_share.h
   feedback_audio_player.cpp
   feedback_audio_player.h
+  floating_action.cpp
+  floating_action.h
   flow_layout.cpp
   flow_layout.h
   hover_button.cpp

@@ -169,6 +169,34 @@ TEST_F(PinLoginTest, WithTwoBusinessesTypedDigitsReachThePin) {
     EXPECT_EQ(screen_->pin(), "12");
 }
 
+// A member chosen without a press that moves the focus (assistive technology presses the
+// tile; the focus stays in the business dropdown): the digits typed next still reach the PIN.
+TEST_F(PinLoginTest, AMemberChosenWhileTheDropdownHoldsTheFocusStillGetsTheDigits) {
+    createBusiness(QStringLiteral("First"));
+    createBusiness(QStringLiteral("Second"), QStringLiteral("Bea"));
+    mountLogin();
+    auto* dropdown = find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown"));
+    ASSERT_NE(dropdown, nullptr);
+    dropdown->setCurrentIndex(1);
+    emit dropdown->activated(1);
+    pump();
+    waitForStaff();
+    dropdown->setFocus(Qt::OtherFocusReason);
+    pump();
+    ASSERT_EQ(QApplication::focusWidget(), dropdown);
+    QAbstractButton* bea = tileOf(QStringLiteral("Bea"));
+    ASSERT_NE(bea, nullptr);
+    bea->click();
+    pump();
+    for (const QChar d : QStringLiteral("34")) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, char(d.toLatin1()));
+        pump();
+    }
+    EXPECT_EQ(screen_->pin(), "34");
+}
+
 TEST_F(PinLoginTest, AWrongPinClearsTheDotsAndKeepsTheMemberSelected) {
     const StaffEntity admin = createBusiness(QStringLiteral("Corner Shop"), QStringLiteral("Ada"),
                                              QStringLiteral("4321"));

@@ -14,6 +14,8 @@
 #include "features/business/presentation/recovery_code_dialog.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "features/business/providers/business_selection_provider.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "shared/pushed_page.h"
@@ -347,6 +349,21 @@ TEST_F(BusinessSettingsScreenTest, SaveGivesASwitchedOnBusinessARealCodeAndPubli
     EXPECT_EQ(engine->pushes[0].syncCode, code);
     EXPECT_EQ(column("CAST(sync_enabled AS TEXT)"), "0");
     EXPECT_EQ(column("sync_code"), code) << "a switched-off business keeps its code";
+}
+
+// In Arabic the new code is set off inside its notice as a left-to-right run.
+TEST_F(BusinessSettingsScreenTest, InArabicTheNewCodeIsALeftToRightRunInItsNotice) {
+    adminOf();
+    exec(QStringLiteral("UPDATE businesses SET sync_enabled = 1, sync_code = 'K7QX2MZP9A'"));
+    new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    open();
+    body()->syncCard()->regenerateButton()->click();
+    answerConfirmation(true);
+    ASSERT_EQ(engine->regenerated, QStringList{business});
+    const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
+    EXPECT_EQ(notice(),
+              ar->newPairingCode(QChar(0x2066) + QStringLiteral("NEWC0DE234") + QChar(0x2069)));
 }
 
 TEST_F(BusinessSettingsScreenTest, RegenerateAsksFirstAndShowsTheNewCode) {

@@ -69,6 +69,21 @@ TEST_F(CategoriesTest, SidePanelAndGridFollowTheWidth) {
     }
 }
 
+// The add button floats in the bottom corner at the end side: the right, and the left once the
+// layout turns right to left, as the products list's does.
+TEST_F(CategoriesTest, TheAddButtonFollowsTheEndSideOfTheLayout) {
+    addBusiness();
+    addCategory(QStringLiteral("Tea"));
+    mountCategories(1280, 800);
+    QPushButton* add = categoriesScreen->addButton();
+    const QWidget* page = add->parentWidget();
+    EXPECT_EQ(add->geometry().right(), page->width() - 1 - 16);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(add->geometry().left(), 16);
+    EXPECT_EQ(add->geometry().bottom(), page->height() - 1 - 16);
+}
+
 TEST_F(CategoriesTest, TheNewCategoryDialogChecksTheNameAndCreatesOncePerPress) {
     addBusiness();
     mountCategories();

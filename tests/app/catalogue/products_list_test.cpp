@@ -2,6 +2,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 
 #include "catalogue_fixture.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -410,6 +411,68 @@ TEST_F(ProductsListTest, TheAddButtonSitsInsideTheBottomCornerFromTheStart) {
         EXPECT_TRUE(page->rect().contains(add->geometry())) << width;
         EXPECT_EQ(add->geometry().right(), page->width() - 1 - 16) << width;
         EXPECT_EQ(add->geometry().bottom(), page->height() - 1 - 16) << width;
+    }
+}
+
+// In Arabic the add button floats in the bottom corner at the end side, the left, as the rest
+// of the page mirrors; it goes back to the right when the layout turns left to right.
+TEST_F(ProductsListTest, TheAddButtonFollowsTheEndSideOfTheLayout) {
+    addBusiness();
+    addProduct({.name = "Tea"});
+    mountListIn(QLocale(QStringLiteral("ar")), 1280);
+    auto* add = list->findChild<QPushButton*>(QStringLiteral("productsAddButton"));
+    ASSERT_NE(add, nullptr);
+    const QWidget* page = add->parentWidget();
+    ASSERT_TRUE(pumpUntil([&] { return page->size() == list->size(); }));
+    EXPECT_EQ(add->geometry().left(), 16);
+    EXPECT_EQ(add->geometry().bottom(), page->height() - 1 - 16);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(add->geometry().right(), page->width() - 1 - 16);
+    EXPECT_EQ(add->geometry().bottom(), page->height() - 1 - 16);
+}
+
+// The count pill's ends are half circles whatever its height: along each row of pixels its
+// ground starts and ends where a circle of half its height puts them. The Arabic count is
+// taller than the English one for the marks above and below its letters, and a fixed corner
+// radius turned it into a rounded box.
+TEST_F(ProductsListTest, TheCountPillIsRoundEndedInEveryLanguage) {
+    const ScopedAppTheme theme;
+    addBusiness();
+    for (const char* name : {"Tea", "Coffee", "Juice", "Water", "Cake", "Bun"}) {
+        addProduct({.name = name});
+    }
+    for (const char* language : {"en", "ar", "de"}) {
+        SCOPED_TRACE(language);
+        mountListIn(QLocale(QString::fromLatin1(language)), 1280);
+        QTest::qWait(30);
+        auto* pill = list->findChild<QLabel*>(QStringLiteral("productsCount"));
+        ASSERT_NE(pill, nullptr);
+        const QImage shot =
+            list->grab(QRect(pill->mapTo(list.get(), QPoint()), pill->size())).toImage();
+        ASSERT_EQ(shot.devicePixelRatio(), 1.0);
+        // The corner pixel lies outside any rounded end: the toolbar's own ground.
+        const QColor ground = shot.pixelColor(0, 0);
+        const auto filled = [&](int x, int y) {
+            const QColor p = shot.pixelColor(x, y);
+            return std::abs(p.red() - ground.red()) + std::abs(p.green() - ground.green()) +
+                       std::abs(p.blue() - ground.blue()) >
+                   24;
+        };
+        const qreal radius = shot.height() / 2.0;
+        ASSERT_GT(shot.width(), shot.height());
+        for (int y = 1; y < shot.height() - 1; ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < shot.width(); ++x) {
+                if (!filled(x, y)) continue;
+                if (first < 0) first = x;
+                last = x;
+            }
+            const qreal dy = y + 0.5 - radius;
+            const qreal inset = radius - std::sqrt(std::max(0.0, radius * radius - dy * dy));
+            EXPECT_NEAR(first, inset, 1.5) << "row " << y << " of " << shot.height();
+            EXPECT_NEAR(last + 1, shot.width() - inset, 1.5) << "row " << y;
+        }
     }
 }
 

@@ -263,6 +263,33 @@ TEST_F(LanguageAndDirectionTest, TheSplitDifferenceIsALeftToRightRunInArabic) {
         << status.toStdString();
 }
 
+// In Arabic a customer's name inside "Credit sale — ..." is a run of its own, in the direction
+// of its first letter, so a Latin name with a bracket keeps its order; in English the
+// sentence has no marks.
+TEST_F(LanguageAndDirectionTest, TheCreditCustomersNameIsARunOfItsOwnInArabic) {
+    setUpShop();
+    mountInWindow(QLocale(QStringLiteral("ar")));
+    tapCard(QStringLiteral("Water"));
+    CheckoutPaymentDialog* dialog = openCheckout();
+    ASSERT_TRUE(dialog);
+    const auto label = [dialog] {
+        return dialog->findChild<QLabel*>(QStringLiteral("creditCustomer"))->text();
+    };
+    const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
+    for (const QString& name : {QStringLiteral("Bob (VIP)"), QStringLiteral("أمينة 2")}) {
+        CustomerEntity customer;
+        customer.id = amina;
+        customer.name = name;
+        dialog->setCustomer(customer);
+        dialog->onCreditSaleToggled(true);
+        ASSERT_TRUE(dialog->isCreditSale());
+        EXPECT_EQ(label(), ar->creditSaleForCustomer(QChar(0x2068) + name + QChar(0x2069)))
+            << name.toStdString();
+    }
+    switchLanguage(QLocale(QStringLiteral("en")));
+    EXPECT_EQ(label(), "Credit sale — أمينة 2");
+}
+
 // In Arabic the rates stay "10%" and "7.5%" inside their labels, set off as left-to-right
 // runs, and drop the marks again once the window reads left to right; the line count under
 // the title keeps room for the taller Arabic letters.

@@ -14,6 +14,7 @@
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/sales/presentation/register/restaurant_table_picker_dialog.h"
 #include "features/sales/providers/sales_repository_provider.h"
+#include "l10n/app_localizations.h"
 #include "restaurant_fixture.h"
 #include "shared/busy_button.h"
 
@@ -174,4 +175,24 @@ TEST_F(RestaurantRoad, AnOrderForTableOneGoesThroughTheKitchenGrowsAndIsPaid) {
     EXPECT_EQ(text("SELECT order_status FROM sales"), "closed");
     EXPECT_EQ(text("SELECT payment_status FROM sales"), "paid");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ?", {saleId}), 1);
+}
+
+// In Arabic the order's Latin number is set off inside the kitchen notice as a left-to-right
+// run, so it is not run into the words around it.
+TEST_F(RestaurantRoad, InArabicTheSentOrdersNumberIsALeftToRightRunInItsNotice) {
+    addBusiness({.name = "Harbour Grill"});
+    addProduct({.name = "Mint tea", .priceMinor = 300, .tracksStock = false});
+    signInStaff("Ann", StaffRole::waiter);
+    mountInWindow(QLocale(QStringLiteral("ar")));
+    tapCard("Mint tea");
+    RestaurantTablePickerDialog* picker = pressSendToKitchen();
+    ASSERT_TRUE(picker);
+    ASSERT_FALSE(picker->tiles().isEmpty());
+    QTest::mouseClick(picker->tiles().front(), Qt::LeftButton);
+    QString notice;
+    ASSERT_TRUE(pumpUntil([&] { return !(notice = noticeIn(window.get())).isEmpty(); }));
+    const QString number = text("SELECT sale_number FROM sales");
+    const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
+    EXPECT_EQ(notice, ar->orderSentToKitchen(QChar(0x2066) + number + QChar(0x2069)))
+        << notice.toStdString();
 }

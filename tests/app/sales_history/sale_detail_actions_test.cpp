@@ -4,6 +4,7 @@
 #include "l10n/app_localizations_scope.h"
 #include "sales_history_fixture.h"
 #include "shared/kitchen_status_badge.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 
@@ -82,6 +83,10 @@ TEST_F(SaleDetailActions, PaysACreditBalanceInTwoPayments) {
         static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->canSplit());
+    // The split is turned on by the app's switch, as in the checkout, not a check box.
+    const QWidget* split = dialog->findChild<QWidget*>(QStringLiteral("splitSwitch"));
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->property(kAppRoleProperty).toString(), "switch");
     dialog->setSplitMode(true);
     ASSERT_EQ(dialog->lines().size(), 2u);
     EXPECT_DOUBLE_EQ(dialog->lines()[0].amount, 7.5);
@@ -274,6 +279,17 @@ TEST_F(SaleDetailActions, ArabicTitlesIsolateTheLatinSaleNumber) {
     ASSERT_NE(hero, nullptr);
     const QString isolated = QChar(0x2066) + saleNumberOf(id) + QChar(0x2069);
     EXPECT_TRUE(hero->text().contains(isolated)) << hero->text().toStdString();
+    // The refund's question too.
+    QPushButton* refund = button(screen, QStringLiteral("refundButton"));
+    ASSERT_NE(refund, nullptr);
+    refund->click();
+    settle();
+    QDialog* confirm = topDialog(QStringLiteral("confirmDialog"));
+    ASSERT_NE(confirm, nullptr);
+    auto* question = confirm->findChild<QLabel*>(QStringLiteral("confirmTitle"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->text().contains(isolated)) << question->text().toStdString();
+    answerConfirmation(false);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "shared/app_switch.h"
 #include "shared/busy_button.h"
 #include "shared/confirm_dialog.h"
+#include "shared/layout_start_text.h"
 #include "shared/product_image_preview.h"
 #include "shared/pushed_page.h"
 #include "shared/text_box_lines.h"
@@ -691,7 +692,9 @@ void BusinessSettingsBody::_regeneratePairingCode() {
             try {
                 const QString code = done.result();
                 body->presenter_->setSyncCode(code);
-                AppSnackBar::success(body, body->container_, texts.newPairingCode(code));
+                AppSnackBar::success(
+                    body, body->container_,
+                    texts.newPairingCode(isolateLeftToRight(body->layoutDirection(), code)));
             } catch (...) {
                 AppSnackBar::error(
                     body, body->container_,

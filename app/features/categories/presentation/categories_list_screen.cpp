@@ -32,6 +32,8 @@
 #include "shared/catalogue_icons.h"
 #include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/count_pill.h"
+#include "shared/floating_action.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/layout_start_text.h"
 #include "shared/ui_support.h"
@@ -171,11 +173,7 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
                                  theme.textTheme.bodyMedium, side_, Tone::muted);
         line->setWordWrap(true);
         panel->addWidget(line);
-        sideCount_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, side_, Tone::primary);
-        sideCount_->setObjectName(QStringLiteral("categoriesCount"));
-        sideCount_->setStyleSheet(
-            QStringLiteral("QLabel { background: %1; border-radius: 14px; padding: 4px 12px; }")
-                .arg(c.primaryContainer.name()));
+        sideCount_ = makeCountPill(theme, QStringLiteral("categoriesCount"), side_);
         panel->addWidget(sideCount_, 0, Qt::AlignLeft);
         panel->addStretch();
     }
@@ -367,12 +365,11 @@ void CategoriesListScreen::relayout() {
     placeFab();
 }
 
-void CategoriesListScreen::placeFab() {
-    add_->adjustSize();
-    const QSize size(std::max(160, add_->sizeHint().width() + 24), 52);
-    add_->setGeometry(main_->width() - size.width() - 16, main_->height() - size.height() - 16,
-                      size.width(), size.height());
-    add_->raise();
+void CategoriesListScreen::placeFab() { placeFloatingAction(add_, main_); }
+
+void CategoriesListScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) placeFab();
 }
 
 void CategoriesListScreen::resizeEvent(QResizeEvent* event) {

@@ -39,6 +39,7 @@ public:
     static QString formatDate(const QDateTime& time);
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

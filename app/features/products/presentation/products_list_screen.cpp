@@ -42,6 +42,8 @@
 #include "shared/catalogue_icons.h"
 #include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
+#include "shared/count_pill.h"
+#include "shared/floating_action.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/pos_chip.h"
 #include "shared/ui_support.h"
@@ -230,11 +232,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     connect(clearAction_, &QAction::triggered, this, [this] { search_->clear(); });
     connect(search_, &QLineEdit::textChanged, this, [this] { refreshGrid(); });
     toolbarLayout_->addWidget(search_, 1);
-    countPill_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, toolbar_, Tone::primary);
-    countPill_->setObjectName(QStringLiteral("productsCount"));
-    countPill_->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border-radius: 14px; padding: 4px 12px; }")
-            .arg(c.primaryContainer.name()));
+    countPill_ = makeCountPill(theme, QStringLiteral("productsCount"), toolbar_);
     toolbarLayout_->addWidget(countPill_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     catalogue->addWidget(toolbar_);
 
@@ -505,13 +503,7 @@ void ProductsListScreen::relayout() {
     placeFab();
 }
 
-void ProductsListScreen::placeFab() {
-    addButton_->adjustSize();
-    const QSize size(std::max(160, addButton_->sizeHint().width() + 24), 52);
-    addButton_->setGeometry(mainPage_->width() - size.width() - 16,
-                            mainPage_->height() - size.height() - 16, size.width(), size.height());
-    addButton_->raise();
-}
+void ProductsListScreen::placeFab() { placeFloatingAction(addButton_, mainPage_); }
 
 void ProductsListScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -519,7 +511,10 @@ void ProductsListScreen::resizeEvent(QResizeEvent* event) {
 }
 
 bool ProductsListScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mainPage_ && event->type() == QEvent::Resize) placeFab();
+    if (watched == mainPage_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)) {
+        placeFab();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -713,7 +713,8 @@ void SaleDetailScreen::sharePdf() {
 void SaleDetailScreen::confirmRefund() {
     if (!presenter_->refundAllowed() || presenter_->busy().refunding) return;
     const AppLocalizations& texts = textsFor(this);
-    ConfirmRequest request{texts.refundSaleQuestion(presenter_->sale()->saleNumber),
+    ConfirmRequest request{texts.refundSaleQuestion(isolateLeftToRight(
+                               layoutDirection(), presenter_->sale()->saleNumber)),
                            texts.refundSaleDescription(), texts.cancel(), texts.refund(), true};
     askToConfirm(this, container_.read(appThemeProvider), request, [this](bool yes) {
         if (!yes) return;

@@ -103,7 +103,8 @@ void CheckoutCreditSection::showState(double total, double paidAmount, const QSt
     const AppColorScheme& p = theme_.colorScheme;
     const double shownPaid = std::clamp(paidAmount, 0.0, std::max(0.0, total));
     const double balance = roundToCents(total - shownPaid);
-    customer_->setText(t.creditSaleForCustomer(customer ? customer->name : t.walkInCustomer()));
+    customer_->setText(t.creditSaleForCustomer(
+        customer ? isolateByFirstLetter(layoutDirection(), customer->name) : t.walkInCustomer()));
     QString chip;
     QColor chipColor;
     if (paidAmount <= 0) {

@@ -141,6 +141,14 @@ QRect CheckoutPaymentDialog::placementIn(const QRect& window) {
                  window.y() + (window.height() - height) / 2, width, height);
 }
 
+void CheckoutPaymentDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The customer's name inside its sentence is set off only in a right-to-left layout.
+    if (event->type() == QEvent::LayoutDirectionChange && creditSale_ && creditSection_) {
+        creditSection_->showState(total_, paidAmount_, creditPayMethod_, selectedCustomer_);
+    }
+}
+
 void CheckoutPaymentDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {

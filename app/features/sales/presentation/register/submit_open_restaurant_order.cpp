@@ -16,6 +16,7 @@
 #include "features/tables/providers/restaurant_table_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_snack_bar.h"
+#include "shared/layout_start_text.h"
 #include "ui/theme/app_theme_provider.h"
 
 namespace {
@@ -61,7 +62,8 @@ public:
             if (!onScreen()) co_return;
             AppSnackBar::success(
                 view_, container_,
-                registerTexts(view_).orderSentToKitchen(order.saleNumber.value_or(order.orderId)));
+                registerTexts(view_).orderSentToKitchen(isolateLeftToRight(
+                    view_->layoutDirection(), order.saleNumber.value_or(order.orderId))));
         } catch (...) {
             fail(std::current_exception());
         }
