@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "shared/layout_start_text.h"
+#include "support/ui/cut_texts.h"
 
 namespace {
 
@@ -78,6 +79,21 @@ TEST(SweepChecks, ATextWiderOrTallerThanItsRoomIsCutOffUnlessElidedOnPurpose) {
                      "QWidget/QPushButton#narrowButton", "QWidget/QLineEdit#narrowHint",
                      "QWidget/QComboBox#narrowChoice", "QWidget/QPlainTextEdit#lowNote"}))
         << found.join('\n').toStdString();
+}
+
+// The screens' own tests measure with the shared helper; it reads the same mark as the sweep,
+// so a label that elides on purpose is left alone by both.
+TEST(SweepChecks, TheScreensOwnHelperLeavesWhatElidesOnPurposeAlone) {
+    Window w;
+    auto* elided = w.place(new ElidedLabel(), {0, 0, 60, 30});
+    elided->setText(kLong);
+    elided->setObjectName("elided");
+    w.place(new QLabel(kLong), {0, 40, 60, 30})->setObjectName("narrow");
+    w.show();
+
+    const QStringList found = cutTexts(w.root.get());
+    ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
+    EXPECT_TRUE(found[0].startsWith(QStringLiteral("narrow "))) << found[0].toStdString();
 }
 
 TEST(SweepChecks, AChildReachingPastItsParentIsOutsideUnlessAScrollAreaMovesIt) {

@@ -54,6 +54,9 @@ struct Combination {
     const char* language;
     bool restaurant;
     bool dark;
+    // The surfaces to sweep, split by '|'; none for all of them. Languages beyond the three
+    // of the whole sweep are held to it where their longer words once did not fit.
+    const char* only = nullptr;
 };
 
 void PrintTo(const Combination& c, std::ostream* os) {
@@ -673,7 +676,12 @@ TEST_P(ScreenSweep, EveryScreenKeepsItsTextsItsPlacesAndItsSides) {
         QDir(folder_).removeRecursively();
         QDir().mkpath(folder_);
     }
-    for (const Surface& surface : surfaces()) sweep(surface);
+    const QStringList only = GetParam().only == nullptr
+                                 ? QStringList()
+                                 : QString::fromUtf8(GetParam().only).split(QLatin1Char('|'));
+    for (const Surface& surface : surfaces()) {
+        if (only.isEmpty() || only.contains(surface.name)) sweep(surface);
+    }
     report();
 }
 
@@ -686,5 +694,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Combination{"ar", true, false}, Combination{"ar", true, true},
                       Combination{"de", true, false}, Combination{"de", true, true}),
     combinationName);
+
+// The staff dialog's save button and role tiles in the languages with the longest labels.
+constexpr char kStaffDialogs[] = "staff dialog|edit staff dialog";
+INSTANTIATE_TEST_SUITE_P(StaffDialogInLongLanguages, ScreenSweep,
+                         ::testing::Values(Combination{"fr", false, false, kStaffDialogs},
+                                           Combination{"es", false, false, kStaffDialogs},
+                                           Combination{"pt", false, false, kStaffDialogs},
+                                           Combination{"fr", true, true, kStaffDialogs},
+                                           Combination{"es", true, true, kStaffDialogs},
+                                           Combination{"pt", true, true, kStaffDialogs}),
+                         combinationName);
 
 }  // namespace
