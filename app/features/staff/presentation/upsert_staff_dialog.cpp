@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -38,6 +39,16 @@ namespace {
 // The box of a chosen tile, the widest its label has to share.
 constexpr char kChosenTileBox[] = "QToolButton { border: 2px solid; border-radius: 12px; }";
 constexpr int kTileWidth = 116;
+// The dialog's side margins, and the part of the end one that the body's scroll bar may take.
+constexpr int kSide = 16;
+constexpr int kEndInset = 10;
+
+// Margins with `end` px on the end side of `direction` and `start` on the other; a layout's
+// own margins do not turn with the direction.
+QMargins endSided(Qt::LayoutDirection direction, int start, int top, int end, int bottom) {
+    return direction == Qt::RightToLeft ? QMargins(end, top, start, bottom)
+                                        : QMargins(start, top, end, bottom);
+}
 
 // The icon of each role's choice tile.
 AppIcon roleIcon(StaffRole role) {
@@ -224,11 +235,15 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     }
     auto* column = new QVBoxLayout(this);
     // Narrower sides than the top leave the fields room for the longer hints ("Leer lassen,
-    // um die aktuelle beizubehalten").
-    column->setContentsMargins(16, 20, 16, 16);
+    // um die aktuelle beizubehalten"). Part of the end side is the rows' own, so that the
+    // body's scroll bar, when the screen is too low for the whole body, takes its width from
+    // there rather than from the fields.
+    const Qt::LayoutDirection direction = layoutDirection();
+    column->setContentsMargins(endSided(direction, kSide, 20, kSide - kEndInset, 16));
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
+    header->setContentsMargins(endSided(direction, 0, 0, kEndInset, 0));
     header->setSpacing(12);
     auto* badge = new QLabel(this);
     badge->setObjectName(QStringLiteral("staffDialogBadge"));
@@ -258,7 +273,7 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* fields = new QVBoxLayout(body);
-    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setContentsMargins(endSided(direction, 0, 0, kEndInset, 0));
     fields->setSpacing(8);
     fields->addWidget(sectionLabel(theme, texts.displayName(), body));
     name_ = new QLineEdit(edit ? member_->displayName : QString(), body);
@@ -291,8 +306,14 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     fields->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, body, [fields, bar, direction](int, int most) {
+        const int barWidth = most > 0 ? bar->sizeHint().width() : 0;
+        fields->setContentsMargins(endSided(direction, 0, 0, std::max(0, kEndInset - barWidth), 0));
+    });
 
     auto* buttons = new QBoxLayout(QBoxLayout::LeftToRight);
+    buttons->setContentsMargins(endSided(direction, 0, 0, kEndInset, 0));
     buttons->setSpacing(12);
     cancel_ = new QPushButton(buttonLabel(texts.cancel()), this);
     cancel_->setObjectName(QStringLiteral("staffDialogCancel"));
@@ -305,8 +326,7 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     buttons->addWidget(save_, 1);
     // Two buttons share the dialog's width: narrower insets than a lone filled button leave
     // room for the longer labels ("Mitarbeiter hinzufügen").
-    const QMargins sides = column->contentsMargins();
-    const int half = (maximumWidth() - sides.left() - sides.right() - buttons->spacing()) / 2;
+    const int half = (maximumWidth() - 2 * kSide - buttons->spacing()) / 2;
     bool sideBySide = true;
     for (QPushButton* button : {cancel_, static_cast<QPushButton*>(save_)}) {
         button->setStyleSheet(QStringLiteral("padding-left: 12px; padding-right: 12px;"));
