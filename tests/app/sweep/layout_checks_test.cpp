@@ -159,6 +159,31 @@ TEST(SweepChecks, InRightToLeftTheFirstItemOfARowSitsOnTheRight) {
     EXPECT_TRUE(startSideNotRight(w.root.get()).empty());
 }
 
+TEST(SweepChecks, APaintedCardKeepsItsPartsInsideItsTextsWholeAndItsStartOnTheRight) {
+    const QRectF card(0, 0, 300, 100);
+    const PaintedPart image{"image", QRectF(10, 10, 80, 80)};
+    const PaintedPart name{"name", QRectF(100, 10, 190, 30), 150};
+    EXPECT_TRUE(paintedCardFaults("card", card, {image, name}, false).empty());
+
+    const PaintedPart past{"past", QRectF(250, 10, 80, 30)};
+    const PaintedPart narrow{"narrow", QRectF(100, 50, 40, 30), 90};
+    QStringList found;
+    for (const LayoutFinding& f :
+         paintedCardFaults("card", card, {image, name, past, narrow}, false)) {
+        found << checkName(f.check) + " " + f.widget;
+    }
+    EXPECT_EQ(found, (QStringList{"outside its parent card/past", "text cut off card/narrow"}));
+
+    // Right to left the image, the first part, belongs on the right of the name.
+    const std::vector<LayoutFinding> mirrored =
+        paintedCardFaults("card", card, {image, name}, true);
+    ASSERT_EQ(mirrored.size(), 1u);
+    EXPECT_EQ(mirrored[0].check, LayoutCheck::startSide);
+    const PaintedPart imageRight{"image", QRectF(210, 10, 80, 80)};
+    const PaintedPart nameLeft{"name", QRectF(10, 10, 190, 30), 150};
+    EXPECT_TRUE(paintedCardFaults("card", card, {imageRight, nameLeft}, true).empty());
+}
+
 TEST(SweepChecks, AWidgetMovedGrownGoneOrNewAfterTheRoundTripIsAChange) {
     Window w;
     auto* still = w.place(new QWidget(), {0, 0, 100, 40});

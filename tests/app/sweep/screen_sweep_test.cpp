@@ -39,6 +39,7 @@
 #include "known_faults.h"
 #include "l10n/app_localizations_scope.h"
 #include "layout_checks.h"
+#include "painted_cards.h"
 #include "shared/camera_capture_dialog.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
@@ -713,6 +714,7 @@ protected:
             if (pass == 0) first = geometrySnapshot(root);
             note(surface.name, widths[pass], cutOffTexts(root));
             note(surface.name, widths[pass], childrenOutsideParents(root));
+            note(surface.name, widths[pass], paintedCardFaults(root));
             if (arabic) note(surface.name, widths[pass], startSideNotRight(root));
             shoot(surface.name, root, QStringLiteral("_%1").arg(widths[pass]));
         }
