@@ -1,8 +1,9 @@
 // Every destination, pushed page and dialog of both flavours, over a small shop, in English,
 // Arabic and German, light and dark, at 1280, 900 and 480 px and back at 1280: no text cut
 // off, no widget outside its parent, the same geometry after the round trip, and in Arabic
-// the first item of each row on the right. Pictures of each go to TALLYMAR_SWEEP_SHOTS (or
-// the build's sweep_shots folder) for a person to look at; they assert nothing.
+// the first item of each row on the right; painted cards are read through their own geometry.
+// Pictures of each, and one at 1600 px, go to TALLYMAR_SWEEP_SHOTS (or the build's
+// sweep_shots folder) for a person to look at; they assert nothing.
 #include <QDir>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -709,6 +710,9 @@ protected:
             }
             if (pass == 3) {
                 note(surface.name, widths[pass], geometryChanges(first, geometrySnapshot(root)));
+                // A wide window for the person looking: the two-column layouts show there.
+                resizeWindow(kWide);
+                if (root != nullptr) shoot(surface.name, root, QStringLiteral("_%1").arg(kWide));
                 break;
             }
             if (pass == 0) first = geometrySnapshot(root);
@@ -758,6 +762,7 @@ protected:
     }
 
     static constexpr int kHeight = 800;
+    static constexpr int kWide = 1600;
     QPointer<RoleBasedShell> shell_;
     QString latte, mint, closedSale, creditSale, openSale;
     QString folder_;
