@@ -208,6 +208,11 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    // The label between the 56 px of the icon's side and those of the chevron's.
+    QSize sizeHint() const override {
+        return {2 * kSideRoom + QFontMetrics(labelFont()).horizontalAdvance(text()) + 1, 56};
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -227,15 +232,20 @@ protected:
         const QRectF trail(rtl ? 16 : width() - 40, (height() - 24) / 2.0, 24, 24);
         paintAppIcon(painter, trail, onShow_ ? AppIcon::checkCircle : AppIcon::chevronRight,
                      onShow_ ? scheme.primary : scheme.onSurfaceVariant);
-        QFont font = theme.textTheme.titleSmall.font();
-        font.setWeight(onShow_ ? QFont::Bold : QFont::DemiBold);
-        painter.setFont(font);
+        painter.setFont(labelFont());
         painter.setPen(onShow_ ? scheme.primary : scheme.onSurface);
-        painter.drawText(QRectF(56, 0, width() - 112, height()),
+        painter.drawText(QRectF(kSideRoom, 0, width() - 2 * kSideRoom, height()),
                          (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text());
     }
 
 private:
+    static constexpr int kSideRoom = 56;
+    QFont labelFont() const {
+        QFont font = theme_.textTheme.titleSmall.font();
+        font.setWeight(onShow_ ? QFont::Bold : QFont::DemiBold);
+        return font;
+    }
+
     // A copy: the sheet may outlive the shell by a moment.
     AppTheme theme_;
     AppDestination destination_;

@@ -275,6 +275,12 @@ TEST_F(ShellTest, ADestinationInTheMoreMenuSitsBehindTheMoreItemOnNarrowWindows)
         shell->moreSheet()->findChild<QAbstractButton*>(QStringLiteral("moreDestinationTile"));
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->text(), "Extra");
+    // The label is painted between 56 px for the icon and 56 for the chevron; the sheet
+    // leaves it that room.
+    QFont label = container().read(appThemeProvider).textTheme.titleSmall.font();
+    label.setBold(true);
+    EXPECT_GE(tile->width() - 2 * 56, QFontMetrics(label).horizontalAdvance(tile->text()))
+        << tile->width();
     click(tile);
     EXPECT_EQ(shell->selectedIndex(), 2);
     EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("barMoreItem"))->isChecked());

@@ -7,10 +7,7 @@ using C = LayoutCheck;
 }  // namespace
 
 const std::vector<KnownFault>& knownFaults() {
-    static const std::vector<KnownFault> faults = {
-        // Dashboard, staff and the shared page bar.
-        {"edit staff dialog", "UpsertStaffDialog#upsertStaffDialog/QScrollArea/", C::textCutOff},
-    };
+    static const std::vector<KnownFault> faults = {};
     return faults;
 }
 

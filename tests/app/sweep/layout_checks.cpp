@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QtMath>
 #include <algorithm>
 
 #include "shared/elided_on_purpose.h"
@@ -464,6 +465,36 @@ std::vector<LayoutFinding> startSideNotRight(QWidget* root) {
             if (auto wrong = listStartSide(list)) {
                 found.push_back(finding(LayoutCheck::startSide, w, root, *wrong));
             }
+        }
+    }
+    return found;
+}
+
+std::vector<LayoutFinding> paintedCardFaults(const QString& where, const QRectF& card,
+                                             const std::vector<PaintedPart>& parts,
+                                             bool rightToLeft) {
+    std::vector<LayoutFinding> found;
+    const auto text = [](const QRectF& r) { return rectText(r.toAlignedRect()); };
+    const QRectF room = card.adjusted(-kSlack, -kSlack, kSlack, kSlack);
+    for (const PaintedPart& part : parts) {
+        const QString at = where + QLatin1Char('/') + part.name;
+        if (part.rect.isNull()) continue;
+        if (!room.contains(part.rect)) {
+            found.push_back(
+                {LayoutCheck::outsideParent, at,
+                 QStringLiteral("at %1 in the card %2").arg(text(part.rect), text(card))});
+        }
+        if (part.needs > part.rect.width() + kSlack) {
+            found.push_back({LayoutCheck::textCutOff, at,
+                             QStringLiteral("needs %1 px wide, has %2")
+                                 .arg(qCeil(part.needs))
+                                 .arg(qFloor(part.rect.width()))});
+        }
+    }
+    if (rightToLeft && parts.size() >= 2 && !parts[0].rect.isNull() && !parts[1].rect.isNull()) {
+        if (auto wrong = earlierNotRight({parts[0].rect.toAlignedRect(), parts[0].name},
+                                         {parts[1].rect.toAlignedRect(), parts[1].name})) {
+            found.push_back({LayoutCheck::startSide, where, *wrong});
         }
     }
     return found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QMap>
 #include <QRect>
 #include <QString>
@@ -44,6 +45,21 @@ std::vector<LayoutFinding> childrenOutsideParents(QWidget* root);
 // item is not on the right of the one after it. Parts that keep left to right on purpose
 // (set on the widget itself) are left alone.
 std::vector<LayoutFinding> startSideNotRight(QWidget* root);
+
+// A part of a card that paints itself, as the card's own geometry places it, and the width
+// its painted content needs there (0 for a text that shortens itself on purpose, or an icon
+// drawn to the size of its part).
+struct PaintedPart {
+    QString name;
+    QRectF rect;
+    qreal needs = 0;
+};
+// The faults of one painted card at `card` (named `where`): a part outside the card, a part
+// narrower than its content needs, and in a right-to-left layout a first part (`parts[0]`)
+// that is not to the right of the second.
+std::vector<LayoutFinding> paintedCardFaults(const QString& where, const QRectF& card,
+                                             const std::vector<PaintedPart>& parts,
+                                             bool rightToLeft);
 
 // Every visible widget's rectangle in its parent (and the size alone of what a scroll area
 // moves), by widgetPath.

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "shared/layout_start_text.h"
+#include "support/ui/cut_texts.h"
 
 namespace {
 
@@ -80,6 +81,21 @@ TEST(SweepChecks, ATextWiderOrTallerThanItsRoomIsCutOffUnlessElidedOnPurpose) {
         << found.join('\n').toStdString();
 }
 
+// The screens' own tests measure with the shared helper; it reads the same mark as the sweep,
+// so a label that elides on purpose is left alone by both.
+TEST(SweepChecks, TheScreensOwnHelperLeavesWhatElidesOnPurposeAlone) {
+    Window w;
+    auto* elided = w.place(new ElidedLabel(), {0, 0, 60, 30});
+    elided->setText(kLong);
+    elided->setObjectName("elided");
+    w.place(new QLabel(kLong), {0, 40, 60, 30})->setObjectName("narrow");
+    w.show();
+
+    const QStringList found = cutTexts(w.root.get());
+    ASSERT_EQ(found.size(), 1) << found.join('\n').toStdString();
+    EXPECT_TRUE(found[0].startsWith(QStringLiteral("narrow "))) << found[0].toStdString();
+}
+
 TEST(SweepChecks, AChildReachingPastItsParentIsOutsideUnlessAScrollAreaMovesIt) {
     Window w;
     auto* box = w.place(new QWidget(), {0, 0, 200, 100});
@@ -141,6 +157,31 @@ TEST(SweepChecks, InRightToLeftTheFirstItemOfARowSitsOnTheRight) {
     EXPECT_EQ(found[0].widget, QStringLiteral("QWidget/QWidget#turnedBack"));
     w.root->setLayoutDirection(Qt::LeftToRight);
     EXPECT_TRUE(startSideNotRight(w.root.get()).empty());
+}
+
+TEST(SweepChecks, APaintedCardKeepsItsPartsInsideItsTextsWholeAndItsStartOnTheRight) {
+    const QRectF card(0, 0, 300, 100);
+    const PaintedPart image{"image", QRectF(10, 10, 80, 80)};
+    const PaintedPart name{"name", QRectF(100, 10, 190, 30), 150};
+    EXPECT_TRUE(paintedCardFaults("card", card, {image, name}, false).empty());
+
+    const PaintedPart past{"past", QRectF(250, 10, 80, 30)};
+    const PaintedPart narrow{"narrow", QRectF(100, 50, 40, 30), 90};
+    QStringList found;
+    for (const LayoutFinding& f :
+         paintedCardFaults("card", card, {image, name, past, narrow}, false)) {
+        found << checkName(f.check) + " " + f.widget;
+    }
+    EXPECT_EQ(found, (QStringList{"outside its parent card/past", "text cut off card/narrow"}));
+
+    // Right to left the image, the first part, belongs on the right of the name.
+    const std::vector<LayoutFinding> mirrored =
+        paintedCardFaults("card", card, {image, name}, true);
+    ASSERT_EQ(mirrored.size(), 1u);
+    EXPECT_EQ(mirrored[0].check, LayoutCheck::startSide);
+    const PaintedPart imageRight{"image", QRectF(210, 10, 80, 80)};
+    const PaintedPart nameLeft{"name", QRectF(10, 10, 190, 30), 150};
+    EXPECT_TRUE(paintedCardFaults("card", card, {imageRight, nameLeft}, true).empty());
 }
 
 TEST(SweepChecks, AWidgetMovedGrownGoneOrNewAfterTheRoundTripIsAChange) {

@@ -1,8 +1,9 @@
 // Every destination, pushed page and dialog of both flavours, over a small shop, in English,
 // Arabic and German, light and dark, at 1280, 900 and 480 px and back at 1280: no text cut
 // off, no widget outside its parent, the same geometry after the round trip, and in Arabic
-// the first item of each row on the right. Pictures of each go to TALLYMAR_SWEEP_SHOTS (or
-// the build's sweep_shots folder) for a person to look at; they assert nothing.
+// the first item of each row on the right; painted cards are read through their own geometry.
+// Pictures of each, and one at 1600 px, go to TALLYMAR_SWEEP_SHOTS (or the build's
+// sweep_shots folder) for a person to look at; they assert nothing.
 #include <QDir>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "app/sales_history/sales_history_fixture.h"
+#include "core/services/camera_frame_source.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
 #include "features/business/presentation/onboarding/onboarding_restore_dialogs.h"
@@ -22,6 +24,8 @@
 #include "features/inventory/presentation/product_stock_history_screen.h"
 #include "features/inventory/presentation/stock_adjustment_screen.h"
 #include "features/payments/presentation/payment_method_name_dialog.h"
+#include "features/products/presentation/barcode_scanner_screen.h"
+#include "features/products/presentation/camera_barcode_scanner.h"
 #include "features/products/presentation/product_form_screen.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
@@ -36,11 +40,14 @@
 #include "known_faults.h"
 #include "l10n/app_localizations_scope.h"
 #include "layout_checks.h"
+#include "painted_cards.h"
+#include "shared/camera_capture_dialog.h"
 #include "shared/pushed_page.h"
 #include "shared/ui_support.h"
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
 #include "shell/shell_screens.h"
+#include "shell/staff_account_menu_button.h"
 #include "support/ui/shown_theme.h"
 #include "ui/theme/app_theme_provider.h"
 
@@ -54,11 +61,47 @@ struct Combination {
     const char* language;
     bool restaurant;
     bool dark;
+    // The surfaces to sweep, split by '|'; none for all of them. Languages beyond the three
+    // of the whole sweep are held to it where their longer words once did not fit.
+    const char* only = nullptr;
 };
 
 void PrintTo(const Combination& c, std::ostream* os) {
     *os << c.language << (c.restaurant ? " restaurant" : " shop") << (c.dark ? " dark" : " light");
 }
+
+// A camera for the camera pages: a dark live view and a grey frame, or the failure of a
+// machine without a camera.
+class SweepCamera : public CameraFrameSource {
+public:
+    explicit SweepCamera(bool works) : works_(works) {
+        if (works_) {
+            view_ = new QWidget();
+            view_->setObjectName(QStringLiteral("sweepCameraView"));
+            view_->setStyleSheet(QStringLiteral("background: #202124;"));
+        }
+    }
+    ~SweepCamera() override {
+        if (view_ != nullptr && view_->parent() == nullptr) delete view_;
+    }
+    QWidget* view() override { return view_; }
+    void start() override {
+        if (!works_) {
+            emit failed(QStringLiteral("No camera is available on this device."),
+                        QStringLiteral("CameraError: no camera device"));
+        }
+    }
+    void stop() override {}
+    QImage latestFrame() const override {
+        QImage frame(640, 480, QImage::Format_RGB32);
+        frame.fill(Qt::darkGray);
+        return frame;
+    }
+
+private:
+    bool works_;
+    QPointer<QWidget> view_;
+};
 
 std::string combinationName(const ::testing::TestParamInfo<Combination>& info) {
     return std::string(info.param.language) + (info.param.restaurant ? "_restaurant" : "_shop") +
@@ -302,6 +345,8 @@ protected:
     struct Surface {
         QString name;
         std::function<QWidget*()> open;
+        // What puts back what `open` changed, once the surface is closed.
+        std::function<void()> after = {};
     };
 
     // Every surface of this flavour: the destinations, the pages the dashboard's tiles push,
@@ -550,6 +595,55 @@ protected:
                                return tables ? opened([&] { tables->_addTable(shopId); }) : nullptr;
                            }});
         }
+        all.push_back({"account menu", [this]() -> QWidget* {
+                           shell()->selectIndex(0);
+                           settleScreens();
+                           StaffAccountMenuButton* account = nullptr;
+                           for (auto* b : window->findChildren<StaffAccountMenuButton*>()) {
+                               if (b->isVisible()) account = b;
+                           }
+                           return account ? opened([&] { account->openMenu(); }) : nullptr;
+                       }});
+        // No destination of the app sits in the More sheet; the sweep moves the last two
+        // there for the time of its look, and gives the shell its own list back after.
+        all.push_back(
+            {"more sheet",
+             [this]() -> QWidget* {
+                 std::vector<AppDestination> marked = shell()->destinations();
+                 for (size_t i = marked.size() > 2 ? marked.size() - 2 : 0; i < marked.size();
+                      ++i) {
+                     marked[i].inMoreMenu = true;
+                 }
+                 shell()->setDestinations(marked);
+                 // The bottom bar, and with it More, comes with a narrow window.
+                 resizeWindow(480);
+                 auto* more = window->findChild<QAbstractButton*>(QStringLiteral("barMoreItem"));
+                 return more && more->isVisible() ? opened([&] { more->click(); }) : nullptr;
+             },
+             [this, all = shell()->destinations()] { shell()->setDestinations(all); }});
+        for (const bool works : {true, false}) {
+            const QString state = works ? QString() : QStringLiteral(" without a camera");
+            all.push_back({QStringLiteral("photo camera") + state, [this, works] {
+                               return opened([&] {
+                                   auto* page =
+                                       new CameraCaptureDialog(std::make_unique<SweepCamera>(works),
+                                                               shell()->currentScreen());
+                                   page->setAttribute(Qt::WA_DeleteOnClose);
+                                   page->open();
+                               });
+                           }});
+            all.push_back({QStringLiteral("barcode scanner") + state, [this, works] {
+                               return opened([&] {
+                                   openBarcodeScanner(
+                                       theme(), shell()->currentScreen(),
+                                       [works]() -> std::unique_ptr<CameraBarcodeScanner> {
+                                           return std::make_unique<DecodingBarcodeScanner>(
+                                               std::make_unique<SweepCamera>(works));
+                                       },
+                                       [](const std::optional<QString>&) {});
+                               });
+                           }});
+        }
         all.push_back({"date range dialog", [this] {
                            return opened([&] {
                                pickHistoryDateRange(theme(), shell()->currentScreen(), std::nullopt,
@@ -602,6 +696,7 @@ protected:
         if (root == nullptr) {
             ADD_FAILURE() << surface.name.toStdString() << " did not open";
             closeEverything();
+            if (surface.after) surface.after();
             return;
         }
         const bool arabic = QByteArray(GetParam().language) == "ar";
@@ -615,15 +710,23 @@ protected:
             }
             if (pass == 3) {
                 note(surface.name, widths[pass], geometryChanges(first, geometrySnapshot(root)));
+                // A wide window for the person looking: the two-column layouts show there.
+                resizeWindow(kWide);
+                if (root != nullptr) shoot(surface.name, root, QStringLiteral("_%1").arg(kWide));
                 break;
             }
             if (pass == 0) first = geometrySnapshot(root);
             note(surface.name, widths[pass], cutOffTexts(root));
             note(surface.name, widths[pass], childrenOutsideParents(root));
+            note(surface.name, widths[pass], paintedCardFaults(root));
             if (arabic) note(surface.name, widths[pass], startSideNotRight(root));
             shoot(surface.name, root, QStringLiteral("_%1").arg(widths[pass]));
         }
         closeEverything();
+        if (surface.after) {
+            surface.after();
+            settleScreens();
+        }
     }
 
     void report() {
@@ -659,6 +762,7 @@ protected:
     }
 
     static constexpr int kHeight = 800;
+    static constexpr int kWide = 1600;
     QPointer<RoleBasedShell> shell_;
     QString latte, mint, closedSale, creditSale, openSale;
     QString folder_;
@@ -673,7 +777,12 @@ TEST_P(ScreenSweep, EveryScreenKeepsItsTextsItsPlacesAndItsSides) {
         QDir(folder_).removeRecursively();
         QDir().mkpath(folder_);
     }
-    for (const Surface& surface : surfaces()) sweep(surface);
+    const QStringList only = GetParam().only == nullptr
+                                 ? QStringList()
+                                 : QString::fromUtf8(GetParam().only).split(QLatin1Char('|'));
+    for (const Surface& surface : surfaces()) {
+        if (only.isEmpty() || only.contains(surface.name)) sweep(surface);
+    }
     report();
 }
 
@@ -686,5 +795,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Combination{"ar", true, false}, Combination{"ar", true, true},
                       Combination{"de", true, false}, Combination{"de", true, true}),
     combinationName);
+
+// The staff dialog's save button and role tiles in the languages with the longest labels.
+constexpr char kStaffDialogs[] = "staff dialog|edit staff dialog";
+INSTANTIATE_TEST_SUITE_P(StaffDialogInLongLanguages, ScreenSweep,
+                         ::testing::Values(Combination{"fr", false, false, kStaffDialogs},
+                                           Combination{"es", false, false, kStaffDialogs},
+                                           Combination{"pt", false, false, kStaffDialogs},
+                                           Combination{"fr", true, true, kStaffDialogs},
+                                           Combination{"es", true, true, kStaffDialogs},
+                                           Combination{"pt", true, true, kStaffDialogs}),
+                         combinationName);
 
 }  // namespace

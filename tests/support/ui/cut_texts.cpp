@@ -9,6 +9,7 @@
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
+#include "shared/elided_on_purpose.h"
 #include "ui/theme/apply_app_theme.h"
 
 namespace {
@@ -63,7 +64,7 @@ ScopedAppTheme::~ScopedAppTheme() {
 QStringList cutTexts(const QWidget* root) {
     QStringList out;
     for (const QWidget* w : root->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->property("elides").toBool()) continue;
+        if (!w->isVisible() || elidesOnPurpose(w)) continue;
         if (const auto* label = qobject_cast<const QLabel*>(w)) {
             const QString text = label->text();
             if (text.isEmpty() || label->textFormat() == Qt::RichText) continue;

@@ -26,8 +26,8 @@ private:
 
 // The texts under `root` that do not fit the rectangle they are drawn in, one line each
 // ("<object name or class> '<text>' needs 120 px, has 96"), for the labels, buttons, check
-// boxes and field hints the person can see. A label that elides on purpose marks itself with
-// the dynamic property "elides" set to true and is left out.
+// boxes and field hints the person can see. A widget that elides on purpose carries the mark of
+// shared/elided_on_purpose.h and is left out.
 QStringList cutTexts(const QWidget* root);
 
 // The one-line labels under `root` whose letters reach higher and lower than the label is

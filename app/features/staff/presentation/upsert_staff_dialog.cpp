@@ -1,5 +1,6 @@
 #include "features/staff/presentation/upsert_staff_dialog.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,9 +9,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 
 #include "core/config/app_config.h"
 #include "core/diagnostics/user_facing_error_text.h"
@@ -32,6 +35,20 @@
 #include "ui/theme/app_theme_provider.h"
 
 namespace {
+
+// The box of a chosen tile, the widest its label has to share.
+constexpr char kChosenTileBox[] = "QToolButton { border: 2px solid; border-radius: 12px; }";
+constexpr int kTileWidth = 116;
+// The dialog's side margins, and the part of the end one that the body's scroll bar may take.
+constexpr int kSide = 16;
+constexpr int kEndInset = 10;
+
+// Margins with `end` px on the end side of `direction` and `start` on the other; a layout's
+// own margins do not turn with the direction.
+QMargins endSided(Qt::LayoutDirection direction, int start, int top, int end, int bottom) {
+    return direction == Qt::RightToLeft ? QMargins(end, top, start, bottom)
+                                        : QMargins(start, top, end, bottom);
+}
 
 // The icon of each role's choice tile.
 AppIcon roleIcon(StaffRole role) {
@@ -75,9 +92,8 @@ QWidget* sectionLabel(const AppTheme& theme, const QString& text, QWidget* paren
 
 }  // namespace
 
-RolePicker::RolePicker(const AppColorScheme& colors, bool restaurant, StaffRole selected,
-                       QWidget* parent)
-    : QWidget(parent), scheme_(colors), selected_(selected) {
+RolePicker::RolePicker(const AppTheme& theme, bool restaurant, StaffRole selected, QWidget* parent)
+    : QWidget(parent), scheme_(theme.colorScheme), selected_(selected) {
     setObjectName(QStringLiteral("rolePicker"));
     choices_ = {StaffRole::cashier, StaffRole::manager, StaffRole::admin};
     if (restaurant) {
@@ -93,7 +109,7 @@ RolePicker::RolePicker(const AppColorScheme& colors, bool restaurant, StaffRole 
         auto* tile = new QToolButton(this);
         tile->setObjectName(QStringLiteral("roleTile_") + staffRoleName(role));
         tile->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        tile->setFixedSize(116, 72);
+        tile->setFixedSize(kTileWidth, 72);
         tile->setIconSize(QSize(24, 24));
         tile->setText(staffRoleLabel(texts, role));
         tile->setCheckable(true);
@@ -110,7 +126,30 @@ RolePicker::RolePicker(const AppColorScheme& colors, bool restaurant, StaffRole 
         motions_.push_back(motion);
         shown_.push_back(-1);
     }
+    labelFont_ = fittingLabelFont(theme.textTheme);
     refresh();
+}
+
+QFont RolePicker::fittingLabelFont(const AppTextTheme& type) {
+    // The tiles' width is the layout's; a long word ("Administrateur") cannot wrap, so the
+    // label steps down the type scale instead.
+    std::vector<QFont> steps{tiles_.front()->font()};
+    for (const AppTextStyle* style : {&type.labelMedium, &type.labelSmall}) {
+        if (style->pixelSize < QFontInfo(steps.back()).pixelSize()) steps.push_back(style->font());
+    }
+    for (QToolButton* tile : tiles_) {
+        tile->setStyleSheet(kChosenTileBox);
+    }
+    for (const QFont& step : steps) {
+        QFont bold = step;
+        bold.setBold(true);
+        const bool fits = std::all_of(tiles_.begin(), tiles_.end(), [&bold](QToolButton* tile) {
+            tile->setFont(bold);
+            return tile->sizeHint().width() <= tile->width();
+        });
+        if (fits) return step;
+    }
+    return steps.back();
 }
 
 double RolePicker::shownSelection(StaffRole role) const {
@@ -139,7 +178,7 @@ void RolePicker::refresh() {
         tile->setChecked(on);
         // The label's weight and the border's width change at once, so the tile keeps its
         // size while its colours blend.
-        QFont font = tile->font();
+        QFont font = labelFont_;
         font.setBold(on);
         tile->setFont(font);
         const double target = on ? 1 : 0;
@@ -195,10 +234,16 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
         setMaximumHeight(int(screen->availableGeometry().height() * 0.88));
     }
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 16);
+    // Narrower sides than the top leave the fields room for the longer hints ("Leer lassen,
+    // um die aktuelle beizubehalten"). Part of the end side is the rows' own, so that the
+    // body's scroll bar, when the screen is too low for the whole body, takes its width from
+    // there rather than from the fields.
+    const Qt::LayoutDirection direction = layoutDirection();
+    column->setContentsMargins(endSided(direction, kSide, 20, kSide - kEndInset, 16));
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
+    header->setContentsMargins(endSided(direction, 0, 0, kEndInset, 0));
     header->setSpacing(12);
     auto* badge = new QLabel(this);
     badge->setObjectName(QStringLiteral("staffDialogBadge"));
@@ -228,7 +273,7 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget(scroll);
     auto* fields = new QVBoxLayout(body);
-    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setContentsMargins(endSided(direction, 0, 0, kEndInset, 0));
     fields->setSpacing(8);
     fields->addWidget(sectionLabel(theme, texts.displayName(), body));
     name_ = new QLineEdit(edit ? member_->displayName : QString(), body);
@@ -239,7 +284,7 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     fields->addWidget(name_);
     fields->addWidget(sectionLabel(theme, texts.role(), body));
     const bool restaurant = container_.read(appConfigProvider).isRestaurant();
-    roles_ = new RolePicker(theme.colorScheme, restaurant, role_, body);
+    roles_ = new RolePicker(theme, restaurant, role_, body);
     connect(roles_, &RolePicker::roleTapped, this, [this](StaffRole role) {
         role_ = role;
         roles_->setSelected(role);
@@ -261,8 +306,14 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     fields->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, body, [fields, bar, direction](int, int most) {
+        const int barWidth = most > 0 ? bar->sizeHint().width() : 0;
+        fields->setContentsMargins(endSided(direction, 0, 0, std::max(0, kEndInset - barWidth), 0));
+    });
 
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new QBoxLayout(QBoxLayout::LeftToRight);
+    buttons->setContentsMargins(endSided(direction, 0, 0, kEndInset, 0));
     buttons->setSpacing(12);
     cancel_ = new QPushButton(buttonLabel(texts.cancel()), this);
     cancel_->setObjectName(QStringLiteral("staffDialogCancel"));
@@ -275,9 +326,16 @@ UpsertStaffDialog::UpsertStaffDialog(ProviderContainer& container, QString busin
     buttons->addWidget(save_, 1);
     // Two buttons share the dialog's width: narrower insets than a lone filled button leave
     // room for the longer labels ("Mitarbeiter hinzufügen").
+    const int half = (maximumWidth() - 2 * kSide - buttons->spacing()) / 2;
+    bool sideBySide = true;
     for (QPushButton* button : {cancel_, static_cast<QPushButton*>(save_)}) {
         button->setStyleSheet(QStringLiteral("padding-left: 12px; padding-right: 12px;"));
+        button->ensurePolished();
+        sideBySide = sideBySide && button->sizeHint().width() <= half;
     }
+    // A label longer than half the dialog ("Enregistrer les modifications") keeps its size and
+    // the two buttons, still of one width, stand one above the other, the save button on top.
+    if (!sideBySide) buttons->setDirection(QBoxLayout::BottomToTop);
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, [this] {
         if (!saving_) reject();

@@ -23,7 +23,7 @@ class RolePicker : public QWidget {
     Q_OBJECT
 
 public:
-    RolePicker(const AppColorScheme& colors, bool restaurant, StaffRole selected,
+    RolePicker(const AppTheme& theme, bool restaurant, StaffRole selected,
                QWidget* parent = nullptr);
     void setSelected(StaffRole role);
     StaffRole selected() const { return selected_; }
@@ -40,8 +40,12 @@ signals:
 private:
     void refresh();
     void showSelection(size_t tile, double selected);
+    QFont fittingLabelFont(const AppTextTheme& type);
 
     AppColorScheme scheme_;
+    // One size for every tile's label: the largest step of the type scale at which each
+    // label fits its tile in bold, as it is drawn when chosen.
+    QFont labelFont_;
     std::vector<StaffRole> choices_;
     std::vector<QToolButton*> tiles_;
     std::vector<QVariantAnimation*> motions_;

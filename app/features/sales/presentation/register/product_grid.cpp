@@ -257,6 +257,8 @@ ProductCardDelegate::CardLayout ProductCardDelegate::cardLayout(const QRect& cel
     out.nameLines = inner.height() - textHeightFor(2) >= inner.height() * kMinImageShare ? 2 : 1;
     out.imageBox = QRectF(inner.left(), inner.top(), inner.width(),
                           std::max<qreal>(24, inner.height() - textHeightFor(out.nameLines)));
+    out.texts =
+        QRectF(inner.left(), out.imageBox.bottom(), inner.width(), textHeightFor(out.nameLines));
     // The words come before the icon: when both do not fit, the icon gives way.
     out.stockIcon = stockMetrics.horizontalAdvance(stock) <= inner.width() - 18;
     out.stockLine =

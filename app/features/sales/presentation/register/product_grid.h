@@ -82,6 +82,7 @@ public:
         qreal stockHeight = 0;
         bool stockIcon = true;
         QString stockLine;  // the stock text as drawn, elided when even alone it does not fit
+        QRectF texts;       // the name, price and stock lines below the image, all together
     };
     CardLayout cardLayout(const QRect& cell, const QFont& base, const QString& stock,
                           bool outOfStock) const;
