@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "ui/theme/app_theme.h"
@@ -30,14 +31,44 @@ TEST(AppLabelTest, ACrowdedColumnLeavesALabelTheHeightOfItsLetters) {
     column->setGeometry(0, 0, 200, 44);
     window.resize(200, 44);
     window.show();
-    QApplication::processEvents();
-    EXPECT_GE(label->height(), label->sizeHint().height());
-    EXPECT_GE(label->contentsRect().height(), inkHeight(label));
+    auto holdsItsLetters = [label] {
+        return label->height() >= label->sizeHint().height() &&
+               label->contentsRect().height() >= inkHeight(label);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(holdsItsLetters, 60000)) << label->height();
 
     label->setText(QStringLiteral("إضافة مُنتَج جديد شدّة"));
-    QApplication::processEvents();
-    EXPECT_GE(label->height(), label->sizeHint().height());
-    EXPECT_GE(label->contentsRect().height(), inkHeight(label));
+    EXPECT_TRUE(QTest::qWaitFor(holdsItsLetters, 60000)) << label->height();
+}
+
+// A minimum that a bigger font raised comes down again with the font, so the column does
+// not keep the room of a layout it has left.
+TEST(AppLabelTest, TheMinimumFollowsTheFontBackDown) {
+    const AppTheme theme = AppTheme::light();
+    QWidget window;
+    auto* column = new QWidget(&window);
+    auto* layout = new QVBoxLayout(column);
+    QLabel* label =
+        makeLabel(theme, QStringLiteral("Current order"), theme.textTheme.titleMedium, column);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    column->setGeometry(0, 0, 300, 200);
+    window.resize(300, 200);
+    QFont font = label->font();
+    font.setPixelSize(16);
+    label->setFont(font);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->minimumHeight() > 0; }, 60000));
+    const int small = label->minimumHeight();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->height() == small; }, 60000));
+    font.setPixelSize(28);
+    label->setFont(font);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->height() > small; }, 60000));
+    font.setPixelSize(16);
+    label->setFont(font);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return label->minimumHeight() == small && label->height() == small; }, 60000))
+        << label->minimumHeight() << " " << label->height();
 }
 
 // A height the caller chose stays theirs.
