@@ -26,7 +26,8 @@ void setTextColor(QWidget* widget, const QColor& color) {
 // A label as high as the letters of its text. A script the style's font lacks is drawn by
 // a fallback font, and Arabic marks above and below (hamza, shadda) reach past the line that
 // QLabel measures from that font's ascent and descent, so they were cut off at the top and
-// bottom.
+// bottom. That height is also its minimum: a crowded column hands out less than its items ask
+// for, but never less than a widget's own minimum, so no caller has to set one.
 class InkHighLabel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -36,10 +37,38 @@ public:
 
 private:
     QSize withInkHeight(QSize size) const {
-        if (wordWrap() || text().isEmpty() || text().contains(QLatin1Char('\n'))) return size;
+        if (wordWrap() || text().isEmpty() || text().contains(QLatin1Char('\n'))) {
+            holdMinimumHeight(0);
+            return size;
+        }
+        if (minimumHeight() != heldMinimum_) {
+            // The caller's own minimum: the room grows from it as from the line.
+            size.rheight() += 2 * inkOverhang();
+            return size;
+        }
+        // QLabel's hints never fall below the widget's minimum, so once the minimum is held
+        // here they no longer tell the line's height: it is measured as QLabel measures it.
         // The line is centred, so the room has to grow on both sides by the larger overhang.
-        size.rheight() += 2 * inkOverhang();
+        const int line =
+            fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text()).height() +
+            2 * margin() + height() - contentsRect().height();
+        size.setHeight(line + 2 * inkOverhang());
+        holdMinimumHeight(size.height());
         return size;
+    }
+
+    // Layouts ask for the hints whenever the text or the font changed, so the minimum follows
+    // them. A minimum changed inside the layout pass that asked does not lay the column out
+    // again by itself, so a second pass is asked for once this one is over. A minimum or a
+    // maximum the caller set stays theirs.
+    void holdMinimumHeight(int height) const {
+        if (minimumHeight() != heldMinimum_ || height > maximumHeight()) return;
+        if (height == heldMinimum_) return;
+        auto* self = const_cast<InkHighLabel*>(this);
+        self->heldMinimum_ = height;
+        self->setMinimumHeight(height);
+        QMetaObject::invokeMethod(
+            self, [self] { self->updateGeometry(); }, Qt::QueuedConnection);
     }
 
     int inkOverhang() const {
@@ -63,6 +92,7 @@ private:
     mutable QString measuredText_;
     mutable QFont measuredFont_;
     mutable int measuredOverhang_ = 0;
+    int heldMinimum_ = 0;
 };
 
 QLabel* plainLabel(const QString& text, const AppTextStyle& style, QWidget* parent) {

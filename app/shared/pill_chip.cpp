@@ -1,8 +1,5 @@
 #include "shared/pill_chip.h"
 
-#include <QEasingCurve>
-#include <QVariantAnimation>
-
 #include "shared/button_label.h"
 #include "shared/ui_motion.h"
 #include "ui/theme/app_style_roles.h"
@@ -27,13 +24,6 @@ PillGround groundOf(const AppColorScheme& scheme, PillChipLook look) {
     return {faint, scheme.surfaceContainerHighest, scheme.onSurface};
 }
 
-QColor blend(const QColor& from, const QColor& to, double t) {
-    auto mix = [t](double a, double b) { return a + (b - a) * t; };
-    return QColor::fromRgbF(
-        float(mix(from.redF(), to.redF())), float(mix(from.greenF(), to.greenF())),
-        float(mix(from.blueF(), to.blueF())), float(mix(from.alphaF(), to.alphaF())));
-}
-
 }  // namespace
 
 PillChip::PillChip(const AppTheme& theme, PillChipLook look, const QString& objectName,
@@ -51,34 +41,13 @@ PillChip::PillChip(const AppTheme& theme, PillChipLook look, const QString& obje
     text_ = ground.text;
     primary_ = scheme.primary;
     onPrimary_ = scheme.onPrimary;
-    motion_ = new QVariantAnimation(this);
-    motion_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(motion_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { showSelection(value.toDouble()); });
-    connect(this, &QAbstractButton::toggled, this, [this](bool on) { moveTo(on); });
-    showSelection(0);
-}
-
-void PillChip::moveTo(bool selected) {
-    const double target = selected ? 1 : 0;
-    motion_->stop();
-    // A pill nobody sees yet takes its look at once.
-    if (!isVisible()) {
-        showSelection(target);
-        return;
-    }
-    motion_->setStartValue(shown_);
-    motion_->setEndValue(target);
-    startMotion(motion_, kSelectionMilliseconds);
-}
-
-void PillChip::showSelection(double selected) {
-    if (selected == shown_) return;
-    shown_ = selected;
-    applyLook();
+    look_ = new LookBlend(this, kSelectionMilliseconds, [this](double) { applyLook(); });
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) { look_->moveTo(on ? 1 : 0); });
+    look_->jumpTo(0);
 }
 
 void PillChip::applyLook() {
+    const double shown = look_->shown();
     // The application's sheet gives chips a minimum width of none, and every polish (each
     // step of the blend is one) would reset a minimum set from code; so the room of the bold
     // label is part of the pill's own sheet, and the pill keeps one size while it blends.
@@ -86,9 +55,9 @@ void PillChip::applyLook() {
         QStringLiteral("QPushButton { border-radius: 15px; padding: 0px 14px; min-height: 30px; "
                        "min-width: %5px; border: 1px solid %1; background: %2; color: %3; "
                        "font-weight: %4; }")
-            .arg(blend(border_, primary_, shown_).name(QColor::HexArgb),
-                 blend(background_, primary_, shown_).name(QColor::HexArgb),
-                 blend(text_, onPrimary_, shown_).name(QColor::HexArgb),
+            .arg(blendedColor(border_, primary_, shown).name(QColor::HexArgb),
+                 blendedColor(background_, primary_, shown).name(QColor::HexArgb),
+                 blendedColor(text_, onPrimary_, shown).name(QColor::HexArgb),
                  isChecked() ? QStringLiteral("700") : QStringLiteral("500"))
             .arg(labelRoom_));
 }
@@ -113,3 +82,5 @@ void PillChip::setLabel(const QString& label, const QIcon& icon) {
     setIcon(icon);
     setSelected(isChecked());
 }
+
+double PillChip::shownSelection() const { return look_->shown(); }

@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-class QVariantAnimation;
+class LookBlend;
 
 #include "ui/theme/app_theme.h"
 
@@ -26,17 +26,14 @@ public:
     // the next setSelected.
     void setLabel(const QString& label, const QIcon& icon = QIcon());
     // How far the look is from unselected (0) to selected (1) at this moment.
-    double shownSelection() const { return shown_; }
+    double shownSelection() const;
 
     static constexpr int kSelectionMilliseconds = 180;
 
 private:
-    void showSelection(double selected);
-    void moveTo(bool selected);
     void applyLook();
 
     QColor border_, background_, text_, primary_, onPrimary_;
-    QVariantAnimation* motion_;
-    double shown_ = -1;
+    LookBlend* look_;
     int labelRoom_ = 0;  // the bold label and its icon, in px
 };

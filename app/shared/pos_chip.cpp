@@ -1,7 +1,6 @@
 #include "shared/pos_chip.h"
 
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include "shared/layout_start_text.h"
 #include "shared/ui_motion.h"
@@ -12,17 +11,15 @@ constexpr int kPadding = 14;
 constexpr int kIconSize = 18;
 constexpr int kIconGap = 6;
 
-QColor blend(const QColor& from, const QColor& to, qreal t) {
-    auto channel = [t](int a, int b) { return int(a + (b - a) * t + 0.5); };
-    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
-                  channel(from.blue(), to.blue()), channel(from.alpha(), to.alpha()));
-}
-
 }  // namespace
 
 PosChip::PosChip(const AppTheme& theme, const QString& label, std::optional<AppIcon> icon,
                  QWidget* parent)
-    : QAbstractButton(parent), theme_(theme), glyph_(icon), fade_(new QVariantAnimation(this)) {
+    : QAbstractButton(parent),
+      theme_(theme),
+      glyph_(icon),
+      look_(new LookBlend(
+          this, kColourMilliseconds, [this](double) { update(); }, QEasingCurve::InOutCubic)) {
     setObjectName(QStringLiteral("posChip"));
     setCheckable(true);
     setFocusPolicy(Qt::NoFocus);
@@ -31,11 +28,7 @@ PosChip::PosChip(const AppTheme& theme, const QString& label, std::optional<AppI
     setAttribute(Qt::WA_Hover);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    fade_->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        selection_ = value.toReal();
-        update();
-    });
+    look_->jumpTo(0);
     setLabel(label);
 }
 
@@ -54,17 +47,13 @@ void PosChip::setIconGlyph(std::optional<AppIcon> icon) {
 }
 
 void PosChip::setSelected(bool selected, bool animated) {
-    const bool changed = selected != isChecked();
     setChecked(selected);
-    const qreal target = selected ? 1.0 : 0.0;
-    if (!changed && fade_->state() != QAbstractAnimation::Running) {
-        selection_ = target;
-        update();
-        return;
+    const double target = selected ? 1 : 0;
+    if (animated) {
+        look_->moveTo(target);
+    } else {
+        look_->jumpTo(target);
     }
-    fade_->setStartValue(selection_);
-    fade_->setEndValue(target);
-    startMotion(fade_, animated ? kColourMilliseconds : 0);
 }
 
 QFont PosChip::labelFont() const {
@@ -84,13 +73,13 @@ void PosChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppColorScheme& p = theme_.colorScheme;
-    const qreal t = selection_;
+    const qreal t = look_->shown();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor idleFill = underMouse() ? p.surfaceContainerHigh : p.surface;
-    painter.setPen(QPen(blend(p.outlineVariant, p.primary, t), 1));
-    painter.setBrush(blend(idleFill, p.primary, t));
+    painter.setPen(QPen(blendedColor(p.outlineVariant, p.primary, t), 1));
+    painter.setBrush(blendedColor(idleFill, p.primary, t));
     painter.drawRoundedRect(box, 8, 8);
-    const QColor content = blend(p.onSurfaceVariant, p.onPrimary, t);
+    const QColor content = blendedColor(p.onSurfaceVariant, p.onPrimary, t);
 
     // Icon then label from the start side; the chip is exactly as wide as they need.
     const bool rtl = layoutDirection() == Qt::RightToLeft;

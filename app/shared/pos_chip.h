@@ -6,7 +6,7 @@
 #include "shared/app_icon.h"
 #include "ui/theme/app_theme.h"
 
-class QVariantAnimation;
+class LookBlend;
 
 // One category chip of a scrolling chip row (the register's, the products list's): its label
 // after an optional icon, filled in the primary colour while selected and outlined otherwise,
@@ -41,6 +41,5 @@ private:
 
     AppTheme theme_;
     std::optional<AppIcon> glyph_;
-    QVariantAnimation* fade_;
-    qreal selection_ = 0;  // 0 outlined, 1 filled
+    LookBlend* look_;  // 0 outlined, 1 filled
 };

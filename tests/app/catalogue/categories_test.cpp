@@ -177,6 +177,44 @@ TEST_F(CategoriesTest, IconsComeFromTheExactKeyAndThePickerHoldsNoSelection) {
     EXPECT_EQ(picker.tile(QStringLiteral("fast_food"))->accessibleName(), "fast food");
 }
 
+// Choosing an icon blends the tiles' colours over 150 ms: the new tile is not filled at once,
+// both tiles end in their new look, and neither the tiles nor the grid change size meanwhile.
+TEST_F(CategoriesTest, ChoosingAnIconBlendsTheTilesOver150Milliseconds) {
+    setMotionEnabled(true);
+    const AppColorScheme& c = AppTheme::light().colorScheme;
+    CategoryIconPicker* picker = nullptr;
+    auto owned = std::make_unique<CategoryIconPicker>(
+        AppTheme::light(), QStringLiteral("restaurant"),
+        [&](const QString& key) { picker->setSelectedKey(key); }, QStringLiteral("Category icon"));
+    picker = owned.get();
+    picker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    QToolButton* cake = picker->tile(QStringLiteral("cake"));
+    QToolButton* restaurant = picker->tile(QStringLiteral("restaurant"));
+    const QString restingCake = cake->styleSheet();
+    const QString selectedRestaurant = restaurant->styleSheet();
+    const QSize pickerSize = picker->size();
+    const QSize tileSize = cake->size();
+
+    cake->click();
+    EXPECT_TRUE(cake->isChecked());
+    EXPECT_LT(picker->shownSelection(QStringLiteral("cake")), 1.0) << "not at once";
+    EXPECT_GT(picker->shownSelection(QStringLiteral("restaurant")), 0.0) << "not at once";
+    EXPECT_FALSE(cake->styleSheet().contains(c.primaryContainer.name(QColor::HexArgb)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            EXPECT_EQ(cake->size(), tileSize);
+            EXPECT_EQ(picker->size(), pickerSize);
+            return picker->shownSelection(QStringLiteral("cake")) == 1.0 &&
+                   picker->shownSelection(QStringLiteral("restaurant")) == 0.0;
+        },
+        60000));
+    EXPECT_EQ(cake->styleSheet(), QString(selectedRestaurant));
+    EXPECT_EQ(restaurant->styleSheet(), restingCake);
+    EXPECT_EQ(cake->size(), tileSize);
+    EXPECT_EQ(picker->size(), pickerSize);
+}
+
 // The icon grids of both dialogs show their twelve tiles whole, square and inside the dialog,
 // in every language, and the dialogs' texts are not cut.
 TEST_F(CategoriesTest, TheIconGridsAndTheDialogTextsAreWhole) {

@@ -17,6 +17,7 @@
 
 #include "app/auth/signin_fixture.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
+#include "features/business/presentation/onboarding/onboarding_mobile_header.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
@@ -360,6 +361,49 @@ TEST_F(OnboardingTest, TheStepDotsFollowAThemeSwitch) {
         notifierOf(container(), appThemeProvider).set(theme);
         EXPECT_EQ(hex(pixelAt(dots, QPoint(3, 4))), hex(theme.colorScheme.primary));
     }
+}
+
+// Going on a step moves the step dots' lengths and colours over 300 ms and fades the header's
+// back button in over 200 ms: neither shows its new look at once, both end in it, and neither
+// the dots, the button nor the header change size meanwhile.
+TEST_F(OnboardingTest, TheNarrowHeaderMovesIntoTheNextStepWithoutChangingSize) {
+    using onboarding::StepDots;
+    mountWizard(700);
+    auto* dots = dynamic_cast<StepDots*>(find(QStringLiteral("onboardingStepDots")));
+    ASSERT_NE(dots, nullptr);
+    auto* header =
+        dynamic_cast<onboarding::MobileHeader*>(find(QStringLiteral("onboardingMobileHeader")));
+    ASSERT_NE(header, nullptr);
+    auto* back = find<QToolButton>(QStringLiteral("onboardingHeaderBack"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(header->window()));
+    EXPECT_EQ(header->backOpacity(), 0.0);
+    EXPECT_EQ(dots->barLength(0), StepDots::kLong);
+    const QSize sizes[] = {dots->size(), back->size(), header->size()};
+    auto sameSizes = [&] {
+        return dots->size() == sizes[0] && back->size() == sizes[1] && header->size() == sizes[2];
+    };
+
+    next();
+    ASSERT_EQ(wizard_->pageIndex(), 1);
+    EXPECT_LT(dots->barLength(1), StepDots::kLong) << "not at once";
+    EXPECT_GT(dots->barLength(0), StepDots::kShort) << "not at once";
+    EXPECT_LT(header->backOpacity(), 1.0) << "not at once";
+    bool keptSizes = true;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            keptSizes &= sameSizes();
+            return dots->barLength(1) == StepDots::kLong &&
+                   dots->barLength(0) == StepDots::kShort && header->backOpacity() == 1.0;
+        },
+        60000));
+    EXPECT_TRUE(keptSizes && sameSizes()) << "the header moved its layout";
+    const AppColorScheme& scheme = AppTheme::light().colorScheme;
+    const QImage image = dots->grab().toImage();
+    EXPECT_EQ(hex(QColor(image.pixel(StepDots::kShort + StepDots::kGap + 14, 4))),
+              hex(scheme.primary));
+    // The last, later step: short, in the outline colour.
+    const int lastBar = 2 * (StepDots::kShort + StepDots::kGap) + StepDots::kLong + StepDots::kGap;
+    EXPECT_EQ(hex(QColor(image.pixel(lastBar + 4, 4))), hex(scheme.outline));
 }
 
 // In the wide layout's step list a name sits beside its circle, and the product's name above

@@ -15,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
 #include "print_env_fixture.h"
+#include "shared/ui_motion.h"
 #include "support/escpos_reader.h"
 #include "support/future_waits.h"
 
@@ -104,10 +105,10 @@ TEST_F(PrinterSettingsScreenTest, ATemplateCardMovesToItsSelectedLookOverTime) {
     EXPECT_TRUE(minimal->isSelected());
     EXPECT_LT(minimal->selection(), 1);  // the change has only begun
     EXPECT_TRUE(QTest::qWaitFor([&] { return minimal->selection() == 1; }, 2000));
-    TemplateCard::setSelectionDurationMs(0);
+    setMotionEnabled(false);
     QTest::mouseClick(find<TemplateCard>(screen.get(), "templateCard_classic"), Qt::LeftButton);
     EXPECT_EQ(minimal->selection(), 0);
-    TemplateCard::setSelectionDurationMs(150);
+    setMotionEnabled(true);
 }
 
 TEST_F(PrinterSettingsScreenTest, LoadsTheSavedSettingsIntoTheForm) {

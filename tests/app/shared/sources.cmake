@@ -3,6 +3,7 @@
 tallymar_test_sources(
   app_error_panel_test.cpp
   app_icon_test.cpp
+  app_label_test.cpp
   app_snack_bar_test.cpp
   barcode_feedback_sounds_test.cpp
   dialog_actions_test.cpp

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "shared/category_icon.h"
+#include "shared/ui_motion.h"
 #include "shared/ui_support.h"
 
 const QStringList& categoryIconKeys() {
@@ -49,6 +50,8 @@ CategoryIconPicker::CategoryIconPicker(const AppTheme& theme, const QString& sel
         });
         grid->addWidget(tile, i / 6, i % 6);
         tiles_ << tile;
+        looks_ << new LookBlend(tile, kSelectionMilliseconds,
+                                [this, tile](double selected) { showTile(tile, selected); });
     }
     column->addLayout(grid);
     restyle();
@@ -67,19 +70,32 @@ QToolButton* CategoryIconPicker::tile(const QString& key) const {
 }
 
 void CategoryIconPicker::restyle() {
-    const AppColorScheme& c = theme_.colorScheme;
-    for (QToolButton* tile : tiles_) {
-        const QString key = tile->property("iconKey").toString();
-        const bool on = key == selected_;
-        tile->setChecked(on);
-        const QColor fg = on ? c.onPrimaryContainer : c.onSurfaceVariant;
-        tile->setIcon(appIcon(categoryAppIcon(key), fg, 24));
-        tile->setStyleSheet(
-            on ? QStringLiteral("QToolButton { background: %1; border: 2px solid %2; "
-                                "border-radius: 12px; }")
-                     .arg(c.primaryContainer.name(), c.primary.name())
-               : QStringLiteral("QToolButton { background: %1; border: 1px solid %2; "
-                                "border-radius: 12px; }")
-                     .arg(c.surfaceContainerHighest.name(), c.outlineVariant.name()));
+    for (int i = 0; i < tiles_.size(); ++i) {
+        const bool on = tiles_[i]->property("iconKey").toString() == selected_;
+        tiles_[i]->setChecked(on);
+        looks_[i]->moveTo(on ? 1 : 0);
     }
+}
+
+void CategoryIconPicker::showTile(QToolButton* tile, double selected) {
+    const AppColorScheme& c = theme_.colorScheme;
+    // The border's width changes at once and only the colours blend; the tile has a fixed
+    // size, so the grid does not move.
+    const bool on = tile->isChecked();
+    tile->setIcon(appIcon(categoryAppIcon(tile->property("iconKey").toString()),
+                          blendedColor(c.onSurfaceVariant, c.onPrimaryContainer, selected), 24));
+    tile->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: %2px solid %3; "
+                       "border-radius: 12px; }")
+            .arg(blendedColor(c.surfaceContainerHighest, c.primaryContainer, selected)
+                     .name(QColor::HexArgb))
+            .arg(on ? 2 : 1)
+            .arg(blendedColor(c.outlineVariant, c.primary, selected).name(QColor::HexArgb)));
+}
+
+double CategoryIconPicker::shownSelection(const QString& key) const {
+    for (int i = 0; i < tiles_.size(); ++i) {
+        if (tiles_[i]->property("iconKey").toString() == key) return looks_[i]->shown();
+    }
+    return 0;
 }

@@ -13,7 +13,6 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 
 #include "core/diagnostics/user_facing_error_text.h"
@@ -233,13 +232,10 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     removeOption_ = makeDirectionOption(QStringLiteral("stockRemoveOption"), card);
     connect(addOption_, &QPushButton::clicked, this, [this] { setAdding(true); });
     connect(removeOption_, &QPushButton::clicked, this, [this] { setAdding(false); });
-    for (int i = 0; i < 2; ++i) {
-        directionMotions_[i] = new QVariantAnimation(this);
-        connect(directionMotions_[i], &QVariantAnimation::valueChanged, this,
-                [this, i](const QVariant& value) {
-                    directionShown_[i] = value.toDouble();
-                    refreshDirectionLook(i == 0);
-                });
+    for (const bool adding : {true, false}) {
+        directionLooks_[adding ? 0 : 1] = new LookBlend(
+            adding ? addOption_ : removeOption_, kDirectionMilliseconds,
+            [this, adding](double) { refreshDirectionLook(adding); }, QEasingCurve::Linear);
     }
     directionRow->addWidget(addOption_, 1);
     directionRow->addWidget(removeOption_, 1);
@@ -438,7 +434,7 @@ void NewStockAdjustmentPage::refresh() {
 void NewStockAdjustmentPage::refreshDirectionLook(bool adding) {
     const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
     QPushButton* option = adding ? addOption_ : removeOption_;
-    const double shown = directionShown_[adding ? 0 : 1];
+    const double shown = directionLooks_[adding ? 0 : 1]->shown();
     const bool chosen = state_->isAdding() == adding;
     const QColor color = adding ? scheme.primary : scheme.error;
     option->setChecked(chosen);
@@ -472,22 +468,8 @@ void NewStockAdjustmentPage::refreshForm() {
     const QStringList& selected = state_->selectedIds();
     const bool addingNow = state_->isAdding();
 
-    for (const bool adding : {true, false}) {
-        const int i = adding ? 0 : 1;
-        const double target = addingNow == adding ? 1 : 0;
-        QVariantAnimation* motion = directionMotions_[i];
-        if (!isVisible() || directionShown_[i] < 0 ||
-            (directionShown_[i] == target && motion->state() != QAbstractAnimation::Running)) {
-            motion->stop();
-            directionShown_[i] = target;
-            refreshDirectionLook(adding);
-        } else if (motion->endValue() != QVariant(target) ||
-                   motion->state() != QAbstractAnimation::Running) {
-            motion->setStartValue(directionShown_[i]);
-            motion->setEndValue(target);
-            startMotion(motion, kDirectionMilliseconds);
-        }
-    }
+    for (const bool adding : {true, false})
+        directionLooks_[adding ? 0 : 1]->moveTo(addingNow == adding ? 1 : 0);
 
     productButton_->setText(selected.isEmpty() ? t.selectProduct()
                                                : t.productsSelected(selected.size()));

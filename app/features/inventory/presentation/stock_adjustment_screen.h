@@ -29,7 +29,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class QVariantAnimation;
+class LookBlend;
 class StockAdjustmentForm;
 class StockSectionLabel;
 
@@ -142,10 +142,8 @@ private:
     StockSectionLabel* directionCaption_;
     QPushButton* addOption_;
     QPushButton* removeOption_;
-    // Per direction option (add, remove): its blend and how chosen it looks (-1 before the
-    // first look).
-    QVariantAnimation* directionMotions_[2] = {};
-    double directionShown_[2] = {-1, -1};
+    // Per direction option (add, remove): how chosen it looks.
+    LookBlend* directionLooks_[2] = {};
     StockSectionLabel* productCaption_;
     QPushButton* productButton_;
     QPushButton* clear_;

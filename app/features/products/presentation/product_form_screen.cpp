@@ -178,12 +178,6 @@ QWidget* ProductFormScreen::makeHeader(const QString& title) {
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.9);
     label->setFont(font);
     label->setObjectName(QStringLiteral("productFormHeader"));
-    // Letters from a fallback font (Arabic) reach higher and lower than the label font's own
-    // line, which is all a label asks for.
-    label->ensurePolished();
-    label->setMinimumHeight(
-        std::max(label->sizeHint().height(),
-                 label->fontMetrics().tightBoundingRect(label->text()).height()));
     row->addWidget(label);
     auto* line = new QFrame(header);
     markAsDivider(line);

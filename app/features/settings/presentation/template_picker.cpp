@@ -4,12 +4,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
-#include <cmath>
 
 #include "l10n/app_localizations.h"
+#include "shared/elided_lines_label.h"
+#include "shared/ui_motion.h"
 #include "ui/theme/app_color_scheme.h"
 
 namespace {
@@ -23,46 +22,6 @@ void _bar(QPainter& p, const QRectF& r, const QColor& color, double radius = 2) 
 
 const QColor kDark(0x42, 0x42, 0x42), kMid(0x9E, 0x9E, 0x9E), kLight(0xE0, 0xE0, 0xE0),
     kPale(0xF5, 0xF5, 0xF5);
-
-// Wraps to at most two lines; the rest is cut with an ellipsis.
-class TwoLineLabel : public QLabel {
-public:
-    TwoLineLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
-        setWordWrap(true);
-        setObjectName(QStringLiteral("templateDescription"));
-        setText(full_);
-    }
-    void setFullText(const QString& text) {
-        full_ = text;
-        setText(elided(width()));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        setText(elided(width()));
-    }
-
-private:
-    QString elided(int width) const {
-        if (width <= 0) return full_;
-        QTextLayout layout(full_, font());
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        if (!first.isValid()) return full_;
-        first.setLineWidth(width);
-        QTextLine second = layout.createLine();
-        if (!second.isValid()) return full_;
-        second.setLineWidth(width);
-        const int end = second.textStart() + second.textLength();
-        layout.endLayout();
-        if (end >= full_.size()) return full_;
-        const QString head = full_.left(second.textStart());
-        return head +
-               fontMetrics().elidedText(full_.mid(second.textStart()), Qt::ElideRight, width);
-    }
-    QString full_;
-};
 
 }  // namespace
 
@@ -127,14 +86,6 @@ void TemplateMiniPreview::paintEvent(QPaintEvent*) {
 
 namespace {
 
-int selectionDurationMs = 150;
-
-QColor mix(const QColor& a, const QColor& b, qreal t) {
-    const auto m = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-    return QColor(m(a.red(), b.red()), m(a.green(), b.green()), m(a.blue(), b.blue()),
-                  m(a.alpha(), b.alpha()));
-}
-
 QString templateName(const AppLocalizations& t, ReceiptTemplate kind) {
     return kind == ReceiptTemplate::classic  ? t.receiptTemplateClassic()
            : kind == ReceiptTemplate::modern ? t.receiptTemplateModern()
@@ -148,8 +99,6 @@ QString templateDescription(const AppLocalizations& t, ReceiptTemplate kind) {
 }
 
 }  // namespace
-
-void TemplateCard::setSelectionDurationMs(int ms) { selectionDurationMs = ms; }
 
 TemplateCard::TemplateCard(const AppColorScheme& colors, ReceiptTemplate kind,
                            const AppLocalizations& t, std::function<void()> onTap, QWidget* parent)
@@ -168,42 +117,41 @@ TemplateCard::TemplateCard(const AppColorScheme& colors, ReceiptTemplate kind,
     name_->setFont(bold);
     v->addWidget(name_);
     v->addSpacing(3);
-    auto* desc = new TwoLineLabel(templateDescription(t, kind), this);
-    description_ = desc;
-    QFont small = desc->font();
+    description_ = new ElidedLinesLabel(2, this);
+    description_->setObjectName(QStringLiteral("templateDescription"));
+    QFont small = description_->font();
     small.setPixelSize(10);
-    desc->setFont(small);
-    desc->setMaximumHeight(desc->fontMetrics().lineSpacing() * 2 + 2);
-    v->addWidget(desc);
-    animation_ = new QVariantAnimation(this);
-    animation_->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(animation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { showSelection(value.toReal()); });
-    showSelection(0);
+    description_->setFont(small);
+    description_->setFullText(templateDescription(t, kind));
+    v->addWidget(description_);
+    look_ = new LookBlend(
+        this, kSelectionMilliseconds, [this](double) { showSelection(); },
+        QEasingCurve::InOutCubic);
+    look_->jumpTo(0);
 }
 
 void TemplateCard::retranslate(const AppLocalizations& t) {
     name_->setText(templateName(t, kind_));
-    static_cast<TwoLineLabel*>(description_)->setFullText(templateDescription(t, kind_));
+    description_->setFullText(templateDescription(t, kind_));
 }
 
 void TemplateCard::setSelected(bool selected, bool animate) {
     if (selected == selected_) return;
     selected_ = selected;
-    animation_->stop();
-    if (!animate || selectionDurationMs <= 0 || !isVisible())
-        return showSelection(selected ? 1 : 0);
-    animation_->setDuration(selectionDurationMs);
-    animation_->setStartValue(selection_);
-    animation_->setEndValue(selected ? 1.0 : 0.0);
-    animation_->start();
+    if (animate) {
+        look_->moveTo(selected ? 1 : 0);
+    } else {
+        look_->jumpTo(selected ? 1 : 0);
+    }
 }
 
-void TemplateCard::showSelection(qreal amount) {
-    selection_ = amount;
+qreal TemplateCard::selection() const { return look_->shown(); }
+
+void TemplateCard::showSelection() {
     const AppColorScheme& cs = cs_;
     QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, mix(cs.onSurface, cs.onPrimaryContainer, amount));
+    palette.setColor(QPalette::WindowText,
+                     blendedColor(cs.onSurface, cs.onPrimaryContainer, selection()));
     name_->setPalette(palette);
     description_->setPalette(palette);
     update();
@@ -213,10 +161,11 @@ void TemplateCard::paintEvent(QPaintEvent*) {
     const AppColorScheme& cs = cs_;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal border = 1 + selection_;
+    const qreal selection = this->selection();
+    const qreal border = 1 + selection;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    p.setPen(QPen(mix(cs.outlineVariant, cs.primary, selection_), border));
-    p.setBrush(mix(cs.surfaceContainerHighest, cs.primaryContainer, selection_));
+    p.setPen(QPen(blendedColor(cs.outlineVariant, cs.primary, selection), border));
+    p.setBrush(blendedColor(cs.surfaceContainerHighest, cs.primaryContainer, selection));
     p.drawRoundedRect(box, 12, 12);
 }
 

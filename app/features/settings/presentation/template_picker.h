@@ -7,8 +7,9 @@
 #include "ui/theme/app_color_scheme.h"
 
 class AppLocalizations;
+class ElidedLinesLabel;
+class LookBlend;
 class QLabel;
-class QVariantAnimation;
 
 // A sketch of a receipt template in grey bars, 76 high.
 class TemplateMiniPreview : public QWidget {
@@ -34,23 +35,22 @@ public:
     bool isSelected() const { return selected_; }
     void retranslate(const AppLocalizations& texts);
     // How far the look has moved towards the selected one, 0 to 1.
-    qreal selection() const { return selection_; }
-    // The length of the selection change; zero shows a change at once.
-    static void setSelectionDurationMs(int ms);
+    qreal selection() const;
+
+    static constexpr int kSelectionMilliseconds = 150;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showSelection(qreal amount);
+    void showSelection();
 
     AppColorScheme cs_;
     ReceiptTemplate kind_;
     std::function<void()> onTap_;
     bool selected_ = false;
-    qreal selection_ = 0;
     QLabel* name_ = nullptr;
-    QLabel* description_ = nullptr;
-    QVariantAnimation* animation_ = nullptr;
+    ElidedLinesLabel* description_ = nullptr;
+    LookBlend* look_ = nullptr;
 };

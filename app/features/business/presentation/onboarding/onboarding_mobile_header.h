@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <functional>
 #include <vector>
 
@@ -23,67 +22,87 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
+#include "shared/ui_motion.h"
 #include "ui/theme/app_theme_provider.h"
 
 namespace onboarding {
 
 // Four bars: the current one long in the primary colour, done ones short and half-opaque with
-// a tiny check, later ones short in the outline colour. They paint with the container's theme,
-// as the wizard follows a theme switch.
+// a tiny check, later ones short in the outline colour. A change of step moves their lengths
+// and colours over 300 ms; the row keeps its size, as the bars together always take the same
+// length. They paint with the container's theme, as the wizard follows a theme switch.
 class StepDots : public QWidget {
 public:
+    static constexpr int kMotionMilliseconds = 300;
+    static constexpr int kLong = 28;
+    static constexpr int kShort = 8;
+    static constexpr int kGap = 6;
+
     StepDots(ProviderContainer& container, QWidget* parent)
-        : QWidget(parent), container_(container), animation_(new QVariantAnimation(this)) {
+        : QWidget(parent),
+          container_(container),
+          motion_(new LookBlend(this, kMotionMilliseconds, [this](double) { update(); })) {
         setObjectName(QStringLiteral("onboardingStepDots"));
-        setFixedSize(4 * 28 + 3 * 6, 8);
-        animation_->setDuration(300);
-        animation_->setEasingCurve(QEasingCurve::OutCubic);
-        animation_->setStartValue(0.0);
-        animation_->setEndValue(1.0);
-        connect(animation_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        setFixedSize(kStepCount * kLong + (kStepCount - 1) * kGap, kShort);
     }
     void setPageIndex(int index) {
-        if (index == index_) return;
-        previous_ = index_;
+        if (index == index_ && motion_->shown() >= 0) return;
+        // From the look shown now, so a second change halfway does not jump.
+        for (int step = 0; step < kStepCount; ++step) from_[step] = shownBar(step);
         index_ = index;
-        animation_->start();
+        motion_->jumpTo(0);
+        motion_->moveTo(1);
     }
+    // The length of a bar at this moment.
+    qreal barLength(int step) const { return shownBar(step).length; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal t = animation_->state() == QAbstractAnimation::Running
-                            ? animation_->currentValue().toReal()
-                            : 1.0;
         qreal x = 0;
         for (int step = 0; step < kStepCount; ++step) {
-            const qreal before = step == previous_ ? 28 : 8;
-            const qreal after = step == index_ ? 28 : 8;
-            const qreal length = before + (after - before) * t;
-            QColor color = step == index_  ? scheme.primary
-                           : step < index_ ? withOpacity(scheme.primary, 0.5)
-                                           : scheme.outline;
+            const Bar bar = shownBar(step);
             // The steps run from the start side of the reading direction.
-            const qreal left = layoutDirection() == Qt::RightToLeft ? width() - x - length : x;
+            const qreal left = layoutDirection() == Qt::RightToLeft ? width() - x - bar.length : x;
             painter.setPen(Qt::NoPen);
-            painter.setBrush(color);
-            painter.drawRoundedRect(QRectF(left, 0, length, 8), 4, 4);
-            if (step < index_) {
-                painter.setPen(QPen(scheme.onPrimary, 1.2));
+            painter.setBrush(bar.color);
+            painter.drawRoundedRect(QRectF(left, 0, bar.length, kShort), 4, 4);
+            if (bar.check > 0) {
+                painter.setPen(QPen(withOpacity(scheme.onPrimary, bar.check), 1.2));
                 painter.drawLine(QPointF(left + 2, 4), QPointF(left + 3.5, 5.5));
                 painter.drawLine(QPointF(left + 3.5, 5.5), QPointF(left + 6, 2.5));
             }
-            x += length + 6;
+            x += bar.length + kGap;
         }
     }
 
 private:
+    struct Bar {
+        qreal length = kShort;
+        QColor color;
+        qreal check = 0;  // how far the done mark shows
+    };
+    Bar restingBar(int step) const {
+        const AppColorScheme scheme = container_.read(appThemeProvider).colorScheme;
+        if (step == index_) return {kLong, scheme.primary, 0};
+        if (step < index_) return {kShort, withOpacity(scheme.primary, 0.5), 1};
+        return {kShort, scheme.outline, 0};
+    }
+    Bar shownBar(int step) const {
+        const Bar to = restingBar(step);
+        const qreal t = motion_->shown();
+        if (t < 0 || t >= 1) return to;
+        const Bar& from = from_[step];
+        return {from.length + (to.length - from.length) * t, blendedColor(from.color, to.color, t),
+                from.check + (to.check - from.check) * t};
+    }
+
     ProviderContainer& container_;
-    QVariantAnimation* animation_;
+    LookBlend* motion_;
+    Bar from_[kStepCount];
     int index_ = 0;
-    int previous_ = 0;
 };
 
 // Step header of the narrow layout.
@@ -103,10 +122,9 @@ public:
         back_->setIconSize(QSize(22, 22));
         opacity_ = new QGraphicsOpacityEffect(back_);
         back_->setGraphicsEffect(opacity_);
-        fade_ = new QVariantAnimation(this);
-        fade_->setDuration(200);
-        connect(fade_, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& v) { opacity_->setOpacity(v.toReal()); });
+        fade_ = new LookBlend(
+            back_, kBackFadeMilliseconds, [this](double shown) { opacity_->setOpacity(shown); },
+            QEasingCurve::Linear);
         connect(back_, &QToolButton::clicked, this, [back] { back(); });
         row->addWidget(back_);
         auto* column = new QVBoxLayout;
@@ -123,8 +141,9 @@ public:
             step_->setText(t.stepOf(index_ + 1, kStepCount));
         });
     }
+    static constexpr int kBackFadeMilliseconds = 200;
+
     void setPageIndex(int index) {
-        const bool first = index_ < 0;
         index_ = index;
         dots_->setPageIndex(index);
         if (texts_ != nullptr) step_->setText(texts_->stepOf(index + 1, kStepCount));
@@ -133,22 +152,15 @@ public:
             container_.read(appThemeProvider).colorScheme.onSurface, 22));
         // On the first page the back button is there but invisible and does nothing.
         back_->setEnabled(index > 0);
-        const qreal target = index > 0 ? 1.0 : 0.0;
-        if (first) {
-            opacity_->setOpacity(target);
-        } else if (!qFuzzyCompare(opacity_->opacity() + 1, target + 1)) {
-            fade_->stop();
-            fade_->setStartValue(opacity_->opacity());
-            fade_->setEndValue(target);
-            fade_->start();
-        }
+        fade_->moveTo(index > 0 ? 1 : 0);
     }
+    qreal backOpacity() const { return opacity_->opacity(); }
 
 private:
     ProviderContainer& container_;
     QToolButton* back_;
     QGraphicsOpacityEffect* opacity_;
-    QVariantAnimation* fade_;
+    LookBlend* fade_;
     StepDots* dots_;
     QLabel* step_;
     const AppLocalizations* texts_ = nullptr;
