@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -58,7 +59,8 @@ public:
         return db_.run([businessId, filter, map](DbSession& s) {
             std::vector<T> out;
             SaleQueries(s).forEachSaleListRow(
-                businessId, filter, [&](SaleListRow&& row) { out.push_back(map(std::move(row))); });
+                businessId, filter, [&](SaleListRow&& row) { out.push_back(map(std::move(row))); },
+                [&](size_t last) { std::reverse(out.end() - std::ptrdiff_t(last), out.end()); });
             return out;
         });
     }
