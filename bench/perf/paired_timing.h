@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace paired_timing {
@@ -27,13 +28,14 @@ double secondsOf(F&& work) {
 }
 
 // Each turn runs `app(turn)` and `floor(turn)`, the one first on even turns and the other on
-// odd ones. Use with UseManualTime().
-template <class App, class Floor>
-void run(benchmark::State& state, App&& app, Floor&& floor) {
+// odd ones, after `prepare(turn)`, which is not timed. Use with UseManualTime().
+template <class App, class Floor, class Prepare>
+void run(benchmark::State& state, App&& app, Floor&& floor, Prepare&& prepare) {
     std::vector<double> appTimes;
     std::vector<double> floorTimes;
     int turn = 0;
     for (auto _ : state) {
+        prepare(turn);
         double appSeconds = 0;
         if (turn % 2 == 0) {
             appSeconds = secondsOf([&] { app(turn); });
@@ -51,6 +53,11 @@ void run(benchmark::State& state, App&& app, Floor&& floor) {
     state.counters["app_ms"] = appMedian * 1e3;
     state.counters["floor_ms"] = floorMedian * 1e3;
     state.counters["ratio"] = floorMedian > 0 ? appMedian / floorMedian : 0;
+}
+
+template <class App, class Floor>
+void run(benchmark::State& state, App&& app, Floor&& floor) {
+    run(state, std::forward<App>(app), std::forward<Floor>(floor), [](int) {});
 }
 
 }  // namespace paired_timing

@@ -20,6 +20,7 @@
 #include "core/database/app_database.h"
 #include "core/database/daos/product_dao.h"
 #include "core/database/daos/sale_dao.h"
+#include "core/database/schema/local_date_times.h"
 #include "core/database/secondary_indexes.h"
 #include "features/dashboard/data/repositories/dashboard_repository_impl.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
@@ -164,8 +165,11 @@ SaleListFilter historyDays(const Shop& s, int days, int back) {
 }
 
 // The history's list of a period as the screen asks for it (the repository's entities,
-// newest first), beside the app's own statement in plain SQLite.
-void historyBesideFloor(benchmark::State& state, const std::function<SaleListFilter(int)>& period) {
+// newest first), beside the app's own statement in plain SQLite. `cold` makes the worker
+// forget the local times it remembers before each turn, so that a small shop's whole
+// history, which fits in what it remembers, is read as cold as a large shop's month.
+void historyBesideFloor(benchmark::State& state, const std::function<SaleListFilter(int)>& period,
+                        bool cold = false) {
     Shop& s = shop();
     SalesRepositoryImpl repo(*s.db, false);
     PlainSqlite plain(s.path);
@@ -175,14 +179,19 @@ void historyBesideFloor(benchmark::State& state, const std::function<SaleListFil
     paired_timing::run(
         state,
         [&](int turn) {
-            const std::vector<SaleEntity> sales =
-                await(repo.listSalesFiltered(business, period(turn)));
+            // Moved out of the future as the history screen takes it.
+            QFuture<std::vector<SaleEntity>> read = repo.listSalesFiltered(business, period(turn));
+            read.waitForFinished();
+            const std::vector<SaleEntity> sales = read.takeResult();
             rows = sales.size();
         },
         [&](int turn) {
             const SaleListFilter filter = period(turn);
             floorRows = plain.run(SaleQueries::saleListStatement(
                 business, SaleFilterArgs{.from = filter.from, .to = filter.to}));
+        },
+        [&](int) {
+            if (cold) await(s.db->run([](DbSession&) { local_date_times::forgetRemembered(); }));
         });
     state.counters["sales"] = double(rows);
     if (rows != floorRows) state.SkipWithError("the floor read other rows");
@@ -208,7 +217,8 @@ void BM_HistoryMonthCold(benchmark::State& state) {
     const Shop& s = shop();
     const int months = std::max(1, int(s.file.firstDay.daysTo(s.file.lastDay) / 30) - 1);
     historyBesideFloor(
-        state, [&s, months](int turn) { return historyDays(s, 30, 30 * (1 + turn % months)); });
+        state, [&s, months](int turn) { return historyDays(s, 30, 30 * (1 + turn % months)); },
+        true);
 }
 BENCHMARK(BM_HistoryMonthCold)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 

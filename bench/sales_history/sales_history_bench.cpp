@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QHash>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "../perf/paired_timing.h"
@@ -19,8 +22,12 @@
 #include "core/database/daos/sale_queries.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
+#include "core/utils/money_format.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
 #include "features/sales/domain/history/sales_history_view.h"
+#include "features/sales/presentation/history/release_off_ui_thread.h"
+#include "features/sales/presentation/history/sales_timeline_rows.h"
+#include "l10n/app_localizations.h"
 
 namespace {
 
@@ -167,6 +174,73 @@ void BM_HistoryViewOfAMonthWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryViewOfAMonthWarm)
     ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The cards of a month as the screen makes them after each load, on the UI thread: every
+// card's texts (title, amount, date, payment method, cashier). Beside the least any list of
+// these cards makes, one title text per sale. Warm: one month again.
+void BM_HistoryCardsOfAMonthWarm(benchmark::State& state) {
+    History& h = history();
+    SalesRepositoryImpl repo(*h.db, false);
+    const SalesHistoryView view =
+        buildSalesHistoryView(wait(repo.listSalesFiltered(h.business, thirtyDays(0))), {}, {});
+    const auto texts = lookupAppLocalizations(QLocale(QLocale::English));
+    const std::map<QString, QString> names = {{"staff-1", "Ann"}, {"staff-2", "Bob"}};
+    paired_timing::run(
+        state,
+        [&](int) {
+            releaseOffUiThread(salesTimelineRows(view, *texts, QStringLiteral("USD"), names));
+        },
+        [&](int) {
+            std::vector<QString> titles;
+            titles.reserve(view.shownSales.size());
+            for (const SaleEntity& sale : view.shownSales)
+                titles.push_back(QStringLiteral("Sale #") + sale.saleNumber);
+            benchmark::DoNotOptimize(titles.data());
+        });
+    state.counters["rows"] = double(view.timeline.size());
+}
+BENCHMARK(BM_HistoryCardsOfAMonthWarm)
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The money texts of a month's cards: one formatter of the currency, each distinct amount
+// formatted once (as the cards make them), beside formatMoney called for every card (as
+// they were made before), in turns.
+void BM_HistoryMoneyTextsOfAMonth(benchmark::State& state) {
+    History& h = history();
+    SalesRepositoryImpl repo(*h.db, false);
+    // A month of a real shop's amounts: a few hundred prices and their sums.
+    std::vector<double> amounts;
+    for (const SaleEntity& sale : wait(repo.listSalesFiltered(h.business, thirtyDays(0))))
+        amounts.push_back(sale.finalAmount + double(amounts.size() % 400) / 4);
+    const QString currency = QStringLiteral("USD");
+    paired_timing::run(
+        state,
+        [&](int) {
+            const MoneyFormatter money(currency);
+            QHash<double, QString> made;
+            std::vector<QString> out;
+            out.reserve(amounts.size());
+            for (double amount : amounts) {
+                auto found = made.constFind(amount);
+                if (found == made.constEnd()) found = made.insert(amount, money.format(amount));
+                out.push_back(found.value());
+            }
+            benchmark::DoNotOptimize(out.data());
+        },
+        [&](int) {
+            std::vector<QString> out;
+            out.reserve(amounts.size());
+            for (double amount : amounts) out.push_back(formatMoney(currency, amount));
+            benchmark::DoNotOptimize(out.data());
+        });
+    state.counters["amounts"] = double(amounts.size());
+}
+BENCHMARK(BM_HistoryMoneyTextsOfAMonth)
+    ->Iterations(50)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "core/utils/money_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -55,46 +56,81 @@ int currencyFractionDigits(const QString& code) {
     return 2;
 }
 
-QString formatAmountWithSymbol(double amount, const QString& symbol, int fractionDigits) {
+namespace {
+
+// formatAmountWithSymbol's text, made with one allocation.
+QString amountText(double amount, const QString& symbol, int fractionDigits) {
     if (std::isnan(amount)) return QStringLiteral("NaN");
     const bool negative = std::signbit(amount);
-    const QString sign = negative ? QStringLiteral("-") : QString();
-    if (std::isinf(amount)) return sign + symbol + QStringLiteral("∞");
+    QString out;
+    if (std::isinf(amount)) {
+        out.reserve(symbol.size() + 2);
+        if (negative) out += QLatin1Char('-');
+        return out + symbol + QStringLiteral("∞");
+    }
 
     // The fraction is scaled and rounded as a double, halves away from zero: the rounding of the
     // stored minor units, so 1.005 (a double just below it) shows as 1.00, as it is stored.
+    constexpr double kScales[] = {1, 10, 100, 1000, 10000};
     const double magnitude = std::fabs(amount);
     double whole = std::trunc(magnitude);
-    const double scale = std::pow(10.0, fractionDigits);
+    const double scale = fractionDigits >= 0 && fractionDigits < 5 ? kScales[fractionDigits]
+                                                                   : std::pow(10.0, fractionDigits);
     double scaledFraction = std::round((magnitude - whole) * scale);
     if (scaledFraction >= scale) {
         whole += 1;
         scaledFraction -= scale;
     }
     const std::string wholeDigits = integerDigits(whole);
-    std::string fraction = integerDigits(scaledFraction);
-    if (static_cast<int>(fraction.size()) < fractionDigits)
-        fraction.insert(0, fractionDigits - fraction.size(), '0');
-
-    std::string grouped;
+    std::string digits;
+    digits.reserve(wholeDigits.size() * 4 / 3 + size_t(std::max(fractionDigits, 0)) + 2);
     for (std::size_t i = 0; i < wholeDigits.size(); ++i) {
-        if (i > 0 && (wholeDigits.size() - i) % 3 == 0) grouped.push_back(',');
-        grouped.push_back(wholeDigits[i]);
+        if (i > 0 && (wholeDigits.size() - i) % 3 == 0) digits.push_back(',');
+        digits.push_back(wholeDigits[i]);
     }
-    QString out = sign + symbol + QString::fromLatin1(grouped.c_str());
-    if (fractionDigits > 0) out += QLatin1Char('.') + QString::fromLatin1(fraction.c_str());
+    if (fractionDigits > 0) {
+        const std::string fraction = integerDigits(scaledFraction);
+        digits.push_back('.');
+        if (static_cast<int>(fraction.size()) < fractionDigits)
+            digits.append(size_t(fractionDigits) - fraction.size(), '0');
+        digits += fraction;
+    }
+    out.reserve(qsizetype(negative) + symbol.size() + qsizetype(digits.size()));
+    if (negative) out += QLatin1Char('-');
+    out += symbol;
+    out += QLatin1String(digits.data(), qsizetype(digits.size()));
     return out;
 }
 
-QString formatMoney(const QString& currencyCode, double amount) {
-    const QString code = currencyCode.trimmed().toUpper();
-    QString symbol = code;
+// The currency's symbol from the table, or its code and a space when the table has none
+// or gives the code itself.
+QString symbolOf(const QString& code) {
     for (const SymbolEntry& e : kSymbols) {
         if (code == QLatin1String(e.code)) {
-            symbol = QString::fromUtf8(e.symbol);
+            const QString symbol = QString::fromUtf8(e.symbol);
+            if (symbol != code) return symbol;
             break;
         }
     }
-    if (symbol == code) symbol = code + QLatin1Char(' ');
-    return formatAmountWithSymbol(amount, symbol, currencyFractionDigits(code));
+    return code + QLatin1Char(' ');
+}
+
+}  // namespace
+
+QString formatAmountWithSymbol(double amount, const QString& symbol, int fractionDigits) {
+    return amountText(amount, symbol, fractionDigits);
+}
+
+MoneyFormatter::MoneyFormatter(const QString& currencyCode) {
+    const QString code = currencyCode.trimmed().toUpper();
+    symbol_ = symbolOf(code);
+    fractionDigits_ = currencyFractionDigits(code);
+}
+
+QString MoneyFormatter::format(double amount) const {
+    return amountText(amount, symbol_, fractionDigits_);
+}
+
+QString formatMoney(const QString& currencyCode, double amount) {
+    return MoneyFormatter(currencyCode).format(amount);
 }

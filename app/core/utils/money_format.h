@@ -6,6 +6,18 @@
 // the currency's symbol from a fixed table (or its code and a space).
 QString formatMoney(const QString& currencyCode, double amount);
 
+// formatMoney for one currency, its symbol and decimals looked up once: for the many
+// amounts of one list.
+class MoneyFormatter {
+public:
+    explicit MoneyFormatter(const QString& currencyCode);
+    QString format(double amount) const;
+
+private:
+    QString symbol_;
+    int fractionDigits_ = 2;
+};
+
 // How many decimals a currency code is shown with (0, 2, 3 or 4).
 int currencyFractionDigits(const QString& normalizedCode);
 

@@ -92,6 +92,7 @@ tallymar_app_sources(
   presentation/history/date_range_dialog.h
   presentation/history/order_item_quantity_dialog.cpp
   presentation/history/order_item_quantity_dialog.h
+  presentation/history/release_off_ui_thread.h
   presentation/history/sale_detail_presenter.cpp
   presentation/history/sale_detail_presenter.h
   presentation/history/sale_detail_screen.cpp
@@ -104,6 +105,8 @@ tallymar_app_sources(
   presentation/history/sales_list_screen.h
   presentation/history/sales_timeline_model.cpp
   presentation/history/sales_timeline_model.h
+  presentation/history/sales_timeline_rows.cpp
+  presentation/history/sales_timeline_rows.h
   presentation/receipt_preview_card.cpp
   presentation/receipt_preview_card.h
   presentation/register/amount_input_dialog.cpp

@@ -1,3 +1,6 @@
+#include <ctime>
+#include <optional>
+
 #include "sales_fixture.h"
 
 namespace {
@@ -110,6 +113,46 @@ TEST_F(SaleQueriesTest, ListRowsAreTheFilteredSalesNewestFirstAndOneSecondInStor
     const auto rows = await(dao->listSaleRowsFiltered(business, {}));
     EXPECT_EQ(rows[1].createdAt, tie);
     EXPECT_EQ(rows[0].createdAt, tie.addSecs(1));
+}
+
+// Sets TZ for the test's lifetime and puts back what was there.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        if (qEnvironmentVariableIsSet("TZ")) before_ = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (before_) {
+            qputenv("TZ", *before_);
+        } else {
+            qunsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    std::optional<QByteArray> before_;
+};
+
+TEST_F(SaleQueriesTest, ListRowsFollowAChangeOfTheZoneFromTheNextReadOn) {
+    const int64_t s1 = hour(0).toSecsSinceEpoch();
+    const auto oldestRowOf = [&] { return await(dao->listSaleRowsFiltered(business, {})).back(); };
+    QTime inBerlin;
+    {
+        ZoneScope zone("Europe/Berlin");
+        const QDateTime at = oldestRowOf().createdAt;
+        EXPECT_EQ(at.toSecsSinceEpoch(), s1);
+        EXPECT_EQ(at.offsetFromUtc(), 7200);
+        inBerlin = at.time();
+    }
+    ZoneScope zone("Asia/Kathmandu");
+    const QDateTime at = oldestRowOf().createdAt;
+    EXPECT_EQ(at.toSecsSinceEpoch(), s1);
+    EXPECT_EQ(at.offsetFromUtc(), 20700);
+    EXPECT_EQ(at.time(), QDateTime::fromSecsSinceEpoch(s1, Qt::LocalTime).time());
+    EXPECT_NE(at.time(), inBerlin);
 }
 
 TEST_F(SaleQueriesTest, PaymentLinesFollowTheirSalesNewestFirst) {

@@ -87,6 +87,7 @@ TEST(LocalDateTimes, EqualQtsOwnConversionInEveryZoneAndAroundEveryClockChange) 
     for (const auto& [zone, least] : zones) {
         SCOPED_TRACE(zone ? zone : "(TZ unset)");
         ZoneScope scope(zone);
+        local_date_times::checkZoneBeforeNextUse();  // as the next read of rows does
         const auto instants = instantsFor(zone ? QByteArray(zone) : QByteArray("UTC"));
         EXPECT_GE(instants.size(), least);
         for (int pass = 0; pass < 2; ++pass) {  // made, then remembered
@@ -95,10 +96,11 @@ TEST(LocalDateTimes, EqualQtsOwnConversionInEveryZoneAndAroundEveryClockChange) 
     }
 }
 
-TEST(LocalDateTimes, ASecondReadIsRememberedAndAZoneChangeForgetsIt) {
+TEST(LocalDateTimes, ASecondReadIsRememberedAndAZoneChangeSeenByTheNextReadForgetsIt) {
     const int64_t summer = 1719835200;  // 2024-07-01 12:00 UTC
     {
         ZoneScope berlin("Europe/Berlin");
+        local_date_times::checkZoneBeforeNextUse();
         local_date_times::fromSeconds(summer);
         const int remembered = local_date_times::rememberedCount();
         EXPECT_GE(remembered, 1);
@@ -108,8 +110,49 @@ TEST(LocalDateTimes, ASecondReadIsRememberedAndAZoneChangeForgetsIt) {
         EXPECT_EQ(local_date_times::fromSeconds(summer).time(), QTime(14, 0));
     }
     ZoneScope newYork("America/New_York");
+    local_date_times::checkZoneBeforeNextUse();
     const QDateTime there = local_date_times::fromSeconds(summer);
     EXPECT_EQ(local_date_times::rememberedCount(), 1);
     expectSame(there, qtConversion(summer), summer);
     EXPECT_EQ(there.time(), QTime(8, 0));
+}
+
+TEST(LocalDateTimes, ConversionsOutsideReadsSeeAZoneChangeWithinAThousandOfThem) {
+    const int64_t summer = 1719835200;  // 2024-07-01 12:00 UTC
+    ZoneScope berlin("Europe/Berlin");
+    local_date_times::checkZoneBeforeNextUse();
+    EXPECT_EQ(local_date_times::fromSeconds(summer).time(), QTime(14, 0));
+    ZoneScope newYork("America/New_York");
+    // No read in between: the remembered time may stand for a while, but not for long.
+    int conversions = 0;
+    while (local_date_times::fromSeconds(summer).time() != QTime(8, 0) && conversions < 5000)
+        ++conversions;
+    EXPECT_LE(conversions, 1024);
+    expectSame(local_date_times::fromSeconds(summer), qtConversion(summer), summer);
+}
+
+TEST(LocalDateTimes, AMonthOfABusyShopIsRememberedWhileTheMonthBeforeItIsReadAgain) {
+    ZoneScope utc("UTC");
+    local_date_times::checkZoneBeforeNextUse();
+    local_date_times::forgetRemembered();
+    // Two months of 9,000 sales each, the first read, then the second, then the first again.
+    const int64_t start = 1714521600;
+    const auto readMonth = [&](int month) {
+        local_date_times::checkZoneBeforeNextUse();
+        for (int64_t i = 0; i < 9000; ++i) {
+            const int64_t s = start + month * 2592000 + i * 288;
+            ASSERT_EQ(local_date_times::fromSeconds(s).toSecsSinceEpoch(), s);
+        }
+    };
+    readMonth(0);
+    EXPECT_EQ(local_date_times::rememberedCount(), 9000);
+    readMonth(1);
+    EXPECT_EQ(local_date_times::rememberedCount(), 18000);
+    readMonth(0);
+    EXPECT_EQ(local_date_times::rememberedCount(), 18000);
+    // However many months are read, what is remembered stays bounded.
+    for (int month = 2; month < 12; ++month) readMonth(month);
+    EXPECT_LE(local_date_times::rememberedCount(), 2 * 16384);
+    local_date_times::forgetRemembered();
+    EXPECT_EQ(local_date_times::rememberedCount(), 0);
 }

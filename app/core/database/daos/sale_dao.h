@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -56,9 +57,18 @@ public:
     QFuture<std::vector<T>> mapSaleRowsFiltered(QString businessId, SaleFilterArgs filter,
                                                 Map map) {
         return db_.run([businessId, filter, map](DbSession& s) {
+            // A screen reads its period again after every change: room for the rows of the
+            // list read last spares growing the list as it fills, which moves every row read
+            // so far each time.
+            thread_local size_t rowsReadLast = 0;
             std::vector<T> out;
+            out.reserve(rowsReadLast + rowsReadLast / 16);
             SaleQueries(s).forEachSaleListRow(
-                businessId, filter, [&](SaleListRow&& row) { out.push_back(map(std::move(row))); });
+                businessId, filter, [&](SaleListRow&& row) { out.push_back(map(std::move(row))); },
+                [&](size_t last) { std::reverse(out.end() - std::ptrdiff_t(last), out.end()); });
+            rowsReadLast = out.size();
+            // A day read after a year must not keep the year's room.
+            if (out.capacity() > 2 * out.size() + 256) out.shrink_to_fit();
             return out;
         });
     }

@@ -120,7 +120,8 @@ SqlStatementText SaleQueries::saleListStatement(const QString& businessId,
 }
 
 void SaleQueries::forEachSaleListRow(const QString& businessId, const SaleFilterArgs& filter,
-                                     const std::function<void(SaleListRow&&)>& take) {
+                                     const std::function<void(SaleListRow&&)>& take,
+                                     const std::function<void(size_t)>& turnLast) {
     const SqlStatementText statement = saleListStatement(businessId, filter);
     // Read by position straight from the statement: a month of a busy shop is thousands of
     // rows, and a row of named values per sale cost more than the query itself.
@@ -136,20 +137,19 @@ void SaleQueries::forEachSaleListRow(const QString& businessId, const SaleFilter
         if (st.columnIsInteger(i)) return MoneyMinorUnitsConverter::fromSql(st.columnInt64(i));
         return readMoneyValue(st.column(i), QStringLiteral("sales"), QString());
     };
-    // The rows of the second being read, latest stored first; handed on oldest stored first
-    // once a row of an earlier second comes.
-    std::vector<SaleListRow> second;
+    // Rows of one second come latest stored first; the caller turns each such run back.
+    size_t runOfSecond = 0;
     int64_t secondRead = 0;
     const QString closed = QStringLiteral("closed");
-    const auto handOnSecond = [&] {
-        for (auto row = second.rbegin(); row != second.rend(); ++row) take(std::move(*row));
-        second.clear();
-    };
     session_.forEachStatementRow(statement.sql, statement.args, [&](const SqliteStatement& st) {
         const int64_t createdAt = st.columnInt64(8);
-        if (!second.empty() && createdAt != secondRead) handOnSecond();
+        if (runOfSecond > 0 && createdAt != secondRead) {
+            if (runOfSecond > 1) turnLast(runOfSecond);
+            runOfSecond = 0;
+        }
         secondRead = createdAt;
-        SaleListRow& r = second.emplace_back();
+        ++runOfSecond;
+        SaleListRow r;
         r.id = text(st, 0);
         r.saleNumber = text(st, 1);
         r.businessId = businessId;
@@ -169,15 +169,17 @@ void SaleQueries::forEachSaleListRow(const QString& businessId, const SaleFilter
         r.paymentStatus = text(st, 14);
         r.orderStatus = closed;
         r.tableName = optionalText(st, 15);
+        take(std::move(r));
     });
-    handOnSecond();
+    if (runOfSecond > 1) turnLast(runOfSecond);
 }
 
 std::vector<SaleListRow> SaleQueries::listSaleRowsFiltered(const QString& businessId,
                                                            const SaleFilterArgs& filter) {
     std::vector<SaleListRow> rows;
-    forEachSaleListRow(businessId, filter,
-                       [&rows](SaleListRow&& row) { rows.push_back(std::move(row)); });
+    forEachSaleListRow(
+        businessId, filter, [&rows](SaleListRow&& row) { rows.push_back(std::move(row)); },
+        [&rows](size_t last) { std::reverse(rows.end() - std::ptrdiff_t(last), rows.end()); });
     return rows;
 }
 

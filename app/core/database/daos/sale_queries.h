@@ -93,9 +93,13 @@ public:
     // listSalesFiltered's sales, as list rows.
     std::vector<SaleListRow> listSaleRowsFiltered(const QString& businessId,
                                                   const SaleFilterArgs& filter);
-    // The same rows in the same order, each handed to `take` as it is read.
+    // The same rows, each handed to `take` as it is read, newest first as the time index
+    // holds them; within one second that is the latest stored first, so after each run of
+    // rows of one second `turnLast` gets the run's length, for the caller to turn its last
+    // rows back into storage order.
     void forEachSaleListRow(const QString& businessId, const SaleFilterArgs& filter,
-                            const std::function<void(SaleListRow&&)>& take);
+                            const std::function<void(SaleListRow&&)>& take,
+                            const std::function<void(size_t)>& turnLast);
     // The list rows' statement and its values, as forEachSaleListRow runs it.
     static SqlStatementText saleListStatement(const QString& businessId,
                                               const SaleFilterArgs& filter);

@@ -1,9 +1,7 @@
 #include "core/database/schema/local_date_times.h"
 
 #include <QHash>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #if defined(__GLIBC__)
@@ -23,9 +21,12 @@ QDateTime convert(int64_t seconds) {
 
 namespace {
 
-// Sales of about a year: enough for the histories and reports of a shop, about 4 MB.
-constexpr qsizetype kCapacity = 1 << 16;
-constexpr auto kZoneCheckInterval = std::chrono::milliseconds(250);
+// A month of a busy shop is about 8,000 sales: one generation holds it twice over, so a
+// month read again finds all its times, and the generation before keeps the month the
+// screen showed last while another is read. About 1 MB for both.
+constexpr qsizetype kGenerationCapacity = 1 << 14;
+// A thread that converts without reading rows still looks at the zone now and then.
+constexpr int kConversionsBetweenChecks = 1024;
 // Where the C library reads the zone from when TZ is unset.
 constexpr const char* kZoneFile = "/etc/localtime";
 
@@ -60,34 +61,54 @@ ZoneFile currentZoneFile() {
 }
 
 struct Memory {
-    QHash<qint64, QDateTime> dateTimes;
+    // The newer generation takes every new time; when it is full it becomes the older one
+    // and the older one is dropped. A time found in the older one moves to the newer.
+    QHash<qint64, QDateTime> newer;
+    QHash<qint64, QDateTime> older;
     bool tzSet = false;
     std::string tz;
     ZoneFile zoneFile;
-    bool zoneFileKnown = false;
+    bool zoneKnown = false;
     bool checkDue = true;
-    std::chrono::steady_clock::time_point lastFileCheck{};
+    int conversionsSinceCheck = 0;
 
-    void forget() { dateTimes.clear(); }
+    void forget() {
+        newer.clear();
+        older.clear();
+    }
 
     void checkZone() {
-        const char* tzNow = std::getenv("TZ");
-        if ((tzNow != nullptr) != tzSet || (tzNow && tz != tzNow)) {
-            forget();
-            tzSet = tzNow != nullptr;
-            tz = tzNow ? tzNow : "";
-            zoneFileKnown = false;
-            checkDue = true;
-        }
-        if (tzSet) return;  // the library reads nothing again while TZ stays the same
-        const auto now = std::chrono::steady_clock::now();
-        if (!checkDue && zoneFileKnown && now - lastFileCheck < kZoneCheckInterval) return;
-        const ZoneFile file = currentZoneFile();
-        if (!zoneFileKnown || !(file == zoneFile)) forget();
-        zoneFile = file;
-        zoneFileKnown = true;
         checkDue = false;
-        lastFileCheck = now;
+        conversionsSinceCheck = 0;
+        const char* tzNow = std::getenv("TZ");
+        const bool tzChanged = (tzNow != nullptr) != tzSet || (tzNow && tz != tzNow);
+        // The library reads nothing again while TZ stays set to the same value.
+        const ZoneFile file = tzNow ? ZoneFile{} : currentZoneFile();
+        if (!zoneKnown || tzChanged || !(file == zoneFile)) forget();
+        tzSet = tzNow != nullptr;
+        tz = tzNow ? tzNow : "";
+        zoneFile = file;
+        zoneKnown = true;
+    }
+
+    QDateTime fromSeconds(int64_t seconds) {
+        if (checkDue || ++conversionsSinceCheck >= kConversionsBetweenChecks) checkZone();
+        if (const auto found = newer.constFind(seconds); found != newer.constEnd())
+            return found.value();
+        QDateTime made;
+        if (const auto found = older.find(seconds); found != older.end()) {
+            made = found.value();
+            older.erase(found);
+        } else {
+            made = convert(seconds);
+        }
+        if (newer.size() >= kGenerationCapacity) {
+            older = std::move(newer);
+            newer = QHash<qint64, QDateTime>();
+        }
+        if (newer.capacity() < kGenerationCapacity) newer.reserve(kGenerationCapacity);
+        newer.insert(seconds, made);
+        return made;
     }
 };
 
@@ -100,20 +121,16 @@ Memory& memory() {
 
 namespace local_date_times {
 
-QDateTime fromSeconds(int64_t seconds) {
-    Memory& m = memory();
-    m.checkZone();
-    const auto found = m.dateTimes.constFind(seconds);
-    if (found != m.dateTimes.constEnd()) return found.value();
-    QDateTime made = convert(seconds);
-    if (m.dateTimes.size() >= kCapacity) m.forget();
-    m.dateTimes.insert(seconds, made);
-    return made;
-}
+QDateTime fromSeconds(int64_t seconds) { return memory().fromSeconds(seconds); }
 
 void checkZoneBeforeNextUse() { memory().checkDue = true; }
 
-int rememberedCount() { return int(memory().dateTimes.size()); }
+int rememberedCount() {
+    const Memory& m = memory();
+    return int(m.newer.size() + m.older.size());
+}
+
+void forgetRemembered() { memory().forget(); }
 
 }  // namespace local_date_times
 
@@ -124,6 +141,7 @@ namespace local_date_times {
 QDateTime fromSeconds(int64_t seconds) { return convert(seconds); }
 void checkZoneBeforeNextUse() {}
 int rememberedCount() { return 0; }
+void forgetRemembered() {}
 
 }  // namespace local_date_times
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <algorithm>
+#include <utility>
 
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/clock_provider.h"
@@ -14,6 +15,7 @@
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
 #include "features/expenses/providers/expense_repository_provider.h"
+#include "features/sales/presentation/history/release_off_ui_thread.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
 
@@ -191,8 +193,8 @@ SaleListFilter SalesHistoryPresenter::buildFilter() const {
 void SalesHistoryPresenter::applyLoad(int generation, std::vector<SaleEntity> sales,
                                       std::vector<ExpenseEntity> expenses) {
     if (generation != loadGeneration_) return;
-    sales_ = std::move(sales);
-    expenses_ = std::move(expenses);
+    releaseOffUiThread(std::exchange(sales_, std::move(sales)));
+    releaseOffUiThread(std::exchange(expenses_, std::move(expenses)));
     loading_ = false;
     rebuildView();
 }
@@ -298,7 +300,7 @@ void SalesHistoryPresenter::scheduleLiveReload() {
 }
 
 void SalesHistoryPresenter::rebuildView() {
-    view_ = buildSalesHistoryView(sales_, expenses_, search_);
+    releaseOffUiThread(std::exchange(view_, buildSalesHistoryView(sales_, expenses_, search_)));
     emit stateChanged();
 }
 

@@ -21,12 +21,11 @@
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/utils/money_format.h"
 #include "core/utils/when_finished.h"
-#include "features/payments/domain/payment_method_name.h"
 #include "features/sales/presentation/exports/sales_exports.h"
-#include "features/sales/presentation/history/card_dates.h"
 #include "features/sales/presentation/history/date_range_dialog.h"
 #include "features/sales/presentation/history/sale_detail_screen.h"
 #include "features/sales/presentation/history/sales_timeline_model.h"
+#include "features/sales/presentation/history/sales_timeline_rows.h"
 #include "features/sales/presentation/reports/list_view_cells.h"
 #include "features/sales/presentation/transactions/transactions_list_screen.h"
 #include "l10n/app_localizations.h"
@@ -75,50 +74,6 @@ QToolButton* appBarButton(const AppTheme& theme, AppIcon icon, const QString& na
     button->setAutoRaise(true);
     button->setIcon(appIcon(icon, theme.colorScheme.onSurface, 22));
     return button;
-}
-
-// A card of the timeline: a sale (refunded or still owed, or not) or an expense.
-SalesTimelineModel::Row timelineRow(const SalesHistoryView& view, const SalesTimelineEntry& entry,
-                                    const AppLocalizations& texts, const QString& currency,
-                                    const std::map<QString, QString>& names, CardDates& cardDate) {
-    SalesTimelineModel::Row row;
-    if (entry.isSale) {
-        const SaleEntity& sale = view.shownSales[entry.index];
-        row.title = QStringLiteral("Sale #") + sale.saleNumber;
-        row.amount = formatMoney(currency, sale.finalAmount);
-        row.date = cardDate(sale.createdAt);
-        row.tags << localizedPaymentMethodName(texts, sale.paymentMethod);
-        if (sale.userId) {
-            auto it = names.find(*sale.userId);
-            row.tags << (it != names.end() ? it->second : texts.unknown());
-        }
-        row.saleId = sale.id;
-        if (sale.refundedAt) {
-            row.kind = QStringLiteral("refunded");
-            row.badge = texts.refunded();
-        } else {
-            row.kind = QStringLiteral("sale");
-            if (sale.saleType == SaleType::credit &&
-                sale.paymentStatus != SalePaymentStatus::paid) {
-                row.status = sale.paymentStatus;
-                row.badge = sale.paymentStatus == SalePaymentStatus::partial ? texts.partial()
-                                                                             : texts.unpaid();
-            }
-        }
-        return row;
-    }
-    const ExpenseEntity& expense = view.shownExpenses[entry.index];
-    row.kind = QStringLiteral("expense");
-    row.title = expense.category;
-    row.amount = QStringLiteral("-") + formatMoney(currency, expense.amount);
-    row.date = cardDate(expense.expenseDate);
-    if (expense.paymentMethod) {
-        row.tags << localizedPaymentMethodName(texts, *expense.paymentMethod);
-    }
-    row.firstTagIsMethod = expense.paymentMethod.has_value();
-    if (expense.note && !expense.note->isEmpty()) row.tags << *expense.note;
-    row.expense = expense;
-    return row;
 }
 
 }  // namespace
@@ -682,14 +637,7 @@ void SalesListScreen::rebuildRows() {
     const SalesHistoryView& view = presenter_->view();
     const AppLocalizations& texts = textsFor(this);
     const QString currency = presenter_->currency();
-    const std::map<QString, QString> names = presenter_->staffNames();
-    std::vector<SalesTimelineModel::Row> rows;
-    rows.reserve(view.timeline.size());
-    CardDates cardDates;
-    for (const SalesTimelineEntry& entry : view.timeline) {
-        rows.push_back(timelineRow(view, entry, texts, currency, names, cardDates));
-    }
-    model_->setRows(std::move(rows));
+    model_->setRows(salesTimelineRows(view, texts, currency, presenter_->staffNames()));
     const bool empty = view.timeline.empty();
     list_->setVisible(!empty);
     empty_->setVisible(empty);
@@ -700,17 +648,16 @@ void SalesListScreen::showTotals() {
     const bool shown = presenter_->totalsShown();
     totals_->setVisible(shown);
     if (!shown) return;
-    const QString currency = presenter_->currency();
+    const MoneyFormatter money(presenter_->currency());
     const SalesHistoryTotals& t = presenter_->view().totals;
-    net_->setText(formatMoney(currency, t.netSales));
+    net_->setText(money.format(t.netSales));
     receipts_->setText(countWithNoun(t.receiptCount, QStringLiteral("receipt")));
     refundedBlock_->setVisible(t.refundedCount > 0);
-    refundedTotal_->setText(formatMoney(currency, t.refundedTotal));
+    refundedTotal_->setText(money.format(t.refundedTotal));
     refundedCount_->setText(countWithNoun(t.refundedCount, QStringLiteral("sale")));
     expensesBlock_->setVisible(t.expensesTotal > 0);
-    expensesTotal_->setText(QStringLiteral("-") + formatMoney(currency, t.expensesTotal));
-    netAfter_->setText(QStringLiteral("Net after: ") +
-                       formatMoney(currency, t.netSales - t.expensesTotal));
+    expensesTotal_->setText(QStringLiteral("-") + money.format(t.expensesTotal));
+    netAfter_->setText(QStringLiteral("Net after: ") + money.format(t.netSales - t.expensesTotal));
 }
 
 QString SalesListScreen::totalsText() const {

@@ -2,7 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
 
+#include "features/sales/presentation/history/release_off_ui_thread.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/layout_start_text.h"
@@ -19,8 +21,9 @@ SalesTimelineModel::SalesTimelineModel(QObject* parent) : QAbstractListModel(par
 
 void SalesTimelineModel::setRows(std::vector<Row> rows) {
     beginResetModel();
-    rows_ = std::move(rows);
+    std::vector<Row> shownBefore = std::exchange(rows_, std::move(rows));
     endResetModel();
+    releaseOffUiThread(std::move(shownBefore));
 }
 
 int SalesTimelineModel::rowCount(const QModelIndex& parent) const {
