@@ -125,9 +125,10 @@ Restaurant& restaurant(int pastOrders) {
     return *slot;
 }
 
+// The cards in sight are built as they come into view: the first of them stands for all.
 bool queueShown(KitchenDisplayScreen* screen) {
     const QList<KitchenOrderCard*> cards = screen->queueView()->cards();
-    return cards.size() == kOpenOrders && cards.front()->isVisible();
+    return cards.size() == kOpenOrders && cards.front()->isVisible() && cards.front()->isBuilt();
 }
 
 // The screen in a window that holds the language scope, as the app's own window does: every

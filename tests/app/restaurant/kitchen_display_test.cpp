@@ -141,6 +141,48 @@ TEST_F(KitchenDisplay, AStatusPressRedrawsOnlyItsOwnCard) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_items WHERE item_status = 'preparing'"), 1);
 }
 
+TEST_F(KitchenDisplay, AQueueCardIsBuiltOnceItComesWithinAScreenOfSight) {
+    orders(45, KitchenItemStatus::newItem, 2);
+    auto* kitchen = show(new KitchenDisplayScreen(*container), 1280, 800);
+    KitchenItemsView* queue = kitchen->queueView();
+    ASSERT_TRUE(pumpUntil([&] { return queue->cards().size() == 45; }));
+    auto* scroll = queue->findChild<QScrollArea*>("kitchenCardsScroll");
+    QWidget* viewport = scroll->viewport();
+    // Every card the viewport shows is built, and none more than a screen below it.
+    const auto checkSight = [&] {
+        const int top = scroll->verticalScrollBar()->value();
+        const int sight = viewport->height();
+        int built = 0;
+        for (KitchenOrderCard* card : queue->cards()) {
+            const QRect shown = card->geometry().translated(0, -top);
+            if (shown.intersects(viewport->rect())) EXPECT_TRUE(card->isBuilt()) << shown.y();
+            if (shown.top() > 2 * sight) EXPECT_FALSE(card->isBuilt()) << shown.y();
+            built += card->isBuilt();
+        }
+        return built;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    const int first = checkSight();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 45);
+    EXPECT_EQ(titles(queue).size(), 45);
+    // Scrolled to the end, the last cards are built and stand where the grid puts them; the
+    // scroll range follows the heights the cards take once built.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    for (int round = 0; round < 10 && bar->value() < bar->maximum(); ++round) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return queue->cards().back()->isBuilt(); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return queue->cards().back()->geometry().bottom() + 16 + 1 == scroll->widget()->height();
+    }));
+    checkSight();
+    KitchenOrderCard* last = queue->cards().back();
+    EXPECT_EQ(last->findChildren<BusyButton*>("kitchenAdvanceButton").size(), 2);
+    EXPECT_EQ(last->titleText(), titles(queue).back());
+}
+
 TEST_F(KitchenDisplay, RowsTurnCompactWhenTheWindowIsNarrowerThan600) {
     orders(1, KitchenItemStatus::newItem);
     auto* kitchen = show(new KitchenDisplayScreen(*container), 800, 700);

@@ -1,11 +1,13 @@
 #include "features/kitchen/presentation/kitchen_order_card.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
@@ -109,10 +111,54 @@ void KitchenOrderCard::show(const std::vector<KitchenOrderItem>& group, const QS
     busy_ = ownBusy;
     compact_ = compact;
     compactRows_ = compactRows;
+    showChange();
+}
+
+// A built card is rebuilt; one not built yet only follows with the height it expects.
+void KitchenOrderCard::showChange() {
+    if (content_) {
+        rebuild();
+    } else {
+        setMinimumHeight(expectedHeight());
+    }
+}
+
+void KitchenOrderCard::build() {
+    if (content_ || group_.empty()) return;
+    setMinimumHeight(0);
     rebuild();
 }
 
-QString KitchenOrderCard::titleText() const { return title_ ? title_->text() : QString(); }
+int KitchenOrderCard::heightAt(int width) const {
+    if (!content_) return minimumHeight();
+    return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+}
+
+// Near enough to place the card and size the scroll range before it is built: the header's
+// line (and the chips' own line when compact), then per item its row and, with an action,
+// the button under it. The built card's layout takes over from this.
+int KitchenOrderCard::expectedHeight() const {
+    if (group_.empty()) return 0;
+    constexpr int kButton = 24;
+    const KitchenOrderItem& first = group_.front();
+    const QFontMetrics title(fontOf(theme_.textTheme.titleMedium, true));
+    const QFontMetrics chip(fontOf(theme_.textTheme.labelMedium));
+    const QFontMetrics name(fontOf(theme_.textTheme.bodyLarge));
+    const bool chips = first.tableLabel || first.staffName;
+    const int chipLine = 6 + std::max(14, chip.height());
+    int height = 12 + std::max(title.height(), chips && !compact_ ? chipLine : 0) + 12 + 1;
+    if (chips && compact_) height += 8 + chipLine;
+    const int square = compactRows_ ? 30 : 34;
+    for (size_t i = 0; i < group_.size(); ++i) {
+        height += (i > 0 ? 1 : 0) + 10 + std::max(square, name.height()) + 10;
+        if (action_ && group_[i].nextStatus()) height += 8 + kButton;
+    }
+    return height + 2 * std::max(0, int(theme_.card.borderWidth + 0.5));
+}
+
+QString KitchenOrderCard::titleText() const {
+    return group_.empty() ? QString() : QStringLiteral("#") + group_.front().saleNumber;
+}
 
 QStringList KitchenOrderCard::chipTexts() const {
     QStringList out;
@@ -125,7 +171,7 @@ void KitchenOrderCard::resizeEvent(QResizeEvent* event) {
     const bool compact = width() < kCompactCard;
     if (compact != compact_ && !group_.empty()) {
         compact_ = compact;
-        rebuild();
+        showChange();
     }
 }
 
