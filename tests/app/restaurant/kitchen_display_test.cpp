@@ -19,6 +19,7 @@
 #include "shared/app_icon.h"
 #include "shared/busy_button.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
 
 namespace {
@@ -181,6 +182,32 @@ TEST_F(KitchenDisplay, AQueueCardIsBuiltOnceItComesWithinAScreenOfSight) {
     KitchenOrderCard* last = queue->cards().back();
     EXPECT_EQ(last->findChildren<BusyButton*>("kitchenAdvanceButton").size(), 2);
     EXPECT_EQ(last->titleText(), titles(queue).back());
+}
+
+TEST_F(KitchenDisplay, TheAdvanceButtonKeepsItsSizeWhileItsRingTurns) {
+    const AppTheme theme = container->read(appThemeProvider);
+    const QIcon arrow = appIcon(AppIcon::arrowForward, theme.colorScheme.onPrimary, 18);
+    const QIcon check = appIcon(AppIcon::check, theme.colorScheme.onPrimary, 18);
+    struct Case {
+        QString text;
+        QIcon icon;
+        QIcon trailing;
+    };
+    for (const Case& c : std::vector<Case>{{"Mark ready", {}, arrow},
+                                           {"Start preparing", {}, arrow},
+                                           {"Complete", check, {}},
+                                           {"Food & Drinks", {}, {}}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto* button = show(new BusyButton(theme.colorScheme, nullptr, 16), 300, 60);
+        setButtonVariant(button, AppButtonVariant::filled);
+        button->setIdle(c.text, c.icon);
+        button->setTrailingIcon(c.trailing);
+        const QSize idle = button->sizeHint();
+        button->setBusy(true);
+        EXPECT_EQ(button->sizeHint(), idle);
+        button->setBusy(false);
+        EXPECT_EQ(button->sizeHint(), idle);
+    }
 }
 
 TEST_F(KitchenDisplay, RowsTurnCompactWhenTheWindowIsNarrowerThan600) {
