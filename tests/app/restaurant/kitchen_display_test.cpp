@@ -1,6 +1,7 @@
 // The kitchen display on a real database file: the history in pages of the newest orders,
 // a status press that redraws only its own card, rows that turn compact with the window and
 // the forward arrow that follows the reading direction.
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -125,7 +126,15 @@ TEST_F(KitchenDisplay, AStatusPressRedrawsOnlyItsOwnCard) {
     const QList<QWidget*> before = others();
     ASSERT_EQ(before.size(), 4);
     KitchenOrderCard* first = queue->cards()[0];
-    first->findChildren<BusyButton*>("kitchenAdvanceButton")[0]->click();
+    const QPointer<BusyButton> pressed =
+        first->findChildren<BusyButton*>("kitchenAdvanceButton")[0];
+    const QList<QWidget*> ownRows = rowsOf(first);
+    pressed->click();
+    // While the change is on its way the pressed button itself turns its ring.
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(pressed->isBusy());
+    EXPECT_FALSE(pressed->isEnabled());
+    EXPECT_EQ(rowsOf(first), ownRows);
     const auto labels = [&] {
         QStringList out;
         for (BusyButton* b : first->findChildren<BusyButton*>("kitchenAdvanceButton")) {

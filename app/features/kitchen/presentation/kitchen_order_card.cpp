@@ -83,6 +83,12 @@ QString actionLabel(const AppLocalizations& t, KitchenItemStatus next) {
     return t.kitchenStatusNew();
 }
 
+// Busy, the button shows its ring in place of the label and takes no press.
+void showBusy(BusyButton* button, bool busy) {
+    button->setBusy(busy);
+    button->setEnabled(!busy);
+}
+
 }  // namespace
 
 KitchenOrderCard::KitchenOrderCard(const AppTheme& theme, QWidget* parent)
@@ -102,11 +108,17 @@ void KitchenOrderCard::show(const std::vector<KitchenOrderItem>& group, const QS
         if (busy.contains(item.itemId)) ownBusy.insert(item.itemId);
     }
     const bool compact = width() < kCompactCard;
-    const bool same = content_ && group == group_ && ownBusy == busy_ &&
-                      bool(action) == bool(action_) && compact == compact_ &&
-                      compactRows == compactRows_;
+    const bool sameLook = content_ && group == group_ && bool(action) == bool(action_) &&
+                          compact == compact_ && compactRows == compactRows_;
     action_ = action;
-    if (same) return;
+    if (sameLook) {
+        // A press marks its button busy and back: the button changes, the card stays.
+        if (ownBusy != busy_) {
+            busy_ = ownBusy;
+            for (const auto& [itemId, button] : buttons_) showBusy(button, busy_.contains(itemId));
+        }
+        return;
+    }
     group_ = group;
     busy_ = ownBusy;
     compact_ = compact;
@@ -200,6 +212,7 @@ void KitchenOrderCard::rebuild() {
         content_->deleteLater();
     }
     chips_.clear();
+    buttons_.clear();
     const AppLocalizations& t = textsFor(this);
     const AppTheme& theme = theme_;
     const KitchenOrderItem& first = group_.front();
@@ -296,9 +309,8 @@ void KitchenOrderCard::rebuild() {
             button->setTrailingIcon(
                 appIcon(isRightToLeft() ? AppIcon::arrowBack : AppIcon::arrowForward,
                         theme.colorScheme.onPrimary, 18));
-            const bool busy = busy_.contains(item.itemId);
-            button->setBusy(busy);
-            button->setEnabled(!busy);
+            showBusy(button, busy_.contains(item.itemId));
+            buttons_.emplace(item.itemId, button);
             const Action action = action_;
             connect(button, &QPushButton::clicked, button, [action, item] { action(item); });
             rowColumn->addWidget(button, 0, Qt::AlignRight);

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QSet>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "features/restaurant/domain/kitchen_order_item.h"
@@ -64,5 +65,6 @@ private:
     QWidget* content_ = nullptr;
     QLabel* title_ = nullptr;
     QList<QLabel*> chips_;
-    std::vector<QWidget*> rows_;  // the item rows of the content on screen
+    std::vector<QWidget*> rows_;              // the item rows of the content on screen
+    std::map<QString, BusyButton*> buttons_;  // their buttons, by item id
 };
