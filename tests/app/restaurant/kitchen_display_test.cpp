@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "core/database/daos/sale_engine.h"
@@ -191,6 +192,40 @@ TEST_F(KitchenDisplay, AQueueCardIsBuiltOnceItComesWithinAScreenOfSight) {
     KitchenOrderCard* last = queue->cards().back();
     EXPECT_EQ(last->findChildren<BusyButton*>("kitchenAdvanceButton").size(), 2);
     EXPECT_EQ(last->titleText(), titles(queue).back());
+}
+
+TEST_F(KitchenDisplay, TheTabKeyWalksTheQueuesButtonsInOrderDownToTheLastCard) {
+    orders(60, KitchenItemStatus::newItem);
+    auto* kitchen = show(new KitchenDisplayScreen(*container), 1280, 800);
+    KitchenItemsView* queue = kitchen->queueView();
+    ASSERT_TRUE(pumpUntil([&] { return queue->cards().size() == 60; }));
+    ASSERT_FALSE(queue->cards().back()->isBuilt());
+    kitchen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kitchen->window()));
+    const auto cardOf = [&](QWidget* focused) -> int {
+        const QList<KitchenOrderCard*> cards = queue->cards();
+        for (int i = 0; i < cards.size(); ++i) {
+            if (focused && cards[i]->isAncestorOf(focused)) return i;
+        }
+        return -1;
+    };
+    BusyButton* firstButton =
+        queue->cards().front()->findChild<BusyButton*>("kitchenAdvanceButton");
+    ASSERT_TRUE(firstButton);
+    firstButton->setFocus(Qt::TabFocusReason);
+    QList<int> visited{cardOf(QApplication::focusWidget())};
+    for (int press = 0; press < 59; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << cardOf(QApplication::focusWidget());
+    }
+    QList<int> expected;
+    for (int i = 0; i < 60; ++i) expected << i;
+    EXPECT_EQ(visited, expected);
+    // The card the focus reached is scrolled into sight.
+    auto* scroll = queue->findChild<QScrollArea*>("kitchenCardsScroll");
+    const QRect last =
+        queue->cards().back()->geometry().translated(0, -scroll->verticalScrollBar()->value());
+    EXPECT_TRUE(scroll->viewport()->rect().intersects(last));
 }
 
 TEST_F(KitchenDisplay, TheAdvanceButtonKeepsItsSizeWhileItsRingTurns) {
