@@ -152,6 +152,24 @@ TEST_F(KitchenDisplay, AStatusPressRedrawsOnlyItsOwnCard) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_items WHERE item_status = 'preparing'"), 1);
 }
 
+TEST_F(KitchenDisplay, TheServedOrdersAreReadOnlyOnceTheHistoryIsLookedAt) {
+    const QStringList served = orders(1, KitchenItemStatus::completed);
+    orders(1, KitchenItemStatus::newItem);
+    auto* kitchen = show(new KitchenDisplayScreen(*container), 1280, 800);
+    KitchenItemsView* queue = kitchen->queueView();
+    ASSERT_TRUE(pumpUntil([&] { return queue->cards().size() == 1; }));
+    queue->cards()[0]->findChild<BusyButton*>("kitchenAdvanceButton")->click();
+    ASSERT_TRUE(pumpUntil([&] {
+        return kitchen->busyItemIds().isEmpty() &&
+               scalar("SELECT COUNT(*) FROM sale_items WHERE item_status = 'preparing'") == 1;
+    }));
+    const auto& firstPage = kitchenHistoryProvider(kitchenHistoryKey(business, 1));
+    EXPECT_FALSE(container->exists(firstPage));
+    kitchen->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(pumpUntil([&] { return titles(kitchen->historyView()) == served; }));
+    EXPECT_TRUE(container->exists(firstPage));
+}
+
 TEST_F(KitchenDisplay, AQueueCardIsBuiltOnceItComesWithinAScreenOfSight) {
     orders(45, KitchenItemStatus::newItem, 2);
     auto* kitchen = show(new KitchenDisplayScreen(*container), 1280, 800);
