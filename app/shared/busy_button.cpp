@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <algorithm>
 
 #include "shared/button_label.h"
 #include "shared/circular_progress_indicator.h"
@@ -92,8 +93,28 @@ int BusyButton::trailingRoom() const {
 
 QSize BusyButton::sizeHint() const {
     QSize size = QPushButton::sizeHint();
+    // The ring alone takes the place of the text: the button keeps the size it had idle
+    // rather than shrink under the hand that pressed it.
+    if (busy_ && busyText_.isEmpty() && !idleText_.isEmpty()) size = size.expandedTo(idleSize());
     size.rwidth() += trailingRoom();
     return size;
+}
+
+// What the push button's own size hint gives for the idle text and icon.
+QSize BusyButton::idleSize() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = buttonLabel(idleText_);
+    option.icon = idleIcon_;
+    const QSize text = fontMetrics().size(Qt::TextShowMnemonic, option.text);
+    int width = text.width();
+    int height = text.height();
+    if (!idleIcon_.isNull()) {
+        width += option.iconSize.width() + kIconTextGap;
+        height = std::max(height, option.iconSize.height());
+    }
+    option.rect.setSize(QSize(width, height));
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(width, height), this);
 }
 
 void BusyButton::paintEvent(QPaintEvent* event) {

@@ -46,6 +46,7 @@ private:
     // The room kept at the end for the trailing icon; none without one.
     int trailingRoom() const;
     int shownTextWidth() const;
+    QSize idleSize() const;
 
     AppColorScheme colors_;
     int spinnerSize_;

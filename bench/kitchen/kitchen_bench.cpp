@@ -2,7 +2,8 @@
 // 100, 300 or 1,000 served orders, on a real database file, the screen shown offscreen: the
 // open until the queue's cards are on screen (with the memory it took), the first look at the
 // history tab (its first page painted), and one status press until the queue shows the item's next
-// step. Wall-clock times: the database worker and the UI thread both take part.
+// step, beside its floor (the same write alone and one card's repaint). Wall-clock times: the
+// database worker and the UI thread both take part.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,16 +18,20 @@
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
 #include "core/database/daos/sale_dao.h"
+#include "core/database/kitchen_item_status.h"
+#include "core/database/schema/rows/sale_item.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/providers/preferences_store_provider.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
 #include "features/auth/providers/auth_session_provider.h"
+#include "features/kitchen/presentation/kitchen_display_layout.h"
 #include "features/kitchen/presentation/kitchen_display_screen.h"
 #include "features/kitchen/presentation/kitchen_history_grid.h"
 #include "features/kitchen/presentation/kitchen_history_model.h"
 #include "features/kitchen/presentation/kitchen_items_view.h"
+#include "features/restaurant/providers/kitchen_providers.h"
 #include "l10n/app_localizations_scope.h"
 #include "shared/busy_button.h"
 #include "shared/ui_motion.h"
@@ -125,9 +130,10 @@ Restaurant& restaurant(int pastOrders) {
     return *slot;
 }
 
+// The cards in sight are built as they come into view: the first of them stands for all.
 bool queueShown(KitchenDisplayScreen* screen) {
     const QList<KitchenOrderCard*> cards = screen->queueView()->cards();
-    return cards.size() == kOpenOrders && cards.front()->isVisible();
+    return cards.size() == kOpenOrders && cards.front()->isVisible() && cards.front()->isBuilt();
 }
 
 // The screen in a window that holds the language scope, as the app's own window does: every
@@ -262,6 +268,70 @@ void BM_KitchenStatusPress(benchmark::State& state) {
 }
 // 60 orders of three items, three steps each: every press is a real move forward.
 BENCHMARK(BM_KitchenStatusPress)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Iterations(30)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of a press: the same status write through the same repository on the same
+// file, with no screen listening, and one repaint of one built card of the queue's look at
+// the queue's width. Each step is a real move forward of an item of the last orders, which
+// the press above (on the first card) does not reach.
+void BM_KitchenStatusPressFloor(benchmark::State& state) {
+    Restaurant& r = restaurant(int(state.range(0)));
+    ProviderContainer container(r.overrides);
+    const std::shared_ptr<KitchenRepository> repository = container.read(kitchenRepositoryProvider);
+    const std::vector<SaleItem> open = await(r.db->run([](DbSession& s) {
+        return s.selectRows<SaleItem>(QStringLiteral(
+            "SELECT * FROM sale_items WHERE item_status <> 'completed' ORDER BY rowid DESC"));
+    }));
+    std::vector<std::pair<QString, KitchenItemStatus>> steps;
+    for (const SaleItem& item : open) {
+        KitchenItemStatus status = kitchenItemStatusFromStored(item.itemStatus());
+        while (const std::optional<KitchenItemStatus> next = nextKitchenStatus(status)) {
+            steps.emplace_back(item.id(), *next);
+            status = *next;
+        }
+    }
+    QWidget window;
+    new AppLocalizationsScope(QList<QLocale>{QLocale(QLocale::English)}, &window);
+    auto* card = new KitchenOrderCard(AppTheme::light(), &window);
+    card->resize(kitchenCardWidth(1280), card->height());
+    std::vector<KitchenOrderItem> group;
+    for (int i = 0; i < 3; ++i) {
+        KitchenOrderItem item;
+        item.itemId = QString::number(i);
+        item.saleId = QStringLiteral("sale");
+        item.saleNumber = QStringLiteral("1042");
+        item.tableLabel = QStringLiteral("Table 4");
+        item.productName = QStringLiteral("Dish %1").arg(i);
+        item.quantity = 1;
+        item.status = KitchenItemStatus::newItem;
+        item.createdAt = QDateTime::currentDateTimeUtc();
+        group.push_back(item);
+    }
+    card->show(
+        group, {}, [](const KitchenOrderItem&) {}, false);
+    card->build();
+    window.resize(1280, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    size_t step = 0;
+    for (auto _ : state) {
+        if (step == steps.size()) {
+            state.SkipWithError("no item left to move");
+            break;
+        }
+        const auto& [itemId, status] = steps[step++];
+        await(repository->updateItemStatus(r.business, itemId, status));
+        card->repaint();
+    }
+}
+BENCHMARK(BM_KitchenStatusPressFloor)
     ->Arg(100)
     ->Arg(300)
     ->Arg(1000)

@@ -1,9 +1,11 @@
 // The kitchen display on a real database file: the history in pages of the newest orders,
 // a status press that redraws only its own card, rows that turn compact with the window and
 // the forward arrow that follows the reading direction.
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "core/database/daos/sale_engine.h"
@@ -19,6 +21,7 @@
 #include "shared/app_icon.h"
 #include "shared/busy_button.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
 
 namespace {
@@ -124,7 +127,15 @@ TEST_F(KitchenDisplay, AStatusPressRedrawsOnlyItsOwnCard) {
     const QList<QWidget*> before = others();
     ASSERT_EQ(before.size(), 4);
     KitchenOrderCard* first = queue->cards()[0];
-    first->findChildren<BusyButton*>("kitchenAdvanceButton")[0]->click();
+    const QPointer<BusyButton> pressed =
+        first->findChildren<BusyButton*>("kitchenAdvanceButton")[0];
+    const QList<QWidget*> ownRows = rowsOf(first);
+    pressed->click();
+    // While the change is on its way the pressed button itself turns its ring.
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(pressed->isBusy());
+    EXPECT_FALSE(pressed->isEnabled());
+    EXPECT_EQ(rowsOf(first), ownRows);
     const auto labels = [&] {
         QStringList out;
         for (BusyButton* b : first->findChildren<BusyButton*>("kitchenAdvanceButton")) {
@@ -139,6 +150,126 @@ TEST_F(KitchenDisplay, AStatusPressRedrawsOnlyItsOwnCard) {
     EXPECT_EQ(queue->cards()[0], first);
     EXPECT_EQ(others(), before);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_items WHERE item_status = 'preparing'"), 1);
+}
+
+TEST_F(KitchenDisplay, TheServedOrdersAreReadOnlyOnceTheHistoryIsLookedAt) {
+    const QStringList served = orders(1, KitchenItemStatus::completed);
+    orders(1, KitchenItemStatus::newItem);
+    auto* kitchen = show(new KitchenDisplayScreen(*container), 1280, 800);
+    KitchenItemsView* queue = kitchen->queueView();
+    ASSERT_TRUE(pumpUntil([&] { return queue->cards().size() == 1; }));
+    queue->cards()[0]->findChild<BusyButton*>("kitchenAdvanceButton")->click();
+    ASSERT_TRUE(pumpUntil([&] {
+        return kitchen->busyItemIds().isEmpty() &&
+               scalar("SELECT COUNT(*) FROM sale_items WHERE item_status = 'preparing'") == 1;
+    }));
+    const auto& firstPage = kitchenHistoryProvider(kitchenHistoryKey(business, 1));
+    EXPECT_FALSE(container->exists(firstPage));
+    kitchen->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(pumpUntil([&] { return titles(kitchen->historyView()) == served; }));
+    EXPECT_TRUE(container->exists(firstPage));
+}
+
+TEST_F(KitchenDisplay, AQueueCardIsBuiltOnceItComesWithinAScreenOfSight) {
+    orders(45, KitchenItemStatus::newItem, 2);
+    auto* kitchen = show(new KitchenDisplayScreen(*container), 1280, 800);
+    KitchenItemsView* queue = kitchen->queueView();
+    ASSERT_TRUE(pumpUntil([&] { return queue->cards().size() == 45; }));
+    auto* scroll = queue->findChild<QScrollArea*>("kitchenCardsScroll");
+    QWidget* viewport = scroll->viewport();
+    // Every card the viewport shows is built, and none more than a screen below it.
+    const auto checkSight = [&] {
+        const int top = scroll->verticalScrollBar()->value();
+        const int sight = viewport->height();
+        int built = 0;
+        for (KitchenOrderCard* card : queue->cards()) {
+            const QRect shown = card->geometry().translated(0, -top);
+            if (shown.intersects(viewport->rect())) EXPECT_TRUE(card->isBuilt()) << shown.y();
+            if (shown.top() > 2 * sight) EXPECT_FALSE(card->isBuilt()) << shown.y();
+            built += card->isBuilt();
+        }
+        return built;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    const int first = checkSight();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 45);
+    EXPECT_EQ(titles(queue).size(), 45);
+    // Scrolled to the end, the last cards are built and stand where the grid puts them; the
+    // scroll range follows the heights the cards take once built.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    for (int round = 0; round < 10 && bar->value() < bar->maximum(); ++round) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return queue->cards().back()->isBuilt(); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return queue->cards().back()->geometry().bottom() + 16 + 1 == scroll->widget()->height();
+    }));
+    checkSight();
+    KitchenOrderCard* last = queue->cards().back();
+    EXPECT_EQ(last->findChildren<BusyButton*>("kitchenAdvanceButton").size(), 2);
+    EXPECT_EQ(last->titleText(), titles(queue).back());
+}
+
+TEST_F(KitchenDisplay, TheTabKeyWalksTheQueuesButtonsInOrderDownToTheLastCard) {
+    orders(60, KitchenItemStatus::newItem);
+    auto* kitchen = show(new KitchenDisplayScreen(*container), 1280, 800);
+    KitchenItemsView* queue = kitchen->queueView();
+    ASSERT_TRUE(pumpUntil([&] { return queue->cards().size() == 60; }));
+    ASSERT_FALSE(queue->cards().back()->isBuilt());
+    kitchen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kitchen->window()));
+    const auto cardOf = [&](QWidget* focused) -> int {
+        const QList<KitchenOrderCard*> cards = queue->cards();
+        for (int i = 0; i < cards.size(); ++i) {
+            if (focused && cards[i]->isAncestorOf(focused)) return i;
+        }
+        return -1;
+    };
+    BusyButton* firstButton =
+        queue->cards().front()->findChild<BusyButton*>("kitchenAdvanceButton");
+    ASSERT_TRUE(firstButton);
+    firstButton->setFocus(Qt::TabFocusReason);
+    QList<int> visited{cardOf(QApplication::focusWidget())};
+    for (int press = 0; press < 59; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << cardOf(QApplication::focusWidget());
+    }
+    QList<int> expected;
+    for (int i = 0; i < 60; ++i) expected << i;
+    EXPECT_EQ(visited, expected);
+    // The card the focus reached is scrolled into sight.
+    auto* scroll = queue->findChild<QScrollArea*>("kitchenCardsScroll");
+    const QRect last =
+        queue->cards().back()->geometry().translated(0, -scroll->verticalScrollBar()->value());
+    EXPECT_TRUE(scroll->viewport()->rect().intersects(last));
+}
+
+TEST_F(KitchenDisplay, TheAdvanceButtonKeepsItsSizeWhileItsRingTurns) {
+    const AppTheme theme = container->read(appThemeProvider);
+    const QIcon arrow = appIcon(AppIcon::arrowForward, theme.colorScheme.onPrimary, 18);
+    const QIcon check = appIcon(AppIcon::check, theme.colorScheme.onPrimary, 18);
+    struct Case {
+        QString text;
+        QIcon icon;
+        QIcon trailing;
+    };
+    for (const Case& c : std::vector<Case>{{"Mark ready", {}, arrow},
+                                           {"Start preparing", {}, arrow},
+                                           {"Complete", check, {}},
+                                           {"Food & Drinks", {}, {}}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto* button = show(new BusyButton(theme.colorScheme, nullptr, 16), 300, 60);
+        setButtonVariant(button, AppButtonVariant::filled);
+        button->setIdle(c.text, c.icon);
+        button->setTrailingIcon(c.trailing);
+        const QSize idle = button->sizeHint();
+        button->setBusy(true);
+        EXPECT_EQ(button->sizeHint(), idle);
+        button->setBusy(false);
+        EXPECT_EQ(button->sizeHint(), idle);
+    }
 }
 
 TEST_F(KitchenDisplay, RowsTurnCompactWhenTheWindowIsNarrowerThan600) {

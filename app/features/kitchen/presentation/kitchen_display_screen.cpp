@@ -119,6 +119,7 @@ void KitchenDisplayScreen::subscribeBusiness(const std::optional<QString>& busin
     businessId_ = businessId;
     queueSubscription_ = {};
     historySubscription_ = {};
+    historyWatched_ = false;
     queueItems_ = AsyncValue<std::vector<KitchenOrderItem>>::loading();
     historyItems_ = AsyncValue<std::vector<KitchenOrderItem>>::loading();
     if (!businessId) return;
@@ -130,10 +131,11 @@ void KitchenDisplayScreen::subscribeBusiness(const std::optional<QString>& busin
                                            });
     queueItems_ = container_.read(kitchenQueueProvider(*businessId));
     historyPages_ = 1;
-    subscribeHistory();
 }
 
+// Watched from its first look on: until then no status press reads the served orders again.
 void KitchenDisplayScreen::subscribeHistory() {
+    historyWatched_ = true;
     using Items = AsyncValue<std::vector<KitchenOrderItem>>;
     const auto& provider = kitchenHistoryProvider(kitchenHistoryKey(*businessId_, historyPages_));
     historySubscription_ = container_.listen(provider, [this](const Items*, const Items& next) {
@@ -163,8 +165,10 @@ void KitchenDisplayScreen::showItems() {
         queueItems_, busyItemIds_,
         [this, businessId](const KitchenOrderItem& item) { _advanceItem(businessId, item); },
         compactRows_);
-    if (tabPages_->currentWidget() == history_)
+    if (tabPages_->currentWidget() == history_) {
+        if (!historyWatched_) subscribeHistory();
         history_->setItems(historyItems_, {}, {}, compactRows_);
+    }
 }
 
 void KitchenDisplayScreen::_advanceItem(const QString& businessId, const KitchenOrderItem& item) {

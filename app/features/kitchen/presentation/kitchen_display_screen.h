@@ -50,6 +50,7 @@ private:
         AsyncValue<std::vector<KitchenOrderItem>>::loading();
     QSet<QString> busyItemIds_;
     int historyPages_ = 1;
+    bool historyWatched_ = false;
     bool compactRows_ = false;
 
     QLabel* title_;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
@@ -67,6 +68,7 @@ KitchenItemsView::KitchenItemsView(const AppTheme& theme, QString emptyText,
     scroll_->viewport()->installEventFilter(this);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         QScrollBar* bar = scroll_->verticalScrollBar();
+        buildCardsInSight();
         if (more_ && bar->maximum() > 0 && value >= bar->maximum() - bar->pageStep() / 2) more_();
     });
     pages_->addWidget(scroll_);
@@ -136,6 +138,7 @@ void KitchenItemsView::setItems(const AsyncValue<std::vector<KitchenOrderItem>>&
         card->show(group, busy, action, compactRows);
     }
     place();
+    buildCardsInSight();
     pages_->setCurrentWidget(scroll_);
 }
 
@@ -146,16 +149,21 @@ QList<KitchenOrderCard*> KitchenItemsView::cards() const {
 }
 
 bool KitchenItemsView::eventFilter(QObject* watched, QEvent* event) {
-    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) place();
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        place();
+        buildCardsInSight();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+// Until the scroll area is first shown, its viewport keeps the size it was made with.
+int KitchenItemsView::viewWidth() const {
+    const QWidget* viewport = scroll_->viewport();
+    return scroll_->isVisible() && viewport->width() > 0 ? viewport->width() : width();
 }
 
 // Rows of equal-width cards, 16 apart both ways inside a 16 margin; each card keeps its
 // own height at the top of its row, so a row is as tall as its tallest card.
-int KitchenItemsView::viewWidth() const {
-    return scroll_->viewport()->width() > 0 ? scroll_->viewport()->width() : width();
-}
-
 void KitchenItemsView::place() {
     const int width = viewWidth();
     const int columns = kitchenCardColumns(width);
@@ -174,4 +182,29 @@ void KitchenItemsView::place() {
     // The rows keep to the top; what height is left stays below the last one.
     gridLayout_->setRowStretch((int(order_.size()) + columns_ - 1) / columns_, 1);
     placed_ = order_;
+}
+
+// The rows from the top of the scroll down to one screen below its sight have their cards
+// built; the rows are measured as the grid places them, built cards at their own height and
+// the others at the height they expect, so a row that grows as it is built pushes the rest.
+void KitchenItemsView::buildCardsInSight() {
+    if (order_.empty()) return;
+    const int sight = scroll_->isVisible() ? scroll_->viewport()->height() : height();
+    const int top = scroll_->verticalScrollBar()->value();
+    const int bottom = top + 2 * sight;
+    const int cardWidth = kitchenCardWidth(viewWidth());
+    const auto tallestOf = [&](size_t first, size_t end) {
+        int tallest = 0;
+        for (size_t i = first; i < end; ++i)
+            tallest = std::max(tallest, cards_.at(order_[i])->heightAt(cardWidth));
+        return tallest;
+    };
+    int rowTop = 16;
+    for (size_t first = 0; first < order_.size() && rowTop <= bottom; first += size_t(columns_)) {
+        const size_t end = std::min(order_.size(), first + size_t(columns_));
+        if (rowTop + tallestOf(first, end) >= top) {
+            for (size_t i = first; i < end; ++i) cards_.at(order_[i])->build();
+        }
+        rowTop += tallestOf(first, end) + 16;
+    }
 }

@@ -19,7 +19,9 @@ class QStackedWidget;
 // Retry, the empty state, or the orders as cards in columns by the view's width. The queue's
 // cards are widgets, as many as the orders still being prepared: they are kept per sale
 // across updates and only a card whose order changed is rebuilt, so the scroll position
-// survives a refresh and a status press redraws one card. The history's cards, which grow
+// survives a refresh and a status press redraws one card. A queue card's widgets are made
+// when it comes within a screen of sight: a long queue opens at the cost of its first
+// screens. The history's cards, which grow
 // with every order served, are painted from a model instead.
 class KitchenItemsView : public QWidget {
     Q_OBJECT
@@ -48,6 +50,7 @@ protected:
 
 private:
     void place();
+    void buildCardsInSight();
     int viewWidth() const;
 
     AppTheme theme_;

@@ -1,11 +1,13 @@
 #include "features/kitchen/presentation/kitchen_order_card.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
@@ -81,6 +83,12 @@ QString actionLabel(const AppLocalizations& t, KitchenItemStatus next) {
     return t.kitchenStatusNew();
 }
 
+// Busy, the button shows its ring in place of the label and takes no press.
+void showBusy(BusyButton* button, bool busy) {
+    button->setBusy(busy);
+    button->setEnabled(!busy);
+}
+
 }  // namespace
 
 KitchenOrderCard::KitchenOrderCard(const AppTheme& theme, QWidget* parent)
@@ -100,19 +108,69 @@ void KitchenOrderCard::show(const std::vector<KitchenOrderItem>& group, const QS
         if (busy.contains(item.itemId)) ownBusy.insert(item.itemId);
     }
     const bool compact = width() < kCompactCard;
-    const bool same = content_ && group == group_ && ownBusy == busy_ &&
-                      bool(action) == bool(action_) && compact == compact_ &&
-                      compactRows == compactRows_;
+    const bool sameLook = content_ && group == group_ && bool(action) == bool(action_) &&
+                          compact == compact_ && compactRows == compactRows_;
     action_ = action;
-    if (same) return;
+    if (sameLook) {
+        // A press marks its button busy and back: the button changes, the card stays.
+        if (ownBusy != busy_) {
+            busy_ = ownBusy;
+            for (const auto& [itemId, button] : buttons_) showBusy(button, busy_.contains(itemId));
+        }
+        return;
+    }
     group_ = group;
     busy_ = ownBusy;
     compact_ = compact;
     compactRows_ = compactRows;
+    showChange();
+}
+
+// A built card is rebuilt; one not built yet only follows with the height it expects.
+void KitchenOrderCard::showChange() {
+    if (content_) {
+        rebuild();
+    } else {
+        setMinimumHeight(expectedHeight());
+    }
+}
+
+void KitchenOrderCard::build() {
+    if (content_ || group_.empty()) return;
+    setMinimumHeight(0);
     rebuild();
 }
 
-QString KitchenOrderCard::titleText() const { return title_ ? title_->text() : QString(); }
+int KitchenOrderCard::heightAt(int width) const {
+    if (!content_) return minimumHeight();
+    return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+}
+
+// Near enough to place the card and size the scroll range before it is built: the header's
+// line (and the chips' own line when compact), then per item its row and, with an action,
+// the button under it. The built card's layout takes over from this.
+int KitchenOrderCard::expectedHeight() const {
+    if (group_.empty()) return 0;
+    constexpr int kButton = 24;
+    const KitchenOrderItem& first = group_.front();
+    const QFontMetrics title(fontOf(theme_.textTheme.titleMedium, true));
+    const QFontMetrics chip(fontOf(theme_.textTheme.labelMedium));
+    const QFontMetrics name(fontOf(theme_.textTheme.bodyLarge));
+    const bool chips = first.tableLabel || first.staffName;
+    const int chipLine = 6 + std::max(14, chip.height());
+    int height = 12 + std::max(title.height(), chips && !compact_ ? chipLine : 0) + 12 + 1;
+    if (chips && compact_) height += 8 + chipLine;
+    const int square = compactRows_ ? 30 : 34;
+    for (size_t i = 0; i < group_.size(); ++i) {
+        height += (i > 0 ? 1 : 0) + 10 + std::max(square, name.height()) + 10;
+        if (action_ && group_[i].nextStatus()) height += 8 + kButton;
+    }
+    return height + 2 * std::max(0, int(theme_.card.borderWidth + 0.5));
+}
+
+QString KitchenOrderCard::titleText() const {
+    return group_.empty() ? QString() : QStringLiteral("#") + group_.front().saleNumber;
+}
 
 QStringList KitchenOrderCard::chipTexts() const {
     QStringList out;
@@ -125,7 +183,7 @@ void KitchenOrderCard::resizeEvent(QResizeEvent* event) {
     const bool compact = width() < kCompactCard;
     if (compact != compact_ && !group_.empty()) {
         compact_ = compact;
-        rebuild();
+        showChange();
     }
 }
 
@@ -154,6 +212,7 @@ void KitchenOrderCard::rebuild() {
         content_->deleteLater();
     }
     chips_.clear();
+    buttons_.clear();
     const AppLocalizations& t = textsFor(this);
     const AppTheme& theme = theme_;
     const KitchenOrderItem& first = group_.front();
@@ -250,9 +309,8 @@ void KitchenOrderCard::rebuild() {
             button->setTrailingIcon(
                 appIcon(isRightToLeft() ? AppIcon::arrowBack : AppIcon::arrowForward,
                         theme.colorScheme.onPrimary, 18));
-            const bool busy = busy_.contains(item.itemId);
-            button->setBusy(busy);
-            button->setEnabled(!busy);
+            showBusy(button, busy_.contains(item.itemId));
+            buttons_.emplace(item.itemId, button);
             const Action action = action_;
             connect(button, &QPushButton::clicked, button, [action, item] { action(item); });
             rowColumn->addWidget(button, 0, Qt::AlignRight);
