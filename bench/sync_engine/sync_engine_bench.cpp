@@ -156,7 +156,11 @@ void BM_PullTenThousandRecords(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_PullTenThousandRecords)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PullTenThousandRecords)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The floor: the same rows written and marked in one transaction.
 void BM_FloorTenThousandRowsInOneTransaction(benchmark::State& state) {

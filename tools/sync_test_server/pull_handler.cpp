@@ -1,3 +1,5 @@
+#include <string>
+
 #include "handler_support.h"
 #include "script_handlers.h"
 
@@ -17,13 +19,24 @@ std::optional<int64_t> nonNegativeQueryInt(const HttpRequest& request, const QSt
     return value;
 }
 
-Json changeRecord(const ChangeEntry& change) {
-    Json record = Json::object();
-    record["table"] = change.table.toStdString();
-    record["row_id"] = change.rowId.toStdString();
-    record["op"] = change.op.toStdString();
-    record["payload"] = change.payload;
-    return record;
+std::string dumped(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string dumpedText(const QString& text) { return dumped(Json(text.toStdString())); }
+
+// The record's text, appended to the page as it is written: a page is most of what the
+// server sends, and building it as a JSON value first would copy every payload.
+void appendChangeRecord(std::string& out, const ChangeEntry& change) {
+    out += "{\"table\":";
+    out += dumpedText(change.table);
+    out += ",\"row_id\":";
+    out += dumpedText(change.rowId);
+    out += ",\"op\":";
+    out += dumpedText(change.op);
+    out += ",\"payload\":";
+    out += dumped(change.payload);
+    out += '}';
 }
 
 }  // namespace
@@ -48,28 +61,34 @@ HttpReply syncPull(SyncServerState& state, const HttpRequest& request) {
         request.queryValue(QStringLiteral("exclude_device_id")) == QLatin1String("1") &&
         !deviceId.isEmpty();
 
-    Json reply = Json::object();
-    reply["ok"] = true;
     const bool resetRequired = *afterCursor < business.retainedThrough;
-    reply["reset_required"] = resetRequired;
-    Json changes = Json::array();
+    std::string changes = "[";
     int64_t serverCursor = business.lastCursor;
     if (!resetRequired) {
         const int64_t pageSize = std::min(*limit, kMaxPullLimit);
+        int64_t count = 0;
         for (const ChangeEntry& change : business.log) {
             if (change.cursor <= *afterCursor) continue;
             if (excludeOwn && change.deviceId == deviceId) continue;
-            changes.push_back(changeRecord(change));
-            if (static_cast<int64_t>(changes.size()) == pageSize) {
+            if (count > 0) changes += ',';
+            appendChangeRecord(changes, change);
+            if (++count == pageSize) {
                 serverCursor = change.cursor;
                 break;
             }
         }
     }
-    reply["changes"] = std::move(changes);
-    reply["server_cursor"] = serverCursor;
-    reply["auth_epoch"] = business.authEpoch;
-    return HttpReply::json(reply);
+    changes += ']';
+    std::string body = "{\"ok\":true,\"reset_required\":";
+    body += resetRequired ? "true" : "false";
+    body += ",\"changes\":";
+    body += changes;
+    body += ",\"server_cursor\":" + std::to_string(serverCursor);
+    body += ",\"auth_epoch\":" + std::to_string(business.authEpoch);
+    body += '}';
+    HttpReply reply;
+    reply.body = QByteArray(body.data(), qsizetype(body.size()));
+    return reply;
 }
 
 }  // namespace script_handlers

@@ -81,6 +81,10 @@ QSet<QString> parse(const QString& stored) {
     return columns;
 }
 
+bool anyEntry(DbSession& s) {
+    return s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sync_changed_columns)")) != 0;
+}
+
 std::optional<QSet<QString>> read(DbSession& s, const QString& table, const QString& rowId) {
     const auto row = s.selectFirst(QStringLiteral("SELECT columns FROM sync_changed_columns WHERE "
                                                   "target_table = ? AND row_id = ?"),

@@ -31,6 +31,8 @@ QString triggerStatement(const QString& table);
 // The table and the 13 triggers, when missing.
 void ensure(DbSession& s);
 
+// Whether any row has an entry.
+bool anyEntry(DbSession& s);
 // The columns changed here of a row with an entry; none for a row without one.
 std::optional<QSet<QString>> read(DbSession& s, const QString& table, const QString& rowId);
 // Sets the entry's columns, making the entry when there is none.

@@ -20,8 +20,9 @@ QString queryComponent(const QString& value) {
 }
 
 // A usable record of the page: an object whose table and row id are text and whose payload
-// is an object. Others give none.
-std::optional<PulledChange> readChange(const SyncJson& record) {
+// is an object. Others give none. The payload is taken out of the record: keys parsed from
+// text are text, so it is used whole.
+std::optional<PulledChange> readChange(SyncJson& record) {
     if (!record.is_object()) return std::nullopt;
     const auto table = syncJsonString(record, "table");
     const auto rowId = syncJsonString(record, "row_id");
@@ -32,7 +33,7 @@ std::optional<PulledChange> readChange(const SyncJson& record) {
     change.rowId = *rowId;
     change.isDelete =
         syncJsonString(record, "op").value_or(QString()).toLower() == QLatin1String("delete");
-    change.payload = syncPayloadObject(*payload);
+    change.payload = std::move(*payload);
     return change;
 }
 
@@ -117,7 +118,7 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
         co_return false;
     }
 
-    const SyncJson reply = parseSyncJson(text);
+    SyncJson reply = parseSyncJson(text);
     const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
     if (!reply.is_object() || ok == reply.end() || !ok->is_boolean() || !ok->get<bool>()) {
         co_await storeCursor(businessId, stored, QStringLiteral("pull_invalid_payload"));
@@ -159,8 +160,8 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
         co_await awaitFuture(hooks_.checkAuthEpoch(businessId, authEpoch));
         co_return true;
     }
-    co_return co_await applyPage(businessId, baseUrl, syncCode, *changes, stored, requested,
-                                 serverCursor, authEpoch);
+    co_return co_await applyPage(businessId, baseUrl, syncCode, std::move(*changes), stored,
+                                 requested, serverCursor, authEpoch);
 }
 
 Task<PulledChange> SyncPuller::resolveAssets(PulledChange change, QString businessId,
@@ -193,13 +194,15 @@ namespace {
 bool writesImage(DbSession& s, const QString& businessId, const PulledChange& change) {
     const QString column = syncImageColumn(change.table);
     if (change.isDelete || column.isEmpty()) return false;
+    const sync_row_store::LocalRow local =
+        sync_row_store::readLocalRow(s, change.table, change.rowId);
     if (!sync_row_store::isPayloadForBusiness(s, businessId, change.table, change.rowId,
-                                              change.payload)) {
+                                              change.payload, local)) {
         return false;
     }
-    if (!sync_row_store::isRowPending(s, change.table, change.rowId)) return true;
-    const auto local = sync_changed_columns::read(s, change.table, change.rowId);
-    return local && !local->contains(column);
+    if (!local.isPending()) return true;
+    const auto changedHere = sync_changed_columns::read(s, change.table, change.rowId);
+    return changedHere && !changedHere->contains(column);
 }
 
 // What one page did, applied in one job.
@@ -216,14 +219,14 @@ void addOnce(QStringList& list, const QString& value) {
     if (!list.contains(value)) list << value;
 }
 
-void takeOutcome(AppliedPage& page, QStringList& openOrders, const PulledChange& change,
-                 const PulledChangeOutcome& outcome) {
+void takeOutcome(AppliedPage& page, QStringList& openOrders, const QString& table,
+                 const QString& rowId, const PulledChangeOutcome& outcome) {
     page.log << outcome.log;
     if (outcome.openOrderCandidate) addOnce(openOrders, *outcome.openOrderCandidate);
-    for (const QString& table : outcome.touchedTables) addOnce(page.touched, table);
+    for (const QString& touched : outcome.touchedTables) addOnce(page.touched, touched);
     switch (outcome.kind) {
         case PulledChangeOutcome::Kind::applied:
-            page.applied.add(change.table, change.rowId);
+            page.applied.add(table, rowId);
             break;
         case PulledChangeOutcome::Kind::deferredLocal:
             page.deferredLocal = true;
@@ -246,17 +249,19 @@ void takeOutcome(AppliedPage& page, QStringList& openOrders, const PulledChange&
 // lands in between. Then the kept changes whose sale came with the page, the open orders'
 // totals and the tombstones of the applied rows.
 AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QString& businessId,
-                           const std::vector<PulledChange>& changes, const QDateTime& now) {
+                           std::vector<PulledChange>& changes, const QDateTime& now) {
     return s.transaction([&] {
         AppliedPage page;
         QStringList openOrders;
-        for (const PulledChange& change : changes) {
-            const PulledChangeOutcome outcome =
-                s.transaction([&] { return applyPulledChange(s, businessId, change, now); });
-            takeOutcome(page, openOrders, change, outcome);
+        PulledChangeApplier applier(s, businessId, now);
+        for (PulledChange& change : changes) {
+            const QString table = change.table;
+            const QString rowId = change.rowId;
+            const PulledChangeOutcome outcome = applier.apply(std::move(change));
+            takeOutcome(page, openOrders, table, rowId, outcome);
         }
-        for (const auto& [change, outcome] : applyArrivedParkedChanges(s, businessId, now)) {
-            takeOutcome(page, openOrders, change, outcome);
+        for (const auto& [change, outcome] : applier.applyArrived()) {
+            takeOutcome(page, openOrders, change.table, change.rowId, outcome);
         }
         for (const ResultRow& row :
              s.select(QStringLiteral("SELECT id FROM sales WHERE business_id = ? AND "
@@ -294,8 +299,11 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
                                  SyncJson changes, int64_t stored, int64_t requested,
                                  int64_t serverCursor, int64_t authEpoch) {
     std::vector<PulledChange> jobs;
-    for (const SyncJson& record : changes) {
-        if (std::optional<PulledChange> change = readChange(record)) jobs.push_back(*change);
+    jobs.reserve(changes.size());
+    for (SyncJson& record : changes) {
+        if (std::optional<PulledChange> change = readChange(record)) {
+            jobs.push_back(std::move(*change));
+        }
     }
 
     // Images are downloaded before the page's job, which must not wait for the network;
@@ -329,8 +337,8 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     const QDateTime now = context_->now();
     // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
     // expression twice.
-    const QFuture<AppliedPage> applying =
-        context_->db->run([preferences, businessId, jobs = std::move(jobs), now](DbSession& s) {
+    const QFuture<AppliedPage> applying = context_->db->run(
+        [preferences, businessId, jobs = std::move(jobs), now](DbSession& s) mutable {
             return applyPageInJob(s, *preferences, businessId, jobs, now);
         });
     const AppliedPage page = co_await awaitFuture(applying);

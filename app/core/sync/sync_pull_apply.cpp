@@ -84,25 +84,26 @@ void moveStockForNewAdjustment(DbSession& s, const QString& businessId, const Sy
     out.touchedTables << QStringLiteral("products");
 }
 
-void applyUpsert(DbSession& s, const QString& businessId, const PulledChange& change,
-                 const QDateTime& now, PulledChangeOutcome& out) {
-    SyncJson row = change.payload;
+// The row as the server has it, over a local row read already and not waiting for upload.
+// The payload is taken over: it is the change's last use.
+void applyUpsert(DbSession& s, const QString& businessId, PulledChange& change,
+                 const sync_row_store::LocalRow& local, const QDateTime& now,
+                 bool entriesOfDeletedRowsPossible, PulledChangeOutcome& out) {
+    SyncJson& row = change.payload;
     if (change.table == QLatin1String("products")) row.erase("stock_qty");
     row["sync_status"] = "synced";
-    s.transaction([&] {
-        const bool existed = sync_row_store::rowExists(s, change.table, change.rowId);
-        const auto result = sync_row_store::writeServerRow(s, change.table, change.rowId, row);
-        if (result == sync_row_store::UpsertResult::skippedIdMissing) {
-            out.log << QStringLiteral("Skip restore row for %1: id missing").arg(change.table);
-            return;
-        }
-        if (result != sync_row_store::UpsertResult::written) return;
-        out.touchedTables << change.table;
-        if (change.table == QLatin1String("stock_adjustments") && !existed) {
-            moveStockForNewAdjustment(s, businessId, row, now, out);
-        }
-        out.kind = Kind::applied;
-    });
+    const auto result = sync_row_store::writeServerRow(s, change.table, change.rowId, row, local,
+                                                       entriesOfDeletedRowsPossible);
+    if (result == sync_row_store::UpsertResult::skippedIdMissing) {
+        out.log << QStringLiteral("Skip restore row for %1: id missing").arg(change.table);
+        return;
+    }
+    if (result != sync_row_store::UpsertResult::written) return;
+    out.touchedTables << change.table;
+    if (change.table == QLatin1String("stock_adjustments") && !local.exists) {
+        moveStockForNewAdjustment(s, businessId, row, now, out);
+    }
+    out.kind = Kind::applied;
 }
 
 // The remote copy's columns the local row did not change, written into the row that
@@ -118,30 +119,29 @@ void mergeIntoWaitingRow(DbSession& s, const PulledChange& change,
         }
         row[it.key()] = it.value();
     }
-    s.transaction([&] {
-        const QString table = syncTableShape(change.table)->table;
-        const SqliteValue status = s.selectValue(
-            QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {change.rowId});
-        sync_row_store::upsertFromPayload(s, change.table, row);
-        // The write above went through the row's triggers as if made here: the row keeps its
-        // status (a failed row stays failed) and its own changed columns. A row the write left
-        // as it was holds its status still, and setting it again would turn it pending.
-        s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ? AND sync_status IS "
-                                 "NOT ?")
-                      .arg(table),
-                  {status, change.rowId, status});
-        sync_changed_columns::write(s, change.table, change.rowId, localColumns);
-    });
+    const QString table = syncTableShape(change.table)->table;
+    const SqliteValue status = s.selectValue(
+        QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {change.rowId});
+    sync_row_store::upsertFromPayload(s, change.table, row);
+    // The write above went through the row's triggers as if made here: the row keeps its
+    // status (a failed row stays failed) and its own changed columns. A row the write left
+    // as it was holds its status still, and setting it again would turn it pending.
+    s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ? AND sync_status IS "
+                             "NOT ?")
+                  .arg(table),
+              {status, change.rowId, status});
+    sync_changed_columns::write(s, change.table, change.rowId, localColumns);
     out.touchedTables << change.table;
     out.kind = Kind::merged;
 }
 
-// Runs `apply`; a change the database refuses (a constraint) or that is malformed is rolled
-// back with its savepoint by the caller, logged and skipped, so one record never stops a page.
+// Runs `apply` behind a savepoint of its own; a change the database refuses (a constraint)
+// or that is malformed is rolled back alone, logged and skipped, so one record never stops a
+// page.
 template <class F>
-void skippingRefused(const PulledChange& change, PulledChangeOutcome& out, F apply) {
+void skippingRefused(DbSession& s, const PulledChange& change, PulledChangeOutcome& out, F apply) {
     try {
-        apply();
+        s.transaction(apply);
     } catch (const SqliteException& e) {
         if (e.primaryCode() != SQLITE_CONSTRAINT) throw;
         out = PulledChangeOutcome{};
@@ -156,8 +156,16 @@ void skippingRefused(const PulledChange& change, PulledChangeOutcome& out, F app
 
 }  // namespace
 
-PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
-                                      const PulledChange& change, const QDateTime& now) {
+PulledChangeApplier::PulledChangeApplier(DbSession& s, QString businessId, QDateTime now)
+    : s_(s),
+      businessId_(std::move(businessId)),
+      now_(std::move(now)),
+      mayHoldParked_(sync_parked_changes::count(s, businessId_) > 0),
+      entriesOfDeletedRowsPossible_(sync_changed_columns::anyEntry(s)) {}
+
+PulledChangeOutcome PulledChangeApplier::apply(PulledChange change) {
+    DbSession& s = s_;
+    const QString& businessId = businessId_;
     PulledChangeOutcome out;
     if (!syncTableShape(change.table)) {
         out.log << (change.isDelete
@@ -168,16 +176,20 @@ PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
         return out;
     }
     if (const auto parent = sync_parked_changes::missingParent(s, businessId, change)) {
-        sync_parked_changes::park(s, businessId, change, *parent, now);
+        s.transaction([&] { sync_parked_changes::park(s, businessId, change, *parent, now_); });
+        mayHoldParked_ = true;
         out.kind = Kind::parked;
         out.log << QStringLiteral("Kept %1 row=%2 aside until %3 row=%4 arrives")
                        .arg(change.table, change.rowId, parent->table, parent->rowId);
         return out;
     }
-    const bool forBusiness = change.isDelete
-                                 ? isDeleteForBusiness(businessId, change)
-                                 : sync_row_store::isPayloadForBusiness(
-                                       s, businessId, change.table, change.rowId, change.payload);
+    // Everything the tests below ask of the local row, in one read.
+    const sync_row_store::LocalRow local =
+        sync_row_store::readLocalRow(s, change.table, change.rowId);
+    const bool forBusiness =
+        change.isDelete ? isDeleteForBusiness(businessId, change)
+                        : sync_row_store::isPayloadForBusiness(s, businessId, change.table,
+                                                               change.rowId, change.payload, local);
     if (!forBusiness) {
         out.log << QStringLiteral(
                        "Skipping cross-business payload for table=%1 row=%2 "
@@ -198,41 +210,47 @@ PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
     }
     out.openOrderCandidate = openOrderCandidate(s, change);
     // A newer change of the row than the copy kept aside, if any.
-    sync_parked_changes::drop(s, businessId, change.table, change.rowId);
-    const bool pending = sync_row_store::isRowPending(s, change.table, change.rowId);
-    if (pending) {
-        const std::optional<QSet<QString>> local =
+    if (mayHoldParked_) sync_parked_changes::drop(s, businessId, change.table, change.rowId);
+    if (local.isPending()) {
+        const std::optional<QSet<QString>> localColumns =
             change.isDelete ? std::nullopt
                             : sync_changed_columns::read(s, change.table, change.rowId);
-        if (local) {
-            skippingRefused(change, out, [&] { mergeIntoWaitingRow(s, change, *local, out); });
+        if (localColumns) {
+            skippingRefused(s, change, out,
+                            [&] { mergeIntoWaitingRow(s, change, *localColumns, out); });
             return out;
         }
         out.kind = Kind::deferredLocal;
         if (!change.isDelete) mergeRemoteRefund(s, change, out);
         return out;
     }
-    skippingRefused(change, out, [&] {
+    skippingRefused(s, change, out, [&] {
         if (change.isDelete) {
+            entriesOfDeletedRowsPossible_ = true;
             if (sync_row_store::applyDeleteFromPayload(s, businessId, change.table, change.rowId,
-                                                       change.payload, now, out.log)) {
+                                                       change.payload, now_, out.log)) {
                 out.touchedTables << change.table;
                 out.kind = Kind::applied;
             }
         } else {
-            applyUpsert(s, businessId, change, now, out);
+            applyUpsert(s, businessId, change, local, now_, entriesOfDeletedRowsPossible_, out);
         }
     });
     return out;
 }
 
-std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyArrivedParkedChanges(
-    DbSession& s, const QString& businessId, const QDateTime& now) {
+std::vector<std::pair<PulledChange, PulledChangeOutcome>> PulledChangeApplier::applyArrived() {
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> outcomes;
-    for (PulledChange& change : sync_parked_changes::takeArrived(s, businessId)) {
-        PulledChangeOutcome outcome =
-            s.transaction([&] { return applyPulledChange(s, businessId, change, now); });
-        outcomes.emplace_back(std::move(change), std::move(outcome));
+    if (!mayHoldParked_) return outcomes;
+    for (PulledChange& change : sync_parked_changes::takeArrived(s_, businessId_)) {
+        PulledChange kept{change.table, change.rowId, change.isDelete, SyncJson::object()};
+        PulledChangeOutcome outcome = apply(std::move(change));
+        outcomes.emplace_back(std::move(kept), std::move(outcome));
     }
     return outcomes;
+}
+
+std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyArrivedParkedChanges(
+    DbSession& s, const QString& businessId, const QDateTime& now) {
+    return PulledChangeApplier(s, businessId, now).applyArrived();
 }

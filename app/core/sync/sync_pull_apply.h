@@ -40,11 +40,31 @@ struct PulledChangeOutcome {
     QStringList log;
 };
 
-// The change for the business, applied in one transaction inside the caller's job: the
-// write, its synced mark and, for a stock adjustment new to this device, the stock move of
-// its product. Rethrows database failures other than a refused constraint.
-PulledChangeOutcome applyPulledChange(DbSession& s, const QString& businessId,
-                                      const PulledChange& change, const QDateTime& now);
+// Applies the changes of one page (and the kept changes whose parent arrived) for the
+// business inside the caller's job. Each change is judged on one read of its local row; one
+// that writes does so behind a savepoint of its own: the write, its synced mark and, for a
+// stock adjustment new to this device, the stock move of its product. Rethrows database
+// failures other than a refused constraint.
+class PulledChangeApplier {
+public:
+    PulledChangeApplier(DbSession& s, QString businessId, QDateTime now);
+
+    PulledChangeOutcome apply(PulledChange change);
+    // Kept changes whose parent has arrived, applied as if pulled now, in arrival order.
+    // With the change each outcome belongs to (its payload left out).
+    std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyArrived();
+
+private:
+    DbSession& s_;
+    QString businessId_;
+    QDateTime now_;
+    // Whether the business may have changes kept aside: none at the start of the page and
+    // none kept since means there is nothing to drop or take.
+    bool mayHoldParked_;
+    // Whether an entry of changed columns may name a row that is gone: one existed at the
+    // start of the page, or a row was deleted since.
+    bool entriesOfDeletedRowsPossible_;
+};
 
 // Kept changes whose parent has arrived, applied as if pulled now, in arrival order, each
 // behind its own savepoint. With the change each outcome belongs to.

@@ -1,5 +1,7 @@
 #include "core/sync/sync_row_store.h"
 
+#include <QHash>
+
 #include "core/database/db_session.h"
 #include "core/database/sql_id_slices.h"
 #include "core/database/sync_changed_columns.h"
@@ -47,6 +49,27 @@ std::optional<NamedBusiness> payloadBusiness(const SyncJson& payload) {
     return NamedBusiness{true, id};
 }
 
+// The result of a build that writes nothing; none for a statement. Throws for a value no
+// column can hold.
+std::optional<sync_row_store::UpsertResult> skippedUpsert(const QString& table,
+                                                          const SyncUpsertBuild& build) {
+    using sync_row_store::UpsertResult;
+    switch (build.outcome) {
+        case SyncUpsertBuild::Outcome::unknownTable:
+            return UpsertResult::skippedUnknownTable;
+        case SyncUpsertBuild::Outcome::noColumns:
+            return UpsertResult::skippedNoColumns;
+        case SyncUpsertBuild::Outcome::idMissing:
+            return UpsertResult::skippedIdMissing;
+        case SyncUpsertBuild::Outcome::malformed:
+            throw PlainException(
+                QStringLiteral("Unsupported value for %1.%2").arg(table, build.badColumn));
+        case SyncUpsertBuild::Outcome::statement:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 namespace sync_row_store {
@@ -64,6 +87,40 @@ bool isRowPending(DbSession& s, const QString& table, const QString& rowId) {
         QStringLiteral("SELECT sync_status FROM %1 WHERE id = ? LIMIT 1").arg(knownTable(table)),
         {rowId}));
     return status && (*status == QLatin1String("pending") || *status == QLatin1String("failed"));
+}
+
+bool LocalRow::isPending() const {
+    return status && (*status == QLatin1String("pending") || *status == QLatin1String("failed"));
+}
+
+LocalRow readLocalRow(DbSession& s, const QString& table, const QString& rowId) {
+    LocalRow local;
+    if (rowId.isEmpty()) return local;
+    // One text per table, built once per worker thread; the names come from the list.
+    thread_local QHash<QString, QString> texts;
+    const QString name = knownTable(table);
+    auto text = texts.constFind(name);
+    if (text == texts.constEnd()) {
+        QString sql;
+        if (name == QLatin1String("businesses")) {
+            sql = QStringLiteral("SELECT sync_status, id FROM businesses WHERE id = ? LIMIT 1");
+        } else if (isSaleLine(name)) {
+            sql = QStringLiteral(
+                      "SELECT l.sync_status, s.business_id FROM %1 l LEFT JOIN sales s "
+                      "ON s.id = l.sale_id AND l.sale_id <> '' WHERE l.id = ? LIMIT 1")
+                      .arg(name);
+        } else {
+            sql = QStringLiteral("SELECT sync_status, business_id FROM %1 WHERE id = ? LIMIT 1")
+                      .arg(name);
+        }
+        text = texts.insert(name, sql);
+    }
+    s.forEachStatementRow(*text, {rowId}, [&](const SqliteStatement& row) {
+        local.exists = true;
+        if (row.columnIsText(0)) local.status = row.columnText(0);
+        if (row.columnIsText(1)) local.business = row.columnText(1);
+    });
+    return local;
 }
 
 std::optional<QString> localRowBusiness(DbSession& s, const QString& table, const QString& rowId) {
@@ -86,33 +143,29 @@ bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString
     if (table == QLatin1String("businesses")) {
         return rowId == businessId && syncJsonString(payload, "id") == businessId;
     }
+    return isPayloadForBusiness(s, businessId, table, rowId, payload,
+                                readLocalRow(s, table, rowId));
+}
+
+bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString& table,
+                          const QString& rowId, const SyncJson& payload, const LocalRow& local) {
+    if (table == QLatin1String("businesses")) {
+        return rowId == businessId && syncJsonString(payload, "id") == businessId;
+    }
     const std::optional<NamedBusiness> named = payloadBusiness(payload);
     if (!named || (named->named && named->id != businessId)) return false;
-    const bool exists = rowExists(s, table, rowId);
-    if (exists && localRowBusiness(s, table, rowId) != businessId) return false;
+    if (local.exists && local.business != businessId) return false;
     if (isSaleLine(table)) {
         const auto saleId = syncJsonString(payload, "sale_id");
         if (saleId && !saleId->isEmpty()) return saleBusiness(s, *saleId) == businessId;
-        return exists;
+        return local.exists;
     }
-    return named->named || exists;
+    return named->named || local.exists;
 }
 
 UpsertResult upsertFromPayload(DbSession& s, const QString& table, const SyncJson& payload) {
     const SyncUpsertBuild build = buildSyncUpsert(table, payload);
-    switch (build.outcome) {
-        case SyncUpsertBuild::Outcome::unknownTable:
-            return UpsertResult::skippedUnknownTable;
-        case SyncUpsertBuild::Outcome::noColumns:
-            return UpsertResult::skippedNoColumns;
-        case SyncUpsertBuild::Outcome::idMissing:
-            return UpsertResult::skippedIdMissing;
-        case SyncUpsertBuild::Outcome::malformed:
-            throw PlainException(
-                QStringLiteral("Unsupported value for %1.%2").arg(table, build.badColumn));
-        case SyncUpsertBuild::Outcome::statement:
-            break;
-    }
+    if (const auto skipped = skippedUpsert(table, build)) return *skipped;
     const SyncUpsertStatement& statement = build.statement;
     // The id is the payload's own: the row it names is the one that is written.
     const auto* id = std::get_if<QString>(&statement.id);
@@ -138,6 +191,32 @@ UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& r
     const UpsertResult result = upsertFromPayload(s, table, payload);
     if (result == UpsertResult::written) markWrittenRowSynced(s, table, rowId);
     return result;
+}
+
+UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
+                            const SyncJson& payload, const LocalRow& local,
+                            bool entriesOfDeletedRowsPossible) {
+    const SyncUpsertBuild build = buildSyncUpsert(table, payload);
+    if (const auto skipped = skippedUpsert(table, build)) return *skipped;
+    const SyncUpsertStatement& statement = build.statement;
+    bool needsMark = false;
+    bool needsForget = true;
+    if (!local.exists) {
+        s.execute(statement.sql, statement.args);
+        needsMark = syncJsonString(payload, "sync_status") != QStringLiteral("synced");
+        needsForget = entriesOfDeletedRowsPossible;
+    } else {
+        // An update that changed the row went through its triggers, which turn it pending.
+        const bool changed = !statement.updateSql.isEmpty() &&
+                             s.execute(statement.updateSql, statement.updateArgs) > 0;
+        needsMark = changed || local.status != QStringLiteral("synced");
+    }
+    if (needsMark) {
+        markWrittenRowSynced(s, table, rowId);
+    } else if (needsForget) {
+        sync_changed_columns::forgetSynced(s, knownTable(table), {rowId});
+    }
+    return UpsertResult::written;
 }
 
 bool applyDeleteFromPayload(DbSession& s, const QString& businessId, const QString& table,

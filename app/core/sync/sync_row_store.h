@@ -17,6 +17,17 @@ namespace sync_row_store {
 bool rowExists(DbSession& s, const QString& table, const QString& rowId);
 // True when the local row exists with sync_status "pending" or "failed".
 bool isRowPending(DbSession& s, const QString& table, const QString& rowId);
+
+// What this device holds of a row, read in one statement: whether it exists, its sync
+// status and the business it belongs to (sale lines and payments through their sale).
+struct LocalRow {
+    bool exists = false;
+    std::optional<QString> status;
+    std::optional<QString> business;
+    // "pending" or "failed": the row waits for upload.
+    bool isPending() const;
+};
+LocalRow readLocalRow(DbSession& s, const QString& table, const QString& rowId);
 // The business a local row belongs to (sale lines and payments through their sale); none
 // when the row does not exist or names no business.
 std::optional<QString> localRowBusiness(DbSession& s, const QString& table, const QString& rowId);
@@ -27,6 +38,9 @@ std::optional<QString> localRowBusiness(DbSession& s, const QString& table, cons
 // are judged by their sale, which must be a local sale of this business.
 bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString& table,
                           const QString& rowId, const SyncJson& payload);
+// The same with the local row read already.
+bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString& table,
+                          const QString& rowId, const SyncJson& payload, const LocalRow& local);
 
 enum class UpsertResult { written, skippedUnknownTable, skippedNoColumns, skippedIdMissing };
 // The whitelisted insert-or-update of one row. PlainException naming the column for a
@@ -40,6 +54,13 @@ void markWrittenRowSynced(DbSession& s, const QString& table, const QString& row
 // so that nothing of it is pushed back.
 UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
                             const SyncJson& payload);
+// The same for a row whose local state was read already, the payload naming `rowId` as its
+// id: a new row is inserted synced, and only an update that changed the row needs the mark.
+// A row deleted here may have left its entry of changed columns behind, which a new row of
+// that id must not inherit; `entriesOfDeletedRowsPossible` false says there can be none.
+UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
+                            const SyncJson& payload, const LocalRow& local,
+                            bool entriesOfDeletedRowsPossible = true);
 
 // A remote delete within the business; true when a statement ran. Logs through `log`.
 bool applyDeleteFromPayload(DbSession& s, const QString& businessId, const QString& table,

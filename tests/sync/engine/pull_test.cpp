@@ -419,6 +419,28 @@ TEST_F(PullTest, AWaitingRowKeepsItsStatusWhenACopyBringsNothingNew) {
     EXPECT_EQ(serverRow("customers", customer)->at("name"), "Mine");
 }
 
+// A row deleted here can leave its list of locally changed columns behind; a pulled row of
+// the same id is new and must not take that list over, or its next local edit would keep
+// the server's later values of those columns out of it.
+TEST_F(PullTest, ANewRowTakesNoChangedColumnsOverFromADeletedRowOfItsId) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    other.exec(
+        QStringLiteral("INSERT INTO sync_changed_columns (target_table, row_id, columns) "
+                       "VALUES ('customers', 'c9', ',name,')"));
+    injectChange(
+        "customers", "c9", "upsert",
+        Json{{"id", "c9"}, {"business_id", kBusiness}, {"name", "Cy"}, {"created_at", 100}});
+    injectChange(
+        "customers", "c8", "upsert",
+        Json{{"id", "c8"}, {"business_id", kBusiness}, {"name", "Di"}, {"created_at", 100}});
+    runOtherPass();
+
+    EXPECT_EQ(otherStatus("customers", "c9"), "synced") << otherTrace();
+    EXPECT_EQ(otherStatus("customers", "c8"), "synced");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sync_changed_columns"), 0);
+}
+
 TEST_F(PullTest, PulledStockAdjustmentsMoveStockOnceAndNeverBelowZero) {
     serverKnowsBusiness();
     addKnownBusinessOnOther();
