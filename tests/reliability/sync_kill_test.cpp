@@ -275,14 +275,9 @@ TEST_F(SyncUnderFaultsTest, ATillKilledInsideItsPushesAndPullsLosesNothing) {
     // The killed till starts once more on its files, and everybody syncs until nothing is
     // left apart.
     killed.open(options());
-    int passes = 0;
-    auto apart = [this] { return pushDifferences() + deviceDifferences(); };
-    QStringList left = apart();
-    while (!left.isEmpty() && passes < 12) {
-        passEverywhere();
-        ++passes;
-        left = apart();
-    }
+    QStringList left;
+    const int passes =
+        passUntilTogether([this] { return pushDifferences() + deviceDifferences(); }, left);
     ASSERT_EQ(left.mid(0, 30), QStringList()) << "still apart after " << passes << " passes";
 
     const int64_t serverSales = int64_t(server.state().businessById(kShop)->rows["sales"].size());

@@ -26,14 +26,9 @@ TEST_F(SyncUnderFaultsTest, AfterTheFaultsStopEveryDeviceHoldsTheSameRowsAndEver
     // Answers still held back by the server land before the devices go on.
     QTest::qWait(700);
 
-    int passes = 0;
-    auto apart = [this] { return pushDifferences() + deviceDifferences(); };
-    QStringList left = apart();
-    while (!left.isEmpty() && passes < 12) {
-        passEverywhere();
-        ++passes;
-        left = apart();
-    }
+    QStringList left;
+    const int passes =
+        passUntilTogether([this] { return pushDifferences() + deviceDifferences(); }, left);
     ASSERT_EQ(left.mid(0, 30), QStringList()) << "still apart after " << passes << " passes";
 
     // Every device holds every sale now: the numbers of one are those of all.
@@ -113,14 +108,9 @@ TEST_F(SyncUnderFaultsTest, OfflineTillsAndAnEditingManagerLoseNoLineAndNoEdit) 
     const int faults = server.faults().randomFaultsDrawn();
     server.faults().setRandomFaults(std::nullopt);
 
-    int passes = 0;
-    auto apart = [this] { return pushDifferences() + deviceDifferences(); };
-    QStringList left = apart();
-    while (!left.isEmpty() && passes < 12) {
-        passEverywhere();
-        ++passes;
-        left = apart();
-    }
+    QStringList left;
+    const int passes =
+        passUntilTogether([this] { return pushDifferences() + deviceDifferences(); }, left);
     ASSERT_EQ(left.mid(0, 30), QStringList()) << "still apart after " << passes << " passes";
 
     for (auto& d : devices) {

@@ -121,6 +121,9 @@ QStringList disagreements(const QString& databasePath, const QString& preference
 // sound, holds exactly what the till was told it holds, passes its integrity check and keeps
 // stock equal to its journal. Afterwards it syncs everything it was told it sold.
 TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailure) {
+    // The server here answers at once and never fails: the short limits the other tests use
+    // to give up on delayed answers would only make a pass fail on a loaded machine.
+    timeouts = SyncTimeouts{60000, 60000, 60000, 60000};
     Device& manager = addDevice(QStringLiteral("M"));
     openShop(manager);
     passEverywhere();
@@ -142,7 +145,7 @@ TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailu
                             QString::number(20 + r.bounded(281u)), QStringLiteral("40")});
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start();
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(child.waitForStarted(60000));
         // The server answers the till's passes meanwhile.
         ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 120000))
             << "the till did not end";
@@ -163,13 +166,8 @@ TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailu
     EXPECT_GT(told.of("sale").size(), runs);
 
     till.open(options());
-    int passes = 0;
-    QStringList left = pushDifferences();
-    while (!left.isEmpty() && passes < 12) {
-        passEverywhere();
-        ++passes;
-        left = pushDifferences();
-    }
+    QStringList left;
+    const int passes = passUntilTogether([this] { return pushDifferences(); }, left);
     EXPECT_EQ(left.mid(0, 30), QStringList()) << "still apart after " << passes << " passes";
     BusinessRecord* shop = server.state().businessById(kShop);
     ASSERT_NE(shop, nullptr);
@@ -178,9 +176,10 @@ TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailu
     }
     std::printf(
         "[ figures ] %d runs of a till on a failing disk: %d write calls failed, %d "
-        "operations reported failed, %d sales and %d parked orders stored\n",
+        "operations reported failed, %d sales and %d parked orders stored, together after %d "
+        "passes\n",
         runs, told.failuresInjected, told.failed, int(told.of("sale").size()),
-        int(told.of("park").size()));
+        int(told.of("park").size()), passes);
 }
 
 }  // namespace

@@ -90,16 +90,26 @@ bool SyncRealtimeSockets::isCurrent(const ConnectionPtr& connection) const {
 }
 
 Task<void> SyncRealtimeSockets::refreshConnections() {
-    if (stopped() || refreshInProgress_) co_return;
+    if (stopped()) co_return;
+    // A refresh under way read the businesses before this change: it runs once more after.
+    if (refreshInProgress_) {
+        refreshAgain_ = true;
+        co_return;
+    }
     auto self = shared_from_this();
     refreshInProgress_ = true;
+    do {
+        refreshAgain_ = false;
+        co_await followBusinesses();
+    } while (refreshAgain_ && !stopped());
+    refreshInProgress_ = false;
+}
+
+Task<void> SyncRealtimeSockets::followBusinesses() {
     try {
         const std::vector<BusinessesData> businesses =
             co_await awaitFuture(context_->db->businessDao().all());
-        if (stopped()) {
-            refreshInProgress_ = false;
-            co_return;
-        }
+        if (stopped()) co_return;
         std::map<QString, QString> wanted;
         std::vector<QString> order;
         for (const BusinessesData& business : businesses) {
@@ -132,7 +142,6 @@ Task<void> SyncRealtimeSockets::refreshConnections() {
             context_->log(QStringLiteral("Realtime connection refresh deferred: ") +
                           errorDisplayText(e));
     }
-    refreshInProgress_ = false;
 }
 
 Task<QString> SyncRealtimeSockets::requestToken(ConnectionPtr connection) {

@@ -60,6 +60,7 @@ private:
     using ConnectionPtr = std::shared_ptr<Connection>;
 
     Task<void> refreshConnections();
+    Task<void> followBusinesses();
     Task<void> connectRealtime(ConnectionPtr connection);
     Task<QString> requestToken(ConnectionPtr connection);
     void install(const ConnectionPtr& connection, QWebSocket* socket, const QString& token);
@@ -76,5 +77,6 @@ private:
     Hooks hooks_;
     std::map<QString, ConnectionPtr> connections_;
     bool refreshInProgress_ = false;
+    bool refreshAgain_ = false;
     QTimer* realtimeSyncTimer_ = nullptr;
 };

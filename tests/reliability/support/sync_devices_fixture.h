@@ -3,9 +3,11 @@
 // Devices syncing with the loopback server the test starts: each with its own database
 // file, and what the server and the other devices should hold of it.
 #include <QRandomGenerator>
+#include <functional>
 #include <memory>
 #include <set>
 
+#include "core/sync/sync_pull.h"
 #include "core/utils/money_minor_units.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
 #include "sync/engine/sync_engine_fixture.h"
@@ -192,6 +194,26 @@ protected:
         clock->advance(130000);
     }
 
+    // Passes everywhere until `apart` finds nothing; returns the passes made and leaves in
+    // `left` what is still apart. A pass pulls one page of the server's log, so a device that
+    // was away for long needs a pass per page to catch up, and the last pages' effects (a
+    // pulled stock move leaves its product waiting for one more push) a few passes more.
+    int passUntilTogether(const std::function<QStringList()>& apart, QStringList& left) {
+        constexpr int kSettlingPasses = 12;
+        auto logPages = [this] {
+            const BusinessRecord* shop = server.state().businessById(kShop);
+            return shop ? int(shop->log.size() / size_t(SyncPuller::kPageLimit)) + 1 : 0;
+        };
+        int passes = 0;
+        left = apart();
+        while (!left.isEmpty() && passes < kSettlingPasses + logPages()) {
+            passEverywhere();
+            ++passes;
+            left = apart();
+        }
+        return passes;
+    }
+
     // What a device holds, and what it should find on the server.
     std::set<RowFacts> heldRows(Device& d) {
         return await(d.t.db->run([](DbSession& s) {
@@ -260,12 +282,33 @@ protected:
         return n;
     }
 
+    // The rows still waiting, as "table/id status", so a run that ends apart shows which.
+    QStringList waitingRowNames(Device& d) {
+        QStringList out;
+        for (const QString& table : SyncBookkeeping::markableTables()) {
+            const QStringList rows = await(d.t.db->run([table](DbSession& s) {
+                QStringList names;
+                for (const ResultRow& row :
+                     s.select(QStringLiteral("SELECT CAST(id AS TEXT), sync_status FROM %1 WHERE "
+                                             "sync_status != 'synced' LIMIT 10")
+                                  .arg(table)))
+                    names << QStringLiteral("%1/%2 %3")
+                                 .arg(table, std::get<QString>(row.values()[0]),
+                                      std::get<QString>(row.values()[1]));
+                return names;
+            }));
+            out << rows;
+        }
+        return out;
+    }
+
     // Every row a device holds is on the server as the device holds it, nothing waits.
     QStringList pushDifferences() {
         QStringList out;
         for (auto& d : devices) {
             if (const int64_t waiting = waitingRows(*d))
-                out << d->name + QStringLiteral(": %1 rows waiting").arg(waiting);
+                out << d->name + QStringLiteral(": %1 rows waiting: ").arg(waiting) +
+                           waitingRowNames(*d).join(QStringLiteral(", "));
             for (const RowFacts& row : heldRows(*d)) {
                 const QString there = serverFacts(row);
                 if (there != row.facts)

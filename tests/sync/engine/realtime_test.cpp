@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <future>
 
 #include "core/sync/sync_socket.h"
 #include "sync_engine_fixture.h"
@@ -61,6 +62,41 @@ TEST_F(RealtimeTest, OneSocketPerWantedBusinessFollowingSwitchAndCode) {
 
     engine->stop();
     EXPECT_TRUE(waitUntil([&] { return server.sockets().openCount() == 0; }));
+}
+
+// A business switched on while a refresh is under way, after that refresh read the
+// businesses: the refresh asked for meanwhile runs after it and opens the business's socket.
+TEST_F(RealtimeTest, ARefreshAskedForDuringOneRunsAfterIt) {
+    addBusiness("b1", kCode);
+    addBusiness("b2", "M3NP4QRS5T", false);
+    server.state().createBusiness("b1", kCode);
+    server.state().createBusiness("b2", "M3NP4QRS5T");
+    auto context = std::make_shared<SyncContext>(SyncContext{t.db, fastOptions()});
+    SyncRealtimeSockets::Hooks hooks;
+    hooks.stopped = [] { return false; };
+    hooks.deviceId = [] { return QStringLiteral("device-1"); };
+    hooks.requestSync = [] {};
+    auto sockets = std::make_shared<SyncRealtimeSockets>(context, std::move(hooks));
+
+    // The worker is held, so the first refresh's read and the switch run in that order
+    // while the main thread does not yet see the read's answer.
+    std::promise<void> release;
+    QFuture<void> held =
+        t.db->run([gate = release.get_future().share()](DbSession&) { gate.wait(); });
+    sockets->refresh();
+    QFuture<void> switched = t.db->run([](DbSession& s) {
+        s.execute(QStringLiteral("UPDATE businesses SET sync_enabled = 1 WHERE id = 'b2'"));
+    });
+    release.set_value();
+    switched.waitForFinished();
+    sockets->refresh();
+
+    EXPECT_TRUE(waitUntil([&] { return authenticated("b1") == 1 && authenticated("b2") == 1; }))
+        << logs.join('\n').toStdString();
+    EXPECT_EQ(sockets->connectionCount(), 2);
+    sockets->disposeAll();
+    EXPECT_TRUE(waitUntil([&] { return server.sockets().openCount() == 0; }));
+    held.waitForFinished();
 }
 
 TEST_F(RealtimeTest, ARefusedTokenIsRetriedWithTheDelayUntilAuthentication) {
