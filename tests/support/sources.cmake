@@ -20,4 +20,5 @@ tallymar_test_sources(
   temp_dir.h
   test_clock.h
   text_tables.h
+  time_zone_scope.h
 )

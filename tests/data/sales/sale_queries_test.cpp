@@ -1,7 +1,7 @@
-#include <ctime>
 #include <optional>
 
 #include "sales_fixture.h"
+#include "support/time_zone_scope.h"
 
 namespace {
 
@@ -114,27 +114,6 @@ TEST_F(SaleQueriesTest, ListRowsAreTheFilteredSalesNewestFirstAndOneSecondInStor
     EXPECT_EQ(rows[1].createdAt, tie);
     EXPECT_EQ(rows[0].createdAt, tie.addSecs(1));
 }
-
-// Sets TZ for the test's lifetime and puts back what was there.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) {
-        if (qEnvironmentVariableIsSet("TZ")) before_ = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope() {
-        if (before_) {
-            qputenv("TZ", *before_);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<QByteArray> before_;
-};
 
 TEST_F(SaleQueriesTest, ListRowsFollowAChangeOfTheZoneFromTheNextReadOn) {
     const int64_t s1 = hour(0).toSecsSinceEpoch();

@@ -3,37 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
-#include <ctime>
-#include <optional>
 
 #include "core/database/schema/column_conversions.h"
+#include "support/time_zone_scope.h"
 
 namespace {
-
-// Sets TZ for the test's lifetime and puts back what was there.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) {
-        if (qEnvironmentVariableIsSet("TZ")) before_ = qgetenv("TZ");
-        if (zone) {
-            qputenv("TZ", zone);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-    ~ZoneScope() {
-        if (before_) {
-            qputenv("TZ", *before_);
-        } else {
-            qunsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<QByteArray> before_;
-};
 
 QDateTime qtConversion(int64_t seconds) {
     return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::LocalTime);
