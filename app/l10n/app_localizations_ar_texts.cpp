@@ -381,6 +381,7 @@ constexpr TextEntry kEntries[] = {
     {"barcode", "الرمز الشريطي"},
     {"basicInformation", "المعلومات الأساسية"},
     {"camera", "الكاميرا"},
+    {"noCameraAvailable", "لا تتوفر كاميرا على هذا الجهاز."},
     {"categoriesError", "الفئات: {error}"},
     {"category", "الفئة"},
     {"costPrice", "سعر التكلفة"},

@@ -381,6 +381,7 @@ constexpr TextEntry kEntries[] = {
     {"barcode", "Barcode"},
     {"basicInformation", "Grundinformationen"},
     {"camera", "Kamera"},
+    {"noCameraAvailable", "Auf diesem Gerät ist keine Kamera verfügbar."},
     {"categoriesError", "Kategorien: {error}"},
     {"category", "Kategorie"},
     {"costPrice", "Einkaufspreis"},

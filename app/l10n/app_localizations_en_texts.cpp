@@ -382,6 +382,7 @@ const TextEntry kEntries[] = {
     {"barcode", "Barcode"},
     {"basicInformation", "Basic information"},
     {"camera", "Camera"},
+    {"noCameraAvailable", "No camera is available on this device."},
     {"categoriesError", "Categories: {error}"},
     {"category", "Category"},
     {"costPrice", "Cost price"},

@@ -376,6 +376,7 @@ const TextEntry kEntries[] = {
     {"barcode", "Código de barras"},
     {"basicInformation", "Información básica"},
     {"camera", "Cámara"},
+    {"noCameraAvailable", "No hay ninguna cámara disponible en este dispositivo."},
     {"categoriesError", "Categorías: {error}"},
     {"category", "Categoría"},
     {"costPrice", "Precio de coste"},

@@ -376,6 +376,7 @@ const TextEntry kEntries[] = {
     {"barcode", "Code-barres"},
     {"basicInformation", "Informations de base"},
     {"camera", "Appareil photo"},
+    {"noCameraAvailable", "Aucun appareil photo n'est disponible sur cet appareil."},
     {"categoriesError", "Catégories\u00A0: {error}"},
     {"category", "Catégorie"},
     {"costPrice", "Prix \u200B\u200Bde revient"},

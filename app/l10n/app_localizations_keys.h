@@ -329,6 +329,7 @@
     X(barcode) \
     X(basicInformation) \
     X(camera) \
+    X(noCameraAvailable) \
     X(category) \
     X(costPrice) \
     X(couldNotSaveImage) \

@@ -376,6 +376,7 @@ const TextEntry kEntries[] = {
     {"barcode", "Código de barras"},
     {"basicInformation", "Informações básicas"},
     {"camera", "Câmera"},
+    {"noCameraAvailable", "Nenhuma câmera está disponível neste dispositivo."},
     {"categoriesError", "Categorias: {error}"},
     {"category", "Categoria"},
     {"costPrice", "Preço de custo"},

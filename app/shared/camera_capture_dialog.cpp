@@ -1,12 +1,13 @@
 #include "shared/camera_capture_dialog.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/services/qt_camera_frame_source.h"
 #include "l10n/app_localizations.h"
+#include "shared/dialog_actions.h"
 #include "shared/ui_support.h"
 
 CameraCaptureDialog::CameraCaptureDialog(std::unique_ptr<CameraFrameSource> camera, QWidget* parent)
@@ -28,21 +29,23 @@ CameraCaptureDialog::CameraCaptureDialog(std::unique_ptr<CameraFrameSource> came
     error_->setWordWrap(true);
     error_->hide();
     root->addWidget(error_);
-    auto* actions = new QHBoxLayout();
-    actions->addStretch(1);
     auto* cancel = new QPushButton(t.cancel(), this);
     cancel->setObjectName(QStringLiteral("cameraCaptureCancel"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
     shutter_ = new QPushButton(t.camera(), this);
     shutter_->setObjectName(QStringLiteral("cameraCaptureShutter"));
     shutter_->setDefault(true);
     connect(shutter_, &QPushButton::clicked, this, &CameraCaptureDialog::shoot);
-    actions->addWidget(shutter_);
-    root->addLayout(actions);
+    root->addLayout(makeDialogActions(cancel, shutter_));
     connect(camera_.get(), &CameraFrameSource::failed, this,
             [this](const std::optional<QString>& message, const QString& text) {
-                error_->setText(message && !message->isEmpty() ? *message : text);
+                // The missing camera is the one failure of ours, so it reads in the app's
+                // language; the camera's own messages are shown as it gives them.
+                if (message == noCameraMessage()) {
+                    error_->setText(textsFor(this).noCameraAvailable());
+                } else {
+                    error_->setText(message && !message->isEmpty() ? *message : text);
+                }
                 error_->show();
                 shutter_->setEnabled(false);
             });

@@ -8,7 +8,9 @@
 
 #include "core/errors/app_exception.h"
 #include "core/services/qt_camera_frame_source.h"
+#include "l10n/app_localizations.h"
 #include "shared/camera_capture_dialog.h"
+#include "shared/ui_support.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ public:
         if (camera_) {
             camera = camera_();
         } else {
-            if (!cameraAvailable()) throw PlainException(noCameraMessage());
+            if (!cameraAvailable()) throw PlainException(textsFor(parent).noCameraAvailable());
             camera = std::make_unique<QtCameraFrameSource>();
         }
         CameraCaptureDialog page(std::move(camera), parent);

@@ -104,14 +104,14 @@ void OfflineNoticePill::applyTheme(const AppTheme& theme) {
 QSize OfflineNoticePill::sizeWithin(int available) const {
     // A word-wrapping label asks for a narrow width of its own accord; the pill is as wide
     // as its text on one line, and wraps only when the window is narrower than that.
+    // The icon has a fixed size and no size hint of its own.
+    const QSize iconSize = icon_->minimumSize();
     const QMargins margins = layout()->contentsMargins();
-    const int chrome =
-        margins.left() + margins.right() + icon_->sizeHint().width() + layout()->spacing();
+    const int chrome = margins.left() + margins.right() + iconSize.width() + layout()->spacing();
     const int textWidth = label_->fontMetrics().horizontalAdvance(label_->text()) + 2;
     const int w = std::max(0, std::min(chrome + textWidth, available));
     const int labelHeight = label_->heightForWidth(std::max(1, w - chrome));
-    const int h =
-        margins.top() + margins.bottom() + std::max(labelHeight, icon_->sizeHint().height());
+    const int h = margins.top() + margins.bottom() + std::max(labelHeight, iconSize.height());
     return {w, h};
 }
 

@@ -11,11 +11,13 @@
 #include "core/utils/sale_id_display.h"
 #include "features/products/presentation/barcode_scanner_screen.h"
 #include "features/products/presentation/camera_barcode_scanner.h"
+#include "l10n/app_localizations_scope.h"
 #include "shared/camera_capture_dialog.h"
 #include "shared/camera_image_picker.h"
 #include "support/sample_receipts.h"
 #include "support/ui/barcode_pictures.h"
 #include "ui/receipt_templates/receipt_pdf_document.h"
+#include "ui/theme/app_style_roles.h"
 
 namespace {
 
@@ -198,6 +200,46 @@ TEST(CameraPhoto, TheShutterTakesOneStillThatBecomesAFile) {
     EXPECT_EQ(picker->pick(nullptr, ImagePickerSource::camera), std::nullopt);
 }
 
+// A camera that cannot start because the machine has none, as the platform layer reports it.
+class MissingCamera : public PictureFrames {
+public:
+    void start() override {
+        emit failed(noCameraMessage(), QStringLiteral("CameraError: no camera device"));
+    }
+};
+
+// The photo page speaks the app's language when the camera is missing, and its Cancel is the
+// outlined secondary action beside the filled shutter, as on every other dialog.
+TEST(CameraPhoto, ThePageSaysTheCameraIsMissingInTheAppsLanguageWithOneButtonHierarchy) {
+    for (const char* language : {"en", "ar", "de"}) {
+        SCOPED_TRACE(language);
+        QWidget host;
+        const QLocale locale{QString::fromLatin1(language)};
+        new AppLocalizationsScope({locale}, &host);
+        CameraCaptureDialog page(std::make_unique<MissingCamera>(), &host);
+        EXPECT_EQ(page.errorText(), lookupAppLocalizations(locale)->noCameraAvailable());
+        EXPECT_FALSE(page.shutterButton()->isEnabled());
+        auto* cancel = page.findChild<QPushButton*>(QStringLiteral("cameraCaptureCancel"));
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->property(kAppVariantProperty).toString(), "outlined");
+        EXPECT_EQ(page.shutterButton()->property(kAppVariantProperty).toString(), "filled");
+    }
+    EXPECT_NE(lookupAppLocalizations(QLocale(QStringLiteral("ar")))->noCameraAvailable(),
+              noCameraMessage());
+}
+
+// A camera's own message is shown as the camera gives it.
+TEST(CameraPhoto, TheCamerasOwnFailureIsShownAsItComes) {
+    class RefusedCamera : public PictureFrames {
+    public:
+        void start() override {
+            emit failed(QStringLiteral("Camera access was refused"), QStringLiteral("denied"));
+        }
+    };
+    CameraCaptureDialog page(std::make_unique<RefusedCamera>());
+    EXPECT_EQ(page.errorText(), QStringLiteral("Camera access was refused"));
+}
+
 // CI machines have no camera: the real device list decides, and both camera actions say so.
 TEST(CameraPhoto, WithoutACameraTheCameraPickFailsWithTheCamerasMessage) {
     if (cameraAvailable()) GTEST_SKIP() << "this machine has a camera";
@@ -207,5 +249,14 @@ TEST(CameraPhoto, WithoutACameraTheCameraPickFailsWithTheCamerasMessage) {
         FAIL() << "a camera pick without a camera returned";
     } catch (const AppException& error) {
         EXPECT_EQ(error.message(), noCameraMessage());
+    }
+    QWidget arabic;
+    const QLocale locale(QStringLiteral("ar"));
+    new AppLocalizationsScope({locale}, &arabic);
+    try {
+        picker->pick(&arabic, ImagePickerSource::camera);
+        FAIL() << "a camera pick without a camera returned";
+    } catch (const AppException& error) {
+        EXPECT_EQ(error.message(), lookupAppLocalizations(locale)->noCameraAvailable());
     }
 }

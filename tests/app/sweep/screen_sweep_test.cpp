@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/sales_history/sales_history_fixture.h"
+#include "core/providers/app_bootstrap_provider.h"
 #include "core/services/camera_frame_source.h"
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
@@ -48,6 +49,8 @@
 #include "shell/role_based_shell.h"
 #include "shell/shell_screens.h"
 #include "shell/staff_account_menu_button.h"
+#include "startup/sync_bootstrap.h"
+#include "support/ui/closed_sync_server.h"
 #include "support/ui/shown_theme.h"
 #include "ui/theme/app_theme_provider.h"
 
@@ -139,11 +142,18 @@ class ScreenSweep : public SalesHistoryFixture, public ::testing::WithParamInter
 protected:
     void SetUp() override {
         SalesHistoryFixture::SetUp();
+        // The sync layer's probe finds nothing listening, so its offline notice comes up.
+        std::vector<ProviderOverride> extra{
+            closedSyncServerOptions(),
+            appBootstrapProvider.overrideWith(
+                [](Ref&) { return QtFuture::makeReadyFuture(std::monostate{}); }),
+        };
         if (GetParam().restaurant) {
-            keepBusiness = {};
-            useOverrides({appConfigProvider.overrideWithValue(AppConfig::restaurant())});
-            keepBusinessAlive();
+            extra.push_back(appConfigProvider.overrideWithValue(AppConfig::restaurant()));
         }
+        keepBusiness = {};
+        useOverrides(std::move(extra));
+        keepBusinessAlive();
         seedShop();
         signIn(admin);
         settle();
@@ -644,6 +654,33 @@ protected:
                                });
                            }});
         }
+        // The shell inside the sync layer, as the root view holds it, while the server is
+        // away and the business syncs online.
+        all.push_back(
+            {"offline notice",
+             [this]() -> QWidget* {
+                 exec("UPDATE businesses SET sync_enabled = 1 WHERE id = ?", {business});
+                 window->layout()->removeWidget(shell_);
+                 offline_ = new SyncBootstrap(*container, shell_, window.get());
+                 window->layout()->addWidget(offline_);
+                 offline_->show();
+                 shell()->selectIndex(0);
+                 if (!pumpUntil([this] { return offline_->backendWarningShown(); }, 60000)) {
+                     return nullptr;
+                 }
+                 settleScreens();
+                 return window.get();
+             },
+             [this] {
+                 if (offline_ != nullptr) {
+                     window->layout()->removeWidget(offline_);
+                     shell_->setParent(window.get());
+                     window->layout()->addWidget(shell_);
+                     shell_->show();
+                     delete offline_;
+                 }
+                 exec("UPDATE businesses SET sync_enabled = 0 WHERE id = ?", {business});
+             }});
         all.push_back({"date range dialog", [this] {
                            return opened([&] {
                                pickHistoryDateRange(theme(), shell()->currentScreen(), std::nullopt,
@@ -764,6 +801,7 @@ protected:
     static constexpr int kHeight = 800;
     static constexpr int kWide = 1600;
     QPointer<RoleBasedShell> shell_;
+    QPointer<SyncBootstrap> offline_;
     QString latte, mint, closedSale, creditSale, openSale;
     QString folder_;
     std::map<QString, Seen> seen_;
