@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "shared/overlay_page.h"
+
 namespace {
 
 // Lives in the window beside the page rather than inside it, so the page's close callback
@@ -83,6 +85,10 @@ void closeEveryPushedPageAndDialog(QWidget* window) {
     }
     for (QMenu* menu : window->findChildren<QMenu*>()) {
         if (menu->isVisible()) menu->close();
+    }
+    // The register's sheets lie over the whole window, and would stay over the next page.
+    for (OverlayPage* overlay : window->findChildren<OverlayPage*>(Qt::FindDirectChildrenOnly)) {
+        overlay->close();
     }
     const QList<PageHost*> hosts = window->findChildren<PageHost*>(QStringLiteral("pushedPageHost"),
                                                                    Qt::FindDirectChildrenOnly);

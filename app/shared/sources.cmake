@@ -86,6 +86,8 @@ tallymar_app_sources(
   one_shot_timer.h
   outside_tap_dismiss.cpp
   outside_tap_dismiss.h
+  overlay_page.cpp
+  overlay_page.h
   page_slide.cpp
   page_slide.h
   pill_chip.cpp

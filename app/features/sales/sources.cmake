@@ -131,8 +131,6 @@ tallymar_app_sources(
   presentation/register/complete_pos_sale.h
   presentation/register/customer_selection.cpp
   presentation/register/customer_selection.h
-  presentation/register/overlay_page.cpp
-  presentation/register/overlay_page.h
   presentation/register/pos_screen.cpp
   presentation/register/pos_screen.h
   presentation/register/product_grid.cpp

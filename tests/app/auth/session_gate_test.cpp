@@ -12,6 +12,7 @@
 #include "features/staff/data/repositories/staff_repository_impl.h"
 #include "features/staff/presentation/staff_management_screen.h"
 #include "shared/app_error_panel.h"
+#include "shared/overlay_page.h"
 #include "shared/pushed_page.h"
 #include "shell/app_session_gate.h"
 #include "shell/role_based_shell.h"
@@ -117,6 +118,9 @@ TEST_F(SessionGateTest, TheEndOfASessionClosesEveryPushedPageAndDialogBeforeTheL
         QPointer<QDialog> dialog = new QDialog(report);
         dialog->open();
         ASSERT_TRUE(pumpUntil([&] { return dialog->isVisible(); }));
+        // A sheet laid over the whole window, as the register's cart sheet is.
+        QPointer<QWidget> sheet = new OverlayPage(gate_);
+        sheet->show();
         if (end == End::accountMenu) {
             auto* menu = gate_->currentPage()->findChild<StaffAccountMenuButton*>();
             ASSERT_NE(menu, nullptr);
@@ -129,6 +133,8 @@ TEST_F(SessionGateTest, TheEndOfASessionClosesEveryPushedPageAndDialogBeforeTheL
         EXPECT_TRUE(pumpUntil([&] { return staff == nullptr && report == nullptr; }))
             << "no page of the ended session stays over the login";
         EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
+        EXPECT_TRUE(pumpUntil([&] { return sheet == nullptr; }))
+            << "no sheet of the ended session stays over the login";
         EXPECT_TRUE(gate_->currentPage()->isVisible());
     }
 }

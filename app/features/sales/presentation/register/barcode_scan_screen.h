@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/business/domain/entities/business_entity.h"
-#include "features/sales/presentation/register/overlay_page.h"
+#include "shared/overlay_page.h"
 #include "ui/theme/app_theme.h"
 
 class QLabel;

@@ -4,7 +4,7 @@
 
 #include "core/state/provider_container.h"
 #include "features/business/domain/entities/business_entity.h"
-#include "features/sales/presentation/register/overlay_page.h"
+#include "shared/overlay_page.h"
 
 class CartPanel;
 class QFrame;

@@ -1,4 +1,4 @@
-#include "features/sales/presentation/register/overlay_page.h"
+#include "shared/overlay_page.h"
 
 #include <QEvent>
 
