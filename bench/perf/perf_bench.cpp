@@ -145,12 +145,7 @@ void BM_SaleDetailCold(benchmark::State& state) {
         [&](int turn) {
             // Another sale than the app's of the turn, so neither finds the other's pages.
             const QString id = ids[(turn + ids.size() / 2) % ids.size()];
-            plain.run({QStringLiteral("SELECT * FROM sales WHERE id = ?"), {id}});
-            plain.run({QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid"),
-                       {id}});
-            plain.run({QStringLiteral(
-                           "SELECT * FROM sale_payment_splits WHERE sale_id = ? ORDER BY id ASC"),
-                       {id}});
+            readSaleDetail(plain, id);
         });
 }
 BENCHMARK(BM_SaleDetailCold)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -101,6 +101,17 @@ private:
     std::vector<sqlite3_stmt*> prepared_;
 };
 
+// The reads of the one-job sale detail, as the app runs them: the sale, its lines in storage
+// order and its payments.
+inline void readSaleDetail(PlainSqlite& plain, const QString& saleId) {
+    plain.run({QStringLiteral("SELECT * FROM sales WHERE id = ?"), {saleId}});
+    plain.run(
+        {QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid"), {saleId}});
+    plain.run(
+        {QStringLiteral("SELECT * FROM sale_payment_splits WHERE sale_id = ? ORDER BY id ASC"),
+         {saleId}});
+}
+
 // The statements a piece of the app's work runs on its connection, with their values
 // written in (those a trigger runs are left out: they run with the statement that fired
 // them), for a floor that runs the very same reads.

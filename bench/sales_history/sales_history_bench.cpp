@@ -310,14 +310,7 @@ void BM_SaleDetailWarm(benchmark::State& state) {
             auto detail = wait(repo.getSaleDetail(id));
             benchmark::DoNotOptimize(detail);
         },
-        [&](int) {
-            plain.run({QStringLiteral("SELECT * FROM sales WHERE id = ?"), {id}});
-            plain.run({QStringLiteral("SELECT * FROM sale_items WHERE sale_id = ? ORDER BY rowid"),
-                       {id}});
-            plain.run({QStringLiteral(
-                           "SELECT * FROM sale_payment_splits WHERE sale_id = ? ORDER BY id ASC"),
-                       {id}});
-        });
+        [&](int) { readSaleDetail(plain, id); });
 }
 BENCHMARK(BM_SaleDetailWarm)->Iterations(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

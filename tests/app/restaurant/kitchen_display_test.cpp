@@ -184,8 +184,12 @@ TEST_F(KitchenDisplay, AQueueCardIsBuiltOnceItComesWithinAScreenOfSight) {
         int built = 0;
         for (KitchenOrderCard* card : queue->cards()) {
             const QRect shown = card->geometry().translated(0, -top);
-            if (shown.intersects(viewport->rect())) EXPECT_TRUE(card->isBuilt()) << shown.y();
-            if (shown.top() > 2 * sight) EXPECT_FALSE(card->isBuilt()) << shown.y();
+            if (shown.intersects(viewport->rect())) {
+                EXPECT_TRUE(card->isBuilt()) << shown.y();
+            }
+            if (shown.top() > 2 * sight) {
+                EXPECT_FALSE(card->isBuilt()) << shown.y();
+            }
             built += card->isBuilt();
         }
         return built;
@@ -198,11 +202,10 @@ TEST_F(KitchenDisplay, AQueueCardIsBuiltOnceItComesWithinAScreenOfSight) {
     // Scrolled to the end, the last cards are built and stand where the grid puts them; the
     // scroll range follows the heights the cards take once built.
     QScrollBar* bar = scroll->verticalScrollBar();
-    for (int round = 0; round < 10 && bar->value() < bar->maximum(); ++round) {
+    ASSERT_TRUE(pumpUntil([&] {
         bar->setValue(bar->maximum());
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(pumpUntil([&] { return queue->cards().back()->isBuilt(); }));
+        return queue->cards().back()->isBuilt();
+    }));
     ASSERT_TRUE(pumpUntil([&] {
         return queue->cards().back()->geometry().bottom() + 16 + 1 == scroll->widget()->height();
     }));
