@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 
 #include "core/config/app_config.h"
@@ -119,12 +118,8 @@ RolePicker::RolePicker(const AppTheme& theme, bool restaurant, StaffRole selecte
         });
         grid->addWidget(tile, int(i) / 3, int(i) % 3);
         tiles_.push_back(tile);
-        auto* motion = new QVariantAnimation(this);
-        motion->setEasingCurve(QEasingCurve::OutCubic);
-        connect(motion, &QVariantAnimation::valueChanged, this,
-                [this, i](const QVariant& value) { showSelection(i, value.toDouble()); });
-        motions_.push_back(motion);
-        shown_.push_back(-1);
+        looks_.push_back(new LookBlend(this, kSelectionMilliseconds,
+                                       [this, i](double selected) { showSelection(i, selected); }));
     }
     labelFont_ = fittingLabelFont(theme.textTheme);
     refresh();
@@ -154,7 +149,7 @@ QFont RolePicker::fittingLabelFont(const AppTextTheme& type) {
 
 double RolePicker::shownSelection(StaffRole role) const {
     for (size_t i = 0; i < choices_.size(); ++i) {
-        if (choices_[i] == role) return shown_[i];
+        if (choices_[i] == role) return looks_[i]->shown();
     }
     return 0;
 }
@@ -181,26 +176,11 @@ void RolePicker::refresh() {
         QFont font = labelFont_;
         font.setBold(on);
         tile->setFont(font);
-        const double target = on ? 1 : 0;
-        QVariantAnimation* motion = motions_[i];
-        motion->stop();
-        // A tile nobody sees yet takes its look at once.
-        if (!isVisible() || shown_[i] < 0) {
-            showSelection(i, target);
-            continue;
-        }
-        if (shown_[i] == target) {
-            showSelection(i, target);
-            continue;
-        }
-        motion->setStartValue(shown_[i]);
-        motion->setEndValue(target);
-        startMotion(motion, kSelectionMilliseconds);
+        looks_[i]->moveTo(on ? 1 : 0);
     }
 }
 
 void RolePicker::showSelection(size_t tile, double selected) {
-    shown_[tile] = selected;
     const AppColorScheme& scheme = scheme_;
     const bool on = choices_[tile] == selected_;
     const QColor fg = blendedColor(scheme.onSurfaceVariant, scheme.primary, selected);

@@ -15,7 +15,7 @@ class QLineEdit;
 class BusyButton;
 class QPushButton;
 class QToolButton;
-class QVariantAnimation;
+class LookBlend;
 
 // The role choices of the staff member dialog, as tiles; the flavour decides which roles
 // are offered. A stored role that is not offered leaves every tile unselected.
@@ -48,8 +48,7 @@ private:
     QFont labelFont_;
     std::vector<StaffRole> choices_;
     std::vector<QToolButton*> tiles_;
-    std::vector<QVariantAnimation*> motions_;
-    std::vector<double> shown_;
+    std::vector<LookBlend*> looks_;
     StaffRole selected_;
 };
 
