@@ -249,7 +249,8 @@ void takeOutcome(AppliedPage& page, QStringList& openOrders, const QString& tabl
 // lands in between. Then the kept changes whose sale came with the page, the open orders'
 // totals and the tombstones of the applied rows.
 AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QString& businessId,
-                           std::vector<PulledChange>& changes, const QDateTime& now) {
+                           std::vector<PulledChange>& changes, const QDateTime& now,
+                           bool caughtUp) {
     return s.transaction([&] {
         AppliedPage page;
         QStringList openOrders;
@@ -263,24 +264,30 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
         for (const auto& [change, outcome] : applier.applyArrived()) {
             takeOutcome(page, openOrders, change.table, change.rowId, outcome);
         }
-        for (const ResultRow& row :
-             s.select(QStringLiteral("SELECT id FROM sales WHERE business_id = ? AND "
-                                     "order_status = 'open'"),
-                      {businessId})) {
-            const SqliteValue* id = row.find(QStringLiteral("id"));
-            if (id && std::get_if<QString>(id)) addOnce(openOrders, *std::get_if<QString>(id));
-        }
-        for (const QString& saleId : openOrders) {
-            // One sale that cannot be re-totalled (a stored value the sale engine cannot
-            // read) must not hold the whole business's pull back.
-            try {
-                const bool changed = s.transaction([&] {
-                    return SaleEngine(s, preferences).reconcileOpenOrderTotals(businessId, saleId);
-                });
-                if (changed) addOnce(page.touched, QStringLiteral("sales"));
-            } catch (const std::exception& e) {
-                page.log << QStringLiteral("Open order totals not reconciled for sale=%1: %2")
-                                .arg(saleId, errorDisplayText(e));
+        // A page that fills the limit has more behind it: an open order may have come
+        // without the lines the next page brings, and a total made from part of it would be
+        // pushed over the right one. The open orders wait for the page that catches up.
+        if (caughtUp) {
+            for (const ResultRow& row :
+                 s.select(QStringLiteral("SELECT id FROM sales WHERE business_id = ? AND "
+                                         "order_status = 'open'"),
+                          {businessId})) {
+                const SqliteValue* id = row.find(QStringLiteral("id"));
+                if (id && std::get_if<QString>(id)) addOnce(openOrders, *std::get_if<QString>(id));
+            }
+            for (const QString& saleId : openOrders) {
+                // One sale that cannot be re-totalled (a stored value the sale engine cannot
+                // read) must not hold the whole business's pull back.
+                try {
+                    const bool changed = s.transaction([&] {
+                        return SaleEngine(s, preferences)
+                            .reconcileOpenOrderTotals(businessId, saleId);
+                    });
+                    if (changed) addOnce(page.touched, QStringLiteral("sales"));
+                } catch (const std::exception& e) {
+                    page.log << QStringLiteral("Open order totals not reconciled for sale=%1: %2")
+                                    .arg(saleId, errorDisplayText(e));
+                }
             }
         }
         for (const QString& table : tombstoneTables()) {
@@ -298,6 +305,7 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
 Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString syncCode,
                                  SyncJson changes, int64_t stored, int64_t requested,
                                  int64_t serverCursor, int64_t authEpoch) {
+    const bool caughtUp = changes.size() < size_t(kPageLimit);
     std::vector<PulledChange> jobs;
     jobs.reserve(changes.size());
     for (SyncJson& record : changes) {
@@ -338,8 +346,8 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
     // expression twice.
     const QFuture<AppliedPage> applying = context_->db->run(
-        [preferences, businessId, jobs = std::move(jobs), now](DbSession& s) mutable {
-            return applyPageInJob(s, *preferences, businessId, jobs, now);
+        [preferences, businessId, jobs = std::move(jobs), now, caughtUp](DbSession& s) mutable {
+            return applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp);
         });
     const AppliedPage page = co_await awaitFuture(applying);
     for (const QString& line : page.log) context_->log(line);

@@ -45,6 +45,22 @@ std::optional<QString> openOrderCandidate(DbSession& s, const PulledChange& chan
     return std::nullopt;
 }
 
+// Runs a write of the pull's own on one row and leaves the row's sync status as it was
+// before: the update trigger would make a synced or failed row pending, and a change column
+// entry the write opened for a synced row goes with it. For writes that follow from pulled
+// rows only, which the server holds already.
+template <class Write>
+void keepingSyncStatus(DbSession& s, const QString& table, const QString& rowId, Write write) {
+    const SqliteValue status = s.selectValue(
+        QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {rowId});
+    write();
+    if (!std::get_if<QString>(&status)) return;
+    s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ? AND sync_status IS NOT ?")
+                  .arg(table),
+              {status, rowId, status});
+    sync_changed_columns::forgetSynced(s, table, {rowId});
+}
+
 // A refund made elsewhere reaches a sale that still waits for upload here.
 void mergeRemoteRefund(DbSession& s, const PulledChange& change, PulledChangeOutcome& out) {
     if (change.table != QLatin1String("sales")) return;
@@ -53,14 +69,13 @@ void mergeRemoteRefund(DbSession& s, const PulledChange& change, PulledChangeOut
     const std::optional<QDateTime> remote = syncToDateTimeOrNull(*it);
     if (!remote) return;
     const auto local = s.selectFirst(
-        QStringLiteral("SELECT refunded_at, sync_status FROM sales WHERE id = ? LIMIT 1"),
-        {change.rowId});
+        QStringLiteral("SELECT refunded_at FROM sales WHERE id = ? LIMIT 1"), {change.rowId});
     if (!local || !isNull(*local->find(QStringLiteral("refunded_at")))) return;
-    s.execute(QStringLiteral("UPDATE sales SET refunded_at = ? WHERE id = ?"),
-              {int64_t(remote->toSecsSinceEpoch()), change.rowId});
-    // The update trigger turns a failed sale pending; the merge leaves its status alone.
-    s.execute(QStringLiteral("UPDATE sales SET sync_status = ? WHERE id = ?"),
-              {*local->find(QStringLiteral("sync_status")), change.rowId});
+    // The update trigger would turn a failed sale pending; the merge leaves its status alone.
+    keepingSyncStatus(s, QStringLiteral("sales"), change.rowId, [&] {
+        s.execute(QStringLiteral("UPDATE sales SET refunded_at = ? WHERE id = ?"),
+                  {int64_t(remote->toSecsSinceEpoch()), change.rowId});
+    });
     out.touchedTables << QStringLiteral("sales");
 }
 
@@ -77,10 +92,14 @@ void moveStockForNewAdjustment(DbSession& s, const QString& businessId, const Sy
     if (createdIt != payload.end()) {
         if (const auto bound = syncBindValue(*createdIt)) at = *bound;
     }
-    s.execute(QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + ? < 0 THEN 0 "
-                             "ELSE stock_qty + ? END, updated_at = ? WHERE id = ? AND "
-                             "business_id = ?"),
-              {*delta, *delta, at, *productId, businessId});
+    // The stock follows the adjustment, which travels as a row of its own: the product stays
+    // as the server has it, synced or still waiting for its own changes.
+    keepingSyncStatus(s, QStringLiteral("products"), *productId, [&] {
+        s.execute(QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + ? < 0 "
+                                 "THEN 0 ELSE stock_qty + ? END, updated_at = ? WHERE id = ? AND "
+                                 "business_id = ?"),
+                  {*delta, *delta, at, *productId, businessId});
+    });
     out.touchedTables << QStringLiteral("products");
 }
 

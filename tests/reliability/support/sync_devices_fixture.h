@@ -196,8 +196,8 @@ protected:
 
     // Passes everywhere until `apart` finds nothing; returns the passes made and leaves in
     // `left` what is still apart. A pass pulls one page of the server's log, so a device that
-    // was away for long needs a pass per page to catch up, and the last pages' effects (a
-    // pulled stock move leaves its product waiting for one more push) a few passes more.
+    // was away for long needs a pass per page to catch up, and the last pages' effects (the
+    // open orders re-totalled once the pull has caught up) a few passes more.
     int passUntilTogether(const std::function<QStringList()>& apart, QStringList& left) {
         constexpr int kSettlingPasses = 12;
         auto logPages = [this] {

@@ -9,6 +9,7 @@ tallymar_test_sources(
   policy_test.cpp
   profile_refresh_test.cpp
   provider_test.cpp
+  pull_echo_test.cpp
   pull_test.cpp
   push_test.cpp
   realtime_test.cpp
