@@ -45,10 +45,10 @@ std::optional<QString> openOrderCandidate(DbSession& s, const PulledChange& chan
     return std::nullopt;
 }
 
-// Runs a write of the pull's own on one row and leaves the row's sync status as it was
-// before: the update trigger would make a synced or failed row pending, and a change column
-// entry the write opened for a synced row goes with it. For writes that follow from pulled
-// rows only, which the server holds already.
+// Runs a write of the pull's own on one row (the table named by this file, never by input)
+// and leaves the row's sync status as it was: the update trigger would make a synced or
+// failed row pending, and the changed-columns entry the write opened for a synced row is
+// dropped. For writes that follow from pulled rows only, which the server holds already.
 template <class Write>
 void keepingSyncStatus(DbSession& s, const QString& table, const QString& rowId, Write write) {
     const SqliteValue status = s.selectValue(
