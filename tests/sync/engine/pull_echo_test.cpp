@@ -145,6 +145,41 @@ TEST_F(PullEchoTest, AnOpenOrderIsReTotalledOnceThePullHasCaughtUp) {
     EXPECT_EQ(otherStatus("sales", sale), "pending");
 }
 
+// A tax change that comes in a page filling the limit re-totals the open orders only with
+// the page that catches up, and the new totals then reach the server.
+TEST_F(PullEchoTest, ATaxChangeInAFullPageReTotalsTheOpenOrdersWithThePageThatCatchesUp) {
+    addBusiness();
+    addProduct("p1");
+    addProduct("p2");
+    const QString sale = openOrderHere();
+    runOwnPass();
+    addKnownBusinessOnOther();
+    runOtherPass();
+    ASSERT_EQ(otherStatus("sales", sale), "synced");
+
+    injectChange("businesses", kBusiness, "upsert",
+                 Json{{"id", kBusiness}, {"name", "Shop"}, {"tax_percent", 10}});
+    for (int n = 1; n < SyncPuller::kPageLimit; ++n) {
+        const std::string id = "c" + std::to_string(n);
+        injectChange(
+            "customers", QString::fromStdString(id), "upsert",
+            Json{{"id", id}, {"business_id", kBusiness}, {"name", id}, {"created_at", 100}});
+    }
+    runOtherPass();
+    ASSERT_TRUE(otherLogged(QStringLiteral("Pull applied: {businesses: 1, customers: %1}")
+                                .arg(SyncPuller::kPageLimit - 1)))
+        << otherTrace();
+    EXPECT_EQ(other.count("SELECT final_amount FROM sales WHERE id = ?", {sale}), 2900);
+    EXPECT_EQ(otherStatus("sales", sale), "synced");
+
+    runOtherPass();
+    EXPECT_EQ(other.count("SELECT final_amount FROM sales WHERE id = ?", {sale}), 3190);
+    EXPECT_EQ(other.count("SELECT tax_amount FROM sales WHERE id = ?", {sale}), 290);
+    runOtherPass();
+    EXPECT_EQ(serverRow("sales", sale)->value("final_amount", -1.0), 31.9);
+    EXPECT_EQ(otherStatus("sales", sale), "synced");
+}
+
 // A pulled adjustment moves its product's stock and nothing else: the product is as the
 // server has it still. A product waiting for changes made here keeps waiting for those.
 TEST_F(PullEchoTest, APulledAdjustmentMovesStockAndLeavesTheProductsSyncStatus) {
