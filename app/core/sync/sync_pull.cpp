@@ -222,7 +222,10 @@ public:
         }
         entries_.emplace_back(table, QStringList{rowId});
     }
-    SyncIdGroups take() { return SyncIdGroups(std::move(entries_)); }
+    SyncIdGroups take() {
+        seen_ = {};
+        return SyncIdGroups(std::move(entries_));
+    }
 
 private:
     using Key = std::pair<QString, QString>;
@@ -349,15 +352,18 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
         probes.push_back(jobs[i]);
         probed.push_back(i);
     }
-    const QFuture<std::vector<bool>> checking =
-        context_->db->run([businessId, probes](DbSession& s) {
-            std::vector<bool> out;
-            out.reserve(probes.size());
-            for (const PulledChange& change : probes)
-                out.push_back(writesImage(s, businessId, change));
-            return out;
-        });
-    const std::vector<bool> withImages = co_await awaitFuture(checking);
+    std::vector<bool> withImages;
+    if (!probes.empty()) {
+        const QFuture<std::vector<bool>> checking =
+            context_->db->run([businessId, probes](DbSession& s) {
+                std::vector<bool> out;
+                out.reserve(probes.size());
+                for (const PulledChange& change : probes)
+                    out.push_back(writesImage(s, businessId, change));
+                return out;
+            });
+        withImages = co_await awaitFuture(checking);
+    }
     for (size_t k = 0; k < probed.size(); ++k) {
         if (!withImages[k]) continue;
         const size_t i = probed[k];
