@@ -105,16 +105,19 @@ std::vector<MarkedRow> markedProducts(DbSession& s, const QString& businessId) {
                                "id FROM main.products WHERE image LIKE 'sync_asset:%'"));
         });
     }
-    // Rows downloaded, changed or deleted since are forgotten.
+    // Rows downloaded, changed or deleted since are forgotten. The noted rows lead both
+    // statements (CROSS JOIN keeps them first): led by the business, the read would walk every
+    // product of it again.
     s.execute(
         QStringLiteral("DELETE FROM tallymar_marked_products WHERE NOT EXISTS (SELECT 1 "
                        "FROM main.products p WHERE p.id = tallymar_marked_products.id AND "
                        "p.image LIKE 'sync_asset:%')"));
-    return markedRowsOf(s,
-                        QStringLiteral("SELECT p.id, p.image FROM tallymar_marked_products m JOIN "
-                                       "main.products p ON p.id = m.id WHERE p.business_id = ? "
-                                       "AND p.image LIKE ? ORDER BY p.rowid"),
-                        {businessId, QStringLiteral("sync_asset:%")});
+    return markedRowsOf(
+        s,
+        QStringLiteral("SELECT p.id, p.image FROM tallymar_marked_products m CROSS JOIN "
+                       "main.products p ON p.id = m.id WHERE p.business_id = ? "
+                       "AND p.image LIKE ? ORDER BY p.rowid"),
+        {businessId, QStringLiteral("sync_asset:%")});
 }
 
 // The marked products and the marked logo of the business, in one job.
