@@ -21,14 +21,14 @@ class Reader {
 public:
     Reader(const char* begin, const char* end) : at_(begin), end_(end) {}
 
-    // False for anything that is not exactly one JSON value between optional white space.
+    // False for anything that is not exactly one JSON value between optional white space
+    // (up to a NUL byte, where the library's reader stops as well).
     bool read(SyncJson& out) {
         static const char kBom[] = "\xEF\xBB\xBF";
         if (end_ - at_ >= 3 && std::memcmp(at_, kBom, 3) == 0) at_ += 3;
         skipSpace();
         if (!value(out, 0)) return false;
         skipSpace();
-        // The library's reader takes a NUL byte for the end of the text.
         return at_ == end_ || *at_ == '\0';
     }
 
