@@ -6,6 +6,6 @@
 
 // The answer parsed straight from its UTF-8 bytes, as parseSyncJson gives it: a discarded
 // value (is_discarded()) for malformed text and for text nested deeper than
-// kSyncJsonMaxDepth. For the answers that carry hundreds of rows (a pull page): it reads
-// the bytes once and makes each object at its full size.
+// kSyncJsonMaxDepth. Each object is built once at its full size, which a page of hundreds
+// of rows needs: growing every row's object key by key costs more than reading it.
 SyncJson parseSyncJsonBytes(const QByteArray& utf8);
