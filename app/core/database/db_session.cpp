@@ -78,6 +78,17 @@ QString whereClause(const QString& where) {
 }
 }  // namespace
 
+struct DbSession::SavepointStatements {
+    SqliteStatement begin;
+    SqliteStatement release;
+    SqliteStatement rollback;
+};
+
+DbSession::DbSession(SqliteConnection& connection, const Clock& clock)
+    : connection_(connection), clock_(clock) {}
+
+DbSession::~DbSession() = default;
+
 std::vector<ResultRow> DbSession::select(const QString& sql, const std::vector<SqliteValue>& args) {
     local_date_times::checkZoneBeforeNextUse();
     CachedStatement statement = connection_.prepareCached(sql);
@@ -272,7 +283,28 @@ void DbSession::record(const TableInfo& table, UpdateKind kind) {
 
 namespace {
 QString savepointName(int depth) { return QStringLiteral("tallymar_savepoint_%1").arg(depth); }
+
+// Steps a statement of no rows to its end and leaves it ready for its next use.
+void runAgain(SqliteStatement& statement) {
+    statement.run();
+    statement.reset();
+}
 }  // namespace
+
+DbSession::SavepointStatements& DbSession::savepointsAt(int depth) {
+    const size_t index = size_t(depth - 2);
+    if (savepoints_.size() <= index) savepoints_.resize(index + 1);
+    std::unique_ptr<SavepointStatements>& statements = savepoints_[index];
+    if (!statements) {
+        const QString name = savepointName(depth);
+        sqlite3* db = connection_.handle();
+        statements.reset(
+            new SavepointStatements{SqliteStatement(db, QStringLiteral("SAVEPOINT ") + name),
+                                    SqliteStatement(db, QStringLiteral("RELEASE ") + name),
+                                    SqliteStatement(db, QStringLiteral("ROLLBACK TO ") + name)});
+    }
+    return *statements;
+}
 
 DbSession::Level DbSession::beginTransaction() {
     const Level level{transactionDepth_ + 1, inTransaction_.size()};
@@ -280,7 +312,7 @@ DbSession::Level DbSession::beginTransaction() {
         connection_.execute(QStringLiteral("BEGIN"));
         inTransaction_.clear();
     } else {
-        connection_.execute(QStringLiteral("SAVEPOINT ") + savepointName(level.depth));
+        runAgain(savepointsAt(level.depth).begin);
     }
     transactionDepth_ = level.depth;
     return level;
@@ -303,7 +335,7 @@ void DbSession::commitTransaction(const Level& level) {
     }
     if (level.depth > 1) {
         // Its writes and announcements now belong to the enclosing transaction.
-        connection_.execute(QStringLiteral("RELEASE ") + savepointName(level.depth));
+        runAgain(savepointsAt(level.depth).release);
         transactionDepth_ = level.depth - 1;
         return;
     }
@@ -339,9 +371,9 @@ void DbSession::rollbackTransaction(const Level& level) {
         if (level.depth == 1) {
             connection_.execute(QStringLiteral("ROLLBACK"));
         } else {
-            const QString name = savepointName(level.depth);
-            connection_.execute(QStringLiteral("ROLLBACK TO ") + name);
-            connection_.execute(QStringLiteral("RELEASE ") + name);
+            SavepointStatements& statements = savepointsAt(level.depth);
+            runAgain(statements.rollback);
+            runAgain(statements.release);
         }
     } catch (...) {
         // The error that caused the rollback is the one the caller needs to see.

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -50,8 +51,8 @@
 class DbSession {
 public:
     // The clock gives "now" to every time a DAO writes; it outlives the session.
-    explicit DbSession(SqliteConnection& connection, const Clock& clock = *Clock::system())
-        : connection_(connection), clock_(clock) {}
+    explicit DbSession(SqliteConnection& connection, const Clock& clock = *Clock::system());
+    ~DbSession();
     DbSession(const DbSession&) = delete;
     DbSession& operator=(const DbSession&) = delete;
 
@@ -180,6 +181,11 @@ private:
     void commitTransaction(const Level& level);
     void rollbackTransaction(const Level& level);
     void record(const TableInfo& table, UpdateKind kind);
+    // SAVEPOINT, RELEASE and ROLLBACK TO of one depth, prepared once: a page of pulled rows
+    // or a chunk of an import opens one per row, and parsing their text each time cost more
+    // than many a row's own write.
+    struct SavepointStatements;
+    SavepointStatements& savepointsAt(int depth);
     void ensureClientDefaults(const TableInfo& table, ColumnValues& values) const;
 
     SqliteConnection& connection_;
@@ -188,4 +194,5 @@ private:
     bool lost_ = false;
     std::vector<TableUpdate> committed_;
     std::vector<TableUpdate> inTransaction_;
+    std::vector<std::unique_ptr<SavepointStatements>> savepoints_;
 };

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "core/database/app_database.h"
 #include "core/errors/app_exception.h"
@@ -59,6 +61,70 @@ QString assetKeyOf(const QString& marker) {
     if (key.startsWith(kMarker)) key = key.mid(kMarker.size());
     return key.trimmed();
 }
+
+std::vector<MarkedRow> markedRowsOf(DbSession& s, const QString& sql,
+                                    const std::vector<SqliteValue>& args) {
+    std::vector<MarkedRow> rows;
+    for (const ResultRow& row : s.select(sql, args)) {
+        const auto rowId = textOf(row.values().at(0));
+        const auto marker = textOf(row.values().at(1));
+        if (rowId && marker && marker->startsWith(kMarker))
+            rows.push_back(MarkedRow{*rowId, *marker});
+    }
+    return rows;
+}
+
+// The products of the business whose image holds a marker. The repair runs after every
+// pulled page, and reading every product of a large catalogue each time cost more than the
+// page: triggers of this connection note each product that takes a marker, whoever writes
+// it, so only those few rows are read. The markers stored before the triggers existed are
+// noted once when they are made; the temporary objects go with the connection, and a new
+// one makes them again.
+std::vector<MarkedRow> markedProducts(DbSession& s, const QString& businessId) {
+    const bool watching =
+        s.selectInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = "
+                                   "'trigger' AND name IN ('tallymar_marked_products_insert', "
+                                   "'tallymar_marked_products_update')")) == 2;
+    if (!watching) {
+        s.transaction([&] {
+            s.execute(
+                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tallymar_marked_products "
+                               "(id TEXT PRIMARY KEY)"));
+            const std::pair<const char*, const char*> triggers[] = {
+                {"tallymar_marked_products_insert", "INSERT"},
+                {"tallymar_marked_products_update", "UPDATE OF image"}};
+            for (const auto& [name, event] : triggers) {
+                s.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON "
+                                         "main.products WHEN NEW.image LIKE 'sync_asset:%' "
+                                         "BEGIN INSERT OR IGNORE INTO tallymar_marked_products "
+                                         "(id) VALUES (NEW.id); END")
+                              .arg(QLatin1String(name), QLatin1String(event)));
+            }
+            s.execute(
+                QStringLiteral("INSERT OR IGNORE INTO tallymar_marked_products (id) SELECT "
+                               "id FROM main.products WHERE image LIKE 'sync_asset:%'"));
+        });
+    }
+    // Rows downloaded, changed or deleted since are forgotten. The noted rows lead both
+    // statements (CROSS JOIN keeps them first): led by the business, the read would walk every
+    // product of it again.
+    s.execute(
+        QStringLiteral("DELETE FROM tallymar_marked_products WHERE NOT EXISTS (SELECT 1 "
+                       "FROM main.products p WHERE p.id = tallymar_marked_products.id AND "
+                       "p.image LIKE 'sync_asset:%')"));
+    return markedRowsOf(
+        s,
+        QStringLiteral("SELECT p.id, p.image FROM tallymar_marked_products m CROSS JOIN "
+                       "main.products p ON p.id = m.id WHERE p.business_id = ? "
+                       "AND p.image LIKE ? ORDER BY p.rowid"),
+        {businessId, QStringLiteral("sync_asset:%")});
+}
+
+// The marked products and the marked logo of the business, in one job.
+struct MarkedRows {
+    std::vector<MarkedRow> products;
+    std::vector<MarkedRow> logos;
+};
 
 }  // namespace
 
@@ -361,20 +427,6 @@ Task<QJsonObject> SyncAssetTransfer::materialize(QJsonObject payload, QString ro
 
 Task<void> SyncAssetTransfer::repair(QString businessId, QString baseUrl, QString syncCode) {
     auto self = shared_from_this();
-    const auto markedRows = [this](const char* sql, QString id) {
-        return context_->db->run([sql, id](DbSession& s) {
-            std::vector<MarkedRow> rows;
-            for (const ResultRow& row :
-                 s.select(QString::fromLatin1(sql), {id, QStringLiteral("sync_asset:%")})) {
-                const auto rowId = textOf(row.values().at(0));
-                const auto marker = textOf(row.values().at(1));
-                if (rowId && marker && marker->startsWith(kMarker)) {
-                    rows.push_back(MarkedRow{*rowId, *marker});
-                }
-            }
-            return rows;
-        });
-    };
     const auto store = [this](const char* sql, QString path, QString id) {
         return context_->db->run([sql, path, id](DbSession& s) {
             s.execute(QString::fromLatin1(sql), {path, id});
@@ -384,8 +436,16 @@ Task<void> SyncAssetTransfer::repair(QString businessId, QString baseUrl, QStrin
     const char* setLogo = "UPDATE businesses SET logo = ? WHERE id = ?";
     std::vector<TableUpdate> touched;
 
-    const std::vector<MarkedRow> products = co_await awaitFuture(markedRows(
-        "SELECT id, image FROM products WHERE business_id = ? AND image LIKE ?", businessId));
+    const QFuture<MarkedRows> reading = context_->db->run([businessId](DbSession& s) {
+        MarkedRows marked;
+        marked.products = markedProducts(s, businessId);
+        marked.logos = markedRowsOf(
+            s, QStringLiteral("SELECT id, logo FROM businesses WHERE id = ? AND logo LIKE ?"),
+            {businessId, QStringLiteral("sync_asset:%")});
+        return marked;
+    });
+    const MarkedRows marked = co_await awaitFuture(reading);
+    const std::vector<MarkedRow>& products = marked.products;
     // The downloads one by one, then every downloaded image stored in one job.
     std::vector<std::pair<QString, QString>> images;  // path, product id
     for (const MarkedRow& row : products) {
@@ -407,9 +467,7 @@ Task<void> SyncAssetTransfer::repair(QString businessId, QString baseUrl, QStrin
     }
 
     bool businessesTouched = false;
-    const std::vector<MarkedRow> logos = co_await awaitFuture(
-        markedRows("SELECT id, logo FROM businesses WHERE id = ? AND logo LIKE ?", businessId));
-    for (const MarkedRow& row : logos) {
+    for (const MarkedRow& row : marked.logos) {
         const std::optional<QString> path =
             co_await download(row.marker, QStringLiteral("logo"), row.id, baseUrl, syncCode,
                               QStringLiteral("businesses"));

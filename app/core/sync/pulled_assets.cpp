@@ -35,18 +35,30 @@ Task<SyncJson> materializeRowAssets(std::shared_ptr<SyncAssetUploader> assets, S
     co_return row;
 }
 
+namespace {
+
+// The image column as the payload spells it; none for tables without one. Asked of every
+// pulled row, so no text is made for it.
+const char* imageKey(const QString& table) {
+    if (table == QLatin1String("products")) return "image";
+    if (table == QLatin1String("businesses")) return "logo";
+    return nullptr;
+}
+
+}  // namespace
+
 bool rowNamesImage(const SyncJson& row, const QString& table) {
-    const QString column = syncImageColumn(table);
-    if (column.isEmpty()) return false;
-    const auto it = row.find(column.toStdString());
+    const char* key = imageKey(table);
+    if (!key) return false;
+    const auto it = row.find(key);
     return it != row.end() && it->is_string() &&
            !QString::fromStdString(it->get<std::string>()).trimmed().isEmpty();
 }
 
 bool rowKeepsAssetMarker(const SyncJson& row, const QString& table) {
-    const QString column = syncImageColumn(table);
-    if (column.isEmpty()) return false;
-    const auto it = row.find(column.toStdString());
+    const char* key = imageKey(table);
+    if (!key) return false;
+    const auto it = row.find(key);
     return it != row.end() && it->is_string() &&
            QString::fromStdString(it->get<std::string>()).trimmed().startsWith(kMarker);
 }

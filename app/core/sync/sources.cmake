@@ -27,6 +27,8 @@ tallymar_sync_sources(
   sync_http.h
   sync_json.cpp
   sync_json.h
+  sync_json_reader.cpp
+  sync_json_reader.h
   sync_log.cpp
   sync_log.h
   sync_parked_changes.cpp

@@ -1,8 +1,9 @@
 #include "core/sync/sync_payload.h"
 
-#include <QHash>
 #include <QTimeZone>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "core/utils/money_minor_units.h"
 
@@ -185,16 +186,48 @@ SyncUpsertTexts makeUpsertTexts(const QString& table, const QStringList& columns
     return texts;
 }
 
+// The accepted columns of one table by their name as the payload spells it, with their
+// place in the shape's list: a page or a snapshot asks for every key of every row.
+struct ShapeColumns {
+    std::unordered_map<std::string, int> places;
+    std::vector<bool> money;
+    int id = -1;
+    // A sale's order status takes only "open" or "closed".
+    int orderStatus = -1;
+};
+
+const ShapeColumns& shapeColumns(size_t shapeIndex) {
+    static const std::vector<ShapeColumns> all = [] {
+        std::vector<ShapeColumns> out;
+        for (const SyncTableShape& shape : shapes()) {
+            ShapeColumns columns;
+            for (qsizetype i = 0; i < shape.columns.size(); ++i) {
+                columns.places.emplace(shape.columns[i].toStdString(), int(i));
+                columns.money.push_back(shape.moneyColumns.contains(shape.columns[i]));
+            }
+            columns.id = int(shape.columns.indexOf(QStringLiteral("id")));
+            if (shape.table == QLatin1String("sales")) {
+                columns.orderStatus = int(shape.columns.indexOf(QStringLiteral("order_status")));
+            }
+            out.push_back(std::move(columns));
+        }
+        return out;
+    }();
+    return all[shapeIndex];
+}
+
 // A page or a snapshot sends the same few column lists row after row: their texts are built
-// once per thread. The lists come from the server, so the store is bounded.
-const SyncUpsertTexts& upsertTexts(const QString& table, const QStringList& columns) {
-    constexpr qsizetype kKeptLists = 256;
-    thread_local QHash<QString, SyncUpsertTexts> known;
-    const QString key = table + QLatin1Char(':') + columns.join(QLatin1Char(','));
-    const auto found = known.constFind(key);
-    if (found != known.constEnd()) return *found;
+// once per thread, keyed by the table and the places of the columns in its shape. The lists
+// come from the server, so the store is bounded.
+const SyncUpsertTexts& upsertTexts(const SyncTableShape& shape, const std::string& key) {
+    constexpr size_t kKeptLists = 256;
+    thread_local std::unordered_map<std::string, SyncUpsertTexts> known;
+    const auto found = known.find(key);
+    if (found != known.end()) return found->second;
     if (known.size() >= kKeptLists) known.clear();
-    return *known.insert(key, makeUpsertTexts(table, columns));
+    QStringList columns;
+    for (size_t i = 1; i < key.size(); ++i) columns << shape.columns[qsizetype(uint8_t(key[i]))];
+    return known.emplace(key, makeUpsertTexts(shape.table, columns)).first->second;
 }
 
 }  // namespace
@@ -206,66 +239,74 @@ SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
         build.outcome = SyncUpsertBuild::Outcome::unknownTable;
         return build;
     }
-    QStringList columns;
+    const size_t shapeIndex = size_t(shape - shapes().data());
+    const ShapeColumns& accepted = shapeColumns(shapeIndex);
+    // The shape, then the place of each kept column.
+    std::string key(1, char(shapeIndex));
     std::vector<SqliteValue> args;
-    bool hasId = false;
+    qsizetype idAt = -1;
     if (payload.is_object()) {
+        args.reserve(payload.size());
         for (auto it = payload.begin(); it != payload.end(); ++it) {
-            const QString column = QString::fromStdString(it.key());
-            if (!shape->columns.contains(column)) continue;
-            SyncJson value = it.value();
-            if (shape->moneyColumns.contains(column) && value.is_number()) {
-                const double major = value.get<double>();
+            const auto place = accepted.places.find(it.key());
+            if (place == accepted.places.end()) continue;
+            const int column = place->second;
+            const SyncJson* value = &it.value();
+            SyncJson converted;
+            if (accepted.money[size_t(column)] && value->is_number()) {
+                const double major = value->get<double>();
                 if (!std::isfinite(major) || std::fabs(major) > 9.0e16) {
                     build.outcome = SyncUpsertBuild::Outcome::malformed;
-                    build.badColumn = column;
+                    build.badColumn = shape->columns[column];
                     return build;
                 }
-                value = toMinorUnits(major);
+                converted = toMinorUnits(major);
+                value = &converted;
             }
-            if (table == QLatin1String("sales") && column == QLatin1String("order_status")) {
-                const bool known = value.is_string() && (value == "open" || value == "closed");
-                if (!known) value = "closed";
+            if (column == accepted.orderStatus) {
+                const bool known = value->is_string() && (*value == "open" || *value == "closed");
+                if (!known) {
+                    converted = "closed";
+                    value = &converted;
+                }
             }
-            const std::optional<SqliteValue> bound = syncBindValue(value);
+            std::optional<SqliteValue> bound = syncBindValue(*value);
             if (!bound) {
                 build.outcome = SyncUpsertBuild::Outcome::malformed;
-                build.badColumn = column;
+                build.badColumn = shape->columns[column];
                 return build;
             }
-            columns << column;
-            args.push_back(*bound);
-            hasId = hasId || column == QLatin1String("id");
+            if (column == accepted.id) idAt = qsizetype(args.size());
+            key += char(column);
+            args.push_back(std::move(*bound));
         }
     }
-    if (columns.isEmpty()) {
+    if (args.empty()) {
         build.outcome = SyncUpsertBuild::Outcome::noColumns;
         return build;
     }
-    if (!hasId) {
+    if (idAt < 0) {
         build.outcome = SyncUpsertBuild::Outcome::idMissing;
         return build;
     }
-    SqliteValue id;
-    std::vector<SqliteValue> values;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (columns[i] == QLatin1String("id")) {
-            id = args[size_t(i)];
-        } else {
-            values.push_back(args[size_t(i)]);
-        }
-    }
-    const SyncUpsertTexts& texts = upsertTexts(table, columns);
+    const SqliteValue id = args[size_t(idAt)];
+    const SyncUpsertTexts& texts = upsertTexts(*shape, key);
     build.outcome = SyncUpsertBuild::Outcome::statement;
     build.statement.sql = texts.insertSql;
-    build.statement.args = std::move(args);
     build.statement.id = id;
     if (!texts.updateSql.isEmpty()) {
         build.statement.updateSql = texts.updateSql;
-        build.statement.updateArgs = values;
-        build.statement.updateArgs.push_back(id);
-        build.statement.updateArgs.insert(build.statement.updateArgs.end(), values.begin(),
-                                          values.end());
+        // The new values, the id, then the same values again for the test of a difference.
+        std::vector<SqliteValue>& update = build.statement.updateArgs;
+        update.reserve(args.size() * 2 - 1);
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (qsizetype(i) != idAt) update.push_back(args[i]);
+        }
+        update.push_back(id);
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (qsizetype(i) != idAt) update.push_back(args[i]);
+        }
     }
+    build.statement.args = std::move(args);
     return build;
 }

@@ -1,6 +1,7 @@
 #include "core/sync/sync_pull.h"
 
 #include <QUrl>
+#include <unordered_set>
 
 #include "core/database/daos/sale_engine.h"
 #include "core/database/db_session.h"
@@ -8,6 +9,7 @@
 #include "core/errors/app_exception.h"
 #include "core/sync/pulled_assets.h"
 #include "core/sync/sync_endpoint.h"
+#include "core/sync/sync_json_reader.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_pull_apply.h"
 #include "core/sync/sync_push_records.h"
@@ -118,7 +120,8 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
         co_return false;
     }
 
-    SyncJson reply = parseSyncJson(text);
+    // The page is read from the bytes as they came; the text serves the log and the refusals.
+    SyncJson reply = parseSyncJsonBytes(response.body);
     const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
     if (!reply.is_object() || ok == reply.end() || !ok->is_boolean() || !ok->get<bool>()) {
         co_await storeCursor(businessId, stored, QStringLiteral("pull_invalid_payload"));
@@ -205,8 +208,39 @@ bool writesImage(DbSession& s, const QString& businessId, const PulledChange& ch
     return changedHere && !changedHere->contains(column);
 }
 
+// The rows a page applied by table, each once: a page names hundreds of rows, too many to
+// look for each again among those before it.
+class AppliedIds {
+public:
+    void add(const QString& table, const QString& rowId) {
+        if (!seen_.insert(Key{table, rowId}).second) return;
+        for (auto& [name, ids] : entries_) {
+            if (name == table) {
+                ids << rowId;
+                return;
+            }
+        }
+        entries_.emplace_back(table, QStringList{rowId});
+    }
+    SyncIdGroups take() {
+        seen_ = {};
+        return SyncIdGroups(std::move(entries_));
+    }
+
+private:
+    using Key = std::pair<QString, QString>;
+    struct KeyHash {
+        size_t operator()(const Key& key) const noexcept {
+            return qHashMulti(0, key.first, key.second);
+        }
+    };
+    std::unordered_set<Key, KeyHash> seen_;
+    std::vector<std::pair<QString, QStringList>> entries_;
+};
+
 // What one page did, applied in one job.
 struct AppliedPage {
+    AppliedIds appliedIds;
     SyncIdGroups applied;
     QStringList touched;
     QStringList log;
@@ -226,7 +260,7 @@ void takeOutcome(AppliedPage& page, QStringList& openOrders, const QString& tabl
     for (const QString& touched : outcome.touchedTables) addOnce(page.touched, touched);
     switch (outcome.kind) {
         case PulledChangeOutcome::Kind::applied:
-            page.applied.add(table, rowId);
+            page.appliedIds.add(table, rowId);
             break;
         case PulledChangeOutcome::Kind::deferredLocal:
             page.deferredLocal = true;
@@ -264,6 +298,7 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
         for (const auto& [change, outcome] : applier.applyArrived()) {
             takeOutcome(page, openOrders, change.table, change.rowId, outcome);
         }
+        page.applied = page.appliedIds.take();
         // A page that fills the limit has more behind it: an open order may have come
         // without the lines the next page brings, and a total made from part of it would be
         // pushed over the right one. The open orders wait for the page that catches up.
@@ -325,15 +360,18 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
         probes.push_back(jobs[i]);
         probed.push_back(i);
     }
-    const QFuture<std::vector<bool>> checking =
-        context_->db->run([businessId, probes](DbSession& s) {
-            std::vector<bool> out;
-            out.reserve(probes.size());
-            for (const PulledChange& change : probes)
-                out.push_back(writesImage(s, businessId, change));
-            return out;
-        });
-    const std::vector<bool> withImages = co_await awaitFuture(checking);
+    std::vector<bool> withImages;
+    if (!probes.empty()) {
+        const QFuture<std::vector<bool>> checking =
+            context_->db->run([businessId, probes](DbSession& s) {
+                std::vector<bool> out;
+                out.reserve(probes.size());
+                for (const PulledChange& change : probes)
+                    out.push_back(writesImage(s, businessId, change));
+                return out;
+            });
+        withImages = co_await awaitFuture(checking);
+    }
     for (size_t k = 0; k < probed.size(); ++k) {
         if (!withImages[k]) continue;
         const size_t i = probed[k];

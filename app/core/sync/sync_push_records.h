@@ -11,6 +11,10 @@
 // Row ids by table, tables and ids in first-seen order.
 class SyncIdGroups {
 public:
+    SyncIdGroups() = default;
+    // Groups whose ids are distinct within each table already, taken as they are.
+    explicit SyncIdGroups(std::vector<std::pair<QString, QStringList>> entries)
+        : entries_(std::move(entries)) {}
     void add(const QString& table, const QString& id);
     bool contains(const QString& table, const QString& id) const;
     bool isEmpty() const { return entries_.empty(); }

@@ -260,6 +260,15 @@ bool applyDeleteFromPayload(DbSession& s, const QString& businessId, const QStri
 
 void markDeleteTombstonesSynced(DbSession& s, const QString& businessId, const QString& table,
                                 const QStringList& ids) {
+    // A page names hundreds of rows and there is seldom a waiting tombstone among them: the
+    // one look for any spares a statement over every slice of ids.
+    if (ids.isEmpty() ||
+        s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sync_tombstones WHERE "
+                                   "business_id = ? AND target_table = ? AND sync_status IS NOT "
+                                   "'synced')"),
+                    {businessId, table}) == 0) {
+        return;
+    }
     executeForIdSlices(s,
                        QStringLiteral("UPDATE sync_tombstones SET sync_status = 'synced' WHERE "
                                       "business_id = ? AND target_table = ? AND target_row_id"),

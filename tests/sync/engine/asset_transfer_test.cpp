@@ -272,6 +272,55 @@ TEST_F(AssetTransferTest, UploadRepliesGiveATrimmedMarkerOrNone) {
     EXPECT_TRUE(logged("Asset file missing: "));
 }
 
+// The repair runs after every pulled page and must still find each product that waits for
+// its image, whoever stored the marker and whenever: before the first repair, later through a
+// plain write of another part of the app, or kept after a download that failed.
+TEST_F(AssetTransferTest, TheRepairFindsEveryStoredProductMarkerAndOnlyThoseOfItsBusiness) {
+    const QString early = "sync_asset:" + serverAsset(pngBytes(2, 2, Qt::red));
+    const QString later = "sync_asset:" + serverAsset(pngBytes(3, 3, Qt::green));
+    const QString updated = "sync_asset:" + serverAsset(pngBytes(4, 4, Qt::blue));
+    addBusiness();
+    addBusiness("b2", "K7QX2MZP9B");
+    addProduct("p1", kBusiness, early);
+    addProduct("p2");
+    addProduct("other", "b2", early);
+    const auto repair = [&] {
+        waitFor(transfer().repairLocalAssetMarkersForBusiness(kBusiness,
+                                                              server.baseUrl().toString(), kCode));
+    };
+    const auto image = [&](const QString& id) {
+        return t.text("SELECT image FROM products WHERE id = ?", {id});
+    };
+
+    repair();
+    EXPECT_TRUE(image("p1").startsWith("product_images/products_p1_image"))
+        << image("p1").toStdString();
+    EXPECT_EQ(requests("download_asset.php"), 1);
+
+    // Written after the first repair, outside the sync: a new row and a changed image. The
+    // first download fails and its marker waits for the next repair.
+    server.faults().set("download_asset.php", {.status = 500, .times = 1});
+    addProduct("p3", kBusiness, later);
+    t.exec("UPDATE products SET image = ? WHERE id = 'p2'", {updated});
+    repair();
+    EXPECT_EQ(requests("download_asset.php"), 3);
+    const int stillMarked = int(
+        t.count("SELECT COUNT(*) FROM products WHERE image LIKE 'sync_asset:%' AND business_id = ?",
+                {QString(kBusiness)}));
+    EXPECT_EQ(stillMarked, 1);
+    repair();
+    EXPECT_TRUE(image("p2").startsWith("product_images/products_p2_image"))
+        << image("p2").toStdString();
+    EXPECT_TRUE(image("p3").startsWith("product_images/products_p3_image"))
+        << image("p3").toStdString();
+    EXPECT_EQ(requests("download_asset.php"), 4);
+
+    // Nothing is left to fetch, and another business's marker is its own repair's.
+    repair();
+    EXPECT_EQ(requests("download_asset.php"), 4);
+    EXPECT_EQ(image("other"), early);
+}
+
 TEST_F(AssetTransferTest, MaterialisingKeepsFailedMarkersAndDropsForeignPaths) {
     server.state().createBusiness(kBusiness, kCode);
     const auto materialize = [&](const QJsonObject& payload, const QString& table) {
