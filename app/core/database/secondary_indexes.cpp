@@ -57,6 +57,9 @@ const std::vector<SecondaryIndex>& secondaryIndexes() {
         {QStringLiteral("sale_items"), {kSyncStatus}, kNotSynced},
         {QStringLiteral("stock_adjustments"), {kBusiness, kSyncStatus}, kNotSynced},
         {QStringLiteral("expenses"), {kBusiness, kSyncStatus}, kNotSynced},
+        // The few products whose image still waits for its download, read by the repair
+        // after every pulled page. The repair's query repeats the condition.
+        {QStringLiteral("products"), {kBusiness}, QStringLiteral("image LIKE 'sync_asset:%'")},
         // The kitchen queue: the few items not yet completed, without reading the items of
         // every past sale. The queue's query repeats the condition.
         {QStringLiteral("sale_items"),

@@ -75,49 +75,14 @@ std::vector<MarkedRow> markedRowsOf(DbSession& s, const QString& sql,
 }
 
 // The products of the business whose image holds a marker. The repair runs after every
-// pulled page, and reading every product of a large catalogue each time cost more than the
-// page: triggers of this connection note each product that takes a marker, whoever writes
-// it, so only those few rows are read. The markers stored before the triggers existed are
-// noted once when they are made; the temporary objects go with the connection, and a new
-// one makes them again.
+// pulled page; the partial index of marked products (see secondary_indexes) keeps this
+// read to those few rows instead of the whole catalogue. The condition must stay word for
+// word the index's own, or SQLite cannot use it.
 std::vector<MarkedRow> markedProducts(DbSession& s, const QString& businessId) {
-    const bool watching =
-        s.selectInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = "
-                                   "'trigger' AND name IN ('tallymar_marked_products_insert', "
-                                   "'tallymar_marked_products_update')")) == 2;
-    if (!watching) {
-        s.transaction([&] {
-            s.execute(
-                QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tallymar_marked_products "
-                               "(id TEXT PRIMARY KEY)"));
-            const std::pair<const char*, const char*> triggers[] = {
-                {"tallymar_marked_products_insert", "INSERT"},
-                {"tallymar_marked_products_update", "UPDATE OF image"}};
-            for (const auto& [name, event] : triggers) {
-                s.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 AFTER %2 ON "
-                                         "main.products WHEN NEW.image LIKE 'sync_asset:%' "
-                                         "BEGIN INSERT OR IGNORE INTO tallymar_marked_products "
-                                         "(id) VALUES (NEW.id); END")
-                              .arg(QLatin1String(name), QLatin1String(event)));
-            }
-            s.execute(
-                QStringLiteral("INSERT OR IGNORE INTO tallymar_marked_products (id) SELECT "
-                               "id FROM main.products WHERE image LIKE 'sync_asset:%'"));
-        });
-    }
-    // Rows downloaded, changed or deleted since are forgotten. The noted rows lead both
-    // statements (CROSS JOIN keeps them first): led by the business, the read would walk every
-    // product of it again.
-    s.execute(
-        QStringLiteral("DELETE FROM tallymar_marked_products WHERE NOT EXISTS (SELECT 1 "
-                       "FROM main.products p WHERE p.id = tallymar_marked_products.id AND "
-                       "p.image LIKE 'sync_asset:%')"));
-    return markedRowsOf(
-        s,
-        QStringLiteral("SELECT p.id, p.image FROM tallymar_marked_products m CROSS JOIN "
-                       "main.products p ON p.id = m.id WHERE p.business_id = ? "
-                       "AND p.image LIKE ? ORDER BY p.rowid"),
-        {businessId, QStringLiteral("sync_asset:%")});
+    return markedRowsOf(s,
+                        QStringLiteral("SELECT id, image FROM products WHERE business_id = ? "
+                                       "AND image LIKE 'sync_asset:%' ORDER BY rowid"),
+                        {businessId});
 }
 
 // The marked products and the marked logo of the business, in one job.

@@ -45,6 +45,8 @@ QStringList ownIndexObjects(SqliteConnection& c) {
     for (const QString& object : schemaObjects(c, true)) {
         if (!object.section('|', 1, 1).startsWith("sqlite_autoindex_")) out << object;
     }
+    // In the order of the expected list: a name that begins another sorts apart once joined.
+    out.sort();
     return out;
 }
 
@@ -70,7 +72,8 @@ TEST(SecondaryIndexes, NamesAndStatementsFollowTheirColumns) {
             "idx_products_business_id_sync_status", "idx_customers_business_id_sync_status",
             "idx_sales_business_id_sync_status", "idx_sale_payment_splits_sync_status",
             "idx_sale_items_sync_status", "idx_stock_adjustments_business_id_sync_status",
-            "idx_expenses_business_id_sync_status", "idx_sale_items_item_status_sale_id"}));
+            "idx_expenses_business_id_sync_status", "idx_products_business_id",
+            "idx_sale_items_item_status_sale_id"}));
     EXPECT_EQ(secondaryIndexes()[2].createStatement(),
               "CREATE INDEX IF NOT EXISTS idx_sales_business_id_created_at ON sales "
               "(business_id, created_at)");
