@@ -12,6 +12,13 @@ int trials() {
     return asked > 0 ? asked : 12;
 }
 
+// Steps of each run. A soak of the till's start and exit sets a few with
+// TALLYMAR_RELIABILITY_WRITE_FAULT_STEPS, so that many more runs start and end in the same time.
+int stepsPerRun() {
+    const int asked = qEnvironmentVariableIntValue("TALLYMAR_RELIABILITY_WRITE_FAULT_STEPS");
+    return asked > 0 ? asked : 40;
+}
+
 // What the till was told, over all its runs: the sales of each operation it was told done,
 // and how many operations it was told failed.
 struct Told {
@@ -153,7 +160,7 @@ TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailu
         SCOPED_TRACE(::testing::Message()
                      << "run " << run << ", seed " << runSeed << ", one failure in " << oneIn);
         QProcess child;
-        startTill(child, till, server.baseUrl(), runSeed, oneIn, 40);
+        startTill(child, till, server.baseUrl(), runSeed, oneIn, stepsPerRun());
         ASSERT_TRUE(child.waitForStarted(60000));
         // The server answers the till's passes meanwhile.
         ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 120000))
@@ -172,10 +179,12 @@ TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailu
             << "what the till was told in this run:\n"
             << output.right(4000).toStdString();
     }
-    // The runs must have failed writes and done work in numbers, or the test shows nothing.
-    EXPECT_GT(told.failuresInjected, runs * 3);
-    EXPECT_GT(told.failed, runs);
-    EXPECT_GT(told.of("sale").size(), runs);
+    // The runs must have failed writes and done work in numbers, or the test shows nothing;
+    // runs of fewer steps than the 40 these are counted for do proportionately less.
+    const int work = runs * stepsPerRun() / 40;
+    EXPECT_GT(told.failuresInjected, work * 3);
+    EXPECT_GT(told.failed, work);
+    EXPECT_GT(told.of("sale").size(), work);
 
     till.open(options());
     QStringList left;
