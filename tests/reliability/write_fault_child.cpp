@@ -7,7 +7,7 @@
 //
 // Prints one line per operation done on a sale: "ok <operation> <sale id>" when the till was
 // told it was done, "failed <operation> <message>" when it was told it failed; "pass" after each
-// sync pass and "done <failures injected>" at the end.
+// sync pass and "done <failures injected>" at the end. A crash writes its backtrace to stderr.
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,6 +18,7 @@
 #include "core/sync/sync_service.h"
 #include "core/utils/money_minor_units.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
+#include "reliability/support/crash_backtrace.h"
 #include "reliability/support/failing_writes_vfs.h"
 #include "support/future_waits.h"
 #include "support/test_clock.h"
@@ -138,6 +139,7 @@ const Operation& drawOperation(QRandomGenerator& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    crash_backtrace::install();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 8) {

@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <csignal>
 
 #include "reliability/support/sync_devices_fixture.h"
 
@@ -9,6 +10,13 @@ namespace {
 int trials() {
     const int asked = qEnvironmentVariableIntValue("TALLYMAR_RELIABILITY_WRITE_FAULT_TRIALS");
     return asked > 0 ? asked : 12;
+}
+
+// Steps of each run. A soak of the till's start and exit sets a few with
+// TALLYMAR_RELIABILITY_WRITE_FAULT_STEPS, so that many more runs start and end in the same time.
+int stepsPerRun() {
+    const int asked = qEnvironmentVariableIntValue("TALLYMAR_RELIABILITY_WRITE_FAULT_STEPS");
+    return asked > 0 ? asked : 40;
 }
 
 // What the till was told, over all its runs: the sales of each operation it was told done,
@@ -40,6 +48,17 @@ struct Told {
         return ended;
     }
 };
+
+// The failing-disk till on the files of `till`, syncing with `server`.
+void startTill(QProcess& child, const Device& till, const QUrl& server, quint32 seed, quint32 oneIn,
+               int steps) {
+    child.setProgram(QStringLiteral(TALLYMAR_WRITE_FAULT_CHILD));
+    child.setArguments({till.databasePath(), till.preferencesPath(), server.toString(),
+                        QString(kShop), QString::number(seed), QString::number(oneIn),
+                        QString::number(steps)});
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start();
+}
 
 // What the file holds against what the till was told: empty when it agrees.
 // The file is read through a fresh database instance, as the app opens it at its next start
@@ -136,34 +155,36 @@ TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailu
     const int runs = trials();
     for (int run = 0; run < runs; ++run) {
         const quint32 runSeed = r.generate();
-        SCOPED_TRACE(::testing::Message() << "run " << run << ", seed " << runSeed);
-        QProcess child;
-        child.setProgram(QStringLiteral(TALLYMAR_WRITE_FAULT_CHILD));
         // From one failure in 20 calls, where few operations get through, to one in 300.
-        child.setArguments({till.databasePath(), till.preferencesPath(),
-                            server.baseUrl().toString(), QString(kShop), QString::number(runSeed),
-                            QString::number(20 + r.bounded(281u)), QStringLiteral("40")});
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start();
+        const quint32 oneIn = 20 + r.bounded(281u);
+        SCOPED_TRACE(::testing::Message()
+                     << "run " << run << ", seed " << runSeed << ", one failure in " << oneIn);
+        QProcess child;
+        startTill(child, till, server.baseUrl(), runSeed, oneIn, stepsPerRun());
         ASSERT_TRUE(child.waitForStarted(60000));
         // The server answers the till's passes meanwhile.
         ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 120000))
             << "the till did not end";
         const QByteArray output = child.readAllStandardOutput();
+        const QByteArray errors = child.readAllStandardError();
         ASSERT_EQ(child.exitStatus(), QProcess::NormalExit)
-            << "the till crashed: " << child.readAllStandardError().toStdString()
+            << "the till died of signal " << child.exitCode() << " in run " << run << ", seed "
+            << runSeed << ", one failure in " << oneIn << "; what it wrote to stderr:\n"
+            << errors.toStdString() << "\nits last lines:\n"
             << output.right(2000).toStdString();
-        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        ASSERT_EQ(child.exitCode(), 0) << errors.toStdString();
         ASSERT_TRUE(told.read(output)) << output.right(2000).toStdString();
 
         ASSERT_EQ(disagreements(till.databasePath(), till.preferencesPath(), told), QStringList())
             << "what the till was told in this run:\n"
             << output.right(4000).toStdString();
     }
-    // The runs must have failed writes and done work in numbers, or the test shows nothing.
-    EXPECT_GT(told.failuresInjected, runs * 3);
-    EXPECT_GT(told.failed, runs);
-    EXPECT_GT(told.of("sale").size(), runs);
+    // The runs must have failed writes and done work in numbers, or the test shows nothing;
+    // runs of fewer steps than the 40 these are counted for do proportionately less.
+    const int work = runs * stepsPerRun() / 40;
+    EXPECT_GT(told.failuresInjected, work * 3);
+    EXPECT_GT(told.failed, work);
+    EXPECT_GT(told.of("sale").size(), work);
 
     till.open(options());
     QStringList left;
@@ -180,6 +201,31 @@ TEST_F(SyncUnderFaultsTest, ATillWhoseWritesFailCrashesNeverAndReportsEveryFailu
         "passes\n",
         runs, told.failuresInjected, told.failed, int(told.of("sale").size()),
         int(told.of("park").size()), passes);
+}
+
+// A crash of the failing-disk till seen once in thousands of runs must say where it was: the
+// till dies of the signal as before, and its stderr holds the signal and a backtrace that
+// names the till's own functions.
+TEST_F(SyncUnderFaultsTest, ATillThatCrashesWritesWhereItWas) {
+    Device& till = addDevice(QStringLiteral("T"));
+    till.close();
+    QProcess child;
+    // Sound writes and steps enough to be still selling when the signal comes.
+    startTill(child, till, server.baseUrl(), 1, 1000000000, 1000000);
+    ASSERT_TRUE(child.waitForStarted(60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return child.canReadLine() || child.state() != QProcess::Running; }, 60000));
+    ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(child.processId()), SIGSEGV), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000));
+
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(child.exitCode(), SIGSEGV);
+    const QString errors = QString::fromUtf8(child.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QLatin1String("*** SIGSEGV in thread "))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QLatin1String("*** end of backtrace"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QLatin1String("reliability_write_fault_child(main+")))
+        << errors.toStdString();
 }
 
 }  // namespace
