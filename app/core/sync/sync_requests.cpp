@@ -1,6 +1,8 @@
 #include "core/sync/sync_requests.h"
 
 #include "core/database/daos/business_dao.h"
+#include "core/database/db_session.h"
+#include "core/database/sync_bookkeeping.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/sync_answer_limits.h"
 #include "core/sync/sync_endpoint.h"
@@ -80,10 +82,13 @@ Task<void> SyncRequests::reportSyncHealth(QString businessId, QString deviceId,
                                           std::optional<QString> lastError, QString baseUrl,
                                           QString syncCode) const {
     try {
-        const PendingSyncCounts waiting =
-            co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(businessId));
-        const int64_t cursor =
-            co_await awaitFuture(context_->db->lastPulledCursorForBusiness(businessId));
+        // Both read in one job: the report waits for the database once.
+        const QFuture<std::pair<PendingSyncCounts, int64_t>> reading =
+            context_->db->run([businessId](DbSession& s) {
+                return std::pair(SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId),
+                                 SyncBookkeeping::lastPulledCursorForBusiness(s, businessId));
+            });
+        const auto [waiting, cursor] = co_await awaitFuture(reading);
         SyncJson body = SyncJson::object();
         body["sync_code"] = syncJsonText(syncCode);
         body["device_id"] = syncJsonText(deviceId);
