@@ -78,23 +78,21 @@ Task<bool> SyncRequests::handleConflictResponse(QString body, QString businessId
     co_return true;
 }
 
-Task<void> SyncRequests::reportSyncHealth(QString businessId, QString deviceId,
-                                          std::optional<QString> lastError, QString baseUrl,
-                                          QString syncCode) const {
+SyncHealth SyncRequests::readSyncHealth(DbSession& s, const QString& businessId) {
+    return SyncHealth{SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId),
+                      SyncBookkeeping::lastPulledCursorForBusiness(s, businessId)};
+}
+
+Task<void> SyncRequests::sendSyncHealth(QString deviceId, SyncHealth health,
+                                        std::optional<QString> lastError, QString baseUrl,
+                                        QString syncCode) const {
     try {
-        // Both read in one job: the report waits for the database once.
-        const QFuture<std::pair<PendingSyncCounts, int64_t>> reading =
-            context_->db->run([businessId](DbSession& s) {
-                return std::pair(SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId),
-                                 SyncBookkeeping::lastPulledCursorForBusiness(s, businessId));
-            });
-        const auto [waiting, cursor] = co_await awaitFuture(reading);
         SyncJson body = SyncJson::object();
         body["sync_code"] = syncJsonText(syncCode);
         body["device_id"] = syncJsonText(deviceId);
-        body["pending_rows"] = waiting.pending;
-        body["failed_rows"] = waiting.failed;
-        body["local_cursor"] = cursor;
+        body["pending_rows"] = health.waiting.pending;
+        body["failed_rows"] = health.waiting.failed;
+        body["local_cursor"] = health.cursor;
         body["last_error"] = lastError ? syncJsonText(*lastError) : SyncJson(nullptr);
         body["app_version"] = kSyncReportedAppVersion;
         body["app_type"] = syncJsonText(context_->options.appType);

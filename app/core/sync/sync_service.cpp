@@ -39,6 +39,12 @@ PassRows readPassRows(DbSession& s, const QString& businessId) {
     return read;
 }
 
+// A missing business counts as switched off.
+bool isEnabledIn(DbSession& s, const QString& businessId) {
+    const std::optional<BusinessesData> business = BusinessDao::getById(s, businessId);
+    return business && business->syncEnabled();
+}
+
 // Where a pass's push goes: whether the business is still switched on, and the device
 // that numbers its sales here.
 struct PushTarget {
@@ -315,8 +321,9 @@ Task<SyncService::PassOutcome> SyncService::passBody(bool isStartupRun) {
 }
 
 Task<bool> SyncService::isEnabledNow(QString businessId) {
-    const auto business = co_await awaitFuture(context_->db->businessDao().getById(businessId));
-    co_return business && business->syncEnabled();
+    const QFuture<bool> reading =
+        context_->db->run([businessId](DbSession& s) { return isEnabledIn(s, businessId); });
+    co_return co_await awaitFuture(reading);
 }
 
 Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
@@ -353,8 +360,7 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
         const QFuture<PushTarget> targeting =
             context_->db->run([db = context_->db, id](DbSession& s) {
                 PushTarget target;
-                const std::optional<BusinessesData> now = BusinessDao::getById(s, id);
-                target.enabled = now && now->syncEnabled();
+                target.enabled = isEnabledIn(s, id);
                 if (target.enabled) {
                     target.device =
                         DeviceNumbering(s, db->preferences()).preferredBusinessDeviceForSync(id);
@@ -395,14 +401,21 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     }
 
     context_->throwIfHalted();
-    // Only whether any row is left matters here: the first one found answers it.
-    const QFuture<bool> checking = context_->db->run(
-        [id](DbSession& s) { return SyncBookkeeping::hasPendingSyncRowsForBusiness(s, id); });
-    const bool left = co_await awaitFuture(checking);
-    if (!left && !co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
+    // Whether any row is left (the first one found answers it) and whether the business is
+    // still switched on, in one job; the one-time reconciliation, when it is due, writes the
+    // business row, which is read again after it.
+    const QFuture<std::pair<bool, bool>> checking = context_->db->run([id](DbSession& s) {
+        return std::pair(SyncBookkeeping::hasPendingSyncRowsForBusiness(s, id), isEnabledIn(s, id));
+    });
+    auto [left, enabledNow] = co_await awaitFuture(checking);
+    if (!left && importer_.snapshotReconciliationMayBeDue(id)) {
+        if (!co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
+        context_->throwIfHalted();
+        enabledNow = co_await isEnabledNow(id);
+    }
 
     context_->throwIfHalted();
-    if (!co_await isEnabledNow(id)) {
+    if (!enabledNow) {
         context_->log(QStringLiteral("Skip pull for business %1: sync disabled").arg(id));
         co_return !failureSeen;
     }
@@ -411,10 +424,26 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     std::optional<QString> pullError;
     if (!pulled) pullError = QStringLiteral("pull_failed");
     context_->throwIfHalted();
-    co_await requests_.reportSyncHealth(id, deviceId, pullError, baseUrl, *code);
-    context_->throwIfHalted();
-    co_await awaitFuture(context_->db->purgeSyncedTombstones(
-        id, context_->now().addSecs(-kTombstoneRetentionSeconds)));
+    const QDateTime purgeBefore = context_->now().addSecs(-kTombstoneRetentionSeconds);
+    // The purge removes synced tombstones only, which the report does not count: it shares
+    // the report's job. A failed read only defers the report; a failed purge ends the pass.
+    const QFuture<std::pair<std::optional<SyncHealth>, QString>> closing =
+        context_->db->run([id, purgeBefore](DbSession& s) {
+            std::pair<std::optional<SyncHealth>, QString> read;
+            try {
+                read.first = SyncRequests::readSyncHealth(s, id);
+            } catch (const std::exception& e) {
+                read.second = errorDisplayText(e);
+            }
+            SyncBookkeeping::purgeSyncedTombstones(s, id, purgeBefore);
+            return read;
+        });
+    const auto [health, unread] = co_await awaitFuture(closing);
+    if (health) {
+        co_await requests_.sendSyncHealth(deviceId, *health, pullError, baseUrl, *code);
+    } else {
+        context_->log(QStringLiteral("Sync health report deferred: ") + unread);
+    }
     co_return !failureSeen;
 }
 
