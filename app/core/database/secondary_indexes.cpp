@@ -57,6 +57,11 @@ const std::vector<SecondaryIndex>& secondaryIndexes() {
         {QStringLiteral("sale_items"), {kSyncStatus}, kNotSynced},
         {QStringLiteral("stock_adjustments"), {kBusiness, kSyncStatus}, kNotSynced},
         {QStringLiteral("expenses"), {kBusiness, kSyncStatus}, kNotSynced},
+        // The tombstones a push sends and the synced ones the purge of every pass removes,
+        // found without reading the tombstones of every business.
+        {QStringLiteral("sync_tombstones"),
+         {kBusiness, kSyncStatus, QStringLiteral("deleted_at")},
+         {}},
         // The kitchen queue: the few items not yet completed, without reading the items of
         // every past sale. The queue's query repeats the condition.
         {QStringLiteral("sale_items"),
