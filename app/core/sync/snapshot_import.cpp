@@ -158,12 +158,16 @@ SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<Snapshot
                         << QStringLiteral("Skip restore row for %1: id missing").arg(table.table);
                     continue;
                 }
+                // The local copy is read once per row: whether it waits for upload, which
+                // business it belongs to and whether it is synced already all come from it.
+                sync_row_store::LocalRow local;
                 if (id && !id->isEmpty()) {
                     snapshotIds[table.table].insert(*id);
-                    if (known && sync_row_store::isRowPending(s, table.table, *id)) continue;
+                    if (known) local = sync_row_store::readLocalRow(s, table.table, *id);
+                    if (known && local.isPending()) continue;
                     // Only rows of the business imported, checked as the pull checks them.
                     if (known && (!business || !sync_row_store::isPayloadForBusiness(
-                                                   s, *business, table.table, *id, row))) {
+                                                   s, *business, table.table, *id, row, local))) {
                         result.log << QStringLiteral(
                                           "Skipping snapshot row of another "
                                           "business for table=%1 row=%2")
@@ -177,15 +181,17 @@ SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<Snapshot
                     }
                 }
                 row["sync_status"] = "synced";
-                const auto written = sync_row_store::upsertFromPayload(s, table.table, row);
+                // Written from the server, so nothing of it needs pushing back: a new row is
+                // inserted synced, a row the snapshot leaves as it is is not rewritten, and
+                // only a row it changed is marked again.
+                const auto written =
+                    known && id ? sync_row_store::writeServerRow(s, table.table, *id, row, local)
+                                : sync_row_store::upsertFromPayload(s, table.table, row);
                 if (written == sync_row_store::UpsertResult::skippedUnknownTable) {
                     result.log << QStringLiteral("Skip restore for unknown table: ") + table.table;
                 } else if (written == sync_row_store::UpsertResult::skippedIdMissing) {
                     result.log
                         << QStringLiteral("Skip restore row for %1: id missing").arg(table.table);
-                } else if (written == sync_row_store::UpsertResult::written && id) {
-                    // Written from the server, so nothing of it needs pushing back.
-                    sync_row_store::markWrittenRowSynced(s, table.table, *id);
                 }
                 if (known) addOnce(result.touchedTables, table.table);
                 ++result.count;
