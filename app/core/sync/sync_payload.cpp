@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QTimeZone>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "core/utils/money_minor_units.h"
 
@@ -74,6 +76,27 @@ bool allDigits(const QString& text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
     }
     return true;
+}
+
+// A column of a shape found by the payload's own key, without making a QString of it.
+struct ShapeColumn {
+    int index = 0;
+    bool money = false;
+};
+
+const std::unordered_map<std::string, ShapeColumn>& columnsByKey(const SyncTableShape& shape) {
+    static const auto all = [] {
+        std::unordered_map<const SyncTableShape*, std::unordered_map<std::string, ShapeColumn>> out;
+        for (const SyncTableShape& each : shapes()) {
+            auto& columns = out[&each];
+            for (qsizetype i = 0; i < each.columns.size(); ++i) {
+                columns.emplace(each.columns[i].toStdString(),
+                                ShapeColumn{int(i), each.moneyColumns.contains(each.columns[i])});
+            }
+        }
+        return out;
+    }();
+    return all.at(&shape);
 }
 
 }  // namespace
@@ -187,10 +210,13 @@ SyncUpsertTexts makeUpsertTexts(const QString& table, const QStringList& columns
 
 // A page or a snapshot sends the same few column lists row after row: their texts are built
 // once per thread. The lists come from the server, so the store is bounded.
-const SyncUpsertTexts& upsertTexts(const QString& table, const QStringList& columns) {
+// Keyed by the table and the places of its columns in their order, which name the list
+// without joining its names for every row.
+const SyncUpsertTexts& upsertTexts(const QString& table, const QStringList& columns,
+                                   const QByteArray& places) {
     constexpr qsizetype kKeptLists = 256;
-    thread_local QHash<QString, SyncUpsertTexts> known;
-    const QString key = table + QLatin1Char(':') + columns.join(QLatin1Char(','));
+    thread_local QHash<QByteArray, SyncUpsertTexts> known;
+    const QByteArray key = table.toLatin1() + ':' + places;
     const auto found = known.constFind(key);
     if (found != known.constEnd()) return *found;
     if (known.size() >= kKeptLists) known.clear();
@@ -206,34 +232,45 @@ SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
         build.outcome = SyncUpsertBuild::Outcome::unknownTable;
         return build;
     }
+    const auto& byKey = columnsByKey(*shape);
+    const bool sales = table == QLatin1String("sales");
     QStringList columns;
+    QByteArray places;
     std::vector<SqliteValue> args;
     bool hasId = false;
     if (payload.is_object()) {
         for (auto it = payload.begin(); it != payload.end(); ++it) {
-            const QString column = QString::fromStdString(it.key());
-            if (!shape->columns.contains(column)) continue;
-            SyncJson value = it.value();
-            if (shape->moneyColumns.contains(column) && value.is_number()) {
-                const double major = value.get<double>();
+            const auto found = byKey.find(it.key());
+            if (found == byKey.end()) continue;
+            const QString& column = shape->columns[found->second.index];
+            // Copied only where it is changed: most values are bound as they came.
+            const SyncJson* value = &it.value();
+            SyncJson changed;
+            if (found->second.money && value->is_number()) {
+                const double major = value->get<double>();
                 if (!std::isfinite(major) || std::fabs(major) > 9.0e16) {
                     build.outcome = SyncUpsertBuild::Outcome::malformed;
                     build.badColumn = column;
                     return build;
                 }
-                value = toMinorUnits(major);
+                changed = toMinorUnits(major);
+                value = &changed;
             }
-            if (table == QLatin1String("sales") && column == QLatin1String("order_status")) {
-                const bool known = value.is_string() && (value == "open" || value == "closed");
-                if (!known) value = "closed";
+            if (sales && column == QLatin1String("order_status")) {
+                const bool known = value->is_string() && (*value == "open" || *value == "closed");
+                if (!known) {
+                    changed = "closed";
+                    value = &changed;
+                }
             }
-            const std::optional<SqliteValue> bound = syncBindValue(value);
+            const std::optional<SqliteValue> bound = syncBindValue(*value);
             if (!bound) {
                 build.outcome = SyncUpsertBuild::Outcome::malformed;
                 build.badColumn = column;
                 return build;
             }
             columns << column;
+            places.append(char(found->second.index + 1));
             args.push_back(*bound);
             hasId = hasId || column == QLatin1String("id");
         }
@@ -255,7 +292,7 @@ SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
             values.push_back(args[size_t(i)]);
         }
     }
-    const SyncUpsertTexts& texts = upsertTexts(table, columns);
+    const SyncUpsertTexts& texts = upsertTexts(shape->table, columns, places);
     build.outcome = SyncUpsertBuild::Outcome::statement;
     build.statement.sql = texts.insertSql;
     build.statement.args = std::move(args);
