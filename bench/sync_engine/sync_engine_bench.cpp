@@ -81,7 +81,11 @@ bool pushEverything(SyncService& engine, TestDb& db) {
     return true;
 }
 
-const QString kReconciledKey = QStringLiteral("tallymar_sync_snapshot_reconciled_v11_") + kBusiness;
+// What a device keeps once its business took the one-time snapshot reconciliation.
+void markReconciled(TestDb& db) {
+    db.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+    db.preferences->setBool(BusinessImporter::lineRepairPreferenceKey(kBusiness), true);
+}
 
 void pushTenThousandWaitingRows(benchmark::State& state, bool reconciled) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
@@ -92,7 +96,7 @@ void pushTenThousandWaitingRows(benchmark::State& state, bool reconciled) {
         TestDb db;
         addBusiness(db, "pending");
         addProducts(db);
-        if (reconciled) db.preferences->setBool(kReconciledKey, true);
+        if (reconciled) markReconciled(db);
         auto engine = SyncService::create(db.db, optionsFor(server, db));
         state.ResumeTiming();
         if (!pushEverything(*engine, db)) state.SkipWithError("a pass did not end");
@@ -133,8 +137,7 @@ void BM_PullTenThousandRecords(benchmark::State& state) {
         pusher->stop();
         TestDb other;
         addBusiness(other, "synced");
-        other.preferences->setBool(
-            QStringLiteral("tallymar_sync_snapshot_reconciled_v11_") + kBusiness, true);
+        markReconciled(other);
         auto engine = SyncService::create(other.db, optionsFor(server, other));
         const int64_t last = server.state().businessById(kBusiness)->lastCursor;
         state.ResumeTiming();
@@ -175,6 +178,26 @@ void BM_FloorTenThousandRowsInOneTransaction(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_FloorTenThousandRowsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The fixed work of every pass (the server's switch, the checks for waiting rows, the pull
+// that brings nothing, the health report, the tombstone purge) for a business with nothing
+// waiting and nothing to pull.
+void BM_PassWithNothingToDo(benchmark::State& state) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    SyncTestServer server;
+    server.listenOnLoopback();
+    TestDb db;
+    addBusiness(db, "pending");
+    markReconciled(db);
+    auto engine = SyncService::create(db.db, optionsFor(server, db));
+    waitFor(engine->runOnce());
+    for (auto _ : state) {
+        engine->clearRetryBackoff();
+        if (!waitFor(engine->runOnce())) state.SkipWithError("a pass did not end");
+    }
+    engine->stop();
+}
+BENCHMARK(BM_PassWithNothingToDo)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // A server that answers every request with the next prepared body, on the same transport as
 // the loopback sync server.

@@ -19,19 +19,22 @@ struct PushedRecord {
 
 // The records that name one of the synchronised tables with a text id, a known operation
 // and an object payload, parents first; the rest are left out of "applied", so the device
-// marks them failed.
-std::vector<PushedRecord> usableRecords(const Json& records) {
+// marks them failed. The payloads are moved out of the request, which is not read again.
+std::vector<PushedRecord> usableRecords(Json& records) {
     std::vector<PushedRecord> out;
-    for (const Json& record : records) {
+    for (Json& record : records) {
         const auto table = json_io::text(record, "table");
         const auto rowId = json_io::text(record, "row_id");
-        const Json* payload = json_io::object(record, "payload");
-        if (!table || !rowId || rowId->isEmpty() || !payload) continue;
+        const auto payload = record.is_object() ? record.find("payload") : record.end();
+        if (!table || !rowId || rowId->isEmpty() || payload == record.end() ||
+            !payload->is_object()) {
+            continue;
+        }
         const int rank = syncTableRank(*table);
         if (rank < 0) continue;
         const QString op = json_io::text(record, "op").value_or(QStringLiteral("upsert")).toLower();
         if (op != QLatin1String("upsert") && op != QLatin1String("delete")) continue;
-        out.push_back({rank, *table, *rowId, op, *payload});
+        out.push_back({rank, *table, *rowId, op, std::move(*payload)});
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const PushedRecord& a, const PushedRecord& b) { return a.rank < b.rank; });
@@ -136,7 +139,7 @@ namespace script_handlers {
 // unknown code is accepted only together with a business row, which either creates the
 // business or, when the business is known under another code, rotates its code.
 HttpReply syncPush(SyncServerState& state, const HttpRequest& request) {
-    const auto body = jsonObjectBody(request);
+    auto body = jsonObjectBody(request);
     if (!body) return invalidJsonBody();
     const QString code = headerSyncCode(request);
     if (code.isEmpty()) return missingSyncCode();
@@ -144,7 +147,7 @@ HttpReply syncPush(SyncServerState& state, const HttpRequest& request) {
     if (recordsIt == body->end() || !recordsIt->is_array()) {
         return HttpReply::error(400, QStringLiteral("records must be an array"));
     }
-    const Json& records = *recordsIt;
+    Json& records = *recordsIt;
     const std::optional<QString> businessId = pushedBusinessId(records);
 
     bool rotated = false;

@@ -60,6 +60,11 @@ const std::vector<SecondaryIndex>& secondaryIndexes() {
         // The few products whose image still waits for its download, read by the repair
         // after every pulled page. The repair's query repeats the condition.
         {QStringLiteral("products"), {kBusiness}, QStringLiteral("image LIKE 'sync_asset:%'")},
+        // The tombstones a push sends and the synced ones the purge of every pass removes,
+        // found without reading the tombstones of every business.
+        {QStringLiteral("sync_tombstones"),
+         {kBusiness, kSyncStatus, QStringLiteral("deleted_at")},
+         {}},
         // The kitchen queue: the few items not yet completed, without reading the items of
         // every past sale. The queue's query repeats the condition.
         {QStringLiteral("sale_items"),

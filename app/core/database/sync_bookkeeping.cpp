@@ -149,10 +149,10 @@ struct PendingQuery {
     QString businessKey;
     QString readSql;
     QString recordSql;
-    // The changed-column entries of the same rows.
-    QString changedColumnsSql;
     // The same rows counted by status.
     QString countSql;
+    // Whether there is any of them.
+    QString existsSql;
     // The first rows of the read with an id, and their hand-out record; both bind a limit last.
     QString firstReadSql;
     QString firstRecordSql;
@@ -194,13 +194,10 @@ const std::vector<PendingQuery>& pendingQueries() {
                  // bound one). Recording one again clears its edit flag.
                  sync_push_guard::recordHandedOutSql(where +
                                                      QStringLiteral(" AND t.id IS NOT NULL")),
-                 QStringLiteral("SELECT c.row_id AS row_id, c.columns AS columns "
-                                "FROM sync_changed_columns c WHERE c.target_table = "
-                                "'%1' AND c.row_id IN (SELECT t.id %2)")
-                     .arg(table, where),
                  QStringLiteral("SELECT t.sync_status AS status, COUNT(*) AS n %1 AND "
                                 "t.id IS NOT NULL GROUP BY t.sync_status")
                      .arg(where),
+                 QStringLiteral("SELECT EXISTS (SELECT 1 %1 AND t.id IS NOT NULL)").arg(where),
                  QStringLiteral("SELECT %1 %2 ORDER BY t.rowid")
                      .arg(columns.join(QStringLiteral(", ")), firstRowsFrom(select, where)),
                  sync_push_guard::recordHandedOutSql(firstRowsFrom(select, where))});
@@ -309,6 +306,7 @@ std::vector<PendingSyncRow> readPendingRows(DbSession& s, const QString& busines
     s.transaction([&] {
         for (const PendingQuery* query : queries) {
             if (limit && out.size() >= *limit) break;
+            const size_t firstOfTable = out.size();
             std::vector<SqliteValue> bound = args;
             if (limit) bound.push_back(int64_t(*limit - out.size()));
             for (const ResultRow& row :
@@ -328,13 +326,27 @@ std::vector<PendingSyncRow> readPendingRows(DbSession& s, const QString& busines
                 read.insert(pairKey(query->table, out.back().id), out.size() - 1);
             }
             if (query->table != QLatin1String("sync_tombstones")) {
-                for (const ResultRow& entry : s.select(query->changedColumnsSql, args)) {
-                    const auto place = read.constFind(
-                        pairKey(query->table, textOrEmpty(entry.find(QStringLiteral("row_id")))));
-                    if (place == read.constEnd()) continue;
-                    out[*place].changedColumns = sync_changed_columns::parse(
-                        textOrEmpty(entry.find(QStringLiteral("columns"))));
-                }
+                // Looked up by key for the rows just read: a pass reads the first few hundred
+                // of a backlog, and matching the entries against every waiting row would cost
+                // as much as reading them all.
+                QStringList ids;
+                for (size_t i = firstOfTable; i < out.size(); ++i) ids << out[i].id;
+                forEachIdSlice(ids, [&](const QStringList& slice) {
+                    std::vector<SqliteValue> keys = {query->table};
+                    for (const QString& id : slice) keys.emplace_back(id);
+                    for (const ResultRow& entry :
+                         s.select(QStringLiteral("SELECT row_id, columns FROM "
+                                                 "sync_changed_columns WHERE target_table = ? "
+                                                 "AND row_id IN (%1)")
+                                      .arg(sqlPlaceholders(slice.size())),
+                                  keys)) {
+                        const auto place = read.constFind(pairKey(
+                            query->table, textOrEmpty(entry.find(QStringLiteral("row_id")))));
+                        if (place == read.constEnd()) continue;
+                        out[*place].changedColumns = sync_changed_columns::parse(
+                            textOrEmpty(entry.find(QStringLiteral("columns"))));
+                    }
+                });
             }
             std::vector<SqliteValue> recordArgs = {query->table, args[0], args[1], args[2]};
             if (limit) recordArgs.push_back(bound.back());
@@ -383,6 +395,15 @@ PendingSyncCounts SyncBookkeeping::pendingSyncCountsForBusiness(DbSession& s,
         }
     });
     return counts;
+}
+
+bool SyncBookkeeping::hasPendingSyncRowsForBusiness(DbSession& s, const QString& businessId) {
+    const std::vector<SqliteValue> args = {businessId, syncStatusName(SyncStatus::pending),
+                                           syncStatusName(SyncStatus::failed)};
+    for (const PendingQuery& query : pendingQueries()) {
+        if (s.selectInt(query.existsSql, args) > 0) return true;
+    }
+    return false;
 }
 
 void SyncBookkeeping::markRowsSyncStatus(DbSession& s, const QStringList& ids, SyncStatus status,

@@ -32,6 +32,8 @@ public:
         DbSession& s, const QString& businessId, const QStringList& tableOrder, size_t limit);
     // The number of those rows by status, without reading them or handing them out.
     static PendingSyncCounts pendingSyncCountsForBusiness(DbSession& s, const QString& businessId);
+    // Whether any of those rows waits, stopping at the first one found.
+    static bool hasPendingSyncRowsForBusiness(DbSession& s, const QString& businessId);
     // Sets the status on the rows with those ids. A row that already holds the status is
     // left alone, and a row edited since it was handed out for a push stays pending when
     // marked synced or failed. ArgumentError for a table outside markableTables(), before

@@ -148,6 +148,12 @@ Task<bool> BusinessImporter::hasSalesWithoutLines(QString businessId) {
     co_return co_await awaitFuture(counting) > 0;
 }
 
+bool BusinessImporter::snapshotReconciliationMayBeDue(const QString& businessId) const {
+    const PreferencesStore& preferences = context_->db->preferences();
+    return !preferences.getBool(reconciliationPreferenceKey(businessId)).value_or(false) ||
+           !preferences.getBool(lineRepairPreferenceKey(businessId)).value_or(false);
+}
+
 Task<bool> BusinessImporter::maybeRunSnapshotReconciliation(QString businessId, QString syncCode) {
     PreferencesStore& preferences = context_->db->preferences();
     const QString key = reconciliationPreferenceKey(businessId);

@@ -42,6 +42,9 @@ public:
     Task<int> restoreFromRecoveryCode(QString recoveryCode);
     Task<int> importExportPayload(SyncJson reply, QString baseUrl, QString syncCode,
                                   bool reconcileMissingSyncedRows);
+    // False once the reconciliation and the line repair are done for good, read from the
+    // preferences alone; a pass then skips the step without a wait.
+    bool snapshotReconciliationMayBeDue(const QString& businessId) const;
     // True when the reconciliation is done, now or before; false to try again later.
     Task<bool> maybeRunSnapshotReconciliation(QString businessId, QString syncCode);
 

@@ -1,10 +1,12 @@
 #include "core/sync/snapshot_import.h"
 
+#include <QHash>
 #include <QSet>
 #include <map>
 
 #include "core/database/db_session.h"
 #include "core/database/sql_id_slices.h"
+#include "core/database/sqlite/sqlite_statement.h"
 #include "core/database/sync_bookkeeping.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/sync/sync_payload.h"
@@ -85,6 +87,35 @@ bool isSaleLineTable(const QString& table) {
     return table == QLatin1String("sale_items") || table == QLatin1String("sale_payment_splits");
 }
 
+// What this device holds of every row of a table, read in one statement rather than once per
+// snapshot row: whether it exists, its sync status and its business (sale lines and payments
+// through their sale). The table name is one of the synchronised tables'.
+using LocalRows = QHash<QString, sync_row_store::LocalRow>;
+
+LocalRows readLocalRows(DbSession& s, const QString& table) {
+    QString sql;
+    if (table == QLatin1String("businesses")) {
+        sql = QStringLiteral("SELECT id, sync_status, id FROM businesses");
+    } else if (isSaleLineTable(table)) {
+        sql = QStringLiteral(
+                  "SELECT l.id, l.sync_status, s.business_id FROM %1 l LEFT JOIN sales s "
+                  "ON s.id = l.sale_id AND l.sale_id <> ''")
+                  .arg(table);
+    } else {
+        sql = QStringLiteral("SELECT id, sync_status, business_id FROM %1").arg(table);
+    }
+    LocalRows rows;
+    s.forEachStatementRow(sql, {}, [&](const SqliteStatement& row) {
+        if (!row.columnIsText(0)) return;
+        sync_row_store::LocalRow local;
+        local.exists = true;
+        if (row.columnIsText(1)) local.status = row.columnText(1);
+        if (row.columnIsText(2)) local.business = row.columnText(2);
+        rows.insert(row.columnText(0), local);
+    });
+    return rows;
+}
+
 // The business the snapshot is imported for: the local one that holds this pairing code (a
 // pull or reconciliation of a business on this device), else the snapshot's first business
 // that is none of this device's businesses (a join or a recovery). A snapshot row naming
@@ -148,7 +179,10 @@ SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<Snapshot
         const std::optional<QString> business = importedBusiness(s, tables, syncCode);
         for (const SnapshotTable* ordered : inWritingOrder(tables)) {
             const SnapshotTable& table = *ordered;
-            const bool known = syncTableShape(table.table) != nullptr;
+            const SyncTableShape* shape = syncTableShape(table.table);
+            const bool known = shape != nullptr;
+            LocalRows locals;
+            if (known) locals = readLocalRows(s, shape->table);
             for (SyncJson row : table.rows) {
                 if (!row.contains("id")) continue;
                 const std::optional<QString> id = syncJsonString(row, "id");
@@ -158,12 +192,16 @@ SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<Snapshot
                         << QStringLiteral("Skip restore row for %1: id missing").arg(table.table);
                     continue;
                 }
+                // The local copy is read once per row: whether it waits for upload, which
+                // business it belongs to and whether it is synced already all come from it.
+                sync_row_store::LocalRow local;
                 if (id && !id->isEmpty()) {
                     snapshotIds[table.table].insert(*id);
-                    if (known && sync_row_store::isRowPending(s, table.table, *id)) continue;
+                    if (known) local = locals.value(*id);
+                    if (known && local.isPending()) continue;
                     // Only rows of the business imported, checked as the pull checks them.
                     if (known && (!business || !sync_row_store::isPayloadForBusiness(
-                                                   s, *business, table.table, *id, row))) {
+                                                   s, *business, table.table, *id, row, local))) {
                         result.log << QStringLiteral(
                                           "Skipping snapshot row of another "
                                           "business for table=%1 row=%2")
@@ -177,15 +215,24 @@ SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<Snapshot
                     }
                 }
                 row["sync_status"] = "synced";
-                const auto written = sync_row_store::upsertFromPayload(s, table.table, row);
+                // Written from the server, so nothing of it needs pushing back: a new row is
+                // inserted synced, a row the snapshot leaves as it is is not rewritten, and
+                // only a row it changed is marked again.
+                const auto written =
+                    known && id ? sync_row_store::writeServerRow(s, table.table, *id, row, local)
+                                : sync_row_store::upsertFromPayload(s, table.table, row);
+                if (known && id && written == sync_row_store::UpsertResult::written) {
+                    // A later row of the same id in the snapshot finds this one.
+                    local.exists = true;
+                    local.status = QStringLiteral("synced");
+                    if (!local.business) local.business = business;
+                    locals.insert(*id, local);
+                }
                 if (written == sync_row_store::UpsertResult::skippedUnknownTable) {
                     result.log << QStringLiteral("Skip restore for unknown table: ") + table.table;
                 } else if (written == sync_row_store::UpsertResult::skippedIdMissing) {
                     result.log
                         << QStringLiteral("Skip restore row for %1: id missing").arg(table.table);
-                } else if (written == sync_row_store::UpsertResult::written && id) {
-                    // Written from the server, so nothing of it needs pushing back.
-                    sync_row_store::markWrittenRowSynced(s, table.table, *id);
                 }
                 if (known) addOnce(result.touchedTables, table.table);
                 ++result.count;

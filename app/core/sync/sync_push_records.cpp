@@ -12,18 +12,21 @@ const QString kAssetMarker = QStringLiteral("sync_asset:");
 }  // namespace
 
 void SyncIdGroups::add(const QString& table, const QString& id) {
-    for (auto& [name, ids] : entries_) {
-        if (name == table) {
-            if (!ids.contains(id)) ids << id;
-            return;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].first != table) continue;
+        if (!members_[i].contains(id)) {
+            members_[i].insert(id);
+            entries_[i].second << id;
         }
+        return;
     }
     entries_.emplace_back(table, QStringList{id});
+    members_.push_back(QSet<QString>{id});
 }
 
 bool SyncIdGroups::contains(const QString& table, const QString& id) const {
-    for (const auto& [name, ids] : entries_) {
-        if (name == table) return ids.contains(id);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].first == table) return members_[i].contains(id);
     }
     return false;
 }

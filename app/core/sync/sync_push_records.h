@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -26,6 +27,9 @@ public:
 
 private:
     std::vector<std::pair<QString, QStringList>> entries_;
+    // The ids of each entry again, in step with entries_: a batch adds 150 ids, and looking
+    // each up in its list would cost the square of them.
+    std::vector<QSet<QString>> members_;
 };
 
 // Per (table, id) the last row given, at the place of the first.

@@ -48,6 +48,28 @@ SyncPusher::PushMarks failedMarks(const SyncIdGroups& included, const SyncIdGrou
     return marks;
 }
 
+// One job and one transaction for the whole answer: the marks of every row of the batch,
+// the push time and the epoch.
+void writeMarks(DbSession& s, const QString& businessId, const SyncPusher::PushMarks& marks) {
+    s.transaction([&] {
+        for (const auto& [groups, status] : marks.groups) {
+            for (const auto& [table, ids] : groups.entries()) {
+                if (!ids.isEmpty()) SyncBookkeeping::markRowsSyncStatus(s, ids, status, table);
+            }
+        }
+        if (marks.authEpoch) {
+            SyncBookkeeping::setLastKnownAuthEpochForBusiness(s, businessId, *marks.authEpoch);
+        }
+        if (marks.recordPushAt) SyncBookkeeping::markPushAtForBusiness(s, businessId, marks.error);
+    });
+}
+
+void logRecordedEpoch(const SyncContext& context, int64_t epoch, const QString& businessId) {
+    context.log(QStringLiteral("Recorded auth_epoch=%1 after pairing rotation push for business %2")
+                    .arg(epoch)
+                    .arg(businessId));
+}
+
 }  // namespace
 
 QStringList SyncPusher::readTableOrder() {
@@ -140,29 +162,37 @@ Task<std::optional<SyncJson>> SyncPusher::withUploadedImage(PreparedPayload prep
 
 Task<void> SyncPusher::recordOutcome(QString businessId, PushMarks marks) {
     if (context_->halted) co_return;  // a stopped engine marks nothing
-    // One job and one transaction for the whole answer: the marks of every row of the
-    // batch, the push time and the epoch.
-    const QFuture<void> recording = context_->db->run([businessId, marks](DbSession& s) {
-        s.transaction([&] {
-            for (const auto& [groups, status] : marks.groups) {
-                for (const auto& [table, ids] : groups.entries()) {
-                    if (!ids.isEmpty()) SyncBookkeeping::markRowsSyncStatus(s, ids, status, table);
-                }
-            }
-            if (marks.authEpoch) {
-                SyncBookkeeping::setLastKnownAuthEpochForBusiness(s, businessId, *marks.authEpoch);
-            }
-            if (marks.recordPushAt)
-                SyncBookkeeping::markPushAtForBusiness(s, businessId, marks.error);
-        });
-    });
+    const QFuture<void> recording =
+        context_->db->run([businessId, marks](DbSession& s) { writeMarks(s, businessId, marks); });
     co_await awaitFuture(recording);
-    if (marks.authEpoch) {
-        context_->log(
-            QStringLiteral("Recorded auth_epoch=%1 after pairing rotation push for business %2")
-                .arg(*marks.authEpoch)
-                .arg(businessId));
+    if (marks.authEpoch) logRecordedEpoch(*context_, *marks.authEpoch, businessId);
+}
+
+QFuture<SyncPusher::MarksOutcome> SyncPusher::startRecording(const QString& businessId,
+                                                             PushMarks marks,
+                                                             PushMarks fallback) const {
+    if (context_->halted) return QtFuture::makeReadyFuture(MarksOutcome{businessId, {}, {}});
+    return context_->db->run([businessId, marks, fallback](DbSession& s) {
+        MarksOutcome outcome{businessId, {}, {}};
+        try {
+            writeMarks(s, businessId, marks);
+            outcome.authEpoch = marks.authEpoch;
+        } catch (const std::exception& e) {
+            outcome.error = errorDisplayText(e);
+            writeMarks(s, businessId, fallback);
+        }
+        return outcome;
+    });
+}
+
+Task<bool> SyncPusher::marksLanded(QFuture<MarksOutcome> marking) {
+    const MarksOutcome outcome = co_await awaitFuture(marking);
+    if (outcome.error) {
+        context_->log(QStringLiteral("Push failed: ") + *outcome.error);
+        co_return false;
     }
+    if (outcome.authEpoch) logRecordedEpoch(*context_, *outcome.authEpoch, outcome.businessId);
+    co_return true;
 }
 
 std::optional<int64_t> SyncPusher::rotatedAuthEpoch(const QJsonObject& answer) {
@@ -216,6 +246,10 @@ Task<bool> SyncPusher::pushPendingRows(QString businessId, std::vector<PendingSy
                                        QString pushUrl, QString syncCode) {
     const std::vector<PendingSyncRow> sorted = sortedForPush(std::move(rows));
     const size_t total = std::max(waiting, sorted.size());
+    // The marks of the batch before, which the database writes while this one is prepared;
+    // they have landed before this batch uploads or sends anything, so a batch whose marks
+    // fail still ends the push before the next one goes out.
+    std::optional<QFuture<MarksOutcome>> marking;
     for (int k = 0; k < kMaxBatchesPerPass && size_t(k) * kBatchSize < sorted.size(); ++k) {
         const size_t begin = size_t(k) * kBatchSize;
         const size_t end = std::min(sorted.size(), begin + kBatchSize);
@@ -225,42 +259,63 @@ Task<bool> SyncPusher::pushPendingRows(QString businessId, std::vector<PendingSy
                           .arg(k + 1)
                           .arg(slice.size())
                           .arg(total));
-        const bool ok = co_await pushBusinessBatch(businessId, deviceId, numberingDevice,
-                                                   std::move(slice), pushUrl, syncCode);
+        PreparedBatch batch = prepareBatch(std::move(slice));
+        if (marking) {
+            const QFuture<MarksOutcome> landing = *marking;
+            marking.reset();
+            if (!co_await marksLanded(landing)) co_return false;
+        }
+        const bool ok = co_await pushPreparedBatch(businessId, deviceId, numberingDevice,
+                                                   std::move(batch), pushUrl, syncCode, marking);
         if (!ok) co_return false;
+    }
+    if (marking) {
+        const QFuture<MarksOutcome> landing = *marking;
+        co_return co_await marksLanded(landing);
     }
     co_return true;
 }
 
-Task<bool> SyncPusher::pushBusinessBatch(QString businessId, QString deviceId,
-                                         std::optional<BusinessDevice> numberingDevice,
-                                         std::vector<PendingSyncRow> rows, QString pushUrl,
-                                         QString syncCode) {
-    const std::vector<PendingSyncRow> collapsed = collapsePendingRows(rows);
+SyncPusher::PreparedBatch SyncPusher::prepareBatch(std::vector<PendingSyncRow> rows) const {
+    PreparedBatch batch;
+    batch.sliceRows = rows.size();
+    std::vector<PendingSyncRow> collapsed = collapsePendingRows(rows);
     if (collapsed.size() < rows.size()) {
         context_->log(QStringLiteral("Collapsed pending rows from %1 to %2 (latest per "
                                      "table+row_id)")
                           .arg(rows.size())
                           .arg(collapsed.size()));
     }
+    batch.rows.reserve(collapsed.size());
+    for (PendingSyncRow& row : collapsed) {
+        // Waiting only for columns that never travel (a stock move): the server's copy is
+        // already this row's, and sending it would put its older columns over newer ones.
+        std::optional<PreparedPayload> prepared;
+        if (!(row.changedColumns && row.changedColumns->isEmpty())) prepared = preparePayload(row);
+        batch.rows.emplace_back(std::move(row), std::move(prepared));
+    }
+    return batch;
+}
+
+Task<bool> SyncPusher::pushPreparedBatch(QString businessId, QString deviceId,
+                                         std::optional<BusinessDevice> numberingDevice,
+                                         PreparedBatch batch, QString pushUrl, QString syncCode,
+                                         std::optional<QFuture<MarksOutcome>>& marking) {
     SyncIdGroups included;
     SyncIdGroups deferred;
     std::vector<PendingSyncRow> includedTombstones;
     SyncJson records = SyncJson::array();
     SyncIdGroups unchanged;
-    for (const PendingSyncRow& row : collapsed) {
-        // Waiting only for columns that never travel (a stock move): the server's copy is
-        // already this row's, and sending it would put its older columns over newer ones.
-        if (row.changedColumns && row.changedColumns->isEmpty()) {
+    for (auto& [row, prepared] : batch.rows) {
+        if (!prepared) {
             unchanged.add(row.table, row.id);
             continue;
         }
-        PreparedPayload prepared = preparePayload(row);
         std::optional<SyncJson> payload;
-        if (prepared.uploadPath.isEmpty()) {
-            payload = std::move(prepared.payload);
+        if (prepared->uploadPath.isEmpty()) {
+            payload = std::move(prepared->payload);
         } else {
-            payload = co_await withUploadedImage(std::move(prepared), row, pushUrl, syncCode);
+            payload = co_await withUploadedImage(std::move(*prepared), row, pushUrl, syncCode);
         }
         if (!payload) {
             deferred.add(row.table, row.id);
@@ -310,18 +365,18 @@ Task<bool> SyncPusher::pushBusinessBatch(QString businessId, QString deviceId,
 
     context_->log(QStringLiteral("POST %1 (records=%2/%3)")
                       .arg(pushUrl)
-                      .arg(collapsed.size())
-                      .arg(rows.size()));
+                      .arg(batch.rows.size())
+                      .arg(batch.sliceRows));
     SyncJson body = requestBody(deviceId, numberingDevice, true, std::move(records));
     body["sync_code"] = syncJsonText(syncCode);
     co_return co_await sendBatch(businessId, std::move(body), included, deferred,
-                                 includedTombstones, pushUrl, syncCode);
+                                 includedTombstones, pushUrl, syncCode, marking);
 }
 
 Task<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
                                  SyncIdGroups deferred,
                                  std::vector<PendingSyncRow> includedTombstones, QString pushUrl,
-                                 QString syncCode) {
+                                 QString syncCode, std::optional<QFuture<MarksOutcome>>& marking) {
     QString failure;
     try {
         const SyncHttpResponse response = co_await requests_.send(
@@ -397,7 +452,11 @@ Task<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups
             summary = QStringLiteral("Marked all rows synced (no applied map provided)");
         }
         marks.authEpoch = rotatedAuthEpoch(*answer);
-        co_await recordOutcome(businessId, marks);
+        // Written while the next batch is prepared; the caller waits for them before that
+        // batch goes out. Marks that cannot be written leave the rows failed, as a push
+        // that failed on its way back.
+        marking = startRecording(businessId, marks,
+                                 failedMarks(included, deferred, QStringLiteral("push_exception")));
         context_->log(summary);
         co_return true;
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -47,10 +48,6 @@ public:
     Task<bool> pushPendingRows(QString businessId, std::vector<PendingSyncRow> rows, size_t waiting,
                                QString deviceId, std::optional<BusinessDevice> numberingDevice,
                                QString pushUrl, QString syncCode);
-    Task<bool> pushBusinessBatch(QString businessId, QString deviceId,
-                                 std::optional<BusinessDevice> numberingDevice,
-                                 std::vector<PendingSyncRow> rows, QString pushUrl,
-                                 QString syncCode);
 
 private:
     // The row's payload as pushed, and the local image it waits for when one must be
@@ -60,6 +57,30 @@ private:
         QString column;
         QString uploadPath;
     };
+    // A slice collapsed and its payloads prepared, without a wait: the rows with their
+    // payloads, none for a row that waits for columns that never travel.
+    struct PreparedBatch {
+        size_t sliceRows = 0;
+        std::vector<std::pair<PendingSyncRow, std::optional<PreparedPayload>>> rows;
+    };
+    // What writing a batch's marks came to: the error text when they could not be written
+    // (the batch's rows were then marked failed), and the epoch recorded with them.
+    struct MarksOutcome {
+        QString businessId;
+        std::optional<QString> error;
+        std::optional<int64_t> authEpoch;
+    };
+
+    PreparedBatch prepareBatch(std::vector<PendingSyncRow> rows) const;
+    // Uploads the batch's images, sends it and marks its rows from the answer; the marks of
+    // an accepted batch are handed over in `marking` still being written, so that the next
+    // batch is prepared meanwhile.
+    Task<bool> pushPreparedBatch(QString businessId, QString deviceId,
+                                 std::optional<BusinessDevice> numberingDevice, PreparedBatch batch,
+                                 QString pushUrl, QString syncCode,
+                                 std::optional<QFuture<MarksOutcome>>& marking);
+    // False, with the log line of a failed push, when the marks could not be written.
+    Task<bool> marksLanded(QFuture<MarksOutcome> marking);
     // Without a wait: a slice's rows are prepared in one go, and only a row with an image
     // to upload waits for the network.
     PreparedPayload preparePayload(const PendingSyncRow& row) const;
@@ -69,9 +90,14 @@ private:
                                                     QString pushUrl, QString syncCode);
     Task<bool> sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
                          SyncIdGroups deferred, std::vector<PendingSyncRow> includedTombstones,
-                         QString pushUrl, QString syncCode);
+                         QString pushUrl, QString syncCode,
+                         std::optional<QFuture<MarksOutcome>>& marking);
 
     Task<void> recordOutcome(QString businessId, PushMarks marks);
+    // The marks in one job; when they cannot be written, `fallback` is written instead and
+    // the outcome carries the error. Nothing is written once the engine stopped.
+    QFuture<MarksOutcome> startRecording(const QString& businessId, PushMarks marks,
+                                         PushMarks fallback) const;
     // The epoch the answer gives when it says the pairing code was changed by this push.
     static std::optional<int64_t> rotatedAuthEpoch(const QJsonObject& answer);
     SyncJson requestBody(const QString& deviceId, const std::optional<BusinessDevice>& device,

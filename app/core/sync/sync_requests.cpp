@@ -1,6 +1,8 @@
 #include "core/sync/sync_requests.h"
 
 #include "core/database/daos/business_dao.h"
+#include "core/database/db_session.h"
+#include "core/database/sync_bookkeeping.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/sync_answer_limits.h"
 #include "core/sync/sync_endpoint.h"
@@ -76,20 +78,21 @@ Task<bool> SyncRequests::handleConflictResponse(QString body, QString businessId
     co_return true;
 }
 
-Task<void> SyncRequests::reportSyncHealth(QString businessId, QString deviceId,
-                                          std::optional<QString> lastError, QString baseUrl,
-                                          QString syncCode) const {
+SyncHealth SyncRequests::readSyncHealth(DbSession& s, const QString& businessId) {
+    return SyncHealth{SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId),
+                      SyncBookkeeping::lastPulledCursorForBusiness(s, businessId)};
+}
+
+Task<void> SyncRequests::sendSyncHealth(QString deviceId, SyncHealth health,
+                                        std::optional<QString> lastError, QString baseUrl,
+                                        QString syncCode) const {
     try {
-        const PendingSyncCounts waiting =
-            co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(businessId));
-        const int64_t cursor =
-            co_await awaitFuture(context_->db->lastPulledCursorForBusiness(businessId));
         SyncJson body = SyncJson::object();
         body["sync_code"] = syncJsonText(syncCode);
         body["device_id"] = syncJsonText(deviceId);
-        body["pending_rows"] = waiting.pending;
-        body["failed_rows"] = waiting.failed;
-        body["local_cursor"] = cursor;
+        body["pending_rows"] = health.waiting.pending;
+        body["failed_rows"] = health.waiting.failed;
+        body["local_cursor"] = health.cursor;
         body["last_error"] = lastError ? syncJsonText(*lastError) : SyncJson(nullptr);
         body["app_version"] = kSyncReportedAppVersion;
         body["app_type"] = syncJsonText(context_->options.appType);

@@ -5,8 +5,16 @@
 #include <optional>
 
 #include "core/async/task.h"
+#include "core/database/pending_sync_row.h"
 #include "core/sync/sync_context.h"
 #include "core/sync/sync_http.h"
+
+class DbSession;
+
+struct SyncHealth {
+    PendingSyncCounts waiting;
+    int64_t cursor = 0;
+};
 
 // What the engine's requests share: sending with the engine's time-outs, the log line of
 // an answer, the server's error texts, and the two answers every script may give (an
@@ -26,11 +34,12 @@ public:
     // For a 409 naming a sync code linked elsewhere: switches the business's online sync
     // off locally and yields true. Never fails.
     Task<bool> handleConflictResponse(QString body, QString businessId, int status) const;
-    // Tells the server how many rows wait and how far this device has pulled; the answer
-    // is ignored and a failure is only logged.
-    Task<void> reportSyncHealth(QString businessId, QString deviceId,
-                                std::optional<QString> lastError, QString baseUrl,
-                                QString syncCode) const;
+    // What the health report tells: how many rows wait, by status, and how far this device
+    // has pulled. Read inside a job.
+    static SyncHealth readSyncHealth(DbSession& s, const QString& businessId);
+    // Tells the server; the answer is ignored and a failure is only logged.
+    Task<void> sendSyncHealth(QString deviceId, SyncHealth health, std::optional<QString> lastError,
+                              QString baseUrl, QString syncCode) const;
 
 private:
     std::shared_ptr<const SyncContext> context_;

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "core/database/daos/business_dao.h"
+#include "core/database/db_session.h"
+#include "core/database/device_numbering.h"
 #include "core/database/sync_bookkeeping.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/asset_transfer.h"
@@ -14,6 +16,41 @@ namespace {
 constexpr int64_t kTombstoneRetentionSeconds = 2592000;  // 30 days
 
 QString timeText(const QDateTime& time) { return time.toString(Qt::ISODateWithMs); }
+
+// The rows a pass sends, the first of the backlog in push order, and how many wait in all.
+struct PassRows {
+    std::vector<PendingSyncRow> rows;
+    size_t waiting = 0;
+};
+
+PassRows readPassRows(DbSession& s, const QString& businessId) {
+    PassRows read;
+    if (!SyncBookkeeping::hasPendingSyncRowsForBusiness(s, businessId)) return read;
+    read.rows = SyncBookkeeping::firstPendingSyncRowsForBusiness(
+        s, businessId, SyncPusher::readTableOrder(), SyncPusher::kRowsReadPerPass);
+    read.waiting = read.rows.size();
+    // A read that took fewer rows than it could has taken every one: only a longer backlog
+    // needs counting.
+    if (read.rows.size() >= SyncPusher::kRowsReadPerPass) {
+        const PendingSyncCounts counts =
+            SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId);
+        read.waiting = std::max(read.waiting, size_t(counts.pending + counts.failed));
+    }
+    return read;
+}
+
+// A missing business counts as switched off.
+bool isEnabledIn(DbSession& s, const QString& businessId) {
+    const std::optional<BusinessesData> business = BusinessDao::getById(s, businessId);
+    return business && business->syncEnabled();
+}
+
+// Where a pass's push goes: whether the business is still switched on, and the device
+// that numbers its sales here.
+struct PushTarget {
+    bool enabled = false;
+    std::optional<BusinessDevice> device;
+};
 
 SyncServiceHooks withDefaultAssetTransfer(SyncServiceHooks hooks,
                                           const std::shared_ptr<SyncContext>& context) {
@@ -143,9 +180,11 @@ Task<void> SyncService::checkPendingLocalChanges() {
         const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
         for (const BusinessesData& business : businesses) {
             if (!business.syncEnabled()) continue;
-            const PendingSyncCounts waiting =
-                co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(business.id()));
-            if (waiting.pending + waiting.failed > 0) {
+            const QString id = business.id();
+            const QFuture<bool> checking = context_->db->run([id](DbSession& s) {
+                return SyncBookkeeping::hasPendingSyncRowsForBusiness(s, id);
+            });
+            if (co_await awaitFuture(checking)) {
                 context_->log(QStringLiteral("Local changes checked: business %1 has rows waiting")
                                   .arg(business.id()));
                 requestSync();
@@ -282,8 +321,9 @@ Task<SyncService::PassOutcome> SyncService::passBody(bool isStartupRun) {
 }
 
 Task<bool> SyncService::isEnabledNow(QString businessId) {
-    const auto business = co_await awaitFuture(context_->db->businessDao().getById(businessId));
-    co_return business && business->syncEnabled();
+    const QFuture<bool> reading =
+        context_->db->run([businessId](DbSession& s) { return isEnabledIn(s, businessId); });
+    co_return co_await awaitFuture(reading);
 }
 
 Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
@@ -306,30 +346,33 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     if (isStartupRun) co_await refreshStartupProfile(business, baseUrl, *code);
 
     bool failureSeen = false;
-    const PendingSyncCounts counts =
-        co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(id));
-    const size_t waiting = size_t(counts.pending + counts.failed);
-    // A pass sends the first rows in push order only: reading the others would cost as much
-    // again on every pass while a large backlog drains.
-    std::vector<PendingSyncRow> rows;
-    if (waiting > 0) {
-        // Built before the co_await: GCC 12 destroys the temporaries of a co_await expression
-        // twice.
-        const QFuture<std::vector<PendingSyncRow>> reading =
-            context_->db->firstPendingSyncRowsForBusiness(id, SyncPusher::readTableOrder(),
-                                                          SyncPusher::kRowsReadPerPass);
-        rows = co_await awaitFuture(reading);
-    }
+    // Built before the co_await: GCC 12 destroys the temporaries of a co_await expression
+    // twice.
+    const QFuture<PassRows> reading =
+        context_->db->run([id](DbSession& s) { return readPassRows(s, id); });
+    PassRows read = co_await awaitFuture(reading);
+    std::vector<PendingSyncRow> rows = std::move(read.rows);
+    const size_t waiting = read.waiting;
     context_->throwIfHalted();
     if (rows.empty()) {
         context_->log(QStringLiteral("Business %1: no pending rows").arg(id));
     } else {
-        if (!co_await isEnabledNow(id)) {
+        const QFuture<PushTarget> targeting =
+            context_->db->run([db = context_->db, id](DbSession& s) {
+                PushTarget target;
+                target.enabled = isEnabledIn(s, id);
+                if (target.enabled) {
+                    target.device =
+                        DeviceNumbering(s, db->preferences()).preferredBusinessDeviceForSync(id);
+                }
+                return target;
+            });
+        const PushTarget target = co_await awaitFuture(targeting);
+        if (!target.enabled) {
             context_->log(QStringLiteral("Skip push for business %1: sync disabled").arg(id));
             co_return true;
         }
-        const std::optional<BusinessDevice> device =
-            co_await awaitFuture(context_->db->preferredBusinessDeviceForSync(id));
+        const std::optional<BusinessDevice>& device = target.device;
         const QString pushUrl = buildSyncEndpoint(baseUrl, QStringLiteral("sync_push.php"));
         // A business row that waits for local columns only has nothing to seed.
         const auto businessRow =
@@ -358,14 +401,21 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     }
 
     context_->throwIfHalted();
-    // Only whether any row is left matters here: counting them hands none out for a push.
-    const PendingSyncCounts left =
-        co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(id));
-    if (left.pending + left.failed == 0 && !co_await reconcileSnapshot(business, baseUrl, *code))
-        failureSeen = true;
+    // Whether any row is left (the first one found answers it) and whether the business is
+    // still switched on, in one job; the one-time reconciliation, when it is due, writes the
+    // business row, which is read again after it.
+    const QFuture<std::pair<bool, bool>> checking = context_->db->run([id](DbSession& s) {
+        return std::pair(SyncBookkeeping::hasPendingSyncRowsForBusiness(s, id), isEnabledIn(s, id));
+    });
+    auto [left, enabledNow] = co_await awaitFuture(checking);
+    if (!left && importer_.snapshotReconciliationMayBeDue(id)) {
+        if (!co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
+        context_->throwIfHalted();
+        enabledNow = co_await isEnabledNow(id);
+    }
 
     context_->throwIfHalted();
-    if (!co_await isEnabledNow(id)) {
+    if (!enabledNow) {
         context_->log(QStringLiteral("Skip pull for business %1: sync disabled").arg(id));
         co_return !failureSeen;
     }
@@ -374,10 +424,26 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     std::optional<QString> pullError;
     if (!pulled) pullError = QStringLiteral("pull_failed");
     context_->throwIfHalted();
-    co_await requests_.reportSyncHealth(id, deviceId, pullError, baseUrl, *code);
-    context_->throwIfHalted();
-    co_await awaitFuture(context_->db->purgeSyncedTombstones(
-        id, context_->now().addSecs(-kTombstoneRetentionSeconds)));
+    const QDateTime purgeBefore = context_->now().addSecs(-kTombstoneRetentionSeconds);
+    // The purge removes synced tombstones only, which the report does not count: it shares
+    // the report's job. A failed read only defers the report; a failed purge ends the pass.
+    const QFuture<std::pair<std::optional<SyncHealth>, QString>> closing =
+        context_->db->run([id, purgeBefore](DbSession& s) {
+            std::pair<std::optional<SyncHealth>, QString> read;
+            try {
+                read.first = SyncRequests::readSyncHealth(s, id);
+            } catch (const std::exception& e) {
+                read.second = errorDisplayText(e);
+            }
+            SyncBookkeeping::purgeSyncedTombstones(s, id, purgeBefore);
+            return read;
+        });
+    const auto [health, unread] = co_await awaitFuture(closing);
+    if (health) {
+        co_await requests_.sendSyncHealth(deviceId, *health, pullError, baseUrl, *code);
+    } else {
+        context_->log(QStringLiteral("Sync health report deferred: ") + unread);
+    }
     co_return !failureSeen;
 }
 

@@ -8,6 +8,7 @@
 #include "../sales/sales_fixture.h"
 #include "core/database/daos/product_dao.h"
 #include "core/database/daos/stock_adjustment_dao.h"
+#include "core/database/sync_bookkeeping.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
 #include "features/restaurant/data/kitchen_repository_impl.h"
 #include "statement_recorder.h"
@@ -36,15 +37,16 @@ public:
 
     // The statements `work` runs, each with the lines of its plan that read a whole
     // large table.
-    std::vector<std::pair<QString, QStringList>> scansOf(const std::function<void()>& work) {
+    std::vector<std::pair<QString, QStringList>> scansOf(
+        const std::function<void()>& work, const QSet<QString>& large = kLargeTables) {
         auto recorder = std::make_shared<StatementRecorder>();
         run([recorder](DbSession& s) { recorder->attach(s); });
         work();
         run([](DbSession& s) { StatementRecorder::detach(s); });
-        return run([recorder](DbSession& s) {
+        return run([recorder, large](DbSession& s) {
             std::vector<std::pair<QString, QStringList>> out;
             for (const QString& sql : recorder->statements()) {
-                out.emplace_back(sql, fullScans(s, sql, kLargeTables));
+                out.emplace_back(sql, fullScans(s, sql, large));
                 if (qEnvironmentVariableIsSet("PLAN_DEBUG")) {
                     qWarning().noquote() << sql;
                     for (const ResultRow& row : s.select("EXPLAIN QUERY PLAN " + sql))
@@ -134,6 +136,32 @@ TEST_F(QueryPlans, HotPathsReadNoLargeTableWhole) {
             EXPECT_TRUE(scans.isEmpty())
                 << sql.toStdString() << "\n  " << scans.join("\n  ").toStdString();
         }
+    }
+}
+
+// The bookkeeping every sync pass runs for a business (whether rows wait, the first of them,
+// their counts, the tombstone purge) finds its rows through an index; tombstones of every
+// business pile up for 30 days once synced.
+TEST_F(QueryPlans, TheBookkeepingOfASyncPassReadsNoLargeTableWhole) {
+    const QSet<QString> large = kLargeTables + QSet<QString>{"products", "sync_tombstones"};
+    run([b = business](DbSession& s) {
+        SyncBookkeeping::queueSyncDeleteTombstone(s, b, "gone", "products");
+    });
+    const auto statements = scansOf(
+        [&] {
+            run([b = business, n = clock->now()](DbSession& s) {
+                SyncBookkeeping::hasPendingSyncRowsForBusiness(s, b);
+                SyncBookkeeping::firstPendingSyncRowsForBusiness(s, b, {}, 601);
+                SyncBookkeeping::pendingSyncCountsForBusiness(s, b);
+                SyncBookkeeping::purgeSyncedTombstones(s, b, n);
+                return 0;
+            });
+        },
+        large);
+    EXPECT_FALSE(statements.empty());
+    for (const auto& [sql, scans] : statements) {
+        EXPECT_TRUE(scans.isEmpty())
+            << sql.toStdString() << "\n  " << scans.join("\n  ").toStdString();
     }
 }
 

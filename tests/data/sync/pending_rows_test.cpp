@@ -85,3 +85,36 @@ TEST(PendingSyncRows, SkipsSyncedRowsAndChildrenWithoutTheirSale) {
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE sync_status = 'synced'"), 1)
         << "reading marks nothing";
 }
+
+// A pass asks whether anything of a business waits before it reads or counts: the answer must
+// agree with the counts for a waiting row of any table, a refused one included, and ignore
+// every other business's rows.
+TEST(PendingSyncRows, WhetherRowsWaitAgreesWithTheCountsForEveryTable) {
+    TestDb t;
+    seedBusinessTree(t, "b1");
+    seedBusinessTree(t, "b2");
+    const auto waits = [&] {
+        return await(t.db->run(
+            [](DbSession& s) { return SyncBookkeeping::hasPendingSyncRowsForBusiness(s, "b1"); }));
+    };
+    const auto markAll = [&](SyncStatus status) {
+        await(t.db->run([status](DbSession& s) {
+            for (const QString& table : kOrder) {
+                SyncBookkeeping::markRowsSyncStatus(s, {seededId("b1", table)}, status, table);
+            }
+        }));
+    };
+    ASSERT_TRUE(waits());
+    markAll(SyncStatus::synced);
+    EXPECT_FALSE(waits()) << "the other business's rows do not count";
+    for (const QString& table : kOrder) {
+        for (const SyncStatus status : {SyncStatus::pending, SyncStatus::failed}) {
+            markAll(SyncStatus::synced);
+            await(t.db->markRowsSyncStatus({seededId("b1", table)}, status, table));
+            const PendingSyncCounts counts = await(t.db->pendingSyncCountsForBusiness("b1"));
+            EXPECT_EQ(counts.pending + counts.failed, 1) << table.toStdString();
+            EXPECT_TRUE(waits()) << table.toStdString() << " "
+                                 << syncStatusName(status).toStdString();
+        }
+    }
+}

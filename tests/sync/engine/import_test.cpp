@@ -1,3 +1,4 @@
+#include "core/sync/sync_payload.h"
 #include "core/utils/sync_codes.h"
 #include "two_device_fixture.h"
 
@@ -363,4 +364,60 @@ TEST_F(ImportTest, TheOneTimeReconciliationRunsOnceAndRetriesWhenTheServerIsAway
 }
 
 }  // namespace
+}  // namespace sync_engine_test
+
+namespace sync_engine_test {
+
+// A received row becomes one whitelisted statement: its accepted columns in the payload's
+// order, money in minor units, an unknown sale state as "closed", and the statement texts of
+// a column list shared by every row that sends the same list in the same order.
+TEST(SyncUpsert, AcceptedColumnsBecomeOneStatementInThePayloadsOrder) {
+    const auto build = [](const char* table, const char* json) {
+        return buildSyncUpsert(QString::fromLatin1(table), SyncJson::parse(json));
+    };
+    const SyncUpsertBuild product =
+        build("products", R"({"price": 12.5, "id": "p1", "colour": "red", "name": "Tea"})");
+    ASSERT_EQ(product.outcome, SyncUpsertBuild::Outcome::statement);
+    EXPECT_EQ(product.statement.sql,
+              "INSERT INTO products (price, id, name) VALUES (?, ?, ?) ON CONFLICT(id) DO UPDATE "
+              "SET price = excluded.price, name = excluded.name");
+    EXPECT_EQ(product.statement.args, (std::vector<SqliteValue>{int64_t(1250), QStringLiteral("p1"),
+                                                                QStringLiteral("Tea")}));
+    EXPECT_EQ(product.statement.updateSql,
+              "UPDATE products SET price = ?, name = ? WHERE id = ? AND (price IS NOT ? OR name "
+              "IS NOT ?)");
+    EXPECT_EQ(build("products", R"({"price": 3, "id": "p2", "name": "Cake"})").statement.sql,
+              product.statement.sql);
+    EXPECT_NE(build("products", R"({"name": "Cake", "id": "p2", "price": 3})").statement.sql,
+              product.statement.sql);
+    EXPECT_NE(build("categories", R"({"id": "c1", "name": "Tea"})").statement.sql,
+              product.statement.sql);
+
+    const SyncUpsertBuild sale =
+        build("sales", R"({"id": "s1", "order_status": "lost", "final_amount": 0.1})");
+    EXPECT_EQ(
+        sale.statement.args,
+        (std::vector<SqliteValue>{QStringLiteral("s1"), QStringLiteral("closed"), int64_t(10)}));
+
+    const struct {
+        const char* table;
+        const char* json;
+        SyncUpsertBuild::Outcome outcome;
+        const char* badColumn;
+    } refusals[] = {
+        {"orders", R"({"id": "o1"})", SyncUpsertBuild::Outcome::unknownTable, ""},
+        {"products", R"({"colour": "red"})", SyncUpsertBuild::Outcome::noColumns, ""},
+        {"products", R"({"name": "Tea"})", SyncUpsertBuild::Outcome::idMissing, ""},
+        {"products", R"({"id": "p1", "name": ["Tea"]})", SyncUpsertBuild::Outcome::malformed,
+         "name"},
+        {"products", R"({"id": "p1", "price": 1e300})", SyncUpsertBuild::Outcome::malformed,
+         "price"},
+    };
+    for (const auto& refusal : refusals) {
+        const SyncUpsertBuild refused = build(refusal.table, refusal.json);
+        EXPECT_EQ(refused.outcome, refusal.outcome) << refusal.json;
+        EXPECT_EQ(refused.badColumn, QString::fromLatin1(refusal.badColumn)) << refusal.json;
+    }
+}
+
 }  // namespace sync_engine_test

@@ -299,6 +299,39 @@ TEST_F(PushTest, TheRowsOfAPassAreTheFirstOfTheWholeBacklogInPushOrder) {
     }
 }
 
+// Rows edited after they were synced carry the columns changed here; a pass that reads only
+// the first of them must find those of exactly the rows it read, as the full read does.
+TEST_F(PushTest, TheRowsOfAPassCarryTheColumnsChangedOnThem) {
+    seedTreeAndPush();
+    t.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6) "
+        "INSERT INTO customers (id, business_id, name, created_at, sync_status) "
+        "SELECT printf('c%d', i), 'b1', 'Guest ' || i, 100, 'synced' FROM n"));
+    t.exec(QStringLiteral("UPDATE customers SET name = 'Ada' WHERE id IN ('c2', 'c5')"));
+    t.exec(QStringLiteral("UPDATE customers SET phone = '555' WHERE id = 'c5'"));
+    t.exec(
+        QStringLiteral("INSERT INTO customers (id, business_id, name, created_at) "
+                       "VALUES ('c7', 'b1', 'New', 100)"));
+    const auto changes = [](const std::vector<PendingSyncRow>& rows) {
+        QStringList out;
+        for (const PendingSyncRow& row : rows) {
+            QStringList columns = row.changedColumns ? QStringList(row.changedColumns->begin(),
+                                                                   row.changedColumns->end())
+                                                     : QStringList{QStringLiteral("<whole row>")};
+            columns.sort();
+            out << row.id + QLatin1Char(' ') + columns.join(QLatin1Char(','));
+        }
+        return out;
+    };
+    const QStringList all = changes(await(t.db->pendingSyncRowsForBusiness(kBusiness)));
+    ASSERT_EQ(all, (QStringList{"c2 name", "c5 name,phone", "c7 <whole row>"}));
+    for (const size_t limit : {size_t(1), size_t(2), size_t(3), size_t(10)}) {
+        const QStringList first = changes(
+            await(t.db->firstPendingSyncRowsForBusiness(kBusiness, pushTableOrder(), limit)));
+        EXPECT_EQ(first, all.mid(0, qsizetype(limit))) << limit;
+    }
+}
+
 TEST_F(PushTest, AMissingImageIsLeftOutAndAnImageThatCannotBeUploadedWaits) {
     seedTreeAndPush();
     ASSERT_TRUE(QDir(t.dir.path()).mkpath("product_images"));
