@@ -20,15 +20,6 @@ protected:
         runOwnPass();
         ASSERT_TRUE(logged("Sync run completed successfully")) << logs.join('\n').toStdString();
     }
-    // The business row only, synced, its one-time reconciliation done: what the device
-    // gets comes by pulling.
-    void addKnownBusinessOnOther() {
-        other.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
-        other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
-                                  "sync_enabled, sync_code, sync_status) VALUES (?, 'Shop', 1000, "
-                                  "100, 1, ?, 'synced')"),
-                   {QString(kBusiness), QString(kCode)});
-    }
     // `sales` sales of the business, each with `lines` lines and one payment line, waiting.
     void sellOffline(TestDb& till, int sales, int lines, const QString& prefix = "s") {
         for (int n = 1; n <= sales; ++n) {

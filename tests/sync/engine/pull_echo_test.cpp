@@ -12,19 +12,21 @@ namespace {
 // order's totals) must not send the server anything the server does not hold already.
 class PullEchoTest : public TwoDeviceTest {
 protected:
-    // The business row only, synced, its one-time reconciliation done: what the device
-    // gets comes by pulling.
-    void addKnownBusinessOnOther() {
-        other.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
-        other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
-                                  "sync_enabled, sync_code, sync_status) VALUES (?, 'Shop', 1000, "
-                                  "100, 1, ?, 'synced')"),
-                   {QString(kBusiness), QString(kCode)});
-    }
     // This device's one-time snapshot reconciliation counts as done: it would count the
     // products' stock again from their adjustments.
     void reconciledHere() {
         t.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+    }
+    // An open order of two lines made here, pushed, and pulled by the other device.
+    QString anOpenOrderPulledByTheOther() {
+        addBusiness();
+        addProduct("p1");
+        addProduct("p2");
+        const QString sale = openOrderHere();
+        runOwnPass();
+        addKnownBusinessOnOther();
+        runOtherPass();
+        return sale;
     }
     // An open order of two lines on this device, its totals as its own edits leave them.
     QString openOrderHere() {
@@ -123,13 +125,7 @@ TEST_F(PullEchoTest, AnOpenOrderPulledBeforeItsLinesIsNeverSentBackWithAPartTota
 // The re-total still runs once the pull has caught up: an open order whose totals do not
 // follow from its lines is set right and sent, on a page far shorter than the limit.
 TEST_F(PullEchoTest, AnOpenOrderIsReTotalledOnceThePullHasCaughtUp) {
-    addBusiness();
-    addProduct("p1");
-    addProduct("p2");
-    const QString sale = openOrderHere();
-    runOwnPass();
-    addKnownBusinessOnOther();
-    runOtherPass();
+    const QString sale = anOpenOrderPulledByTheOther();
     ASSERT_EQ(other.count("SELECT COUNT(*) FROM sale_items WHERE sale_id = ?", {sale}), 2);
 
     // A total the order's lines do not give, as a till that lost a write would hold it.
@@ -148,13 +144,7 @@ TEST_F(PullEchoTest, AnOpenOrderIsReTotalledOnceThePullHasCaughtUp) {
 // A tax change that comes in a page filling the limit re-totals the open orders only with
 // the page that catches up, and the new totals then reach the server.
 TEST_F(PullEchoTest, ATaxChangeInAFullPageReTotalsTheOpenOrdersWithThePageThatCatchesUp) {
-    addBusiness();
-    addProduct("p1");
-    addProduct("p2");
-    const QString sale = openOrderHere();
-    runOwnPass();
-    addKnownBusinessOnOther();
-    runOtherPass();
+    const QString sale = anOpenOrderPulledByTheOther();
     ASSERT_EQ(otherStatus("sales", sale), "synced");
 
     injectChange("businesses", kBusiness, "upsert",

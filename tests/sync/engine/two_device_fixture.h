@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sync/business_import.h"
 #include "sync_engine_fixture.h"
 
 namespace sync_engine_test {
@@ -30,6 +31,16 @@ protected:
     void runOwnPass(bool startup = false) {
         if (engine) engine->clearRetryBackoff();
         runPass(startup);
+    }
+
+    // The business row only, synced, its one-time reconciliation done: what the device
+    // gets comes by pulling.
+    void addKnownBusinessOnOther() {
+        other.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+        other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
+                                  "sync_enabled, sync_code, sync_status) VALUES (?, 'Shop', 1000, "
+                                  "100, 1, ?, 'synced')"),
+                   {QString(kBusiness), QString(kCode)});
     }
 
     // Appends a change to the server's log of the business as if another device pushed it.
