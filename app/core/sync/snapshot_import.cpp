@@ -83,36 +83,18 @@ void recomputeStock(DbSession& s, const QString& businessId) {
     sync_changed_columns::forgetSynced(s, QStringLiteral("products"), synced);
 }
 
-bool isSaleLineTable(const QString& table) {
-    return table == QLatin1String("sale_items") || table == QLatin1String("sale_payment_splits");
-}
-
 // What this device holds of every row of a table, read in one statement rather than once per
 // snapshot row: whether it exists, its sync status and its business (sale lines and payments
 // through their sale). The table name is one of the synchronised tables'.
 using LocalRows = QHash<QString, sync_row_store::LocalRow>;
 
 LocalRows readLocalRows(DbSession& s, const QString& table) {
-    QString sql;
-    if (table == QLatin1String("businesses")) {
-        sql = QStringLiteral("SELECT id, sync_status, id FROM businesses");
-    } else if (isSaleLineTable(table)) {
-        sql = QStringLiteral(
-                  "SELECT l.id, l.sync_status, s.business_id FROM %1 l LEFT JOIN sales s "
-                  "ON s.id = l.sale_id AND l.sale_id <> ''")
-                  .arg(table);
-    } else {
-        sql = QStringLiteral("SELECT id, sync_status, business_id FROM %1").arg(table);
-    }
     LocalRows rows;
-    s.forEachStatementRow(sql, {}, [&](const SqliteStatement& row) {
-        if (!row.columnIsText(0)) return;
-        sync_row_store::LocalRow local;
-        local.exists = true;
-        if (row.columnIsText(1)) local.status = row.columnText(1);
-        if (row.columnIsText(2)) local.business = row.columnText(2);
-        rows.insert(row.columnText(0), local);
-    });
+    s.forEachStatementRow(sync_row_store::localRowsSelect(table), {},
+                          [&](const SqliteStatement& row) {
+                              if (row.columnIsText(0))
+                                  rows.insert(row.columnText(0), sync_row_store::localRowOf(row));
+                          });
     return rows;
 }
 
@@ -141,10 +123,10 @@ std::optional<QString> importedBusiness(DbSession& s, const std::vector<Snapshot
 std::vector<const SnapshotTable*> inWritingOrder(const std::vector<SnapshotTable>& tables) {
     std::vector<const SnapshotTable*> ordered;
     for (const SnapshotTable& table : tables) {
-        if (!isSaleLineTable(table.table)) ordered.push_back(&table);
+        if (!sync_row_store::isSaleLine(table.table)) ordered.push_back(&table);
     }
     for (const SnapshotTable& table : tables) {
-        if (isSaleLineTable(table.table)) ordered.push_back(&table);
+        if (sync_row_store::isSaleLine(table.table)) ordered.push_back(&table);
     }
     return ordered;
 }

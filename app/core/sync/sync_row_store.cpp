@@ -4,6 +4,7 @@
 
 #include "core/database/db_session.h"
 #include "core/database/sql_id_slices.h"
+#include "core/database/sqlite/sqlite_statement.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/sync_payload.h"
@@ -12,8 +13,6 @@ namespace {
 
 const QString kSaleItems = QStringLiteral("sale_items");
 const QString kSplits = QStringLiteral("sale_payment_splits");
-
-bool isSaleLine(const QString& table) { return table == kSaleItems || table == kSplits; }
 
 // The table's own spelling from the synchronised tables' list, so only known names reach SQL text.
 QString knownTable(const QString& table) {
@@ -93,33 +92,42 @@ bool LocalRow::isPending() const {
     return status && (*status == QLatin1String("pending") || *status == QLatin1String("failed"));
 }
 
+bool isSaleLine(const QString& table) { return table == kSaleItems || table == kSplits; }
+
+QString localRowsSelect(const QString& table) {
+    const QString name = knownTable(table);
+    if (name == QLatin1String("businesses")) {
+        return QStringLiteral("SELECT l.id, l.sync_status, l.id FROM businesses l");
+    }
+    if (isSaleLine(name)) {
+        return QStringLiteral(
+                   "SELECT l.id, l.sync_status, s.business_id FROM %1 l LEFT JOIN sales s ON "
+                   "s.id = l.sale_id AND l.sale_id <> ''")
+            .arg(name);
+    }
+    return QStringLiteral("SELECT l.id, l.sync_status, l.business_id FROM %1 l").arg(name);
+}
+
+LocalRow localRowOf(const SqliteStatement& row) {
+    LocalRow local;
+    local.exists = true;
+    if (row.columnIsText(1)) local.status = row.columnText(1);
+    if (row.columnIsText(2)) local.business = row.columnText(2);
+    return local;
+}
+
 LocalRow readLocalRow(DbSession& s, const QString& table, const QString& rowId) {
     LocalRow local;
     if (rowId.isEmpty()) return local;
-    // One text per table, built once per worker thread; the names come from the list.
+    // One text per table, built once per worker thread.
     thread_local QHash<QString, QString> texts;
-    const QString name = knownTable(table);
-    auto text = texts.constFind(name);
+    auto text = texts.constFind(table);
     if (text == texts.constEnd()) {
-        QString sql;
-        if (name == QLatin1String("businesses")) {
-            sql = QStringLiteral("SELECT sync_status, id FROM businesses WHERE id = ? LIMIT 1");
-        } else if (isSaleLine(name)) {
-            sql = QStringLiteral(
-                      "SELECT l.sync_status, s.business_id FROM %1 l LEFT JOIN sales s "
-                      "ON s.id = l.sale_id AND l.sale_id <> '' WHERE l.id = ? LIMIT 1")
-                      .arg(name);
-        } else {
-            sql = QStringLiteral("SELECT sync_status, business_id FROM %1 WHERE id = ? LIMIT 1")
-                      .arg(name);
-        }
-        text = texts.insert(name, sql);
+        text =
+            texts.insert(table, localRowsSelect(table) + QStringLiteral(" WHERE l.id = ? LIMIT 1"));
     }
-    s.forEachStatementRow(*text, {rowId}, [&](const SqliteStatement& row) {
-        local.exists = true;
-        if (row.columnIsText(0)) local.status = row.columnText(0);
-        if (row.columnIsText(1)) local.business = row.columnText(1);
-    });
+    s.forEachStatementRow(*text, {rowId},
+                          [&](const SqliteStatement& row) { local = localRowOf(row); });
     return local;
 }
 

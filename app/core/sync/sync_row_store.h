@@ -8,6 +8,7 @@
 #include "core/sync/sync_json.h"
 
 class DbSession;
+class SqliteStatement;
 
 // Row-level statements the pull, the snapshot import and the start-up refresh share, as
 // synchronous calls inside a database job. Table names reaching SQL text always come from
@@ -28,6 +29,13 @@ struct LocalRow {
     bool isPending() const;
 };
 LocalRow readLocalRow(DbSession& s, const QString& table, const QString& rowId);
+// The statement behind readLocalRow without its condition, for a read of a whole table:
+// columns id, status and business of every row as `l`. The table must be a synchronised one.
+QString localRowsSelect(const QString& table);
+// One row of a localRowsSelect statement.
+LocalRow localRowOf(const SqliteStatement& row);
+// Sale lines and payments, which belong to their business through their sale.
+bool isSaleLine(const QString& table);
 // The business a local row belongs to (sale lines and payments through their sale); none
 // when the row does not exist or names no business.
 std::optional<QString> localRowBusiness(DbSession& s, const QString& table, const QString& rowId);
