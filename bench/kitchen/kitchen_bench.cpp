@@ -232,6 +232,19 @@ QStringList labelsOf(KitchenOrderCard* card) {
     return out;
 }
 
+// The runs of a press and of its floor, so the two are read side by side: 60 orders of
+// three items over 100, 300 and 1,000 past sales.
+void pressRuns(benchmark::internal::Benchmark* b) {
+    b->Arg(100)
+        ->Arg(300)
+        ->Arg(1000)
+        ->Iterations(30)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 // One press on the first card's first button, until the queue shows the step it made.
 void BM_KitchenStatusPress(benchmark::State& state) {
     Restaurant& r = restaurant(int(state.range(0)));
@@ -267,15 +280,7 @@ void BM_KitchenStatusPress(benchmark::State& state) {
     }
 }
 // 60 orders of three items, three steps each: every press is a real move forward.
-BENCHMARK(BM_KitchenStatusPress)
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Iterations(30)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KitchenStatusPress)->Apply(pressRuns);
 
 // The floor of a press: the same status write through the same repository on the same
 // file, with no screen listening, and one repaint of one built card of the queue's look at
@@ -331,15 +336,7 @@ void BM_KitchenStatusPressFloor(benchmark::State& state) {
         card->repaint();
     }
 }
-BENCHMARK(BM_KitchenStatusPressFloor)
-    ->Arg(100)
-    ->Arg(300)
-    ->Arg(1000)
-    ->Iterations(30)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KitchenStatusPressFloor)->Apply(pressRuns);
 
 }  // namespace
 
