@@ -83,7 +83,7 @@ TEST(AppLabelTest, AHeightTheCallerSetIsKept) {
     layout->addWidget(fixed);
     layout->addWidget(tall);
     column.show();
-    QApplication::processEvents();
+    layout->activate();
     EXPECT_EQ(fixed->height(), 6);
     EXPECT_EQ(fixed->minimumHeight(), 6);
     EXPECT_EQ(tall->minimumHeight(), 60);
