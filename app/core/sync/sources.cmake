@@ -41,6 +41,8 @@ tallymar_sync_sources(
   sync_pull.h
   sync_pull_apply.cpp
   sync_pull_apply.h
+  sync_push_body.cpp
+  sync_push_body.h
   sync_push_records.cpp
   sync_push_records.h
   sync_pusher.cpp

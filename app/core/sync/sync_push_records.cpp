@@ -122,11 +122,14 @@ SyncJson pendingRowPayload(const PendingSyncRow& row) {
     return payload;
 }
 
-QString deriveSyncOperation(const QString& table, const SyncJson& payload) {
+QString deriveSyncOperation(const QString& table, const ColumnValues& payload) {
     if (table == QLatin1String("sync_tombstones")) return QStringLiteral("delete");
     if (table == QLatin1String("payment_methods") || table == QLatin1String("expenses")) {
-        const auto it = payload.find("deleted_at");
-        if (it != payload.end() && !it->is_null()) return QStringLiteral("delete");
+        for (const auto& [column, value] : payload) {
+            if (column == QLatin1String("deleted_at") && !isNull(value)) {
+                return QStringLiteral("delete");
+            }
+        }
     }
     return QStringLiteral("upsert");
 }

@@ -45,7 +45,7 @@ QStringList pushTableOrder();
 // The row's columns as a JSON object, in their order.
 SyncJson pendingRowPayload(const PendingSyncRow& row);
 // "delete" for a tombstone and for a soft-deleted payment method or expense.
-QString deriveSyncOperation(const QString& table, const SyncJson& payload);
+QString deriveSyncOperation(const QString& table, const ColumnValues& payload);
 // The business row as the seed push sends it: no sync status, the pairing code in the
 // form the pass uses, the app type, and the logo only when it is a server asset marker.
 SyncJson seedBusinessPayload(const PendingSyncRow& business, const QString& syncCode,

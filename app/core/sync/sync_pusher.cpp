@@ -9,6 +9,7 @@
 #include "core/database/db_session.h"
 #include "core/database/sync_bookkeeping.h"
 #include "core/errors/app_exception.h"
+#include "core/sync/sync_push_body.h"
 #include "core/utils/local_asset_paths.h"
 
 namespace {
@@ -79,22 +80,16 @@ QStringList SyncPusher::readTableOrder() {
     return tables;
 }
 
-SyncJson SyncPusher::requestBody(const QString& deviceId,
-                                 const std::optional<BusinessDevice>& device, bool withAppType,
-                                 SyncJson records) const {
-    SyncJson body = SyncJson::object();
-    body["sync_code"] = nullptr;  // filled by the caller; keeps the key first
-    body["device_id"] = syncJsonText(deviceId);
-    if (withAppType) body["app_type"] = syncJsonText(context_->options.appType);
-    body["sent_at"] = syncJsonText(sentAt(context_->now()));
-    if (device) {
-        SyncJson numbering = SyncJson::object();
-        numbering["local_device_row_id"] = syncJsonText(device->id());
-        numbering["device_code"] = syncJsonText(device->deviceCode());
-        body["numbering_device"] = std::move(numbering);
-    }
-    body["records"] = std::move(records);
-    return body;
+QByteArray SyncPusher::requestBody(const QString& syncCode, const QString& deviceId,
+                                   const std::optional<BusinessDevice>& device, bool withAppType,
+                                   const QByteArray& records) const {
+    sync_push_body::Head head;
+    head.syncCode = syncCode;
+    head.deviceId = deviceId;
+    if (withAppType) head.appType = context_->options.appType;
+    head.sentAt = sentAt(context_->now());
+    head.numberingDevice = device;
+    return sync_push_body::body(head, records);
 }
 
 // Only a file inside the asset folders may be uploaded: a stored path naming any other file
@@ -115,20 +110,26 @@ QString SyncPusher::resolveLocalAssetPath(const QString& stored) const {
 }
 
 SyncPusher::PreparedPayload SyncPusher::preparePayload(const PendingSyncRow& row) const {
-    PreparedPayload prepared{pendingRowPayload(row), {}, {}};
-    SyncJson& payload = prepared.payload;
+    PreparedPayload prepared;
+    QString dropped;
     QString column;
     if (row.table == QLatin1String("products")) {
-        payload.erase("stock_qty");
+        dropped = QStringLiteral("stock_qty");
         column = QStringLiteral("image");
     } else if (row.table == QLatin1String("businesses")) {
-        payload.erase("recovery_code_acknowledged_at");
+        dropped = QStringLiteral("recovery_code_acknowledged_at");
         column = QStringLiteral("logo");
     }
+    ColumnValues& payload = prepared.payload;
+    payload.reserve(row.values.size() + 1);
+    for (const auto& entry : row.values) {
+        if (dropped.isEmpty() || entry.first != dropped) payload.push_back(entry);
+    }
     if (column.isEmpty()) return prepared;
-    const auto it = payload.find(column.toStdString());
-    if (it == payload.end() || !it->is_string()) return prepared;
-    const QString stored = QString::fromStdString(it->get<std::string>());
+    const auto it = std::find_if(payload.begin(), payload.end(),
+                                 [&](const auto& entry) { return entry.first == column; });
+    if (it == payload.end() || !std::holds_alternative<QString>(it->second)) return prepared;
+    const QString stored = std::get<QString>(it->second);
     if (stored.trimmed().isEmpty() || stored.startsWith(kAssetMarker)) return prepared;
 
     const QString path = resolveLocalAssetPath(stored.trimmed());
@@ -136,7 +137,7 @@ SyncPusher::PreparedPayload SyncPusher::preparePayload(const PendingSyncRow& row
         context_->log(
             QStringLiteral("Asset file missing for %1/%2 %3: %4 -> %5. Omitting %3 field.")
                 .arg(row.table, row.id, column, stored, path));
-        payload.erase(column.toStdString());
+        payload.erase(it);
         return prepared;
     }
     prepared.column = column;
@@ -144,9 +145,9 @@ SyncPusher::PreparedPayload SyncPusher::preparePayload(const PendingSyncRow& row
     return prepared;
 }
 
-Task<std::optional<SyncJson>> SyncPusher::withUploadedImage(PreparedPayload prepared,
-                                                            PendingSyncRow row, QString pushUrl,
-                                                            QString syncCode) {
+Task<std::optional<ColumnValues>> SyncPusher::withUploadedImage(PreparedPayload prepared,
+                                                                PendingSyncRow row, QString pushUrl,
+                                                                QString syncCode) {
     const QString column = prepared.column;
     const std::optional<QString> marker = co_await awaitFuture(uploader_->uploadAssetAndBuildMarker(
         column, prepared.uploadPath, row.id, pushUrl, syncCode, row.table));
@@ -156,7 +157,9 @@ Task<std::optional<SyncJson>> SyncPusher::withUploadedImage(PreparedPayload prep
                           .arg(row.table, row.id, column));
         co_return std::nullopt;
     }
-    prepared.payload[column.toStdString()] = syncJsonText(*marker);
+    for (auto& [name, value] : prepared.payload) {
+        if (name == column) value = *marker;
+    }
     co_return std::move(prepared.payload);
 }
 
@@ -210,15 +213,13 @@ Task<bool> SyncPusher::pushBusinessSeedFirst(QString businessId, PendingSyncRow 
                                              std::optional<BusinessDevice> numberingDevice,
                                              QString pushUrl, QString syncCode) {
     try {
-        SyncJson records = SyncJson::array();
-        records.push_back(
+        const QByteArray record = syncJsonBytes(
             changeRecord(QStringLiteral("businesses"), businessId, QStringLiteral("upsert"),
                          seedBusinessPayload(business, syncCode, context_->options.appType)));
-        SyncJson body = requestBody(deviceId, numberingDevice, false, std::move(records));
-        body["sync_code"] = syncJsonText(syncCode);
+        const QByteArray body = requestBody(syncCode, deviceId, numberingDevice, false, record);
         context_->log(QStringLiteral("POST %1 (seed only, 1 record)").arg(pushUrl));
-        const SyncHttpResponse response = co_await requests_.send(
-            SyncHttpRequest::postJson(QUrl(pushUrl), syncJsonBytes(body), syncCode));
+        const SyncHttpResponse response =
+            co_await requests_.send(SyncHttpRequest::postJson(QUrl(pushUrl), body, syncCode));
         const QString text = response.text();
         requests_.logHttpResponse(QStringLiteral("seed_push"), text, response.status, syncCode);
         if (!response.isSuccess()) {
@@ -304,14 +305,21 @@ Task<bool> SyncPusher::pushPreparedBatch(QString businessId, QString deviceId,
     SyncIdGroups included;
     SyncIdGroups deferred;
     std::vector<PendingSyncRow> includedTombstones;
-    SyncJson records = SyncJson::array();
+    // The records' text, written as each row is taken; the body is put round it once.
+    QByteArray records;
+    size_t recordCount = 0;
+    const auto appendRecord = [&](const QString& table, const QString& rowId, const QString& op,
+                                  const ColumnValues& payload) {
+        if (recordCount++ > 0) records += ',';
+        sync_push_body::appendRecord(records, table, rowId, op, payload);
+    };
     SyncIdGroups unchanged;
     for (auto& [row, prepared] : batch.rows) {
         if (!prepared) {
             unchanged.add(row.table, row.id);
             continue;
         }
-        std::optional<SyncJson> payload;
+        std::optional<ColumnValues> payload;
         if (prepared->uploadPath.isEmpty()) {
             payload = std::move(prepared->payload);
         } else {
@@ -324,7 +332,7 @@ Task<bool> SyncPusher::pushPreparedBatch(QString businessId, QString deviceId,
         included.add(row.table, row.id);
         const QString op = deriveSyncOperation(row.table, *payload);
         if (row.table == QLatin1String("businesses")) {
-            (*payload)["app_type"] = syncJsonText(context_->options.appType);
+            payload->emplace_back(QStringLiteral("app_type"), context_->options.appType);
         }
         if (row.table == kTombstones) {
             const QString targetTable = textOf(row.value(QStringLiteral("target_table")));
@@ -334,14 +342,17 @@ Task<bool> SyncPusher::pushPreparedBatch(QString businessId, QString deviceId,
                     QStringLiteral("Invalid tombstone payload for row=%1; skipping").arg(row.id));
                 continue;
             }
-            SyncJson target = SyncJson::object();
-            target["business_id"] = (*payload)["business_id"];
-            target["deleted_at"] = (*payload)["deleted_at"];
-            records.push_back(changeRecord(targetTable, targetRowId, op, std::move(target)));
+            const auto valueOf = [&](const QString& column) {
+                const SqliteValue* value = row.value(column);
+                return value ? *value : SqliteValue();
+            };
+            appendRecord(targetTable, targetRowId, op,
+                         {{QStringLiteral("business_id"), valueOf(QStringLiteral("business_id"))},
+                          {QStringLiteral("deleted_at"), valueOf(QStringLiteral("deleted_at"))}});
             includedTombstones.push_back(row);
             continue;
         }
-        records.push_back(changeRecord(row.table, row.id, op, std::move(*payload)));
+        appendRecord(row.table, row.id, op, *payload);
     }
 
     if (!unchanged.isEmpty()) {
@@ -352,7 +363,7 @@ Task<bool> SyncPusher::pushPreparedBatch(QString businessId, QString deviceId,
         context_->log(QStringLiteral("Left out rows without changes to pushed columns ") +
                       unchanged.countsText());
     }
-    if (records.empty()) {
+    if (recordCount == 0) {
         PushMarks marks;
         marks.groups = {{deferred, SyncStatus::pending}};
         co_await recordOutcome(businessId, marks);
@@ -367,20 +378,21 @@ Task<bool> SyncPusher::pushPreparedBatch(QString businessId, QString deviceId,
                       .arg(pushUrl)
                       .arg(batch.rows.size())
                       .arg(batch.sliceRows));
-    SyncJson body = requestBody(deviceId, numberingDevice, true, std::move(records));
-    body["sync_code"] = syncJsonText(syncCode);
+    QByteArray body = requestBody(syncCode, deviceId, numberingDevice, true, records);
+    records.clear();
     co_return co_await sendBatch(businessId, std::move(body), included, deferred,
                                  includedTombstones, pushUrl, syncCode, marking);
 }
 
-Task<bool> SyncPusher::sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
+Task<bool> SyncPusher::sendBatch(QString businessId, QByteArray body, SyncIdGroups included,
                                  SyncIdGroups deferred,
                                  std::vector<PendingSyncRow> includedTombstones, QString pushUrl,
                                  QString syncCode, std::optional<QFuture<MarksOutcome>>& marking) {
     QString failure;
     try {
-        const SyncHttpResponse response = co_await requests_.send(
-            SyncHttpRequest::postJson(QUrl(pushUrl), syncJsonBytes(body), syncCode));
+        const SyncHttpResponse response =
+            co_await requests_.send(SyncHttpRequest::postJson(QUrl(pushUrl), body, syncCode));
+        body.clear();
         const QString text = response.text();
         requests_.logHttpResponse(QStringLiteral("sync_push"), text, response.status, syncCode);
 

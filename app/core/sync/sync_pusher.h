@@ -53,7 +53,7 @@ private:
     // The row's payload as pushed, and the local image it waits for when one must be
     // uploaded first.
     struct PreparedPayload {
-        SyncJson payload;
+        ColumnValues payload;
         QString column;
         QString uploadPath;
     };
@@ -86,9 +86,10 @@ private:
     PreparedPayload preparePayload(const PendingSyncRow& row) const;
     // The prepared payload with the image's marker, or none when the upload failed and the
     // row must wait.
-    Task<std::optional<SyncJson>> withUploadedImage(PreparedPayload prepared, PendingSyncRow row,
-                                                    QString pushUrl, QString syncCode);
-    Task<bool> sendBatch(QString businessId, SyncJson body, SyncIdGroups included,
+    Task<std::optional<ColumnValues>> withUploadedImage(PreparedPayload prepared,
+                                                        PendingSyncRow row, QString pushUrl,
+                                                        QString syncCode);
+    Task<bool> sendBatch(QString businessId, QByteArray body, SyncIdGroups included,
                          SyncIdGroups deferred, std::vector<PendingSyncRow> includedTombstones,
                          QString pushUrl, QString syncCode,
                          std::optional<QFuture<MarksOutcome>>& marking);
@@ -100,8 +101,9 @@ private:
                                          PushMarks fallback) const;
     // The epoch the answer gives when it says the pairing code was changed by this push.
     static std::optional<int64_t> rotatedAuthEpoch(const QJsonObject& answer);
-    SyncJson requestBody(const QString& deviceId, const std::optional<BusinessDevice>& device,
-                         bool withAppType, SyncJson records) const;
+    QByteArray requestBody(const QString& syncCode, const QString& deviceId,
+                           const std::optional<BusinessDevice>& device, bool withAppType,
+                           const QByteArray& records) const;
     QString resolveLocalAssetPath(const QString& stored) const;
 
     std::shared_ptr<const SyncContext> context_;

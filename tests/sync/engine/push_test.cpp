@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
+#include <limits>
 
+#include "core/sync/sync_push_body.h"
 #include "core/sync/sync_push_records.h"
 #include "sync_engine_fixture.h"
 
@@ -402,6 +404,74 @@ TEST(PushRecords, SeedPayloadKeepsOnlyAnAssetMarkerLogoAndUsesThePassCode) {
               R"("app_type":""})");
     business.values[1].second = QString("sync_asset:abc");
     EXPECT_TRUE(seedBusinessPayload(business, kCode, "").contains("logo"));
+}
+
+// The batches are written as text: every kind of value must come out as the bytes the same
+// record built as a JSON value gives, or the server would read other values than were read.
+TEST(PushBodyTest, ARecordWrittenAsTextIsTheSameBytesAsTheRecordBuiltAsJson) {
+    QString controls;
+    for (char16_t c = 0; c < 0x20; ++c) controls += QChar(c);
+    const std::vector<SqliteValue> values = {
+        SqliteValue(),
+        int64_t(0),
+        int64_t(-1),
+        std::numeric_limits<int64_t>::min(),
+        std::numeric_limits<int64_t>::max(),
+        0.1,
+        1.5,
+        150.0,
+        -0.0,
+        12345678.91,
+        0.1 + 0.2,
+        1e21,
+        1e-7,
+        9.0e15,
+        std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::infinity(),
+        QString(),
+        QStringLiteral("He said \"no\" \\ then / left"),
+        controls + QChar(0x7F),
+        QStringLiteral("Caf\u00e9 \u0634\u0627\u064a \U0001F355"),
+        QString(QChar(0xD800)) + QStringLiteral("lone"),
+        QByteArray("\x00\xff\x10 bytes", 10),
+    };
+    ColumnValues payload;
+    for (size_t i = 0; i < values.size(); ++i) {
+        payload.emplace_back(QStringLiteral("c%1").arg(i), values[i]);
+    }
+    const PendingSyncRow row{QStringLiteral("products"), QStringLiteral("p\"1"), payload, {}};
+    QByteArray written;
+    sync_push_body::appendRecord(written, row.table, row.id, QStringLiteral("upsert"), payload);
+    EXPECT_EQ(written.toStdString(),
+              syncJsonBytes(
+                  changeRecord(row.table, row.id, QStringLiteral("upsert"), pendingRowPayload(row)))
+                  .toStdString());
+}
+
+TEST(PushBodyTest, TheBodyKeepsTheKeyOrderWithAndWithoutItsOptionalKeys) {
+    const BusinessDevice device(QStringLiteral("d-1"), QStringLiteral("b1"), QStringLiteral("T2"),
+                                QDateTime::fromSecsSinceEpoch(100), QStringLiteral("synced"));
+    for (const bool full : {false, true}) {
+        sync_push_body::Head head;
+        head.syncCode = QStringLiteral("K7QX2MZP9A");
+        head.deviceId = QStringLiteral("device \u00e9");
+        head.sentAt = QStringLiteral("2026-12-19T20:00:00.123Z");
+        SyncJson expected = SyncJson::object();
+        expected["sync_code"] = "K7QX2MZP9A";
+        expected["device_id"] = syncJsonText(head.deviceId);
+        if (full) {
+            head.appType = QStringLiteral("restaurant");
+            head.numberingDevice = device;
+            expected["app_type"] = "restaurant";
+        }
+        expected["sent_at"] = "2026-12-19T20:00:00.123Z";
+        if (full)
+            expected["numbering_device"] = {{"local_device_row_id", "d-1"}, {"device_code", "T2"}};
+        expected["records"] = SyncJson::array({{{"table", "a"}}, {{"table", "b"}}});
+        EXPECT_EQ(sync_push_body::body(head, R"({"table":"a"},{"table":"b"})").toStdString(),
+                  syncJsonBytes(expected).toStdString())
+            << full;
+    }
 }
 
 }  // namespace
