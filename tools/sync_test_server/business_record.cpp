@@ -10,6 +10,18 @@ Json::object_t* tableRows(Json& rows, const std::string& table) {
     return it->get_ptr<Json::object_t*>();
 }
 
+// The list's entries cannot be moved (their keys are const), so a vector that grows by
+// itself copies every stored row whole each time: the rows are moved into the larger list
+// here, and only their ids copied.
+void makeRoomForOneMore(Json::object_t& list) {
+    if (list.size() < list.capacity()) return;
+    using Entries = std::vector<Json::object_t::value_type>;
+    Entries grown;
+    grown.reserve(std::max<size_t>(16, list.capacity() * 2));
+    for (auto& [id, row] : list) grown.emplace_back(id, std::move(row));
+    static_cast<Entries&>(list).swap(grown);
+}
+
 }  // namespace
 
 Json* BusinessRecord::storedRow(const std::string& table, const std::string& rowId) {
@@ -55,6 +67,7 @@ void BusinessRecord::upsertRow(const QString& table, const QString& rowId, const
         Json& tableJson = rows[tableName];
         if (!tableJson.is_object()) tableJson = Json::object();
         Json::object_t& list = *tableJson.get_ptr<Json::object_t*>();
+        makeRoomForOneMore(list);
         list.emplace_back(id, payload.is_object() ? payload : Json::object());
         rowPlaces_[tableName][id] = list.size() - 1;
         return;

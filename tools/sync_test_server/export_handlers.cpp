@@ -22,13 +22,18 @@ Json exportMeta(const BusinessRecord& business) {
     return meta;
 }
 
-Json snapshot(const BusinessRecord& business) {
-    Json reply = Json::object();
-    reply["ok"] = true;
-    reply["business_id"] = business.id.toStdString();
-    reply["tables"] = snapshotTables(business);
-    reply["server_cursor"] = business.lastCursor;
-    reply["auth_epoch"] = business.authEpoch;
+// The snapshot reply, with `business` last when given (a recovery).
+HttpReply snapshot(const BusinessRecord& business, const Json* recovered = nullptr) {
+    std::string body = "{\"ok\":true,\"business_id\":";
+    body += json_io::dumpText(Json(business.id.toStdString()));
+    body += ",\"tables\":";
+    body += snapshotTablesText(business);
+    body += ",\"server_cursor\":" + std::to_string(business.lastCursor);
+    body += ",\"auth_epoch\":" + std::to_string(business.authEpoch);
+    if (recovered) body += ",\"business\":" + json_io::dumpText(*recovered);
+    body += '}';
+    HttpReply reply;
+    reply.body = QByteArray(body.data(), qsizetype(body.size()));
     return reply;
 }
 
@@ -44,7 +49,7 @@ HttpReply exportBusiness(SyncServerState& state, const HttpRequest& request) {
     const QString mode = request.queryValue(QStringLiteral("mode"));
     if (mode == QLatin1String("meta")) return HttpReply::json(exportMeta(*found.business));
     if (!mode.isEmpty()) return HttpReply::error(400, QStringLiteral("unknown mode"));
-    return HttpReply::json(snapshot(*found.business));
+    return snapshot(*found.business);
 }
 
 // The snapshot of the business whose recovery code digest matches, with the business and
@@ -59,14 +64,12 @@ HttpReply recoverBusiness(SyncServerState& state, const HttpRequest& request) {
     const QString digest = recoveryCodeDigest(*code);
     for (const BusinessRecord* candidate : state.businesses()) {
         if (candidate->recoveryDigest.isEmpty() || candidate->recoveryDigest != digest) continue;
-        Json reply = snapshot(*candidate);
         Json business = Json::object();
         business["id"] = candidate->id.toStdString();
         const Json* row = candidate->row(QStringLiteral("businesses"), candidate->id);
         business["name"] = row && row->contains("name") ? row->at("name") : Json(nullptr);
         business["sync_code"] = candidate->syncCode.toStdString();
-        reply["business"] = std::move(business);
-        return HttpReply::json(reply);
+        return snapshot(*candidate, &business);
     }
     return HttpReply::error(404, QStringLiteral("unknown recovery code"));
 }

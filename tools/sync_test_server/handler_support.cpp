@@ -51,17 +51,25 @@ HeaderBusiness businessFromHeader(SyncServerState& state, const HttpRequest& req
     return {business, std::nullopt};
 }
 
-Json snapshotTables(const BusinessRecord& business) {
-    Json tables = Json::object();
+std::string snapshotTablesText(const BusinessRecord& business) {
+    std::string out = "{";
     for (const QString& table : syncTables()) {
-        Json rows = Json::array();
+        if (out.size() > 1) out += ',';
+        out += json_io::dumpText(Json(table.toStdString()));
+        out += ":[";
         const auto it = business.rows.find(table.toStdString());
         if (it != business.rows.end()) {
-            for (const auto& [id, row] : it->items()) rows.push_back(row);
+            bool first = true;
+            for (const auto& [id, row] : it->items()) {
+                if (!first) out += ',';
+                first = false;
+                out += json_io::dumpText(row);
+            }
         }
-        tables[table.toStdString()] = std::move(rows);
+        out += ']';
     }
-    return tables;
+    out += '}';
+    return out;
 }
 
 }  // namespace handler_support

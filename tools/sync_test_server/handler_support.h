@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "http_exchange.h"
 #include "server_state.h"
@@ -38,7 +39,9 @@ struct HeaderBusiness {
 HeaderBusiness businessFromHeader(SyncServerState& state, const HttpRequest& request,
                                   SyncServerState::CodeMatch match);
 
-// Every stored row of the business by table, parents first, each table present.
-Json snapshotTables(const BusinessRecord& business);
+// Every stored row of the business by table, parents first, each table present, as the text
+// of a JSON object: a snapshot is every row of the business, and building it as a JSON value
+// first would copy each of them.
+std::string snapshotTablesText(const BusinessRecord& business);
 
 }  // namespace handler_support

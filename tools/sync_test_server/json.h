@@ -4,6 +4,7 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 
 // Bodies keep the key order they arrived in, so the rows handed back in pulls and snapshots
 // read like the rows the devices pushed.
@@ -15,6 +16,7 @@ namespace json_io {
 Json parse(const QByteArray& bytes);
 // Compact UTF-8 text; invalid UTF-8 in a string is replaced rather than thrown on.
 QByteArray dump(const Json& value);
+std::string dumpText(const Json& value);
 
 // Typed reads that never throw: absent or of another JSON type gives none.
 std::optional<QString> text(const Json& object, const char* key);
