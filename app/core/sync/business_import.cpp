@@ -8,6 +8,7 @@
 #include "core/sync/snapshot_import.h"
 #include "core/sync/sync_busy_scope.h"
 #include "core/sync/sync_endpoint.h"
+#include "core/sync/sync_json_reader.h"
 #include "core/sync/sync_payload.h"
 #include "core/utils/sync_codes.h"
 
@@ -44,9 +45,12 @@ Task<int> BusinessImporter::restoreFromSyncCode(QString syncCode, bool reconcile
         throw PlainException(SyncRequests::serverErrorMessage(
             text, QStringLiteral("Restore request failed (%1)").arg(response.status)));
     }
-    const SyncJson reply = parseSyncJson(text);
+    // Read from the bytes, each object built at its full size: the text is checked UTF-8
+    // already, and a snapshot is every row of the business.
+    SyncJson reply = parseSyncJsonBytes(response.body);
     if (!replyOk(reply)) throw PlainException(QStringLiteral("Invalid restore payload"));
-    co_return co_await importExportPayload(reply, baseUrl, code, reconcileMissingSyncedRows);
+    co_return co_await importExportPayload(std::move(reply), baseUrl, code,
+                                           reconcileMissingSyncedRows);
 }
 
 Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
@@ -68,7 +72,7 @@ Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
         throw PlainException(SyncRequests::serverErrorMessage(
             text, QStringLiteral("Recovery request failed (%1)").arg(response.status)));
     }
-    const SyncJson reply = parseSyncJson(text);
+    SyncJson reply = parseSyncJsonBytes(response.body);
     if (!replyOk(reply)) throw PlainException(QStringLiteral("Invalid recovery payload"));
     const auto business = reply.find("business");
     std::optional<QString> code;
@@ -77,7 +81,7 @@ Task<int> BusinessImporter::restoreFromRecoveryCode(QString recoveryCode) {
     const QString pairing = code ? normalizePairingCodeInput(*code) : QString();
     if (pairing.isEmpty())
         throw PlainException(QStringLiteral("Server did not return a pairing code"));
-    co_return co_await importExportPayload(reply, baseUrl, pairing, false);
+    co_return co_await importExportPayload(std::move(reply), baseUrl, pairing, false);
 }
 
 Task<int> BusinessImporter::importExportPayload(SyncJson reply, QString baseUrl, QString syncCode,
@@ -104,8 +108,9 @@ Task<int> BusinessImporter::importExportPayload(SyncJson reply, QString baseUrl,
     // Downloads fail quietly once the engine stopped; the import then writes nothing.
     context_->throwIfHalted();
     // The rows are handed to the job, not copied: a snapshot holds every row of the business.
-    const QFuture<SnapshotImportResult> importing = context_->db->run(
-        [rows = std::move(rows), syncCode, serverCursor, reconcileMissingSyncedRows](DbSession& s) {
+    const QFuture<SnapshotImportResult> importing =
+        context_->db->run([rows = std::move(rows), syncCode, serverCursor,
+                           reconcileMissingSyncedRows](DbSession& s) mutable {
             return importSnapshotRows(s, rows, syncCode, serverCursor, reconcileMissingSyncedRows);
         });
     const SnapshotImportResult result = co_await awaitFuture(importing);

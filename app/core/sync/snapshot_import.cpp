@@ -120,12 +120,12 @@ std::optional<QString> importedBusiness(DbSession& s, const std::vector<Snapshot
 
 // Sale lines and payments are judged by their sale, so they are written after every other
 // table: a sale the snapshot brings is local by then.
-std::vector<const SnapshotTable*> inWritingOrder(const std::vector<SnapshotTable>& tables) {
-    std::vector<const SnapshotTable*> ordered;
-    for (const SnapshotTable& table : tables) {
+std::vector<SnapshotTable*> inWritingOrder(std::vector<SnapshotTable>& tables) {
+    std::vector<SnapshotTable*> ordered;
+    for (SnapshotTable& table : tables) {
         if (!sync_row_store::isSaleLine(table.table)) ordered.push_back(&table);
     }
-    for (const SnapshotTable& table : tables) {
+    for (SnapshotTable& table : tables) {
         if (sync_row_store::isSaleLine(table.table)) ordered.push_back(&table);
     }
     return ordered;
@@ -137,35 +137,37 @@ void addOnce(QStringList& list, const QString& value) {
 
 }  // namespace
 
-std::optional<std::vector<SnapshotTable>> collectSnapshotTables(const SyncJson& reply) {
-    const auto tables = reply.is_object() ? reply.find("tables") : reply.end();
-    if (!reply.is_object() || tables == reply.end() || !tables->is_object()) return std::nullopt;
+std::optional<std::vector<SnapshotTable>> collectSnapshotTables(SyncJson& reply) {
+    if (!reply.is_object()) return std::nullopt;
+    const auto tables = reply.find("tables");
+    if (tables == reply.end() || !tables->is_object()) return std::nullopt;
     std::vector<SnapshotTable> out;
     for (auto it = tables->begin(); it != tables->end(); ++it) {
         if (!it.value().is_array()) continue;
         SnapshotTable table{QString::fromStdString(it.key()), {}};
-        for (const SyncJson& row : it.value()) {
-            if (row.is_object()) table.rows.push_back(row);
+        table.rows.reserve(it.value().size());
+        for (SyncJson& row : it.value()) {
+            if (row.is_object()) table.rows.push_back(std::move(row));
         }
         out.push_back(std::move(table));
     }
     return out;
 }
 
-SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<SnapshotTable>& tables,
+SnapshotImportResult importSnapshotRows(DbSession& s, std::vector<SnapshotTable>& tables,
                                         const QString& syncCode, int64_t serverCursor,
                                         bool reconcileMissingSyncedRows) {
     return s.transaction([&] {
         SnapshotImportResult result;
         IdsByTable snapshotIds;
         const std::optional<QString> business = importedBusiness(s, tables, syncCode);
-        for (const SnapshotTable* ordered : inWritingOrder(tables)) {
-            const SnapshotTable& table = *ordered;
+        for (SnapshotTable* ordered : inWritingOrder(tables)) {
+            SnapshotTable& table = *ordered;
             const SyncTableShape* shape = syncTableShape(table.table);
             const bool known = shape != nullptr;
             LocalRows locals;
             if (known) locals = readLocalRows(s, shape->table);
-            for (SyncJson row : table.rows) {
+            for (SyncJson& row : table.rows) {
                 if (!row.contains("id")) continue;
                 const std::optional<QString> id = syncJsonString(row, "id");
                 if (known && (!id || id->isEmpty())) {

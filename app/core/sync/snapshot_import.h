@@ -21,13 +21,14 @@ struct SnapshotImportResult {
     QStringList log;
 };
 
-// The rows of the reply's "tables" that are objects, in order; none when "tables" is not
-// an object.
-std::optional<std::vector<SnapshotTable>> collectSnapshotTables(const SyncJson& reply);
+// The rows of the reply's "tables" that are objects, in order, moved out of the reply (a
+// snapshot holds every row of the business); none when "tables" is not an object.
+std::optional<std::vector<SnapshotTable>> collectSnapshotTables(SyncJson& reply);
 
 // Writes the snapshot inside the caller's job, in one transaction: rows waiting for upload
 // are kept, every written row ends synced, imported businesses get the pairing code and
 // online sync, their stock is recomputed from their adjustments and their pull cursor set.
-SnapshotImportResult importSnapshotRows(DbSession& s, const std::vector<SnapshotTable>& tables,
+// The rows are written as they are given, and changed on the way.
+SnapshotImportResult importSnapshotRows(DbSession& s, std::vector<SnapshotTable>& tables,
                                         const QString& syncCode, int64_t serverCursor,
                                         bool reconcileMissingSyncedRows);
