@@ -98,6 +98,42 @@ LocalRows readLocalRows(DbSession& s, const QString& table) {
     return rows;
 }
 
+// The stored values of every row of a table, by id, in the places of the table's shape: a
+// snapshot row that holds them all already is left as it is without a statement of its own.
+using StoredRows = QHash<QString, std::vector<SqliteValue>>;
+
+StoredRows readStoredRows(DbSession& s, const SyncTableShape& shape) {
+    StoredRows rows;
+    const int id = int(shape.columns.indexOf(QStringLiteral("id")));
+    if (id < 0) return rows;
+    QStringList quoted;
+    for (const QString& column : shape.columns)
+        quoted << QLatin1Char('"') + column + QLatin1Char('"');
+    s.forEachStatementRow(
+        QStringLiteral("SELECT %1 FROM \"%2\"").arg(quoted.join(QStringLiteral(", ")), shape.table),
+        {}, [&](const SqliteStatement& row) {
+            if (!row.columnIsText(id)) return;
+            std::vector<SqliteValue> values;
+            values.reserve(size_t(shape.columns.size()));
+            for (int i = 0; i < int(shape.columns.size()); ++i) values.push_back(row.column(i));
+            rows.insert(row.columnText(id), std::move(values));
+        });
+    return rows;
+}
+
+// Whether writing the row would change nothing: every value it gives is the one stored,
+// of the same kind (a value SQLite would only take as equal after a conversion is written
+// as before).
+bool holdsAlready(const SyncUpsertBuild& build, const std::vector<SqliteValue>& stored) {
+    if (build.outcome != SyncUpsertBuild::Outcome::statement) return false;
+    const SyncUpsertStatement& statement = build.statement;
+    for (size_t i = 0; i < statement.args.size(); ++i) {
+        const size_t place = size_t(statement.columnPlaces[i]);
+        if (place >= stored.size() || !(stored[place] == statement.args[i])) return false;
+    }
+    return true;
+}
+
 // The business the snapshot is imported for: the local one that holds this pairing code (a
 // pull or reconciliation of a business on this device), else the snapshot's first business
 // that is none of this device's businesses (a join or a recovery). A snapshot row naming
@@ -166,7 +202,14 @@ SnapshotImportResult importSnapshotRows(DbSession& s, std::vector<SnapshotTable>
             const SyncTableShape* shape = syncTableShape(table.table);
             const bool known = shape != nullptr;
             LocalRows locals;
-            if (known) locals = readLocalRows(s, shape->table);
+            StoredRows stored;
+            if (known) {
+                locals = readLocalRows(s, shape->table);
+                stored = readStoredRows(s, *shape);
+            }
+            // Synced rows the snapshot holds as they are, whose leftover entry of changed
+            // columns is dropped for them all at once.
+            QStringList unchanged;
             for (SyncJson& row : table.rows) {
                 if (!row.contains("id")) continue;
                 const std::optional<QString> id = syncJsonString(row, "id");
@@ -199,6 +242,16 @@ SnapshotImportResult importSnapshotRows(DbSession& s, std::vector<SnapshotTable>
                     }
                 }
                 row["sync_status"] = "synced";
+                if (known && id && local.exists && local.status == QLatin1String("synced")) {
+                    const auto held = stored.constFind(*id);
+                    if (held != stored.constEnd() &&
+                        holdsAlready(buildSyncUpsert(table.table, row), *held)) {
+                        unchanged << *id;
+                        addOnce(result.touchedTables, table.table);
+                        ++result.count;
+                        continue;
+                    }
+                }
                 // Written from the server, so nothing of it needs pushing back: a new row is
                 // inserted synced, a row the snapshot leaves as it is is not rewritten, and
                 // only a row it changed is marked again.
@@ -206,7 +259,9 @@ SnapshotImportResult importSnapshotRows(DbSession& s, std::vector<SnapshotTable>
                     known && id ? sync_row_store::writeServerRow(s, table.table, *id, row, local)
                                 : sync_row_store::upsertFromPayload(s, table.table, row);
                 if (known && id && written == sync_row_store::UpsertResult::written) {
-                    // A later row of the same id in the snapshot finds this one.
+                    // A later row of the same id in the snapshot finds this one, and is
+                    // compared with it by the statement.
+                    stored.remove(*id);
                     local.exists = true;
                     local.status = QStringLiteral("synced");
                     if (!local.business) local.business = business;
@@ -221,6 +276,7 @@ SnapshotImportResult importSnapshotRows(DbSession& s, std::vector<SnapshotTable>
                 if (known) addOnce(result.touchedTables, table.table);
                 ++result.count;
             }
+            if (known) sync_changed_columns::forgetSynced(s, shape->table, unchanged);
         }
         for (const QString& businessId : result.importedBusinesses) {
             // Sale lines kept aside for a sale the snapshot brought.

@@ -244,9 +244,11 @@ SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
     // The shape, then the place of each kept column.
     std::string key(1, char(shapeIndex));
     std::vector<SqliteValue> args;
+    std::vector<int> places;
     qsizetype idAt = -1;
     if (payload.is_object()) {
         args.reserve(payload.size());
+        places.reserve(payload.size());
         for (auto it = payload.begin(); it != payload.end(); ++it) {
             const auto place = accepted.places.find(it.key());
             if (place == accepted.places.end()) continue;
@@ -278,6 +280,7 @@ SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
             }
             if (column == accepted.id) idAt = qsizetype(args.size());
             key += char(column);
+            places.push_back(column);
             args.push_back(std::move(*bound));
         }
     }
@@ -308,5 +311,6 @@ SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
         }
     }
     build.statement.args = std::move(args);
+    build.statement.columnPlaces = std::move(places);
     return build;
 }

@@ -50,6 +50,8 @@ struct SyncUpsertStatement {
     std::vector<SqliteValue> updateArgs;
     // The row's id as the payload gives it.
     SqliteValue id;
+    // The place in the table's shape of the column of each value of `args`.
+    std::vector<int> columnPlaces;
 };
 
 struct SyncUpsertBuild {

@@ -371,6 +371,43 @@ namespace sync_engine_test {
 // A received row becomes one whitelisted statement: its accepted columns in the payload's
 // order, money in minor units, an unknown sale state as "closed", and the statement texts of
 // a column list shared by every row that sends the same list in the same order.
+// A snapshot mostly repeats what the device holds: those rows are left as they are, and only
+// a row whose values differ is written. A later row of the same id is judged against what
+// the earlier one wrote.
+TEST_F(ImportTest, SyncedRowsHeldAsTheSnapshotHasThemAreLeftAndTheOthersWritten) {
+    seedAndPush();
+    ASSERT_GT(wait(joiner().restoreBusinessFromSyncCode(kCode)), 0);
+    const QString customer = seededId(kBusiness, "customers");
+    const QString product = seededId(kBusiness, "products");
+    const QString name = other.text("SELECT name FROM products WHERE id = ?", {product});
+    other.exec(QStringLiteral("UPDATE customers SET name = 'Drifted' WHERE id = ?"), {customer});
+    other.exec(QStringLiteral("UPDATE customers SET sync_status = 'synced' WHERE id = ?"),
+               {customer});
+    other.exec(QStringLiteral("DELETE FROM sync_changed_columns"));
+    other.exec(QStringLiteral("INSERT INTO sync_changed_columns (target_table, row_id, columns) "
+                              "VALUES ('products', ?, ',name,')"),
+               {product});
+
+    EXPECT_EQ(wait(joiner().restoreBusinessFromSyncCode(kCode, true)), 13);
+    EXPECT_EQ(other.text("SELECT name FROM customers WHERE id = ?", {customer}),
+              serverBusiness()->row("customers", customer)->at("name").get<std::string>().c_str());
+    EXPECT_EQ(otherStatus("customers", customer), "synced");
+    EXPECT_EQ(other.text("SELECT name FROM products WHERE id = ?", {product}), name);
+    EXPECT_EQ(otherStatus("products", product), "synced");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sync_changed_columns"), 0);
+
+    Json renamed = *serverBusiness()->row("products", product);
+    renamed["name"] = "Renamed";
+    const Json reply = {
+        {"ok", true},
+        {"tables",
+         {{"products", Json::array({renamed, *serverBusiness()->row("products", product)})}}}};
+    server.faults().set("export_business.php", {.body = json_io::dump(reply)});
+    EXPECT_EQ(wait(joiner().restoreBusinessFromSyncCode(kCode)), 2);
+    EXPECT_EQ(other.text("SELECT name FROM products WHERE id = ?", {product}), name);
+    EXPECT_EQ(otherStatus("products", product), "synced");
+}
+
 TEST(SyncUpsert, AcceptedColumnsBecomeOneStatementInThePayloadsOrder) {
     const auto build = [](const char* table, const char* json) {
         return buildSyncUpsert(QString::fromLatin1(table), SyncJson::parse(json));
