@@ -6,6 +6,7 @@
 #include "core/database/schema/companions/sync_states_companion.h"
 #include "core/database/schema_creation.h"
 #include "core/database/sql_id_slices.h"
+#include "core/database/sqlite/sqlite_statement.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/database/sync_push_guard.h"
 #include "core/errors/app_exception.h"
@@ -291,6 +292,27 @@ const QStringList& SyncBookkeeping::markableTables() {
 
 namespace {
 
+// Where a pending read's columns are: the id, the business, and which hold money.
+struct ReadColumns {
+    std::shared_ptr<const std::vector<QString>> names;
+    int id = -1;
+    int business = -1;
+    std::vector<bool> money;
+};
+
+ReadColumns readColumnsOf(const SqliteStatement& row, const PendingQuery& query) {
+    ReadColumns columns;
+    columns.names = row.columnNames();
+    const std::vector<QString>& names = *columns.names;
+    for (size_t i = 0; i < names.size(); ++i) {
+        // The first of a repeated name, as a look-up by name finds it.
+        if (columns.id < 0 && names[i] == QLatin1String("id")) columns.id = int(i);
+        if (columns.business < 0 && names[i] == query.businessKey) columns.business = int(i);
+        columns.money.push_back(query.select->moneyColumns.contains(names[i]));
+    }
+    return columns;
+}
+
 // Reads the pending rows of `queries` in that order, at most `limit` of them when one is
 // given, and records them as handed out.
 std::vector<PendingSyncRow> readPendingRows(DbSession& s, const QString& businessId,
@@ -309,22 +331,29 @@ std::vector<PendingSyncRow> readPendingRows(DbSession& s, const QString& busines
             const size_t firstOfTable = out.size();
             std::vector<SqliteValue> bound = args;
             if (limit) bound.push_back(int64_t(*limit - out.size()));
-            for (const ResultRow& row :
-                 s.select(limit ? query->firstReadSql : query->readSql, bound)) {
-                const SqliteValue* id = row.find(QStringLiteral("id"));
-                const SqliteValue* business = row.find(query->businessKey);
-                if (!id || isNull(*id) || !business || isNull(*business)) continue;
-                PendingSyncRow pending{query->table, textOrEmpty(id), {}};
-                for (size_t i = 0; i < row.names().size(); ++i) {
-                    const QString& name = row.names()[i];
-                    const SqliteValue& value = row.values()[i];
-                    pending.values.emplace_back(name, query->select->moneyColumns.contains(name)
-                                                          ? majorUnits(value)
-                                                          : value);
-                }
-                out.push_back(std::move(pending));
-                read.insert(pairKey(query->table, out.back().id), out.size() - 1);
-            }
+            // Read straight from the statement: a pass reads hundreds of rows, and a result
+            // row made of each first would be copied once more into the pending row.
+            ReadColumns columns;
+            s.forEachStatementRow(
+                limit ? query->firstReadSql : query->readSql, bound,
+                [&](const SqliteStatement& row) {
+                    if (!columns.names) columns = readColumnsOf(row, *query);
+                    const std::vector<QString>& names = *columns.names;
+                    if (columns.id < 0 || columns.business < 0 || row.columnIsNull(columns.id) ||
+                        row.columnIsNull(columns.business)) {
+                        return;
+                    }
+                    PendingSyncRow pending{query->table, {}, {}};
+                    pending.values.reserve(names.size());
+                    for (size_t i = 0; i < names.size(); ++i) {
+                        SqliteValue value = row.column(int(i));
+                        pending.values.emplace_back(
+                            names[i], columns.money[i] ? majorUnits(value) : std::move(value));
+                    }
+                    pending.id = textOrEmpty(&pending.values[size_t(columns.id)].second);
+                    out.push_back(std::move(pending));
+                    read.insert(pairKey(query->table, out.back().id), out.size() - 1);
+                });
             if (query->table != QLatin1String("sync_tombstones")) {
                 // Looked up by key for the rows just read: a pass reads the first few hundred
                 // of a backlog, and matching the entries against every waiting row would cost
