@@ -15,6 +15,7 @@
 #include <QNetworkProxy>
 #include <QTimer>
 
+#include "core/database/db_session.h"
 #include "core/database/sync_bookkeeping.h"
 #include "core/sync/sync_http.h"
 #include "core/sync/sync_push_records.h"
@@ -68,17 +69,26 @@ void addProducts(TestDb& db) {
             {int64_t(kRows), kBusiness});
 }
 
-int64_t waiting(TestDb& db) {
-    return db.count(QStringLiteral("SELECT COUNT(*) FROM products WHERE sync_status != 'synced'"));
+// Asked between passes, so it waits as the passes do: the fixture's own wait sleeps 10 ms
+// whenever the answer is not there at once, which would add its sleeps to the push.
+std::optional<int64_t> waiting(TestDb& db) {
+    const QFuture<int64_t> count = db.db->run([](DbSession& s) {
+        return s.selectInt(
+            QStringLiteral("SELECT COUNT(*) FROM products WHERE sync_status != 'synced'"));
+    });
+    if (!waitFor(count)) return std::nullopt;
+    return count.result();
 }
 
 // Passes until every row is pushed; one pass takes at most 600 rows.
 bool pushEverything(SyncService& engine, TestDb& db) {
-    while (waiting(db) > 0) {
+    while (true) {
+        const std::optional<int64_t> left = waiting(db);
+        if (!left) return false;
+        if (*left == 0) return true;
         engine.clearRetryBackoff();
         if (!waitFor(engine.runOnce())) return false;
     }
-    return true;
 }
 
 // What a device keeps once its business took the one-time snapshot reconciliation.
