@@ -71,15 +71,19 @@ void recomputeStock(DbSession& s, const QString& businessId) {
     // A product whose stock is right already is left alone: rewriting it would run its
     // triggers for nothing, turn a refused row pending and flag a row handed out for a push
     // as edited.
-    s.execute(QStringLiteral("UPDATE products SET stock_qty = %1 WHERE business_id = ? AND "
-                             "stock_qty IS NOT %1")
-                  .arg(recomputed),
-              {businessId});
-    executeForIdSlices(
-        s,
-        QStringLiteral("UPDATE products SET sync_status = 'synced' WHERE sync_status = "
-                       "'pending' AND id"),
-        {}, synced);
+    const int recomputedProducts =
+        s.execute(QStringLiteral("UPDATE products SET stock_qty = %1 WHERE business_id = ? AND "
+                                 "stock_qty IS NOT %1")
+                      .arg(recomputed),
+                  {businessId});
+    // No product changed, so no trigger turned one pending.
+    if (recomputedProducts > 0) {
+        executeForIdSlices(
+            s,
+            QStringLiteral("UPDATE products SET sync_status = 'synced' WHERE sync_status = "
+                           "'pending' AND id"),
+            {}, synced);
+    }
     sync_changed_columns::forgetSynced(s, QStringLiteral("products"), synced);
 }
 
