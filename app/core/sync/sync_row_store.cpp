@@ -204,7 +204,13 @@ UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& r
 UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
                             const SyncJson& payload, const LocalRow& local,
                             bool entriesOfDeletedRowsPossible) {
-    const SyncUpsertBuild build = buildSyncUpsert(table, payload);
+    return writeServerRow(s, table, rowId, buildSyncUpsert(table, payload), payload, local,
+                          entriesOfDeletedRowsPossible);
+}
+
+UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
+                            const SyncUpsertBuild& build, const SyncJson& payload,
+                            const LocalRow& local, bool entriesOfDeletedRowsPossible) {
     if (const auto skipped = skippedUpsert(table, build)) return *skipped;
     const SyncUpsertStatement& statement = build.statement;
     bool needsMark = false;
@@ -225,6 +231,14 @@ UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& r
         sync_changed_columns::forgetSynced(s, knownTable(table), {rowId});
     }
     return UpsertResult::written;
+}
+
+bool holdsAlready(DbSession& s, const SyncUpsertStatement& statement) {
+    if (statement.holdsSql.isEmpty()) return false;
+    bool holds = false;
+    s.forEachStatementRow(statement.holdsSql, statement.updateArgs,
+                          [&](const SqliteStatement&) { holds = true; });
+    return holds;
 }
 
 bool applyDeleteFromPayload(DbSession& s, const QString& businessId, const QString& table,
