@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QAnyStringView>
+
 #include "core/database/db_session.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/errors/sqlite_exception.h"
@@ -226,7 +228,8 @@ PulledChangeOutcome PulledChangeApplier::apply(PulledChange change) {
     const auto payloadId = change.payload.find("id");
     if (!change.isDelete && payloadId != change.payload.end() &&
         (!payloadId->is_string() ||
-         QString::fromStdString(payloadId->get<std::string>()) != change.rowId)) {
+         !QAnyStringView::equal(QUtf8StringView(payloadId->get_ref<const std::string&>()),
+                                change.rowId))) {
         out.log << QStringLiteral(
                        "Skipping change whose payload id differs from row_id for "
                        "table=%1 row=%2")
