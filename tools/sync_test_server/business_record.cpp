@@ -71,32 +71,8 @@ void BusinessRecord::eraseRow(const QString& table, const QString& rowId) {
     indexTable(tableName);
 }
 
-namespace {
-
-std::string dumped(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-std::string dumpedText(const QString& text) { return dumped(Json(text.toStdString())); }
-
-}  // namespace
-
-std::string changeRecordText(const ChangeEntry& change) {
-    std::string out = "{\"table\":";
-    out += dumpedText(change.table);
-    out += ",\"row_id\":";
-    out += dumpedText(change.rowId);
-    out += ",\"op\":";
-    out += dumpedText(change.op);
-    out += ",\"payload\":";
-    out += dumped(change.payload);
-    out += '}';
-    return out;
-}
-
 int64_t BusinessRecord::appendChange(ChangeEntry change) {
     change.cursor = ++lastCursor;
-    change.recordText = changeRecordText(change);
     log.push_back(std::move(change));
     return lastCursor;
 }

@@ -18,13 +18,7 @@ struct ChangeEntry {
     QString rowId;
     QString op;  // "upsert" or "delete"
     Json payload;
-    // The record as a pull sends it, written once when the change is logged: every device
-    // that pulls it gets the same text.
-    std::string recordText;
 };
-
-// The change as a record of a pull page.
-std::string changeRecordText(const ChangeEntry& change);
 
 struct StoredAsset {
     QByteArray bytes;

@@ -19,6 +19,26 @@ std::optional<int64_t> nonNegativeQueryInt(const HttpRequest& request, const QSt
     return value;
 }
 
+std::string dumped(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string dumpedText(const QString& text) { return dumped(Json(text.toStdString())); }
+
+// The record's text, appended to the page as it is written: a page is most of what the
+// server sends, and building it as a JSON value first would copy every payload.
+void appendChangeRecord(std::string& out, const ChangeEntry& change) {
+    out += "{\"table\":";
+    out += dumpedText(change.table);
+    out += ",\"row_id\":";
+    out += dumpedText(change.rowId);
+    out += ",\"op\":";
+    out += dumpedText(change.op);
+    out += ",\"payload\":";
+    out += dumped(change.payload);
+    out += '}';
+}
+
 }  // namespace
 
 namespace script_handlers {
@@ -51,7 +71,7 @@ HttpReply syncPull(SyncServerState& state, const HttpRequest& request) {
             if (change.cursor <= *afterCursor) continue;
             if (excludeOwn && change.deviceId == deviceId) continue;
             if (count > 0) changes += ',';
-            changes += change.recordText;
+            appendChangeRecord(changes, change);
             if (++count == pageSize) {
                 serverCursor = change.cursor;
                 break;
