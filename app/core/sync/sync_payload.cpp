@@ -155,6 +155,7 @@ namespace {
 struct SyncUpsertTexts {
     QString insertSql;
     QString updateSql;
+    QString holdsSql;
 };
 
 SyncUpsertTexts makeUpsertTexts(const QString& table, const QStringList& columns) {
@@ -162,12 +163,22 @@ SyncUpsertTexts makeUpsertTexts(const QString& table, const QStringList& columns
     QStringList assignments;
     QStringList updates;
     QStringList differs;
+    QStringList holds;
+    // The update's arguments are its values, the id, then the values again.
+    const qsizetype valueCount = columns.size() - (columns.contains(QStringLiteral("id")) ? 1 : 0);
     for (const QString& column : columns) {
         marks << QStringLiteral("?");
         if (column == QLatin1String("id")) continue;
         assignments << column + QStringLiteral(" = excluded.") + column;
         updates << column + QStringLiteral(" = ?");
         differs << column + QStringLiteral(" IS NOT ?");
+        // Equal as compared under the column's affinity and of the same kind as bound, text
+        // byte for byte: what the update would store is what the row holds.
+        const qsizetype at = holds.size() + 1;
+        holds << QStringLiteral("%1 IS ?%2 COLLATE BINARY AND typeof(%1) = typeof(?%3)")
+                     .arg(column)
+                     .arg(at)
+                     .arg(at + valueCount + 1);
     }
     SyncUpsertTexts texts;
     texts.insertSql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
@@ -182,6 +193,9 @@ SyncUpsertTexts makeUpsertTexts(const QString& table, const QStringList& columns
                           updates.join(QStringLiteral(", ")) +
                           QStringLiteral(" WHERE id = ? AND (") +
                           differs.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        texts.holdsSql = QStringLiteral("SELECT 1 FROM ") + table +
+                         QStringLiteral(" WHERE id = ?%1 AND ").arg(valueCount + 1) +
+                         holds.join(QStringLiteral(" AND "));
     }
     return texts;
 }
@@ -299,6 +313,7 @@ SyncUpsertBuild buildSyncUpsert(const QString& table, const SyncJson& payload) {
     build.statement.id = id;
     if (!texts.updateSql.isEmpty()) {
         build.statement.updateSql = texts.updateSql;
+        build.statement.holdsSql = texts.holdsSql;
         // The new values, the id, then the same values again for the test of a difference.
         std::vector<SqliteValue>& update = build.statement.updateArgs;
         update.reserve(args.size() * 2 - 1);

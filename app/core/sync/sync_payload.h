@@ -48,6 +48,9 @@ struct SyncUpsertStatement {
     // these values already is not rewritten, so its triggers do not run for nothing.
     QString updateSql;
     std::vector<SqliteValue> updateArgs;
+    // A row for the update's arguments when the existing row holds exactly what the update
+    // would store; empty with updateSql.
+    QString holdsSql;
     // The row's id as the payload gives it.
     SqliteValue id;
     // The place in the table's shape of the column of each value of `args`.

@@ -222,10 +222,7 @@ public:
         }
         entries_.emplace_back(table, QStringList{rowId});
     }
-    SyncIdGroups take() {
-        seen_ = {};
-        return SyncIdGroups(std::move(entries_));
-    }
+    SyncIdGroups take() { return SyncIdGroups(std::move(entries_)); }
 
 private:
     using Key = std::pair<QString, QString>;
@@ -240,7 +237,6 @@ private:
 
 // What one page did, applied in one job.
 struct AppliedPage {
-    AppliedIds appliedIds;
     SyncIdGroups applied;
     QStringList touched;
     QStringList log;
@@ -253,14 +249,14 @@ void addOnce(QStringList& list, const QString& value) {
     if (!list.contains(value)) list << value;
 }
 
-void takeOutcome(AppliedPage& page, QStringList& openOrders, const QString& table,
-                 const QString& rowId, const PulledChangeOutcome& outcome) {
+void takeOutcome(AppliedPage& page, AppliedIds& appliedIds, QStringList& openOrders,
+                 const QString& table, const QString& rowId, const PulledChangeOutcome& outcome) {
     page.log << outcome.log;
     if (outcome.openOrderCandidate) addOnce(openOrders, *outcome.openOrderCandidate);
     for (const QString& touched : outcome.touchedTables) addOnce(page.touched, touched);
     switch (outcome.kind) {
         case PulledChangeOutcome::Kind::applied:
-            page.appliedIds.add(table, rowId);
+            appliedIds.add(table, rowId);
             break;
         case PulledChangeOutcome::Kind::deferredLocal:
             page.deferredLocal = true;
@@ -287,18 +283,19 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
                            bool caughtUp) {
     return s.transaction([&] {
         AppliedPage page;
+        AppliedIds appliedIds;
         QStringList openOrders;
         PulledChangeApplier applier(s, businessId, now);
         for (PulledChange& change : changes) {
             const QString table = change.table;
             const QString rowId = change.rowId;
             const PulledChangeOutcome outcome = applier.apply(std::move(change));
-            takeOutcome(page, openOrders, table, rowId, outcome);
+            takeOutcome(page, appliedIds, openOrders, table, rowId, outcome);
         }
         for (const auto& [change, outcome] : applier.applyArrived()) {
-            takeOutcome(page, openOrders, change.table, change.rowId, outcome);
+            takeOutcome(page, appliedIds, openOrders, change.table, change.rowId, outcome);
         }
-        page.applied = page.appliedIds.take();
+        page.applied = appliedIds.take();
         // A page that fills the limit has more behind it: an open order may have come
         // without the lines the next page brings, and a total made from part of it would be
         // pushed over the right one. The open orders wait for the page that catches up.

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QAnyStringView>
+
 #include "core/database/db_session.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/errors/sqlite_exception.h"
@@ -103,16 +105,22 @@ void moveStockForNewAdjustment(DbSession& s, const QString& businessId, const Sy
     out.touchedTables << QStringLiteral("products");
 }
 
-// The row as the server has it, over a local row read already and not waiting for upload.
-// The payload is taken over: it is the change's last use.
-void applyUpsert(DbSession& s, const QString& businessId, PulledChange& change,
-                 const sync_row_store::LocalRow& local, const QDateTime& now,
-                 bool entriesOfDeletedRowsPossible, PulledChangeOutcome& out) {
+// The payload as the row is written: the local stock is never the server's, and the row
+// is the server's copy.
+void prepareServerRow(PulledChange& change) {
     SyncJson& row = change.payload;
     if (change.table == QLatin1String("products")) row.erase("stock_qty");
     row["sync_status"] = "synced";
-    const auto result = sync_row_store::writeServerRow(s, change.table, change.rowId, row, local,
-                                                       entriesOfDeletedRowsPossible);
+}
+
+// The row as the server has it, over a local row read already and not waiting for upload.
+void applyUpsert(DbSession& s, const QString& businessId, const PulledChange& change,
+                 const SyncUpsertBuild& build, const sync_row_store::LocalRow& local,
+                 const QDateTime& now, bool entriesOfDeletedRowsPossible,
+                 PulledChangeOutcome& out) {
+    const SyncJson& row = change.payload;
+    const auto result = sync_row_store::writeServerRow(s, change.table, change.rowId, build, row,
+                                                       local, entriesOfDeletedRowsPossible);
     if (result == sync_row_store::UpsertResult::skippedIdMissing) {
         out.log << QStringLiteral("Skip restore row for %1: id missing").arg(change.table);
         return;
@@ -220,7 +228,8 @@ PulledChangeOutcome PulledChangeApplier::apply(PulledChange change) {
     const auto payloadId = change.payload.find("id");
     if (!change.isDelete && payloadId != change.payload.end() &&
         (!payloadId->is_string() ||
-         QString::fromStdString(payloadId->get<std::string>()) != change.rowId)) {
+         !QAnyStringView::equal(QUtf8StringView(payloadId->get_ref<const std::string&>()),
+                                change.rowId))) {
         out.log << QStringLiteral(
                        "Skipping change whose payload id differs from row_id for "
                        "table=%1 row=%2")
@@ -243,17 +252,35 @@ PulledChangeOutcome PulledChangeApplier::apply(PulledChange change) {
         if (!change.isDelete) mergeRemoteRefund(s, change, out);
         return out;
     }
-    skippingRefused(s, change, out, [&] {
-        if (change.isDelete) {
+    if (change.isDelete) {
+        skippingRefused(s, change, out, [&] {
             entriesOfDeletedRowsPossible_ = true;
             if (sync_row_store::applyDeleteFromPayload(s, businessId, change.table, change.rowId,
                                                        change.payload, now_, out.log)) {
                 out.touchedTables << change.table;
                 out.kind = Kind::applied;
             }
-        } else {
-            applyUpsert(s, businessId, change, local, now_, entriesOfDeletedRowsPossible_, out);
+        });
+        return out;
+    }
+    prepareServerRow(change);
+    const SyncUpsertBuild build = buildSyncUpsert(change.table, change.payload);
+    // A synced row that holds the change already (most often this device's own push coming
+    // back) is left alone: no savepoint, no statement, no trigger. Its outcome is that of a
+    // write that changed nothing.
+    if (local.status == QLatin1String("synced") &&
+        build.outcome == SyncUpsertBuild::Outcome::statement &&
+        sync_row_store::holdsAlready(s, build.statement)) {
+        if (entriesOfDeletedRowsPossible_) {
+            sync_changed_columns::forgetSynced(s, syncTableShape(change.table)->table,
+                                               {change.rowId});
         }
+        out.touchedTables << change.table;
+        out.kind = Kind::applied;
+        return out;
+    }
+    skippingRefused(s, change, out, [&] {
+        applyUpsert(s, businessId, change, build, local, now_, entriesOfDeletedRowsPossible_, out);
     });
     return out;
 }

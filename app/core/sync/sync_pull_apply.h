@@ -61,8 +61,9 @@ private:
     // Whether the business may have changes kept aside: none at the start of the page and
     // none kept since means there is nothing to drop or take.
     bool mayHoldParked_;
-    // Whether an entry of changed columns may name a row that is gone: one existed at the
-    // start of the page, or a row was deleted since.
+    // Whether an entry of changed columns may name a row that is gone or synced: one existed
+    // at the start of the page, or a row was deleted since. Every write of the page drops
+    // the entry its triggers open for a synced row, and a merged row stays waiting.
     bool entriesOfDeletedRowsPossible_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/sync/sync_row_store.h"
 
+#include <QAnyStringView>
 #include <QHash>
 
 #include "core/database/db_session.h"
@@ -46,6 +47,22 @@ std::optional<NamedBusiness> payloadBusiness(const SyncJson& payload) {
     const QString id = QString::fromStdString(it->get<std::string>());
     if (id.isEmpty()) return NamedBusiness{};
     return NamedBusiness{true, id};
+}
+
+// What the payload's business_id says of `businessId`, read in place: a page asks it of
+// every record. Absent, null or empty text names none; text of another business, or a value
+// of any other kind, names another.
+enum class Naming { none, thisBusiness, another };
+
+Naming payloadNaming(const SyncJson& payload, const QString& businessId) {
+    const auto it = payload.find("business_id");
+    if (it == payload.end() || it->is_null()) return Naming::none;
+    if (!it->is_string()) return Naming::another;
+    const std::string& named = it->get_ref<const std::string&>();
+    if (named.empty()) return Naming::none;
+    return QAnyStringView::equal(QUtf8StringView(named.data(), qsizetype(named.size())), businessId)
+               ? Naming::thisBusiness
+               : Naming::another;
 }
 
 // The result of a build that writes nothing; none for a statement. Throws for a value no
@@ -160,15 +177,15 @@ bool isPayloadForBusiness(DbSession& s, const QString& businessId, const QString
     if (table == QLatin1String("businesses")) {
         return rowId == businessId && syncJsonString(payload, "id") == businessId;
     }
-    const std::optional<NamedBusiness> named = payloadBusiness(payload);
-    if (!named || (named->named && named->id != businessId)) return false;
+    const Naming named = payloadNaming(payload, businessId);
+    if (named == Naming::another) return false;
     if (local.exists && local.business != businessId) return false;
     if (isSaleLine(table)) {
         const auto saleId = syncJsonString(payload, "sale_id");
         if (saleId && !saleId->isEmpty()) return saleBusiness(s, *saleId) == businessId;
         return local.exists;
     }
-    return named->named || local.exists;
+    return named == Naming::thisBusiness || local.exists;
 }
 
 UpsertResult upsertFromPayload(DbSession& s, const QString& table, const SyncJson& payload) {
@@ -204,7 +221,13 @@ UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& r
 UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
                             const SyncJson& payload, const LocalRow& local,
                             bool entriesOfDeletedRowsPossible) {
-    const SyncUpsertBuild build = buildSyncUpsert(table, payload);
+    return writeServerRow(s, table, rowId, buildSyncUpsert(table, payload), payload, local,
+                          entriesOfDeletedRowsPossible);
+}
+
+UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
+                            const SyncUpsertBuild& build, const SyncJson& payload,
+                            const LocalRow& local, bool entriesOfDeletedRowsPossible) {
     if (const auto skipped = skippedUpsert(table, build)) return *skipped;
     const SyncUpsertStatement& statement = build.statement;
     bool needsMark = false;
@@ -225,6 +248,14 @@ UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& r
         sync_changed_columns::forgetSynced(s, knownTable(table), {rowId});
     }
     return UpsertResult::written;
+}
+
+bool holdsAlready(DbSession& s, const SyncUpsertStatement& statement) {
+    if (statement.holdsSql.isEmpty()) return false;
+    bool holds = false;
+    s.forEachStatementRow(statement.holdsSql, statement.updateArgs,
+                          [&](const SqliteStatement&) { holds = true; });
+    return holds;
 }
 
 bool applyDeleteFromPayload(DbSession& s, const QString& businessId, const QString& table,

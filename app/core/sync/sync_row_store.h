@@ -9,6 +9,8 @@
 
 class DbSession;
 class SqliteStatement;
+struct SyncUpsertBuild;
+struct SyncUpsertStatement;
 
 // Row-level statements the pull, the snapshot import and the start-up refresh share, as
 // synchronous calls inside a database job. Table names reaching SQL text always come from
@@ -69,6 +71,15 @@ UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& r
 UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
                             const SyncJson& payload, const LocalRow& local,
                             bool entriesOfDeletedRowsPossible = true);
+
+// The same with the upsert built already from the payload.
+UpsertResult writeServerRow(DbSession& s, const QString& table, const QString& rowId,
+                            const SyncUpsertBuild& build, const SyncJson& payload,
+                            const LocalRow& local, bool entriesOfDeletedRowsPossible = true);
+
+// Whether the existing row holds already every value the statement would store: then
+// writing it changes nothing. False whenever a value differs in kind or bytes.
+bool holdsAlready(DbSession& s, const SyncUpsertStatement& statement);
 
 // A remote delete within the business; true when a statement ran. Logs through `log`.
 bool applyDeleteFromPayload(DbSession& s, const QString& businessId, const QString& table,

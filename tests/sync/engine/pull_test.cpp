@@ -363,6 +363,76 @@ TEST_F(PullTest, ValuesAreStoredByTheTablesRulesAndDeletesByTheirKind) {
     EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
 }
 
+// A synced row that holds the pulled copy already (a device's own push coming back) is
+// not written again; a copy whose value only looks the same (another kind, a space more,
+// null for empty) is.
+TEST_F(PullTest, ARowHoldingThePulledCopyIsNotWrittenAndOneThatOnlyLooksEqualIs) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    other.exec(QStringLiteral("CREATE TEMP TABLE product_writes (id TEXT)"));
+    other.exec(
+        QStringLiteral("CREATE TEMP TRIGGER count_product_writes AFTER UPDATE ON main.products "
+                       "BEGIN INSERT INTO product_writes VALUES (NEW.id); END"));
+    const Json held = Json{{"business_id", kBusiness},
+                           {"name", "Tea"},
+                           {"description", nullptr},
+                           {"price", 1.5},
+                           {"sku", "1"},
+                           {"barcode", ""},
+                           {"is_available", 1},
+                           {"created_at", 100},
+                           {"updated_at", 100}};
+    struct Case {
+        const char* what;
+        const char* column;
+        Json value;
+        bool written;
+        const char* stored;  // quote() of the column after the pull
+    } cases[] = {
+        {"the same copy", "name", "Tea", false, "'Tea'"},
+        {"a boolean for its 1", "is_available", true, false, "1"},
+        {"major units for its minor units", "price", 1.5, false, "150"},
+        {"a trailing space", "name", "Tea ", true, "'Tea '"},
+        {"empty text for null", "description", "", true, "''"},
+        {"null for empty text", "barcode", nullptr, true, "NULL"},
+        {"a real for its text", "sku", 1.0, true, "'1.0'"},
+        {"other text of the number", "sku", "1.0", true, "'1.0'"},
+        {"false for its 1", "is_available", false, true, "0"},
+        {"a later time", "updated_at", 101, true, "101"},
+        {"a real for its integer time", "created_at", 100.5, true, "100.5"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("p%1").arg(++n);
+        other.exec(QStringLiteral("INSERT INTO products (id, business_id, name, description, "
+                                  "price, sku, barcode, is_available, created_at, updated_at, "
+                                  "sync_status) VALUES (?, ?, 'Tea', NULL, 150, '1', '', 1, 100, "
+                                  "100, 'synced')"),
+                   {id, QString(kBusiness)});
+        Json payload = held;
+        payload["id"] = id.toStdString();
+        payload[c.column] = c.value;
+        injectChange("products", id, "upsert", payload);
+    }
+    runOtherPass();
+    ASSERT_TRUE(otherLogged("Sync run completed successfully")) << otherTrace();
+
+    n = 0;
+    for (const Case& c : cases) {
+        const QString id = QStringLiteral("p%1").arg(++n);
+        EXPECT_EQ(otherInt("SELECT COUNT(*) FROM product_writes WHERE id = ?", {id}) > 0, c.written)
+            << c.what;
+        EXPECT_EQ(other.text(QStringLiteral("SELECT quote(%1) FROM products WHERE id = ?")
+                                 .arg(QLatin1String(c.column)),
+                             {id}),
+                  QLatin1String(c.stored))
+            << c.what;
+        EXPECT_EQ(otherStatus("products", id), "synced") << c.what;
+    }
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sync_changed_columns"), 0);
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+}
+
 TEST_F(PullTest, AMalformedChangeIsSkippedAndThePageStillApplies) {
     serverKnowsBusiness();
     addKnownBusinessOnOther();
