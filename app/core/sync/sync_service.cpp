@@ -17,40 +17,47 @@ constexpr int64_t kTombstoneRetentionSeconds = 2592000;  // 30 days
 
 QString timeText(const QDateTime& time) { return time.toString(Qt::ISODateWithMs); }
 
-// The rows a pass sends, the first of the backlog in push order, and how many wait in all.
-struct PassRows {
-    std::vector<PendingSyncRow> rows;
-    size_t waiting = 0;
-};
-
-PassRows readPassRows(DbSession& s, const QString& businessId) {
-    PassRows read;
-    if (!SyncBookkeeping::hasPendingSyncRowsForBusiness(s, businessId)) return read;
-    read.rows = SyncBookkeeping::firstPendingSyncRowsForBusiness(
-        s, businessId, SyncPusher::readTableOrder(), SyncPusher::kRowsReadPerPass);
-    read.waiting = read.rows.size();
-    // A read that took fewer rows than it could has taken every one: only a longer backlog
-    // needs counting.
-    if (read.rows.size() >= SyncPusher::kRowsReadPerPass) {
-        const PendingSyncCounts counts =
-            SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId);
-        read.waiting = std::max(read.waiting, size_t(counts.pending + counts.failed));
-    }
-    return read;
-}
-
 // A missing business counts as switched off.
 bool isEnabledIn(DbSession& s, const QString& businessId) {
     const std::optional<BusinessesData> business = BusinessDao::getById(s, businessId);
     return business && business->syncEnabled();
 }
 
-// Where a pass's push goes: whether the business is still switched on, and the device
-// that numbers its sales here.
-struct PushTarget {
+// What a pass reads before it pushes, in one job: the rows it sends (the first of the backlog
+// in push order) and how many wait in all, whether the business is still switched on, and
+// the device that numbers its sales here.
+struct PassRows {
+    std::vector<PendingSyncRow> rows;
+    size_t waiting = 0;
     bool enabled = false;
     std::optional<BusinessDevice> device;
 };
+
+PassRows readPassRows(DbSession& s, const std::shared_ptr<AppDatabase>& db,
+                      const QString& businessId) {
+    // One read transaction: every statement outside one takes and drops the file's lock on
+    // its own.
+    return s.transaction([&] {
+        PassRows read;
+        read.enabled = isEnabledIn(s, businessId);
+        if (!SyncBookkeeping::hasPendingSyncRowsForBusiness(s, businessId)) return read;
+        read.rows = SyncBookkeeping::firstPendingSyncRowsForBusiness(
+            s, businessId, SyncPusher::readTableOrder(), SyncPusher::kRowsReadPerPass);
+        read.waiting = read.rows.size();
+        // A read that took fewer rows than it could has taken every one: only a longer
+        // backlog needs counting.
+        if (read.rows.size() >= SyncPusher::kRowsReadPerPass) {
+            const PendingSyncCounts counts =
+                SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId);
+            read.waiting = std::max(read.waiting, size_t(counts.pending + counts.failed));
+        }
+        if (read.enabled) {
+            read.device =
+                DeviceNumbering(s, db->preferences()).preferredBusinessDeviceForSync(businessId);
+        }
+        return read;
+    });
+}
 
 SyncServiceHooks withDefaultAssetTransfer(SyncServiceHooks hooks,
                                           const std::shared_ptr<SyncContext>& context) {
@@ -348,31 +355,23 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     bool failureSeen = false;
     // Built before the co_await: GCC 12 destroys the temporaries of a co_await expression
     // twice.
-    const QFuture<PassRows> reading =
-        context_->db->run([id](DbSession& s) { return readPassRows(s, id); });
+    const QFuture<PassRows> reading = context_->db->run(
+        [db = context_->db, id](DbSession& s) { return readPassRows(s, db, id); });
     PassRows read = co_await awaitFuture(reading);
     std::vector<PendingSyncRow> rows = std::move(read.rows);
     const size_t waiting = read.waiting;
+    // With nothing to push, what the pull needs to know was read in the same job.
+    bool left = false;
+    bool enabledNow = read.enabled;
     context_->throwIfHalted();
     if (rows.empty()) {
         context_->log(QStringLiteral("Business %1: no pending rows").arg(id));
     } else {
-        const QFuture<PushTarget> targeting =
-            context_->db->run([db = context_->db, id](DbSession& s) {
-                PushTarget target;
-                target.enabled = isEnabledIn(s, id);
-                if (target.enabled) {
-                    target.device =
-                        DeviceNumbering(s, db->preferences()).preferredBusinessDeviceForSync(id);
-                }
-                return target;
-            });
-        const PushTarget target = co_await awaitFuture(targeting);
-        if (!target.enabled) {
+        if (!read.enabled) {
             context_->log(QStringLiteral("Skip push for business %1: sync disabled").arg(id));
             co_return true;
         }
-        const std::optional<BusinessDevice>& device = target.device;
+        const std::optional<BusinessDevice>& device = read.device;
         const QString pushUrl = buildSyncEndpoint(baseUrl, QStringLiteral("sync_push.php"));
         // A business row that waits for local columns only has nothing to seed.
         const auto businessRow =
@@ -398,16 +397,22 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
                                               pushUrl, *code)) {
             failureSeen = true;
         }
+        context_->throwIfHalted();
+        // Whether any row is left (the first one found answers it) and whether the business
+        // is still switched on, in one job; the one-time reconciliation, when it is due,
+        // writes the business row, which is read again after it.
+        const QFuture<std::pair<bool, bool>> checking = context_->db->run([id](DbSession& s) {
+            return s.transaction([&] {
+                return std::pair(SyncBookkeeping::hasPendingSyncRowsForBusiness(s, id),
+                                 isEnabledIn(s, id));
+            });
+        });
+        const std::pair<bool, bool> checked = co_await awaitFuture(checking);
+        left = checked.first;
+        enabledNow = checked.second;
     }
 
     context_->throwIfHalted();
-    // Whether any row is left (the first one found answers it) and whether the business is
-    // still switched on, in one job; the one-time reconciliation, when it is due, writes the
-    // business row, which is read again after it.
-    const QFuture<std::pair<bool, bool>> checking = context_->db->run([id](DbSession& s) {
-        return std::pair(SyncBookkeeping::hasPendingSyncRowsForBusiness(s, id), isEnabledIn(s, id));
-    });
-    auto [left, enabledNow] = co_await awaitFuture(checking);
     if (!left && importer_.snapshotReconciliationMayBeDue(id)) {
         if (!co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
         context_->throwIfHalted();
@@ -429,14 +434,16 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     // the report's job. A failed read only defers the report; a failed purge ends the pass.
     const QFuture<std::pair<std::optional<SyncHealth>, QString>> closing =
         context_->db->run([id, purgeBefore](DbSession& s) {
-            std::pair<std::optional<SyncHealth>, QString> read;
-            try {
-                read.first = SyncRequests::readSyncHealth(s, id);
-            } catch (const std::exception& e) {
-                read.second = errorDisplayText(e);
-            }
-            SyncBookkeeping::purgeSyncedTombstones(s, id, purgeBefore);
-            return read;
+            return s.transaction([&] {
+                std::pair<std::optional<SyncHealth>, QString> read;
+                try {
+                    read.first = SyncRequests::readSyncHealth(s, id);
+                } catch (const std::exception& e) {
+                    read.second = errorDisplayText(e);
+                }
+                SyncBookkeeping::purgeSyncedTombstones(s, id, purgeBefore);
+                return read;
+            });
         });
     const auto [health, unread] = co_await awaitFuture(closing);
     if (health) {
