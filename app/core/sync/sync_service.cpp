@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <algorithm>
+#include <utility>
 
 #include "core/database/daos/business_dao.h"
 #include "core/database/db_session.h"
@@ -10,6 +11,16 @@
 #include "core/errors/app_exception.h"
 #include "core/sync/asset_transfer.h"
 #include "core/sync/sync_endpoint.h"
+
+// What the auth epoch of a pull answer asks for, read and (when it only needs recording)
+// written in one job.
+struct AuthEpochCheck {
+    int64_t local = 0;
+    // A business whose rows wait for upload holds the wipe back; none when nothing waits.
+    std::optional<QString> waitingBusiness;
+    int64_t waitingRows = 0;
+    bool wipe = false;
+};
 
 namespace {
 
@@ -59,6 +70,38 @@ PassRows readPassRows(DbSession& s, const std::shared_ptr<AppDatabase>& db,
     });
 }
 
+// What a business's closing job reads: the check of the pull's auth epoch, when the pull
+// asked for one, then the health report's figures.
+struct ClosingRead {
+    std::optional<AuthEpochCheck> epoch;
+    std::optional<SyncHealth> health;
+    QString unread;
+};
+
+AuthEpochCheck checkAuthEpochIn(DbSession& s, const QString& businessId, int64_t serverEpoch,
+                                bool memberSignedIn) {
+    AuthEpochCheck check;
+    check.local = SyncBookkeeping::lastKnownAuthEpochForBusiness(s, businessId);
+    if (serverEpoch <= check.local) return check;
+    // The wipe takes every business on the device, so rows of any of them that have not
+    // reached the server hold it back.
+    for (const BusinessesData& business : BusinessDao::all(s)) {
+        const PendingSyncCounts counts =
+            SyncBookkeeping::pendingSyncCountsForBusiness(s, business.id());
+        const int64_t rows = counts.pending + counts.failed;
+        if (rows == 0) continue;
+        check.waitingBusiness = business.id();
+        check.waitingRows = rows;
+        return check;
+    }
+    if (memberSignedIn) {
+        check.wipe = true;
+    } else {
+        SyncBookkeeping::setLastKnownAuthEpochForBusiness(s, businessId, serverEpoch);
+    }
+    return check;
+}
+
 SyncServiceHooks withDefaultAssetTransfer(SyncServiceHooks hooks,
                                           const std::shared_ptr<SyncContext>& context) {
     if (!hooks.assetUploader) hooks.assetUploader = std::make_shared<SyncAssetTransfer>(context);
@@ -86,6 +129,12 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions opt
               SyncPuller::Hooks{
                   [this](QString code) { return restoreBusinessFromSyncCode(code, true); },
                   [this](QString businessId, int64_t epoch) {
+                      // The pull of a pass asks last: its pass checks in the job that closes
+                      // the business's turn.
+                      if (pullingBusiness_ == businessId) {
+                          pulledAuthEpoch_ = epoch;
+                          return QtFuture::makeReadyFuture();
+                      }
                       return maybeLogoutAfterServerAuthEpochBump(businessId, epoch);
                   },
                   [this](const QStringList& tables) { notifyTablesUpdated(tables); },
@@ -424,32 +473,52 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
         context_->log(QStringLiteral("Skip pull for business %1: sync disabled").arg(id));
         co_return !failureSeen;
     }
-    const bool pulled = co_await pullBusiness(business, deviceId, isStartupRun, baseUrl, *code);
+    // The pull asks for the check of its answer's auth epoch last; the job that closes this
+    // business's turn makes it.
+    pullingBusiness_ = id;
+    pulledAuthEpoch_.reset();
+    bool pulled = false;
+    try {
+        pulled = co_await pullBusiness(business, deviceId, isStartupRun, baseUrl, *code);
+    } catch (...) {
+        pullingBusiness_.reset();
+        throw;
+    }
+    pullingBusiness_.reset();
+    const std::optional<int64_t> serverEpoch = std::exchange(pulledAuthEpoch_, std::nullopt);
     if (!pulled) failureSeen = true;
     std::optional<QString> pullError;
     if (!pulled) pullError = QStringLiteral("pull_failed");
     context_->throwIfHalted();
     const QDateTime purgeBefore = context_->now().addSecs(-kTombstoneRetentionSeconds);
+    const bool memberSignedIn = serverEpoch && isMemberOfBusinessSignedIn(id);
     // The purge removes synced tombstones only, which the report does not count: it shares
     // the report's job. A failed read only defers the report; a failed purge ends the pass.
-    const QFuture<std::pair<std::optional<SyncHealth>, QString>> closing =
-        context_->db->run([id, purgeBefore](DbSession& s) {
+    const QFuture<ClosingRead> closing =
+        context_->db->run([id, purgeBefore, serverEpoch, memberSignedIn](DbSession& s) {
             return s.transaction([&] {
-                std::pair<std::optional<SyncHealth>, QString> read;
+                ClosingRead read;
+                if (serverEpoch) {
+                    read.epoch = checkAuthEpochIn(s, id, *serverEpoch, memberSignedIn);
+                    if (read.epoch->wipe) return read;
+                }
                 try {
-                    read.first = SyncRequests::readSyncHealth(s, id);
+                    read.health = SyncRequests::readSyncHealth(s, id);
                 } catch (const std::exception& e) {
-                    read.second = errorDisplayText(e);
+                    read.unread = errorDisplayText(e);
                 }
                 SyncBookkeeping::purgeSyncedTombstones(s, id, purgeBefore);
                 return read;
             });
         });
-    const auto [health, unread] = co_await awaitFuture(closing);
-    if (health) {
-        co_await requests_.sendSyncHealth(deviceId, *health, pullError, baseUrl, *code);
+    const ClosingRead closed = co_await awaitFuture(closing);
+    // Inside a pass a wipe only stops the engine; the pass ends here and its end starts it.
+    if (closed.epoch) actOnAuthEpochCheck(*closed.epoch, id, *serverEpoch);
+    context_->throwIfHalted();
+    if (closed.health) {
+        co_await requests_.sendSyncHealth(deviceId, *closed.health, pullError, baseUrl, *code);
     } else {
-        context_->log(QStringLiteral("Sync health report deferred: ") + unread);
+        context_->log(QStringLiteral("Sync health report deferred: ") + closed.unread);
     }
     co_return !failureSeen;
 }
@@ -510,34 +579,37 @@ QFuture<void> SyncService::maybeLogoutAfterServerAuthEpochBump(QString businessI
 
 Task<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpoch) {
     auto self = shared_from_this();
-    const int64_t local =
-        co_await awaitFuture(context_->db->lastKnownAuthEpochForBusiness(businessId));
-    if (serverEpoch <= local) co_return;
-    // The wipe takes every business on the device, so rows of any of them that have not
-    // reached the server hold it back.
-    const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
-    for (const BusinessesData& waiting : businesses) {
-        const PendingSyncCounts counts =
-            co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(waiting.id()));
-        const int64_t rows = counts.pending + counts.failed;
-        if (rows == 0) continue;
+    const bool memberSignedIn = isMemberOfBusinessSignedIn(businessId);
+    const QFuture<AuthEpochCheck> checking =
+        context_->db->run([businessId, serverEpoch, memberSignedIn](DbSession& s) {
+            return s.transaction(
+                [&] { return checkAuthEpochIn(s, businessId, serverEpoch, memberSignedIn); });
+        });
+    const AuthEpochCheck check = co_await awaitFuture(checking);
+    if (!actOnAuthEpochCheck(check, businessId, serverEpoch)) co_return;
+    if (hooks_.wipeDevice) co_await awaitFuture(hooks_.wipeDevice());
+}
+
+bool SyncService::isMemberOfBusinessSignedIn(const QString& businessId) const {
+    const std::optional<QString> signedIn =
+        hooks_.signedInBusinessId ? hooks_.signedInBusinessId() : std::nullopt;
+    return signedIn && *signedIn == businessId;
+}
+
+bool SyncService::actOnAuthEpochCheck(const AuthEpochCheck& check, const QString& businessId,
+                                      int64_t serverEpoch) {
+    if (check.waitingBusiness) {
         context_->log(QStringLiteral("Server auth_epoch=%1 > local=%2 for business %3; deferring "
                                      "device wipe until pending uploads complete (%4 rows) of "
                                      "business %5.")
                           .arg(serverEpoch)
-                          .arg(local)
+                          .arg(check.local)
                           .arg(businessId)
-                          .arg(rows)
-                          .arg(waiting.id()));
-        co_return;
+                          .arg(check.waitingRows)
+                          .arg(*check.waitingBusiness));
+        return false;
     }
-    const std::optional<QString> signedIn =
-        hooks_.signedInBusinessId ? hooks_.signedInBusinessId() : std::nullopt;
-    if (!signedIn || *signedIn != businessId) {
-        co_await awaitFuture(
-            context_->db->setLastKnownAuthEpochForBusiness(businessId, serverEpoch));
-        co_return;
-    }
+    if (!check.wipe) return false;
     context_->log(QStringLiteral("Pairing code was regenerated on another device "
                                  "(auth_epoch=%1, business %2); wiping this device")
                       .arg(serverEpoch)
@@ -546,9 +618,9 @@ Task<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpoch) 
     // Inside a pass the wipe waits for the pass to end, which starts it.
     if (running_) {
         wipeAfterPass_ = true;
-        co_return;
+        return false;
     }
-    if (hooks_.wipeDevice) co_await awaitFuture(hooks_.wipeDevice());
+    return true;
 }
 
 void SyncService::refreshRealtime() {
