@@ -42,6 +42,9 @@ struct PassRows {
     size_t waiting = 0;
     bool enabled = false;
     std::optional<BusinessDevice> device;
+    // The last pulled cursor, for a pull that follows with no write between; none when it
+    // could not be read (the pull then reads it and reports that failure itself).
+    std::optional<int64_t> cursor;
 };
 
 PassRows readPassRows(DbSession& s, const std::shared_ptr<AppDatabase>& db,
@@ -51,7 +54,14 @@ PassRows readPassRows(DbSession& s, const std::shared_ptr<AppDatabase>& db,
     return s.transaction([&] {
         PassRows read;
         read.enabled = isEnabledIn(s, businessId);
-        if (!SyncBookkeeping::hasPendingSyncRowsForBusiness(s, businessId)) return read;
+        if (!SyncBookkeeping::hasPendingSyncRowsForBusiness(s, businessId)) {
+            try {
+                read.cursor = SyncBookkeeping::lastPulledCursorForBusiness(s, businessId);
+            } catch (const std::exception&) {
+                read.cursor.reset();
+            }
+            return read;
+        }
         read.rows = SyncBookkeeping::firstPendingSyncRowsForBusiness(
             s, businessId, SyncPusher::readTableOrder(), SyncPusher::kRowsReadPerPass);
         read.waiting = read.rows.size();
@@ -412,6 +422,7 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     // With nothing to push, what the pull needs to know was read in the same job.
     bool left = false;
     bool enabledNow = read.enabled;
+    std::optional<int64_t> cursor = read.cursor;
     context_->throwIfHalted();
     if (rows.empty()) {
         context_->log(QStringLiteral("Business %1: no pending rows").arg(id));
@@ -463,6 +474,7 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
 
     context_->throwIfHalted();
     if (!left && importer_.snapshotReconciliationMayBeDue(id)) {
+        cursor.reset();  // the reconciliation may move it
         if (!co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
         context_->throwIfHalted();
         enabledNow = co_await isEnabledNow(id);
@@ -479,7 +491,7 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     pulledAuthEpoch_.reset();
     bool pulled = false;
     try {
-        pulled = co_await pullBusiness(business, deviceId, isStartupRun, baseUrl, *code);
+        pulled = co_await pullBusiness(business, deviceId, isStartupRun, baseUrl, *code, cursor);
     } catch (...) {
         pullingBusiness_.reset();
         throw;
@@ -533,10 +545,11 @@ Task<bool> SyncService::reconcileSnapshot(BusinessesData business, QString, QStr
 }
 
 Task<bool> SyncService::pullBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
-                                     QString baseUrl, QString syncCode) {
+                                     QString baseUrl, QString syncCode,
+                                     std::optional<int64_t> storedCursor) {
     auto self = shared_from_this();
     co_return co_await puller_.pullBusinessChanges(business.id(), deviceId, isStartupRun, baseUrl,
-                                                   syncCode);
+                                                   syncCode, storedCursor);
 }
 
 QFuture<int> SyncService::restoreBusinessFromSyncCode(QString syncCode,

@@ -88,8 +88,10 @@ protected:
     // Once nothing waits for push: the one-time reconciliation with the server's snapshot.
     virtual Task<bool> reconcileSnapshot(BusinessesData business, QString baseUrl,
                                          QString syncCode);
+    // storedCursor: the business's last pulled cursor, when the pass read it just before.
     virtual Task<bool> pullBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
-                                    QString baseUrl, QString syncCode);
+                                    QString baseUrl, QString syncCode,
+                                    std::optional<int64_t> storedCursor);
     // Opens and closes the realtime sockets of the enabled businesses.
     virtual void refreshRealtime();
     virtual void closeRealtime();
