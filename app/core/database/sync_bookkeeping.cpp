@@ -1,6 +1,7 @@
 #include "core/database/sync_bookkeeping.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include "core/database/db_session.h"
 #include "core/database/schema/companions/sync_states_companion.h"
@@ -150,10 +151,6 @@ struct PendingQuery {
     QString businessKey;
     QString readSql;
     QString recordSql;
-    // The same rows counted by status.
-    QString countSql;
-    // Whether there is any of them.
-    QString existsSql;
     // The first rows of the read with an id, and their hand-out record; both bind a limit last.
     QString firstReadSql;
     QString firstRecordSql;
@@ -195,10 +192,6 @@ const std::vector<PendingQuery>& pendingQueries() {
                  // bound one). Recording one again clears its edit flag.
                  sync_push_guard::recordHandedOutSql(where +
                                                      QStringLiteral(" AND t.id IS NOT NULL")),
-                 QStringLiteral("SELECT t.sync_status AS status, COUNT(*) AS n %1 AND "
-                                "t.id IS NOT NULL GROUP BY t.sync_status")
-                     .arg(where),
-                 QStringLiteral("SELECT EXISTS (SELECT 1 %1 AND t.id IS NOT NULL)").arg(where),
                  QStringLiteral("SELECT %1 %2 ORDER BY t.rowid")
                      .arg(columns.join(QStringLiteral(", ")), firstRowsFrom(select, where)),
                  sync_push_guard::recordHandedOutSql(firstRowsFrom(select, where))});
@@ -408,31 +401,68 @@ std::vector<PendingSyncRow> SyncBookkeeping::firstPendingSyncRowsForBusiness(
     return readPendingRows(s, businessId, queries, limit);
 }
 
+namespace {
+
+// The pending rows of one table with the business, the pending and the failed status bound
+// as ?1, ?2 and ?3, so that one statement can ask the same of every table; each table under
+// an alias of its own, which keeps the statement's plan readable table by table.
+QString numberedPendingRowsFrom(const PendingSelect& select) {
+    static const QRegularExpression rowAlias(QStringLiteral("\\bt\\b"));
+    QString where = pendingRowsFrom(select);
+    where.replace(rowAlias, QStringLiteral("t_") + QString::fromLatin1(select.table));
+    where.replace(QStringLiteral("= ?"), QStringLiteral("= ?1"));
+    where.replace(QStringLiteral("IN (?, ?)"), QStringLiteral("IN (?2, ?3)"));
+    return where + QStringLiteral(" AND t_%1.id IS NOT NULL").arg(select.table);
+}
+
+// Every table in one statement: a statement of its own per table costs more in its round
+// through SQLite than the index probe it makes, and a pass asks on every run.
+const QString& anyPendingSql() {
+    static const QString sql = [] {
+        QStringList tables;
+        for (const PendingQuery& query : pendingQueries()) {
+            tables << QStringLiteral("EXISTS (SELECT 1 %1)")
+                          .arg(numberedPendingRowsFrom(*query.select));
+        }
+        return QStringLiteral("SELECT ") + tables.join(QStringLiteral(" OR "));
+    }();
+    return sql;
+}
+
+const QString& pendingCountsSql() {
+    static const QString sql = [] {
+        QStringList tables;
+        for (const PendingQuery& query : pendingQueries()) {
+            tables << QStringLiteral(
+                          "SELECT t_%1.sync_status AS status, COUNT(*) AS n %2 GROUP BY "
+                          "t_%1.sync_status")
+                          .arg(query.table, numberedPendingRowsFrom(*query.select));
+        }
+        return tables.join(QStringLiteral(" UNION ALL "));
+    }();
+    return sql;
+}
+
+}  // namespace
+
 PendingSyncCounts SyncBookkeeping::pendingSyncCountsForBusiness(DbSession& s,
                                                                 const QString& businessId) {
     const QString failed = syncStatusName(SyncStatus::failed);
     const std::vector<SqliteValue> args = {businessId, syncStatusName(SyncStatus::pending), failed};
     PendingSyncCounts counts;
-    s.transaction([&] {
-        for (const PendingQuery& query : pendingQueries()) {
-            for (const ResultRow& row : s.select(query.countSql, args)) {
-                const SqliteValue* n = row.find(QStringLiteral("n"));
-                const int64_t count = n && std::get_if<int64_t>(n) ? *std::get_if<int64_t>(n) : 0;
-                const bool refused = textOrEmpty(row.find(QStringLiteral("status"))) == failed;
-                (refused ? counts.failed : counts.pending) += count;
-            }
-        }
-    });
+    for (const ResultRow& row : s.select(pendingCountsSql(), args)) {
+        const SqliteValue* n = row.find(QStringLiteral("n"));
+        const int64_t count = n && std::get_if<int64_t>(n) ? *std::get_if<int64_t>(n) : 0;
+        const bool refused = textOrEmpty(row.find(QStringLiteral("status"))) == failed;
+        (refused ? counts.failed : counts.pending) += count;
+    }
     return counts;
 }
 
 bool SyncBookkeeping::hasPendingSyncRowsForBusiness(DbSession& s, const QString& businessId) {
     const std::vector<SqliteValue> args = {businessId, syncStatusName(SyncStatus::pending),
                                            syncStatusName(SyncStatus::failed)};
-    for (const PendingQuery& query : pendingQueries()) {
-        if (s.selectInt(query.existsSql, args) > 0) return true;
-    }
-    return false;
+    return s.selectInt(anyPendingSql(), args) > 0;
 }
 
 void SyncBookkeeping::markRowsSyncStatus(DbSession& s, const QStringList& ids, SyncStatus status,

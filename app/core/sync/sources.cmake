@@ -5,6 +5,8 @@ tallymar_sync_sources(
   asset_transfer.h
   business_import.cpp
   business_import.h
+  http_client_closer.cpp
+  http_client_closer.h
   profile_refresh.cpp
   profile_refresh.h
   pulled_assets.cpp

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/errors/app_exception.h"
+#include "core/sync/http_client_closer.h"
 #include "core/sync/sync_answer_limits.h"
 
 namespace {
@@ -22,7 +23,8 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
 }
 
 // One exchange: its own client, its reply and the time limits of its phases. Deletes
-// itself (and with it the client and its connections) once the exchange has ended.
+// itself once the exchange has ended, and hands its client over to be closed with its
+// connections.
 class Exchange : public QObject {
 public:
     Exchange(SyncHttpRequest request, SyncTimeouts timeouts)
@@ -44,6 +46,19 @@ public:
         connect(&readTimer_, &QTimer::timeout, this, [this] {
             abortFor(QStringLiteral("Answer not read within %1 ms").arg(timeouts_.readMs));
         });
+        http_client_closer::registerExchange(this);
+    }
+
+    ~Exchange() override {
+        http_client_closer::unregisterExchange(this);
+        // The replies belong to this thread and go first; one still running (the application
+        // is going) must not report back into this half-destroyed exchange.
+        for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>()) {
+            disconnect(reply, nullptr, this, nullptr);
+            delete reply;
+        }
+        manager_->setParent(nullptr);
+        http_client_closer::close(manager_);
     }
 
     QFuture<SyncHttpResponse> start() {

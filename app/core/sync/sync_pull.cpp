@@ -65,11 +65,16 @@ Task<void> SyncPuller::storeCursor(QString businessId, int64_t cursor,
 }
 
 Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId, bool isStartupRun,
-                                           QString baseUrl, QString syncCode) {
+                                           QString baseUrl, QString syncCode,
+                                           std::optional<int64_t> storedCursor) {
     int64_t stored = 0;
     QString failure;
     try {
-        stored = co_await awaitFuture(context_->db->lastPulledCursorForBusiness(businessId));
+        if (storedCursor) {
+            stored = *storedCursor;
+        } else {
+            stored = co_await awaitFuture(context_->db->lastPulledCursorForBusiness(businessId));
+        }
         co_return co_await pullOnce(businessId, deviceId, isStartupRun, baseUrl, syncCode, stored);
     } catch (const SyncStoppedError&) {
         throw;  // the stopped engine records nothing

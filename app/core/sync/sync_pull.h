@@ -34,9 +34,11 @@ public:
         : context_(std::move(context)), requests_(requests), hooks_(std::move(hooks)) {}
 
     // True on success, a recovery from a snapshot included; false on every failure, with
-    // the reason left as the business's last error. Never fails.
+    // the reason left as the business's last error. Never fails. A caller that read the
+    // business's last pulled cursor in its job just before gives it, which spares a job.
     Task<bool> pullBusinessChanges(QString businessId, QString deviceId, bool isStartupRun,
-                                   QString baseUrl, QString syncCode);
+                                   QString baseUrl, QString syncCode,
+                                   std::optional<int64_t> storedCursor = std::nullopt);
 
     static int64_t requestedCursor(int64_t storedCursor, bool isStartupRun);
 

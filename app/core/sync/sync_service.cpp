@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <algorithm>
+#include <utility>
 
 #include "core/database/daos/business_dao.h"
 #include "core/database/db_session.h"
@@ -11,33 +12,21 @@
 #include "core/sync/asset_transfer.h"
 #include "core/sync/sync_endpoint.h"
 
+// What the auth epoch of a pull answer asks for, read and (when it only needs recording)
+// written in one job.
+struct AuthEpochCheck {
+    int64_t local = 0;
+    // A business whose rows wait for upload holds the wipe back; none when nothing waits.
+    std::optional<QString> waitingBusiness;
+    int64_t waitingRows = 0;
+    bool wipe = false;
+};
+
 namespace {
 
 constexpr int64_t kTombstoneRetentionSeconds = 2592000;  // 30 days
 
 QString timeText(const QDateTime& time) { return time.toString(Qt::ISODateWithMs); }
-
-// The rows a pass sends, the first of the backlog in push order, and how many wait in all.
-struct PassRows {
-    std::vector<PendingSyncRow> rows;
-    size_t waiting = 0;
-};
-
-PassRows readPassRows(DbSession& s, const QString& businessId) {
-    PassRows read;
-    if (!SyncBookkeeping::hasPendingSyncRowsForBusiness(s, businessId)) return read;
-    read.rows = SyncBookkeeping::firstPendingSyncRowsForBusiness(
-        s, businessId, SyncPusher::readTableOrder(), SyncPusher::kRowsReadPerPass);
-    read.waiting = read.rows.size();
-    // A read that took fewer rows than it could has taken every one: only a longer backlog
-    // needs counting.
-    if (read.rows.size() >= SyncPusher::kRowsReadPerPass) {
-        const PendingSyncCounts counts =
-            SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId);
-        read.waiting = std::max(read.waiting, size_t(counts.pending + counts.failed));
-    }
-    return read;
-}
 
 // A missing business counts as switched off.
 bool isEnabledIn(DbSession& s, const QString& businessId) {
@@ -45,12 +34,83 @@ bool isEnabledIn(DbSession& s, const QString& businessId) {
     return business && business->syncEnabled();
 }
 
-// Where a pass's push goes: whether the business is still switched on, and the device
-// that numbers its sales here.
-struct PushTarget {
+// What a pass reads before it pushes, in one job: the rows it sends (the first of the backlog
+// in push order) and how many wait in all, whether the business is still switched on, and
+// the device that numbers its sales here.
+struct PassRows {
+    std::vector<PendingSyncRow> rows;
+    size_t waiting = 0;
     bool enabled = false;
     std::optional<BusinessDevice> device;
+    // The last pulled cursor, for a pull that follows with no write between; none when it
+    // could not be read (the pull then reads it and reports that failure itself).
+    std::optional<int64_t> cursor;
 };
+
+PassRows readPassRows(DbSession& s, const std::shared_ptr<AppDatabase>& db,
+                      const QString& businessId) {
+    // One read transaction: every statement outside one takes and drops the file's lock on
+    // its own.
+    return s.transaction([&] {
+        PassRows read;
+        read.enabled = isEnabledIn(s, businessId);
+        if (!SyncBookkeeping::hasPendingSyncRowsForBusiness(s, businessId)) {
+            try {
+                read.cursor = SyncBookkeeping::lastPulledCursorForBusiness(s, businessId);
+            } catch (const std::exception&) {
+                read.cursor.reset();
+            }
+            return read;
+        }
+        read.rows = SyncBookkeeping::firstPendingSyncRowsForBusiness(
+            s, businessId, SyncPusher::readTableOrder(), SyncPusher::kRowsReadPerPass);
+        read.waiting = read.rows.size();
+        // A read that took fewer rows than it could has taken every one: only a longer
+        // backlog needs counting.
+        if (read.rows.size() >= SyncPusher::kRowsReadPerPass) {
+            const PendingSyncCounts counts =
+                SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId);
+            read.waiting = std::max(read.waiting, size_t(counts.pending + counts.failed));
+        }
+        if (read.enabled) {
+            read.device =
+                DeviceNumbering(s, db->preferences()).preferredBusinessDeviceForSync(businessId);
+        }
+        return read;
+    });
+}
+
+// What a business's closing job reads: the check of the pull's auth epoch, when the pull
+// asked for one, then the health report's figures.
+struct ClosingRead {
+    std::optional<AuthEpochCheck> epoch;
+    std::optional<SyncHealth> health;
+    QString unread;
+};
+
+AuthEpochCheck checkAuthEpochIn(DbSession& s, const QString& businessId, int64_t serverEpoch,
+                                bool memberSignedIn) {
+    AuthEpochCheck check;
+    check.local = SyncBookkeeping::lastKnownAuthEpochForBusiness(s, businessId);
+    if (serverEpoch <= check.local) return check;
+    // The wipe takes every business on the device, so rows of any of them that have not
+    // reached the server hold it back.
+    for (const BusinessesData& business : BusinessDao::all(s)) {
+        const PendingSyncCounts counts =
+            SyncBookkeeping::pendingSyncCountsForBusiness(s, business.id());
+        const int64_t rows = counts.pending + counts.failed;
+        if (rows == 0) continue;
+        check.waitingBusiness = business.id();
+        check.waitingRows = rows;
+        return check;
+    }
+    if (memberSignedIn) {
+        check.wipe = true;
+    } else {
+        SyncBookkeeping::setLastKnownAuthEpochForBusiness(s, businessId, serverEpoch);
+    }
+    return check;
+}
 
 SyncServiceHooks withDefaultAssetTransfer(SyncServiceHooks hooks,
                                           const std::shared_ptr<SyncContext>& context) {
@@ -79,6 +139,12 @@ SyncService::SyncService(std::shared_ptr<AppDatabase> db, SyncServiceOptions opt
               SyncPuller::Hooks{
                   [this](QString code) { return restoreBusinessFromSyncCode(code, true); },
                   [this](QString businessId, int64_t epoch) {
+                      // The pull of a pass asks last: its pass checks in the job that closes
+                      // the business's turn.
+                      if (pullingBusiness_ == businessId) {
+                          pulledAuthEpoch_ = epoch;
+                          return QtFuture::makeReadyFuture();
+                      }
                       return maybeLogoutAfterServerAuthEpochBump(businessId, epoch);
                   },
                   [this](const QStringList& tables) { notifyTablesUpdated(tables); },
@@ -348,31 +414,24 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     bool failureSeen = false;
     // Built before the co_await: GCC 12 destroys the temporaries of a co_await expression
     // twice.
-    const QFuture<PassRows> reading =
-        context_->db->run([id](DbSession& s) { return readPassRows(s, id); });
+    const QFuture<PassRows> reading = context_->db->run(
+        [db = context_->db, id](DbSession& s) { return readPassRows(s, db, id); });
     PassRows read = co_await awaitFuture(reading);
     std::vector<PendingSyncRow> rows = std::move(read.rows);
     const size_t waiting = read.waiting;
+    // With nothing to push, what the pull needs to know was read in the same job.
+    bool left = false;
+    bool enabledNow = read.enabled;
+    std::optional<int64_t> cursor = read.cursor;
     context_->throwIfHalted();
     if (rows.empty()) {
         context_->log(QStringLiteral("Business %1: no pending rows").arg(id));
     } else {
-        const QFuture<PushTarget> targeting =
-            context_->db->run([db = context_->db, id](DbSession& s) {
-                PushTarget target;
-                target.enabled = isEnabledIn(s, id);
-                if (target.enabled) {
-                    target.device =
-                        DeviceNumbering(s, db->preferences()).preferredBusinessDeviceForSync(id);
-                }
-                return target;
-            });
-        const PushTarget target = co_await awaitFuture(targeting);
-        if (!target.enabled) {
+        if (!read.enabled) {
             context_->log(QStringLiteral("Skip push for business %1: sync disabled").arg(id));
             co_return true;
         }
-        const std::optional<BusinessDevice>& device = target.device;
+        const std::optional<BusinessDevice>& device = read.device;
         const QString pushUrl = buildSyncEndpoint(baseUrl, QStringLiteral("sync_push.php"));
         // A business row that waits for local columns only has nothing to seed.
         const auto businessRow =
@@ -398,17 +457,24 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
                                               pushUrl, *code)) {
             failureSeen = true;
         }
+        context_->throwIfHalted();
+        // Whether any row is left (the first one found answers it) and whether the business
+        // is still switched on, in one job; the one-time reconciliation, when it is due,
+        // writes the business row, which is read again after it.
+        const QFuture<std::pair<bool, bool>> checking = context_->db->run([id](DbSession& s) {
+            return s.transaction([&] {
+                return std::pair(SyncBookkeeping::hasPendingSyncRowsForBusiness(s, id),
+                                 isEnabledIn(s, id));
+            });
+        });
+        const std::pair<bool, bool> checked = co_await awaitFuture(checking);
+        left = checked.first;
+        enabledNow = checked.second;
     }
 
     context_->throwIfHalted();
-    // Whether any row is left (the first one found answers it) and whether the business is
-    // still switched on, in one job; the one-time reconciliation, when it is due, writes the
-    // business row, which is read again after it.
-    const QFuture<std::pair<bool, bool>> checking = context_->db->run([id](DbSession& s) {
-        return std::pair(SyncBookkeeping::hasPendingSyncRowsForBusiness(s, id), isEnabledIn(s, id));
-    });
-    auto [left, enabledNow] = co_await awaitFuture(checking);
     if (!left && importer_.snapshotReconciliationMayBeDue(id)) {
+        cursor.reset();  // the reconciliation may move it
         if (!co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
         context_->throwIfHalted();
         enabledNow = co_await isEnabledNow(id);
@@ -419,30 +485,52 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
         context_->log(QStringLiteral("Skip pull for business %1: sync disabled").arg(id));
         co_return !failureSeen;
     }
-    const bool pulled = co_await pullBusiness(business, deviceId, isStartupRun, baseUrl, *code);
+    // The pull asks for the check of its answer's auth epoch last; the job that closes this
+    // business's turn makes it.
+    pullingBusiness_ = id;
+    pulledAuthEpoch_.reset();
+    bool pulled = false;
+    try {
+        pulled = co_await pullBusiness(business, deviceId, isStartupRun, baseUrl, *code, cursor);
+    } catch (...) {
+        pullingBusiness_.reset();
+        throw;
+    }
+    pullingBusiness_.reset();
+    const std::optional<int64_t> serverEpoch = std::exchange(pulledAuthEpoch_, std::nullopt);
     if (!pulled) failureSeen = true;
     std::optional<QString> pullError;
     if (!pulled) pullError = QStringLiteral("pull_failed");
     context_->throwIfHalted();
     const QDateTime purgeBefore = context_->now().addSecs(-kTombstoneRetentionSeconds);
+    const bool memberSignedIn = serverEpoch && isMemberOfBusinessSignedIn(id);
     // The purge removes synced tombstones only, which the report does not count: it shares
     // the report's job. A failed read only defers the report; a failed purge ends the pass.
-    const QFuture<std::pair<std::optional<SyncHealth>, QString>> closing =
-        context_->db->run([id, purgeBefore](DbSession& s) {
-            std::pair<std::optional<SyncHealth>, QString> read;
-            try {
-                read.first = SyncRequests::readSyncHealth(s, id);
-            } catch (const std::exception& e) {
-                read.second = errorDisplayText(e);
-            }
-            SyncBookkeeping::purgeSyncedTombstones(s, id, purgeBefore);
-            return read;
+    const QFuture<ClosingRead> closing =
+        context_->db->run([id, purgeBefore, serverEpoch, memberSignedIn](DbSession& s) {
+            return s.transaction([&] {
+                ClosingRead read;
+                if (serverEpoch) {
+                    read.epoch = checkAuthEpochIn(s, id, *serverEpoch, memberSignedIn);
+                    if (read.epoch->wipe) return read;
+                }
+                try {
+                    read.health = SyncRequests::readSyncHealth(s, id);
+                } catch (const std::exception& e) {
+                    read.unread = errorDisplayText(e);
+                }
+                SyncBookkeeping::purgeSyncedTombstones(s, id, purgeBefore);
+                return read;
+            });
         });
-    const auto [health, unread] = co_await awaitFuture(closing);
-    if (health) {
-        co_await requests_.sendSyncHealth(deviceId, *health, pullError, baseUrl, *code);
+    const ClosingRead closed = co_await awaitFuture(closing);
+    // Inside a pass a wipe only stops the engine; the pass ends here and its end starts it.
+    if (closed.epoch) actOnAuthEpochCheck(*closed.epoch, id, *serverEpoch);
+    context_->throwIfHalted();
+    if (closed.health) {
+        co_await requests_.sendSyncHealth(deviceId, *closed.health, pullError, baseUrl, *code);
     } else {
-        context_->log(QStringLiteral("Sync health report deferred: ") + unread);
+        context_->log(QStringLiteral("Sync health report deferred: ") + closed.unread);
     }
     co_return !failureSeen;
 }
@@ -457,10 +545,11 @@ Task<bool> SyncService::reconcileSnapshot(BusinessesData business, QString, QStr
 }
 
 Task<bool> SyncService::pullBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
-                                     QString baseUrl, QString syncCode) {
+                                     QString baseUrl, QString syncCode,
+                                     std::optional<int64_t> storedCursor) {
     auto self = shared_from_this();
     co_return co_await puller_.pullBusinessChanges(business.id(), deviceId, isStartupRun, baseUrl,
-                                                   syncCode);
+                                                   syncCode, storedCursor);
 }
 
 QFuture<int> SyncService::restoreBusinessFromSyncCode(QString syncCode,
@@ -503,34 +592,37 @@ QFuture<void> SyncService::maybeLogoutAfterServerAuthEpochBump(QString businessI
 
 Task<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpoch) {
     auto self = shared_from_this();
-    const int64_t local =
-        co_await awaitFuture(context_->db->lastKnownAuthEpochForBusiness(businessId));
-    if (serverEpoch <= local) co_return;
-    // The wipe takes every business on the device, so rows of any of them that have not
-    // reached the server hold it back.
-    const auto businesses = co_await awaitFuture(context_->db->businessDao().all());
-    for (const BusinessesData& waiting : businesses) {
-        const PendingSyncCounts counts =
-            co_await awaitFuture(context_->db->pendingSyncCountsForBusiness(waiting.id()));
-        const int64_t rows = counts.pending + counts.failed;
-        if (rows == 0) continue;
+    const bool memberSignedIn = isMemberOfBusinessSignedIn(businessId);
+    const QFuture<AuthEpochCheck> checking =
+        context_->db->run([businessId, serverEpoch, memberSignedIn](DbSession& s) {
+            return s.transaction(
+                [&] { return checkAuthEpochIn(s, businessId, serverEpoch, memberSignedIn); });
+        });
+    const AuthEpochCheck check = co_await awaitFuture(checking);
+    if (!actOnAuthEpochCheck(check, businessId, serverEpoch)) co_return;
+    if (hooks_.wipeDevice) co_await awaitFuture(hooks_.wipeDevice());
+}
+
+bool SyncService::isMemberOfBusinessSignedIn(const QString& businessId) const {
+    const std::optional<QString> signedIn =
+        hooks_.signedInBusinessId ? hooks_.signedInBusinessId() : std::nullopt;
+    return signedIn && *signedIn == businessId;
+}
+
+bool SyncService::actOnAuthEpochCheck(const AuthEpochCheck& check, const QString& businessId,
+                                      int64_t serverEpoch) {
+    if (check.waitingBusiness) {
         context_->log(QStringLiteral("Server auth_epoch=%1 > local=%2 for business %3; deferring "
                                      "device wipe until pending uploads complete (%4 rows) of "
                                      "business %5.")
                           .arg(serverEpoch)
-                          .arg(local)
+                          .arg(check.local)
                           .arg(businessId)
-                          .arg(rows)
-                          .arg(waiting.id()));
-        co_return;
+                          .arg(check.waitingRows)
+                          .arg(*check.waitingBusiness));
+        return false;
     }
-    const std::optional<QString> signedIn =
-        hooks_.signedInBusinessId ? hooks_.signedInBusinessId() : std::nullopt;
-    if (!signedIn || *signedIn != businessId) {
-        co_await awaitFuture(
-            context_->db->setLastKnownAuthEpochForBusiness(businessId, serverEpoch));
-        co_return;
-    }
+    if (!check.wipe) return false;
     context_->log(QStringLiteral("Pairing code was regenerated on another device "
                                  "(auth_epoch=%1, business %2); wiping this device")
                       .arg(serverEpoch)
@@ -539,9 +631,9 @@ Task<void> SyncService::epochBumpCheck(QString businessId, int64_t serverEpoch) 
     // Inside a pass the wipe waits for the pass to end, which starts it.
     if (running_) {
         wipeAfterPass_ = true;
-        co_return;
+        return false;
     }
-    if (hooks_.wipeDevice) co_await awaitFuture(hooks_.wipeDevice());
+    return true;
 }
 
 void SyncService::refreshRealtime() {

@@ -18,6 +18,8 @@
 #include "core/sync/sync_requests.h"
 #include "core/sync/sync_socket.h"
 
+struct AuthEpochCheck;
+
 // What the engine needs of the app around it, filled by syncServiceProvider.
 struct SyncServiceHooks {
     // The business of the signed-in staff member; none when nobody is signed in.
@@ -86,8 +88,10 @@ protected:
     // Once nothing waits for push: the one-time reconciliation with the server's snapshot.
     virtual Task<bool> reconcileSnapshot(BusinessesData business, QString baseUrl,
                                          QString syncCode);
+    // storedCursor: the business's last pulled cursor, when the pass read it just before.
     virtual Task<bool> pullBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
-                                    QString baseUrl, QString syncCode);
+                                    QString baseUrl, QString syncCode,
+                                    std::optional<int64_t> storedCursor);
     // Opens and closes the realtime sockets of the enabled businesses.
     virtual void refreshRealtime();
     virtual void closeRealtime();
@@ -106,6 +110,11 @@ private:
     Task<bool> isEnabledNow(QString businessId);
     Task<int> restoreTask(Task<int> restore);
     Task<void> epochBumpCheck(QString businessId, int64_t serverEpoch);
+    bool isMemberOfBusinessSignedIn(const QString& businessId) const;
+    // Logs what the check found and stops the engine for a wipe; true when the wipe is to
+    // start now (no pass is running).
+    bool actOnAuthEpochCheck(const AuthEpochCheck& check, const QString& businessId,
+                             int64_t serverEpoch);
     // Counts a failure; the delay in seconds.
     int64_t countFailure();
 
@@ -126,6 +135,9 @@ private:
     bool disposed_ = false;
     // Set by the auth-epoch check inside a pass: the device wipe starts once the pass ends.
     bool wipeAfterPass_ = false;
+    // The business a pass is pulling, and the auth epoch its pull's answer gave.
+    std::optional<QString> pullingBusiness_;
+    std::optional<int64_t> pulledAuthEpoch_;
     QFuture<void> currentPass_;
     std::unique_ptr<QTimer> periodicTimer_;
     std::unique_ptr<QTimer> pendingLocalChangeTimer_;

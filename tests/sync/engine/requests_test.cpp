@@ -1,3 +1,4 @@
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -146,6 +147,22 @@ TEST_F(RequestLogTest, RedirectsElsewhereFailWithoutTakingTheCodeAlong) {
     ASSERT_EQ(failureOf(followed), "");
     EXPECT_EQ(followed.result().status, 200);
     EXPECT_EQ(requests("store_config.php"), 1);
+}
+
+// Finished clients are closed away from the engine's thread; none may be left closing, nor
+// a request under way, when the application object goes.
+TEST(SyncClientExit, TheProgramEndsCleanlyWithARequestUnderWayAndRightAfterAPass) {
+    for (const char* moment : {"in-flight", "after-pass"}) {
+        SCOPED_TRACE(moment);
+        QProcess child;
+        child.start(QStringLiteral(TALLYMAR_SYNC_EXIT_CHILD), {QString::fromLatin1(moment)});
+        ASSERT_TRUE(child.waitForStarted(60000));
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray errors = child.readAllStandardError();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << errors.toStdString();
+        EXPECT_EQ(child.readAllStandardOutput(), "ended\n") << errors.toStdString();
+    }
 }
 
 }  // namespace

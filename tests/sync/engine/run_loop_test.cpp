@@ -254,6 +254,28 @@ TEST_F(RunLoopTest, TheAuthEpochWipeStartsAfterItsPassHasEnded) {
     EXPECT_EQ(logCount("Sync run completed successfully"), 1) << "only the first pass";
 }
 
+// With nobody of the business signed in, a raised auth epoch is only recorded, and the pass
+// goes on to its health report.
+TEST_F(RunLoopTest, ARaisedAuthEpochWithNobodySignedInIsRecordedAndThePassEnds) {
+    addBusiness();
+    t.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+    int wipes = 0;
+    SyncServiceHooks hooks;
+    hooks.signedInBusinessId = [] { return std::optional<QString>(); };
+    hooks.wipeDevice = [&] {
+        ++wipes;
+        return QtFuture::makeReadyFuture();
+    };
+    makeEngine(hooks);
+    runPass();
+    serverBusiness()->authEpoch = 3;
+    runPass();
+    EXPECT_EQ(wipes, 0);
+    EXPECT_EQ(await(t.db->lastKnownAuthEpochForBusiness(kBusiness)), 3);
+    EXPECT_EQ(requests("sync_health_report.php"), 2);
+    EXPECT_EQ(logCount("Sync run completed successfully"), 2);
+}
+
 TEST_F(RunLoopTest, TheHealthReportFollowsThePullAndCarriesTheCounts) {
     addBusiness();
     // Without the one-time reconciliation, whose claimed device row would wait for push too.
