@@ -1,7 +1,6 @@
 #include "core/database/sync_bookkeeping.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 #include "core/database/db_session.h"
 #include "core/database/schema/companions/sync_states_companion.h"
@@ -128,19 +127,28 @@ QString businessKeyOf(const QString& table) {
 
 // The literal "<> 'synced'" lets SQLite use the partial indexes of unsynced rows (a
 // bound IN list alone cannot show that a row is in them); it admits the same rows.
-QString pendingRowsFrom(const PendingSelect& select) {
+// How a pending-rows clause names its row and binds its values. A statement per table binds
+// them in order; a statement over every table names each table's row apart and binds the
+// values once, as ?1, ?2 and ?3.
+struct PendingClauseNames {
+    QString row = QStringLiteral("t");
+    QString business = QStringLiteral("?");
+    QString statuses = QStringLiteral("?, ?");
+};
+
+QString pendingRowsFrom(const PendingSelect& select, const PendingClauseNames& names = {}) {
     const QString table = QString::fromLatin1(select.table);
     if (select.joinsSale) {
         return QStringLiteral(
-                   "FROM %1 t INNER JOIN sales s ON s.id = t.sale_id "
-                   "WHERE s.business_id = ? AND t.sync_status IN (?, ?) "
-                   "AND t.sync_status <> 'synced'")
-            .arg(table);
+                   "FROM %1 %2 INNER JOIN sales s ON s.id = %2.sale_id "
+                   "WHERE s.business_id = %3 AND %2.sync_status IN (%4) "
+                   "AND %2.sync_status <> 'synced'")
+            .arg(table, names.row, names.business, names.statuses);
     }
     return QStringLiteral(
-               "FROM %1 t WHERE t.%2 = ? AND t.sync_status IN (?, ?) "
-               "AND t.sync_status <> 'synced'")
-        .arg(table, businessKeyOf(table));
+               "FROM %1 %2 WHERE %2.%3 = %4 AND %2.sync_status IN (%5) "
+               "AND %2.sync_status <> 'synced'")
+        .arg(table, names.row, businessKeyOf(table), names.business, names.statuses);
 }
 
 // A table's pending read and the statement that records the same rows as handed out, both
@@ -407,12 +415,9 @@ namespace {
 // as ?1, ?2 and ?3, so that one statement can ask the same of every table; each table under
 // an alias of its own, which keeps the statement's plan readable table by table.
 QString numberedPendingRowsFrom(const PendingSelect& select) {
-    static const QRegularExpression rowAlias(QStringLiteral("\\bt\\b"));
-    QString where = pendingRowsFrom(select);
-    where.replace(rowAlias, QStringLiteral("t_") + QString::fromLatin1(select.table));
-    where.replace(QStringLiteral("= ?"), QStringLiteral("= ?1"));
-    where.replace(QStringLiteral("IN (?, ?)"), QStringLiteral("IN (?2, ?3)"));
-    return where + QStringLiteral(" AND t_%1.id IS NOT NULL").arg(select.table);
+    const QString row = QStringLiteral("t_") + QString::fromLatin1(select.table);
+    return pendingRowsFrom(select, {row, QStringLiteral("?1"), QStringLiteral("?2, ?3")}) +
+           QStringLiteral(" AND %1.id IS NOT NULL").arg(row);
 }
 
 // Every table in one statement: a statement of its own per table costs more in its round
