@@ -2,8 +2,8 @@
 // Arabic and German, light and dark, at 1280, 900 and 480 px and back at 1280: no text cut
 // off, no widget outside its parent, the same geometry after the round trip, and in Arabic
 // the first item of each row on the right; painted cards are read through their own geometry.
-// Pictures of each, and one at 1600 px, go to TALLYMAR_SWEEP_SHOTS (or the build's
-// sweep_shots folder) for a person to look at; they assert nothing.
+// Pictures of each, and one at 1600 px, go to the folder TALLYMAR_SWEEP_SHOTS names, when it
+// names one, for a person to look at; they assert nothing and cost a quarter of the sweep.
 #include <QDir>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -53,10 +53,6 @@
 #include "support/ui/closed_sync_server.h"
 #include "support/ui/shown_theme.h"
 #include "ui/theme/app_theme_provider.h"
-
-#ifndef TALLYMAR_SWEEP_SHOTS_DIR
-#define TALLYMAR_SWEEP_SHOTS_DIR ""
-#endif
 
 namespace {
 
@@ -706,10 +702,7 @@ protected:
         }
     }
 
-    static QString shotsFolder() {
-        const QString chosen = qEnvironmentVariable("TALLYMAR_SWEEP_SHOTS");
-        return chosen.isEmpty() ? QStringLiteral(TALLYMAR_SWEEP_SHOTS_DIR) : chosen;
-    }
+    static QString shotsFolder() { return qEnvironmentVariable("TALLYMAR_SWEEP_SHOTS"); }
     void shoot(const QString& screen, QWidget* root, const QString& suffix) {
         if (folder_.isEmpty()) return;
         QString file = screen;
@@ -748,8 +741,11 @@ protected:
             if (pass == 3) {
                 note(surface.name, widths[pass], geometryChanges(first, geometrySnapshot(root)));
                 // A wide window for the person looking: the two-column layouts show there.
-                resizeWindow(kWide);
-                if (root != nullptr) shoot(surface.name, root, QStringLiteral("_%1").arg(kWide));
+                if (!folder_.isEmpty()) {
+                    resizeWindow(kWide);
+                    if (root != nullptr)
+                        shoot(surface.name, root, QStringLiteral("_%1").arg(kWide));
+                }
                 break;
             }
             if (pass == 0) first = geometrySnapshot(root);
