@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "generated_shop.h"
 #include "json.h"
 
 // One accepted change, as a pull hands it back.
@@ -67,6 +69,8 @@ struct BusinessRecord {
     // Stock adjustments whose product the server does not hold yet: they enter the log
     // right after that product, so a device never pulls an adjustment before its product.
     std::vector<ChangeEntry> heldAdjustments;
+    // Rows the snapshot makes up as it is written, beside the stored ones (generated_shop.h).
+    std::optional<GeneratedShop> generated;
 
     const Json* row(const QString& table, const QString& rowId) const;
     // Merges the payload's columns into the stored row (a new row when there is none).

@@ -1,3 +1,6 @@
+#include <QTemporaryFile>
+
+#include "generated_shop.h"
 #include "handler_support.h"
 #include "script_handlers.h"
 #include "sync_tables.h"
@@ -22,8 +25,30 @@ Json exportMeta(const BusinessRecord& business) {
     return meta;
 }
 
+// The snapshot of a generated shop, written to a temporary file and sent from there: such a
+// shop is larger than anything worth holding in memory.
+HttpReply generatedSnapshot(const BusinessRecord& business, const Json* recovered) {
+    auto file = std::make_shared<QTemporaryFile>();
+    if (!file->open()) return HttpReply::error(500, QStringLiteral("no room for the snapshot"));
+    const auto text = [&](const std::string& part) {
+        file->write(part.data(), qint64(part.size()));
+    };
+    text("{\"ok\":true,\"business_id\":" + json_io::dumpText(Json(business.id.toStdString())) +
+         ",\"tables\":");
+    writeGeneratedTables(*file, business, *business.generated);
+    text(",\"server_cursor\":" + std::to_string(business.lastCursor));
+    text(",\"auth_epoch\":" + std::to_string(business.authEpoch));
+    if (recovered) text(",\"business\":" + json_io::dumpText(*recovered));
+    text("}");
+    file->flush();
+    HttpReply reply;
+    reply.bodyFile = std::move(file);
+    return reply;
+}
+
 // The snapshot reply, with `business` last when given (a recovery).
 HttpReply snapshot(const BusinessRecord& business, const Json* recovered = nullptr) {
+    if (business.generated) return generatedSnapshot(business, recovered);
     std::string body = "{\"ok\":true,\"business_id\":";
     body += json_io::dumpText(Json(business.id.toStdString()));
     body += ",\"tables\":";

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTemporaryFile>
 #include <QUrlQuery>
+#include <memory>
 
 #include "json.h"
 
@@ -29,6 +31,9 @@ struct HttpReply {
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // When set, the body is this file's content instead, streamed from disk (headers are not
+    // sent with it).
+    std::shared_ptr<QTemporaryFile> bodyFile;
 
     static HttpReply json(const Json& body, int status = 200);
     // {"ok": false, "error": <message>}

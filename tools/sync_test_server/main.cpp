@@ -20,6 +20,12 @@ int main(int argc, char** argv) {
         QStringLiteral("Port on 127.0.0.1 (0 lets the system choose)."), QStringLiteral("port"),
         QStringLiteral("8765"));
     parser.addOption(portOption);
+    const QCommandLineOption generatedOption(
+        QStringLiteral("generated-shop"),
+        QStringLiteral("A business with this pairing code whose snapshot holds this many "
+                       "made-up sales, as CODE:SALES (for benchmarks of a join)."),
+        QStringLiteral("code:sales"));
+    parser.addOption(generatedOption);
     parser.process(app);
 
     QTextStream err(stderr);
@@ -31,6 +37,17 @@ int main(int argc, char** argv) {
     }
 
     SyncTestServer server;
+    if (parser.isSet(generatedOption)) {
+        const QStringList parts = parser.value(generatedOption).split(QLatin1Char(':'));
+        const qlonglong sales = parts.size() == 2 ? parts[1].toLongLong(&ok) : 0;
+        if (parts.size() != 2 || !ok || sales < 0) {
+            err << "Invalid --generated-shop: " << parser.value(generatedOption) << Qt::endl;
+            return 2;
+        }
+        BusinessRecord& business =
+            server.state().createBusiness(QStringLiteral("generated-shop"), parts[0]);
+        business.generated = GeneratedShop{sales};
+    }
     const quint16 port = server.listenOnLoopback(static_cast<quint16>(requested));
     if (port == 0) {
         err << "Could not listen on 127.0.0.1:" << requested << Qt::endl;

@@ -74,6 +74,12 @@ void SocketHub::onChangesAvailable(const QString& businessId, const QString& ori
     }
 }
 
+void SocketHub::sendToBusiness(const QString& businessId, const QString& text) {
+    for (const auto& [socket, peer] : peers_) {
+        if (peer.authenticated && peer.businessId == businessId) socket->sendTextMessage(text);
+    }
+}
+
 void SocketHub::onBusinessRemoved(const QString& businessId) {
     std::vector<QWebSocket*> closing;
     for (const auto& [socket, peer] : peers_) {

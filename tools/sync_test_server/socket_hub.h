@@ -22,6 +22,9 @@ public:
     void accept(std::unique_ptr<QWebSocket> socket);
     int authenticatedCount(const QString& businessId) const;
     int openCount() const { return static_cast<int>(peers_.size()); }
+    // Sends the text as one message to every authenticated socket of the business (tests
+    // send what a server should not).
+    void sendToBusiness(const QString& businessId, const QString& text);
 
 signals:
     // A socket was answered "auth_ok".

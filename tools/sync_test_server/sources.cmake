@@ -8,6 +8,8 @@ tallymar_tool_sources(
   export_handlers.cpp
   fault_injection.cpp
   fault_injection.h
+  generated_shop.cpp
+  generated_shop.h
   handler_support.cpp
   handler_support.h
   http_exchange.cpp

@@ -1,5 +1,6 @@
 #include "sync_test_server.h"
 
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -169,6 +170,18 @@ void SyncTestServer::missingHandler(const QHttpServerRequest& request, QTcpSocke
 
 void SyncTestServer::send(QHttpServerResponder& responder, const HttpRequest& request,
                           const HttpReply& reply) {
+    if (reply.bodyFile) {
+        // The responder owns the file and sends it from disk piece by piece; the temporary
+        // file may go meanwhile, its open handle keeps the bytes.
+        auto* file = new QFile(reply.bodyFile->fileName());
+        if (file->open(QIODevice::ReadOnly)) {
+            responder.write(file, reply.contentType,
+                            static_cast<QHttpServerResponder::StatusCode>(reply.status));
+            emit requestFinished(request.method, request.path, reply.status);
+            return;
+        }
+        delete file;
+    }
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     responder.writeHeader("Content-Type", reply.contentType);
     for (const auto& [name, value] : reply.headers) responder.writeHeader(name, value);

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
+#include "core/sync/snapshot_stream.h"
 #include "core/sync/sync_asset_uploader.h"
 #include "core/sync/sync_json.h"
 #include "core/sync/sync_requests.h"
@@ -40,18 +42,39 @@ public:
     // 0 without a request for fewer than 16 letters and digits; the code goes to the server
     // exactly as typed.
     Task<int> restoreFromRecoveryCode(QString recoveryCode);
-    Task<int> importExportPayload(SyncJson reply, QString baseUrl, QString syncCode,
-                                  bool reconcileMissingSyncedRows);
     // False once the reconciliation and the line repair are done for good, read from the
     // preferences alone; a pass then skips the step without a wait.
     bool snapshotReconciliationMayBeDue(const QString& businessId) const;
-    // True when the reconciliation is done, now or before; false to try again later.
+    // True when the reconciliation is done, now or before; false to try again later. A
+    // failed one waits for a retry time of its own (first after kReconciliationRetryMs,
+    // doubling up to kReconciliationRetryMaxMs), during which it is not due: a snapshot that
+    // cannot be had (too large, refused, malformed) neither costs a download at every pass
+    // nor holds the passes of the other businesses back.
     Task<bool> maybeRunSnapshotReconciliation(QString businessId, QString syncCode);
+    // For the health report while a reconciliation waits for its retry; none otherwise.
+    std::optional<QString> reconciliationDeferral(const QString& businessId) const;
+
+    static constexpr qint64 kReconciliationRetryMs = 60 * 1000;
+    static constexpr qint64 kReconciliationRetryMaxMs = 6 * 60 * 60 * 1000;
 
 private:
     Task<bool> hasSalesWithoutLines(QString businessId);
+    // The answer goes to the spool (a SnapshotSpool) as it arrives; an answer past the
+    // export's limit fails with a sentence for the user.
+    Task<SyncHttpResponse> download(SyncHttpRequest request, std::shared_ptr<void> spool);
+    // The spooled answer read once, off the main thread; fails for nesting past the limit.
+    Task<SnapshotScan> readSpooled(std::shared_ptr<void> spool, QString script);
+    // The import itself, a few hundred rows per database job, the business row last.
+    Task<int> importSpooled(std::shared_ptr<void> spool, SnapshotScan scan, QString baseUrl,
+                            QString syncCode, bool reconcileMissingSyncedRows);
+
+    struct Deferral {
+        int failures = 0;
+        qint64 retryAtMs = 0;  // on the engine's steady count
+    };
 
     std::shared_ptr<const SyncContext> context_;
     const SyncRequests& requests_;
     Hooks hooks_;
+    std::map<QString, Deferral> deferrals_;
 };

@@ -1,11 +1,13 @@
 #include "core/sync/profile_refresh.h"
 
+#include <QBuffer>
 #include <QUrl>
 
 #include "core/database/daos/business_dao.h"
 #include "core/database/db_session.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/pulled_assets.h"
+#include "core/sync/snapshot_stream.h"
 #include "core/sync/sync_busy_scope.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_payload.h"
@@ -37,6 +39,61 @@ bool writeBusinessRow(DbSession& s, const QString& businessId, const SyncJson& r
         return true;
     });
 }
+
+// The export as it arrives, read again from its start each time it has doubled, until what
+// the refresh needs (the "ok" and the business's row) is in: the rest is never downloaded.
+class ProfileStream {
+public:
+    explicit ProfileStream(QString businessId) : businessId_(std::move(businessId)) {}
+
+    // False once reading is over: the request is then closed.
+    bool feed(const QByteArray& chunk) {
+        received_ += chunk;
+        bytesRead_ += chunk.size();
+        if (received_.size() < nextScanAt_) return true;
+        return !scan(false);
+    }
+    // After the last bytes: what the answer held.
+    void finish() {
+        if (!result_ && !gaveUp_) scan(true);
+    }
+    const std::optional<SnapshotScan>& result() const { return result_; }
+    bool gaveUp() const { return gaveUp_; }
+    qint64 bytesRead() const { return bytesRead_; }
+
+private:
+    // The business row comes first in a snapshot; one that is not in the first few MiB of
+    // it is not looked for further.
+    static constexpr qsizetype kLongestRead = 4 * 1024 * 1024;
+
+    // True when reading is over.
+    bool scan(bool whole) {
+        QBuffer buffer(&received_);
+        buffer.open(QIODevice::ReadOnly);
+        SnapshotScanOptions options;
+        options.stopAtBusiness = businessId_;
+        SnapshotScan scanned = scanSnapshot(buffer, options);
+        if (scanned.outcome == SnapshotScan::Outcome::malformed && !whole) {
+            // Cut short, most likely: more is to come.
+            if (received_.size() >= kLongestRead) {
+                gaveUp_ = true;
+                return true;
+            }
+            nextScanAt_ = received_.size() * 2;
+            return false;
+        }
+        result_ = std::move(scanned);
+        received_.clear();
+        return true;
+    }
+
+    QString businessId_;
+    QByteArray received_;
+    qsizetype nextScanAt_ = 16 * 1024;
+    qint64 bytesRead_ = 0;
+    std::optional<SnapshotScan> result_;
+    bool gaveUp_ = false;
+};
 
 }  // namespace
 
@@ -142,28 +199,43 @@ Task<void> ProfileRefresher::refreshBusinessProfileFromServer(QString businessId
 
 Task<void> ProfileRefresher::fetchAndWrite(QString businessId, QString baseUrl, QString syncCode) {
     SyncBusyScope busy(hooks_.setBusy);
-    const SyncHttpRequest request =
-        SyncHttpRequest::get(QUrl(exportEndpoint(baseUrl, false)), syncCode);
+    SyncHttpRequest request = SyncHttpRequest::get(QUrl(exportEndpoint(baseUrl, false)), syncCode);
+    auto stream = std::make_shared<ProfileStream>(businessId);
+    request.bodySink = [stream](const QByteArray& chunk) { return stream->feed(chunk); };
     const SyncHttpResponse response = co_await requests_.send(request);
-    const QString text = response.text();
     if (!response.isSuccess()) {
-        requests_.logHttpResponse(QStringLiteral("refresh_business_profile failed"), text,
-                                  response.status, syncCode);
+        requests_.logHttpResponse(QStringLiteral("refresh_business_profile failed"),
+                                  response.text(), response.status, syncCode);
         co_return;
     }
-    const SyncJson reply = parseSyncJson(text);
-    const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
-    if (!reply.is_object() || ok == reply.end() || !ok->is_boolean() || !ok->get<bool>()) {
+    stream->finish();
+    if (response.stoppedEarly) {
+        context_->log(QStringLiteral("Startup business profile refresh read the first %1 bytes of "
+                                     "the export and closed it")
+                          .arg(stream->bytesRead()));
+    }
+    if (stream->gaveUp()) {
+        context_->log(
+            QStringLiteral("refresh_business_profile: the business row was not at the "
+                           "start of the export"));
+        co_return;
+    }
+    const SnapshotScan& reply = *stream->result();
+    if (reply.outcome == SnapshotScan::Outcome::tooDeep) {
+        context_->log(
+            QStringLiteral("Refused the answer of export_business.php: JSON nested deeper than %1 "
+                           "levels")
+                .arg(kSyncJsonMaxDepth));
+        co_return;
+    }
+    if (reply.outcome == SnapshotScan::Outcome::malformed || !reply.isObject || !reply.ok) {
         context_->log(QStringLiteral("refresh_business_profile invalid payload"));
         co_return;
     }
-    const auto tables = reply.find("tables");
-    if (tables == reply.end() || !tables->is_object()) co_return;
-    const auto rows = tables->find("businesses");
-    if (rows == tables->end() || !rows->is_array() || rows->empty()) co_return;
+    if (!reply.tablesIsObject || reply.businesses.empty()) co_return;
     std::optional<SyncJson> found;
-    for (const SyncJson& row : *rows) {
-        if (row.is_object() && syncJsonString(row, "id") == businessId) {
+    for (const SyncJson& row : reply.businesses) {
+        if (syncJsonString(row, "id") == businessId) {
             found = row;
             break;
         }

@@ -1,34 +1,45 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "core/sync/sync_json.h"
 
 class DbSession;
 
-// The rows of a snapshot reply, table by table in the reply's order.
-struct SnapshotTable {
-    QString table;
-    std::vector<SyncJson> rows;
-};
-
-struct SnapshotImportResult {
+// One import of a server snapshot, written a few hundred rows at a time, each batch in a job
+// and a transaction of its own, so that a shop of any size is never held whole and the
+// database is never held for long. Rows waiting for upload are kept, every written row ends
+// synced, sale lines of a sale not yet here wait for it as the pull's do.
+//
+// The business row comes last (finish): until then the business does not exist on a device
+// that joins or recovers it, and a business that is here already keeps its cursor, its
+// reconciliation and its stock as they were. An import that fails on the way leaves only
+// rows that are the server's own copies, marked synced, which the next import meets again.
+struct SnapshotImport {
+    QString syncCode;
+    // The business the snapshot is imported for (chooseBusiness); none: every row is refused.
+    std::optional<QString> business;
+    // The ids the snapshot holds of the tables whose synced rows it removes when missing.
+    std::map<QString, QSet<QString>> snapshotIds;
     int count = 0;
     QStringList importedBusinesses;
     QStringList touchedTables;
+    // Lines for the engine's log, taken by the caller after each job.
     QStringList log;
+
+    // The local business that holds the pairing code, else the first business of the
+    // snapshot that this device does not have.
+    void chooseBusiness(DbSession& s, const std::vector<SyncJson>& businesses);
+    // Rows of one table, in one transaction; they are changed on the way.
+    void importRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows);
+    // In one transaction: the businesses rows, the sale lines kept aside whose sale came,
+    // the removal of synced rows the snapshot no longer holds (when asked), the stock
+    // recomputed from the adjustments and the pull cursor.
+    void finish(DbSession& s, std::vector<SyncJson>& businesses, int64_t serverCursor,
+                bool reconcileMissingSyncedRows);
 };
-
-// The rows of the reply's "tables" that are objects, in order, moved out of the reply (a
-// snapshot holds every row of the business); none when "tables" is not an object.
-std::optional<std::vector<SnapshotTable>> collectSnapshotTables(SyncJson& reply);
-
-// Writes the snapshot inside the caller's job, in one transaction: rows waiting for upload
-// are kept, every written row ends synced, imported businesses get the pairing code and
-// online sync, their stock is recomputed from their adjustments and their pull cursor set.
-// The rows are written as they are given, and changed on the way.
-SnapshotImportResult importSnapshotRows(DbSession& s, std::vector<SnapshotTable>& tables,
-                                        const QString& syncCode, int64_t serverCursor,
-                                        bool reconcileMissingSyncedRows);

@@ -13,6 +13,8 @@ tallymar_sync_sources(
   pulled_assets.h
   snapshot_import.cpp
   snapshot_import.h
+  snapshot_stream.cpp
+  snapshot_stream.h
   sync_answer_limits.cpp
   sync_answer_limits.h
   sync_asset_encoder.cpp
@@ -29,6 +31,7 @@ tallymar_sync_sources(
   sync_http.h
   sync_json.cpp
   sync_json.h
+  sync_json_builder.h
   sync_json_reader.cpp
   sync_json_reader.h
   sync_log.cpp

@@ -84,13 +84,13 @@ public:
         connect(reply_, &QNetworkReply::requestSent, this, &Exchange::onConnected);
         connect(reply_, &QNetworkReply::metaDataChanged, this, &Exchange::onHead);
         connect(reply_, &QNetworkReply::finished, this, &Exchange::onFinished);
+        if (request_.bodySink)
+            connect(reply_, &QNetworkReply::readyRead, this, [this] { onData(); });
         if (request_.maxBodyBytes) {
             connect(reply_, &QNetworkReply::downloadProgress, this,
                     [this](qint64 received, qint64 total) {
                         const qint64 limit = *request_.maxBodyBytes;
-                        if (received > limit || total > limit) {
-                            abortFor(QStringLiteral("Answer larger than %1 bytes").arg(limit));
-                        }
+                        if (received > limit || total > limit) tooLarge(limit);
                     });
         }
         connectTimer_.start();
@@ -112,6 +112,37 @@ private:
         readTimer_.start();
     }
 
+    bool answeredSuccess() const {
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
+    }
+
+    // A successful answer's body goes to the sink as it comes; any other answer is kept,
+    // within the limit of a small answer, for its error text.
+    // `finishing`: the exchange is ending already, and a stop asks for no abort.
+    void onData(bool finishing = false) {
+        if (!reply_ || stopped_ || !timeoutReason_.isEmpty()) return;
+        if (!answeredSuccess()) {
+            const qint64 limit = syncHeldAnswerLimit(QString());
+            if (reply_->bytesAvailable() > limit) tooLarge(limit);
+            return;
+        }
+        const QByteArray chunk = reply_->readAll();
+        if (chunk.isEmpty()) return;
+        // A body handed on as it comes may be long: its time limit runs from its last bytes.
+        if (readTimer_.isActive()) readTimer_.start();
+        if (!request_.bodySink(chunk)) {
+            stopped_ = true;
+            if (!finishing) reply_->abort();
+        }
+    }
+
+    void tooLarge(qint64 limit) {
+        if (!timeoutReason_.isEmpty() || !reply_) return;
+        tooLargeLimit_ = limit;
+        abortFor(QStringLiteral("Answer larger than %1 bytes").arg(limit));
+    }
+
     void abortFor(const QString& reason) {
         if (!timeoutReason_.isEmpty() || !reply_) return;
         timeoutReason_ = reason;
@@ -128,14 +159,31 @@ private:
         // same, whose status and body (the server's error text) the caller reads.
         const bool refusal =
             answered && reply_->error() == QNetworkReply::ProtocolInvalidOperationError;
-        if (!timeoutReason_.isEmpty()) {
+        if (tooLargeLimit_) {
+            promise_.setException(
+                std::make_exception_ptr(SyncAnswerTooLargeError(*tooLargeLimit_)));
+            promise_.finish();
+        } else if (!timeoutReason_.isEmpty()) {
             fail(timeoutReason_);
+        } else if (stopped_) {
+            SyncHttpResponse response{status.toInt(), {}, reply_->rawHeaderPairs()};
+            response.stoppedEarly = true;
+            promise_.addResult(std::move(response));
+            promise_.finish();
         } else if (!answered || (isTransportFailure(reply_->error()) && !refusal)) {
             fail(reply_->errorString());
         } else {
+            if (request_.bodySink && answeredSuccess()) onData(/*finishing=*/true);
             QByteArray body = reply_->readAll();
             if (request_.maxBodyBytes && body.size() > *request_.maxBodyBytes) {
-                fail(QStringLiteral("Answer larger than %1 bytes").arg(*request_.maxBodyBytes));
+                promise_.setException(
+                    std::make_exception_ptr(SyncAnswerTooLargeError(*request_.maxBodyBytes)));
+                promise_.finish();
+            } else if (stopped_) {
+                SyncHttpResponse response{status.toInt(), {}, reply_->rawHeaderPairs()};
+                response.stoppedEarly = true;
+                promise_.addResult(std::move(response));
+                promise_.finish();
             } else {
                 promise_.addResult(
                     SyncHttpResponse{status.toInt(), std::move(body), reply_->rawHeaderPairs()});
@@ -161,7 +209,10 @@ private:
     QTimer headTimer_;
     QTimer readTimer_;
     QString timeoutReason_;
+    std::optional<qint64> tooLargeLimit_;
     bool headSeen_ = false;
+    // The body sink asked to stop.
+    bool stopped_ = false;
 };
 
 }  // namespace
@@ -204,7 +255,9 @@ QFuture<SyncHttpResponse> sendSyncRequest(const SyncHttpRequest& request,
                                           const SyncTimeouts& timeouts) {
     // Every answer is read only up to its script's limit, whatever the caller asked for.
     SyncHttpRequest capped = request;
-    const qint64 limit = syncAnswerLimit(syncScriptName(request.url)).maxBytes;
+    const QString script = syncScriptName(request.url);
+    const qint64 limit =
+        request.bodySink ? syncAnswerLimit(script).maxBytes : syncHeldAnswerLimit(script);
     capped.maxBodyBytes = std::min(request.maxBodyBytes.value_or(limit), limit);
     return (new Exchange(std::move(capped), timeouts))->start();
 }

@@ -6,7 +6,10 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
+
+#include "core/errors/app_exception.h"
 
 // The time limits of one sync request, in milliseconds. Tests shorten them.
 struct SyncTimeouts {
@@ -33,6 +36,11 @@ struct SyncHttpRequest {
     // body bytes than this; none, or more than the script's limit (sync_answer_limits.h):
     // the script's limit.
     std::optional<qint64> maxBodyBytes;
+    // When given, the body of a successful answer (2xx) is handed over here as it arrives
+    // instead of being kept: the answer's body stays empty. Returning false ends the exchange
+    // there, as an answer read in part (SyncHttpResponse::stoppedEarly). An answer of any
+    // other status is kept as usual, up to the limit of scripts that answer small.
+    std::function<bool(const QByteArray& chunk)> bodySink;
 
     static SyncHttpRequest get(QUrl url, std::optional<QString> syncCode = std::nullopt);
     // A UTF-8 JSON body sent as "application/json; charset=utf-8".
@@ -46,12 +54,25 @@ struct SyncHttpResponse {
     QByteArray body;
     // The answer's headers as sent, names as the server wrote them.
     QList<QPair<QByteArray, QByteArray>> headers;
+    // The body sink asked to stop before the whole body had arrived.
+    bool stoppedEarly = false;
 
     bool isSuccess() const { return status >= 200 && status <= 299; }
     // The body decoded as UTF-8; PlainException for malformed input.
     QString text() const;
     // The first header of that name, compared without regard to case; none when absent.
     std::optional<QByteArray> header(const QByteArray& name) const;
+};
+
+// The exchange was given up because the answer was larger than its limit.
+class SyncAnswerTooLargeError : public PlainException {
+public:
+    explicit SyncAnswerTooLargeError(qint64 limit)
+        : PlainException(QStringLiteral("Answer larger than %1 bytes").arg(limit)), limit_(limit) {}
+    qint64 limit() const { return limit_; }
+
+private:
+    qint64 limit_;
 };
 
 inline constexpr char kSyncCodeHeaderName[] = "X-Tallymar-Sync-Code";

@@ -1,6 +1,8 @@
 #include "core/sync/sync_pull.h"
 
 #include <QUrl>
+#include <QtConcurrent>
+#include <algorithm>
 #include <unordered_set>
 
 #include "core/database/daos/sale_engine.h"
@@ -54,6 +56,11 @@ const QStringList& tombstoneTables() {
 
 }  // namespace
 
+int SyncPuller::pageLimit(const QString& businessId) const {
+    const auto it = pageLimits_.find(businessId);
+    return it == pageLimits_.end() ? kPageLimit : it->second;
+}
+
 int64_t SyncPuller::requestedCursor(int64_t storedCursor, bool isStartupRun) {
     const int64_t lookBack = isStartupRun ? kStartupLookBack : 0;
     return storedCursor > lookBack ? storedCursor - lookBack : 0;
@@ -78,6 +85,18 @@ Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId,
         co_return co_await pullOnce(businessId, deviceId, isStartupRun, baseUrl, syncCode, stored);
     } catch (const SyncStoppedError&) {
         throw;  // the stopped engine records nothing
+    } catch (const SyncAnswerTooLargeError& e) {
+        // A page of long rows past the limit would be asked for again at every pass: the
+        // next one asks for fewer changes.
+        const int limit = pageLimit(businessId);
+        const int next = std::max(kSmallestPageLimit, limit / 2);
+        pageLimits_[businessId] = next;
+        failure = errorDisplayText(e);
+        context_->log(QStringLiteral("Pull page of %1 changes larger than %2 bytes; asking for %3 "
+                                     "changes next")
+                          .arg(limit)
+                          .arg(e.limit())
+                          .arg(next));
     } catch (const std::exception& e) {
         failure = errorDisplayText(e);
     }
@@ -93,13 +112,14 @@ Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId,
 Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isStartupRun,
                                 QString baseUrl, QString syncCode, int64_t stored) {
     const int64_t requested = requestedCursor(stored, isStartupRun);
+    const int limit = pageLimit(businessId);
     // This device's own changes come back too: only the server's order tells which of two
     // devices' copies of a row is the newer, so every device applies the whole log in that
     // order and ends on the server's last copy.
     const QString script =
         QStringLiteral("sync_pull.php?after_cursor=%1&limit=%2&device_id=%3&app_type=%4")
             .arg(requested)
-            .arg(kPageLimit)
+            .arg(limit)
             .arg(queryComponent(deviceId), queryComponent(context_->options.appType));
     const QString endpoint = buildSyncEndpoint(baseUrl, script);
     context_->log(QStringLiteral("GET ") + endpoint);
@@ -125,8 +145,14 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
         co_return false;
     }
 
-    // The page is read from the bytes as they came; the text serves the log and the refusals.
-    SyncJson reply = parseSyncJsonBytes(response.body);
+    // The page is read from the bytes as they came, off the main thread: a page of megabytes
+    // must not hold the window. The text serves the log and the refusals.
+    const QByteArray body = response.body;
+    // Handed back behind a pointer: a copy of the page would be made on the main thread.
+    const QFuture<std::shared_ptr<SyncJson>> parsing =
+        QtConcurrent::run([body] { return std::make_shared<SyncJson>(parseSyncJsonBytes(body)); });
+    SyncJson reply = std::move(*co_await awaitFuture(parsing));
+    context_->throwIfHalted();
     const auto ok = reply.is_object() ? reply.find("ok") : reply.end();
     if (!reply.is_object() || ok == reply.end() || !ok->is_boolean() || !ok->get<bool>()) {
         co_await storeCursor(businessId, stored, QStringLiteral("pull_invalid_payload"));
@@ -155,11 +181,11 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
     const int64_t serverCursor = integerField(reply, "server_cursor").value_or(stored);
     const int64_t authEpoch = integerField(reply, "auth_epoch").value_or(0);
     const auto changes = reply.find("changes");
-    if (changes != reply.end() && changes->is_array() && changes->size() > size_t(kPageLimit)) {
+    if (changes != reply.end() && changes->is_array() && changes->size() > size_t(limit)) {
         // The server was asked for one page: more than that is no answer of this protocol.
         context_->log(QStringLiteral("Pull page refused: %1 changes, more than the %2 asked for")
                           .arg(changes->size())
-                          .arg(kPageLimit));
+                          .arg(limit));
         co_await storeCursor(businessId, stored, QStringLiteral("pull_invalid_payload"));
         co_return false;
     }
@@ -169,7 +195,7 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
         co_return true;
     }
     co_return co_await applyPage(businessId, baseUrl, syncCode, std::move(*changes), stored,
-                                 requested, serverCursor, authEpoch);
+                                 requested, serverCursor, authEpoch, limit);
 }
 
 Task<PulledChange> SyncPuller::resolveAssets(PulledChange change, QString businessId,
@@ -341,8 +367,10 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
 
 Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString syncCode,
                                  SyncJson changes, int64_t stored, int64_t requested,
-                                 int64_t serverCursor, int64_t authEpoch) {
-    const bool caughtUp = changes.size() < size_t(kPageLimit);
+                                 int64_t serverCursor, int64_t authEpoch, int limit) {
+    const bool caughtUp = changes.size() < size_t(limit);
+    // Caught up: the pages that follow are asked for whole again.
+    if (caughtUp) pageLimits_.erase(businessId);
     std::vector<PulledChange> jobs;
     jobs.reserve(changes.size());
     for (SyncJson& record : changes) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "core/sync/sync_asset_uploader.h"
@@ -17,6 +18,8 @@
 class SyncPuller {
 public:
     static constexpr int kPageLimit = 400;
+    // The fewest changes a page is asked for after pages too large to read.
+    static constexpr int kSmallestPageLimit = 1;
     static constexpr int64_t kStartupLookBack = 10;
 
     struct Hooks {
@@ -41,13 +44,16 @@ public:
                                    std::optional<int64_t> storedCursor = std::nullopt);
 
     static int64_t requestedCursor(int64_t storedCursor, bool isStartupRun);
+    // How many changes the next page of the business is asked for: kPageLimit, halved after
+    // each page too large to read, back to kPageLimit once a page catches up.
+    int pageLimit(const QString& businessId) const;
 
 private:
     Task<bool> pullOnce(QString businessId, QString deviceId, bool isStartupRun, QString baseUrl,
                         QString syncCode, int64_t storedCursor);
     Task<bool> applyPage(QString businessId, QString baseUrl, QString syncCode, SyncJson changes,
                          int64_t storedCursor, int64_t requested, int64_t serverCursor,
-                         int64_t authEpoch);
+                         int64_t authEpoch, int limit);
     // The change with its image downloaded, or without its image column (and the deferral
     // noted) when the download failed.
     Task<PulledChange> resolveAssets(PulledChange change, QString businessId, QString baseUrl,
@@ -57,4 +63,6 @@ private:
     std::shared_ptr<const SyncContext> context_;
     const SyncRequests& requests_;
     Hooks hooks_;
+    // Businesses whose pages are asked for in fewer changes than kPageLimit.
+    std::map<QString, int> pageLimits_;
 };

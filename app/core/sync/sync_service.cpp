@@ -475,7 +475,9 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     context_->throwIfHalted();
     if (!left && importer_.snapshotReconciliationMayBeDue(id)) {
         cursor.reset();  // the reconciliation may move it
-        if (!co_await reconcileSnapshot(business, baseUrl, *code)) failureSeen = true;
+        // A reconciliation that cannot be done now keeps a retry time of its own and counts
+        // as no failure of the pass: the other businesses keep their pace.
+        co_await reconcileSnapshot(business, baseUrl, *code);
         context_->throwIfHalted();
         enabledNow = co_await isEnabledNow(id);
     }
@@ -501,6 +503,9 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     if (!pulled) failureSeen = true;
     std::optional<QString> pullError;
     if (!pulled) pullError = QStringLiteral("pull_failed");
+    if (const std::optional<QString> deferred = importer_.reconciliationDeferral(id)) {
+        pullError = pullError ? *pullError + QStringLiteral("; ") + *deferred : *deferred;
+    }
     context_->throwIfHalted();
     const QDateTime purgeBefore = context_->now().addSecs(-kTombstoneRetentionSeconds);
     const bool memberSignedIn = serverEpoch && isMemberOfBusinessSignedIn(id);

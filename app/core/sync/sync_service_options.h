@@ -41,4 +41,7 @@ struct SyncServiceOptions {
     SyncLogSink log = debugConsoleSyncLog();
     // The folder stored image paths are relative to; empty: the platform's support folder.
     QString assetDirectory;
+    // The largest snapshot of a business the engine downloads (to disk, never to memory): a
+    // safety bound far above any shop, 200,000 sales taking about 540 MB.
+    qint64 maxSnapshotBytes = qint64(4) << 30;
 };

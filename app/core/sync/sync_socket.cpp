@@ -175,6 +175,8 @@ Task<void> SyncRealtimeSockets::connectRealtime(ConnectionPtr connection) {
     try {
         const QString token = co_await requestToken(connection);
         socket = new QWebSocket();
+        socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
         co_await awaitFuture(openSocket(socket, realtimeSocketUrl(context_->options.baseUrl),
                                         context_->options.intervals.realtimeConnectTimeoutMs));
         if (stopped() || connection->disposed || !isCurrent(connection)) {
@@ -235,6 +237,12 @@ void SyncRealtimeSockets::handleMessage(const ConnectionPtr& connection, const Q
 void SyncRealtimeSockets::handleDisconnected(const ConnectionPtr& connection, QWebSocket* socket) {
     // The end and the error of one socket are one disconnection.
     if (connection->socket != socket) return;
+    if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+        context_->log(QStringLiteral("Realtime message larger than %1 bytes refused for %2; "
+                                     "reconnecting")
+                          .arg(kMaxMessageBytes)
+                          .arg(connection->businessId));
+    }
     connection->socket = nullptr;
     connection->pingTimer = nullptr;
     closeAndRelease(socket);

@@ -30,6 +30,10 @@ QUrl realtimeSocketUrl(const QString& baseUrl);
 class SyncRealtimeSockets : public QObject,
                             public std::enable_shared_from_this<SyncRealtimeSockets> {
 public:
+    // The server sends small JSON notices only: a frame or message larger than this is
+    // refused, the socket closed (and reopened after the reconnect delay).
+    static constexpr quint64 kMaxMessageBytes = 64 * 1024;
+
     struct Hooks {
         std::function<bool()> stopped;
         std::function<QString()> deviceId;

@@ -174,5 +174,37 @@ TEST_F(AnswerLimitsTest, APullPageOfMoreChangesThanAskedForIsRefusedWhole) {
     EXPECT_EQ(otherCursor(), 900);
 }
 
+// A page of long rows past the pull's limit would be asked for again at every pass: the next
+// pull asks for half as many changes, and the pages after one that caught up for all again.
+TEST_F(AnswerLimitsTest, APullPageTooLargeToReadIsAskedForInFewerChanges) {
+    knownOnBothSides();
+    const std::string description(30000, 'd');  // 400 of them: 12 MB
+    for (int i = 0; i < SyncPuller::kPageLimit; ++i) {
+        const QString id = QStringLiteral("long-%1").arg(i);
+        Json payload = pulledProduct(id)["payload"];
+        payload["description"] = description;
+        injectChange("products", id, "upsert", payload);
+    }
+    runOtherPass();
+    EXPECT_TRUE(
+        otherLogged("Pull page of 400 changes larger than 8388608 bytes; asking for 200 "
+                    "changes next"))
+        << otherTrace();
+    EXPECT_EQ(otherCursor(), 5);
+
+    runOtherPass();
+    EXPECT_TRUE(otherLogged("limit=200&")) << otherTrace();
+    EXPECT_EQ(otherCursor(), 205);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products"), 200);
+    runOtherPass();
+    EXPECT_EQ(otherCursor(), 400);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products"), SyncPuller::kPageLimit - 5);
+    EXPECT_EQ(otherInt("SELECT length(description) FROM products LIMIT 1"), 30000);
+    // Caught up: the next page is asked for whole.
+    otherLogs.clear();
+    runOtherPass();
+    EXPECT_TRUE(otherLogged("limit=400&")) << otherTrace();
+}
+
 }  // namespace
 }  // namespace sync_engine_test

@@ -351,16 +351,128 @@ TEST_F(ImportTest, TheOneTimeReconciliationRunsOnceAndRetriesWhenTheServerIsAway
     addKnownOnOtherUnreconciled();
     server.faults().set("export_business.php", {.status = 503});
     runOtherPass();
-    EXPECT_TRUE(otherLogged("Deferred v11 snapshot reconciliation for b1: "));
-    EXPECT_TRUE(otherLogged("Sync run finished with failures"));
+    EXPECT_TRUE(otherLogged("Deferred v11 snapshot reconciliation for b1: ")) << otherTrace();
     EXPECT_FALSE(other.preferences->getBool(key).value_or(false));
 
+    // Its retry waits for a time of its own.
     server.faults().clear("export_business.php");
+    clock->advance(BusinessImporter::kReconciliationRetryMs);
     runOtherPass();
     EXPECT_TRUE(other.preferences->getBool(key).value_or(false));
     const int exports = requests("export_business.php");
     runOtherPass();
     EXPECT_EQ(requests("export_business.php"), exports);
+}
+
+// A reconciliation that cannot be done is not tried again at every pass, does not count as
+// a failed pass (which would slow every business down to the backoff), waits for its own
+// retry time and is in the health report; another business keeps its passes.
+TEST_F(ImportTest, AReconciliationThatFailsWaitsForItsOwnRetryAndHoldsNoOtherBusinessBack) {
+    seedAndPush();
+    addKnownOnOtherUnreconciled();
+    constexpr char kOther[] = "b2";
+    constexpr char kOtherCode[] = "M3NP4QRS5T";
+    server.state().createBusiness(kOther, kOtherCode);
+    other.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kOther), true);
+    other.preferences->setBool(BusinessImporter::lineRepairPreferenceKey(kOther), true);
+    other.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
+                              "sync_enabled, sync_code, sync_status) VALUES (?, 'Other', 0, 100, "
+                              "1, ?, 'synced')"),
+               {QString(kOther), QString(kOtherCode)});
+    // Only b1's reconciliation asks for the export; it is malformed every time.
+    server.faults().set("export_business.php", {.body = QByteArray("{\"ok\": true, \"tables\"")});
+    otherEngine = SyncService::create(other.db, otherOptions());
+    for (int pass = 0; pass < 4; ++pass) {
+        waitFor(otherEngine->runOnce());
+        EXPECT_EQ(otherEngine->consecutiveFailures(), 0) << otherTrace();
+        EXPECT_FALSE(otherEngine->nextRetryAt().has_value());
+        clock->advance(10000);
+    }
+    EXPECT_EQ(requests("export_business.php"), 1) << otherTrace();
+    EXPECT_EQ(requests("sync_pull.php"), 8);
+    EXPECT_TRUE(
+        otherLogged("Deferred v11 snapshot reconciliation for b1: Exception: Invalid "
+                    "restore payload (next try in 60 s)"))
+        << otherTrace();
+    const HealthReport& report = serverBusiness()->healthReports.at(otherEngine->deviceId());
+    EXPECT_EQ(report.lastError, "snapshot_reconciliation_deferred");
+
+    // Its time has come: tried again, once, and then later still.
+    clock->advance(BusinessImporter::kReconciliationRetryMs);
+    waitFor(otherEngine->runOnce());
+    EXPECT_EQ(requests("export_business.php"), 2);
+    EXPECT_TRUE(otherLogged("(next try in 120 s)"));
+    waitFor(otherEngine->runOnce());
+    EXPECT_EQ(requests("export_business.php"), 2);
+
+    server.faults().clear("export_business.php");
+    clock->advance(2 * BusinessImporter::kReconciliationRetryMs);
+    waitFor(otherEngine->runOnce());
+    EXPECT_TRUE(other.preferences->getBool(BusinessImporter::reconciliationPreferenceKey(kBusiness))
+                    .value_or(false));
+    waitFor(otherEngine->runOnce());
+    EXPECT_TRUE(serverBusiness()->healthReports.at(otherEngine->deviceId()).lastError.is_null());
+}
+
+// The server lost five sales but kept their lines and payments: those wait, as the pull's
+// rows that come before their sale do, and are written when the sales come back.
+TEST_F(ImportTest, SnapshotLinesOfSalesTheServerLostWaitForTheirSales) {
+    server.state().createBusiness(kBusiness, kCode);
+    BusinessRecord& shop = *serverBusiness();
+    shop.upsertRow(
+        "businesses", kBusiness,
+        Json{{"id", kBusiness}, {"name", "Shop"}, {"discount_value", 0}, {"created_at", 1}});
+    const auto saleOf = [](int n) {
+        const std::string id = "sale-" + std::to_string(n);
+        return Json{{"id", id},
+                    {"business_id", kBusiness},
+                    {"total_amount", 2.5},
+                    {"final_amount", 2.5},
+                    {"payment_method", "Cash"},
+                    {"created_at", 100 + n},
+                    {"device_id", "d"},
+                    {"device_code", "T1"},
+                    {"device_sequence", n},
+                    {"sale_number", "TM-T1-0000" + std::to_string(n)}};
+    };
+    for (int n = 1; n <= 10; ++n) {
+        const std::string sale = "sale-" + std::to_string(n);
+        shop.upsertRow("sales", QString::fromStdString(sale), saleOf(n));
+        shop.upsertRow("sale_items", QString::fromStdString("line-" + std::to_string(n)),
+                       Json{{"id", "line-" + std::to_string(n)},
+                            {"sale_id", sale},
+                            {"product_id", "tea"},
+                            {"quantity", 1},
+                            {"price", 2.5},
+                            {"total", 2.5}});
+        shop.upsertRow("sale_payment_splits", QString::fromStdString("pay-" + std::to_string(n)),
+                       Json{{"id", "pay-" + std::to_string(n)},
+                            {"sale_id", sale},
+                            {"method_name", "Cash"},
+                            {"amount", 2.5}});
+    }
+    for (int n = 6; n <= 10; ++n) shop.eraseRow("sales", QStringLiteral("sale-%1").arg(n));
+
+    ASSERT_EQ(wait(joiner().restoreBusinessFromSyncCode(kCode)), 1 + 5 + 5 + 5) << otherTrace();
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_items"), 5);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_payment_splits"), 5);
+    EXPECT_TRUE(otherLogged("Kept sale_items row=line-7 aside until sales row=sale-7 arrives"))
+        << otherTrace();
+    EXPECT_TRUE(
+        otherLogged("Kept sale_payment_splits row=pay-9 aside until sales row=sale-9 arrives"));
+    EXPECT_FALSE(otherLogged("Skipping snapshot row of another business"));
+
+    // The sales come back to the server and reach the device with the next pull.
+    other.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+    other.preferences->setBool(BusinessImporter::lineRepairPreferenceKey(kBusiness), true);
+    for (int n = 6; n <= 10; ++n) {
+        injectChange("sales", QStringLiteral("sale-%1").arg(n), "upsert", saleOf(n));
+    }
+    runOtherPass();
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sales"), 10) << otherTrace();
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_items"), 10);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sale_payment_splits"), 10);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sync_parked_changes"), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <functional>
 #include <iterator>
@@ -44,8 +45,19 @@ std::string expected(const QByteArray& bytes) {
 
 std::string read(const QByteArray& bytes) { return described(parseSyncJsonBytes(bytes)); }
 
+// An object of `keys` keys "k0", "k1", ..., then "k3" and "k20" again.
+QByteArray manyKeys(int keys) {
+    QByteArray text = "{";
+    for (int i = 0; i < keys; ++i)
+        text += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+    return text + "\"k3\":\"x\",\"k20\":[1]}";
+}
+
 TEST(SyncJsonReader, ReadsEveryTextAsTheLibraryReaderDoes) {
     const QByteArray cases[] = {
+        manyKeys(15),
+        manyKeys(16),
+        manyKeys(40),
         "",
         " ",
         "{}",
@@ -196,6 +208,31 @@ TEST(SyncJsonReader, RandomAndBentDocumentsReadAsTheLibraryReaderReadsThem) {
         }
         ASSERT_EQ(read(text), expected(text)) << text.toStdString();
     }
+}
+
+// One object of 100,000 keys (about 1 MB, far under a pull page's limit) once took the
+// reader 24 s, each key looked for among all before it. A repeated key keeps its first
+// place and takes the last value.
+TEST(SyncJsonReader, AnObjectOfManyKeysIsReadInLinearTime) {
+    constexpr int kKeys = 100000;
+    QByteArray text = "{";
+    for (int i = 0; i < kKeys; ++i) {
+        if (i > 0) text += ',';
+        text += "\"key_" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    }
+    text += ",\"key_7\":\"again\",\"key_99999\":null}";
+    QElapsedTimer timer;
+    timer.start();
+    const SyncJson value = parseSyncJsonBytes(text);
+    const qint64 elapsedMs = timer.elapsed();
+    ASSERT_TRUE(value.is_object());
+    EXPECT_EQ(value.size(), size_t(kKeys));
+    EXPECT_EQ(value.at("key_7"), "again");
+    EXPECT_TRUE(value.at("key_99999").is_null());
+    EXPECT_EQ(value.at("key_12345"), 12345);
+    EXPECT_EQ(std::next(value.begin(), 7).key(), "key_7");
+    // Generous for a loaded machine; linear reading takes a few tens of milliseconds.
+    EXPECT_LT(elapsedMs, 5000);
 }
 
 }  // namespace

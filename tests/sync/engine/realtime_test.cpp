@@ -198,5 +198,33 @@ TEST_F(RealtimeTest, ABurstOfNoticesAsksForOnePassAndOtherFramesAreIgnored) {
     EXPECT_EQ(authenticated(), 1);  // the socket stays open
 }
 
+// The socket carries notices of a few bytes: a message past its limit is refused, the socket
+// closed and opened again; one at the limit is read.
+TEST_F(RealtimeTest, AMessageLargerThanTheLimitIsRefusedAndTheSocketReconnects) {
+    addBusiness();
+    server.state().createBusiness(kBusiness, kCode);
+    QSignalSpy authenticatedSpy(&server.sockets(), &SocketHub::authenticated);
+    startEngine();
+    ASSERT_TRUE(waitUntil([&] { return authenticated() == 1 && !engine->isRunning(); }));
+    const int opened = authenticatedSpy.count();
+    const auto notice = [](qsizetype bytes) {
+        QString text = QStringLiteral("{\"type\":\"sync_available\",\"pad\":\"\"}");
+        text.insert(text.size() - 2, QString(bytes - text.size(), QLatin1Char('x')));
+        return text;
+    };
+    const QString refused = QStringLiteral("Realtime message larger than 65536 bytes refused");
+
+    const int passes = logCount("Sync run started");
+    server.sockets().sendToBusiness(kBusiness, notice(SyncRealtimeSockets::kMaxMessageBytes));
+    ASSERT_TRUE(waitUntil([&] { return logCount("Sync run started") > passes; }));
+    EXPECT_FALSE(logged(refused));
+
+    server.sockets().sendToBusiness(kBusiness, notice(SyncRealtimeSockets::kMaxMessageBytes + 1));
+    ASSERT_TRUE(waitUntil([&] { return logged(refused); })) << logs.join('\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return authenticatedSpy.count() > opened && authenticated() == 1;
+    })) << logs.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace sync_engine_test

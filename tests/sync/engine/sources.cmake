@@ -6,6 +6,7 @@ tallymar_test_sources(
   asset_transfer_test.cpp
   import_test.cpp
   json_reader_test.cpp
+  large_export_test.cpp
   order_test.cpp
   policy_test.cpp
   profile_refresh_test.cpp
