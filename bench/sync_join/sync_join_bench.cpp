@@ -191,7 +191,7 @@ QString startServer(QProcess& server, int64_t sales) {
                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--generated-shop"),
                   QStringLiteral("%1:%2").arg(kCode).arg(sales)});
     if (!server.waitForStarted(10000)) return {};
-    static const QRegularExpression pattern(QStringLiteral("on (http://127\\.0\\.0\\.1:[0-9]+)/"));
+    static const QRegularExpression pattern(QStringLiteral("on (http://127\\.0\\.0\\.1:[0-9]+)"));
     QString seen;
     for (int i = 0; i < 100 && !pattern.match(seen).hasMatch(); ++i) {
         server.waitForReadyRead(100);

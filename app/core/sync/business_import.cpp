@@ -235,9 +235,8 @@ Task<int> BusinessImporter::importSpooled(std::shared_ptr<void> spoolHandle, Sna
     // A few hundred rows per job: the till's own writes wait for one batch at most. The next
     // batch is read from the file while the database writes this one.
     const auto readAhead = [path](const SnapshotSpan& span) {
-        return QtConcurrent::run([path, span] {
-            return std::make_shared<SpoolRead>(readSpanOffThread(path, span));
-        });
+        return QtConcurrent::run(
+            [path, span] { return std::make_shared<SpoolRead>(readSpanOffThread(path, span)); });
     };
     QFuture<std::shared_ptr<SpoolRead>> next;
     if (!scan.spans.empty()) next = readAhead(scan.spans.front());

@@ -114,7 +114,7 @@ void addOnce(QStringList& list, const QString& value) {
 // a sale line of a sale that has not arrived, refused when it belongs to another business,
 // else written synced (or left alone when it holds the server's values already).
 void importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJson& row,
-               QStringList& unchanged) {
+               QStringList& unchanged, bool entriesOfDeletedRowsPossible) {
     if (!row.contains("id")) return;
     const SyncTableShape* shape = syncTableShape(table);
     const bool known = shape != nullptr;
@@ -134,20 +134,22 @@ void importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
             // business it belongs to and whether it is synced already all come from it.
             local = sync_row_store::readLocalRow(s, table, *id);
             if (local.isPending()) return;
-            if (state.business && sync_row_store::isSaleLine(table) && !local.exists) {
-                const PulledChange change{table, *id, false, row};
-                if (const auto parent =
-                        sync_parked_changes::missingParent(s, *state.business, change)) {
-                    // Its sale may come later in the reply, or with a later pull.
-                    sync_parked_changes::park(s, *state.business, change, *parent, s.clock().now());
-                    state.log << QStringLiteral("Kept %1 row=%2 aside until %3 row=%4 arrives")
-                                     .arg(table, *id, parent->table, parent->rowId);
-                    return;
-                }
-            }
-            // Only rows of the business imported, checked as the pull checks them.
+            // Only rows of the business imported, checked as the pull checks them; a sale
+            // line of a sale not here yet waits for it, as the pull's do (its sale may come
+            // later in the reply, or with a later pull).
             if (!state.business ||
                 !sync_row_store::isPayloadForBusiness(s, *state.business, table, *id, row, local)) {
+                if (state.business && sync_row_store::isSaleLine(table) && !local.exists) {
+                    const PulledChange change{table, *id, false, row};
+                    if (const auto parent =
+                            sync_parked_changes::missingParent(s, *state.business, change)) {
+                        sync_parked_changes::park(s, *state.business, change, *parent,
+                                                  s.clock().now());
+                        state.log << QStringLiteral("Kept %1 row=%2 aside until %3 row=%4 arrives")
+                                         .arg(table, *id, parent->table, parent->rowId);
+                        return;
+                    }
+                }
                 state.log << QStringLiteral(
                                  "Skipping snapshot row of another business for table=%1 row=%2")
                                  .arg(table, *id);
@@ -174,7 +176,8 @@ void importRow(DbSession& s, SnapshotImport& state, const QString& table, SyncJs
     // Written from the server, so nothing of it needs pushing back: a new row is inserted
     // synced, a row the snapshot leaves as it is is not rewritten, and only a row it changed
     // is marked again.
-    const auto written = known && id ? sync_row_store::writeServerRow(s, table, *id, row, local)
+    const auto written = known && id ? sync_row_store::writeServerRow(s, table, *id, row, local,
+                                                                      entriesOfDeletedRowsPossible)
                                      : sync_row_store::upsertFromPayload(s, table, row);
     if (written == sync_row_store::UpsertResult::skippedUnknownTable) {
         state.log << QStringLiteral("Skip restore for unknown table: ") + table;
@@ -194,7 +197,10 @@ void SnapshotImport::chooseBusiness(DbSession& s, const std::vector<SyncJson>& b
 void SnapshotImport::importRows(DbSession& s, const QString& table, std::vector<SyncJson>& rows) {
     s.transaction([&] {
         QStringList unchanged;
-        for (SyncJson& row : rows) importRow(s, *this, table, row, unchanged);
+        // Without an entry of changed columns at the start, no deleted row left one behind
+        // for a new row of its id to inherit: the import deletes nothing before its end.
+        const bool entries = sync_changed_columns::anyEntry(s);
+        for (SyncJson& row : rows) importRow(s, *this, table, row, unchanged, entries);
         if (const SyncTableShape* shape = syncTableShape(table)) {
             sync_changed_columns::forgetSynced(s, shape->table, unchanged);
         }
