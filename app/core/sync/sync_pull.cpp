@@ -5,11 +5,13 @@
 
 #include "core/database/daos/sale_engine.h"
 #include "core/database/db_session.h"
+#include "core/database/sync_bookkeeping.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/pulled_assets.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_json_reader.h"
+#include "core/sync/sync_parked_changes.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_pull_apply.h"
 #include "core/sync/sync_push_records.h"
@@ -248,6 +250,8 @@ struct AppliedPage {
     bool deferredLocal = false;
     int parked = 0;
     int merged = 0;
+    // Kept changes dropped for their age or their number.
+    int64_t dropped = 0;
 };
 
 void addOnce(QStringList& list, const QString& value) {
@@ -300,6 +304,7 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
         for (const auto& [change, outcome] : applier.applyArrived()) {
             takeOutcome(page, appliedIds, openOrders, change.table, change.rowId, outcome);
         }
+        page.dropped = sync_parked_changes::dropExpired(s, businessId, now);
         page.applied = appliedIds.take();
         // A page that fills the limit has more behind it: an open order may have come
         // without the lines the next page brings, and a total made from part of it would be
@@ -394,6 +399,13 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     const SyncIdGroups& applied = page.applied;
     const QStringList& touched = page.touched;
     const bool deferredLocal = page.deferredLocal;
+    if (page.dropped > 0) {
+        context_->log(QStringLiteral("Dropped %1 changes kept aside: older than %2 days or "
+                                     "beyond the %3 most recent")
+                          .arg(page.dropped)
+                          .arg(sync_parked_changes::kKeptDays)
+                          .arg(sync_parked_changes::kMostKept));
+    }
     if (page.parked > 0 || page.merged > 0) {
         context_->log(QStringLiteral("Pull kept %1 changes aside and merged %2 into rows that "
                                      "wait for upload")
