@@ -63,7 +63,11 @@ int64_t SyncPuller::requestedCursor(int64_t storedCursor, bool isStartupRun) {
 
 Task<void> SyncPuller::storeCursor(QString businessId, int64_t cursor,
                                    std::optional<QString> error) {
-    co_await awaitFuture(context_->db->updatePullCursorForBusiness(businessId, cursor, error));
+    // A pull that moves nothing writes nothing: an idle till pulls every 10 s.
+    const QFuture<void> storing = context_->db->run([businessId, cursor, error](DbSession& s) {
+        SyncBookkeeping::updatePullCursorIfChanged(s, businessId, cursor, error);
+    });
+    co_await awaitFuture(storing);
 }
 
 Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId, bool isStartupRun,
