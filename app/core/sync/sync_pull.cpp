@@ -75,6 +75,7 @@ Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId,
                                            std::optional<int64_t> storedCursor) {
     int64_t stored = 0;
     QString failure;
+    lastReach_ = Reach{};
     try {
         if (storedCursor) {
             stored = *storedCursor;
@@ -147,7 +148,12 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
         QString error = QStringLiteral("Server snapshot was empty");
         try {
             const int imported = co_await awaitFuture(hooks_.restoreFromSnapshot(syncCode));
-            if (imported > 0) co_return true;
+            if (imported > 0) {
+                // The snapshot leaves rows that wait for upload as they are: the changes
+                // after its cursor are still to come.
+                lastReach_ = Reach{false, true};
+                co_return true;
+            }
         } catch (const SyncStoppedError&) {
             throw;
         } catch (const std::exception& e) {
@@ -171,6 +177,7 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
     }
     if (changes == reply.end() || !changes->is_array()) {
         co_await storeCursor(businessId, serverCursor, std::nullopt);
+        lastReach_ = Reach{true, serverCursor != stored};
         co_await awaitFuture(hooks_.checkAuthEpoch(businessId, authEpoch));
         co_return true;
     }
@@ -431,6 +438,7 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     // keep its cursor for good.
     const bool hold = deferredAssets;
     co_await storeCursor(businessId, hold ? stored : serverCursor, std::nullopt);
+    lastReach_ = Reach{caughtUp, !hold && serverCursor != stored};
     context_->log(QStringLiteral("Pull applied: %1 cursor=%2 afterCursor=%3 deferred_assets=%4 "
                                  "deferred_local=%5")
                       .arg(applied.countsText())

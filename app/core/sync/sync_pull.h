@@ -42,6 +42,15 @@ public:
 
     static int64_t requestedCursor(int64_t storedCursor, bool isStartupRun);
 
+    // How far the last pull took the business: whether the server had nothing after the
+    // page it applied (a page shorter than the limit, or no change list), and whether the
+    // stored cursor moved. Both false after a failed pull.
+    struct Reach {
+        bool caughtUp = false;
+        bool moved = false;
+    };
+    Reach lastReach() const { return lastReach_; }
+
 private:
     Task<bool> pullOnce(QString businessId, QString deviceId, bool isStartupRun, QString baseUrl,
                         QString syncCode, int64_t storedCursor);
@@ -57,4 +66,5 @@ private:
     std::shared_ptr<const SyncContext> context_;
     const SyncRequests& requests_;
     Hooks hooks_;
+    Reach lastReach_;
 };
