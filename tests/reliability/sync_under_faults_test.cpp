@@ -1,3 +1,4 @@
+#include "core/database/daos/sale_engine.h"
 #include "reliability/support/sync_devices_fixture.h"
 
 namespace sync_engine_test {
@@ -134,6 +135,150 @@ TEST_F(SyncUnderFaultsTest, OfflineTillsAndAnEditingManagerLoseNoLineAndNoEdit) 
     }
     std::printf("[ figures ] %d offline sales, %d rounds, %d faults, converged after %d passes\n",
                 offlineSales, rounds, faults, passes);
+}
+
+// Tills that change different columns of one product, refund one sale and settle one
+// balance before they hear of each other, while one request in ten fails and the server
+// hands lines of a sale that never comes. The tills pass one after the other. After the
+// faults stop every till holds every change, each refund and each payment once, stock
+// equal to its journal, and the lines kept aside counted in its health report.
+TEST_F(SyncUnderFaultsTest, TillsChangingTheSameRowsAgreeOnEveryChange) {
+    Device& a = addDevice(QStringLiteral("A"));
+    openShop(a);
+    passEverywhere();
+    Device& b = addDevice(QStringLiteral("B"));
+    join(b);
+    Device& c = addDevice(QStringLiteral("C"));
+    join(c);
+    auto passInTurn = [this] {
+        for (auto& d : devices) {
+            d->engine->clearRetryBackoff();
+            waitFor(d->engine->runOnce(), 60000);
+        }
+        clock->advance(130000);
+    };
+    // Two of the product for 10.00: paid in full, or on credit with 4.00 paid now.
+    auto sell = [](Device& d, const QString& product, bool credit) {
+        return await(d.t.db->run([prefs = d.t.preferences, product, credit](DbSession& s) {
+            CompleteSaleRequest sale{.businessId = kShop,
+                                     .lines = {{product, 2, 5.0}},
+                                     .payments = {{QStringLiteral("Cash"), 10.0}},
+                                     .itemStatus = KitchenItemStatus::completed};
+            if (credit) {
+                sale.payments = {{QStringLiteral("Cash"), 4.0}, {QStringLiteral("Credit"), 6.0}};
+                sale.paidAmount = 4.0;
+                sale.saleType = QStringLiteral("credit");
+            }
+            return SaleEngine(s, *prefs).completeSale(sale);
+        }));
+    };
+    constexpr int kOrphans = 50;
+    BusinessRecord* shop = server.state().businessById(kShop);
+    ASSERT_NE(shop, nullptr);
+    for (int n = 0; n < kOrphans; ++n) {
+        const std::string id = "orphan-" + std::to_string(n);
+        shop->appendChange(ChangeEntry{0, QStringLiteral("elsewhere"), QStringLiteral("sale_items"),
+                                       QString::fromStdString(id), QStringLiteral("upsert"),
+                                       Json{{"id", id},
+                                            {"sale_id", "never"},
+                                            {"product_id", "p0"},
+                                            {"quantity", 1},
+                                            {"price", 1.5},
+                                            {"total", 1.5},
+                                            {"business_id", kShop}}});
+    }
+
+    server.faults().setRandomFaults(RandomFaultPlan{.share = 0.1, .seed = seed() + 21});
+    std::map<QString, QString> expected;  // product -> "name|sku|price in minor units"
+    QStringList refunded;
+    QStringList settled;
+    const int rounds = std::max(9, faultRounds() / 2);
+    for (int round = 0; round < rounds; ++round) {
+        const QString product = QStringLiteral("p%1").arg(round % 3);
+        const QString name = QStringLiteral("By A v%1").arg(round);
+        const QString sku = QStringLiteral("C-%1").arg(round);
+        const int64_t price = 100 + round;
+        a.t.exec(QStringLiteral("UPDATE products SET name = ? WHERE id = ?"), {name, product});
+        b.t.exec(QStringLiteral("UPDATE products SET price = ? WHERE id = ?"), {price, product});
+        c.t.exec(QStringLiteral("UPDATE products SET sku = ? WHERE id = ?"), {sku, product});
+        expected[product] = name + '|' + sku + '|' + QString::number(price);
+        // A sale and a credit sale every till holds, refunded and settled on two of them.
+        if (round % 3 == 0) {
+            const QString sale = sell(a, product, false);
+            const QString credit = sell(a, product, true);
+            passInTurn();
+            if (b.t.count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id IN (?, ?)"),
+                          {sale, credit}) == 2 &&
+                c.t.count(QStringLiteral("SELECT COUNT(*) FROM sales WHERE id IN (?, ?)"),
+                          {sale, credit}) == 2) {
+                for (Device* d : {&b, &c}) {
+                    await(d->sales->refundSale(kShop, sale, std::nullopt));
+                    const QString method =
+                        d == &b ? QStringLiteral("Card") : QStringLiteral("Cash");
+                    await(d->t.db->run([prefs = d->t.preferences, credit, method](DbSession& s) {
+                        SaleEngine(s, *prefs).clearBalance(kShop, {{method, 6.0}}, credit);
+                    }));
+                }
+                refunded << sale;
+                settled << credit;
+            }
+        }
+        passInTurn();
+    }
+    const int faults = server.faults().randomFaultsDrawn();
+    server.faults().setRandomFaults(std::nullopt);
+
+    QStringList left = pushDifferences() + deviceDifferences();
+    int passes = 0;
+    while (!left.isEmpty() && passes < 12) {
+        passInTurn();
+        ++passes;
+        left = pushDifferences() + deviceDifferences();
+    }
+    ASSERT_EQ(left.mid(0, 30), QStringList()) << "still apart after " << passes << " passes";
+    ASSERT_FALSE(refunded.isEmpty());
+
+    for (auto& d : devices) {
+        const std::string who = d->name.toStdString();
+        for (const auto& [product, facts] : expected) {
+            EXPECT_EQ(d->t.text(QStringLiteral("SELECT name || '|' || sku || '|' || price FROM "
+                                               "products WHERE id = ?"),
+                                {product}),
+                      facts)
+                << who << " " << product.toStdString();
+        }
+        EXPECT_EQ(d->t.count(QStringLiteral("SELECT COUNT(*) FROM products p WHERE stock_qty <> "
+                                            "(SELECT COALESCE(SUM(quantity_delta), 0) FROM "
+                                            "stock_adjustments a WHERE a.product_id = p.id)")),
+                  0)
+            << who << ": stock off its journal";
+        for (const QString& sale : refunded) {
+            EXPECT_EQ(d->t.count(QStringLiteral("SELECT COUNT(*) FROM stock_adjustments WHERE "
+                                                "reason_code = 'sale_refund' AND note = (SELECT "
+                                                "'Refund sale #' || sale_number FROM sales WHERE "
+                                                "id = ?)"),
+                                 {sale}),
+                      1)
+                << who << ": refund of " << sale.toStdString();
+        }
+        for (const QString& sale : settled) {
+            EXPECT_EQ(d->t.count(QStringLiteral("SELECT SUM(amount) FROM sale_payment_splits "
+                                                "WHERE sale_id = ?"),
+                                 {sale}),
+                      1000)
+                << who << ": payments of " << sale.toStdString();
+        }
+        EXPECT_EQ(d->t.count(QStringLiteral("SELECT COUNT(*) FROM sync_parked_changes")), kOrphans)
+            << who;
+        const HealthReport& report = shop->healthReports.at(d->engine->deviceId());
+        EXPECT_EQ(report.parkedRows, kOrphans) << who;
+    }
+    std::printf(
+        "[ figures ] 3 tills, %d rounds of edits of one product's three columns, %lld "
+        "sales refunded and %lld balances settled on two tills, %d faults, together "
+        "after %d passes\n",
+        rounds, static_cast<long long>(refunded.size()), static_cast<long long>(settled.size()),
+        faults, passes);
 }
 
 // Devices that only edit, each edit newer than the last: how often the newest edit of a row

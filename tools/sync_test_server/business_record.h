@@ -35,6 +35,7 @@ struct StoredAsset {
 struct HealthReport {
     int64_t pendingRows = 0;
     int64_t failedRows = 0;
+    int64_t parkedRows = 0;
     int64_t localCursor = 0;
     Json lastError;  // null or a text
 };

@@ -26,6 +26,7 @@ HttpReply syncHealthReport(SyncServerState& state, const HttpRequest& request) {
     HealthReport report;
     report.pendingRows = json_io::integer(*body, "pending_rows").value_or(0);
     report.failedRows = json_io::integer(*body, "failed_rows").value_or(0);
+    report.parkedRows = json_io::integer(*body, "parked_rows").value_or(0);
     report.localCursor = json_io::integer(*body, "local_cursor").value_or(0);
     const auto lastError = body->find("last_error");
     report.lastError = lastError == body->end() ? Json(nullptr) : *lastError;

@@ -65,6 +65,11 @@ const std::vector<SecondaryIndex>& secondaryIndexes() {
         {QStringLiteral("sync_tombstones"),
          {kBusiness, kSyncStatus, QStringLiteral("deleted_at")},
          {}},
+        // The changes kept aside for a row that has just arrived, found by the row's id
+        // without reading every kept change of the business.
+        {QStringLiteral("sync_parked_changes"),
+         {kBusiness, QStringLiteral("parent_table"), QStringLiteral("parent_row_id")},
+         {}},
         // The kitchen queue: the few items not yet completed, without reading the items of
         // every past sale. The queue's query repeats the condition.
         {QStringLiteral("sale_items"),

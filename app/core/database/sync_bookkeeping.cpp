@@ -540,6 +540,15 @@ void SyncBookkeeping::updatePullCursorForBusiness(DbSession& s, const QString& b
                     error, row ? row->lastKnownAuthEpoch() : 0);
 }
 
+void SyncBookkeeping::updatePullCursorIfChanged(DbSession& s, const QString& businessId,
+                                                int64_t cursor,
+                                                const std::optional<QString>& error) {
+    const auto row = _syncStateRow(s, businessId);
+    if (row && row->lastPulledCursor() == cursor && row->lastError() == error) return;
+    upsertSyncState(s, businessId, cursor, s.clock().now(), row ? row->lastPushAt() : std::nullopt,
+                    error, row ? row->lastKnownAuthEpoch() : 0);
+}
+
 void SyncBookkeeping::markPushAtForBusiness(DbSession& s, const QString& businessId,
                                             const std::optional<QString>& error) {
     const auto row = _syncStateRow(s, businessId);
@@ -568,9 +577,17 @@ void SyncBookkeeping::queueSyncDeleteTombstone(DbSession& s, const QString& busi
 
 void SyncBookkeeping::purgeSyncedTombstones(DbSession& s, const QString& businessId,
                                             const QDateTime& time) {
+    const std::vector<SqliteValue> args = {businessId, syncStatusName(SyncStatus::synced),
+                                           int64_t(time.toMSecsSinceEpoch())};
+    // Most passes have nothing to purge: a read, not a write, finds that out.
+    if (s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sync_tombstones WHERE "
+                                   "business_id = ? AND sync_status = ? AND deleted_at <= ?)"),
+                    args) == 0) {
+        return;
+    }
     s.execute(QStringLiteral("DELETE FROM sync_tombstones WHERE business_id = ? "
                              "AND sync_status = ? AND deleted_at <= ?"),
-              {businessId, syncStatusName(SyncStatus::synced), int64_t(time.toMSecsSinceEpoch())});
+              args);
 }
 
 void SyncBookkeeping::wipeAllUserData(DbSession& s) {

@@ -47,6 +47,10 @@ public:
     static int64_t lastKnownAuthEpochForBusiness(DbSession& s, const QString& businessId);
     static void updatePullCursorForBusiness(DbSession& s, const QString& businessId, int64_t cursor,
                                             const std::optional<QString>& error);
+    // The same, written only when the cursor or the last error differs from what is stored
+    // (or nothing is): a pull that changes neither leaves the file as it is, its time too.
+    static void updatePullCursorIfChanged(DbSession& s, const QString& businessId, int64_t cursor,
+                                          const std::optional<QString>& error);
     static void markPushAtForBusiness(DbSession& s, const QString& businessId,
                                       const std::optional<QString>& error);
     static void setLastKnownAuthEpochForBusiness(DbSession& s, const QString& businessId,
@@ -57,7 +61,8 @@ public:
     static void queueSyncDeleteTombstone(DbSession& s, const QString& businessId,
                                          const QString& rowId, const QString& table,
                                          const std::optional<QDateTime>& deletedAt = {});
-    // Deletes the business's synced tombstones deleted at or before `time`.
+    // Deletes the business's synced tombstones deleted at or before `time`; with none, writes
+    // nothing.
     static void purgeSyncedTombstones(DbSession& s, const QString& businessId,
                                       const QDateTime& time);
 

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(tallymarSyncLog, "tallymar.sync")
 
@@ -11,16 +12,27 @@ constexpr int kPreviewLength = 220;
 // Shorter values are no secret worth hunting for, and would blank out ordinary words.
 constexpr int kShortestKnownSecret = 4;
 
+// The keys whose values are secrets: the codes, tokens and PINs themselves and every
+// digest or salt of one (a salt with its digest gives a short PIN back offline).
+QString secretKeys() {
+    return QStringLiteral(
+        "(?:sync_code|pairing_code|recovery_code|pin|password|secret|[A-Za-z0-9_]*(?:token|"
+        "hash|salt|digest))");
+}
+
 const QRegularExpression& jsonSecretPattern() {
     // A quoted value (also one cut off at the end of the text) or a bare one.
-    static const QRegularExpression pattern(QStringLiteral(
-        R"PATTERN(("(?:sync_code|token|recovery_code)"\s*:\s*)(?:"(?:[^"\\]|\\.)*(?:"|$)|[^,}\]\s]+))PATTERN"));
+    static const QRegularExpression pattern(
+        QStringLiteral("(\"") + secretKeys() +
+            QStringLiteral(R"PATTERN("\s*:\s*)(?:"(?:[^"\\]|\\.)*(?:"|$)|[^,}\]\s]+))PATTERN"),
+        QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
 const QRegularExpression& formSecretPattern() {
     static const QRegularExpression pattern(
-        QStringLiteral(R"PATTERN(\b((?:sync_code|token|recovery_code)=)[^&\s"']*)PATTERN"));
+        QStringLiteral(R"(\b()") + secretKeys() + QStringLiteral(R"PATTERN(=)[^&\s"']*)PATTERN"),
+        QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
@@ -29,6 +41,29 @@ const QRegularExpression& headerSecretPattern() {
         QStringLiteral(R"PATTERN((x-tallymar-sync-code\s*[:=]\s*)\S+)PATTERN"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
+}
+
+// Codes and digests an answer may hold without a key: a recovery code in any of the forms
+// the app reads as one (groups joined by dashes, blanks or nothing, any letter case), and a
+// SHA-256 digest in hexadecimal.
+const QRegularExpression& bareSecretPattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral(
+            R"PATTERN(\b(?:(?:[A-HJ-NP-Z2-9]{4}[\s-]*){4}[0-9A-F]{32}|[0-9A-F]{64})\b)PATTERN"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// The known secret in every form the app reads as the same code: its letters and digits in
+// order, in any letter case, with blanks, dashes or underscores between any two.
+QRegularExpression knownSecretPattern(const QString& secret) {
+    QStringList symbols;
+    for (const QChar c : secret) {
+        if (c.isLetterOrNumber()) symbols << QRegularExpression::escape(QString(c));
+    }
+    if (symbols.size() < kShortestKnownSecret) return {};
+    return QRegularExpression(symbols.join(QStringLiteral(R"([\s_-]*)")),
+                              QRegularExpression::CaseInsensitiveOption);
 }
 
 }  // namespace
@@ -41,12 +76,23 @@ SyncLogSink debugConsoleSyncLog() {
 
 QString redactSyncSecrets(const QString& text, const QStringList& knownSecrets) {
     QString out = text;
-    for (const QString& secret : knownSecrets) {
+    // The longest first: a pairing code may begin a recovery code, and hiding it first
+    // would leave the rest of the recovery code to be read.
+    QStringList secrets = knownSecrets;
+    std::stable_sort(secrets.begin(), secrets.end(), [](const QString& a, const QString& b) {
+        return a.trimmed().size() > b.trimmed().size();
+    });
+    for (const QString& secret : secrets) {
         const QString trimmed = secret.trimmed();
         if (trimmed.size() >= kShortestKnownSecret) {
             out.replace(trimmed, QStringLiteral("***"), Qt::CaseInsensitive);
         }
+        const QRegularExpression forms = knownSecretPattern(trimmed);
+        if (forms.isValid() && !forms.pattern().isEmpty()) {
+            out.replace(forms, QStringLiteral("***"));
+        }
     }
+    out.replace(bareSecretPattern(), QStringLiteral("***"));
     out.replace(jsonSecretPattern(), QStringLiteral("\\1\"***\""));
     out.replace(formSecretPattern(), QStringLiteral("\\1***"));
     out.replace(headerSecretPattern(), QStringLiteral("\\1***"));

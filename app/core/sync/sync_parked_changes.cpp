@@ -1,13 +1,33 @@
 #include "core/sync/sync_parked_changes.h"
 
+#include <QSet>
+#include <algorithm>
+
 #include "core/database/db_session.h"
 #include "core/sync/sync_payload.h"
 
 namespace sync_parked_changes {
 namespace {
 
-bool isSaleLine(const QString& table) {
-    return table == QLatin1String("sale_items") || table == QLatin1String("sale_payment_splits");
+// The changes that can wait for a parent, with the column naming it and the parent's
+// table. Every table name here is fixed.
+struct ParentLink {
+    const char* table;
+    const char* column;
+    const char* parentTable;
+};
+
+constexpr ParentLink kLinks[] = {
+    {"sale_items", "sale_id", "sales"},
+    {"sale_payment_splits", "sale_id", "sales"},
+    {"stock_adjustments", "product_id", "products"},
+};
+
+const ParentLink* linkOf(const QString& table) {
+    for (const ParentLink& link : kLinks) {
+        if (table == QLatin1String(link.table)) return &link;
+    }
+    return nullptr;
 }
 
 bool exists(DbSession& s, const QString& sql, const QString& id) {
@@ -20,56 +40,10 @@ QString textOf(const ResultRow& row, const char* column) {
     return text ? *text : QString();
 }
 
-}  // namespace
-
-std::optional<Parent> missingParent(DbSession& s, const QString& businessId,
-                                    const PulledChange& change) {
-    if (change.isDelete || !isSaleLine(change.table)) return std::nullopt;
-    const auto named = change.payload.find("business_id");
-    if (named != change.payload.end() && !named->is_null()) {
-        if (!named->is_string()) return std::nullopt;
-        const QString id = QString::fromStdString(named->get<std::string>());
-        if (!id.isEmpty() && id != businessId) return std::nullopt;
-    }
-    const std::optional<QString> saleId = syncJsonString(change.payload, "sale_id");
-    if (!saleId || saleId->isEmpty()) return std::nullopt;
-    // Table names are the two fixed ones above.
-    if (exists(s, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(change.table),
-               change.rowId)) {
-        return std::nullopt;
-    }
-    if (exists(s, QStringLiteral("SELECT COUNT(*) FROM sales WHERE id = ?"), *saleId)) {
-        return std::nullopt;
-    }
-    return Parent{QStringLiteral("sales"), *saleId};
-}
-
-void park(DbSession& s, const QString& businessId, const PulledChange& change, const Parent& parent,
-          const QDateTime& now) {
-    drop(s, businessId, change.table, change.rowId);
-    s.execute(QStringLiteral("INSERT INTO sync_parked_changes (business_id, target_table, row_id, "
-                             "parent_table, parent_row_id, op, payload, parked_at) VALUES (?, ?, "
-                             "?, ?, ?, ?, ?, ?)"),
-              {businessId, change.table, change.rowId, parent.table, parent.rowId,
-               change.isDelete ? QStringLiteral("delete") : QStringLiteral("upsert"),
-               QString::fromStdString(change.payload.dump()), int64_t(now.toSecsSinceEpoch())});
-}
-
-void drop(DbSession& s, const QString& businessId, const QString& table, const QString& rowId) {
-    s.execute(QStringLiteral("DELETE FROM sync_parked_changes WHERE business_id = ? AND "
-                             "target_table = ? AND row_id = ?"),
-              {businessId, table, rowId});
-}
-
-std::vector<PulledChange> takeArrived(DbSession& s, const QString& businessId) {
-    std::vector<PulledChange> arrived;
-    // Every parent so far is a sale.
-    const std::vector<ResultRow> rows = s.select(
-        QStringLiteral("SELECT p.id AS id, p.target_table AS target_table, p.row_id AS row_id, "
-                       "p.op AS op, p.payload AS payload FROM sync_parked_changes p WHERE "
-                       "p.business_id = ? AND p.parent_table = 'sales' AND EXISTS (SELECT 1 FROM "
-                       "sales WHERE sales.id = p.parent_row_id) ORDER BY p.id"),
-        {businessId});
+// The kept changes the rows select, no longer kept, in the rows' order.
+std::vector<PulledChange> takeRows(DbSession& s, const std::vector<ResultRow>& rows) {
+    std::vector<PulledChange> taken;
+    taken.reserve(rows.size());
     for (const ResultRow& row : rows) {
         PulledChange change;
         change.table = textOf(row, "target_table");
@@ -77,17 +51,126 @@ std::vector<PulledChange> takeArrived(DbSession& s, const QString& businessId) {
         change.isDelete = textOf(row, "op") == QLatin1String("delete");
         change.payload = syncPayloadObject(
             SyncJson::parse(textOf(row, "payload").toStdString(), nullptr, false));
-        arrived.push_back(std::move(change));
+        taken.push_back(std::move(change));
         s.execute(QStringLiteral("DELETE FROM sync_parked_changes WHERE id = ?"),
                   {*row.find(QStringLiteral("id"))});
     }
-    return arrived;
+    return taken;
+}
+
+const QString kKeptColumns = QStringLiteral(
+    "p.id AS id, p.target_table AS target_table, p.row_id AS row_id, p.op AS op, p.payload AS "
+    "payload");
+
+}  // namespace
+
+std::optional<Parent> missingParent(DbSession& s, const QString& businessId,
+                                    const PulledChange& change) {
+    if (change.isDelete) return std::nullopt;
+    const ParentLink* link = linkOf(change.table);
+    if (!link) return std::nullopt;
+    const auto named = change.payload.find("business_id");
+    if (named != change.payload.end() && !named->is_null()) {
+        if (!named->is_string()) return std::nullopt;
+        const QString id = QString::fromStdString(named->get<std::string>());
+        if (!id.isEmpty() && id != businessId) return std::nullopt;
+    }
+    const std::optional<QString> parentId = syncJsonString(change.payload, link->column);
+    if (!parentId || parentId->isEmpty()) return std::nullopt;
+    if (exists(s, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(link->table),
+               change.rowId)) {
+        return std::nullopt;
+    }
+    if (exists(s, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(link->parentTable),
+               *parentId)) {
+        return std::nullopt;
+    }
+    return Parent{QString::fromLatin1(link->parentTable), *parentId};
+}
+
+bool park(DbSession& s, const QString& businessId, const PulledChange& change, const Parent& parent,
+          const QDateTime& now) {
+    const bool first = drop(s, businessId, change.table, change.rowId) == 0;
+    s.execute(QStringLiteral("INSERT INTO sync_parked_changes (business_id, target_table, row_id, "
+                             "parent_table, parent_row_id, op, payload, parked_at) VALUES (?, ?, "
+                             "?, ?, ?, ?, ?, ?)"),
+              {businessId, change.table, change.rowId, parent.table, parent.rowId,
+               change.isDelete ? QStringLiteral("delete") : QStringLiteral("upsert"),
+               QString::fromStdString(change.payload.dump()), int64_t(now.toSecsSinceEpoch())});
+    return first;
+}
+
+int drop(DbSession& s, const QString& businessId, const QString& table, const QString& rowId) {
+    return s.execute(QStringLiteral("DELETE FROM sync_parked_changes WHERE business_id = ? AND "
+                                    "target_table = ? AND row_id = ?"),
+                     {businessId, table, rowId});
+}
+
+std::vector<PulledChange> takeArrived(DbSession& s, const QString& businessId) {
+    QStringList arrived;
+    for (const ParentLink& link : kLinks) {
+        const QString test = QStringLiteral(
+                                 "(p.parent_table = '%1' AND EXISTS (SELECT 1 FROM %1 "
+                                 "WHERE %1.id = p.parent_row_id))")
+                                 .arg(QLatin1String(link.parentTable));
+        if (!arrived.contains(test)) arrived << test;
+    }
+    return takeRows(s, s.select(QStringLiteral("SELECT %1 FROM sync_parked_changes p WHERE "
+                                               "p.business_id = ? AND (%2) ORDER BY p.id")
+                                    .arg(kKeptColumns, arrived.join(QStringLiteral(" OR "))),
+                                {businessId}));
+}
+
+std::vector<PulledChange> takeArrivedFor(DbSession& s, const QString& businessId,
+                                         const std::vector<Parent>& parents) {
+    std::vector<ResultRow> rows;
+    QSet<QString> asked;
+    for (const Parent& parent : parents) {
+        // A parent a page brought twice is looked for once.
+        const QString key = parent.table + QChar(0) + parent.rowId;
+        if (asked.contains(key)) continue;
+        asked.insert(key);
+        std::vector<ResultRow> kept =
+            s.select(QStringLiteral("SELECT %1 FROM sync_parked_changes p WHERE p.business_id = ? "
+                                    "AND p.parent_table = ? AND p.parent_row_id = ?")
+                         .arg(kKeptColumns),
+                     {businessId, parent.table, parent.rowId});
+        for (ResultRow& row : kept) rows.push_back(std::move(row));
+    }
+    // Arrival order, whichever parent came first.
+    std::sort(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) {
+        return std::get<int64_t>(*a.find(QStringLiteral("id"))) <
+               std::get<int64_t>(*b.find(QStringLiteral("id")));
+    });
+    return takeRows(s, rows);
 }
 
 int64_t count(DbSession& s, const QString& businessId) {
     return s.selectInt(
         QStringLiteral("SELECT COUNT(*) FROM sync_parked_changes WHERE business_id = ?"),
         {businessId});
+}
+
+int64_t dropExpired(DbSession& s, const QString& businessId, const QDateTime& now) {
+    const int64_t cutoff = now.toSecsSinceEpoch() - kKeptDays * 86400;
+    int64_t dropped = 0;
+    const std::vector<SqliteValue> aged = {businessId, cutoff};
+    if (s.selectInt(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sync_parked_changes WHERE "
+                                   "business_id = ? AND parked_at < ?)"),
+                    aged) != 0) {
+        dropped += s.execute(QStringLiteral("DELETE FROM sync_parked_changes WHERE business_id = "
+                                            "? AND parked_at < ?"),
+                             aged);
+    }
+    const int64_t kept = count(s, businessId);
+    if (kept > kMostKept) {
+        // The oldest go: ids grow with every change kept.
+        s.execute(QStringLiteral("DELETE FROM sync_parked_changes WHERE id IN (SELECT id FROM "
+                                 "sync_parked_changes WHERE business_id = ? ORDER BY id LIMIT ?)"),
+                  {businessId, kept - kMostKept});
+        dropped += kept - kMostKept;
+    }
+    return dropped;
 }
 
 }  // namespace sync_parked_changes

@@ -7,11 +7,13 @@
 
 #include "core/database/daos/sale_engine.h"
 #include "core/database/db_session.h"
+#include "core/database/sync_bookkeeping.h"
 #include "core/database/sync_changed_columns.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/pulled_assets.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_json_reader.h"
+#include "core/sync/sync_parked_changes.h"
 #include "core/sync/sync_payload.h"
 #include "core/sync/sync_pull_apply.h"
 #include "core/sync/sync_push_records.h"
@@ -68,7 +70,11 @@ int64_t SyncPuller::requestedCursor(int64_t storedCursor, bool isStartupRun) {
 
 Task<void> SyncPuller::storeCursor(QString businessId, int64_t cursor,
                                    std::optional<QString> error) {
-    co_await awaitFuture(context_->db->updatePullCursorForBusiness(businessId, cursor, error));
+    // A pull that moves nothing writes nothing: an idle till pulls every 10 s.
+    const QFuture<void> storing = context_->db->run([businessId, cursor, error](DbSession& s) {
+        SyncBookkeeping::updatePullCursorIfChanged(s, businessId, cursor, error);
+    });
+    co_await awaitFuture(storing);
 }
 
 Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId, bool isStartupRun,
@@ -76,6 +82,7 @@ Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId,
                                            std::optional<int64_t> storedCursor) {
     int64_t stored = 0;
     QString failure;
+    lastReach_ = Reach{};
     try {
         if (storedCursor) {
             stored = *storedCursor;
@@ -167,7 +174,12 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
         QString error = QStringLiteral("Server snapshot was empty");
         try {
             const int imported = co_await awaitFuture(hooks_.restoreFromSnapshot(syncCode));
-            if (imported > 0) co_return true;
+            if (imported > 0) {
+                // The snapshot leaves rows that wait for upload as they are: the changes
+                // after its cursor are still to come.
+                lastReach_ = Reach{false, true};
+                co_return true;
+            }
         } catch (const SyncStoppedError&) {
             throw;
         } catch (const std::exception& e) {
@@ -191,6 +203,7 @@ Task<bool> SyncPuller::pullOnce(QString businessId, QString deviceId, bool isSta
     }
     if (changes == reply.end() || !changes->is_array()) {
         co_await storeCursor(businessId, serverCursor, std::nullopt);
+        lastReach_ = Reach{true, serverCursor != stored};
         co_await awaitFuture(hooks_.checkAuthEpoch(businessId, authEpoch));
         co_return true;
     }
@@ -274,6 +287,8 @@ struct AppliedPage {
     bool deferredLocal = false;
     int parked = 0;
     int merged = 0;
+    // Kept changes dropped for their age or their number.
+    int64_t dropped = 0;
 };
 
 void addOnce(QStringList& list, const QString& value) {
@@ -326,6 +341,7 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
         for (const auto& [change, outcome] : applier.applyArrived()) {
             takeOutcome(page, appliedIds, openOrders, change.table, change.rowId, outcome);
         }
+        page.dropped = sync_parked_changes::dropExpired(s, businessId, now);
         page.applied = appliedIds.take();
         // A page that fills the limit has more behind it: an open order may have come
         // without the lines the next page brings, and a total made from part of it would be
@@ -422,6 +438,13 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     const SyncIdGroups& applied = page.applied;
     const QStringList& touched = page.touched;
     const bool deferredLocal = page.deferredLocal;
+    if (page.dropped > 0) {
+        context_->log(QStringLiteral("Dropped %1 changes kept aside: older than %2 days or "
+                                     "beyond the %3 most recent")
+                          .arg(page.dropped)
+                          .arg(sync_parked_changes::kKeptDays)
+                          .arg(sync_parked_changes::kMostKept));
+    }
     if (page.parked > 0 || page.merged > 0) {
         context_->log(QStringLiteral("Pull kept %1 changes aside and merged %2 into rows that "
                                      "wait for upload")
@@ -443,6 +466,7 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     // keep its cursor for good.
     const bool hold = deferredAssets;
     co_await storeCursor(businessId, hold ? stored : serverCursor, std::nullopt);
+    lastReach_ = Reach{caughtUp, !hold && serverCursor != stored};
     context_->log(QStringLiteral("Pull applied: %1 cursor=%2 afterCursor=%3 deferred_assets=%4 "
                                  "deferred_local=%5")
                       .arg(applied.countsText())

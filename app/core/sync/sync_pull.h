@@ -48,6 +48,15 @@ public:
     // each page too large to read, back to kPageLimit once a page catches up.
     int pageLimit(const QString& businessId) const;
 
+    // How far the last pull took the business: whether the server had nothing after the
+    // page it applied (a page shorter than the limit, or no change list), and whether the
+    // stored cursor moved. Both false after a failed pull.
+    struct Reach {
+        bool caughtUp = false;
+        bool moved = false;
+    };
+    Reach lastReach() const { return lastReach_; }
+
 private:
     Task<bool> pullOnce(QString businessId, QString deviceId, bool isStartupRun, QString baseUrl,
                         QString syncCode, int64_t storedCursor);
@@ -65,4 +74,5 @@ private:
     Hooks hooks_;
     // Businesses whose pages are asked for in fewer changes than kPageLimit.
     std::map<QString, int> pageLimits_;
+    Reach lastReach_;
 };

@@ -191,6 +191,19 @@ PulledChangeApplier::PulledChangeApplier(DbSession& s, QString businessId, QDate
       entriesOfDeletedRowsPossible_(sync_changed_columns::anyEntry(s)) {}
 
 PulledChangeOutcome PulledChangeApplier::apply(PulledChange change) {
+    const bool mayBeParent = !change.isDelete && (change.table == QLatin1String("sales") ||
+                                                  change.table == QLatin1String("products"));
+    const QString table = mayBeParent ? change.table : QString();
+    const QString rowId = mayBeParent ? change.rowId : QString();
+    PulledChangeOutcome out = applyOne(std::move(change));
+    // A row that changes kept aside may wait for: they are looked for once the page is in.
+    if (mayBeParent && out.kind == Kind::applied) {
+        arrivedParents_.emplace_back(table, rowId);
+    }
+    return out;
+}
+
+PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange change) {
     DbSession& s = s_;
     const QString& businessId = businessId_;
     PulledChangeOutcome out;
@@ -203,11 +216,17 @@ PulledChangeOutcome PulledChangeApplier::apply(PulledChange change) {
         return out;
     }
     if (const auto parent = sync_parked_changes::missingParent(s, businessId, change)) {
-        s.transaction([&] { sync_parked_changes::park(s, businessId, change, *parent, now_); });
+        const bool first = s.transaction(
+            [&] { return sync_parked_changes::park(s, businessId, change, *parent, now_); });
         mayHoldParked_ = true;
         out.kind = Kind::parked;
-        out.log << QStringLiteral("Kept %1 row=%2 aside until %3 row=%4 arrives")
-                       .arg(change.table, change.rowId, parent->table, parent->rowId);
+        // A server may hand thousands of them, and hand them again: the first few of a page
+        // are named, every one is counted in the page's line.
+        if (first && namedParked_ < kParkedNamedPerPage) {
+            ++namedParked_;
+            out.log << QStringLiteral("Kept %1 row=%2 aside until %3 row=%4 arrives")
+                           .arg(change.table, change.rowId, parent->table, parent->rowId);
+        }
         return out;
     }
     // Everything the tests below ask of the local row, in one read.
@@ -286,9 +305,24 @@ PulledChangeOutcome PulledChangeApplier::apply(PulledChange change) {
 }
 
 std::vector<std::pair<PulledChange, PulledChangeOutcome>> PulledChangeApplier::applyArrived() {
+    if (!mayHoldParked_ || arrivedParents_.empty()) return {};
+    std::vector<sync_parked_changes::Parent> parents;
+    parents.reserve(arrivedParents_.size());
+    for (auto& [table, rowId] : arrivedParents_) parents.push_back({table, rowId});
+    arrivedParents_.clear();
+    return applyTaken(sync_parked_changes::takeArrivedFor(s_, businessId_, parents));
+}
+
+std::vector<std::pair<PulledChange, PulledChangeOutcome>> PulledChangeApplier::applyAllArrived() {
+    if (!mayHoldParked_) return {};
+    arrivedParents_.clear();
+    return applyTaken(sync_parked_changes::takeArrived(s_, businessId_));
+}
+
+std::vector<std::pair<PulledChange, PulledChangeOutcome>> PulledChangeApplier::applyTaken(
+    std::vector<PulledChange> taken) {
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> outcomes;
-    if (!mayHoldParked_) return outcomes;
-    for (PulledChange& change : sync_parked_changes::takeArrived(s_, businessId_)) {
+    for (PulledChange& change : taken) {
         PulledChange kept{change.table, change.rowId, change.isDelete, SyncJson::object()};
         PulledChangeOutcome outcome = apply(std::move(change));
         outcomes.emplace_back(std::move(kept), std::move(outcome));
@@ -298,5 +332,5 @@ std::vector<std::pair<PulledChange, PulledChangeOutcome>> PulledChangeApplier::a
 
 std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyArrivedParkedChanges(
     DbSession& s, const QString& businessId, const QDateTime& now) {
-    return PulledChangeApplier(s, businessId, now).applyArrived();
+    return PulledChangeApplier(s, businessId, now).applyAllArrived();
 }

@@ -50,11 +50,17 @@ public:
     PulledChangeApplier(DbSession& s, QString businessId, QDateTime now);
 
     PulledChangeOutcome apply(PulledChange change);
-    // Kept changes whose parent has arrived, applied as if pulled now, in arrival order.
-    // With the change each outcome belongs to (its payload left out).
+    // Kept changes whose parent this applier applied, applied as if pulled now, in arrival
+    // order. With the change each outcome belongs to (its payload left out).
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyArrived();
+    // The same for every kept change whose parent is there, however it came.
+    std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyAllArrived();
 
 private:
+    PulledChangeOutcome applyOne(PulledChange change);
+    std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyTaken(
+        std::vector<PulledChange> taken);
+
     DbSession& s_;
     QString businessId_;
     QDateTime now_;
@@ -65,6 +71,12 @@ private:
     // at the start of the page, or a row was deleted since. Every write of the page drops
     // the entry its triggers open for a synced row, and a merged row stays waiting.
     bool entriesOfDeletedRowsPossible_;
+    // The sales and products applied so far whose kept changes have not been looked for.
+    // As (table, id).
+    std::vector<std::pair<QString, QString>> arrivedParents_;
+    // Changes kept aside that this applier named in a log line, of at most so many.
+    static constexpr int kParkedNamedPerPage = 10;
+    int namedParked_ = 0;
 };
 
 // Kept changes whose parent has arrived, applied as if pulled now, in arrival order, each

@@ -7,6 +7,7 @@
 #include "core/sync/sync_answer_limits.h"
 #include "core/sync/sync_endpoint.h"
 #include "core/sync/sync_json.h"
+#include "core/sync/sync_parked_changes.h"
 #include "core/sync/sync_server_config.h"
 
 namespace {
@@ -80,7 +81,8 @@ Task<bool> SyncRequests::handleConflictResponse(QString body, QString businessId
 
 SyncHealth SyncRequests::readSyncHealth(DbSession& s, const QString& businessId) {
     return SyncHealth{SyncBookkeeping::pendingSyncCountsForBusiness(s, businessId),
-                      SyncBookkeeping::lastPulledCursorForBusiness(s, businessId)};
+                      SyncBookkeeping::lastPulledCursorForBusiness(s, businessId),
+                      sync_parked_changes::count(s, businessId)};
 }
 
 Task<void> SyncRequests::sendSyncHealth(QString deviceId, SyncHealth health,
@@ -92,6 +94,7 @@ Task<void> SyncRequests::sendSyncHealth(QString deviceId, SyncHealth health,
         body["device_id"] = syncJsonText(deviceId);
         body["pending_rows"] = health.waiting.pending;
         body["failed_rows"] = health.waiting.failed;
+        body["parked_rows"] = health.parked;
         body["local_cursor"] = health.cursor;
         body["last_error"] = lastError ? syncJsonText(*lastError) : SyncJson(nullptr);
         body["app_version"] = kSyncReportedAppVersion;

@@ -14,6 +14,8 @@ class DbSession;
 struct SyncHealth {
     PendingSyncCounts waiting;
     int64_t cursor = 0;
+    // Pulled changes kept aside until the row they belong to arrives.
+    int64_t parked = 0;
 };
 
 // What the engine's requests share: sending with the engine's time-outs, the log line of

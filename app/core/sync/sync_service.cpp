@@ -80,6 +80,11 @@ PassRows readPassRows(DbSession& s, const std::shared_ptr<AppDatabase>& db,
     });
 }
 
+// A row that was synced and has since been edited here in columns that travel.
+bool isEditedHere(const PendingSyncRow& row) {
+    return row.changedColumns && !row.changedColumns->isEmpty();
+}
+
 // What a business's closing job reads: the check of the pull's auth epoch, when the pull
 // asked for one, then the health report's figures.
 struct ClosingRead {
@@ -417,13 +422,42 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     const QFuture<PassRows> reading = context_->db->run(
         [db = context_->db, id](DbSession& s) { return readPassRows(s, db, id); });
     PassRows read = co_await awaitFuture(reading);
+    context_->throwIfHalted();
+    // Every push carries the whole row: a row edited here since it was last synced is
+    // brought up to the server's copy of the columns it did not change before it goes, or
+    // this push would undo another till's newer change of them. The pull merges column by
+    // column into rows that wait.
+    bool heldBack = false;
+    if (read.enabled && std::any_of(read.rows.begin(), read.rows.end(), isEditedHere)) {
+        const bool upToDate =
+            co_await pullBeforePush(business, deviceId, isStartupRun, baseUrl, *code);
+        context_->throwIfHalted();
+        const QFuture<PassRows> rereading = context_->db->run(
+            [db = context_->db, id](DbSession& s) { return readPassRows(s, db, id); });
+        read = co_await awaitFuture(rereading);
+        context_->throwIfHalted();
+        if (!upToDate) {
+            // Their other columns may be older than the server's: they wait for a pass
+            // whose pull catches up.
+            const auto kept = std::remove_if(read.rows.begin(), read.rows.end(), isEditedHere);
+            const size_t edited = size_t(read.rows.end() - kept);
+            read.rows.erase(kept, read.rows.end());
+            read.waiting -= std::min(read.waiting, edited);
+            heldBack = edited > 0;
+            if (heldBack) {
+                context_->log(QStringLiteral("Business %1: %2 rows edited here wait until the "
+                                             "pull catches up")
+                                  .arg(id)
+                                  .arg(edited));
+            }
+        }
+    }
     std::vector<PendingSyncRow> rows = std::move(read.rows);
     const size_t waiting = read.waiting;
     // With nothing to push, what the pull needs to know was read in the same job.
-    bool left = false;
+    bool left = heldBack;
     bool enabledNow = read.enabled;
     std::optional<int64_t> cursor = read.cursor;
-    context_->throwIfHalted();
     if (rows.empty()) {
         context_->log(QStringLiteral("Business %1: no pending rows").arg(id));
     } else {
@@ -468,7 +502,7 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
             });
         });
         const std::pair<bool, bool> checked = co_await awaitFuture(checking);
-        left = checked.first;
+        left = checked.first || heldBack;
         enabledNow = checked.second;
     }
 
@@ -532,12 +566,44 @@ Task<bool> SyncService::syncBusiness(BusinessesData business, QString deviceId, 
     // Inside a pass a wipe only stops the engine; the pass ends here and its end starts it.
     if (closed.epoch) actOnAuthEpochCheck(*closed.epoch, id, *serverEpoch);
     context_->throwIfHalted();
+    if (closed.health && closed.health->parked > 0) {
+        context_->log(QStringLiteral("Business %1: %2 pulled changes kept aside wait for the rows "
+                                     "they belong to")
+                          .arg(id)
+                          .arg(closed.health->parked));
+    }
     if (closed.health) {
         co_await requests_.sendSyncHealth(deviceId, *closed.health, pullError, baseUrl, *code);
     } else {
         context_->log(QStringLiteral("Sync health report deferred: ") + closed.unread);
     }
     co_return !failureSeen;
+}
+
+Task<bool> SyncService::pullBeforePush(BusinessesData business, QString deviceId, bool isStartupRun,
+                                       QString baseUrl, QString syncCode) {
+    const QString id = business.id();
+    for (int page = 0; page < kPagesBeforePush; ++page) {
+        // The auth epoch of these pages is checked with the pull after the push.
+        pullingBusiness_ = id;
+        bool pulled = false;
+        try {
+            pulled = co_await pullBusiness(business, deviceId, isStartupRun && page == 0, baseUrl,
+                                           syncCode, std::nullopt);
+        } catch (...) {
+            pullingBusiness_.reset();
+            throw;
+        }
+        pullingBusiness_.reset();
+        if (!pulled) co_return false;
+        const SyncPuller::Reach reach = puller_.lastReach();
+        if (reach.caughtUp) co_return true;
+        // A page held back by an image download comes again and again: its changes are
+        // merged already, and the edits do not wait for the image.
+        if (!reach.moved) co_return true;
+        context_->throwIfHalted();
+    }
+    co_return false;
 }
 
 Task<void> SyncService::refreshStartupProfile(BusinessesData business, QString baseUrl,

@@ -98,6 +98,8 @@ protected:
 
 private:
     enum class PassOutcome { skipped, clean, failed };
+    // The most pages a pass pulls before it pushes rows edited here.
+    static constexpr int kPagesBeforePush = 10;
 
     void requestSync();
     void schedulePendingLocalChangeSync();
@@ -108,6 +110,10 @@ private:
     Task<bool> syncBusiness(BusinessesData business, QString deviceId, bool isStartupRun,
                             QString baseUrl, bool* enabled);
     Task<bool> isEnabledNow(QString businessId);
+    // Pulls the business's pages until the server has no more (at most kPagesBeforePush);
+    // true when the pull caught up, false when it failed or more pages wait.
+    Task<bool> pullBeforePush(BusinessesData business, QString deviceId, bool isStartupRun,
+                              QString baseUrl, QString syncCode);
     Task<int> restoreTask(Task<int> restore);
     Task<void> epochBumpCheck(QString businessId, int64_t serverEpoch);
     bool isMemberOfBusinessSignedIn(const QString& businessId) const;

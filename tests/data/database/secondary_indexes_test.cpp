@@ -74,6 +74,7 @@ TEST(SecondaryIndexes, NamesAndStatementsFollowTheirColumns) {
             "idx_sale_items_sync_status", "idx_stock_adjustments_business_id_sync_status",
             "idx_expenses_business_id_sync_status", "idx_products_business_id",
             "idx_sync_tombstones_business_id_sync_status_deleted_at",
+            "idx_sync_parked_changes_business_id_parent_table_parent_row_id",
             "idx_sale_items_item_status_sale_id"}));
     EXPECT_EQ(secondaryIndexes()[2].createStatement(),
               "CREATE INDEX IF NOT EXISTS idx_sales_business_id_created_at ON sales "

@@ -1,3 +1,6 @@
+#include <QUuid>
+
+#include "core/utils/id_generator.h"
 #include "sales_fixture.h"
 
 namespace {
@@ -155,32 +158,72 @@ TEST_F(RefundsAndBalances, ARefusedBalancePaymentWritesNothing) {
     }
 }
 
-TEST_F(RefundsAndBalances, ANothingOwedSaleRefusesAPaymentAndIsLeftAlone) {
+TEST_F(RefundsAndBalances, ANothingOwedSaleIsLeftAloneWithoutAnError) {
     const QString id = sell({{addProduct({.tracksStock = false}), 1, 3.00}}, 3.00);
     // Half a cent or less of balance is nothing in minor units.
     exec("UPDATE sales SET balance_amount = 0, sync_status = 'synced' WHERE id = ?", {id});
     const auto rows = writtenRows();
     const std::vector<std::vector<PaymentSplitDraft>> attempts = {{}, {{"", -1}}, {{"Cash", 3}}};
     for (const auto& payments : attempts) {
-        EXPECT_EQ(failureOf(dao->clearBalance(business, payments, id)),
-                  "Bad state: Sale has no balance to clear");
+        EXPECT_EQ(failureOf(dao->clearBalance(business, payments, id)), "");
     }
     EXPECT_EQ(writtenRows(), rows);
     EXPECT_EQ(splits(id).size(), 1u);
     EXPECT_EQ(sale(id).syncStatus(), "synced");
 }
 
-TEST_F(RefundsAndBalances, ASettledBalanceCannotBePaidASecondTime) {
+TEST_F(RefundsAndBalances, ASettledBalancePaidASecondTimeWritesNothing) {
     const QString id = creditSale();
     await(dao->clearBalance(business, {{"Cash", 15}}, id));
     const auto rows = writtenRows();
     const size_t paid = splits(id).size();
 
-    EXPECT_EQ(failureOf(dao->clearBalance(business, {{"Cash", 15}}, id)),
-              "Bad state: Sale has no balance to clear");
+    EXPECT_EQ(failureOf(dao->clearBalance(business, {{"Cash", 15}}, id)), "");
     EXPECT_EQ(writtenRows(), rows);
     EXPECT_EQ(splits(id).size(), paid);
     EXPECT_DOUBLE_EQ(sale(id).paidAmount(), 20.00);
+}
+
+// Two tills may record one refund or one settling before either hears of the other: the
+// rows they write for it are the same rows, named by the event, so the server keeps one.
+TEST_F(RefundsAndBalances, ARefundAndASettlingWriteRowsNamedByTheEvent) {
+    auto ids = [this](const QString& sql, const QString& arg) {
+        return run([sql, arg](DbSession& s) {
+            QStringList out;
+            for (const ResultRow& row : s.select(sql, {arg}))
+                out << std::get<QString>(row.values()[0]);
+            out.sort();
+            return out;
+        });
+    };
+    const QString a = addProduct({.stock = 10});
+    const QString b = addProduct({.stock = 10});
+    const QString sold = sell({{a, 2, 1.00}, {b, 1, 1.00}}, 3.00);
+    await(dao->refundSale(business, sold, std::nullopt));
+    QStringList expected;
+    for (const QString& item : ids("SELECT id FROM sale_items WHERE sale_id = ?", sold))
+        expected << eventRowId("sale_refund", {sold, item});
+    expected.sort();
+    EXPECT_EQ(ids("SELECT id FROM stock_adjustments WHERE reason_code = ?", "sale_refund"),
+              expected);
+    EXPECT_EQ(stockOf(a), 10);
+    EXPECT_EQ(stockOf(b), 10);
+
+    const QString credit = creditSale();
+    await(dao->clearBalance(business, {{"Cash", 10}, {"Card", 5}}, credit));
+    QStringList settled;
+    for (int i = 0; i < 2; ++i) {
+        const QString id = eventRowId("balance_payment", {credit, QString::number(i)});
+        EXPECT_EQ(id.size(), 36);
+        EXPECT_EQ(id, id.toLower());
+        EXPECT_EQ(QUuid(id).version(), QUuid::Sha1);
+        settled << id;
+    }
+    settled.sort();
+    QStringList stored = ids("SELECT id FROM sale_payment_splits WHERE sale_id = ?", credit);
+    for (const QString& id : settled) EXPECT_TRUE(stored.contains(id)) << id.toStdString();
+    EXPECT_NE(eventRowId("balance_payment", {credit, "0"}),
+              eventRowId("balance_payment", {sold, "0"}));
 }
 
 }  // namespace

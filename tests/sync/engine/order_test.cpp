@@ -1,4 +1,5 @@
 #include "core/sync/business_import.h"
+#include "core/sync/sync_parked_changes.h"
 #include "core/sync/sync_push_records.h"
 #include "two_device_fixture.h"
 
@@ -160,6 +161,91 @@ TEST_F(SyncOrderTest, LinesPulledBeforeTheirSaleWaitForItWithoutHoldingTheCursor
     EXPECT_EQ(otherStatus("sale_payment_splits", "sp1"), "synced");
     EXPECT_EQ(parkedOnOther(), 0);
     EXPECT_EQ(other.count("SELECT COUNT(*) FROM sale_items WHERE id = 'i-foreign'"), 0);
+}
+
+// A server that hands lines of a sale that never comes: what is kept aside is bounded by
+// number and by age, the oldest dropped with one line saying how many, counted in the
+// health report, and the trace names only a few of them.
+TEST_F(SyncOrderTest, ChangesKeptAsideAreBoundedCountedAndDroppedWithOneLine) {
+    server.state().createBusiness(kBusiness, kCode);
+    addKnownBusinessOnOther();
+    const int64_t most = sync_parked_changes::kMostKept;
+    for (int64_t n = 0; n < most + 10; ++n) {
+        const QString id = QStringLiteral("orphan-%1").arg(n);
+        injectChange("sale_items", id, "upsert", saleLine(id, QStringLiteral("never-%1").arg(n)));
+    }
+    int passes = 0;
+    while (otherCursor() < serverBusiness()->lastCursor && passes < 40) {
+        runOtherPass();
+        ++passes;
+    }
+    ASSERT_EQ(otherCursor(), serverBusiness()->lastCursor);
+    EXPECT_EQ(parkedOnOther(), most);
+    // The ten oldest went.
+    EXPECT_EQ(other.count("SELECT COUNT(*) FROM sync_parked_changes WHERE row_id = 'orphan-9'"), 0);
+    EXPECT_EQ(other.count("SELECT COUNT(*) FROM sync_parked_changes WHERE row_id = 'orphan-10'"),
+              1);
+    int dropLines = 0;
+    int namedLines = 0;
+    int waitLines = 0;
+    for (const QString& line : otherLogs) {
+        if (line.startsWith("Dropped ")) {
+            ++dropLines;
+            EXPECT_EQ(line, QStringLiteral("Dropped 10 changes kept aside: older than 30 days or "
+                                           "beyond the %1 most recent")
+                                .arg(most));
+        }
+        if (line.startsWith("Kept sale_items row=")) ++namedLines;
+        if (line.contains("pulled changes kept aside wait")) ++waitLines;
+    }
+    EXPECT_EQ(dropLines, 1);
+    EXPECT_LE(namedLines, 10 * passes);
+    EXPECT_EQ(waitLines, passes) << "one line per pass";
+    const HealthReport& report = serverBusiness()->healthReports.at(otherEngine->deviceId());
+    EXPECT_EQ(report.parkedRows, most);
+    EXPECT_EQ(report.pendingRows, 0);
+
+    // A month later none is kept: their sale is not coming.
+    clock->advance(qint64(sync_parked_changes::kKeptDays + 1) * 86400 * 1000);
+    otherLogs.clear();
+    runOtherPass();
+    EXPECT_EQ(parkedOnOther(), 0);
+    EXPECT_TRUE(otherLogged(QStringLiteral("Dropped %1 changes kept aside").arg(most)))
+        << otherTrace();
+    EXPECT_FALSE(otherLogged("pulled changes kept aside wait"));
+}
+
+// A stock adjustment pulled before its product waits for it, and moves the product's stock
+// once the product comes: stock equals its journal.
+TEST_F(SyncOrderTest, AStockAdjustmentPulledBeforeItsProductWaitsForIt) {
+    server.state().createBusiness(kBusiness, kCode);
+    addKnownBusinessOnOther();
+    injectChange("stock_adjustments", "a1", "upsert",
+                 Json{{"id", "a1"},
+                      {"business_id", kBusiness},
+                      {"product_id", "p-late"},
+                      {"quantity_delta", 5},
+                      {"reason_code", "purchase"},
+                      {"created_at", 300}});
+    runOtherPass();
+    EXPECT_EQ(other.count("SELECT COUNT(*) FROM stock_adjustments"), 0);
+    EXPECT_EQ(parkedOnOther(), 1);
+    EXPECT_EQ(otherCursor(), serverBusiness()->lastCursor);
+
+    injectChange("products", "p-late", "upsert",
+                 Json{{"id", "p-late"},
+                      {"business_id", kBusiness},
+                      {"name", "Late"},
+                      {"price", 2.5},
+                      {"stock_qty", 99},
+                      {"created_at", 200},
+                      {"updated_at", 200}});
+    runOtherPass();
+    EXPECT_EQ(parkedOnOther(), 0);
+    EXPECT_EQ(other.count("SELECT quantity_delta FROM stock_adjustments WHERE id = 'a1'"), 5);
+    EXPECT_EQ(other.count("SELECT stock_qty FROM products WHERE id = 'p-late'"), 5);
+    EXPECT_EQ(otherStatus("stock_adjustments", "a1"), "synced");
+    EXPECT_EQ(otherStatus("products", "p-late"), "synced");
 }
 
 // The sale may come by a snapshot instead: the cursor the server no longer keeps history

@@ -49,6 +49,54 @@ TEST(SyncResponses, PreviewsAreShortAndCarryNoSecret) {
     EXPECT_EQ(redactSyncSecrets(R"({"token": "abc)"), R"({"token": "***")");
 }
 
+// Every form the app reads as the same code, and every digest and salt a staff or business
+// row carries, in the bodies that are logged.
+TEST(SyncResponses, PreviewsHideEveryFormOfACodeAndEveryDigestAndSalt) {
+    const QString recovery = QStringLiteral("K7QX-2MZP-9ABC-DEFG-0123456789ABCDEF0123456789ABCDEF");
+    const QString digest = QString(64, QLatin1Char('e'));
+    struct Case {
+        const char* label;
+        QString body;
+        QStringList hidden;
+    };
+    const Case cases[] = {
+        {"pairing code with a blank", "code K7QX 2MZP9A is linked", {"K7QX", "2MZP9A"}},
+        {"pairing code with dashes, lower case", "code k7qx-2mzp-9a", {"k7qx", "2mzp"}},
+        {"recovery code as typed", "bad code " + recovery, {"0123456789ABCDEF", "K7QX-2MZP"}},
+        {"recovery code lower case, blanks",
+         "bad code " + recovery.toLower().replace('-', ' '),
+         {"0123456789abcdef", "k7qx 2mzp"}},
+        {"recovery code without dashes",
+         "bad " + recovery.toUpper().remove('-'),
+         {"0123456789ABCDEF"}},
+        {"staff row",
+         R"({"staff_users":[{"id":"s1","pin_salt":"9c1e2f34-aaaa-bbbb-cccc-0123456789ab",)"
+         R"("pin_hash":")" +
+             digest + R"(","display_name":"Ann"}]})",
+         {"9c1e2f34", "eeeeeeee"}},
+        {"business row",
+         R"({"recovery_code_hash": "abc123def456", "Device_Token": "t-77", "name": "Shop"})",
+         {"abc123def456", "t-77"}},
+        {"form text", "pin_hash=abcdef12&pin_salt=salt-9", {"abcdef12", "salt-9"}},
+        {"a bare digest", "digest " + digest + " refused", {"eeeeeeee"}},
+    };
+    for (const Case& c : cases) {
+        const QString preview = syncBodyPreview(c.body, {QString(kCode), recovery});
+        const QString line =
+            syncHttpResponseLogLine("recover_business", c.body, 400, {QString(kCode), recovery});
+        for (const QString& secret : c.hidden) {
+            EXPECT_FALSE(preview.contains(secret, Qt::CaseInsensitive))
+                << c.label << ": " << preview.toStdString();
+            EXPECT_FALSE(line.contains(secret, Qt::CaseInsensitive)) << c.label;
+        }
+    }
+    // What is no secret stays readable.
+    EXPECT_EQ(syncBodyPreview(R"({"display_name":"Ann","error":"Unknown sync code"})", {kCode}),
+              R"({"display_name":"Ann","error":"Unknown sync code"})");
+    EXPECT_EQ(syncBodyPreview(R"({"pin_hash":"ab", "name":"Shop"})"),
+              R"({"pin_hash":"***", "name":"Shop"})");
+}
+
 TEST(SyncJson, NumbersAreTakenAsIntegersOnlyWithinTheirRange) {
     struct Case {
         QJsonValue value;

@@ -1,3 +1,6 @@
+#include <QFile>
+#include <QtEndian>
+
 #include "sync_engine_fixture.h"
 
 namespace sync_engine_test {
@@ -293,6 +296,54 @@ TEST_F(RunLoopTest, TheHealthReportFollowsThePullAndCarriesTheCounts) {
     EXPECT_EQ(report.failedRows, 1);
     EXPECT_EQ(report.pendingRows, 0);
     EXPECT_TRUE(report.lastError.is_null());
+}
+
+}  // namespace
+}  // namespace sync_engine_test
+
+namespace sync_engine_test {
+namespace {
+
+// The file change counter of a database file (bytes 24 to 27 of its header): SQLite raises
+// it with every transaction that writes to the file.
+uint32_t fileChangeCounter(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray header = file.read(28);
+    if (header.size() < 28) return 0;
+    return qFromBigEndian<quint32>(header.constData() + 24);
+}
+
+// A till with nothing to push and nothing to pull passes every 10 s all day: such a pass
+// writes nothing to the shop's file, neither its pull time nor a tombstone purge.
+TEST_F(RunLoopTest, APassWithNothingToPushOrPullWritesNothing) {
+    addBusiness();
+    addProduct("p1");
+    // A synced tombstone too young to purge: the purge of every pass finds nothing.
+    t.exec(QStringLiteral("INSERT INTO sync_tombstones (id, business_id, target_table, "
+                          "target_row_id, deleted_at) VALUES ('t1', ?, 'customers', 'gone', ?)"),
+           {QString(kBusiness), int64_t(clock->now().toMSecsSinceEpoch())});
+    runPass();
+    runPass();
+    ASSERT_EQ(t.count("SELECT COUNT(*) FROM sync_tombstones WHERE sync_status = 'synced'"), 1);
+    ASSERT_EQ(lastError(), "<null>");
+    const QString file = t.dir.file("tallymar.db.sqlite");
+    const uint32_t before = fileChangeCounter(file);
+    ASSERT_GT(before, 0u);
+    const int pulls = requests("sync_pull.php");
+
+    for (int i = 0; i < 3; ++i) {
+        clock->advance(10000);
+        runPass();
+    }
+    EXPECT_EQ(requests("sync_pull.php"), pulls + 3) << "the passes ran and pulled";
+    EXPECT_EQ(fileChangeCounter(file), before) << logs.join('\n').toStdString();
+
+    // A pass that has something to do still records it.
+    addProduct("p2");
+    runPass();
+    EXPECT_GT(fileChangeCounter(file), before);
+    EXPECT_EQ(status("products", "p2"), "synced");
 }
 
 }  // namespace

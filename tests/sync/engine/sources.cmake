@@ -4,6 +4,7 @@ tallymar_test_sources(
   answer_limits_test.cpp
   asset_encoder_test.cpp
   asset_transfer_test.cpp
+  concurrent_edits_test.cpp
   import_test.cpp
   json_reader_test.cpp
   large_export_test.cpp

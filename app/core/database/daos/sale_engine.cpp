@@ -47,12 +47,18 @@ int64_t SaleEngine::itemTotalMinor(int64_t quantity, double unitPrice) {
 
 void SaleEngine::moveStock(const Product& product, int64_t delta, const QString& reasonCode,
                            const QString& note, const std::optional<QString>& userId,
-                           const QDateTime& at) {
+                           const QDateTime& at, const std::optional<QString>& journalId) {
+    if (journalId &&
+        session_.selectInt(QStringLiteral("SELECT COUNT(*) FROM stock_adjustments WHERE id = ?"),
+                           {*journalId}) > 0) {
+        return;
+    }
     ProductsCompanion::Fields stock;
     stock.stockQty = quantityInRange(checkedAdd(product.stockQty(), delta));
     stock.updatedAt = at;
     session_.update(ProductsCompanion(stock), QStringLiteral("id = ?"), {product.id()});
     StockAdjustmentsCompanion::InsertFields journal;
+    if (journalId) journal.id = *journalId;
     journal.note = std::optional<QString>(note);
     journal.userId = userId;
     session_.insert(StockAdjustmentsCompanion::insert({.businessId = product.businessId(),

@@ -79,9 +79,12 @@ private:
     std::optional<Product> productOfBusiness(const QString& productId, const QString& businessId);
     static bool countsStock(const Product& product);
     // Moves the product's stock by delta and journals the move in one go; a stock level
-    // that would leave the 64-bit range is refused with the quantity error.
+    // that would leave the 64-bit range is refused with the quantity error. A journal row
+    // with an id of its own (one event, the same row on every till) is written only once:
+    // when it is there already, nothing moves.
     void moveStock(const Product& product, int64_t delta, const QString& reasonCode,
-                   const QString& note, const std::optional<QString>& userId, const QDateTime& at);
+                   const QString& note, const std::optional<QString>& userId, const QDateTime& at,
+                   const std::optional<QString>& journalId = std::nullopt);
     // The value, or the quantity error when the arithmetic that made it overflowed.
     static int64_t quantityInRange(std::optional<int64_t> value);
     // Quantity × unit price in minor units, exactly; the quantity error on overflow.

@@ -3,6 +3,7 @@
 #include "core/database/schema/companions/sale_payment_splits_companion.h"
 #include "core/database/schema/companions/sales_companion.h"
 #include "core/errors/app_exception.h"
+#include "core/utils/id_generator.h"
 #include "core/utils/money_minor_units.h"
 
 void SaleEngine::refundSale(const QString& businessId, const QString& saleId,
@@ -25,7 +26,10 @@ void SaleEngine::refundSale(const QString& businessId, const QString& saleId,
                 throw StateError(QStringLiteral("Invalid product ") + item.productId());
             }
             if (!countsStock(*product)) continue;
-            moveStock(*product, item.quantity(), QStringLiteral("sale_refund"), note, userId, at);
+            // Two tills may refund one sale before either hears of the other: the line's
+            // return is one journal row on both, so its stock comes back once.
+            moveStock(*product, item.quantity(), QStringLiteral("sale_refund"), note, userId, at,
+                      eventRowId(QStringLiteral("sale_refund"), {saleId, item.id()}));
         }
         SalesCompanion::Fields refunded;
         refunded.refundedAt = std::optional<QDateTime>(at);
@@ -47,8 +51,8 @@ void SaleEngine::clearBalance(const QString& businessId,
             throw StateError(QStringLiteral("Refunded sales cannot be settled"));
         }
         const int64_t balance = toMinorUnits(sale.balanceAmount());
-        // A second payment of a settled balance must not look like it went through.
-        if (balance <= 0) throw StateError(QStringLiteral("Sale has no balance to clear"));
+        // Nothing owed: nothing to write, whatever the payments say.
+        if (balance == 0) return;
         if (payments.empty()) {
             throw ArgumentError(QStringLiteral("At least one payment allocation is required"));
         }
@@ -68,11 +72,24 @@ void SaleEngine::clearBalance(const QString& businessId,
             if (amount < 1) {
                 throw ArgumentError(QStringLiteral("Payment amounts must be greater than zero"));
             }
+            // A balance is settled once: two tills that settle it before either hears of the
+            // other write the same payment rows, so the server and every till hold the money
+            // once. A row the other till's settling brought already stays as it came.
+            const QString id =
+                eventRowId(QStringLiteral("balance_payment"), {saleId, QString::number(i)});
+            stored += amount;
+            if (session_.selectInt(
+                    QStringLiteral("SELECT COUNT(*) FROM sale_payment_splits WHERE id = ?"), {id}) >
+                0) {
+                continue;
+            }
+            SalePaymentSplitsCompanion::InsertFields withId;
+            withId.id = id;
             session_.insert(
                 SalePaymentSplitsCompanion::insert({.saleId = saleId,
                                                     .methodName = payments[i].methodName.trimmed(),
-                                                    .amount = fromMinorUnits(amount)}));
-            stored += amount;
+                                                    .amount = fromMinorUnits(amount)},
+                                                   withId));
         }
         SalesCompanion::Fields settled;
         settled.paidAmount = sale.finalAmount();

@@ -1,0 +1,311 @@
+#include <functional>
+
+#include "core/database/daos/sale_engine.h"
+#include "core/sync/business_import.h"
+#include "core/utils/id_generator.h"
+#include "two_device_fixture.h"
+
+namespace sync_engine_test {
+namespace {
+
+// Two tills of one shop that change the same rows before either hears of the other.
+class ConcurrentEditsTest : public TwoDeviceTest {
+protected:
+    using Edit = std::function<void(TestDb&, const QString& product)>;
+
+    // The shop on both tills, its products synced everywhere, each with its opening stock
+    // journalled.
+    void shopOnBothTills(const QStringList& products) {
+        addBusiness();
+        for (const QString& p : products) {
+            t.exec(QStringLiteral("INSERT INTO products (id, business_id, name, price, sku, "
+                                  "stock_qty, tracks_stock, created_at, updated_at) VALUES (?, "
+                                  "?, 'Tea', 1250, 'SKU-0', 100000, 1, 100, 100)"),
+                   {p, QString(kBusiness)});
+            t.exec(QStringLiteral("INSERT INTO stock_adjustments (id, business_id, product_id, "
+                                  "quantity_delta, reason_code, created_at) VALUES (?, ?, ?, "
+                                  "100000, 'initial_stock', 100)"),
+                   {QStringLiteral("open-") + p, QString(kBusiness), p});
+        }
+        runOwnPass();
+        addKnownBusinessOnOther();
+        runOtherPass();
+        for (const QString& p : products) {
+            ASSERT_EQ(other.text("SELECT name FROM products WHERE id = ?", {p}), "Tea");
+            ASSERT_EQ(otherStatus("products", p), "synced");
+        }
+    }
+
+    static QString sellOne(TestDb& device, const QString& product, int64_t quantity = 1) {
+        return await(device.db->run([prefs = device.preferences, product, quantity](DbSession& s) {
+            return SaleEngine(s, *prefs).completeSale(
+                {.businessId = kBusiness,
+                 .lines = {{product, quantity, 12.5}},
+                 .payments = {{QStringLiteral("Cash"), 12.5 * double(quantity)}},
+                 .itemStatus = KitchenItemStatus::completed});
+        }));
+    }
+    // A pass of one till: true for this one, false for the other.
+    void passOn(bool own) { own ? runOwnPass() : runOtherPass(); }
+
+    static QString productFacts(TestDb& device, const QString& product) {
+        return device.text(
+            QStringLiteral("SELECT name || '|' || sku || '|' || price FROM products WHERE id = ?"),
+            {product});
+    }
+    QString serverProductFacts(const QString& product) {
+        const Json* row = serverRow("products", product);
+        if (!row) return QStringLiteral("<missing>");
+        return QString::fromStdString(row->value("name", std::string())) + '|' +
+               QString::fromStdString(row->value("sku", std::string())) + '|' +
+               QString::number(std::llround(row->value("price", -1.0) * 100));
+    }
+    // The products whose stock differs from the sum of their journal.
+    static QStringList stockOffItsJournal(TestDb& device) {
+        return await(device.db->run([](DbSession& s) {
+            QStringList out;
+            for (const ResultRow& row :
+                 s.select(QStringLiteral("SELECT id FROM products p WHERE stock_qty <> (SELECT "
+                                         "COALESCE(SUM(quantity_delta), 0) FROM "
+                                         "stock_adjustments a WHERE a.product_id = p.id)"))) {
+                out << std::get<QString>(row.values()[0]);
+            }
+            return out;
+        }));
+    }
+    std::string ownTrace() const { return logs.join('\n').toStdString(); }
+};
+
+// One till renames a product (or changes its SKU, or renames it and sells it) while the
+// other changes its price; then both pass, one after the other, twice. Every till and the
+// server end with both changes, in either order of the passes.
+TEST_F(ConcurrentEditsTest, EditsOfDifferentColumnsOfOneProductBothSurvive) {
+    const Edit rename = [](TestDb& d, const QString& p) {
+        d.exec(QStringLiteral("UPDATE products SET name = 'Green tea' WHERE id = ?"), {p});
+    };
+    const Edit newSku = [](TestDb& d, const QString& p) {
+        d.exec(QStringLiteral("UPDATE products SET sku = 'SKU-9' WHERE id = ?"), {p});
+    };
+    const Edit renameAndSell = [](TestDb& d, const QString& p) {
+        d.exec(QStringLiteral("UPDATE products SET name = 'Green tea' WHERE id = ?"), {p});
+        sellOne(d, p, 2);
+    };
+    const Edit reprice = [](TestDb& d, const QString& p) {
+        d.exec(QStringLiteral("UPDATE products SET price = 1475 WHERE id = ?"), {p});
+    };
+    struct Case {
+        const char* label;
+        Edit here;
+        Edit there;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"name against price", rename, reprice, "Green tea|SKU-0|1475"},
+        {"SKU against price", newSku, reprice, "Tea|SKU-9|1475"},
+        {"name and a sale against price", renameAndSell, reprice, "Green tea|SKU-0|1475"},
+    };
+    QStringList products;
+    for (int i = 0; i < 6; ++i) products << QStringLiteral("p%1").arg(i);
+    shopOnBothTills(products);
+
+    int next = 0;
+    for (const Case& c : cases) {
+        for (const bool hereFirst : {true, false}) {
+            const QString p = products[next++];
+            SCOPED_TRACE(std::string(c.label) +
+                         (hereFirst ? ", this till first" : ", other first"));
+            c.here(t, p);
+            c.there(other, p);
+            for (int round = 0; round < 2; ++round) {
+                passOn(hereFirst);
+                passOn(!hereFirst);
+            }
+            EXPECT_EQ(productFacts(t, p), c.expected) << ownTrace();
+            EXPECT_EQ(productFacts(other, p), c.expected) << otherTrace();
+            EXPECT_EQ(serverProductFacts(p), c.expected);
+            EXPECT_EQ(status("products", p), "synced");
+            EXPECT_EQ(otherStatus("products", p), "synced");
+        }
+    }
+    EXPECT_EQ(stockOffItsJournal(t), QStringList());
+    EXPECT_EQ(stockOffItsJournal(other), QStringList());
+}
+
+// An engine without realtime sockets: a notice wakes every till at once, and two tills
+// that both hold edits of one row and pass at the same moment both pull before either
+// pushes, which only the server can sort out. Here the tills' own timers alone drive them.
+class EngineWithoutSockets : public SyncService {
+public:
+    EngineWithoutSockets(std::shared_ptr<AppDatabase> db, SyncServiceOptions options)
+        : SyncService(std::move(db), std::move(options), {}) {}
+
+protected:
+    void refreshRealtime() override {}
+    void closeRealtime() override {}
+};
+
+// Three tills on their own timers, each changing its own column of the same ten products
+// at the same moment: each pushes once its local-change wait is over, one after the other,
+// and every change survives on every till and the server.
+TEST_F(ConcurrentEditsTest, ThreeTillsOnTheirOwnTimersKeepEveryColumnEachChanged) {
+    QStringList products;
+    for (int i = 0; i < 10; ++i) products << QStringLiteral("q%1").arg(i);
+    shopOnBothTills(products);
+    TestDb third;
+    third.preferences->setBool(BusinessImporter::reconciliationPreferenceKey(kBusiness), true);
+    third.exec(QStringLiteral("INSERT INTO businesses (id, name, discount_value, created_at, "
+                              "sync_enabled, sync_code, sync_status) VALUES (?, 'Shop', 1000, "
+                              "100, 1, ?, 'synced')"),
+               {QString(kBusiness), QString(kCode)});
+    if (engine) engine->stop();
+    if (otherEngine) otherEngine->stop();
+    waitUntil([this] {
+        return (!engine || !engine->isRunning()) && (!otherEngine || !otherEngine->isRunning());
+    });
+
+    struct Till {
+        TestDb* db;
+        int debounceMs;
+        const char* column;
+        SqliteValue value;
+        QStringList logs;
+        std::shared_ptr<SyncService> engine;
+    };
+    Till tills[] = {{&t, 300, "name", QStringLiteral("Renamed")},
+                    {&other, 1300, "price", int64_t(1475)},
+                    {&third, 2300, "sku", QStringLiteral("SKU-7")}};
+    for (Till& till : tills) {
+        SyncServiceOptions o = options();
+        o.assetDirectory = till.db->dir.path();
+        o.log = [&till](const QString& line) { till.logs << line; };
+        o.intervals.periodicMs = 6000;
+        o.intervals.localChangeDebounceMs = till.debounceMs;
+        till.engine = std::make_shared<EngineWithoutSockets>(till.db->db, o);
+        till.engine->start();
+    }
+    // The third till's start-up pass brings it the products.
+    ASSERT_TRUE(waitUntil([&] {
+        return third.count("SELECT COUNT(*) FROM products") == 10 &&
+               std::none_of(std::begin(tills), std::end(tills),
+                            [](const Till& till) { return till.engine->isRunning(); });
+    }));
+    for (Till& till : tills) {
+        for (const QString& p : products) {
+            till.db->exec(QStringLiteral("UPDATE products SET %1 = ? WHERE id = ?")
+                              .arg(QLatin1String(till.column)),
+                          {till.value, p});
+        }
+        // As a screen's write does.
+        till.db->db->notifyUpdates({TableUpdate{QStringLiteral("products"), std::nullopt}});
+    }
+    const QString expected = QStringLiteral("Renamed|SKU-7|1475");
+    const bool together = waitUntil(
+        [&] {
+            for (const QString& p : products) {
+                for (const Till& till : tills) {
+                    if (productFacts(*till.db, p) != expected) return false;
+                }
+                if (serverProductFacts(p) != expected) return false;
+            }
+            return true;
+        },
+        30000);
+    for (Till& till : tills) till.engine->stop();
+    waitUntil([&] {
+        return std::none_of(std::begin(tills), std::end(tills),
+                            [](const Till& till) { return till.engine->isRunning(); });
+    });
+    EXPECT_TRUE(together);
+    for (const QString& p : products) {
+        for (const Till& till : tills) {
+            EXPECT_EQ(productFacts(*till.db, p), expected)
+                << till.column << " " << p.toStdString() << "\n"
+                << till.logs.join('\n').toStdString();
+        }
+        EXPECT_EQ(serverProductFacts(p), expected) << p.toStdString();
+    }
+}
+
+// Both tills refund one sale before either hears of the other: its stock comes back once
+// on every till and the server, and stock still equals its journal.
+TEST_F(ConcurrentEditsTest, ASaleRefundedOnTwoTillsReturnsItsStockOnce) {
+    shopOnBothTills({"p1"});
+    const QString sale = sellOne(t, "p1", 2);
+    runOwnPass();
+    runOtherPass();
+    ASSERT_EQ(other.count("SELECT stock_qty FROM products WHERE id = 'p1'"), 99998);
+
+    for (TestDb* till : {&t, &other}) {
+        await(till->db->run([prefs = till->preferences, sale](DbSession& s) {
+            SaleEngine(s, *prefs).refundSale(kBusiness, sale, std::nullopt);
+        }));
+    }
+    for (int round = 0; round < 2; ++round) {
+        runOwnPass();
+        runOtherPass();
+    }
+    for (TestDb* till : {&t, &other}) {
+        EXPECT_EQ(till->count("SELECT COUNT(*) FROM stock_adjustments WHERE reason_code = "
+                              "'sale_refund'"),
+                  1);
+        EXPECT_EQ(till->count("SELECT stock_qty FROM products WHERE id = 'p1'"), 100000);
+        EXPECT_EQ(stockOffItsJournal(*till), QStringList());
+        EXPECT_EQ(till->count("SELECT COUNT(*) FROM sales WHERE id = ? AND refunded_at IS NOT NULL",
+                              {sale}),
+                  1);
+    }
+    int refundsOnServer = 0;
+    for (const auto& [id, row] : serverBusiness()->rows["stock_adjustments"].items()) {
+        if (row.value("reason_code", std::string()) == "sale_refund") ++refundsOnServer;
+    }
+    EXPECT_EQ(refundsOnServer, 1);
+}
+
+// Both tills take the balance of one credit sale before either hears of the other: the
+// money is recorded once everywhere.
+TEST_F(ConcurrentEditsTest, ABalanceClearedOnTwoTillsIsPaidOnce) {
+    shopOnBothTills({"p1"});
+    const QString sale = await(t.db->run([prefs = t.preferences](DbSession& s) {
+        return SaleEngine(s, *prefs).completeSale({.businessId = kBusiness,
+                                                   .lines = {{"p1", 2, 10.0}},
+                                                   .payments = {{"Cash", 5}, {"Credit", 15}},
+                                                   .itemStatus = KitchenItemStatus::completed,
+                                                   .paidAmount = 5,
+                                                   .saleType = "credit"});
+    }));
+    runOwnPass();
+    runOtherPass();
+    ASSERT_EQ(other.count("SELECT balance_amount FROM sales WHERE id = ?", {sale}), 1500);
+
+    await(t.db->run([prefs = t.preferences, sale](DbSession& s) {
+        SaleEngine(s, *prefs).clearBalance(kBusiness, {{"Cash", 15}}, sale);
+    }));
+    await(other.db->run([prefs = other.preferences, sale](DbSession& s) {
+        SaleEngine(s, *prefs).clearBalance(kBusiness, {{"Card", 15}}, sale);
+    }));
+    for (int round = 0; round < 2; ++round) {
+        runOwnPass();
+        runOtherPass();
+    }
+    const QString payment = eventRowId(QStringLiteral("balance_payment"), {sale, "0"});
+    for (TestDb* till : {&t, &other}) {
+        EXPECT_EQ(
+            till->count("SELECT SUM(amount) FROM sale_payment_splits WHERE sale_id = ?", {sale}),
+            2000)
+            << "the 5 paid at the sale and one payment of the balance of 15";
+        EXPECT_EQ(till->count("SELECT COUNT(*) FROM sale_payment_splits WHERE sale_id = ?", {sale}),
+                  2);
+        EXPECT_EQ(till->count("SELECT balance_amount FROM sales WHERE id = ?", {sale}), 0);
+        EXPECT_EQ(
+            till->text("SELECT method_name FROM sale_payment_splits WHERE id = ?", {payment}),
+            other.text("SELECT method_name FROM sale_payment_splits WHERE id = ?", {payment}));
+    }
+    int onServer = 0;
+    for (const auto& [id, row] : serverBusiness()->rows["sale_payment_splits"].items()) {
+        if (row.value("sale_id", std::string()) == sale.toStdString()) ++onServer;
+    }
+    EXPECT_EQ(onServer, 2);
+}
+
+}  // namespace
+}  // namespace sync_engine_test
