@@ -31,6 +31,8 @@ import re
 import sys
 from pathlib import Path
 
+# The libraries come from the build's own table; nothing is cached beside the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "checks"))
 from source_lists import library_of  # noqa: E402
 
