@@ -103,14 +103,14 @@ void AppSessionGate::restoreSavedSession() {
 }
 
 void AppSessionGate::finishRestore() {
-    _sessionRestored = true;
+    sessionRestored_ = true;
     rebuild();
 }
 
 void AppSessionGate::_logGateState(const QString& text) {
-    if (_lastGateState == text) return;
+    if (lastGateState_ == text) return;
     CrashLogger::breadcrumb(QStringLiteral("Session gate: ") + text);
-    _lastGateState = text;
+    lastGateState_ = text;
 }
 
 void AppSessionGate::scheduleRebuild() {
@@ -154,7 +154,7 @@ void AppSessionGate::rebuild() {
         });
         return closeBusinesses();
     }
-    if (!_sessionRestored) {
+    if (!sessionRestored_) {
         _logGateState(QStringLiteral("waiting for authentication restore"));
         showPage(Page::waiting, QString(), [this] { return waitingPage(); });
         return closeBusinesses();

@@ -26,7 +26,7 @@ public:
 
     Page page() const { return page_; }
     QWidget* currentPage() const { return current_; }
-    bool sessionRestored() const { return _sessionRestored; }
+    bool sessionRestored() const { return sessionRestored_; }
 
     // The lifecycle handler; the window's observer calls it, tests may too.
     void didChangeAppLifecycleState(AppLifecycleState state);
@@ -47,8 +47,8 @@ private:
     QWidget* errorPage(const QString& message, std::function<void()> retry);
 
     ProviderContainer& container_;
-    bool _sessionRestored = false;
-    std::optional<QString> _lastGateState;
+    bool sessionRestored_ = false;
+    std::optional<QString> lastGateState_;
     bool rebuildQueued_ = false;
     Page page_ = Page::waiting;
     QString pageKey_;

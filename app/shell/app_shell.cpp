@@ -320,7 +320,7 @@ void AppShell::setDestinations(std::vector<AppDestination> destinations) {
     };
     const bool sameShape = shape(destinations) == shape(destinations_);
     destinations_ = std::move(destinations);
-    if (_selectedIndex >= int(destinations_.size())) _selectedIndex = 0;
+    if (selectedIndex_ >= int(destinations_.size())) selectedIndex_ = 0;
     if (sameShape) {
         for (QWidget* host : {railPanel_, bottomBar_}) {
             // Every button of the rail and the bar is a NavItem.
@@ -340,8 +340,8 @@ void AppShell::setDestinations(std::vector<AppDestination> destinations) {
 
 void AppShell::selectIndex(int index) {
     if (index < 0 || index >= int(destinations_.size())) return;
-    if (index == _selectedIndex && screen_ != nullptr) return;
-    _selectedIndex = index;
+    if (index == selectedIndex_ && screen_ != nullptr) return;
+    selectedIndex_ = index;
     // The items stay: one of them may be the caller.
     updateNavigationChecks();
     showSelectedScreen(true);
@@ -467,22 +467,22 @@ void AppShell::rebuildNavigation() {
 void AppShell::updateNavigationChecks() {
     bool moreSelected = false;
     for (size_t i = 0; i < destinations_.size(); ++i) {
-        if (destinations_[i].inMoreMenu && int(i) == _selectedIndex) moreSelected = true;
+        if (destinations_[i].inMoreMenu && int(i) == selectedIndex_) moreSelected = true;
     }
     for (QWidget* host : {railPanel_, bottomBar_}) {
         for (auto* item : host->findChildren<QAbstractButton*>()) {
             const QVariant index = item->property("destinationIndex");
             if (!index.isValid()) continue;
-            item->setChecked(index.toInt() == -1 ? moreSelected : index.toInt() == _selectedIndex);
+            item->setChecked(index.toInt() == -1 ? moreSelected : index.toInt() == selectedIndex_);
         }
     }
 }
 
 void AppShell::showSelectedScreen(bool rebuild) {
     if (destinations_.empty()) return;
-    const AppDestination& d = destinations_[size_t(_selectedIndex)];
+    const AppDestination& d = destinations_[size_t(selectedIndex_)];
     const QString key =
-        QString::number(_selectedIndex) + QLatin1Char('|') + QString::number(int(d.icon));
+        QString::number(selectedIndex_) + QLatin1Char('|') + QString::number(int(d.icon));
     if (!rebuild && screen_ != nullptr && key == screenKey_) return;
     screenKey_ = key;
     // The screen left behind is destroyed, not kept: it is built afresh when chosen again.
@@ -510,7 +510,7 @@ void AppShell::_showMoreDestinations() {
     for (size_t i = 0; i < destinations_.size(); ++i) {
         if (!destinations_[i].inMoreMenu) continue;
         auto* tile =
-            new MoreDestinationTile(theme_, destinations_[i], int(i) == _selectedIndex, sheet);
+            new MoreDestinationTile(theme_, destinations_[i], int(i) == selectedIndex_, sheet);
         const int index = int(i);
         QPointer<AppShell> self(this);
         connect(tile, &QAbstractButton::clicked, sheet, [self, sheet, index] {

@@ -26,7 +26,7 @@ public:
     // A new list keeps the selected index unless it is past the end, then the first comes up.
     void setDestinations(std::vector<AppDestination> destinations);
     const std::vector<AppDestination>& destinations() const { return destinations_; }
-    int selectedIndex() const { return _selectedIndex; }
+    int selectedIndex() const { return selectedIndex_; }
     void selectIndex(int index);
     bool usesRail() const { return rail_; }
     QWidget* currentScreen() const { return screen_; }
@@ -54,7 +54,7 @@ private:
     AppTheme theme_;
     ProviderSubscription themeSubscription_;
     std::vector<AppDestination> destinations_;
-    int _selectedIndex = 0;
+    int selectedIndex_ = 0;
     bool rail_ = false;
     QPointer<QWidget> screen_;
     QString screenKey_;

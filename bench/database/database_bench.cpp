@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "../perf/bench_files.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/companions/products_companion.h"
 #include "support/temp_dir.h"
@@ -101,6 +102,7 @@ BENCHMARK(BM_WatchedQueryReRunAfterWrite)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

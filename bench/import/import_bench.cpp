@@ -1,18 +1,18 @@
-// The product import on a database file on disk (the build folder, or TALLYMAR_BENCH_DIR):
-// 1,000 and 10,000 new products with their opening stock, beside a floor of the same
-// statements as plain SQL in one transaction on the same disk, and the longest wait of a sale
-// placed while a 10,000-row import runs. Goals: 10,000 rows under 5 s and within 3x the floor;
-// a sale waits under 100 ms.
+// The product import on a database file in the benchmarks' folder (bench_files.h: the RAM
+// disk unless TALLYMAR_TEST_TMPDIR puts it on disk): 1,000 and 10,000 new products with their
+// opening stock, beside a floor of the same statements as plain SQL in one transaction in the same
+// folder, and the longest wait of a sale placed while a 10,000-row import runs. Goals: 10,000 rows
+// under 5 s and within 3x the floor; a sale waits under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "../perf/bench_files.h"
 #include "core/database/app_database.h"
 #include "core/utils/id_generator.h"
 #include "features/categories/data/repositories/category_repository_impl.h"
@@ -23,11 +23,8 @@
 namespace {
 
 const QString kBusiness = QStringLiteral("b1");
-
-QString benchFolder() {
-    const QString chosen = qEnvironmentVariable("TALLYMAR_BENCH_DIR");
-    return chosen.isEmpty() ? QDir::currentPath() : chosen;
-}
+// Each figure is the median of this many runs; a shared machine slows some of them.
+constexpr int kSamples = 5;
 
 QByteArray importFile(int rows) {
     QByteArray file =
@@ -54,9 +51,9 @@ T settle(QFuture<T> f) {
     return f.result();
 }
 
-// A fresh database file with its schema, in a folder of its own on the bench disk.
+// A fresh database file with its schema, in a folder of its own.
 struct FreshDatabase {
-    QTemporaryDir dir{benchFolder() + QStringLiteral("/import-bench-XXXXXX")};
+    QTemporaryDir dir{bench_files::folder() + QStringLiteral("/import-bench-XXXXXX")};
     std::shared_ptr<PreferencesStore> preferences =
         std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
     std::shared_ptr<AppDatabase> db =
@@ -98,6 +95,8 @@ BENCHMARK(BM_ProductImport)
     ->Arg(1000)
     ->Arg(10000)
     ->Iterations(1)
+    ->Repetitions(kSamples)
+    ->DisplayAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -139,6 +138,8 @@ BENCHMARK(BM_ProductImportSqlFloor)
     ->Arg(1000)
     ->Arg(10000)
     ->Iterations(1)
+    ->Repetitions(kSamples)
+    ->DisplayAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -191,6 +192,8 @@ BENCHMARK(BM_SaleWaitDuringImport)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(1)
+    ->Repetitions(kSamples)
+    ->DisplayAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -199,6 +202,7 @@ BENCHMARK(BM_SaleWaitDuringImport)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

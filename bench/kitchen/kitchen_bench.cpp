@@ -15,6 +15,7 @@
 #include <chrono>
 #include <memory>
 
+#include "../perf/bench_files.h"
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
 #include "core/database/daos/sale_dao.h"
@@ -347,6 +348,7 @@ int main(int argc, char** argv) {
     // The app's style, palette and style sheet, so each card's polish is timed as it runs.
     applyAppTheme(AppTheme::light());
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bench_files.h"
 #include "core/database/app_database.h"
 #include "core/database/daos/product_dao.h"
 #include "core/database/daos/sale_dao.h"
@@ -436,6 +437,7 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // Closes the file and removes its temporary folder (a third of a gigabyte).

@@ -1,6 +1,7 @@
 # Sources of the benchmark program bench_perf.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_bench_sources(
+  bench_files.h
   paired_timing.h
   perf_bench.cpp
   plain_sqlite.h

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "../perf/bench_files.h"
 #include "core/database/app_database.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
@@ -47,7 +48,7 @@ T wait(QFuture<T> future) {
 
 // A database file with one business, 20 products and `pastSales` closed sales of one item.
 struct SalesDatabase {
-    QTemporaryDir dir;
+    QTemporaryDir dir{bench_files::folder() + QStringLiteral("/register-bench-XXXXXX")};
     std::shared_ptr<PreferencesStore> prefs;
     std::shared_ptr<AppDatabase> db;
     QString business;
@@ -148,6 +149,7 @@ BENCHMARK(BM_CompletionRoad)
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "../perf/bench_files.h"
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
 #include "core/providers/app_config_provider.h"
@@ -338,6 +339,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     setMotionEnabled(false);
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

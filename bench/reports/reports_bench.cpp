@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "../perf/bench_files.h"
 #include "../perf/shop_file.h"
 #include "core/database/app_database.h"
 #include "features/dashboard/data/repositories/dashboard_repository_impl.h"
@@ -165,6 +166,7 @@ void print(const char* name, const Figures& f) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     print("month", gMonth);

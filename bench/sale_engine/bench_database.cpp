@@ -13,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "../perf/bench_files.h"
 #include "core/database/app_database.h"
 #include "core/utils/id_generator.h"
 
@@ -57,7 +58,7 @@ void exec(sqlite3* db, const char* sql) {
 }
 
 BenchDatabase build() {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir{bench_files::folder() + QStringLiteral("/sale-engine-bench-XXXXXX")};
     BenchDatabase data;
     data.templatePath = dir.filePath("template.sqlite");
     {

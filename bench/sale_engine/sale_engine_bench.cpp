@@ -1,7 +1,8 @@
 // completeSale of a 5-line cart on a shop with 20,000 products and 200,000 past sales,
 // next to the same rows written with hand-written SQL in one transaction on a copy of
-// the same file. Prints the medians of both and their ratios (goal: at most 1.5, well
-// under 20 ms).
+// the same file. The engine and its floor are timed in turns, sale by sale, so whatever else
+// the machine does falls on both alike; prints the medians of both and their ratios (goal:
+// at most 1.5, well under 20 ms).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,12 +10,16 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
 
+#include "../perf/bench_files.h"
 #include "bench_database.h"
 #include "core/database/app_database.h"
 #include "core/database/daos/sale_dao.h"
@@ -25,9 +30,6 @@
 namespace {
 
 constexpr int kCartLines = 5;
-// Each benchmark runs this often; the closing ratios compare the medians, so one slow
-// repetition (the machine is shared) cannot tip them.
-constexpr int kRepetitions = 5;
 
 struct Cart {
     std::vector<size_t> products;
@@ -48,34 +50,48 @@ Cart nextCart(std::mt19937& random, const BenchDatabase& data) {
     return cart;
 }
 
-void BM_CompleteSale_Engine(benchmark::State& state) {
-    const BenchDatabase& data = BenchDatabase::shared();
-    const QString path = data.copyTo("engine.sqlite");
+// The device's numbering preference, so that the engine numbers its sales as device T1.
+std::shared_ptr<PreferencesStore> numberedPreferences(const BenchDatabase& data,
+                                                      const QString& path) {
     auto preferences =
         std::make_shared<PreferencesStore>(QFileInfo(path).dir().filePath("engine_prefs.json"));
     preferences->setString(numberingDevicePreferenceKey(data.businessId), data.deviceId);
-    AppDatabase db(path, preferences);
-    SaleDao dao(db);
-    db.run([](DbSession&) {}).waitForFinished();  // open the file before timing
+    return preferences;
+}
 
-    std::mt19937 random(11);
-    for (auto _ : state) {
-        const Cart cart = nextCart(random, data);
+// The app's sale engine on its own copy of the shop.
+class EngineTill {
+public:
+    explicit EngineTill(const BenchDatabase& data)
+        : data_(data),
+          path_(data.copyTo("engine.sqlite")),
+          db_(path_, numberedPreferences(data, path_)),
+          dao_(db_) {
+        db_.run([](DbSession&) {}).waitForFinished();  // open the file before timing
+    }
+    ~EngineTill() { QCoreApplication::processEvents(); }
+
+    void sell(const Cart& cart) {
         std::vector<SaleLineDraft> lines;
         for (size_t i = 0; i < cart.products.size(); ++i) {
-            lines.push_back({data.productIds[cart.products[i]], cart.quantities[i],
-                             fromMinorUnits(data.priceMinor[cart.products[i]])});
+            lines.push_back({data_.productIds[cart.products[i]], cart.quantities[i],
+                             fromMinorUnits(data_.priceMinor[cart.products[i]])});
         }
         QFuture<QString> sale =
-            dao.completeSale({.businessId = data.businessId,
-                              .lines = lines,
-                              .payments = {{"Cash", fromMinorUnits(cart.totalMinor)}},
-                              .itemStatus = KitchenItemStatus::completed,
-                              .enforceStock = true});
+            dao_.completeSale({.businessId = data_.businessId,
+                               .lines = lines,
+                               .payments = {{"Cash", fromMinorUnits(cart.totalMinor)}},
+                               .itemStatus = KitchenItemStatus::completed,
+                               .enforceStock = true});
         benchmark::DoNotOptimize(sale.result());
     }
-    QCoreApplication::processEvents();
-}
+
+private:
+    const BenchDatabase& data_;
+    QString path_;
+    AppDatabase db_;
+    SaleDao dao_;
+};
 
 // The same reads and writes as the engine, as prepared statements on one connection.
 class HandWrittenSale {
@@ -210,90 +226,145 @@ private:
     sqlite3_stmt *product_, *device_, *sequence_, *sale_, *split_, *item_, *stock_, *journal_;
 };
 
-void BM_CompleteSale_HandWrittenSql(benchmark::State& state) {
-    const BenchDatabase& data = BenchDatabase::shared();
-    HandWrittenSale writer(data.copyTo("baseline.sqlite"));
-    std::mt19937 random(11);
-    for (auto _ : state) writer.write(data, nextCart(random, data));
+// The same hand-written statements run as jobs on the app's database worker: the
+// difference to the direct floor is the cost of the thread hand-off alone.
+class WorkerFloor {
+public:
+    explicit WorkerFloor(const BenchDatabase& data)
+        : data_(data),
+          path_(data.copyTo("worker.sqlite")),
+          db_(path_, std::make_shared<PreferencesStore>(path_ + ".json")),
+          writer_(std::make_shared<std::unique_ptr<HandWrittenSale>>()) {
+        db_.run([writer = writer_](DbSession& s) {
+               *writer = std::make_unique<HandWrittenSale>(s.connection().handle());
+           })
+            .waitForFinished();
+    }
+    ~WorkerFloor() {
+        db_.run([writer = writer_](DbSession&) { writer->reset(); }).waitForFinished();
+    }
+
+    void write(const BenchDatabase&, const Cart& cart) {
+        db_.run([writer = writer_, &data = data_, cart](DbSession&) {
+               (*writer)->write(data, cart);
+           })
+            .waitForFinished();
+    }
+
+private:
+    const BenchDatabase& data_;
+    QString path_;
+    AppDatabase db_;
+    std::shared_ptr<std::unique_ptr<HandWrittenSale>> writer_;
+};
+
+struct Sample {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// The wall time and the process's CPU time (every thread: the database worker's too).
+template <class F>
+Sample timed(F&& work) {
+    timespec cpuStart{}, cpuEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+    const auto wallStart = std::chrono::steady_clock::now();
+    work();
+    const auto wallEnd = std::chrono::steady_clock::now();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    return {std::chrono::duration<double, std::milli>(wallEnd - wallStart).count(),
+            (cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 + (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6};
 }
 
-// The same hand-written statements run as jobs on the app's database worker: the
-// difference to the direct baseline is the cost of the thread hand-off alone.
-void BM_CompleteSale_HandWrittenSqlOnWorker(benchmark::State& state) {
+double medianOf(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// One sale of the same cart on the engine and on the floor per turn, the engine first on even
+// turns and the floor first on odd ones. The benchmark's time is the engine's; the counters
+// hold the medians of both and their ratios.
+template <class Floor>
+void engineBesideFloor(benchmark::State& state, Floor& floor) {
     const BenchDatabase& data = BenchDatabase::shared();
-    const QString path = data.copyTo("worker.sqlite");
-    AppDatabase db(path, std::make_shared<PreferencesStore>(path + ".json"));
-    auto writer = std::make_shared<std::unique_ptr<HandWrittenSale>>();
-    db.run([writer](DbSession& s) {
-          *writer = std::make_unique<HandWrittenSale>(s.connection().handle());
-      }).waitForFinished();
+    EngineTill engine(data);
     std::mt19937 random(11);
+    std::vector<double> engineWall, engineCpu, floorWall, floorCpu;
+    int turn = 0;
     for (auto _ : state) {
         const Cart cart = nextCart(random, data);
-        db.run([writer, &data, cart](DbSession&) {
-              (*writer)->write(data, cart);
-          }).waitForFinished();
+        Sample e, f;
+        if (turn++ % 2 == 0) {
+            e = timed([&] { engine.sell(cart); });
+            f = timed([&] { floor.write(data, cart); });
+        } else {
+            f = timed([&] { floor.write(data, cart); });
+            e = timed([&] { engine.sell(cart); });
+        }
+        state.SetIterationTime(e.wallMs / 1e3);
+        engineWall.push_back(e.wallMs);
+        engineCpu.push_back(e.cpuMs);
+        floorWall.push_back(f.wallMs);
+        floorCpu.push_back(f.cpuMs);
     }
-    db.run([writer](DbSession&) { writer->reset(); }).waitForFinished();
+    const double ew = medianOf(engineWall), ec = medianOf(engineCpu);
+    const double fw = medianOf(floorWall), fc = medianOf(floorCpu);
+    state.counters["engine_ms"] = ew;
+    state.counters["floor_ms"] = fw;
+    state.counters["ratio"] = fw > 0 ? ew / fw : 0;
+    state.counters["engine_cpu_ms"] = ec;
+    state.counters["floor_cpu_ms"] = fc;
+    state.counters["cpu_ratio"] = fc > 0 ? ec / fc : 0;
 }
 
-BENCHMARK(BM_CompleteSale_Engine)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(0.5)
-    ->MinTime(1)
-    ->Repetitions(kRepetitions);
-BENCHMARK(BM_CompleteSale_HandWrittenSql)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(0.5)
-    ->MinTime(1)
-    ->Repetitions(kRepetitions);
-BENCHMARK(BM_CompleteSale_HandWrittenSqlOnWorker)
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinWarmUpTime(0.5)
-    ->MinTime(1)
-    ->Repetitions(kRepetitions);
+void BM_CompleteSale_AgainstHandWrittenSql(benchmark::State& state) {
+    HandWrittenSale floor(BenchDatabase::shared().copyTo("baseline.sqlite"));
+    engineBesideFloor(state, floor);
+}
 
-// Keeps each benchmark's median wall and process CPU time per iteration for the closing
-// ratios; a run of one repetition (no aggregates) keeps its only times.
+void BM_CompleteSale_AgainstHandWrittenSqlOnWorker(benchmark::State& state) {
+    WorkerFloor floor(BenchDatabase::shared());
+    engineBesideFloor(state, floor);
+}
+
+BENCHMARK(BM_CompleteSale_AgainstHandWrittenSql)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5)
+    ->MinTime(2);
+BENCHMARK(BM_CompleteSale_AgainstHandWrittenSqlOnWorker)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5)
+    ->MinTime(2);
+
+// Keeps each benchmark's last counters (those of its measured run) for the closing lines.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    struct Times {
-        double wall = 0;
-        double cpu = 0;
-        bool median = false;
-    };
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            Times& times = medians[run.run_name.function_name];
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !times.median)) {
-                times = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime(), median};
-            }
+            if (!run.error_occurred) counters[run.run_name.function_name] = run.counters;
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, Times> medians;
+    std::map<std::string, benchmark::UserCounters> counters;
 };
 
-void printRatio(const std::map<std::string, RatioReporter::Times>& medians, const char* label,
-                const std::string& engineName, const std::string& baselineName) {
-    const auto engine = medians.find(engineName);
-    const auto baseline = medians.find(baselineName);
-    if (engine == medians.end() || baseline == medians.end()) return;
-    const RatioReporter::Times& e = engine->second;
-    const RatioReporter::Times& b = baseline->second;
-    if (b.wall <= 0 || b.cpu <= 0) return;
+void printRatio(const RatioReporter& reporter, const char* label, const std::string& name) {
+    const auto found = reporter.counters.find(name);
+    if (found == reporter.counters.end()) return;
+    const benchmark::UserCounters& c = found->second;
+    const auto at = [&c](const char* key) {
+        const auto it = c.find(key);
+        return it == c.end() ? 0.0 : double(it->second.value);
+    };
     std::printf(
-        "completeSale against %s (medians): wall %.3f / %.3f ms, ratio %.2f; "
+        "completeSale against %s (medians, timed in turns): wall %.3f / %.3f ms, ratio %.2f; "
         "process CPU %.3f / %.3f ms, ratio %.2f\n",
-        label, e.wall, b.wall, e.wall / b.wall, e.cpu, b.cpu, e.cpu / b.cpu);
+        label, at("engine_ms"), at("floor_ms"), at("ratio"), at("engine_cpu_ms"),
+        at("floor_cpu_ms"), at("cpu_ratio"));
 }
 
 }  // namespace
@@ -301,12 +372,12 @@ void printRatio(const std::map<std::string, RatioReporter::Times>& medians, cons
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio(reporter.medians, "hand-written SQL", "BM_CompleteSale_Engine",
-               "BM_CompleteSale_HandWrittenSql");
-    printRatio(reporter.medians, "hand-written SQL on the database worker",
-               "BM_CompleteSale_Engine", "BM_CompleteSale_HandWrittenSqlOnWorker");
+    printRatio(reporter, "hand-written SQL", "BM_CompleteSale_AgainstHandWrittenSql");
+    printRatio(reporter, "hand-written SQL on the database worker",
+               "BM_CompleteSale_AgainstHandWrittenSqlOnWorker");
     benchmark::Shutdown();
     return 0;
 }

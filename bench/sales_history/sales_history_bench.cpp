@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "../perf/bench_files.h"
 #include "../perf/paired_timing.h"
 #include "../perf/plain_sqlite.h"
 #include "core/database/app_database.h"
@@ -43,7 +44,7 @@ T wait(QFuture<T> future) {
 // One business with 200,000 closed sales of two items each over two years back from now (one
 // every 315 seconds, so a month holds about 8,220 of them), and one payment line each.
 struct History {
-    QTemporaryDir dir;
+    QTemporaryDir dir{bench_files::folder() + QStringLiteral("/sales-history-bench-XXXXXX")};
     std::shared_ptr<PreferencesStore> prefs;
     std::shared_ptr<AppDatabase> db;
     QString business = generateUuid();
@@ -319,6 +320,7 @@ BENCHMARK(BM_SaleDetailWarm)->Iterations(400)->UseManualTime()->Unit(benchmark::
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

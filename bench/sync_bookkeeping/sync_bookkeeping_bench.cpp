@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include "../perf/bench_files.h"
 #include "core/database/app_database.h"
 #include "core/database/schema/companions/products_companion.h"
 #include "support/temp_dir.h"
@@ -80,6 +81,7 @@ BENCHMARK(BM_UpdateBatch)->MeasureProcessCPUTime()->Arg(0)->Arg(1)->Unit(benchma
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -15,6 +15,7 @@
 #include <QNetworkProxy>
 #include <QTimer>
 
+#include "../perf/bench_files.h"
 #include "core/database/db_session.h"
 #include "core/database/sync_bookkeeping.h"
 #include "core/sync/sync_http.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr int kRows = 10000;
 const QString kBusiness = QStringLiteral("b1");
 const QString kCode = QStringLiteral("K7QX2MZP9A");
+// Each figure is the median of this many runs; a shared machine slows some of them.
+constexpr int kSamples = 5;
 
 // Blocks in the event loop until the future finishes: the pass and the in-process server share
 // this thread, so a wait that sleeps between checks would add its sleeps to every round trip
@@ -122,7 +125,11 @@ void pushTenThousandWaitingRows(benchmark::State& state, bool reconciled) {
 void BM_PushTenThousandWaitingRows(benchmark::State& state) {
     pushTenThousandWaitingRows(state, false);
 }
-BENCHMARK(BM_PushTenThousandWaitingRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PushTenThousandWaitingRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kSamples)
+    ->DisplayAggregatesOnly(true);
 
 // The push alone, as on every later backlog: the business was reconciled before.
 void BM_PushTenThousandWaitingRowsOfAReconciledBusiness(benchmark::State& state) {
@@ -130,7 +137,9 @@ void BM_PushTenThousandWaitingRowsOfAReconciledBusiness(benchmark::State& state)
 }
 BENCHMARK(BM_PushTenThousandWaitingRowsOfAReconciledBusiness)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(1)
+    ->Repetitions(kSamples)
+    ->DisplayAggregatesOnly(true);
 
 // Passes of a second device until it holds every row the first one pushed.
 void BM_PullTenThousandRecords(benchmark::State& state) {
@@ -172,6 +181,8 @@ void BM_PullTenThousandRecords(benchmark::State& state) {
 BENCHMARK(BM_PullTenThousandRecords)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->Repetitions(kSamples)
+    ->DisplayAggregatesOnly(true)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
@@ -187,7 +198,11 @@ void BM_FloorTenThousandRowsInOneTransaction(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_FloorTenThousandRowsInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorTenThousandRowsInOneTransaction)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kSamples)
+    ->DisplayAggregatesOnly(true);
 
 // The fixed work of every pass (the server's switch, the checks for waiting rows, the pull
 // that brings nothing, the health report, the tombstone purge) for a business with nothing
@@ -207,7 +222,11 @@ void BM_PassWithNothingToDo(benchmark::State& state) {
     }
     engine->stop();
 }
-BENCHMARK(BM_PassWithNothingToDo)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_PassWithNothingToDo)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->Repetitions(kSamples)
+    ->DisplayAggregatesOnly(true);
 
 // A server that answers every request with the next prepared body, on the same transport as
 // the loopback sync server.
@@ -316,7 +335,11 @@ void BM_FloorPushBytesOverLoopbackHttp(benchmark::State& state) {
     state.counters["bytes"] = double(bytes) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_FloorPushBytesOverLoopbackHttp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorPushBytesOverLoopbackHttp)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kSamples)
+    ->DisplayAggregatesOnly(true);
 
 // The pull's share of the floor beside the rows written in one transaction: the pages a
 // second device is sent for every row of the first, over loopback HTTP.
@@ -336,13 +359,18 @@ void BM_FloorPullBytesOverLoopbackHttp(benchmark::State& state) {
     state.counters["bytes"] = double(bytes) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_FloorPullBytesOverLoopbackHttp)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FloorPullBytesOverLoopbackHttp)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(kSamples)
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/printing/receipt_data.h"
+#include "core/utils/receipt_data.h"
 
 // English captions as the catalogue gives them.
 ReceiptLabels englishReceiptLabels();

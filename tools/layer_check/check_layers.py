@@ -15,7 +15,11 @@ point that starts the app above everything. The check fails when
   * a feature's domain includes a data folder,
   * a feature includes another feature's folders other than its domain and providers,
   * a source implements a header of another folder (name.cpp including a name.h that does
-    not sit beside it).
+    not sit beside it),
+  * a file of a lower library includes a file of a higher one: the data library (QtCore only)
+    sits below the sync engine's, and both below the app library; which library a file goes
+    to is tools/checks/source_lists.py's library_of, the one the build uses (the contract
+    header, declarations only, may be read from every library).
 
 Includes are the quoted, root-relative ones ("core/utils/clock.h"); a quoted include that
 names no file of the tree (a Qt or generated header) is left out.
@@ -27,10 +31,17 @@ import re
 import sys
 from pathlib import Path
 
+# The libraries come from the build's own table; nothing is cached beside the sources.
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "checks"))
+from source_lists import library_of  # noqa: E402
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 # What one feature may use of another.
 PUBLIC_FEATURE_PARTS = {"domain", "providers"}
+# The libraries from the bottom up: each may include the ones below it only.
+LIBRARY_RANK = {"data": 0, "sync": 1, "app": 2}
 # The host's contract with the app: QtCore only, below everything.
 CONTRACT_HEADER = "main_entry.h"
 
@@ -171,6 +182,16 @@ def edge_faults(a, b, source, target):
     return faults
 
 
+def library_fault(source, target):
+    """What is wrong with source including target across libraries, if anything."""
+    if target.as_posix() == CONTRACT_HEADER:
+        return None
+    lower, higher = library_of(source.as_posix()), library_of(target.as_posix())
+    if LIBRARY_RANK[lower] >= LIBRARY_RANK[higher]:
+        return None
+    return f"the {lower} library includes the {higher} library: {source} -> {target}"
+
+
 def check(root):
     """Every fault found in the tree, as lines of text."""
     faults = []
@@ -181,6 +202,9 @@ def check(root):
         if source.suffix in (".cpp", ".cc") and target.stem == source.stem \
                 and target.suffix in (".h", ".hpp") and target.parent != source.parent:
             faults.append(f"implemented outside its folder: {target} in {source}")
+        crossing = library_fault(source, target)
+        if crossing:
+            faults.append(crossing)
         if a == b:
             continue
         graph.setdefault(a, set()).add(b)

@@ -145,6 +145,33 @@ class LayerCheckTest(unittest.TestCase):
             "features/sales/presentation/pos.cpp -> features/auth/presentation/menu.h",
         ])
 
+    def test_a_data_layer_file_including_a_higher_library_fails(self):
+        # Each of these links today only because the symbol stays undefined until load time.
+        for source, target, libraries in (
+                ("features/sales/domain/receipt.h", "core/sync/sync_service.h", "data/sync"),
+                ("features/sales/data/repo.cpp", "core/printing/receipt_data.h", "data/app"),
+                ("features/staff/domain/role.h", "shared/label.h", "data/app"),
+                ("features/staff/data/mapper.cpp", "ui/theme/theme.h", "data/app")):
+            lower, higher = libraries.split("/")
+            with self.subTest(source=source):
+                self.assertEqual(self.faults({source: [target], target: []}), [
+                    f"the {lower} library includes the {higher} library: {source} -> {target}"])
+
+    def test_each_library_may_include_the_ones_below_it_and_the_host_contract(self):
+        self.assertEqual(self.faults({
+            "main_entry.h": [],
+            "core/diagnostics/hooks.cpp": ["main_entry.h"],
+            "features/sales/providers/sales.h": ["features/sales/data/repo.h",
+                                                 "core/utils/receipt_data.h"],
+            "features/sales/data/repo.h": ["features/sales/domain/cart.h"],
+            "features/sales/domain/cart.h": ["l10n/texts.h"],
+            "l10n/texts.h": [],
+            "core/utils/receipt_data.h": [],
+            "core/sync/engine.h": ["core/utils/receipt_data.h"],
+            "features/sales/presentation/pos.h": ["core/sync/engine.h",
+                                                  "features/sales/providers/sales.h"],
+        }), [])
+
     def test_an_include_beside_the_file_counts_like_a_rooted_one(self):
         faults = self.faults({
             "diagnostics/hooks.cpp": ["startup_flag.h"],

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "core/printing/receipt_data.h"
+#include "core/utils/receipt_data.h"
 #include "features/sales/domain/receipt_formatter.h"
 #include "ui/receipt_templates/receipt_pdf_document.h"
 

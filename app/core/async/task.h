@@ -23,8 +23,10 @@
 //   QFuture<int> f = countPending(db, id).future();   // or co_await it from another task
 //
 // An exception thrown in the body fails the task's future; awaiting a failed future throws
-// its exception at the co_await. The coroutine frame frees itself when the body ends; one
-// whose awaited future never finishes stays suspended (callers hold what it uses).
+// its exception at the co_await, and awaiting a cancelled one (void or not) throws a
+// StateError there, so a parent never carries on past a child that was ended. The coroutine frame
+// frees itself when the body ends; one whose awaited future never finishes stays suspended (callers
+// hold what it uses).
 //
 // A step that works for a screen waits with its context: `co_await awaitFuture(f, this)`.
 // When the context is destroyed before the future finishes, the frame ends there quietly (its
@@ -54,7 +56,13 @@ struct FutureAwaiter {
     }
     T await_resume() {
         future.waitForFinished();  // rethrows the error the future failed with
-        if constexpr (!std::is_void_v<T>) {
+        // A cancelled step (a child task whose context went) ends its awaiter too, with or
+        // without a value to miss: carrying on would run the rest as if it had succeeded.
+        if constexpr (std::is_void_v<T>) {
+            if (future.isCanceled()) {
+                throw StateError(QStringLiteral("The awaited operation was cancelled"));
+            }
+        } else {
             if (future.resultCount() == 0) {
                 throw StateError(QStringLiteral("The awaited operation was cancelled"));
             }

@@ -8,9 +8,9 @@
 #include <exception>
 
 #include "core/printing/escpos_generator.h"
-#include "core/printing/receipt_data.h"
 #include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
+#include "core/utils/receipt_data.h"
 #include "core/utils/sale_id_display.h"
 
 namespace {

@@ -21,7 +21,6 @@ tallymar_app_sources(
   qt_usb_serial_service.h
   receipt_asset_locator.cpp
   receipt_asset_locator.h
-  receipt_data.h
   tcp_delivery_state.cpp
   tcp_delivery_state.h
   usb_serial_printer.cpp

@@ -20,6 +20,7 @@ tallymar_data_sources(
   money_minor_units.h
   pin_hash.cpp
   pin_hash.h
+  receipt_data.h
   sale_id_display.cpp
   sale_id_display.h
   sync_codes.cpp

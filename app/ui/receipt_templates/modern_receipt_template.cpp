@@ -1,7 +1,7 @@
 #include "ui/receipt_templates/modern_receipt_template.h"
 
-#include "core/printing/receipt_data.h"
 #include "core/utils/money_format.h"
+#include "core/utils/receipt_data.h"
 #include "core/utils/sale_id_display.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <QPdfWriter>
 #include <cmath>
 
-#include "core/printing/receipt_data.h"
 #include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
+#include "core/utils/receipt_data.h"
 #include "core/utils/sale_id_display.h"
 #include "ui/receipt_templates/classic_receipt_template.h"
 #include "ui/receipt_templates/minimal_receipt_template.h"

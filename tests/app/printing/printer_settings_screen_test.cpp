@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/printing/receipt_data.h"
 #include "core/state/provider_container.h"
+#include "core/utils/receipt_data.h"
 #include "features/settings/presentation/printer_choice_sheet.h"
 #include "features/settings/presentation/template_picker.h"
 #include "l10n/app_localizations.h"

@@ -348,13 +348,14 @@ TEST_F(StockAdjustmentScreenTest, TheDirectionOptionsBlendIntoTheirNewLookAndKee
               before.section(QLatin1Char(';'), 4, 4));
     const QString target = [&] {
         QString settled;
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 settled = remove->styleSheet();
                 QTest::qWait(NewStockAdjustmentPage::kDirectionMilliseconds);
                 return settled == remove->styleSheet();
             },
-            60000);
+            60000))
+            << "the colours never settled";
         return settled;
     }();
     EXPECT_NE(target.section(QLatin1Char(';'), 4, 4), before.section(QLatin1Char(';'), 4, 4));

@@ -23,10 +23,13 @@ protected:
     }
     void send(bool force = false) { waitFor(heartbeat->sendHeartbeat(AppConfig::retail(), force)); }
     int posts() { return requests("usage_heartbeat.php"); }
-    // Lets the request that setEnabled starts without waiting reach its end.
-    void settle(int expectedPosts) {
-        waitUntil([&] { return posts() == expectedPosts; });
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Lets the steps that setEnabled starts without waiting reach their end. Each step holds
+    // the heartbeat until it ends, so once the test's pointer is the only one left every post
+    // they made has had its answer, and the server has counted it: what did not arrive by
+    // then was never sent.
+    void settle() {
+        ASSERT_TRUE(waitUntil([&] { return heartbeat.use_count() == 1; }))
+            << "a step of the heartbeat did not end";
     }
 
     std::shared_ptr<AnonymousUsageHeartbeat> heartbeat;
@@ -64,7 +67,8 @@ TEST_F(UsageHeartbeatTest, SwitchingOffAsksForDeletionUntilTheServerConfirms) {
 
     server.faults().set("usage_heartbeat.php", {.status = 503, .times = 2});
     waitFor(heartbeat->setEnabled(AppConfig::retail(), false));
-    settle(2);
+    settle();
+    EXPECT_EQ(posts(), 2);
     EXPECT_EQ(t.preferences->getBool(kPending), true);
     send();  // the deletion again, no heartbeat
     EXPECT_EQ(posts(), 3);
@@ -79,14 +83,14 @@ TEST_F(UsageHeartbeatTest, SwitchingOffAsksForDeletionUntilTheServerConfirms) {
 
     // On again: at once, even though a heartbeat went out today, under the same id.
     waitFor(heartbeat->setEnabled(AppConfig::retail(), true));
-    settle(5);
+    settle();
     EXPECT_EQ(posts(), 5);
     EXPECT_EQ(server.state().usageInstallations.count(id), 1u);
 }
 
 TEST_F(UsageHeartbeatTest, SwitchingOffWithoutAnInstallationIdJustClearsThePendingFlag) {
     waitFor(heartbeat->setEnabled(AppConfig::retail(), false));
-    settle(0);
+    settle();
     EXPECT_EQ(posts(), 0);
     EXPECT_FALSE(t.preferences->containsKey(kPending));
     EXPECT_EQ(t.preferences->getBool(kAnonymousUsageEnabledKey), false);

@@ -24,6 +24,18 @@ Task<int> doubleAfter(QFuture<int> input, QObject* context, bool* resumed, bool*
     co_return value * 2;
 }
 
+// A child step bound to a context, of either kind, and a parent that awaits it without one
+// (the child's context is what ends it).
+Task<void> voidChild(QFuture<int> input, QObject* context) { co_await awaitFuture(input, context); }
+Task<int> valueChild(QFuture<int> input, QObject* context) {
+    co_return co_await awaitFuture(input, context);
+}
+template <class T>
+Task<void> parentOf(Task<T> child, bool* carriedOn) {
+    co_await child;
+    *carriedOn = true;
+}
+
 }  // namespace
 
 TEST(Task, AContextThatLivesSeesTheStepResume) {
@@ -54,6 +66,64 @@ TEST(Task, AContextDestroyedFirstEndsTheFrameQuietly) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(resumed);  // the code after the co_await never ran
     EXPECT_TRUE(result.isCanceled());
+}
+
+// The parent of a child its context ended never carries on, and its own future ends cancelled
+// (with the error that says so), whether the child is void or has a value and whether its
+// context went before the parent awaited it or while it did.
+TEST(Task, AParentSeesAChildItsContextEnded) {
+    struct Case {
+        const char* name;
+        bool voidChild;
+        bool contextGoesFirst;
+    };
+    for (const Case& c : {Case{"void child, context gone before the await", true, true},
+                          Case{"void child, context gone during the await", true, false},
+                          Case{"value child, context gone before the await", false, true},
+                          Case{"value child, context gone during the await", false, false}}) {
+        SCOPED_TRACE(c.name);
+        auto context = std::make_unique<QObject>();
+        QPromise<int> input;
+        input.start();
+        bool carriedOn = false;
+        const auto start = [&] {
+            return c.voidChild
+                       ? parentOf(voidChild(input.future(), context.get()), &carriedOn).future()
+                       : parentOf(valueChild(input.future(), context.get()), &carriedOn).future();
+        };
+        QFuture<void> parent;
+        if (c.contextGoesFirst) {
+            context.reset();
+            parent = start();
+        } else {
+            parent = start();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(parent.isFinished());
+            context.reset();
+        }
+        input.addResult(21);
+        input.finish();
+        ASSERT_TRUE(finishes(parent));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(carriedOn);
+        EXPECT_TRUE(parent.isCanceled());
+        EXPECT_EQ(failureOf(parent), "Bad state: The awaited operation was cancelled");
+    }
+}
+
+TEST(Task, AParentCarriesOnAfterAVoidChildThatEndsWell) {
+    QObject context;
+    QPromise<int> input;
+    input.start();
+    bool carriedOn = false;
+    QFuture<void> parent = parentOf(voidChild(input.future(), &context), &carriedOn).future();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(carriedOn);
+    input.addResult(21);
+    input.finish();
+    await(parent);
+    EXPECT_TRUE(carriedOn);
+    EXPECT_FALSE(parent.isCanceled());
 }
 
 TEST(FutureOf, TurnsAResultOrAThrowIntoAFinishedFuture) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/printing/receipt_data.h"
+#include "core/utils/receipt_data.h"
 
 namespace {
 

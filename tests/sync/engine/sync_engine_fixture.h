@@ -34,8 +34,9 @@ void waitFor(const QFuture<T>& future, int limitMs = 60000) {
     ASSERT_TRUE(future.isFinished()) << "the operation did not finish";
 }
 
+// Handles events until the condition holds; false when it still does not after the limit.
 template <class F>
-bool waitUntil(F condition, int limitMs = 60000) {
+[[nodiscard]] bool waitUntil(F condition, int limitMs = 60000) {
     return QTest::qWaitFor([&] { return bool(condition()); }, limitMs);
 }
 
@@ -62,7 +63,8 @@ protected:
         if (engine) {
             engine->stop();
             // A pass asked for by a socket may still run; it must not outlive the test.
-            waitUntil([&] { return !engine->isRunning(); });
+            EXPECT_TRUE(waitUntil([&] { return !engine->isRunning(); }))
+                << "the engine's pass did not end";
         }
         // Lets the last answers and watcher deliveries land before the server goes.
         QTest::qWait(25);

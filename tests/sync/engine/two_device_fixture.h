@@ -12,7 +12,8 @@ protected:
     void TearDown() override {
         if (otherEngine) {
             otherEngine->stop();
-            waitUntil([this] { return !otherEngine->isRunning(); });
+            EXPECT_TRUE(waitUntil([this] { return !otherEngine->isRunning(); }))
+                << "the other engine's pass did not end";
         }
         SyncEngineTest::TearDown();
     }

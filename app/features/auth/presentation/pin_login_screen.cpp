@@ -56,7 +56,7 @@ PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<Busines
                                QWidget* parent)
     : QWidget(parent), container_(container), businesses_(std::move(businesses)) {
     setObjectName(QStringLiteral("pinLoginScreen"));
-    if (businesses_.size() == 1) _selectedBusinessId = businesses_.front().id;
+    if (businesses_.size() == 1) selectedBusinessId_ = businesses_.front().id;
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("pinLoginScroll"));
@@ -132,10 +132,10 @@ void PinLoginScreen::setBusinesses(std::vector<BusinessEntity> businesses) {
         return std::any_of(businesses_.begin(), businesses_.end(),
                            [&](const BusinessEntity& b) { return b.id == id; });
     };
-    std::optional<QString> next = _selectedBusinessId;
+    std::optional<QString> next = selectedBusinessId_;
     if (next && !listed(*next)) next.reset();
     if (!next && businesses_.size() == 1) next = businesses_.front().id;
-    if (next != _selectedBusinessId) {
+    if (next != selectedBusinessId_) {
         selectBusiness(next);
     } else {
         refresh();
@@ -225,20 +225,20 @@ std::vector<StaffEntity> PinLoginScreen::activeStaff() const {
 }
 
 std::optional<StaffEntity> PinLoginScreen::_resolvedStaff() const {
-    if (!_selectedStaffId) return std::nullopt;
+    if (!selectedStaffId_) return std::nullopt;
     const auto* list = staff_.valueOrNull();
     if (list == nullptr) return std::nullopt;
     for (const StaffEntity& member : *list) {
-        if (member.id == *_selectedStaffId) return member;
+        if (member.id == *selectedStaffId_) return member;
     }
     return std::nullopt;
 }
 
 void PinLoginScreen::followStaffList() {
-    if (followedBusinessId_ == _selectedBusinessId) return;
+    if (followedBusinessId_ == selectedBusinessId_) return;
     staffSubscription_.close();
-    followedBusinessId_ = _selectedBusinessId;
-    if (!_selectedBusinessId) {
+    followedBusinessId_ = selectedBusinessId_;
+    if (!selectedBusinessId_) {
         // No business: an empty list, already loaded, and nothing watched.
         staff_ = AsyncValue<std::vector<StaffEntity>>::data({});
         return;
@@ -246,7 +246,7 @@ void PinLoginScreen::followStaffList() {
     staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
     try {
         staffSubscription_ = container_.listen(
-            staffForBusinessProvider(*_selectedBusinessId),
+            staffForBusinessProvider(*selectedBusinessId_),
             [this](const AsyncValue<std::vector<StaffEntity>>*,
                    const AsyncValue<std::vector<StaffEntity>>& next) {
                 staff_ = next;
@@ -325,7 +325,7 @@ void PinLoginScreen::refreshHeader() {
     const AppLocalizations& texts = textsFor(this);
     welcomeTitle_->setText(texts.welcomeBack());
     welcomeSubtitle_->setText(texts.chooseBusinessThenTapNameForPin());
-    if (!_selectedStaffId) {
+    if (!selectedStaffId_) {
         showStackPage(header_, welcomeHeader_);
         return;
     }
@@ -335,7 +335,7 @@ void PinLoginScreen::refreshHeader() {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     backButton_->setIcon(appIcon(rtl ? AppIcon::arrowForward : AppIcon::arrowBack,
                                  container_.read(appThemeProvider).colorScheme.onSurface, 22));
-    backButton_->setEnabled(!_busy);
+    backButton_->setEnabled(!busy_);
     const QString name = member ? member->displayName : QStringLiteral("…");
     avatar_->setInitials(_initialsForDisplayName(name));
     staffName_->setText(name);
@@ -392,7 +392,7 @@ QWidget* PinLoginScreen::buildBusinessControl() {
     businessDropdown_->setMinimumHeight(44);
     connect(businessDropdown_, &QComboBox::activated, this, [this](int chosen) {
         const QString id = businessDropdown_->itemData(chosen).toString();
-        if (_selectedBusinessId == id) return;
+        if (selectedBusinessId_ == id) return;
         selectBusiness(id);
     });
     column->addWidget(businessDropdown_);
@@ -423,17 +423,17 @@ void PinLoginScreen::refreshBusinessControl() {
     }
     int index = -1;
     for (size_t i = 0; i < businesses_.size(); ++i) {
-        if (_selectedBusinessId && businesses_[i].id == *_selectedBusinessId) index = int(i);
+        if (selectedBusinessId_ && businesses_[i].id == *selectedBusinessId_) index = int(i);
     }
     if (businessDropdown_->currentIndex() != index) businessDropdown_->setCurrentIndex(index);
-    businessDropdown_->setEnabled(!_busy);
+    businessDropdown_->setEnabled(!busy_);
     showStackPage(businessControl_, businessPicker_);
 }
 
 void PinLoginScreen::selectBusiness(const std::optional<QString>& businessId) {
-    _selectedBusinessId = businessId;
-    _selectedStaffId.reset();
-    _pin.clear();
+    selectedBusinessId_ = businessId;
+    selectedStaffId_.reset();
+    pin_.clear();
     dropPinFocus();
     followStaffList();
     refreshBusinessControl();
@@ -441,9 +441,9 @@ void PinLoginScreen::selectBusiness(const std::optional<QString>& businessId) {
 }
 
 void PinLoginScreen::selectStaff(const QString& staffId) {
-    if (_busy) return;
-    _selectedStaffId = staffId;
-    _pin.clear();
+    if (busy_) return;
+    selectedStaffId_ = staffId;
+    pin_.clear();
     refresh();
     // Once the PIN section is on screen.
     QPointer<PinLoginScreen> self(this);
@@ -453,9 +453,9 @@ void PinLoginScreen::selectStaff(const QString& staffId) {
 }
 
 void PinLoginScreen::backToStaff() {
-    if (_busy) return;
-    _selectedStaffId.reset();
-    _pin.clear();
+    if (busy_) return;
+    selectedStaffId_.reset();
+    pin_.clear();
     dropPinFocus();
     refresh();
 }
@@ -523,7 +523,7 @@ void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
     auto* dots = new PinDotsRow(
         container_, [this](QKeyEvent* e) { return _handlePhysicalKey(e); },
         [this] {
-            if (!_busy) focusPinEntry();
+            if (!busy_) focusPinEntry();
         },
         section);
     pinEntry_ = dots;
@@ -571,7 +571,7 @@ void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
 
 void PinLoginScreen::refreshSection() {
     const AppLocalizations& texts = textsFor(this);
-    if (!_selectedBusinessId) {
+    if (!selectedBusinessId_) {
         showStackPage(sections_, noBusinessPage_);
         return;
     }
@@ -600,7 +600,7 @@ void PinLoginScreen::refreshSection() {
         showStackPage(sections_, noStaffPage_);
         return;
     }
-    if (_selectedStaffId) {
+    if (selectedStaffId_) {
         pinLabel_->setText(texts.enterPin());
         showStackPage(sections_, pinPage_);
         return;
@@ -626,7 +626,7 @@ void PinLoginScreen::refreshSection() {
         }
     }
     for (QAbstractButton* tile : staffGrid_->findChildren<QAbstractButton*>()) {
-        tile->setEnabled(!_busy);
+        tile->setEnabled(!busy_);
     }
     showStackPage(sections_, staffPage_);
 }
@@ -634,13 +634,13 @@ void PinLoginScreen::refreshSection() {
 void PinLoginScreen::refreshPinSection() {
     if (pinEntry_ != nullptr) {
         auto* dots = static_cast<PinDotsRow*>(pinEntry_);
-        dots->setFilled(int(_pin.size()));
-        dots->setAccessibleName(textsFor(this).pinEnteredProgress(int(_pin.size()), kMaxPinLength));
+        dots->setFilled(int(pin_.size()));
+        dots->setAccessibleName(textsFor(this).pinEnteredProgress(int(pin_.size()), kMaxPinLength));
         dots->setEnabled(true);
     }
     if (keypad_ != nullptr) {
-        keypad_->setEnabled(!_busy);
-        if (_busy) {
+        keypad_->setEnabled(!busy_);
+        if (busy_) {
             auto* fade = new QGraphicsOpacityEffect(keypad_);
             fade->setOpacity(0.5);
             keypad_->setGraphicsEffect(fade);
@@ -650,9 +650,9 @@ void PinLoginScreen::refreshPinSection() {
     }
     if (unlockButton_ != nullptr) {
         auto* unlock = static_cast<BusyButton*>(unlockButton_);
-        unlock->setEnabled(!_busy);
+        unlock->setEnabled(!busy_);
         unlock->setIdle(textsFor(this).unlock());
-        unlock->setBusy(_busy);
+        unlock->setBusy(busy_);
     }
 }
 
@@ -665,28 +665,28 @@ void PinLoginScreen::dropPinFocus() {
 }
 
 void PinLoginScreen::_appendDigit(const QString& digit) {
-    if (_busy || _pin.size() >= kMaxPinLength) return;
+    if (busy_ || pin_.size() >= kMaxPinLength) return;
     // A light haptic impact would go here; desktops have none.
-    _pin += digit;
+    pin_ += digit;
     refreshPinSection();
     focusPinEntry();
 }
 
 void PinLoginScreen::_backspace() {
-    if (_busy || _pin.isEmpty()) return;
-    _pin.chop(1);
+    if (busy_ || pin_.isEmpty()) return;
+    pin_.chop(1);
     refreshPinSection();
     focusPinEntry();
 }
 
 void PinLoginScreen::_clearPin() {
-    if (_pin.isEmpty()) return;
-    _pin.clear();
+    if (pin_.isEmpty()) return;
+    pin_.clear();
     refreshPinSection();
 }
 
 bool PinLoginScreen::_handlePhysicalKey(QKeyEvent* event) {
-    if (_busy) return true;
+    if (busy_) return true;
     const QString label = event->text();
     if (label.size() == 1 && label[0] >= QLatin1Char('0') && label[0] <= QLatin1Char('9')) {
         _appendDigit(label);
@@ -707,19 +707,19 @@ bool PinLoginScreen::_handlePhysicalKey(QKeyEvent* event) {
 }
 
 void PinLoginScreen::_login() {
-    if (_busy) return;
+    if (busy_) return;
     const AppLocalizations& texts = textsFor(this);
-    if (!_selectedBusinessId) return AppSnackBar::warning(this, container_, texts.selectBusiness());
-    if (!_selectedStaffId) return AppSnackBar::warning(this, container_, texts.selectYourAccount());
-    if (_pin.trimmed().size() < kMinPinLength) {
+    if (!selectedBusinessId_) return AppSnackBar::warning(this, container_, texts.selectBusiness());
+    if (!selectedStaffId_) return AppSnackBar::warning(this, container_, texts.selectYourAccount());
+    if (pin_.trimmed().size() < kMinPinLength) {
         return AppSnackBar::warning(this, container_, texts.enterAtLeastDigits(kMinPinLength));
     }
-    _busy = true;
+    busy_ = true;
     refresh();
 
-    const QString businessId = *_selectedBusinessId;
-    const QString staffId = *_selectedStaffId;
-    const QString pin = _pin;
+    const QString businessId = *selectedBusinessId_;
+    const QString staffId = *selectedStaffId_;
+    const QString pin = pin_;
     const auto finish = [this](std::exception_ptr error) {
         if (!isMounted(this)) return;
         if (error) {
@@ -727,7 +727,7 @@ void PinLoginScreen::_login() {
                                textsFor(this).unexpectedError(loggedUserFacingErrorText(
                                    error, QStringLiteral("PIN sign-in failed"))));
         }
-        _busy = false;
+        busy_ = false;
         refresh();
     };
     QFuture<std::optional<StaffEntity>> verified;

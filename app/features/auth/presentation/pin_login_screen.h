@@ -41,10 +41,10 @@ public:
     // none made) the only business is preselected; a business that vanished is cleared.
     void setBusinesses(std::vector<BusinessEntity> businesses);
 
-    std::optional<QString> selectedBusinessId() const { return _selectedBusinessId; }
-    std::optional<QString> selectedStaffId() const { return _selectedStaffId; }
-    QString pin() const { return _pin; }
-    bool isBusy() const { return _busy; }
+    std::optional<QString> selectedBusinessId() const { return selectedBusinessId_; }
+    std::optional<QString> selectedStaffId() const { return selectedStaffId_; }
+    QString pin() const { return pin_; }
+    bool isBusy() const { return busy_; }
     bool isWideLayout() const { return wide_; }
 
 protected:
@@ -88,10 +88,10 @@ private:
 
     ProviderContainer& container_;
     std::vector<BusinessEntity> businesses_;
-    std::optional<QString> _selectedBusinessId;
-    std::optional<QString> _selectedStaffId;
-    QString _pin;
-    bool _busy = false;
+    std::optional<QString> selectedBusinessId_;
+    std::optional<QString> selectedStaffId_;
+    QString pin_;
+    bool busy_ = false;
     bool wide_ = false;
 
     AsyncValue<std::vector<StaffEntity>> staff_ = AsyncValue<std::vector<StaffEntity>>::loading();

@@ -74,9 +74,9 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     currencyField_->setObjectName(QStringLiteral("addBusinessCurrency"));
     currencyField_->setMinimumHeight(44);
     currencyField_->addItems(currencyChoices());
-    currencyField_->setCurrentIndex(int(currencyChoices().indexOf(_currency)));
+    currencyField_->setCurrentIndex(int(currencyChoices().indexOf(currency_)));
     connect(currencyField_, &QComboBox::activated, this,
-            [this](int index) { _currency = currencyChoices().value(index, _currency); });
+            [this](int index) { currency_ = currencyChoices().value(index, currency_); });
     column->addWidget(currencyField_);
 
     phoneLabel_ = fieldLabel(theme, content_);
@@ -110,9 +110,9 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     cardTexts->addWidget(stockSubtitle_);
     cardRow->addLayout(cardTexts, 1);
     stockSwitch_ = newAppSwitch(card, QStringLiteral("addBusinessBlockSale"));
-    stockSwitch_->setChecked(_blockSaleWhenOutOfStock);
+    stockSwitch_->setChecked(blockSaleWhenOutOfStock_);
     connect(stockSwitch_, &QCheckBox::toggled, this,
-            [this](bool on) { _blockSaleWhenOutOfStock = on; });
+            [this](bool on) { blockSaleWhenOutOfStock_ = on; });
     cardRow->addWidget(stockSwitch_, 0, Qt::AlignVCenter);
     column->addWidget(card);
 
@@ -145,8 +145,8 @@ void AddBusinessScreen::refresh() {
     stockSubtitle_->setText(t.blockSaleWhenOutOfStockDescription());
     // Busy: the ring alone.
     create_->setIdle(t.createBusiness());
-    create_->setBusy(_submitting);
-    create_->setEnabled(!_submitting);
+    create_->setBusy(submitting_);
+    create_->setEnabled(!submitting_);
 }
 
 void AddBusinessScreen::resizeEvent(QResizeEvent* event) {
@@ -157,13 +157,13 @@ void AddBusinessScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void AddBusinessScreen::_submit() {
-    if (_submitting) return;
+    if (submitting_) return;
     // Checked only on create, not while typing.
     const QString name = name_->text().trimmed();
     nameError_->setVisible(name.isEmpty());
     setInputError(name_, name.isEmpty());
     if (name.isEmpty()) return;
-    _submitting = true;
+    submitting_ = true;
     refresh();
 
     BusinessEntity business;
@@ -177,8 +177,8 @@ void AddBusinessScreen::_submit() {
     const QString address = address_->toPlainText().trimmed();
     if (!phone.isEmpty()) business.phone = phone;
     if (!address.isEmpty()) business.address = address;
-    business.currency = _currency;
-    business.blockSaleWhenOutOfStock = _blockSaleWhenOutOfStock;
+    business.currency = currency_;
+    business.blockSaleWhenOutOfStock = blockSaleWhenOutOfStock_;
 
     QFuture<QString> created;
     try {
@@ -203,7 +203,7 @@ void AddBusinessScreen::_submit() {
 }
 
 void AddBusinessScreen::finish(std::exception_ptr error) {
-    _submitting = false;
+    submitting_ = false;
     refresh();
     if (error) {
         AppSnackBar::error(this, container_,

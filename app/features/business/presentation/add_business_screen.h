@@ -22,7 +22,7 @@ public:
     explicit AddBusinessScreen(ProviderContainer& container, QWidget* parent = nullptr);
 
     void _submit();
-    bool isSubmitting() const { return _submitting; }
+    bool isSubmitting() const { return submitting_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -32,9 +32,9 @@ private:
     void finish(std::exception_ptr error);
 
     ProviderContainer& container_;
-    QString _currency = QStringLiteral("USD");
-    bool _blockSaleWhenOutOfStock = true;
-    bool _submitting = false;
+    QString currency_ = QStringLiteral("USD");
+    bool blockSaleWhenOutOfStock_ = true;
+    bool submitting_ = false;
 
     ManagementPage* page_;
     QWidget* content_;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/printing/receipt_data.h"
+#include "core/utils/receipt_data.h"
 #include "features/business/domain/entities/business_entity.h"
 
 class AppLocalizations;

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/printing/receipt_asset_locator.h"
-#include "core/printing/receipt_data.h"
 #include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
+#include "core/utils/receipt_data.h"
 #include "core/utils/sale_id_display.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"

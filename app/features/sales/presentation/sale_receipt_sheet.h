@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/config/printer_settings.h"
-#include "core/printing/receipt_data.h"
+#include "core/utils/receipt_data.h"
 
 class AppIconWidget;
 class BusyButton;

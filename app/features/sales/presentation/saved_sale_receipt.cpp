@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "core/errors/app_exception.h"
-#include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/state/provider_container.h"
+#include "core/utils/receipt_data.h"
 #include "core/utils/when_finished.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "features/sales/presentation/stored_sale_receipt.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/config/app_config.h"
-#include "core/printing/receipt_data.h"
+#include "core/utils/receipt_data.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/sales/domain/entities/stored_sale.h"
 

@@ -308,7 +308,7 @@ void AppSettingsScreen::refresh() {
     for (int i = 0; i < 3; ++i) {
         themeSegments_[i]->setText((t.*kThemeLabels[i])());
         themeSegments_[i]->setChecked(kThemes[i] == mode);
-        themeSegments_[i]->setEnabled(!_savingTheme);
+        themeSegments_[i]->setEnabled(!savingTheme_);
     }
     themeStatus_->setText(theme.isLoading()                        ? t.loadingThemeSetting()
                           : mode == AppThemeModePreference::system ? t.followsDeviceTheme()
@@ -320,13 +320,13 @@ void AppSettingsScreen::refresh() {
     const PosFeedbackPreferences scan = valueOr(feedback, PosFeedbackPreferences{});
     soundsSwitch_->setChecked(scan.soundsEnabled);
     hapticsSwitch_->setChecked(scan.hapticsEnabled);
-    const bool feedbackReady = feedback.hasValue() && !_savingPosFeedback;
+    const bool feedbackReady = feedback.hasValue() && !savingPosFeedback_;
     soundsSwitch_->setEnabled(feedbackReady);
     hapticsSwitch_->setEnabled(feedbackReady);
 
     const AsyncValue<bool> fullscreen = container_.read(fullscreenPreferenceProvider);
     fullscreenSwitch_->setChecked(valueOr(fullscreen, false));
-    fullscreenSwitch_->setEnabled(fullscreen.hasValue() && !_savingFullscreen);
+    fullscreenSwitch_->setEnabled(fullscreen.hasValue() && !savingFullscreen_);
 
     const AsyncValue<AppLocalePreference> locale = container_.read(appLocalePreferenceProvider);
     const AppLocalePreference chosen = valueOr(locale, AppLocalePreference::system);
@@ -338,17 +338,17 @@ void AppSettingsScreen::refresh() {
                                                         : (t.*kLanguages[i].selected)());
         }
     }
-    languageField_->setEnabled(!_savingLanguage);
+    languageField_->setEnabled(!savingLanguage_);
 
     const AsyncValue<bool> usage = container_.read(anonymousUsagePreferenceProvider);
     anonymousUsageSwitch_->setChecked(valueOr(usage, true));
-    anonymousUsageSwitch_->setEnabled(usage.hasValue() && !_savingAnonymousUsage);
+    anonymousUsageSwitch_->setEnabled(usage.hasValue() && !savingAnonymousUsage_);
 
     wipeHeading_->setText(t.wipeDevice());
     wipeWarning_->setText(t.wipeDeviceMessage());
     wipeButton_->setIdle(t.wipeDevice(), appIcon(AppIcon::deleteForever, scheme.error, 18));
-    wipeButton_->setBusy(_wiping, t.wipingDevice());
-    wipeButton_->setEnabled(!_wiping);
+    wipeButton_->setBusy(wiping_, t.wipingDevice());
+    wipeButton_->setEnabled(!wiping_);
     wipeButton_->setStyleSheet(
         QStringLiteral("QPushButton { color: %1; border-color: %1; }").arg(scheme.error.name()));
     aboutTitle_->setText(t.aboutTallymar());
@@ -375,7 +375,7 @@ void AppSettingsScreen::runSetting(bool AppSettingsScreen::*flag,
 
 void AppSettingsScreen::_setThemePreference(AppThemeModePreference preference) {
     runSetting(
-        &AppSettingsScreen::_savingTheme,
+        &AppSettingsScreen::savingTheme_,
         [this, preference] {
             return notifierOf(container_, appThemeModePreferenceProvider).setPreference(preference);
         },
@@ -384,7 +384,7 @@ void AppSettingsScreen::_setThemePreference(AppThemeModePreference preference) {
 
 void AppSettingsScreen::_setLanguagePreference(AppLocalePreference preference) {
     runSetting(
-        &AppSettingsScreen::_savingLanguage,
+        &AppSettingsScreen::savingLanguage_,
         [this, preference] {
             return notifierOf(container_, appLocalePreferenceProvider).setPreference(preference);
         },
@@ -393,7 +393,7 @@ void AppSettingsScreen::_setLanguagePreference(AppLocalePreference preference) {
 
 void AppSettingsScreen::_setPosSoundsEnabled(bool enabled) {
     runSetting(
-        &AppSettingsScreen::_savingPosFeedback,
+        &AppSettingsScreen::savingPosFeedback_,
         [this, enabled] {
             return notifierOf(container_, posFeedbackPreferencesProvider).setSoundsEnabled(enabled);
         },
@@ -402,7 +402,7 @@ void AppSettingsScreen::_setPosSoundsEnabled(bool enabled) {
 
 void AppSettingsScreen::_setPosHapticsEnabled(bool enabled) {
     runSetting(
-        &AppSettingsScreen::_savingPosFeedback,
+        &AppSettingsScreen::savingPosFeedback_,
         [this, enabled] {
             return notifierOf(container_, posFeedbackPreferencesProvider)
                 .setHapticsEnabled(enabled);
@@ -412,7 +412,7 @@ void AppSettingsScreen::_setPosHapticsEnabled(bool enabled) {
 
 void AppSettingsScreen::_setFullscreenEnabled(bool enabled) {
     runSetting(
-        &AppSettingsScreen::_savingFullscreen,
+        &AppSettingsScreen::savingFullscreen_,
         [this, enabled] {
             return notifierOf(container_, fullscreenPreferenceProvider).setEnabled(enabled);
         },
@@ -421,7 +421,7 @@ void AppSettingsScreen::_setFullscreenEnabled(bool enabled) {
 
 void AppSettingsScreen::_setAnonymousUsageEnabled(bool enabled) {
     runSetting(
-        &AppSettingsScreen::_savingAnonymousUsage,
+        &AppSettingsScreen::savingAnonymousUsage_,
         [this, enabled] {
             const AppConfig config = container_.read(appConfigProvider);
             return notifierOf(container_, anonymousUsagePreferenceProvider)
@@ -431,7 +431,7 @@ void AppSettingsScreen::_setAnonymousUsageEnabled(bool enabled) {
 }
 
 void AppSettingsScreen::_wipeDevice() {
-    if (_wiping) return;
+    if (wiping_) return;
     const Texts& t = textsFor(this);
     ConfirmRequest request;
     request.title = t.wipeDeviceTitle();
@@ -448,7 +448,7 @@ void AppSettingsScreen::_wipeDevice() {
 }
 
 void AppSettingsScreen::runWipe() {
-    _wiping = true;
+    wiping_ = true;
     refresh();
     // Stopped first, and its pass under way waited for, so that no pass of the old engine
     // writes while or after data is erased.
@@ -485,7 +485,7 @@ void AppSettingsScreen::runWipe() {
                                        QLatin1Char(' ') + t.restartAppToSyncAgain());
             }
         }
-        _wiping = false;
+        wiping_ = false;
         refresh();
     });
 }

@@ -34,7 +34,7 @@ public:
 
     ManagementPage* page() const { return page_; }
     bool usesTwoColumns() const { return twoColumns_; }
-    bool isWiping() const { return _wiping; }
+    bool isWiping() const { return wiping_; }
 
     void _setThemePreference(AppThemeModePreference preference);
     void _setLanguagePreference(AppLocalePreference preference);
@@ -62,12 +62,12 @@ private:
     bool shownOnce_ = false;
     bool twoColumns_ = false;
 
-    bool _savingTheme = false;
-    bool _savingLanguage = false;
-    bool _savingPosFeedback = false;
-    bool _savingFullscreen = false;
-    bool _savingAnonymousUsage = false;
-    bool _wiping = false;
+    bool savingTheme_ = false;
+    bool savingLanguage_ = false;
+    bool savingPosFeedback_ = false;
+    bool savingFullscreen_ = false;
+    bool savingAnonymousUsage_ = false;
+    bool wiping_ = false;
 
     ManagementPage* page_;
     QFrame* sideCard_;

@@ -95,14 +95,14 @@ DeleteAccountScreen::DeleteAccountScreen(ProviderContainer& container, QWidget* 
     typeWord_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, content);
     typeWord_->setObjectName(QStringLiteral("deleteAccountTypeWord"));
     column->addWidget(typeWord_);
-    _confirmController = new QLineEdit(content);
-    _confirmController->setObjectName(QStringLiteral("deleteAccountConfirmField"));
-    _confirmController->setInputMethodHints(Qt::ImhPreferUppercase);
-    connect(_confirmController, &QLineEdit::textChanged, this, [this](const QString& text) {
-        _confirmed = text.trimmed().toUpper() == QLatin1String(kConfirmationWord);
+    confirmController_ = new QLineEdit(content);
+    confirmController_->setObjectName(QStringLiteral("deleteAccountConfirmField"));
+    confirmController_->setInputMethodHints(Qt::ImhPreferUppercase);
+    connect(confirmController_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        confirmed_ = text.trimmed().toUpper() == QLatin1String(kConfirmationWord);
         refresh();
     });
-    column->addWidget(_confirmController);
+    column->addWidget(confirmController_);
 
     delete_ = new BusyButton(theme.colorScheme, content);
     delete_->setObjectName(QStringLiteral("deleteAccountButton"));
@@ -130,18 +130,18 @@ void DeleteAccountScreen::refresh() {
     items_->setText(t.deleteAccountItems());
     warning_->setText(t.deleteAccountWarning());
     typeWord_->setText(t.typeWordToConfirm(QString::fromLatin1(kConfirmationWord)));
-    _confirmController->setPlaceholderText(t.delete_());
-    _confirmController->setEnabled(!_deleting);
+    confirmController_->setPlaceholderText(t.delete_());
+    confirmController_->setEnabled(!deleting_);
     delete_->setIdle(t.deleteAccountPermanently(), appIcon(AppIcon::deleteForever, c.onError, 18));
-    delete_->setBusy(_deleting, t.deleteAccountPermanently());
-    delete_->setEnabled(_confirmed && !_deleting);
+    delete_->setBusy(deleting_, t.deleteAccountPermanently());
+    delete_->setEnabled(confirmed_ && !deleting_);
 }
 
 void DeleteAccountScreen::_deleteAccount() {
-    if (!_confirmed || _deleting) return;
+    if (!confirmed_ || deleting_) return;
     const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
     if (!staff) return;
-    _deleting = true;
+    deleting_ = true;
     refresh();
     runDelete(*staff);
 }
@@ -153,7 +153,7 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
     const auto failed = [self, shown] {
         if (!shown()) return;
         AppSnackBar::error(self, self->container_, textsFor(self).couldNotDeleteAccount());
-        self->_deleting = false;
+        self->deleting_ = false;
         self->refresh();
     };
 
@@ -183,7 +183,7 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
             co_await awaitFuture(confirmed(this, container_.read(appThemeProvider), request));
         if (!shown()) co_return;
         if (!yes) {
-            _deleting = false;
+            deleting_ = false;
             refresh();
             co_return;
         }
@@ -227,7 +227,7 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
         co_return;
     }
     if (shown()) {
-        _deleting = false;
+        deleting_ = false;
         refresh();
     }
 }

@@ -25,25 +25,25 @@ public:
 
     void _deleteAccount();
 
-    QLineEdit* confirmField() const { return _confirmController; }
+    QLineEdit* confirmField() const { return confirmController_; }
     BusyButton* deleteButton() const { return delete_; }
-    bool isDeleting() const { return _deleting; }
-    bool isConfirmed() const { return _confirmed; }
+    bool isDeleting() const { return deleting_; }
+    bool isConfirmed() const { return confirmed_; }
 
 private:
     Task<void> runDelete(StaffEntity staff);
     void refresh();
 
     ProviderContainer& container_;
-    bool _deleting = false;
-    bool _confirmed = false;
+    bool deleting_ = false;
+    bool confirmed_ = false;
 
     ManagementPage* page_;
     QLabel* heading_;
     QLabel* items_;
     QLabel* warning_;
     QLabel* typeWord_;
-    QLineEdit* _confirmController;
+    QLineEdit* confirmController_;
     BusyButton* delete_;
 };
 

@@ -266,11 +266,11 @@ RestaurantTablesScreen::~RestaurantTablesScreen() = default;
 
 void RestaurantTablesScreen::ensureDefaults(const QString& businessId) {
     // Once per screen, for the first business it shows.
-    if (_defaultsFuture) return;
-    _defaultsFuture =
+    if (defaultsFuture_) return;
+    defaultsFuture_ =
         container_.read(restaurantTableRepositoryProvider)->ensureDefaults(businessId);
     QPointer<RestaurantTablesScreen> self(this);
-    whenFinished(*_defaultsFuture, this, [self](QFuture<void> done) {
+    whenFinished(*defaultsFuture_, this, [self](QFuture<void> done) {
         if (!self) return;
         try {
             done.waitForFinished();

@@ -109,7 +109,7 @@ private:
     void report(QFuture<void> write);
 
     ProviderContainer& container_;
-    std::optional<QFuture<void>> _defaultsFuture;
+    std::optional<QFuture<void>> defaultsFuture_;
     bool defaultsDone_ = false;
     std::optional<QString> defaultsError_;
     ListFeed<ActiveRestaurantTablesFamily> tables_{activeRestaurantTablesProvider};

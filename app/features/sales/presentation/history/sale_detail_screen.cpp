@@ -18,9 +18,9 @@
 #include <memory>
 
 #include "core/diagnostics/user_facing_error_text.h"
-#include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/utils/money_format.h"
+#include "core/utils/receipt_data.h"
 #include "core/utils/sale_id_display.h"
 #include "core/utils/when_finished.h"
 #include "features/payments/domain/payment_method_name.h"

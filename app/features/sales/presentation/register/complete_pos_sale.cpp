@@ -7,10 +7,10 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
-#include "core/printing/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/clock_provider.h"
 #include "core/utils/money_minor_units.h"
+#include "core/utils/receipt_data.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/payments/domain/payment_method_name.h"
 #include "features/payments/providers/payment_method_repository_provider.h"
