@@ -1,5 +1,6 @@
 #include "shared/management_page.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -125,6 +126,12 @@ void ManagementPage::resizeEvent(QResizeEvent* event) {
 void ManagementPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     placeFloating();
+}
+
+void ManagementPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The floating button stands at the end side, which turns with the layout.
+    if (event->type() == QEvent::LayoutDirectionChange) placeFloating();
 }
 
 void ManagementPage::placeFloating() {

@@ -14,6 +14,8 @@ tallymar_app_sources(
   presentation/pin_dots_accessible.h
   presentation/pin_dots_row.h
   presentation/pin_keypad_button.h
+  presentation/pin_login_model.cpp
+  presentation/pin_login_model.h
   presentation/pin_login_screen.cpp
   presentation/pin_login_screen.h
   presentation/pin_staff_tile.h

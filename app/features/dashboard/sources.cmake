@@ -28,6 +28,8 @@ tallymar_app_sources(
   presentation/business_report_cards.h
   presentation/business_report_pdf.cpp
   presentation/business_report_pdf.h
+  presentation/business_reports_model.cpp
+  presentation/business_reports_model.h
   presentation/business_reports_screen.cpp
   presentation/business_reports_screen.h
   presentation/dashboard_destinations.h

@@ -152,6 +152,33 @@ TEST_F(KitchenDisplay, AStatusPressRedrawsOnlyItsOwnCard) {
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM sale_items WHERE item_status = 'preparing'"), 1);
 }
 
+TEST_F(KitchenDisplay, ACardIsUpdatedInPlaceAndTheFocusedButtonKeepsItsFocus) {
+    orders(1, KitchenItemStatus::newItem, 2);
+    auto* kitchen = show(new KitchenDisplayScreen(*container), 1280, 800);
+    KitchenItemsView* queue = kitchen->queueView();
+    ASSERT_TRUE(pumpUntil([&] { return queue->cards().size() == 1; }));
+    kitchen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(kitchen->window()));
+    const QPointer<KitchenOrderCard> card = queue->cards()[0];
+    const QList<BusyButton*> buttons = card->findChildren<BusyButton*>("kitchenAdvanceButton");
+    ASSERT_EQ(buttons.size(), 2);
+    const QPointer<BusyButton> pressed = buttons[0];
+    const QPointer<BusyButton> focused = buttons[1];
+    focused->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(focused->hasFocus());
+    // The other item moves on: its row says so, and nothing of the card is made anew.
+    pressed->click();
+    ASSERT_TRUE(pumpUntil([&] {
+        return kitchen->busyItemIds().isEmpty() && pressed && pressed->text() == "Mark ready";
+    }));
+    EXPECT_EQ(queue->cards()[0], card.data());
+    ASSERT_TRUE(focused);
+    EXPECT_TRUE(focused->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), focused.data());
+    EXPECT_EQ(card->findChildren<BusyButton*>("kitchenAdvanceButton"), buttons);
+    EXPECT_EQ(focused->text(), "Start preparing");
+}
+
 TEST_F(KitchenDisplay, TheServedOrdersAreReadOnlyOnceTheHistoryIsLookedAt) {
     const QStringList served = orders(1, KitchenItemStatus::completed);
     orders(1, KitchenItemStatus::newItem);

@@ -176,6 +176,51 @@ TEST(BusinessRepository, UpdateWritesEveryFieldAndKeepsThePairingCode) {
     EXPECT_FALSE(await(f.repo.getById("no-such-id")).has_value());
 }
 
+TEST(BusinessRepository, SavedSettingsAndTheSwitchOnsMarkingAreOneTransaction) {
+    for (const bool markTree : {false, true}) {
+        BusinessFixture f;
+        const QString id = await(f.repo.create(formEntity("Corner Shop")));
+        f.exec("UPDATE categories SET sync_status = 'synced'");
+        BusinessEntity changed = *await(f.repo.getById(id));
+        changed.name = "Corner Cafe";
+        await(f.repo.saveSettings(changed, markTree));
+        EXPECT_EQ(await(f.repo.getById(id))->name, "Corner Cafe") << markTree;
+        EXPECT_EQ(f.text("SELECT group_concat(sync_status) FROM categories"),
+                  markTree ? "pending" : "synced")
+            << markTree;
+    }
+
+    // A marking that fails leaves the settings as they were: sync is never on with the
+    // business's rows left out.
+    BusinessFixture f;
+    const QString id = await(f.repo.create(formEntity("Corner Shop")));
+    f.exec(
+        "CREATE TRIGGER refuse_mark BEFORE UPDATE OF sync_status ON categories BEGIN "
+        "SELECT RAISE(ABORT, 'no marking today'); END");
+    BusinessEntity changed = *await(f.repo.getById(id));
+    changed.name = "Corner Cafe";
+    EXPECT_TRUE(failureOf(f.repo.saveSettings(changed, true)).contains("no marking today"));
+    EXPECT_EQ(await(f.repo.getById(id))->name, "Corner Shop");
+}
+
+TEST(BusinessRepository, KeptRecoveryCodeGoesOnTheBusinessAsStoredNow) {
+    BusinessFixture f;
+    const QString id = await(f.repo.create(formEntity("Corner Shop")));
+    // Written after the form was read: the code's write keeps it.
+    f.exec("UPDATE businesses SET name = 'Renamed', sync_status = 'synced'");
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    await(f.repo.keepRecoveryCode(id, "digest", at));
+    const BusinessEntity stored = *await(f.repo.getById(id));
+    EXPECT_EQ(stored.name, "Renamed");
+    EXPECT_EQ(stored.recoveryCodeHash, "digest");
+    EXPECT_EQ(stored.recoveryCodeAcknowledgedAt, at);
+    EXPECT_EQ(f.text("SELECT sync_status FROM businesses"), "pending");
+
+    // A business that is gone gets nothing, and that is no failure.
+    await(f.repo.keepRecoveryCode("no-such-id", "digest", at));
+    EXPECT_EQ(f.count("SELECT COUNT(*) FROM businesses"), 1);
+}
+
 TEST(BusinessDao, RefusesAnUpdateWithoutIdAndWatchesEveryWrite) {
     TestDb t;
     BusinessDao dao = t.db->businessDao();

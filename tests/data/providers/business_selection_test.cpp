@@ -26,6 +26,8 @@ struct FailingBusinesses : BusinessRepository {
         return {};
     }
     QFuture<void> update(BusinessEntity) override { return {}; }
+    QFuture<void> saveSettings(BusinessEntity, bool) override { return {}; }
+    QFuture<void> keepRecoveryCode(QString, QString, QDateTime) override { return {}; }
     QFuture<std::vector<BusinessEntity>> listWithUnsyncedRows() override { return {}; }
 };
 

@@ -25,11 +25,11 @@
 
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/app_config_provider.h"
-#include "core/utils/when_finished.h"
 #include "desktop/asset_paths.h"
 #include "features/auth/presentation/pin_brand_panel.h"
 #include "features/auth/presentation/pin_dots_row.h"
 #include "features/auth/presentation/pin_keypad_button.h"
+#include "features/auth/presentation/pin_login_model.h"
 #include "features/auth/presentation/pin_staff_tile.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -54,9 +54,11 @@ using namespace pin_login;
 
 PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<BusinessEntity> businesses,
                                QWidget* parent)
-    : QWidget(parent), container_(container), businesses_(std::move(businesses)) {
+    : QWidget(parent),
+      container_(container),
+      model_(new PinLoginModel(container, std::move(businesses), this)) {
     setObjectName(QStringLiteral("pinLoginScreen"));
-    if (businesses_.size() == 1) selectedBusinessId_ = businesses_.front().id;
+    model_->setShown([this] { return isMounted(this); });
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("pinLoginScroll"));
@@ -119,27 +121,38 @@ PinLoginScreen::PinLoginScreen(ProviderContainer& container, std::vector<Busines
     cardLayout->addWidget(footer);
 
     onLanguageChanged(this, [this] { retranslate(); });
-    followStaffList();
+    bindModel();
     retranslate();
     applyLayout();
 }
 
-PinLoginScreen::~PinLoginScreen() { staffSubscription_.close(); }
+PinLoginScreen::~PinLoginScreen() = default;
+
+std::optional<QString> PinLoginScreen::selectedBusinessId() const {
+    return model_->selectedBusinessId();
+}
+std::optional<QString> PinLoginScreen::selectedStaffId() const { return model_->selectedStaffId(); }
+QString PinLoginScreen::pin() const { return model_->pin(); }
+bool PinLoginScreen::isBusy() const { return model_->isBusy(); }
+
+void PinLoginScreen::bindModel() {
+    connect(model_, &PinLoginModel::changed, this, &PinLoginScreen::refresh);
+    connect(model_, &PinLoginModel::pinChanged, this, &PinLoginScreen::refreshPinSection);
+    connect(model_, &PinLoginModel::businessSelected, this, [this] {
+        dropPinFocus();
+        refreshBusinessControl();
+    });
+    connect(model_, &PinLoginModel::wrongPin, this,
+            [this] { AppSnackBar::error(this, container_, textsFor(this).incorrectPin()); });
+    connect(model_, &PinLoginModel::loginFailed, this, [this](std::exception_ptr error) {
+        AppSnackBar::error(this, container_,
+                           textsFor(this).unexpectedError(loggedUserFacingErrorText(
+                               error, QStringLiteral("PIN sign-in failed"))));
+    });
+}
 
 void PinLoginScreen::setBusinesses(std::vector<BusinessEntity> businesses) {
-    businesses_ = std::move(businesses);
-    const auto listed = [this](const QString& id) {
-        return std::any_of(businesses_.begin(), businesses_.end(),
-                           [&](const BusinessEntity& b) { return b.id == id; });
-    };
-    std::optional<QString> next = selectedBusinessId_;
-    if (next && !listed(*next)) next.reset();
-    if (!next && businesses_.size() == 1) next = businesses_.front().id;
-    if (next != selectedBusinessId_) {
-        selectBusiness(next);
-    } else {
-        refresh();
-    }
+    model_->setBusinesses(std::move(businesses));
 }
 
 void PinLoginScreen::resizeEvent(QResizeEvent* event) {
@@ -214,50 +227,6 @@ void PinLoginScreen::refresh() {
     refreshPinSection();
 }
 
-std::vector<StaffEntity> PinLoginScreen::activeStaff() const {
-    std::vector<StaffEntity> out;
-    if (const auto* list = staff_.valueOrNull()) {
-        for (const StaffEntity& member : *list) {
-            if (member.isActive) out.push_back(member);
-        }
-    }
-    return out;
-}
-
-std::optional<StaffEntity> PinLoginScreen::_resolvedStaff() const {
-    if (!selectedStaffId_) return std::nullopt;
-    const auto* list = staff_.valueOrNull();
-    if (list == nullptr) return std::nullopt;
-    for (const StaffEntity& member : *list) {
-        if (member.id == *selectedStaffId_) return member;
-    }
-    return std::nullopt;
-}
-
-void PinLoginScreen::followStaffList() {
-    if (followedBusinessId_ == selectedBusinessId_) return;
-    staffSubscription_.close();
-    followedBusinessId_ = selectedBusinessId_;
-    if (!selectedBusinessId_) {
-        // No business: an empty list, already loaded, and nothing watched.
-        staff_ = AsyncValue<std::vector<StaffEntity>>::data({});
-        return;
-    }
-    staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
-    try {
-        staffSubscription_ = container_.listen(
-            staffForBusinessProvider(*selectedBusinessId_),
-            [this](const AsyncValue<std::vector<StaffEntity>>*,
-                   const AsyncValue<std::vector<StaffEntity>>& next) {
-                staff_ = next;
-                refresh();
-            },
-            true);
-    } catch (...) {
-        staff_ = AsyncValue<std::vector<StaffEntity>>::error(std::current_exception());
-    }
-}
-
 QWidget* PinLoginScreen::buildHeader() {
     const AppConfig config = container_.read(appConfigProvider);
     header_ = new QStackedWidget(card_);
@@ -325,17 +294,17 @@ void PinLoginScreen::refreshHeader() {
     const AppLocalizations& texts = textsFor(this);
     welcomeTitle_->setText(texts.welcomeBack());
     welcomeSubtitle_->setText(texts.chooseBusinessThenTapNameForPin());
-    if (!selectedStaffId_) {
+    if (!model_->selectedStaffId()) {
         showStackPage(header_, welcomeHeader_);
         return;
     }
-    const std::optional<StaffEntity> member = _resolvedStaff();
+    const std::optional<StaffEntity> member = model_->resolvedStaff();
     backButton_->setToolTip(texts.changeUser());
     backButton_->setAccessibleName(texts.changeUser());
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     backButton_->setIcon(appIcon(rtl ? AppIcon::arrowForward : AppIcon::arrowBack,
                                  container_.read(appThemeProvider).colorScheme.onSurface, 22));
-    backButton_->setEnabled(!busy_);
+    backButton_->setEnabled(!model_->isBusy());
     const QString name = member ? member->displayName : QStringLiteral("…");
     avatar_->setInitials(_initialsForDisplayName(name));
     staffName_->setText(name);
@@ -392,7 +361,7 @@ QWidget* PinLoginScreen::buildBusinessControl() {
     businessDropdown_->setMinimumHeight(44);
     connect(businessDropdown_, &QComboBox::activated, this, [this](int chosen) {
         const QString id = businessDropdown_->itemData(chosen).toString();
-        if (selectedBusinessId_ == id) return;
+        if (model_->selectedBusinessId() == id) return;
         selectBusiness(id);
     });
     column->addWidget(businessDropdown_);
@@ -407,44 +376,38 @@ void PinLoginScreen::refreshBusinessControl() {
     businessChipCaption_->setText(texts.business());
     businessPickerCaption_->setText(texts.business());
     businessDropdown_->setPlaceholderText(texts.selectBusiness());
-    if (businesses_.size() < 2) {
-        businessChipName_->setText(businesses_.empty() ? QString() : businesses_.front().name);
+    if (model_->businesses().size() < 2) {
+        businessChipName_->setText(
+            model_->businesses().empty() ? QString() : model_->businesses().front().name);
         showStackPage(businessControl_, businessChip_);
         return;
     }
     // The list is refilled only when it changed, so an open list is not disturbed.
     QStringList ids;
-    for (const BusinessEntity& business : businesses_) ids << business.id + business.name;
+    for (const BusinessEntity& business : model_->businesses()) ids << business.id + business.name;
     if (ids != listedBusinesses_) {
         listedBusinesses_ = ids;
         businessDropdown_->clear();
-        for (const BusinessEntity& business : businesses_)
+        for (const BusinessEntity& business : model_->businesses())
             businessDropdown_->addItem(business.name, business.id);
     }
     int index = -1;
-    for (size_t i = 0; i < businesses_.size(); ++i) {
-        if (selectedBusinessId_ && businesses_[i].id == *selectedBusinessId_) index = int(i);
+    for (size_t i = 0; i < model_->businesses().size(); ++i) {
+        if (model_->selectedBusinessId() &&
+            model_->businesses()[i].id == *model_->selectedBusinessId())
+            index = int(i);
     }
     if (businessDropdown_->currentIndex() != index) businessDropdown_->setCurrentIndex(index);
-    businessDropdown_->setEnabled(!busy_);
+    businessDropdown_->setEnabled(!model_->isBusy());
     showStackPage(businessControl_, businessPicker_);
 }
 
 void PinLoginScreen::selectBusiness(const std::optional<QString>& businessId) {
-    selectedBusinessId_ = businessId;
-    selectedStaffId_.reset();
-    pin_.clear();
-    dropPinFocus();
-    followStaffList();
-    refreshBusinessControl();
-    refresh();
+    model_->selectBusiness(businessId);
 }
 
 void PinLoginScreen::selectStaff(const QString& staffId) {
-    if (busy_) return;
-    selectedStaffId_ = staffId;
-    pin_.clear();
-    refresh();
+    if (!model_->selectStaff(staffId)) return;
     // Once the PIN section is on screen.
     QPointer<PinLoginScreen> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -453,11 +416,9 @@ void PinLoginScreen::selectStaff(const QString& staffId) {
 }
 
 void PinLoginScreen::backToStaff() {
-    if (busy_) return;
-    selectedStaffId_.reset();
-    pin_.clear();
+    if (model_->isBusy()) return;
     dropPinFocus();
-    refresh();
+    model_->backToStaff();
 }
 
 QWidget* PinLoginScreen::buildSections() {
@@ -523,7 +484,7 @@ void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
     auto* dots = new PinDotsRow(
         container_, [this](QKeyEvent* e) { return _handlePhysicalKey(e); },
         [this] {
-            if (!busy_) focusPinEntry();
+            if (!model_->isBusy()) focusPinEntry();
         },
         section);
     pinEntry_ = dots;
@@ -571,36 +532,36 @@ void PinLoginScreen::buildPinPage(QVBoxLayout* layout) {
 
 void PinLoginScreen::refreshSection() {
     const AppLocalizations& texts = textsFor(this);
-    if (!selectedBusinessId_) {
+    if (!model_->selectedBusinessId()) {
         showStackPage(sections_, noBusinessPage_);
         return;
     }
-    if (staff_.hasError() && !staff_.isLoading()) {
+    if (model_->staff().hasError() && !model_->staff().isLoading()) {
         // Logged once per failure, not on every refresh while it stands.
-        if (staffError_ == nullptr || shownStaffError_ != staff_.error()) {
-            shownStaffError_ = staff_.error();
+        if (staffError_ == nullptr || shownStaffError_ != model_->staff().error()) {
+            shownStaffError_ = model_->staff().error();
             delete staffError_;
             staffError_ = new AppInlineErrorText(
                 container_.read(appThemeProvider),
                 texts.staffError(loggedUserFacingErrorText(
-                    staff_.error(), QStringLiteral("Staff could not be loaded"))),
+                    model_->staff().error(), QStringLiteral("Staff could not be loaded"))),
                 staffErrorPage_);
             staffErrorPage_->layout()->addWidget(staffError_);
         }
         showStackPage(sections_, staffErrorPage_);
         return;
     }
-    if (!staff_.hasValue()) {
+    if (!model_->staff().hasValue()) {
         showStackPage(sections_, loadingPage_);
         return;
     }
-    const std::vector<StaffEntity> members = activeStaff();
+    const std::vector<StaffEntity> members = model_->activeStaff();
     if (members.empty()) {
         noStaffText_->setText(texts.noActiveStaffForBusiness());
         showStackPage(sections_, noStaffPage_);
         return;
     }
-    if (selectedStaffId_) {
+    if (model_->selectedStaffId()) {
         pinLabel_->setText(texts.enterPin());
         showStackPage(sections_, pinPage_);
         return;
@@ -626,7 +587,7 @@ void PinLoginScreen::refreshSection() {
         }
     }
     for (QAbstractButton* tile : staffGrid_->findChildren<QAbstractButton*>()) {
-        tile->setEnabled(!busy_);
+        tile->setEnabled(!model_->isBusy());
     }
     showStackPage(sections_, staffPage_);
 }
@@ -634,13 +595,14 @@ void PinLoginScreen::refreshSection() {
 void PinLoginScreen::refreshPinSection() {
     if (pinEntry_ != nullptr) {
         auto* dots = static_cast<PinDotsRow*>(pinEntry_);
-        dots->setFilled(int(pin_.size()));
-        dots->setAccessibleName(textsFor(this).pinEnteredProgress(int(pin_.size()), kMaxPinLength));
+        dots->setFilled(int(model_->pin().size()));
+        dots->setAccessibleName(
+            textsFor(this).pinEnteredProgress(int(model_->pin().size()), kMaxPinLength));
         dots->setEnabled(true);
     }
     if (keypad_ != nullptr) {
-        keypad_->setEnabled(!busy_);
-        if (busy_) {
+        keypad_->setEnabled(!model_->isBusy());
+        if (model_->isBusy()) {
             auto* fade = new QGraphicsOpacityEffect(keypad_);
             fade->setOpacity(0.5);
             keypad_->setGraphicsEffect(fade);
@@ -650,9 +612,9 @@ void PinLoginScreen::refreshPinSection() {
     }
     if (unlockButton_ != nullptr) {
         auto* unlock = static_cast<BusyButton*>(unlockButton_);
-        unlock->setEnabled(!busy_);
+        unlock->setEnabled(!model_->isBusy());
         unlock->setIdle(textsFor(this).unlock());
-        unlock->setBusy(busy_);
+        unlock->setBusy(model_->isBusy());
     }
 }
 
@@ -665,28 +627,18 @@ void PinLoginScreen::dropPinFocus() {
 }
 
 void PinLoginScreen::_appendDigit(const QString& digit) {
-    if (busy_ || pin_.size() >= kMaxPinLength) return;
     // A light haptic impact would go here; desktops have none.
-    pin_ += digit;
-    refreshPinSection();
-    focusPinEntry();
+    if (model_->appendDigit(digit)) focusPinEntry();
 }
 
 void PinLoginScreen::_backspace() {
-    if (busy_ || pin_.isEmpty()) return;
-    pin_.chop(1);
-    refreshPinSection();
-    focusPinEntry();
+    if (model_->backspace()) focusPinEntry();
 }
 
-void PinLoginScreen::_clearPin() {
-    if (pin_.isEmpty()) return;
-    pin_.clear();
-    refreshPinSection();
-}
+void PinLoginScreen::_clearPin() { model_->clearPin(); }
 
 bool PinLoginScreen::_handlePhysicalKey(QKeyEvent* event) {
-    if (busy_) return true;
+    if (model_->isBusy()) return true;
     const QString label = event->text();
     if (label.size() == 1 && label[0] >= QLatin1Char('0') && label[0] <= QLatin1Char('9')) {
         _appendDigit(label);
@@ -707,59 +659,18 @@ bool PinLoginScreen::_handlePhysicalKey(QKeyEvent* event) {
 }
 
 void PinLoginScreen::_login() {
-    if (busy_) return;
     const AppLocalizations& texts = textsFor(this);
-    if (!selectedBusinessId_) return AppSnackBar::warning(this, container_, texts.selectBusiness());
-    if (!selectedStaffId_) return AppSnackBar::warning(this, container_, texts.selectYourAccount());
-    if (pin_.trimmed().size() < kMinPinLength) {
-        return AppSnackBar::warning(this, container_, texts.enterAtLeastDigits(kMinPinLength));
+    switch (model_->login()) {
+        case PinLoginModel::Refusal::noBusiness:
+            return AppSnackBar::warning(this, container_, texts.selectBusiness());
+        case PinLoginModel::Refusal::noStaff:
+            return AppSnackBar::warning(this, container_, texts.selectYourAccount());
+        case PinLoginModel::Refusal::shortPin:
+            return AppSnackBar::warning(this, container_, texts.enterAtLeastDigits(kMinPinLength));
+        case PinLoginModel::Refusal::busy:
+        case PinLoginModel::Refusal::none:
+            return;
     }
-    busy_ = true;
-    refresh();
-
-    const QString businessId = *selectedBusinessId_;
-    const QString staffId = *selectedStaffId_;
-    const QString pin = pin_;
-    const auto finish = [this](std::exception_ptr error) {
-        if (!isMounted(this)) return;
-        if (error) {
-            AppSnackBar::error(this, container_,
-                               textsFor(this).unexpectedError(loggedUserFacingErrorText(
-                                   error, QStringLiteral("PIN sign-in failed"))));
-        }
-        busy_ = false;
-        refresh();
-    };
-    QFuture<std::optional<StaffEntity>> verified;
-    try {
-        verified = container_.read(staffRepositoryProvider)->verifyPin(businessId, pin, staffId);
-    } catch (...) {
-        return finish(std::current_exception());
-    }
-    whenFinished(verified, this,
-                 [this, businessId, finish](QFuture<std::optional<StaffEntity>> done) {
-                     try {
-                         const std::optional<StaffEntity> staff = done.result();
-                         if (!isMounted(this)) return;
-                         if (!staff) {
-                             _clearPin();
-                             AppSnackBar::error(this, container_, textsFor(this).incorrectPin());
-                             return finish(nullptr);
-                         }
-                         notifierOf(container_, selectedBusinessIdProvider).set(businessId);
-                         whenFinished(notifierOf(container_, authSessionProvider).login(*staff),
-                                      this, [finish](QFuture<void> signedIn) {
-                                          try {
-                                              signedIn.waitForFinished();
-                                              finish(nullptr);
-                                          } catch (...) {
-                                              finish(std::current_exception());
-                                          }
-                                      });
-                     } catch (...) {
-                         finish(std::current_exception());
-                     }
-                 });
 }
 
 QString PinLoginScreen::_initialsForDisplayName(const QString& displayName) {

@@ -8,13 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/business/domain/entities/business_entity.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
 class AppInlineErrorText;
 class Avatar;
+class PinLoginModel;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -41,10 +41,11 @@ public:
     // none made) the only business is preselected; a business that vanished is cleared.
     void setBusinesses(std::vector<BusinessEntity> businesses);
 
-    std::optional<QString> selectedBusinessId() const { return selectedBusinessId_; }
-    std::optional<QString> selectedStaffId() const { return selectedStaffId_; }
-    QString pin() const { return pin_; }
-    bool isBusy() const { return busy_; }
+    std::optional<QString> selectedBusinessId() const;
+    std::optional<QString> selectedStaffId() const;
+    QString pin() const;
+    bool isBusy() const;
+    PinLoginModel* model() const { return model_; }
     bool isWideLayout() const { return wide_; }
 
 protected:
@@ -65,12 +66,11 @@ private:
     void _appendDigit(const QString& digit);
     // True when the key was one of the PIN entry's.
     bool _handlePhysicalKey(QKeyEvent* event);
-    std::optional<StaffEntity> _resolvedStaff() const;
 
     void selectBusiness(const std::optional<QString>& businessId);
     void selectStaff(const QString& staffId);
     void backToStaff();
-    void followStaffList();
+    void bindModel();
     void applyLayout();
     QWidget* buildHeader();
     QWidget* buildBusinessControl();
@@ -84,19 +84,10 @@ private:
     void retranslate();
     void focusPinEntry();
     void dropPinFocus();
-    std::vector<StaffEntity> activeStaff() const;
 
     ProviderContainer& container_;
-    std::vector<BusinessEntity> businesses_;
-    std::optional<QString> selectedBusinessId_;
-    std::optional<QString> selectedStaffId_;
-    QString pin_;
-    bool busy_ = false;
+    PinLoginModel* model_;
     bool wide_ = false;
-
-    AsyncValue<std::vector<StaffEntity>> staff_ = AsyncValue<std::vector<StaffEntity>>::loading();
-    std::optional<QString> followedBusinessId_;
-    ProviderSubscription staffSubscription_;
 
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;

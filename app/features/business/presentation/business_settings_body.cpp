@@ -99,7 +99,25 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     scroll->setWidget(host);
     root->addWidget(scroll);
 
-    // 1. Logo.
+    buildLogoSection(theme, column);
+    buildNameAndPhone(start, column);
+    buildAddress(start, column);
+    buildCurrencyAndTax(start, column);
+    buildServiceChargeAndStockAlert(start, column);
+    buildSwitchesAndDiscount(start, column);
+    buildOnlineSync(column);
+    buildSaveRow(theme, column);
+
+    connect(presenter_, &BusinessSettingsPresenter::changed, this, &BusinessSettingsBody::refresh);
+    onLanguageChanged(this, [this] {
+        retranslate();
+        refresh();
+    });
+    retranslate();
+    refresh();
+}
+
+void BusinessSettingsBody::buildLogoSection(const AppTheme& theme, QVBoxLayout* column) {
     logoLabel_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, column_, Tone::muted);
     column->addWidget(logoLabel_);
     auto* logoRow = new QHBoxLayout;
@@ -143,8 +161,10 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     logoButtons->addStretch(1);
     logoRow->addLayout(logoButtons, 1);
     column->addLayout(logoRow);
+}
 
-    // 2. Name and phone.
+void BusinessSettingsBody::buildNameAndPhone(const BusinessSettingsForm& start,
+                                             QVBoxLayout* column) {
     name_ = new QLineEdit(column_);
     name_->setObjectName(QStringLiteral("businessSettingsName"));
     name_->setText(start.name);
@@ -155,8 +175,9 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     nameBlock_ = addField(name_, column_);
     phoneBlock_ = addField(phone_, column_);
     column->addLayout(addPair(nameBlock_.block, phoneBlock_.block));
+}
 
-    // 3. Address.
+void BusinessSettingsBody::buildAddress(const BusinessSettingsForm& start, QVBoxLayout* column) {
     address_ = new QPlainTextEdit(column_);
     address_->setObjectName(QStringLiteral("businessSettingsAddress"));
     address_->setTabChangesFocus(true);
@@ -164,8 +185,10 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     address_->setPlainText(start.address);
     addressBlock_ = addField(address_, column_);
     column->addWidget(addressBlock_.block);
+}
 
-    // 4. Currency and tax.
+void BusinessSettingsBody::buildCurrencyAndTax(const BusinessSettingsForm& start,
+                                               QVBoxLayout* column) {
     currency_ = new QComboBox(column_);
     currency_->setObjectName(QStringLiteral("businessSettingsCurrency"));
     currency_->setMinimumHeight(40);
@@ -184,8 +207,10 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     currencyBlock_ = addField(currency_, column_);
     taxBlock_ = addField(tax_, column_);
     column->addLayout(addPair(currencyBlock_.block, taxBlock_.block));
+}
 
-    // 5. Service charge and the low-stock alert.
+void BusinessSettingsBody::buildServiceChargeAndStockAlert(const BusinessSettingsForm& start,
+                                                           QVBoxLayout* column) {
     serviceCharge_ = decimalField("businessSettingsServiceCharge", column_);
     serviceCharge_->setPlaceholderText(QStringLiteral("0"));
     serviceCharge_->setText(start.serviceChargePercent);
@@ -199,8 +224,10 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     serviceBlock_ = addField(serviceCharge_, column_);
     minStockBlock_ = addField(minStock_, column_);
     column->addLayout(addPair(serviceBlock_.block, minStockBlock_.block));
+}
 
-    // 6 to 8. The switches and the discount.
+void BusinessSettingsBody::buildSwitchesAndDiscount(const BusinessSettingsForm& start,
+                                                    QVBoxLayout* column) {
     blockOutOfStock_ = addSwitch("businessSettingsBlockSale", blockTitle_, blockSubtitle_);
     blockOutOfStock_->setChecked(presenter_->blockOutOfStock());
     connect(blockOutOfStock_, &QCheckBox::toggled, presenter_,
@@ -230,8 +257,9 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     discountValue_->setText(start.discountValue);
     discountValueBlock_ = addField(discountValue_, column_);
     column->addWidget(discountValueBlock_.block);
+}
 
-    // 9. Online sync.
+void BusinessSettingsBody::buildOnlineSync(QVBoxLayout* column) {
     column->addSpacing(8);
     syncCard_ = new OnlineSyncCard(container_.read(appThemeProvider), column_);
     connect(syncCard_, &OnlineSyncCard::toggled, this,
@@ -239,8 +267,9 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     connect(syncCard_, &OnlineSyncCard::regenerateRequested, this,
             [this] { _regeneratePairingCode(); });
     column->addWidget(syncCard_);
+}
 
-    // 10. Save.
+void BusinessSettingsBody::buildSaveRow(const AppTheme& theme, QVBoxLayout* column) {
     auto* saveRow = new QHBoxLayout;
     saveRow->setContentsMargins(0, 8, 0, 0);
     saveSpacer_ = new QWidget(column_);
@@ -260,14 +289,6 @@ BusinessSettingsBody::BusinessSettingsBody(ProviderContainer& container,
     saveRow->addWidget(saveBox_);
     column->addLayout(saveRow);
     column->addStretch(1);
-
-    connect(presenter_, &BusinessSettingsPresenter::changed, this, &BusinessSettingsBody::refresh);
-    onLanguageChanged(this, [this] {
-        retranslate();
-        refresh();
-    });
-    retranslate();
-    refresh();
 }
 
 BusinessSettingsBody::FieldBlock BusinessSettingsBody::addField(QWidget* input, QWidget* parent) {
@@ -536,6 +557,9 @@ void BusinessSettingsBody::_save() {
 Task<void> BusinessSettingsBody::runSave(BusinessSettingsPresenter::SavePlan plan) {
     QPointer<BusinessSettingsBody> self(this);
     ProviderContainer* container = &container_;
+    // The writes and the server's policy go through when the page closes meanwhile; only what
+    // is shown waits on the page.
+    QObject* work = container->context();
     BusinessSettingsPresenter* presenter = presenter_;
     const QString id = presenter->stored().id;
     const bool previousSync = plan.previousSync;
@@ -549,38 +573,33 @@ Task<void> BusinessSettingsBody::runSave(BusinessSettingsPresenter::SavePlan pla
             plan, form(), container->read(databaseProvider)->clock().now());
         const std::shared_ptr<BusinessRepository> repo =
             container->read(businessRepositoryProvider);
-        co_await awaitFuture(repo->update(entity));
+        const QFuture<void> saved = repo->saveSettings(entity, !previousSync && syncOn);
+        co_await awaitFuture(saved, work);
 
         if (previousSync != syncOn && !isPlaceholderOrMissingSyncCode(code)) {
             try {
                 const std::shared_ptr<SyncEngine> engine = container->read(syncServiceProvider);
-                co_await awaitFuture(engine->pushRemoteSyncPolicy(id, syncOn, *code));
+                const QFuture<void> pushed = engine->pushRemoteSyncPolicy(id, syncOn, *code);
+                co_await awaitFuture(pushed, work);
             } catch (...) {
                 if (self && isMounted(self)) {
                     AppSnackBar::info(self, container_, textsFor(self).savedLocallySyncLater());
                 }
             }
         }
-        if (!previousSync && syncOn) {
-            co_await awaitFuture(container->read(databaseProvider)->markBusinessTreePending(id));
-        }
         if (newHash && self && isMounted(self)) {
             if (!alreadyShown) {
-                const bool confirmed = co_await _showRecoveryCodeDialog(*newCode);
-                if (!self || !isMounted(self)) co_return;
+                const QFuture<bool> shown = _showRecoveryCodeDialog(*newCode);
+                const bool confirmed = co_await awaitFuture(shown, this);
+                if (!isMounted(this)) co_return;
                 // The form was written; only the code went unconfirmed, so Save is free again.
                 if (!confirmed) {
                     presenter->setSaving(false);
                     co_return;
                 }
-                const std::optional<BusinessEntity> now = co_await awaitFuture(repo->getById(id));
-                if (now) {
-                    BusinessEntity kept = *now;
-                    kept.recoveryCodeHash = newHash;
-                    kept = withRecoveryAcknowledged(
-                        kept, container->read(databaseProvider)->clock().now());
-                    co_await awaitFuture(repo->update(kept));
-                }
+                const QFuture<void> kept = repo->keepRecoveryCode(
+                    id, *newHash, container->read(databaseProvider)->clock().now());
+                co_await awaitFuture(kept, work);
             }
             if (self && isMounted(self)) presenter->recoveryKept();
         }
@@ -617,28 +636,30 @@ void BusinessSettingsBody::_onOnlineSyncToggled(bool on) {
 }
 
 Task<void> BusinessSettingsBody::runEnableSync() {
-    QPointer<BusinessSettingsBody> self(this);
     try {
-        const bool go = co_await _ensureRecoveryCodePreparedAndShownIfNeeded();
-        if (!self) co_return;
-        if (go) co_await _persistSyncEnableImmediately();
+        const QFuture<bool> prepared = _ensureRecoveryCodePreparedAndShownIfNeeded().future();
+        const bool go = co_await awaitFuture(prepared, this);
+        if (go) {
+            const QFuture<void> persisted = _persistSyncEnableImmediately().future();
+            co_await awaitFuture(persisted, this);
+        }
     } catch (...) {
-        if (self && isMounted(self)) {
+        if (isMounted(this)) {
             AppSnackBar::error(
-                self, container_,
-                textsFor(self).saveFailed(errorDisplayText(std::current_exception())));
+                this, container_,
+                textsFor(this).saveFailed(errorDisplayText(std::current_exception())));
         }
     }
-    if (self && isMounted(self)) presenter_->setEnablingSync(false);
+    if (isMounted(this)) presenter_->setEnablingSync(false);
 }
 
 Task<bool> BusinessSettingsBody::_ensureRecoveryCodePreparedAndShownIfNeeded() {
     const std::optional<QString> code = presenter_->recoveryCodeToShow();
     if (!code) co_return true;
-    QPointer<BusinessSettingsBody> self(this);
-    const bool confirmed = co_await _showRecoveryCodeDialog(*code);
+    const QFuture<bool> shown = _showRecoveryCodeDialog(*code);
+    const bool confirmed = co_await awaitFuture(shown, this);
     // Gone without "I saved it": nothing is written for a code nobody confirmed.
-    if (!confirmed || !self || !isMounted(self)) co_return false;
+    if (!confirmed || !isMounted(this)) co_return false;
     presenter_->markRecoveryCodeShown();
     co_return true;
 }
@@ -646,27 +667,32 @@ Task<bool> BusinessSettingsBody::_ensureRecoveryCodePreparedAndShownIfNeeded() {
 Task<void> BusinessSettingsBody::_persistSyncEnableImmediately() {
     QPointer<BusinessSettingsBody> self(this);
     ProviderContainer* container = &container_;
+    // Like Save, the switch-on is written and sent when the page closes meanwhile.
+    QObject* work = container->context();
     const BusinessEntity entity =
         presenter_->businessToEnableSync(container->read(databaseProvider)->clock().now());
     const QString code = *entity.syncCode;
     const QString id = entity.id;
-    co_await awaitFuture(container->read(businessRepositoryProvider)->update(entity));
-    co_await awaitFuture(container->read(databaseProvider)->markBusinessTreePending(id));
+    const QFuture<void> saved =
+        container->read(businessRepositoryProvider)->saveSettings(entity, true);
+    co_await awaitFuture(saved, work);
     const std::shared_ptr<SyncEngine> engine = container->read(syncServiceProvider);
     try {
-        co_await awaitFuture(engine->pushRemoteSyncPolicy(id, true, code));
+        const QFuture<void> pushed = engine->pushRemoteSyncPolicy(id, true, code);
+        co_await awaitFuture(pushed, work);
     } catch (...) {
         if (self && isMounted(self))
             AppSnackBar::info(self, container_, textsFor(self).savedLocallySyncLater());
     }
-    co_await awaitFuture(engine->runOnce());
+    const QFuture<void> pass = engine->runOnce();
+    co_await awaitFuture(pass, work);
     if (!self || !isMounted(self)) co_return;
     presenter_->recoveryKept();
     AppSnackBar::success(self, container_, textsFor(self).businessSaved());
 }
 
-Task<bool> BusinessSettingsBody::_showRecoveryCodeDialog(QString code) {
-    co_return co_await awaitFuture(showRecoveryCodeDialog(container_, this, code));
+QFuture<bool> BusinessSettingsBody::_showRecoveryCodeDialog(QString code) {
+    return showRecoveryCodeDialog(container_, this, code);
 }
 
 void BusinessSettingsBody::_regeneratePairingCode() {

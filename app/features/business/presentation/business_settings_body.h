@@ -14,6 +14,7 @@
 #include "features/business/presentation/business_settings_presenter.h"
 #include "shared/image_file_picker.h"
 
+struct AppTheme;
 class BusyButton;
 class OnlineSyncCard;
 class ProductImagePreview;
@@ -25,6 +26,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 // The business settings form of one business. Everything is edited locally and written by
 // Save, except switching online sync on, which writes at once. A newer value of the same
@@ -86,12 +88,20 @@ private:
     FieldBlock addField(QWidget* input, QWidget* parent);
     QBoxLayout* addPair(QWidget* first, QWidget* second);
     QCheckBox* addSwitch(const char* objectName, QLabel*& title, QLabel*& subtitle);
+    void buildLogoSection(const AppTheme& theme, QVBoxLayout* column);
+    void buildNameAndPhone(const BusinessSettingsForm& start, QVBoxLayout* column);
+    void buildAddress(const BusinessSettingsForm& start, QVBoxLayout* column);
+    void buildCurrencyAndTax(const BusinessSettingsForm& start, QVBoxLayout* column);
+    void buildServiceChargeAndStockAlert(const BusinessSettingsForm& start, QVBoxLayout* column);
+    void buildSwitchesAndDiscount(const BusinessSettingsForm& start, QVBoxLayout* column);
+    void buildOnlineSync(QVBoxLayout* column);
+    void buildSaveRow(const AppTheme& theme, QVBoxLayout* column);
 
     Task<void> runSave(BusinessSettingsPresenter::SavePlan plan);
     Task<void> runEnableSync();
     Task<bool> _ensureRecoveryCodePreparedAndShownIfNeeded();
     Task<void> _persistSyncEnableImmediately();
-    Task<bool> _showRecoveryCodeDialog(QString code);
+    QFuture<bool> _showRecoveryCodeDialog(QString code);
 
     BusinessSettingsForm form() const;
     void showProblems(const std::map<BusinessSettingsField, BusinessSettingsProblem>& problems);

@@ -33,9 +33,9 @@
 #include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/count_pill.h"
-#include "shared/floating_action.h"
 #include "shared/layout_breakpoints.h"
 #include "shared/layout_start_text.h"
+#include "shared/management_page.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
@@ -95,64 +95,39 @@ QHBoxLayout* dialogActions(QDialog* dialog, const QString& cancel, const QString
 }  // namespace
 
 CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : ListPage(container, QStringLiteral("categories"), parent), container_(container) {
     setObjectName(QStringLiteral("categoriesListScreen"));
-    const AppLocalizations& t = textsFor(parent);
     const AppTheme theme = container_.read(appThemeProvider);
     const AppColorScheme& c = theme.colorScheme;
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(this);
-    root->addWidget(pages_);
+    barTile_ =
+        iconTile(theme, catalogueIcon(CatalogueIcon::category, c.primary, 20), 36, 20, page());
+    page()->setTitleIcon(barTile_);
+    add_ = page()->floatingButton();
+    add_->setObjectName(QStringLiteral("categoriesAddButton"));
+    add_->setIcon(catalogueIcon(CatalogueIcon::add, c.onPrimary, 22));
+    connect(add_, &QPushButton::clicked, this, [this] {
+        if (businessId()) showNewCategoryDialog(container_, *businessId(), this, {});
+    });
+    setContent(buildContent(theme));
 
-    noBusiness_ = new QWidget(pages_);
-    noBusiness_->setObjectName(QStringLiteral("categoriesNoBusiness"));
-    {
-        auto* layout = new QVBoxLayout(noBusiness_);
-        QLabel* text =
-            makeLabel(theme, t.noBusinessSelected(), theme.textTheme.bodyLarge, noBusiness_);
-        text->setAlignment(Qt::AlignCenter);
-        layout->addWidget(text);
-    }
-    pages_->addWidget(noBusiness_);
+    refreshOn(effectiveBusinessIdProvider);
+    setFlow({
+        [this] {
+            const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
+            return id ? ListGate::open(*id) : ListGate::noBusiness();
+        },
+        [this](const AppLocalizations& t) { retranslate(t); },
+        [this](const std::optional<QString>& id) {
+            categories_.follow(container_, id, [this] { showBody(); });
+        },
+        [this] { showBody(); },
+    });
+}
 
-    main_ = new QWidget(pages_);
-    auto* column = new QVBoxLayout(main_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* bar = new QWidget(main_);
-    bar->setMinimumHeight(56);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(4, 4, 16, 4);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("categoriesBack"));
-    back->setAutoRaise(true);
-    back->setIcon(catalogueIcon(CatalogueIcon::back, c.onSurface, 22));
-    back->setToolTip(t.back());
-    connect(back, &QToolButton::clicked, this, &QWidget::close);
-    barRow->addWidget(back);
-    barTile_ = iconTile(theme, catalogueIcon(CatalogueIcon::category, c.primary, 20), 36, 20, bar);
-    barRow->addWidget(barTile_);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    QLabel* title = makeLabel(theme, t.categories(), theme.textTheme.titleLarge, bar);
-    QFont heavy = fontOf(theme.textTheme.titleLarge, true);
-    heavy.setWeight(QFont::Black);
-    title->setFont(heavy);
-    titles->addWidget(title);
-    barSubtitle_ = makeLabel(theme, t.createCategoriesToOrganizeProducts(),
-                             theme.textTheme.bodySmall, bar, Tone::muted);
-    titles->addWidget(barSubtitle_);
-    barRow->addLayout(titles, 1);
-    column->addWidget(bar);
-
-    body_ = new QStackedWidget(main_);
-    loading_ = makeLoadingPage(theme.colorScheme, body_);
-    body_->addWidget(loading_);
-    errorHolder_ = new AppErrorHost(body_);
-    body_->addWidget(errorHolder_);
-
-    content_ = new QWidget(body_);
+// The side panel beside the cards, or the empty state in their place.
+QWidget* CategoriesListScreen::buildContent(const AppTheme& theme) {
+    const AppColorScheme& c = theme.colorScheme;
+    content_ = new QWidget(this);
     auto* row = new QHBoxLayout(content_);
     row->setSpacing(16);
     side_ = new QFrame(content_);
@@ -164,15 +139,14 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
         panel->setSpacing(10);
         panel->addWidget(
             iconTile(theme, catalogueIcon(CatalogueIcon::folder, c.primary, 28), 52, 28, side_));
-        QLabel* heading = makeLabel(theme, t.categories(), theme.textTheme.headlineSmall, side_);
+        sideHeading_ = makeLabel(theme, QString(), theme.textTheme.headlineSmall, side_);
         QFont font = fontOf(theme.textTheme.headlineSmall, true);
         font.setWeight(QFont::Black);
-        heading->setFont(font);
-        panel->addWidget(heading);
-        QLabel* line = makeLabel(theme, t.createCategoriesToOrganizeProducts(),
-                                 theme.textTheme.bodyMedium, side_, Tone::muted);
-        line->setWordWrap(true);
-        panel->addWidget(line);
+        sideHeading_->setFont(font);
+        panel->addWidget(sideHeading_);
+        sideLine_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, side_, Tone::muted);
+        sideLine_->setWordWrap(true);
+        panel->addWidget(sideLine_);
         sideCount_ = makeCountPill(theme, QStringLiteral("categoriesCount"), side_);
         panel->addWidget(sideCount_, 0, Qt::AlignLeft);
         panel->addStretch();
@@ -187,15 +161,13 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
         layout->addWidget(
             iconTile(theme, catalogueIcon(CatalogueIcon::category, c.primary, 36), 72, 36, empty_),
             0, Qt::AlignHCenter);
-        QLabel* heading =
-            makeLabel(theme, t.noCategoriesYet(), theme.textTheme.titleMedium, empty_);
-        heading->setFont(fontOf(theme.textTheme.titleMedium, true));
-        heading->setAlignment(Qt::AlignCenter);
-        layout->addWidget(heading);
-        QLabel* line = makeLabel(theme, t.createCategoriesToOrganizeProducts(),
-                                 theme.textTheme.bodyMedium, empty_, Tone::muted);
-        line->setAlignment(Qt::AlignCenter);
-        layout->addWidget(line);
+        emptyHeading_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, empty_);
+        emptyHeading_->setFont(fontOf(theme.textTheme.titleMedium, true));
+        emptyHeading_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(emptyHeading_);
+        emptyLine_ = makeLabel(theme, QString(), theme.textTheme.bodyMedium, empty_, Tone::muted);
+        emptyLine_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(emptyLine_);
         layout->addStretch();
     }
     rightStack_->addWidget(empty_);
@@ -209,67 +181,33 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
     scroll_->setWidget(cards_);
     rightStack_->addWidget(scroll_);
     row->addWidget(rightStack_, 1);
-    body_->addWidget(content_);
-    column->addWidget(body_, 1);
-    pages_->addWidget(main_);
+    return content_;
+}
 
-    add_ = new QPushButton(catalogueIcon(CatalogueIcon::add, c.onPrimary, 22),
-                           buttonLabel(t.addCategory()), main_);
-    add_->setObjectName(QStringLiteral("categoriesAddButton"));
+void CategoriesListScreen::retranslate(const AppLocalizations& t) {
+    page()->setTitle(t.categories());
+    subtitle_ = t.createCategoriesToOrganizeProducts();
+    page()->setSubtitle(width() >= 600 ? subtitle_ : QString());
+    add_->setText(buttonLabel(t.addCategory()));
     add_->setToolTip(t.addCategory());
-    setButtonVariant(add_, AppButtonVariant::filled);
-    add_->setMinimumHeight(52);
-    connect(add_, &QPushButton::clicked, this, [this] {
-        if (businessId_) showNewCategoryDialog(container_, *businessId_, this, {});
-    });
-
-    businessSubscription_ = container_.listen(
-        effectiveBusinessIdProvider,
-        [this](const std::optional<QString>*, const std::optional<QString>&) { subscribe(); });
-    subscribe();
+    sideHeading_->setText(t.categories());
+    sideLine_->setText(subtitle_);
+    emptyHeading_->setText(t.noCategoriesYet());
+    emptyLine_->setText(subtitle_);
 }
 
-void CategoriesListScreen::subscribe() {
-    const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
-    if (id != businessId_) {
-        businessId_ = id;
-        categoriesSubscription_ = {};
-        categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
-        if (id) {
-            const auto& provider = categoriesForBusinessProvider(*id);
-            categoriesSubscription_ =
-                listenInto(container_, provider, categories_, [this] { refresh(); });
-        }
-    }
-    refresh();
-}
-
-void CategoriesListScreen::refresh() {
-    if (!businessId_) {
-        pages_->setCurrentWidget(noBusiness_);
-        return;
-    }
-    pages_->setCurrentWidget(main_);
+void CategoriesListScreen::showBody() {
+    if (!businessId()) return;
     const AppLocalizations& t = textsFor(this);
-    if (categories_.hasError() && !categories_.isLoading()) {
-        const QString id = *businessId_;
-        errorHolder_->showError(
-            container_.read(appThemeProvider),
-            t.couldNotLoadCategories(userFacingErrorText(categories_.error())),
-            [this, id] { container_.invalidate(categoriesForBusinessProvider(id)); },
-            QStringLiteral("categoriesLoadError"));
-        body_->setCurrentWidget(errorHolder_);
-        placeFab();
+    if (!showState(
+            categories_.value(),
+            [&t](const QString& error) { return t.couldNotLoadCategories(error); },
+            categories_.retry(container_), QStringLiteral("categoriesLoadError"))) {
         return;
     }
-    if (!categories_.hasValue()) {
-        body_->setCurrentWidget(loading_);
-        placeFab();
-        return;
-    }
-    sorted_ = category_order::sortedByName(categories_.value());
+    sorted_ = category_order::sortedByName(categories_.value().value());
     sideCount_->setText(QString::number(sorted_.size()) + QLatin1Char(' ') + t.categories());
-    body_->setCurrentWidget(content_);
+    showContent();
     relayout();
 }
 
@@ -339,7 +277,7 @@ void CategoriesListScreen::relayout() {
     const QMargins pad = screenPadding(w);
     sidePanel_ = w >= 900;
     barTile_->setVisible(w >= 600);
-    barSubtitle_->setVisible(w >= 600);
+    page()->setSubtitle(w >= 600 ? subtitle_ : QString());
     auto* row = static_cast<QHBoxLayout*>(content_->layout());
     side_->setVisible(sidePanel_);
     int right = w;
@@ -362,23 +300,11 @@ void CategoriesListScreen::relayout() {
     rightStack_->setCurrentWidget(sorted_.empty() ? empty_ : static_cast<QWidget*>(scroll_));
     columns_ = columns;
     rebuildCards();
-    placeFab();
-}
-
-void CategoriesListScreen::placeFab() { placeFloatingAction(add_, main_); }
-
-void CategoriesListScreen::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange) placeFab();
 }
 
 void CategoriesListScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (body_->currentWidget() == content_) {
-        relayout();
-    } else {
-        placeFab();
-    }
+    ListPage::resizeEvent(event);
+    if (currentBodyPage() == content_) relayout();
 }
 
 bool CategoriesListScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -392,7 +318,7 @@ bool CategoriesListScreen::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ListPage::eventFilter(watched, event);
 }
 
 QStringList CategoriesListScreen::cardNames() const {

@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/categories/domain/entities/category_entity.h"
+#include "features/categories/providers/categories_stream_provider.h"
+#include "shared/list_page.h"
 
-class AppErrorHost;
 class QDialog;
 class QGridLayout;
 class QLabel;
@@ -19,7 +19,7 @@ class QStackedWidget;
 // The current business's categories, sorted by name: add, rename (with a new icon) and
 // delete. A side panel from 900 px wide, and a grid of two columns where the room beside it
 // allows. The list is live.
-class CategoriesListScreen : public QWidget {
+class CategoriesListScreen : public ListPage {
     Q_OBJECT
 public:
     explicit CategoriesListScreen(ProviderContainer& container, QWidget* parent = nullptr);
@@ -39,44 +39,36 @@ public:
     static QString formatDate(const QDateTime& time);
 
 protected:
-    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void subscribe();
-    void refresh();
+    QWidget* buildContent(const AppTheme& theme);
+    void retranslate(const AppLocalizations& t);
+    void showBody();
     void rebuildCards();
     void relayout();
-    void placeFab();
 
     ProviderContainer& container_;
-    std::optional<QString> businessId_;
-    AsyncValue<std::vector<CategoryEntity>> categories_ =
-        AsyncValue<std::vector<CategoryEntity>>::loading();
+    ListFeed<CategoriesForBusinessFamily> categories_{categoriesForBusinessProvider};
     std::vector<CategoryEntity> sorted_;
     int columns_ = 1;
     bool sidePanel_ = false;
+    QString subtitle_;
 
-    QStackedWidget* pages_;
-    QWidget* noBusiness_;
-    QWidget* main_;
     QWidget* barTile_;
-    QLabel* barSubtitle_;
-    QStackedWidget* body_;
-    QWidget* loading_;
-    AppErrorHost* errorHolder_;
     QWidget* content_;
     QWidget* side_;
+    QLabel* sideHeading_;
+    QLabel* sideLine_;
     QLabel* sideCount_;
     QStackedWidget* rightStack_;
     QWidget* empty_;
+    QLabel* emptyHeading_;
+    QLabel* emptyLine_;
     QScrollArea* scroll_;
     QWidget* cards_;
     QGridLayout* cardsLayout_;
     QPushButton* add_;
     QDialog* dialog_ = nullptr;
-
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription categoriesSubscription_;
 };

@@ -14,9 +14,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include "core/async/future_of.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/export/exports.h"
@@ -24,13 +22,11 @@
 #include "core/providers/clock_provider.h"
 #include "core/services/share_service.h"
 #include "core/utils/english_dates.h"
-#include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/dashboard/domain/reports/report_csv.h"
 #include "features/dashboard/presentation/business_report_cards.h"
 #include "features/dashboard/presentation/business_report_pdf.h"
 #include "features/dashboard/presentation/report_charts.h"
-#include "features/dashboard/providers/dashboard_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "shared/app_error_host.h"
 #include "shared/app_icon.h"
@@ -71,8 +67,13 @@ QWidget* column(const std::vector<QWidget*>& widgets, QWidget* parent) {
 
 BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, AccountMenu accountMenu,
                                              QWidget* parent)
-    : QWidget(parent), container_(container), clock_(container.read(clockProvider)) {
+    : QWidget(parent),
+      container_(container),
+      clock_(container.read(clockProvider)),
+      model_(new BusinessReportsModel(
+          container, [this] { return textsFor(this).localeName(); }, this)) {
     setObjectName(QStringLiteral("businessReportsScreen"));
+    connect(model_, &BusinessReportsModel::loaded, this, &BusinessReportsScreen::showLoaded);
     const AppTheme theme = container_.read(appThemeProvider);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -182,7 +183,7 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
         effectiveBusinessProvider,
         [this](const std::optional<BusinessEntity>*, const std::optional<BusinessEntity>& next) {
             refreshTexts();
-            if (next && loadWaiting_) {
+            if (next && model_->isWaitingForBusiness()) {
                 load();
             } else if (!next) {
                 showState();
@@ -192,7 +193,7 @@ BusinessReportsScreen::BusinessReportsScreen(ProviderContainer& container, Accou
     connect(refresh, &QShortcut::activated, this, [this] { load(); });
     onLanguageChanged(this, [this] {
         refreshTexts();
-        if (bundle_ && !loading_) rebuildReport();
+        if (model_->bundle() && !model_->isLoading()) rebuildReport();
     });
     refreshTexts();
     showState();
@@ -214,7 +215,7 @@ void BusinessReportsScreen::refreshTexts() {
                                  customChipLabel()};
     for (int i = 0; i < chips_.size(); ++i) {
         chips_[i]->setText(chipTexts[i]);
-        chips_[i]->setChecked(int(period_) == i);
+        chips_[i]->setChecked(int(model_->period()) == i);
     }
     // The style sheet gives each chip the fixed minimum width of an empty chip, so a row
     // narrower than its labels would squeeze them to that: the row keeps their full width and
@@ -229,34 +230,32 @@ void BusinessReportsScreen::refreshTexts() {
     const std::optional<bool> values[] = {std::nullopt, false, true};
     for (int i = 0; i < segments_.size(); ++i) {
         segments_[i]->setText(segmentTexts[i]);
-        segments_[i]->setChecked(refunded_ == values[i]);
+        segments_[i]->setChecked(model_->refundedFilter() == values[i]);
     }
 }
 
 QString BusinessReportsScreen::customChipLabel() const {
-    if (!custom_) return QStringLiteral("Custom");
-    return formatEnglishDayRange(custom_->first, custom_->second, QStringLiteral(" - "));
+    const std::optional<ReportDateRange>& custom = model_->customRange();
+    if (!custom) return QStringLiteral("Custom");
+    return formatEnglishDayRange(custom->first, custom->second, QStringLiteral(" - "));
 }
 
-ReportPeriod BusinessReportsScreen::currentPeriod() const {
-    return reportPeriodFor(period_, custom_, refunded_, clock_->now());
-}
+ReportPeriod BusinessReportsScreen::currentPeriod() const { return model_->currentPeriod(); }
 
 void BusinessReportsScreen::choosePeriod(ReportPeriodChoice period) {
-    period_ = period;
+    model_->setPeriod(period);
     refreshTexts();
     load();
 }
 
 void BusinessReportsScreen::chooseRefunded(std::optional<bool> refunded) {
-    refunded_ = refunded;
+    model_->setRefundedFilter(refunded);
     refreshTexts();
     load();
 }
 
 void BusinessReportsScreen::applyCustomRange(const ReportDateRange& range) {
-    custom_ = range;
-    period_ = ReportPeriodChoice::custom;
+    model_->setCustomRange(range);
     refreshTexts();
     load();
 }
@@ -265,7 +264,8 @@ void BusinessReportsScreen::pickCustomDateRange() {
     refreshTexts();  // the chip stays as it was until a range is applied
     const AppLocalizations& t = textsFor(this);
     const QDate today = clock_->now().date();
-    const ReportDateRange initial = custom_.value_or(ReportDateRange{today.addDays(-6), today});
+    const ReportDateRange initial =
+        model_->customRange().value_or(ReportDateRange{today.addDays(-6), today});
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("reportsDateRangeDialog"));
     dialog->setWindowTitle(t.selectCustomDateRange());
@@ -305,65 +305,16 @@ void BusinessReportsScreen::pickCustomDateRange() {
 }
 
 void BusinessReportsScreen::load() {
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
     refreshTexts();
-    if (!businessId) {
-        loadWaiting_ = true;
-        showState();
-        return;
-    }
-    loadWaiting_ = false;
-    loading_ = true;
-    error_.reset();
+    model_->load();
     showState();
-    const quint64 generation = ++generation_;
-    const ReportPeriod period = currentPeriod();
-    const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
-    const int lowStockThreshold = business ? business->minStockQuantityAlert : 10;
-    const QFuture<ReportTotals> future = futureOf([&] {
-        return container_.read(dashboardRepositoryProvider)
-            ->loadReportTotals(*businessId, period, lowStockThreshold);
-    });
-    QPointer<BusinessReportsScreen> self(this);
-    const auto finish = [self](std::optional<QString> error) {
-        self->error_ = std::move(error);
-        self->loading_ = false;
-        if (!self->error_) self->rebuildReport();
-        self->showState();
-        emit self->loaded();
-    };
-    whenFinished(future, this, [self, generation, finish](QFuture<ReportTotals> done) {
-        if (!self || !isMounted(self) || generation != self->generation_) return;
-        QFuture<ReportBundle> building;
-        QString currency;
-        try {
-            ReportTotals totals = done.result();
-            const std::optional<BusinessEntity> business =
-                self->container_.read(effectiveBusinessProvider);
-            currency = business ? business->currency : QStringLiteral("USD");
-            // The naming and ranking run beside the UI thread, in the screen's language as it
-            // is now; a catalogue of its own, so no language change can pull it away.
-            std::shared_ptr<const AppLocalizations> texts =
-                lookupAppLocalizations(QLocale(textsFor(self).localeName()));
-            building = QtConcurrent::run(
-                [totals = std::move(totals), texts] { return buildReportBundle(totals, *texts); });
-        } catch (...) {
-            finish(userFacingErrorText(std::current_exception()));
-            return;
-        }
-        whenFinished(building, self,
-                     [self, generation, currency, finish](QFuture<ReportBundle> built) {
-                         if (!self || !isMounted(self) || generation != self->generation_) return;
-                         try {
-                             self->bundle_ = built.result();
-                             self->bundleCurrency_ = currency;
-                         } catch (...) {
-                             finish(userFacingErrorText(std::current_exception()));
-                             return;
-                         }
-                         finish(std::nullopt);
-                     });
-    });
+}
+
+void BusinessReportsScreen::showLoaded() {
+    if (!isMounted(this)) return;
+    if (!model_->error()) rebuildReport();
+    showState();
+    emit loaded();
 }
 
 void BusinessReportsScreen::showState() {
@@ -374,13 +325,13 @@ void BusinessReportsScreen::showState() {
         body_->setCurrentWidget(noBusiness_);
         return;
     }
-    if (loading_) {
+    if (model_->isLoading()) {
         body_->setCurrentWidget(loadingView_);
         return;
     }
-    if (error_) {
+    if (const std::optional<QString>& error = model_->error()) {
         errorHost_->showError(
-            container_.read(appThemeProvider), *error_, [this] { load(); },
+            container_.read(appThemeProvider), *error, [this] { load(); },
             QStringLiteral("reportsErrorPanel"));
         body_->setCurrentWidget(errorHost_);
         return;
@@ -389,7 +340,7 @@ void BusinessReportsScreen::showState() {
 }
 
 void BusinessReportsScreen::rebuildReport() {
-    if (!bundle_) return;
+    if (!model_->bundle()) return;
     filters_->setParent(this);
     filters_->hide();
     // The report it replaces is deleted later, so its charts can hand over what they showed.
@@ -400,8 +351,8 @@ void BusinessReportsScreen::rebuildReport() {
     laidOut_ = true;
     const int side = windowWidth >= 1200 ? 24 : windowWidth >= 600 ? 16 : 12;
     reportHost_->layout()->setContentsMargins(side, 12, side, 24);
-    const ReportBundle& b = *bundle_;
-    const QString& c = bundleCurrency_;
+    const ReportBundle& b = *model_->bundle();
+    const QString& c = model_->bundleCurrency();
     const AppTheme theme = container_.read(appThemeProvider);
     auto* report = new QWidget(reportHost_);
     report->setObjectName(QStringLiteral("reportsContent"));
@@ -458,13 +409,13 @@ void BusinessReportsScreen::rebuildReport() {
 
 void BusinessReportsScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!laidOut_ || !bundle_ || loading_) return;
+    if (!laidOut_ || !model_->bundle() || model_->isLoading()) return;
     if ((window()->width() >= kTwoColumnWidth) != twoColumns_) rebuildReport();
 }
 
 void BusinessReportsScreen::exportReport(ExportFormat format) {
     const std::optional<BusinessEntity> business = container_.read(effectiveBusinessProvider);
-    if (!business || !bundle_ || bundle_->salesCount == 0) {
+    if (!business || !model_->bundle() || model_->bundle()->salesCount == 0) {
         AppSnackBar::warning(this, container_, textsFor(this).noReportDataToExport());
         return;
     }
@@ -477,7 +428,7 @@ void BusinessReportsScreen::exportReport(ExportFormat format) {
 
 void BusinessReportsScreen::exportCsv(const QString&, const QString& currency) {
     const AppLocalizations& t = textsFor(this);
-    const ReportBundle bundle = *bundle_;
+    const ReportBundle bundle = *model_->bundle();
     const AppLocalizations* texts = &t;
     exportCsvFile(
         this, container_,
@@ -491,7 +442,7 @@ void BusinessReportsScreen::exportPdf(const QString& businessName, const QString
     const AppLocalizations& t = textsFor(this);
     try {
         const QByteArray bytes =
-            businessReportPdf(*bundle_, businessName, currency, t, clock_->now());
+            businessReportPdf(*model_->bundle(), businessName, currency, t, clock_->now());
         if (!isMounted(this)) return;
         container_.read(printEnvironmentProvider)
             .share->shareFile(

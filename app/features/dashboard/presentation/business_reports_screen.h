@@ -6,8 +6,8 @@
 
 #include "core/state/provider_container.h"
 #include "core/utils/clock.h"
-#include "features/dashboard/domain/reports/report_bundle.h"
 #include "features/dashboard/domain/reports/report_period_choice.h"
+#include "features/dashboard/presentation/business_reports_model.h"
 
 class AppErrorHost;
 class ManagementPage;
@@ -42,10 +42,11 @@ public:
     void exportReport(ExportFormat format);
 
     ReportPeriod currentPeriod() const;
-    ReportPeriodChoice period() const { return period_; }
-    std::optional<bool> refundedFilter() const { return refunded_; }
-    const std::optional<ReportBundle>& bundle() const { return bundle_; }
-    bool isLoading() const { return loading_; }
+    ReportPeriodChoice period() const { return model_->period(); }
+    std::optional<bool> refundedFilter() const { return model_->refundedFilter(); }
+    const std::optional<ReportBundle>& bundle() const { return model_->bundle(); }
+    bool isLoading() const { return model_->isLoading(); }
+    BusinessReportsModel* model() const { return model_; }
     bool isTwoColumns() const { return twoColumns_; }
     QString customChipLabel() const;
     QToolButton* exportButton() const { return export_; }
@@ -61,6 +62,7 @@ protected:
 
 private:
     void refreshTexts();
+    void showLoaded();
     void showState();
     void rebuildReport();
     void exportCsv(const QString& businessName, const QString& currency);
@@ -68,16 +70,7 @@ private:
 
     ProviderContainer& container_;
     std::shared_ptr<Clock> clock_;
-    ReportPeriodChoice period_ = ReportPeriodChoice::month;
-    std::optional<ReportDateRange> custom_;
-    std::optional<bool> refunded_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    std::optional<ReportBundle> bundle_;
-    QString bundleCurrency_;
-    // Each load takes the next number; a result that is not the newest load's is dropped,
-    // so the bundle shown always matches the filters shown.
-    quint64 generation_ = 0;
+    BusinessReportsModel* model_;
     bool twoColumns_ = false;
     bool laidOut_ = false;
 
@@ -96,7 +89,6 @@ private:
     // Keeps the current business read while the page is open; a load asked for before the
     // businesses were read runs once they are.
     ProviderSubscription businessSubscription_;
-    bool loadWaiting_ = false;
 };
 
 QWidget* createBusinessReportsScreen(ProviderContainer& container, QWidget* parent);

@@ -207,12 +207,40 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
       presenter_(new DashboardPresenter(container, this)) {
     setObjectName(QStringLiteral("dashboardScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
-    const AppColorScheme& c = theme.colorScheme;
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     modes_ = new QStackedWidget(this);
     root->addWidget(modes_);
 
+    buildNoBusinessPage(theme);
+
+    page_ = new QWidget(modes_);
+    auto* column = new QVBoxLayout(page_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    buildAppBar(theme, column);
+    buildBusinessBar(theme, column);
+    buildBody(theme, column);
+    modes_->addWidget(page_);
+
+    connect(presenter_, &DashboardPresenter::changed, this, &DashboardScreen::refresh);
+    connect(presenter_, &DashboardPresenter::statsChanged, this, &DashboardScreen::refreshBody);
+    connect(presenter_, &DashboardPresenter::businessesChanged, this,
+            &DashboardScreen::refreshBusinessBar);
+    onLanguageChanged(this, [this] {
+        sectionsSignature_.clear();
+        refresh();
+    });
+    onThemeChanged(this, container_, [this](const AppTheme& next) {
+        restyle(next);
+        sectionsSignature_.clear();
+        refresh();
+    });
+    restyle(theme);
+    refresh();
+}
+
+void DashboardScreen::buildNoBusinessPage(const AppTheme& theme) {
     placeholder_ = new QWidget(modes_);
     placeholder_->setObjectName(QStringLiteral("dashboardNoBusiness"));
     auto* pc = new QVBoxLayout(placeholder_);
@@ -232,11 +260,9 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     pc->addWidget(placeholderText_);
     pc->addStretch(1);
     modes_->addWidget(placeholder_);
+}
 
-    page_ = new QWidget(modes_);
-    auto* column = new QVBoxLayout(page_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+void DashboardScreen::buildAppBar(const AppTheme& theme, QVBoxLayout* column) {
     auto* appBar = new QWidget(page_);
     appBar->setObjectName(QStringLiteral("dashboardAppBar"));
     auto* barRow = new QHBoxLayout(appBar);
@@ -262,8 +288,9 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     barRow->addLayout(titles, 1);
     if (destinations_.accountMenu) barRow->addWidget(destinations_.accountMenu(container_, appBar));
     column->addWidget(appBar);
+}
 
-    // The business bar.
+void DashboardScreen::buildBusinessBar(const AppTheme& theme, QVBoxLayout* column) {
     bar_ = new QStackedWidget(page_);
     bar_->setObjectName(QStringLiteral("dashboardBusinessBar"));
     barLoading_ = new QWidget(bar_);
@@ -320,8 +347,9 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
                                DashboardDestination::addBusiness};
         open(tile);
     });
+}
 
-    // The body by the state of the figures.
+void DashboardScreen::buildBody(const AppTheme& theme, QVBoxLayout* column) {
     body_ = new QStackedWidget(page_);
     loading_ = makeLoadingPage(theme.colorScheme, body_);
     body_->addWidget(loading_);
@@ -337,6 +365,26 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     contentColumn->setSpacing(0);
     stats_ = new DashboardStatGrid(theme, content_);
     contentColumn->addWidget(stats_);
+    buildDebtBanner(theme);
+    // The gap above the banner belongs to the banner: without a debt the tiles' own gap of 28
+    // follows the stat cards alone.
+    bannerGap_ = new QWidget(content_);
+    bannerGap_->setFixedHeight(16);
+    contentColumn->addWidget(bannerGap_);
+    contentColumn->addWidget(banner_);
+    sectionsHost_ = new QWidget(content_);
+    sectionsColumn_ = new QVBoxLayout(sectionsHost_);
+    sectionsColumn_->setContentsMargins(0, 0, 0, 0);
+    sectionsColumn_->setSpacing(0);
+    contentColumn->addWidget(sectionsHost_);
+    contentColumn->addStretch(1);
+    scroll->setWidget(content_);
+    body_->addWidget(scroll);
+    column->addWidget(body_, 1);
+}
+
+void DashboardScreen::buildDebtBanner(const AppTheme& theme) {
+    const AppColorScheme& c = theme.colorScheme;
     banner_ = new QFrame(content_);
     banner_->setObjectName(QStringLiteral("dashboardDebtBanner"));
     banner_->setCursor(Qt::PointingHandCursor);
@@ -366,38 +414,6 @@ DashboardScreen::DashboardScreen(ProviderContainer& container, DashboardDestinat
     bannerChevron_ = makeEndChevron(c.error, 22, banner_);
     bannerRow->addWidget(bannerChevron_);
     banner_->installEventFilter(this);
-    // The gap above the banner belongs to the banner: without a debt the tiles' own gap of 28
-    // follows the stat cards alone.
-    bannerGap_ = new QWidget(content_);
-    bannerGap_->setFixedHeight(16);
-    contentColumn->addWidget(bannerGap_);
-    contentColumn->addWidget(banner_);
-    sectionsHost_ = new QWidget(content_);
-    sectionsColumn_ = new QVBoxLayout(sectionsHost_);
-    sectionsColumn_->setContentsMargins(0, 0, 0, 0);
-    sectionsColumn_->setSpacing(0);
-    contentColumn->addWidget(sectionsHost_);
-    contentColumn->addStretch(1);
-    scroll->setWidget(content_);
-    body_->addWidget(scroll);
-    column->addWidget(body_, 1);
-    modes_->addWidget(page_);
-
-    connect(presenter_, &DashboardPresenter::changed, this, &DashboardScreen::refresh);
-    connect(presenter_, &DashboardPresenter::statsChanged, this, &DashboardScreen::refreshBody);
-    connect(presenter_, &DashboardPresenter::businessesChanged, this,
-            &DashboardScreen::refreshBusinessBar);
-    onLanguageChanged(this, [this] {
-        sectionsSignature_.clear();
-        refresh();
-    });
-    onThemeChanged(this, container_, [this](const AppTheme& next) {
-        restyle(next);
-        sectionsSignature_.clear();
-        refresh();
-    });
-    restyle(theme);
-    refresh();
 }
 
 void DashboardScreen::restyle(const AppTheme& theme) {

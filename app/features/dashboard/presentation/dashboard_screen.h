@@ -108,6 +108,11 @@ protected:
 
 private:
     void restyle(const AppTheme& theme);
+    void buildNoBusinessPage(const AppTheme& theme);
+    void buildAppBar(const AppTheme& theme, QVBoxLayout* column);
+    void buildBusinessBar(const AppTheme& theme, QVBoxLayout* column);
+    void buildBody(const AppTheme& theme, QVBoxLayout* column);
+    void buildDebtBanner(const AppTheme& theme);
     void refresh();
     void refreshBody();
     void refreshBusinessBar();

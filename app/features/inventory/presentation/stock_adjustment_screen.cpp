@@ -149,7 +149,40 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     panes_->setSpacing(16);
     modes_->addWidget(form_);
 
-    // The selection card of the wide layout.
+    buildSelectionCard(theme);
+    buildFormCard(theme, std::move(historyScreen));
+
+    if (preselected) state_->select(*preselected, true);
+    connect(state_, &StockAdjustmentForm::changed, this, &NewStockAdjustmentPage::refresh);
+    connect(state_, &StockAdjustmentForm::refused, this,
+            [this](StockAdjustmentForm::Refusal refusal) {
+                const AppLocalizations& t = textsFor(this);
+                AppSnackBar::warning(
+                    this, container_,
+                    refusal == StockAdjustmentForm::Refusal::noProduct  ? t.selectProduct()
+                    : refusal == StockAdjustmentForm::Refusal::noReason ? t.selectReason()
+                                                                        : t.enterValidQuantity());
+            });
+    connect(state_, &StockAdjustmentForm::applied, this, [this] {
+        if (!isMounted(this)) return;
+        note_->clear();
+        AppSnackBar::success(this, container_, textsFor(this).stockUpdated());
+    });
+    connect(state_, &StockAdjustmentForm::failed, this, &NewStockAdjustmentPage::showFailure);
+    const auto& provider = productsForBusinessProvider(state_->businessId());
+    productsSubscription_ =
+        listenInto(container_, provider, products_, [this] { state_->setProducts(products_); });
+    onLanguageChanged(this, [this] {
+        retranslate();
+        refresh();
+    });
+    retranslate();
+    relayout();
+    // The list as the container holds it now (a list already loaded sends no change).
+    state_->setProducts(products_);
+}
+
+void NewStockAdjustmentPage::buildSelectionCard(const AppTheme& theme) {
     selectionCard_ = makeCard(QStringLiteral("stockSelectionCard"), form_);
     auto* selection = new QVBoxLayout(selectionCard_);
     selection->setContentsMargins(12, 12, 12, 12);
@@ -196,8 +229,10 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     noMatch_->setAlignment(Qt::AlignCenter);
     selection->addWidget(noMatch_, 1);
     panes_->addWidget(selectionCard_, 11);
+}
 
-    // The form card.
+void NewStockAdjustmentPage::buildFormCard(const AppTheme& theme,
+                                           StockHistoryScreenFactory historyScreen) {
     formScroll_ = new QScrollArea(form_);
     formScroll_->setWidgetResizable(true);
     formScroll_->setFrameShape(QFrame::NoFrame);
@@ -206,6 +241,23 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
+    buildFormHeader(theme, card, column, std::move(historyScreen));
+    buildDirectionChoice(theme, card, column);
+    buildProductChoice(theme, card, column);
+    buildReasonAndNote(theme, card, column);
+    submit_ = new BusyButton(theme.colorScheme, card, 20);
+    submit_->setObjectName(QStringLiteral("stockSubmitButton"));
+    submit_->setMinimumHeight(48);
+    connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
+    column->addWidget(submit_);
+    column->addStretch(1);
+    formScroll_->setWidget(card);
+    panes_->addWidget(formScroll_, 13);
+}
+
+void NewStockAdjustmentPage::buildFormHeader(const AppTheme& theme, QFrame* card,
+                                             QVBoxLayout* column,
+                                             StockHistoryScreenFactory historyScreen) {
     auto* header = new QHBoxLayout;
     auto* headerTexts = new QVBoxLayout;
     heading_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, card);
@@ -224,7 +276,10 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
             [this, historyScreen] { pushPage(this, historyScreen(container_, nullptr)); });
     header->addWidget(historyButton_, 0, Qt::AlignTop);
     column->addLayout(header);
+}
 
+void NewStockAdjustmentPage::buildDirectionChoice(const AppTheme& theme, QFrame* card,
+                                                  QVBoxLayout* column) {
     directionCaption_ = new StockSectionLabel(theme, card);
     column->addWidget(directionCaption_);
     auto* directionRow = new QHBoxLayout;
@@ -240,7 +295,10 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     directionRow->addWidget(addOption_, 1);
     directionRow->addWidget(removeOption_, 1);
     column->addLayout(directionRow);
+}
 
+void NewStockAdjustmentPage::buildProductChoice(const AppTheme& theme, QFrame* card,
+                                                QVBoxLayout* column) {
     productCaption_ = new StockSectionLabel(theme, card);
     column->addWidget(productCaption_);
     auto* productRow = new QHBoxLayout;
@@ -268,7 +326,10 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     rowsColumn_ = new QVBoxLayout;
     rowsColumn_->setSpacing(8);
     column->addLayout(rowsColumn_);
+}
 
+void NewStockAdjustmentPage::buildReasonAndNote(const AppTheme& theme, QFrame* card,
+                                                QVBoxLayout* column) {
     reasonCaption_ = new StockSectionLabel(theme, card);
     column->addWidget(reasonCaption_);
     reasonBox_ = new QComboBox(card);
@@ -287,43 +348,6 @@ NewStockAdjustmentPage::NewStockAdjustmentPage(ProviderContainer& container, QSt
     connect(note_, &QPlainTextEdit::textChanged, this,
             [this] { state_->setNote(note_->toPlainText()); });
     column->addWidget(note_);
-    submit_ = new BusyButton(theme.colorScheme, card, 20);
-    submit_->setObjectName(QStringLiteral("stockSubmitButton"));
-    submit_->setMinimumHeight(48);
-    connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
-    column->addWidget(submit_);
-    column->addStretch(1);
-    formScroll_->setWidget(card);
-    panes_->addWidget(formScroll_, 13);
-
-    if (preselected) state_->select(*preselected, true);
-    connect(state_, &StockAdjustmentForm::changed, this, &NewStockAdjustmentPage::refresh);
-    connect(state_, &StockAdjustmentForm::refused, this,
-            [this](StockAdjustmentForm::Refusal refusal) {
-                const AppLocalizations& t = textsFor(this);
-                AppSnackBar::warning(
-                    this, container_,
-                    refusal == StockAdjustmentForm::Refusal::noProduct  ? t.selectProduct()
-                    : refusal == StockAdjustmentForm::Refusal::noReason ? t.selectReason()
-                                                                        : t.enterValidQuantity());
-            });
-    connect(state_, &StockAdjustmentForm::applied, this, [this] {
-        if (!isMounted(this)) return;
-        note_->clear();
-        AppSnackBar::success(this, container_, textsFor(this).stockUpdated());
-    });
-    connect(state_, &StockAdjustmentForm::failed, this, &NewStockAdjustmentPage::showFailure);
-    const auto& provider = productsForBusinessProvider(state_->businessId());
-    productsSubscription_ =
-        listenInto(container_, provider, products_, [this] { state_->setProducts(products_); });
-    onLanguageChanged(this, [this] {
-        retranslate();
-        refresh();
-    });
-    retranslate();
-    relayout();
-    // The list as the container holds it now (a list already loaded sends no change).
-    state_->setProducts(products_);
 }
 
 void NewStockAdjustmentPage::retranslate() {

@@ -113,6 +113,13 @@ private:
     void refreshSelectionCard();
     void relayout();
     void showFailure(const QStringList& writtenNames, std::exception_ptr error);
+    void buildSelectionCard(const AppTheme& theme);
+    void buildFormCard(const AppTheme& theme, StockHistoryScreenFactory historyScreen);
+    void buildFormHeader(const AppTheme& theme, QFrame* card, QVBoxLayout* column,
+                         StockHistoryScreenFactory historyScreen);
+    void buildDirectionChoice(const AppTheme& theme, QFrame* card, QVBoxLayout* column);
+    void buildProductChoice(const AppTheme& theme, QFrame* card, QVBoxLayout* column);
+    void buildReasonAndNote(const AppTheme& theme, QFrame* card, QVBoxLayout* column);
 
     ProviderContainer& container_;
     StockAdjustmentForm* state_;

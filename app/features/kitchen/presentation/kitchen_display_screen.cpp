@@ -18,45 +18,33 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_icon.h"
-#include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_theme_provider.h"
 
 KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container) {
+    : ListPage(container, QStringLiteral("kitchen"), parent), container_(container) {
     setObjectName(QStringLiteral("kitchenDisplayScreen"));
     const AppTheme theme = container_.read(appThemeProvider);
-    auto* column = new QVBoxLayout(this);
+    // The kitchen's home: nothing to go back to.
+    page()->backButton()->hide();
+    page()->addTrailing(new AppBarAccountSlot(page()));
+    // Under the app bar, where the tabs would be.
+    setNoBusinessNotice(noBusinessText(), ListNoticePlace::body);
+
+    auto* content = new QWidget(this);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("kitchenAppBar"));
-    bar->setFixedHeight(56);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 0, 8, 0);
-    title_ = makeLabel(theme, QString(), theme.textTheme.titleLarge, bar);
-    title_->setObjectName(QStringLiteral("kitchenTitle"));
-    title_->setFont(fontOf(theme.textTheme.titleLarge, true));
-    row->addWidget(title_, 1);
-    row->addWidget(new AppBarAccountSlot(bar));
-    column->addWidget(bar);
-
-    tabs_ = new QTabBar(this);
+    tabs_ = new QTabBar(content);
     tabs_->setObjectName(QStringLiteral("kitchenTabs"));
     tabs_->setExpanding(true);
     tabs_->setDrawBase(true);
     tabs_->addTab(appIcon(AppIcon::kitchen, theme.colorScheme.onSurfaceVariant, 20), QString());
     tabs_->addTab(appIcon(AppIcon::history, theme.colorScheme.onSurfaceVariant, 20), QString());
     column->addWidget(tabs_);
-
-    body_ = new QStackedWidget(this);
-    noBusiness_ =
-        makeCentredMessage(theme, QString(), body_, QStringLiteral("kitchenNoBusinessText"));
-    body_->addWidget(noBusiness_);
-    tabPages_ = new QStackedWidget(body_);
+    tabPages_ = new QStackedWidget(content);
     queue_ = new KitchenItemsView(
         theme, QString(),
         [this] {
@@ -76,42 +64,42 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     history_->setObjectName(QStringLiteral("kitchenHistoryView"));
     tabPages_->addWidget(queue_);
     tabPages_->addWidget(history_);
-    body_->addWidget(tabPages_);
-    column->addWidget(body_, 1);
+    column->addWidget(tabPages_, 1);
+    setContent(content);
     connect(tabs_, &QTabBar::currentChanged, tabPages_, &QStackedWidget::setCurrentIndex);
     // The history's cards are made when its tab is first looked at, not with the queue.
     connect(tabs_, &QTabBar::currentChanged, this, [this] { showItems(); });
     history_->setOnScrolledToEnd([this] { showMoreHistory(); });
 
-    businessSubscription_ = container_.listen(
-        effectiveBusinessIdProvider,
-        [this](const std::optional<QString>*, const std::optional<QString>&) { refresh(); });
-    onLanguageChanged(this, [this] { refresh(); });
-    refresh();
+    refreshOn(effectiveBusinessIdProvider);
+    setFlow({
+        [this] {
+            const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
+            return id ? ListGate::open(*id) : ListGate::noBusiness();
+        },
+        [this](const AppLocalizations& t) {
+            page()->setTitle(t.kitchenRole());
+            tabs_->setTabText(0, t.kitchenQueue());
+            tabs_->setTabText(1, t.kitchenHistory());
+            queue_->setEmptyText(t.noKitchenOrders());
+            history_->setEmptyText(t.noKitchenHistory());
+        },
+        [this](const std::optional<QString>& id) { subscribeBusiness(id); },
+        [this] {
+            showContent();
+            showItems();
+        },
+    });
 }
 
 void KitchenDisplayScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ListPage::resizeEvent(event);
     const bool narrow = window()->width() < 600;
     tabs_->setFixedHeight(narrow ? 42 : 48);
     if (narrow != compactRows_) {
         compactRows_ = narrow;
         showItems();
     }
-}
-
-void KitchenDisplayScreen::refresh() {
-    const AppLocalizations& t = textsFor(this);
-    title_->setText(t.kitchenRole());
-    tabs_->setTabText(0, t.kitchenQueue());
-    tabs_->setTabText(1, t.kitchenHistory());
-    noBusiness_->setText(t.noBusinessSelected());
-    queue_->setEmptyText(t.noKitchenOrders());
-    history_->setEmptyText(t.noKitchenHistory());
-    const std::optional<QString> businessId = container_.read(effectiveBusinessIdProvider);
-    subscribeBusiness(businessId);
-    body_->setCurrentWidget(businessId ? static_cast<QWidget*>(tabPages_) : noBusiness_);
-    if (businessId) showItems();
 }
 
 void KitchenDisplayScreen::subscribeBusiness(const std::optional<QString>& businessId) {

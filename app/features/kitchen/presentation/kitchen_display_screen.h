@@ -8,15 +8,15 @@
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/restaurant/domain/kitchen_order_item.h"
+#include "shared/list_page.h"
 
 class KitchenItemsView;
-class QLabel;
 class QStackedWidget;
 class QTabBar;
 
 // The kitchen's screen: the queue of items to prepare and the history of completed ones,
 // for the current business, each item moved on one status per press.
-class KitchenDisplayScreen : public QWidget {
+class KitchenDisplayScreen : public ListPage {
     Q_OBJECT
 
 public:
@@ -36,7 +36,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refresh();
     void subscribeBusiness(const std::optional<QString>& businessId);
     void subscribeHistory();
     void showMoreHistory();
@@ -53,15 +52,11 @@ private:
     bool historyWatched_ = false;
     bool compactRows_ = false;
 
-    QLabel* title_;
     QTabBar* tabs_;
-    QStackedWidget* body_;
-    QLabel* noBusiness_;
     QStackedWidget* tabPages_;
     KitchenItemsView* queue_;
     KitchenItemsView* history_;
 
-    ProviderSubscription businessSubscription_;
     ProviderSubscription queueSubscription_;
     ProviderSubscription historySubscription_;
 };

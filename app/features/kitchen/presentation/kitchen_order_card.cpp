@@ -48,11 +48,10 @@ private:
     qreal radius_;
 };
 
-QWidget* headerChip(const AppTheme& theme, AppIcon icon, const QString& text, bool compact,
-                    QWidget* parent, QList<QLabel*>& chips) {
+// A chip of the header: its icon before a text elided to the room the card's width leaves.
+QWidget* headerChip(const AppTheme& theme, AppIcon icon, QWidget* parent, QLabel** text) {
     auto* chip = new RoundedFill<QWidget>(theme.colorScheme.surfaceContainerHigh, 12, parent);
     chip->setObjectName(QStringLiteral("kitchenHeaderChip"));
-    chip->setMaximumWidth(compact ? 210 : 260);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(4);
@@ -61,12 +60,19 @@ QWidget* headerChip(const AppTheme& theme, AppIcon icon, const QString& text, bo
     row->addWidget(glyph);
     auto* label = makeLabel(theme, QString(), theme.textTheme.labelMedium, chip, Tone::muted);
     label->setObjectName(QStringLiteral("kitchenHeaderChipText"));
-    const int room = (compact ? 210 : 260) - 40;
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
-    label->setToolTip(plainToolTip(text));
     row->addWidget(label);
-    chips << label;
+    *text = label;
     return chip;
+}
+
+// Shows `text` on the chip, or hides the chip when there is none.
+void showChip(QWidget* chip, QLabel* label, const std::optional<QString>& text, bool compact) {
+    chip->setVisible(text.has_value());
+    if (!text) return;
+    chip->setMaximumWidth(compact ? 210 : 260);
+    const int room = (compact ? 210 : 260) - 40;
+    label->setText(label->fontMetrics().elidedText(*text, Qt::ElideRight, room));
+    label->setToolTip(plainToolTip(*text));
 }
 
 QString actionLabel(const AppLocalizations& t, KitchenItemStatus next) {
@@ -204,120 +210,178 @@ void KitchenOrderCard::paintEvent(QPaintEvent* event) {
     }
 }
 
-void KitchenOrderCard::rebuild() {
-    if (group_.empty()) return;
-    // Later: the rebuild may come from a press of one of its own buttons.
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    chips_.clear();
-    buttons_.clear();
-    const AppLocalizations& t = textsFor(this);
+// The widgets are made once; later changes update them in place, so a focused button keeps
+// its focus and nothing is laid out anew but what changed.
+void KitchenOrderCard::makeContent() {
     const AppTheme& theme = theme_;
-    const KitchenOrderItem& first = group_.front();
     content_ = new QWidget(this);
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-
-    auto* header = new QWidget(content_);
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(16, 12, 16, 12);
-    headerColumn->setSpacing(8);
-    title_ = makeLabel(theme, QStringLiteral("#") + first.saleNumber, theme.textTheme.titleMedium,
-                       header);
+    header_ = new QWidget(content_);
+    title_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, header_);
     title_->setObjectName(QStringLiteral("kitchenOrderTitle"));
     title_->setFont(fontOf(theme.textTheme.titleMedium, true));
-    const QLocale locale(t.localeName());
-    const QDateTime local = first.createdAt.toLocalTime();
-    auto* time =
-        makeLabel(theme,
-                  locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(" · ") +
-                      locale.toString(local.time(), QLocale::ShortFormat),
-                  theme.textTheme.bodySmall, header, Tone::muted);
-    time->setObjectName(QStringLiteral("kitchenOrderTime"));
-    auto* chips = new QWidget(header);
-    auto* flow = new FlowLayout(chips, 6);
+    time_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, header_, Tone::muted);
+    time_->setObjectName(QStringLiteral("kitchenOrderTime"));
+    chipsBox_ = new QWidget(header_);
+    auto* flow = new FlowLayout(chipsBox_, 6);
     flow->setContentsMargins(0, 0, 0, 0);
-    if (first.tableLabel) {
-        flow->addWidget(headerChip(theme, AppIcon::tableRestaurant, *first.tableLabel, compact_,
-                                   chips, chips_));
-    }
-    if (first.staffName) {
-        flow->addWidget(headerChip(theme, AppIcon::person, t.orderSentBy(*first.staffName),
-                                   compact_, chips, chips_));
-    }
-    chips->setVisible(!chips_.isEmpty());
-    if (compact_) {
-        auto* top = new QHBoxLayout;
-        top->addWidget(title_, 1);
-        top->addWidget(time);
-        headerColumn->addLayout(top);
-        headerColumn->addWidget(chips);
-    } else {
-        auto* top = new QHBoxLayout;
-        top->setSpacing(10);
-        top->addWidget(title_);
-        top->addWidget(chips, 1);
-        top->addWidget(time, 0, Qt::AlignTop);
-        headerColumn->addLayout(top);
-    }
-    column->addWidget(header);
+    tableChip_ = headerChip(theme, AppIcon::tableRestaurant, chipsBox_, &tableChipText_);
+    flow->addWidget(tableChip_);
+    staffChip_ = headerChip(theme, AppIcon::person, chipsBox_, &staffChipText_);
+    flow->addWidget(staffChip_);
+    column->addWidget(header_);
     // Room for the dividers, which the card paints: a line widget each would be styled too.
     column->addSpacing(1);
-    rows_.clear();
-
-    const bool compactRow = compactRows_;
-    for (size_t i = 0; i < group_.size(); ++i) {
-        const KitchenOrderItem& item = group_[i];
-        if (i > 0) column->addSpacing(1);
-        auto* row = new QWidget(content_);
-        rows_.push_back(row);
-        row->setObjectName(QStringLiteral("kitchenItemRow"));
-        row->setProperty("itemId", item.itemId);
-        auto* rowColumn = new QVBoxLayout(row);
-        rowColumn->setContentsMargins(16, 10, 16, 10);
-        rowColumn->setSpacing(8);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(10);
-        const int square = compactRow ? 30 : 34;
-        auto* quantity = new RoundedFill<QLabel>(theme.colorScheme.primaryContainer, 8, row);
-        quantity->setTextFormat(Qt::PlainText);
-        setTone(quantity, Tone::normal, theme);
-        quantity->setText(QString::number(item.quantity) + QStringLiteral("×"));
-        quantity->setContentsMargins(4, 0, 4, 0);
-        quantity->setObjectName(QStringLiteral("kitchenItemQuantity"));
-        quantity->setFont(fontOf(theme.textTheme.labelLarge, true));
-        quantity->setAlignment(Qt::AlignCenter);
-        quantity->setMinimumSize(square, square);
-        line->addWidget(quantity);
-        auto* name = makeLabel(theme, item.productName, theme.textTheme.bodyLarge, row);
-        name->setObjectName(QStringLiteral("kitchenItemName"));
-        name->setWordWrap(true);
-        line->addWidget(name, 1);
-        line->addWidget(new KitchenStatusBadge(theme, item.status, compactRow, row));
-        rowColumn->addLayout(line);
-        const std::optional<KitchenItemStatus> next = item.nextStatus();
-        if (action_ && next) {
-            auto* button = new BusyButton(theme.colorScheme, row, 16);
-            button->setObjectName(QStringLiteral("kitchenAdvanceButton"));
-            setButtonVariant(button, AppButtonVariant::filled);
-            button->setIdle(actionLabel(t, *next));
-            // Forward is the reading direction: it points left when the layout runs right to
-            // left.
-            button->setTrailingIcon(
-                appIcon(isRightToLeft() ? AppIcon::arrowBack : AppIcon::arrowForward,
-                        theme.colorScheme.onPrimary, 18));
-            showBusy(button, busy_.contains(item.itemId));
-            buttons_.emplace(item.itemId, button);
-            const Action action = action_;
-            connect(button, &QPushButton::clicked, button, [action, item] { action(item); });
-            rowColumn->addWidget(button, 0, Qt::AlignRight);
-        }
-        column->addWidget(row);
-    }
+    rowsColumn_ = new QVBoxLayout;
+    rowsColumn_->setContentsMargins(0, 0, 0, 0);
+    rowsColumn_->setSpacing(1);
+    column->addLayout(rowsColumn_);
     column_->addWidget(content_);
     // A child made after its card was shown stays hidden until it is shown itself.
     content_->show();
+}
+
+// Compact: the title and the time over the chips; else all three on one line.
+void KitchenOrderCard::arrangeHeader() {
+    if (headerCompact_ == int(compact_)) return;
+    headerCompact_ = int(compact_);
+    // The layouts go, the widgets stay where they are.
+    delete header_->layout();
+    auto* headerColumn = new QVBoxLayout(header_);
+    headerColumn->setContentsMargins(16, 12, 16, 12);
+    headerColumn->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    if (compact_) {
+        top->addWidget(title_, 1);
+        top->addWidget(time_);
+        headerColumn->addLayout(top);
+        headerColumn->addWidget(chipsBox_);
+    } else {
+        top->setSpacing(10);
+        top->addWidget(title_);
+        top->addWidget(chipsBox_, 1);
+        top->addWidget(time_, 0, Qt::AlignTop);
+        headerColumn->addLayout(top);
+    }
+}
+
+void KitchenOrderCard::updateHeader() {
+    const AppLocalizations& t = textsFor(this);
+    const KitchenOrderItem& first = group_.front();
+    title_->setText(QStringLiteral("#") + first.saleNumber);
+    const QLocale locale(t.localeName());
+    const QDateTime local = first.createdAt.toLocalTime();
+    time_->setText(locale.toString(local.date(), QLocale::ShortFormat) + QStringLiteral(" · ") +
+                   locale.toString(local.time(), QLocale::ShortFormat));
+    showChip(tableChip_, tableChipText_, first.tableLabel, compact_);
+    showChip(
+        staffChip_, staffChipText_,
+        first.staffName ? std::optional<QString>(t.orderSentBy(*first.staffName)) : std::nullopt,
+        compact_);
+    chips_.clear();
+    if (first.tableLabel) chips_ << tableChipText_;
+    if (first.staffName) chips_ << staffChipText_;
+    chipsBox_->setVisible(!chips_.isEmpty());
+    arrangeHeader();
+}
+
+KitchenOrderCard::Row KitchenOrderCard::makeRow(const QString& itemId) {
+    const AppTheme& theme = theme_;
+    Row r;
+    r.row = new QWidget(content_);
+    r.row->setObjectName(QStringLiteral("kitchenItemRow"));
+    r.row->setProperty("itemId", itemId);
+    auto* rowColumn = new QVBoxLayout(r.row);
+    rowColumn->setContentsMargins(16, 10, 16, 10);
+    rowColumn->setSpacing(8);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(10);
+    r.quantity = new RoundedFill<QLabel>(theme.colorScheme.primaryContainer, 8, r.row);
+    r.quantity->setTextFormat(Qt::PlainText);
+    setTone(r.quantity, Tone::normal, theme);
+    r.quantity->setContentsMargins(4, 0, 4, 0);
+    r.quantity->setObjectName(QStringLiteral("kitchenItemQuantity"));
+    r.quantity->setFont(fontOf(theme.textTheme.labelLarge, true));
+    r.quantity->setAlignment(Qt::AlignCenter);
+    line->addWidget(r.quantity);
+    r.name = makeLabel(theme, QString(), theme.textTheme.bodyLarge, r.row);
+    r.name->setObjectName(QStringLiteral("kitchenItemName"));
+    r.name->setWordWrap(true);
+    line->addWidget(r.name, 1);
+    r.badge = new KitchenStatusBadge(theme, KitchenItemStatus::newItem, compactRows_, r.row);
+    line->addWidget(r.badge);
+    rowColumn->addLayout(line);
+    r.button = new BusyButton(theme.colorScheme, r.row, 16);
+    r.button->setObjectName(QStringLiteral("kitchenAdvanceButton"));
+    setButtonVariant(r.button, AppButtonVariant::filled);
+    // The item as the card shows it at the press, not as it was when the row was made.
+    connect(r.button, &QPushButton::clicked, this, [this, itemId] { advance(itemId); });
+    rowColumn->addWidget(r.button, 0, Qt::AlignRight);
+    return r;
+}
+
+void KitchenOrderCard::updateRow(Row& r, const KitchenOrderItem& item) {
+    const AppTheme& theme = theme_;
+    const int square = compactRows_ ? 30 : 34;
+    r.quantity->setText(QString::number(item.quantity) + QStringLiteral("×"));
+    r.quantity->setMinimumSize(square, square);
+    r.name->setText(item.productName);
+    r.badge->setStatus(item.status);
+    r.badge->setCompact(compactRows_);
+    const std::optional<KitchenItemStatus> next = item.nextStatus();
+    const bool acts = action_ && next;
+    if (acts) {
+        r.button->setIdle(actionLabel(textsFor(this), *next));
+        // Forward is the reading direction: it points left when the layout runs right to left.
+        const bool rtl = isRightToLeft();
+        if (r.buttonRtl != int(rtl)) {
+            r.buttonRtl = int(rtl);
+            r.button->setTrailingIcon(appIcon(rtl ? AppIcon::arrowBack : AppIcon::arrowForward,
+                                              theme.colorScheme.onPrimary, 18));
+        }
+        showBusy(r.button, busy_.contains(item.itemId));
+        buttons_.emplace(item.itemId, r.button);
+    }
+    r.button->setVisible(acts);
+}
+
+void KitchenOrderCard::advance(const QString& itemId) {
+    for (const KitchenOrderItem& item : group_) {
+        if (item.itemId != itemId) continue;
+        // Copies: the action may change what the card shows.
+        const Action action = action_;
+        const KitchenOrderItem pressed = item;
+        if (action) action(pressed);
+        return;
+    }
+}
+
+void KitchenOrderCard::rebuild() {
+    if (group_.empty()) return;
+    if (!content_) makeContent();
+    updateHeader();
+    buttons_.clear();
+    std::map<QString, Row> next;
+    rows_.clear();
+    for (const KitchenOrderItem& item : group_) {
+        auto found = rowsById_.find(item.itemId);
+        Row r = found != rowsById_.end() ? found->second : makeRow(item.itemId);
+        if (found != rowsById_.end()) rowsById_.erase(found);
+        updateRow(r, item);
+        rowsColumn_->removeWidget(r.row);
+        rowsColumn_->addWidget(r.row);
+        r.row->show();
+        rows_.push_back(r.row);
+        next.emplace(item.itemId, r);
+    }
+    // Later: the change may come from a press of one of the leaving row's own buttons.
+    for (auto& [itemId, r] : rowsById_) {
+        rowsColumn_->removeWidget(r.row);
+        r.row->hide();
+        r.row->deleteLater();
+    }
+    rowsById_ = std::move(next);
+    update();
 }

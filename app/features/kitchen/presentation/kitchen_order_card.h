@@ -18,7 +18,8 @@ class QVBoxLayout;
 // number, the time) and one row per item with its quantity, name, status badge and, when the
 // card has an action, the button that moves the item to its next status. Compact below 480
 // wide: the chips go under the title. The rows turn compact when the window is narrower than
-// 600. An update that changes nothing the card shows leaves its widgets as they are.
+// 600. Its widgets are made once and updated in place: a row stays while its item is listed,
+// so a focused button keeps its focus across an update.
 // A card may be given its order long before it is looked at: its widgets are made on
 // build(), and until then it only keeps the height they are expected to take.
 class KitchenOrderCard : public QFrame {
@@ -29,7 +30,7 @@ public:
 
     explicit KitchenOrderCard(const AppTheme& theme, QWidget* parent = nullptr);
 
-    // Shows the group; `action` empty: no buttons. Rebuilt only when what it shows changes,
+    // Shows the group; `action` empty: no buttons. Updated only when what it shows changes,
     // and only once built.
     void show(const std::vector<KitchenOrderItem>& group, const QSet<QString>& busy,
               const Action& action, bool compactRows);
@@ -51,7 +52,23 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Row {
+        QWidget* row = nullptr;
+        QLabel* quantity = nullptr;
+        QLabel* name = nullptr;
+        KitchenStatusBadge* badge = nullptr;
+        BusyButton* button = nullptr;
+        int buttonRtl = -1;  // the direction its arrow was drawn for; none yet
+    };
+
+    // Shows the group on the card's widgets, made the first time and updated in place after.
     void rebuild();
+    void makeContent();
+    void arrangeHeader();
+    void updateHeader();
+    Row makeRow(const QString& itemId);
+    void updateRow(Row& row, const KitchenOrderItem& item);
+    void advance(const QString& itemId);
     void showChange();
     int expectedHeight() const;
 
@@ -63,8 +80,18 @@ private:
     bool compactRows_ = false;
     QVBoxLayout* column_;
     QWidget* content_ = nullptr;
+    QWidget* header_ = nullptr;
+    int headerCompact_ = -1;  // the arrangement the header's layout holds; none yet
     QLabel* title_ = nullptr;
-    QList<QLabel*> chips_;
-    std::vector<QWidget*> rows_;              // the item rows of the content on screen
-    std::map<QString, BusyButton*> buttons_;  // their buttons, by item id
+    QLabel* time_ = nullptr;
+    QWidget* chipsBox_ = nullptr;
+    QWidget* tableChip_ = nullptr;
+    QLabel* tableChipText_ = nullptr;
+    QWidget* staffChip_ = nullptr;
+    QLabel* staffChipText_ = nullptr;
+    QList<QLabel*> chips_;  // the chips shown, in order
+    QVBoxLayout* rowsColumn_ = nullptr;
+    std::map<QString, Row> rowsById_;
+    std::vector<QWidget*> rows_;              // the item rows on screen, in order
+    std::map<QString, BusyButton*> buttons_;  // their buttons shown, by item id
 };

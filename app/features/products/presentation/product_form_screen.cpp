@@ -289,6 +289,18 @@ void ProductFormScreen::buildForm() {
     auto* column = new QVBoxLayout(formPage_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    buildAppBar(theme, column);
+    buildScroll(column);
+    buildFields(t, c);
+    bindFields();
+    buildFieldRows();
+    buildCategoryRow(t, theme);
+    buildHeadersAndToggles(t, c);
+    imageCard_ = makeImageCard();
+    buildBottomBar(column);
+}
+
+void ProductFormScreen::buildAppBar(const AppTheme& theme, QVBoxLayout* column) {
     QToolButton* back = nullptr;
     QWidget* bar = appBar(theme, formPage_, &title_, &back);
     connect(back, &QToolButton::clicked, this, &QWidget::close);
@@ -308,7 +320,9 @@ void ProductFormScreen::buildForm() {
     action_->setMinimumWidth(96);
     bar->layout()->addWidget(action_);
     column->addWidget(bar);
+}
 
+void ProductFormScreen::buildScroll(QVBoxLayout* column) {
     auto* scroll = new QScrollArea(formPage_);
     scroll->setObjectName(QStringLiteral("productFormScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -325,8 +339,9 @@ void ProductFormScreen::buildForm() {
     centre->addStretch(0);
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
+}
 
-    // Fields.
+void ProductFormScreen::buildFields(const AppLocalizations& t, const AppColorScheme& c) {
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("productName"));
     name_->setPlaceholderText(t.eGEspressoTShirt());
@@ -370,6 +385,9 @@ void ProductFormScreen::buildForm() {
         barcode_->setTextMargins(0, 0, 28, 0);
     }
     connect(scan_, &QToolButton::clicked, this, &ProductFormScreen::scanBarcode);
+}
+
+void ProductFormScreen::bindFields() {
     for (QLineEdit* field : {name_, price_, cost_, stock_, sku_, barcode_})
         field->setMinimumHeight(40);
     using Field = ProductFormModel::Field;
@@ -382,7 +400,9 @@ void ProductFormScreen::buildForm() {
     });
     connect(name_, &QLineEdit::returnPressed, description_, [this] { description_->setFocus(); });
     connect(sku_, &QLineEdit::returnPressed, barcode_, [this] { barcode_->setFocus(); });
+}
 
+void ProductFormScreen::buildFieldRows() {
     auto pair = [this](QWidget* left, QWidget* right) {
         auto* row = new QWidget(content_);
         auto* layout = new QHBoxLayout(row);
@@ -396,8 +416,11 @@ void ProductFormScreen::buildForm() {
     };
     pricingRow_ = pair(priceBlock_.block, costBlock_.block);
     skuRow_ = pair(skuBlock_.block, barcodeBlock_.block);
+}
 
-    // Category row: the list (or its state) and the new category button.
+// The list (or its state) and the new category button.
+void ProductFormScreen::buildCategoryRow(const AppLocalizations& t, const AppTheme& theme) {
+    const AppColorScheme& c = theme.colorScheme;
     category_ = new QComboBox;
     category_->setObjectName(QStringLiteral("productCategory"));
     category_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -447,7 +470,9 @@ void ProductFormScreen::buildForm() {
                                   });
         });
     }
+}
 
+void ProductFormScreen::buildHeadersAndToggles(const AppLocalizations& t, const AppColorScheme& c) {
     typeHeader_ = makeHeader(restaurant_ ? t.inventory() : t.type());
     visibilityHeader_ = makeHeader(t.visibility());
     basicHeader_ = makeHeader(t.basicInformation());
@@ -473,9 +498,9 @@ void ProductFormScreen::buildForm() {
     connect(service_, &QCheckBox::toggled, model_, &ProductFormModel::setService);
     connect(track_, &QCheckBox::toggled, model_, &ProductFormModel::setTracksStock);
     connect(available_, &QCheckBox::toggled, model_, &ProductFormModel::setAvailable);
+}
 
-    imageCard_ = makeImageCard();
-
+void ProductFormScreen::buildBottomBar(QVBoxLayout* column) {
     bottomBar_ = new QWidget(formPage_);
     bottomBar_->setObjectName(QStringLiteral("productFormBottomBar"));
     auto* bottomRow = new QHBoxLayout(bottomBar_);

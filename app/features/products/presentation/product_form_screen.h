@@ -11,6 +11,9 @@
 #include "features/products/presentation/product_form_model.h"
 #include "features/products/presentation/product_form_services.h"
 
+class AppLocalizations;
+struct AppColorScheme;
+struct AppTheme;
 class ProductImagePreview;
 class QBoxLayout;
 class QCheckBox;
@@ -22,6 +25,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 // Adds one product to a business, or edits one. Saving writes the product through the
 // product repository and, for a new stocked product, its opening stock as an
@@ -85,6 +89,14 @@ private:
     };
 
     void buildForm();
+    void buildAppBar(const AppTheme& theme, QVBoxLayout* column);
+    void buildScroll(QVBoxLayout* column);
+    void buildFields(const AppLocalizations& t, const AppColorScheme& c);
+    void bindFields();
+    void buildFieldRows();
+    void buildCategoryRow(const AppLocalizations& t, const AppTheme& theme);
+    void buildHeadersAndToggles(const AppLocalizations& t, const AppColorScheme& c);
+    void buildBottomBar(QVBoxLayout* column);
     FieldBlock makeField(const QString& label, QWidget* input, const QString& help = QString());
     QWidget* makeHeader(const QString& title);
     QFrame* makeToggle(QCheckBox*& box, const QIcon& icon, const QColor& accent,

@@ -43,8 +43,8 @@
 #include "shared/category_icon.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/count_pill.h"
-#include "shared/floating_action.h"
 #include "shared/layout_breakpoints.h"
+#include "shared/management_page.h"
 #include "shared/pos_chip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -93,7 +93,7 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
                                        std::shared_ptr<ProductCsvActions> csvActions,
                                        ProductFormServices formServices,
                                        ProductStockScreens stockScreens)
-    : QWidget(parent),
+    : ListPage(container, QStringLiteral("products"), parent),
       container_(container),
       csvActions_(csvActions ? std::move(csvActions) : defaultProductCsvActions(container)),
       formServices_(formServices.withDefaults()),
@@ -101,42 +101,66 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     setObjectName(QStringLiteral("productsListScreen"));
     const AppLocalizations& t = textsFor(parent);
     const AppTheme theme = container_.read(appThemeProvider);
-    const AppColorScheme& c = theme.colorScheme;
     restaurant_ = container_.read(appConfigProvider).isRestaurant();
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(this);
-    root->addWidget(pages_);
+    buildNoBusinessPage(t, theme);
+    buildAppBar(t, theme);
+    buildEmptyPage(t, theme);
+    catalogue_ = new QWidget(this);
+    auto* catalogue = new QVBoxLayout(catalogue_);
+    catalogue->setContentsMargins(0, 0, 0, 0);
+    catalogue->setSpacing(0);
+    buildToolbar(t, theme, catalogue);
+    buildChipBar(catalogue);
+    buildGrid(theme, catalogue);
+    setContent(catalogue_);
+    buildAddButton(t, theme.colorScheme);
 
+    refreshOn(effectiveBusinessIdProvider);
+    refreshOn(effectiveBusinessProvider);
+    setFlow({
+        [this] {
+            business_ = container_.read(effectiveBusinessProvider);
+            const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
+            return business_ && id ? ListGate::open(*id) : ListGate::noBusiness();
+        },
+        {},
+        [this](const std::optional<QString>& id) { subscribeBusiness(id); },
+        [this] { showBody(); },
+    });
+}
+
+void ProductsListScreen::buildNoBusinessPage(const AppLocalizations& t, const AppTheme& theme) {
     QLabel* title = nullptr;
     QLabel* line = nullptr;
-    noBusinessPage_ = centredMessage(theme, pages_, QStringLiteral("productsNoBusiness"),
+    noBusinessPage_ = centredMessage(theme, this, QStringLiteral("productsNoBusiness"),
                                      CatalogueIcon::store, false, &title, &line);
     title->setText(t.noBusinessSelected());
     line->setText(t.selectABusinessFromTheDashboardToManageProducts());
-    pages_->addWidget(noBusinessPage_);
+    setNoBusinessNotice(noBusinessPage_, ListNoticePlace::screen);
+}
 
-    mainPage_ = new QWidget(pages_);
-    auto* main = new QVBoxLayout(mainPage_);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
+// "Products" over "Your products"; import/export, account, Restock.
+void ProductsListScreen::buildAppBar(const AppLocalizations& t, const AppTheme& theme) {
+    const AppColorScheme& c = theme.colorScheme;
+    ManagementPage* bar = page();
+    // A destination of its own: nothing to go back to.
+    bar->backButton()->hide();
+    bar->setTitle(t.products());
+    bar->setSubtitle(t.catalogAvailability());
+    buildRefreshButton(t, c, bar);
+    buildImportExportMenu(t, c, bar);
+    bar->addTrailing(new AppBarAccountSlot(bar));
+    restock_ = new QPushButton(buttonLabel(t.restock()), bar);
+    restock_->setObjectName(QStringLiteral("productsRestock"));
+    setButtonVariant(restock_, AppButtonVariant::tonal);
+    connect(restock_, &QPushButton::clicked, this,
+            [this] { openStockAdjustmentScreen(this, container_, stockScreens_); });
+    bar->addTrailing(restock_);
+}
 
-    // App bar: "Products" over "Your products"; import/export, account, Restock.
-    auto* bar = new QWidget(mainPage_);
-    bar->setObjectName(QStringLiteral("productsAppBar"));
-    bar->setMinimumHeight(56);
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(16, 6, 8, 6);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    QLabel* heading = makeLabel(theme, t.products(), theme.textTheme.titleLarge, bar);
-    heading->setFont(fontOf(theme.textTheme.titleLarge, true));
-    titles->addWidget(heading);
-    titles->addWidget(
-        makeLabel(theme, t.catalogAvailability(), theme.textTheme.bodySmall, bar, Tone::muted));
-    barLayout->addLayout(titles, 1);
-
+void ProductsListScreen::buildRefreshButton(const AppLocalizations& t, const AppColorScheme& c,
+                                            ManagementPage* bar) {
     // Pull to refresh, for a pointer and a keyboard: the button and F5 read both lists again.
     refreshButton_ = new QToolButton(bar);
     refreshButton_->setObjectName(QStringLiteral("productsRefreshButton"));
@@ -146,10 +170,13 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     refreshButton_->setToolTip(t.refresh());
     refreshButton_->setAccessibleName(t.refresh());
     connect(refreshButton_, &QToolButton::clicked, this, &ProductsListScreen::reload);
-    barLayout->addWidget(refreshButton_);
+    bar->addTrailing(refreshButton_);
     auto* refreshKey = new QShortcut(QKeySequence::Refresh, this);
     connect(refreshKey, &QShortcut::activated, this, &ProductsListScreen::reload);
+}
 
+void ProductsListScreen::buildImportExportMenu(const AppLocalizations& t, const AppColorScheme& c,
+                                               ManagementPage* bar) {
     importExport_ = new QToolButton(bar);
     importExport_->setObjectName(QStringLiteral("productsImportExport"));
     importExport_->setAutoRaise(true);
@@ -183,34 +210,23 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
         connect(action, &QAction::triggered, this, [this, which] { runCsvAction(which); });
     }
     importExport_->setMenu(csvMenu_);
-    barLayout->addWidget(importExport_);
-    barLayout->addWidget(new AppBarAccountSlot(bar));
-    restock_ = new QPushButton(buttonLabel(t.restock()), bar);
-    restock_->setObjectName(QStringLiteral("productsRestock"));
-    setButtonVariant(restock_, AppButtonVariant::tonal);
-    connect(restock_, &QPushButton::clicked, this,
-            [this] { openStockAdjustmentScreen(this, container_, stockScreens_); });
-    barLayout->addWidget(restock_);
-    main->addWidget(bar);
+    bar->addTrailing(importExport_);
+}
 
-    body_ = new QStackedWidget(mainPage_);
-    loadingPage_ = makeLoadingPage(theme.colorScheme, body_);
-    loadingPage_->setObjectName(QStringLiteral("productsLoading"));
-    body_->addWidget(loadingPage_);
-    errorHolder_ = new AppErrorHost(body_);
-    body_->addWidget(errorHolder_);
-    emptyPage_ = centredMessage(theme, body_, QStringLiteral("productsEmpty"),
+void ProductsListScreen::buildEmptyPage(const AppLocalizations& t, const AppTheme& theme) {
+    QLabel* title = nullptr;
+    QLabel* line = nullptr;
+    emptyPage_ = centredMessage(theme, this, QStringLiteral("productsEmpty"),
                                 CatalogueIcon::inventory, true, &title, &line);
     title->setText(t.noProductsYet());
     line->setText(t.addYourFirstProductToStartSellingOnThe());
-    body_->addWidget(emptyPage_);
+    setEmpty(emptyPage_);
+}
 
-    catalogue_ = new QWidget(body_);
-    auto* catalogue = new QVBoxLayout(catalogue_);
-    catalogue->setContentsMargins(0, 0, 0, 0);
-    catalogue->setSpacing(0);
-
-    // Toolbar: the search field and the count pill (beside it from 600 px, else below).
+// The search field and the count pill (beside it from 600 px, else below).
+void ProductsListScreen::buildToolbar(const AppLocalizations& t, const AppTheme& theme,
+                                      QVBoxLayout* catalogue) {
+    const AppColorScheme& c = theme.colorScheme;
     toolbar_ = new QWidget(catalogue_);
     toolbar_->setObjectName(QStringLiteral("productsToolbar"));
     toolbarLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, toolbar_);
@@ -235,7 +251,9 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     countPill_ = makeCountPill(theme, QStringLiteral("productsCount"), toolbar_);
     toolbarLayout_->addWidget(countPill_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     catalogue->addWidget(toolbar_);
+}
 
+void ProductsListScreen::buildChipBar(QVBoxLayout* catalogue) {
     chipScroll_ = new QScrollArea(catalogue_);
     chipScroll_->setObjectName(QStringLiteral("productsChipScroll"));
     chipScroll_->setFrameShape(QFrame::NoFrame);
@@ -258,7 +276,9 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     chips->setSpacing(8);
     chipScroll_->setWidget(chipRow_);
     catalogue->addWidget(chipScroll_);
+}
 
+void ProductsListScreen::buildGrid(const AppTheme& theme, QVBoxLayout* catalogue) {
     gridStack_ = new QStackedWidget(catalogue_);
     model_ = new ProductListModel(this);
     ProductListGridView::Callbacks callbacks;
@@ -275,39 +295,22 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     setTone(noMatchText_, Tone::muted, theme);
     gridStack_->addWidget(noMatch);
     catalogue->addWidget(gridStack_, 1);
-    body_->addWidget(catalogue_);
-    main->addWidget(body_, 1);
-    pages_->addWidget(mainPage_);
+}
 
-    addButton_ = new QPushButton(catalogueIcon(CatalogueIcon::add, c.onPrimary, 22),
-                                 buttonLabel(t.addProduct()), mainPage_);
+void ProductsListScreen::buildAddButton(const AppLocalizations& t, const AppColorScheme& c) {
+    addButton_ = page()->floatingButton();
+    addButton_->setIcon(catalogueIcon(CatalogueIcon::add, c.onPrimary, 22));
+    addButton_->setText(buttonLabel(t.addProduct()));
     addButton_->setObjectName(QStringLiteral("productsAddButton"));
-    setButtonVariant(addButton_, AppButtonVariant::filled);
-    addButton_->setMinimumHeight(52);
     connect(addButton_, &QPushButton::clicked, this, [this] { openProductForm(std::nullopt); });
-    // The page gets its size only when it is first shown, after this screen's own resize.
-    mainPage_->installEventFilter(this);
-
-    businessIdSubscription_ =
-        container_.listen(effectiveBusinessIdProvider,
-                          [this](const std::optional<QString>*, const std::optional<QString>&) {
-                              subscribeBusiness();
-                          });
-    businessSubscription_ =
-        container_.listen(effectiveBusinessProvider,
-                          [this](const std::optional<BusinessEntity>*,
-                                 const std::optional<BusinessEntity>&) { subscribeBusiness(); });
-    subscribeBusiness();
 }
 
 ProductsListScreen::~ProductsListScreen() = default;
 
-void ProductsListScreen::subscribeBusiness() {
-    business_ = container_.read(effectiveBusinessProvider);
-    const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
-    const std::optional<QString> keyed = business_ && id ? id : std::nullopt;
+void ProductsListScreen::subscribeBusiness(const std::optional<QString>& keyed) {
     if (keyed != businessId_) {
         businessId_ = keyed;
+        shownError_.reset();
         productsSubscription_ = {};
         categoriesSubscription_ = {};
         products_ = AsyncValue<ProductList>::loading();
@@ -320,7 +323,7 @@ void ProductsListScreen::subscribeBusiness() {
                 [this](const AsyncValue<ProductList>*, const AsyncValue<ProductList>& next) {
                     products_ = next;
                     rebuildIndex();
-                    refresh();
+                    showBody();
                 });
             products_ = container_.read(products);
             const auto& categories = categoriesForBusinessProvider(*keyed);
@@ -329,13 +332,12 @@ void ProductsListScreen::subscribeBusiness() {
                                    const AsyncValue<std::vector<CategoryEntity>>& next) {
                     categories_ = next;
                     rebuildIndex();
-                    refresh();
+                    showBody();
                 });
             categories_ = container_.read(categories);
         }
         rebuildIndex();
     }
-    refresh();
 }
 
 void ProductsListScreen::reload() {
@@ -351,54 +353,51 @@ void ProductsListScreen::rebuildIndex() {
         haveCategories ? categories_.value() : std::vector<CategoryEntity>());
 }
 
-void ProductsListScreen::refresh() {
-    if (!businessId_ || !business_) {
-        pages_->setCurrentWidget(noBusinessPage_);
-        return;
-    }
-    pages_->setCurrentWidget(mainPage_);
+void ProductsListScreen::showBody() {
+    if (!businessId_ || !business_) return;
     refreshBody();
     relayout();
 }
 
-void ProductsListScreen::showError(const QString& message, std::function<void()> retry,
-                                   const QString& name) {
-    const AppErrorPanel* current = errorHolder_->panel();
-    if (!current || current->message() != message || current->objectName() != name)
-        errorHolder_->showError(container_.read(appThemeProvider), message, std::move(retry), name);
-    body_->setCurrentWidget(errorHolder_);
+// The panel stays while it tells the same, so its Retry keeps the focus across a refresh.
+void ProductsListScreen::showLoadError(const QString& message, std::function<void()> retry,
+                                       const QString& name) {
+    const std::pair<QString, QString> shown{message, name};
+    if (shownError_ == shown && mode() == QLatin1String("error")) return;
+    shownError_ = shown;
+    showError(message, std::move(retry), name);
 }
 
 void ProductsListScreen::refreshBody() {
     const AppLocalizations& t = textsFor(this);
     const QString id = *businessId_;
     if (products_.hasError() && !products_.isLoading()) {
-        showError(
+        showLoadError(
             t.couldNotLoadProducts(userFacingErrorText(products_.error())),
             [this, id] { container_.invalidate(productsForBusinessProvider(id)); },
             QStringLiteral("productsLoadError"));
         return;
     }
     if (!products_.hasValue()) {
-        body_->setCurrentWidget(loadingPage_);
+        showLoading();
         return;
     }
     if (categories_.hasError() && !categories_.isLoading()) {
-        showError(
+        showLoadError(
             t.couldNotLoadCategories(userFacingErrorText(categories_.error())),
             [this, id] { container_.invalidate(categoriesForBusinessProvider(id)); },
             QStringLiteral("categoriesLoadError"));
         return;
     }
     if (!categories_.hasValue()) {
-        body_->setCurrentWidget(loadingPage_);
+        showLoading();
         return;
     }
     if (products_.value().empty()) {
-        body_->setCurrentWidget(emptyPage_);
+        showEmpty();
         return;
     }
-    body_->setCurrentWidget(catalogue_);
+    showContent();
     refreshChips();
     refreshGrid();
 }
@@ -500,22 +499,11 @@ void ProductsListScreen::relayout() {
         restock_->setIcon(QIcon());
     }
     restock_->setText(buttonLabel(t.restock()));
-    placeFab();
 }
-
-void ProductsListScreen::placeFab() { placeFloatingAction(addButton_, mainPage_); }
 
 void ProductsListScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    ListPage::resizeEvent(event);
     relayout();
-}
-
-bool ProductsListScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == mainPage_ &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange)) {
-        placeFab();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ProductsListScreen::runCsvAction(CsvAction action) {

@@ -15,8 +15,12 @@
 #include "features/products/domain/product_catalog_filter.h"
 #include "features/products/presentation/product_form_services.h"
 #include "features/products/presentation/stock_pages.h"
+#include "shared/list_page.h"
 
-class AppErrorHost;
+class ManagementPage;
+class AppLocalizations;
+struct AppColorScheme;
+struct AppTheme;
 class ProductCsvActions;
 class ProductListGridView;
 class ProductListModel;
@@ -29,12 +33,13 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 // The catalogue of the current business: a searchable grid of product cards with a
 // category chip bar, a per-card availability switch, a card menu (edit, stock history),
 // "Add product", "Restock" and the import/export menu. The lists are live: any change of
 // products or categories, wherever it comes from, shows at once.
-class ProductsListScreen : public QWidget {
+class ProductsListScreen : public ListPage {
     Q_OBJECT
 public:
     enum class CsvAction { exportPdf, exportCsv, importCsv, downloadTemplate };
@@ -65,20 +70,29 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void subscribeBusiness();
+    void subscribeBusiness(const std::optional<QString>& businessId);
+    void buildNoBusinessPage(const AppLocalizations& t, const AppTheme& theme);
+    void buildAppBar(const AppLocalizations& t, const AppTheme& theme);
+    void buildRefreshButton(const AppLocalizations& t, const AppColorScheme& c,
+                            ManagementPage* bar);
+    void buildImportExportMenu(const AppLocalizations& t, const AppColorScheme& c,
+                               ManagementPage* bar);
+    void buildEmptyPage(const AppLocalizations& t, const AppTheme& theme);
+    void buildToolbar(const AppLocalizations& t, const AppTheme& theme, QVBoxLayout* catalogue);
+    void buildChipBar(QVBoxLayout* catalogue);
+    void buildGrid(const AppTheme& theme, QVBoxLayout* catalogue);
+    void buildAddButton(const AppLocalizations& t, const AppColorScheme& c);
     void rebuildIndex();
-    void refresh();
+    void showBody();
     void refreshBody();
     void refreshChips();
     void rebuildChips(const std::vector<CategoryEntity>& categories);
     void refreshGrid();
     void relayout();
-    void placeFab();
     void showCardMenu(const ProductEntity& product, const QPoint& globalPos);
-    void showError(const QString& message, std::function<void()> retry, const QString& name);
+    void showLoadError(const QString& message, std::function<void()> retry, const QString& name);
 
     ProviderContainer& container_;
     std::shared_ptr<ProductCsvActions> csvActions_;
@@ -87,6 +101,8 @@ private:
 
     std::optional<QString> businessId_;
     std::optional<BusinessEntity> business_;
+    // The error the body shows: its message and panel name.
+    std::optional<std::pair<QString, QString>> shownError_;
     AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
     AsyncValue<std::vector<CategoryEntity>> categories_ =
         AsyncValue<std::vector<CategoryEntity>>::loading();
@@ -95,16 +111,11 @@ private:
     QSet<QString> updating_;
     bool restaurant_ = false;
 
-    QStackedWidget* pages_;
     QWidget* noBusinessPage_;
-    QWidget* mainPage_;
     QToolButton* refreshButton_;
     QToolButton* importExport_;
     QMenu* csvMenu_;
     QPushButton* restock_;
-    QStackedWidget* body_;
-    QWidget* loadingPage_;
-    AppErrorHost* errorHolder_;
     QWidget* emptyPage_;
     QWidget* catalogue_;
     QWidget* toolbar_;
@@ -123,8 +134,6 @@ private:
     QLabel* noMatchText_;
     QPushButton* addButton_;
 
-    ProviderSubscription businessIdSubscription_;
-    ProviderSubscription businessSubscription_;
     ProviderSubscription productsSubscription_;
     ProviderSubscription categoriesSubscription_;
 };

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -447,47 +446,41 @@ void AppSettingsScreen::_wipeDevice() {
     });
 }
 
-void AppSettingsScreen::runWipe() {
+namespace {
+
+// Stopped first, and its pass under way waited for, so that no pass of the old engine writes
+// while or after data is erased. Bound to the container: the wipe goes on when the screen
+// closes meanwhile; only the notice needs the screen.
+Task<void> stopSyncAndWipe(ProviderContainer& container) {
+    QObject* context = container.context();
+    const QFuture<void> settled =
+        futureOf([&] { return container.read(syncServiceProvider)->stopAndWait(); });
+    co_await awaitFuture(settled, context);
+    const QFuture<void> erased = futureOf([&] { return wipeTallymarUserDataStores(container); });
+    co_await awaitFuture(erased, context);
+}
+
+}  // namespace
+
+Task<void> AppSettingsScreen::runWipe() {
     wiping_ = true;
     refresh();
-    // Stopped first, and its pass under way waited for, so that no pass of the old engine
-    // writes while or after data is erased.
-    QFuture<void> settled =
-        futureOf([this] { return container_.read(syncServiceProvider)->stopAndWait(); });
-    auto wiped = std::make_shared<QPromise<void>>();
-    wiped->start();
-    // The wipe goes on when the screen closes meanwhile; only the notice needs the screen.
-    ProviderContainer& container = container_;
-    whenFinished(settled, container.context(), [&container, wiped](QFuture<void> done) {
-        QFuture<void> erased = futureOf([&] {
-            done.waitForFinished();
-            return wipeTallymarUserDataStores(container);
-        });
-        whenFinished(erased, container.context(), [wiped](QFuture<void> finished) {
-            try {
-                finished.waitForFinished();
-            } catch (...) {
-                wiped->setException(std::current_exception());
-            }
-            wiped->finish();
-        });
-    });
-    whenFinished(wiped->future(), this, [this](QFuture<void> done) {
-        const Texts& t = textsFor(this);
-        try {
-            done.waitForFinished();
-            if (isMounted(this)) AppSnackBar::success(this, container_, t.wipeDeviceDone());
-        } catch (...) {
-            // The engine stays stopped: only a new start of the app syncs again.
-            if (isMounted(this)) {
-                AppSnackBar::error(this, container_,
-                                   t.wipeDeviceFailed(errorText(std::current_exception())) +
-                                       QLatin1Char(' ') + t.restartAppToSyncAgain());
-            }
+    const QFuture<void> wiped = stopSyncAndWipe(container_).future();
+    try {
+        co_await awaitFuture(wiped, this);
+        if (isMounted(this))
+            AppSnackBar::success(this, container_, textsFor(this).wipeDeviceDone());
+    } catch (...) {
+        // The engine stays stopped: only a new start of the app syncs again.
+        if (isMounted(this)) {
+            const Texts& t = textsFor(this);
+            AppSnackBar::error(this, container_,
+                               t.wipeDeviceFailed(errorText(std::current_exception())) +
+                                   QLatin1Char(' ') + t.restartAppToSyncAgain());
         }
-        wiping_ = false;
-        refresh();
-    });
+    }
+    wiping_ = false;
+    refresh();
 }
 
 void AppSettingsScreen::applyLayout() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/async/task.h"
 #include "core/config/user_preferences.h"
 #include "core/state/provider_container.h"
 
@@ -53,7 +54,7 @@ private:
     using Notice = std::function<QString(const AppLocalizations&, const QString& error)>;
     void runSetting(bool AppSettingsScreen::*flag, const std::function<QFuture<void>()>& write,
                     Notice notice);
-    void runWipe();
+    Task<void> runWipe();
     void refresh();
     void applyLayout();
 

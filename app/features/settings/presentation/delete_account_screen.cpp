@@ -161,8 +161,9 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
     // still hold changes that never reached the server before they go.
     QStringList unsynced;
     try {
-        const std::vector<BusinessEntity> pending = co_await awaitFuture(
-            container->read(businessRepositoryProvider)->listWithUnsyncedRows());
+        const QFuture<std::vector<BusinessEntity>> listed =
+            container->read(businessRepositoryProvider)->listWithUnsyncedRows();
+        const std::vector<BusinessEntity> pending = co_await awaitFuture(listed, this);
         for (const BusinessEntity& business : pending) {
             if (business.id != staff.businessId) unsynced << business.name;
         }
@@ -179,8 +180,8 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
         request.cancelLabel = t.cancel();
         request.confirmLabel = t.deleteAnyway();
         request.destructive = true;
-        const bool yes =
-            co_await awaitFuture(confirmed(this, container_.read(appThemeProvider), request));
+        const QFuture<bool> answered = confirmed(this, container_.read(appThemeProvider), request);
+        const bool yes = co_await awaitFuture(answered, this);
         if (!shown()) co_return;
         if (!yes) {
             deleting_ = false;
@@ -189,6 +190,9 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
         }
     }
 
+    // From here the deletion goes on when the screen closes meanwhile: once the server has
+    // let go of the account, this device must be wiped too. Only the notices need the screen.
+    QObject* work = container->context();
     std::shared_ptr<SyncEngine> engine;
     bool stopped = false;
     bool wiping = false;
@@ -199,21 +203,23 @@ Task<void> DeleteAccountScreen::runDelete(StaffEntity staff) {
         stopped = true;
         const std::shared_ptr<BusinessRepository> businesses =
             container->read(businessRepositoryProvider);
-        const std::optional<BusinessEntity> row =
-            co_await awaitFuture(businesses->getById(staff.businessId));
+        const QFuture<std::optional<BusinessEntity>> looked = businesses->getById(staff.businessId);
+        const std::optional<BusinessEntity> row = co_await awaitFuture(looked, work);
         const SyncServiceOptions options = container->read(syncServiceOptionsProvider);
         const QString baseUrl = options.baseUrl.trimmed();
         const QString syncCode = row ? row->syncCode.value_or(QString()) : QString();
         if (row && !isPlaceholderOrMissingSyncCode(syncCode) && !baseUrl.isEmpty()) {
             CloudSyncAccountApi api(options.timeouts);
-            const bool deleted = co_await awaitFuture(
-                api.deleteAccount(staff.businessId, baseUrl, syncCode, options.appType));
+            const QFuture<bool> answer =
+                api.deleteAccount(staff.businessId, baseUrl, syncCode, options.appType);
+            const bool deleted = co_await awaitFuture(answer, work);
             if (!deleted) throw PlainException(QStringLiteral("server_delete_failed"));
         }
         wiping = true;
         // The pass that was under way at the stop ends before anything is erased.
-        co_await awaitFuture(settled);
-        co_await awaitFuture(wipeTallymarUserDataStores(*container));
+        co_await awaitFuture(settled, work);
+        const QFuture<void> wiped = wipeTallymarUserDataStores(*container);
+        co_await awaitFuture(wiped, work);
         if (shown()) AppSnackBar::success(self, container_, textsFor(self).accountDeleted());
     } catch (...) {
         // Nothing was wiped: the device goes on syncing as before.

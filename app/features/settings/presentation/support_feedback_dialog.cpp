@@ -12,6 +12,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "core/async/future_of.h"
+#include "core/async/task.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/providers/app_config_provider.h"
@@ -19,7 +21,6 @@
 #include "core/support/support_feedback_client.h"
 #include "core/sync/sync_service_provider.h"
 #include "core/utils/sync_codes.h"
-#include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_repository_provider.h"
 #include "l10n/app_localizations.h"
@@ -219,77 +220,65 @@ private:
         const QString unknown = t.supportFeedbackFailedUnknown();
         const std::shared_ptr<const Texts> pressed(
             lookupAppLocalizations(QLocale(t.localeName())).release());
-        auto showFailure = [this, pressed](const QString& detail) {
-            AppSnackBar::error(this, container_, pressed->supportFeedbackFailed(detail));
-        };
-        auto send = [this, category, contact, message, sent, setServerFirst, unknown,
-                     showFailure](std::optional<QString> syncCode) {
-            _submitting = true;
-            refresh();
-            QFuture<SupportFeedbackResult> result;
-            try {
-                result = submitSupportFeedback(
-                    category, contact.isEmpty() ? std::nullopt : std::optional<QString>(contact),
-                    message, syncCode, container_.read(syncServiceOptionsProvider),
-                    container_.read(appConfigProvider), container_.read(preferencesStoreProvider));
-            } catch (...) {
-                result = QtFuture::makeExceptionalFuture<SupportFeedbackResult>(
-                    std::current_exception());
-            }
-            whenFinished(result, this,
-                         [this, sent, setServerFirst, unknown,
-                          showFailure](QFuture<SupportFeedbackResult> done) {
-                             _submitting = false;
-                             refresh();
-                             SupportFeedbackResult outcome;
-                             try {
-                                 outcome = done.result();
-                             } catch (...) {
-                                 outcome = {false, userFacingErrorText(std::current_exception())};
-                             }
-                             if (outcome.ok) {
-                                 QWidget* under = parentWidget();
-                                 accept();
-                                 if (under != nullptr)
-                                     AppSnackBar::success(under, container_, sent);
-                                 return;
-                             }
-                             showFailure(supportFeedbackFailureDetail(outcome.error, setServerFirst,
-                                                                      unknown));
-                         });
-        };
+        runSubmit(category, contact, message, Notices{sent, setServerFirst, unknown, pressed});
+    }
 
-        const std::optional<StaffEntity> staff = container_.read(authSessionProvider);
-        if (!staff) {
-            send(std::nullopt);
-            return;
-        }
-        QFuture<std::optional<BusinessEntity>> business;
-        try {
-            business = container_.read(businessRepositoryProvider)->getById(staff->businessId);
-        } catch (...) {
-            business = QtFuture::makeExceptionalFuture<std::optional<BusinessEntity>>(
-                std::current_exception());
-        }
-        lookingUp_ = true;
-        whenFinished(
-            business, this,
-            [this, send, showFailure, unknown](QFuture<std::optional<BusinessEntity>> row) {
-                lookingUp_ = false;
-                std::optional<QString> code;
-                try {
-                    const std::optional<BusinessEntity> found = row.result();
-                    const QString foundCode =
-                        found ? found->syncCode.value_or(QString()) : QString();
-                    if (found && !isPlaceholderOrMissingSyncCode(foundCode)) code = foundCode;
-                } catch (...) {
-                    // Nothing is sent without knowing whose business it is.
-                    showFailure(supportFeedbackFailureDetail(
-                        userFacingErrorText(std::current_exception()), QString(), unknown));
-                    return;
-                }
-                send(code);
+    // The texts of the outcome, in the language of the moment the button was pressed.
+    struct Notices {
+        QString sent;
+        QString setServerFirst;
+        QString unknown;
+        std::shared_ptr<const Texts> pressed;
+    };
+
+    Task<void> runSubmit(SupportFeedbackCategory category, QString contact, QString message,
+                         Notices notices) {
+        const auto showFailure = [this, notices](const QString& detail) {
+            AppSnackBar::error(this, container_, notices.pressed->supportFeedbackFailed(detail));
+        };
+        std::optional<QString> syncCode;
+        if (const std::optional<StaffEntity> staff = container_.read(authSessionProvider)) {
+            const QFuture<std::optional<BusinessEntity>> business = futureOf([&] {
+                return container_.read(businessRepositoryProvider)->getById(staff->businessId);
             });
+            lookingUp_ = true;
+            try {
+                const std::optional<BusinessEntity> found = co_await awaitFuture(business, this);
+                const QString foundCode = found ? found->syncCode.value_or(QString()) : QString();
+                if (found && !isPlaceholderOrMissingSyncCode(foundCode)) syncCode = foundCode;
+            } catch (...) {
+                // Nothing is sent without knowing whose business it is.
+                lookingUp_ = false;
+                showFailure(supportFeedbackFailureDetail(
+                    userFacingErrorText(std::current_exception()), QString(), notices.unknown));
+                co_return;
+            }
+            lookingUp_ = false;
+        }
+        _submitting = true;
+        refresh();
+        const QFuture<SupportFeedbackResult> result = futureOf([&] {
+            return submitSupportFeedback(
+                category, contact.isEmpty() ? std::nullopt : std::optional<QString>(contact),
+                message, syncCode, container_.read(syncServiceOptionsProvider),
+                container_.read(appConfigProvider), container_.read(preferencesStoreProvider));
+        });
+        SupportFeedbackResult outcome;
+        try {
+            outcome = co_await awaitFuture(result, this);
+        } catch (...) {
+            outcome = {false, userFacingErrorText(std::current_exception())};
+        }
+        _submitting = false;
+        refresh();
+        if (outcome.ok) {
+            QWidget* under = parentWidget();
+            accept();
+            if (under != nullptr) AppSnackBar::success(under, container_, notices.sent);
+            co_return;
+        }
+        showFailure(
+            supportFeedbackFailureDetail(outcome.error, notices.setServerFirst, notices.unknown));
     }
 
     ProviderContainer& container_;

@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "core/diagnostics/user_facing_error_text.h"
-#include "core/utils/when_finished.h"
 #include "features/auth/providers/staff_session_providers.h"
 #include "features/staff/domain/pin_rules.h"
 #include "features/staff/presentation/pin_field.h"
@@ -212,72 +211,54 @@ void StaffProfileScreen::updatePin() {
         return;
     }
     setSaving(true);
-    auto fail = [this](std::exception_ptr error) {
-        AppSnackBar::error(this, container_,
-                           textsFor(this).unexpectedError(userFacingErrorText(error)));
-        setSaving(false);
-    };
-    QFuture<std::optional<StaffEntity>> verify;
-    try {
-        verify = container_.read(staffRepositoryProvider)
-                     ->verifyPin(member.businessId, current, member.id);
-    } catch (...) {
-        fail(std::current_exception());
-        return;
-    }
-    whenFinished(
-        verify, this, [this, member, next, fail](QFuture<std::optional<StaffEntity>> done) {
-            std::optional<StaffEntity> verified;
-            QFuture<std::optional<StaffEntity>> update;
-            try {
-                verified = done.result();
-                if (!verified) {
-                    AppSnackBar::error(this, container_, textsFor(this).incorrectPin());
-                    setSaving(false);
-                    return;
-                }
-                update = container_.read(staffRepositoryProvider)
-                             ->updateProfile(member.businessId, member.displayName, next,
-                                             member.role, member.id);
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
-            whenFinished(update, this, [this, fail](QFuture<std::optional<StaffEntity>> written) {
-                try {
-                    const std::optional<StaffEntity> updated = written.result();
-                    if (!updated) {
-                        AppSnackBar::error(
-                            this, container_,
-                            textsFor(this).unexpectedError(QStringLiteral("Account not found")));
-                        setSaving(false);
-                        return;
-                    }
-                    finish(*updated);
-                } catch (...) {
-                    fail(std::current_exception());
-                }
-            });
-        });
+    runPinChange(member, current, next);
 }
 
-void StaffProfileScreen::finish(const StaffEntity& updated) {
+Task<void> StaffProfileScreen::runPinChange(StaffEntity member, QString current, QString next) {
+    std::optional<StaffEntity> updated;
+    try {
+        QFuture<std::optional<StaffEntity>> verify =
+            container_.read(staffRepositoryProvider)
+                ->verifyPin(member.businessId, current, member.id);
+        const std::optional<StaffEntity> verified = co_await awaitFuture(verify, this);
+        if (!verified) {
+            AppSnackBar::error(this, container_, textsFor(this).incorrectPin());
+            setSaving(false);
+            co_return;
+        }
+        QFuture<std::optional<StaffEntity>> update =
+            container_.read(staffRepositoryProvider)
+                ->updateProfile(member.businessId, member.displayName, next, member.role,
+                                member.id);
+        updated = co_await awaitFuture(update, this);
+        if (!updated) {
+            AppSnackBar::error(this, container_,
+                               textsFor(this).unexpectedError(QStringLiteral("Account not found")));
+            setSaving(false);
+            co_return;
+        }
+    } catch (...) {
+        AppSnackBar::error(
+            this, container_,
+            textsFor(this).unexpectedError(userFacingErrorText(std::current_exception())));
+        setSaving(false);
+        co_return;
+    }
     QPointer<StaffProfileScreen> self(this);
-    QFuture<void> login = signInStaffAgain(container_, updated);
-    if (!self) return;
+    QFuture<void> login = signInStaffAgain(container_, *updated);
+    // Signing in again may take this screen down at once.
+    if (!self) co_return;
     current_->clear();
     next_->clear();
     confirm_->clear();
     if (QWidget* focused = focusWidget()) focused->clearFocus();
     AppSnackBar::success(this, container_, textsFor(this).pinUpdated());
     setSaving(false);
-    whenFinished(login, this, [this](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            AppSnackBar::error(
-                this, container_,
-                textsFor(this).unexpectedError(userFacingErrorText(std::current_exception())));
-        }
-    });
+    try {
+        co_await awaitFuture(login, this);
+    } catch (...) {
+        AppSnackBar::error(
+            this, container_,
+            textsFor(this).unexpectedError(userFacingErrorText(std::current_exception())));
+    }
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/async/task.h"
 #include "core/state/provider_container.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
@@ -38,7 +39,7 @@ public:
 private:
     void refresh();
     void setSaving(bool saving);
-    void finish(const StaffEntity& updated);
+    Task<void> runPinChange(StaffEntity member, QString current, QString next);
 
     ProviderContainer& container_;
     std::optional<StaffEntity> shown_;

@@ -16,6 +16,7 @@
 #include "core/utils/pin_hash.h"
 #include "core/utils/sync_codes.h"
 #include "features/business/data/mappers/business_mapper.h"
+#include "features/business/domain/entities/business_entity_recovery.h"
 
 namespace {
 
@@ -125,27 +126,55 @@ QFuture<FirstBusinessSetupResult> BusinessRepositoryImpl::createFirstBusinessWit
     });
 }
 
-QFuture<void> BusinessRepositoryImpl::update(BusinessEntity e) {
-    return db_->run([e](DbSession& s) {
-        BusinessesCompanion::Fields f;
-        f.id = e.id;
-        f.name = e.name;
-        setSettingsFields(f, e);
-        if (e.syncCode) {
-            f.syncCode = *e.syncCode;
-        } else {
-            // A new code would unpair every other device of the business: keep the stored
-            // one, and make one only for a business that has none yet.
-            const std::optional<BusinessesData> stored = BusinessDao::getById(s, e.id);
-            if (stored && isPlaceholderOrMissingSyncCode(stored->syncCode())) {
-                f.syncCode = generateSyncCode();
-            }
+namespace {
+
+// Writes every field back and marks the row pending; see BusinessRepository::update.
+void writeBusiness(DbSession& s, const BusinessEntity& e) {
+    BusinessesCompanion::Fields f;
+    f.id = e.id;
+    f.name = e.name;
+    setSettingsFields(f, e);
+    if (e.syncCode) {
+        f.syncCode = *e.syncCode;
+    } else {
+        // A new code would unpair every other device of the business: keep the stored
+        // one, and make one only for a business that has none yet.
+        const std::optional<BusinessesData> stored = BusinessDao::getById(s, e.id);
+        if (stored && isPlaceholderOrMissingSyncCode(stored->syncCode())) {
+            f.syncCode = generateSyncCode();
         }
-        f.recoveryCodeHash = e.recoveryCodeHash;
-        f.recoveryCodeAcknowledgedAt = e.recoveryCodeAcknowledgedAt;
-        f.createdAt = e.createdAt;
-        f.syncStatus = QStringLiteral("pending");
-        BusinessDao::updateBusiness(s, BusinessesCompanion(f));
+    }
+    f.recoveryCodeHash = e.recoveryCodeHash;
+    f.recoveryCodeAcknowledgedAt = e.recoveryCodeAcknowledgedAt;
+    f.createdAt = e.createdAt;
+    f.syncStatus = QStringLiteral("pending");
+    BusinessDao::updateBusiness(s, BusinessesCompanion(f));
+}
+
+}  // namespace
+
+QFuture<void> BusinessRepositoryImpl::update(BusinessEntity e) {
+    return db_->run([e](DbSession& s) { writeBusiness(s, e); });
+}
+
+QFuture<void> BusinessRepositoryImpl::saveSettings(BusinessEntity e, bool markTreePending) {
+    return db_->run([e, markTreePending](DbSession& s) {
+        s.transaction([&] {
+            writeBusiness(s, e);
+            if (markTreePending) SyncBookkeeping::markBusinessTreePending(s, e.id);
+        });
+    });
+}
+
+QFuture<void> BusinessRepositoryImpl::keepRecoveryCode(QString id, QString hash, QDateTime at) {
+    return db_->run([id, hash, at](DbSession& s) {
+        s.transaction([&] {
+            const std::optional<BusinessesData> row = BusinessDao::getById(s, id);
+            if (!row) return;
+            BusinessEntity kept = BusinessesDataMapper::toEntity(*row);
+            kept.recoveryCodeHash = hash;
+            writeBusiness(s, withRecoveryAcknowledged(kept, at));
+        });
     });
 }
 

@@ -21,6 +21,8 @@ public:
                                                                    BusinessEntity business,
                                                                    QString pin) override;
     QFuture<void> update(BusinessEntity business) override;
+    QFuture<void> saveSettings(BusinessEntity business, bool markTreePending) override;
+    QFuture<void> keepRecoveryCode(QString id, QString hash, QDateTime at) override;
     QFuture<std::vector<BusinessEntity>> listWithUnsyncedRows() override;
 
 private:

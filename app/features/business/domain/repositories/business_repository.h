@@ -32,6 +32,13 @@ public:
     // keeps the stored one (other devices are paired by it); only a business that has
     // none yet gets a new code.
     virtual QFuture<void> update(BusinessEntity business) = 0;
+    // The settings as update writes them and, for a business whose online sync was just
+    // switched on, every row of it marked pending, in one transaction: sync is never on with
+    // the business's older rows left out.
+    virtual QFuture<void> saveSettings(BusinessEntity business, bool markTreePending) = 0;
+    // The business as stored now gets the recovery code's digest, acknowledged at `at`;
+    // nothing when it is gone. One job, so no other write falls between the read and it.
+    virtual QFuture<void> keepRecoveryCode(QString id, QString hash, QDateTime at) = 0;
     // The businesses, in storage order, with rows no sync has taken to the server yet
     // (pending or failed, deletions included). A business with online sync off counts too:
     // its data exists on this device only.

@@ -23,7 +23,6 @@
 #include "core/errors/app_exception.h"
 #include "core/providers/app_config_provider.h"
 #include "core/sync/sync_service_provider.h"
-#include "core/utils/when_finished.h"
 #include "features/business/domain/entities/new_business.h"
 #include "features/business/presentation/onboarding/onboarding_admin_page.h"
 #include "features/business/presentation/onboarding/onboarding_bottom_actions.h"
@@ -288,46 +287,37 @@ void FirstBusinessOnboardingScreen::_submit() {
     business.currency = currency_;
     business.blockSaleWhenOutOfStock = blockSale_;
 
+    runCreate(adminName, business, pin);
+}
+
+Task<void> FirstBusinessOnboardingScreen::runCreate(QString adminName, BusinessEntity business,
+                                                    QString pin) {
     QPointer<FirstBusinessOnboardingScreen> self(this);
-    const auto finish = [self](std::exception_ptr error) {
-        if (self == nullptr || !isMounted(self)) return;
-        if (error) {
-            AppSnackBar::error(self, self->container_,
-                               textsFor(self).couldNotCreateAdminAccount(loggedUserFacingErrorText(
-                                   error, QStringLiteral("First business could not be created"))));
-        }
-        self->submitting_ = false;
-        self->refresh();
-    };
-    QFuture<FirstBusinessSetupResult> created;
-    try {
-        created = container_.read(businessRepositoryProvider)
-                      ->createFirstBusinessWithAdmin(adminName, business, pin);
-    } catch (...) {
-        return finish(std::current_exception());
-    }
     // Bound to the container, not to this screen: the gate may take the wizard down as soon as
     // the business exists, and the administrator must be signed in all the same.
     ProviderContainer& container = container_;
     QObject* context = container.context();
-    whenFinished(
-        created, context,
-        [&container, context, signIn = signIn_, finish](QFuture<FirstBusinessSetupResult> done) {
-            try {
-                const FirstBusinessSetupResult result = done.result();
-                notifierOf(container, selectedBusinessIdProvider).set(result.businessId);
-                whenFinished(signIn(result.admin), context, [finish](QFuture<void> signedIn) {
-                    try {
-                        signedIn.waitForFinished();
-                        finish(nullptr);
-                    } catch (...) {
-                        finish(std::current_exception());
-                    }
-                });
-            } catch (...) {
-                finish(std::current_exception());
-            }
-        });
+    const SignIn signIn = signIn_;
+    std::exception_ptr error;
+    try {
+        QFuture<FirstBusinessSetupResult> created =
+            container.read(businessRepositoryProvider)
+                ->createFirstBusinessWithAdmin(adminName, business, pin);
+        const FirstBusinessSetupResult result = co_await awaitFuture(created, context);
+        notifierOf(container, selectedBusinessIdProvider).set(result.businessId);
+        QFuture<void> signedIn = signIn(result.admin);
+        co_await awaitFuture(signedIn, context);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self == nullptr || !isMounted(self)) co_return;
+    if (error) {
+        AppSnackBar::error(self, container,
+                           textsFor(self).couldNotCreateAdminAccount(loggedUserFacingErrorText(
+                               error, QStringLiteral("First business could not be created"))));
+    }
+    self->submitting_ = false;
+    self->refresh();
 }
 
 void FirstBusinessOnboardingScreen::_restoreFromSyncCode() {
@@ -364,66 +354,38 @@ void FirstBusinessOnboardingScreen::endRestore(bool recovery) {
     refresh();
 }
 
-void FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recovery) {
+Task<void> FirstBusinessOnboardingScreen::runRestore(QFuture<int> restore, bool recovery) {
     // Every step below runs only while the wizard is shown: the gate takes it down as soon
     // as the imported businesses are there, and then nothing is left to tell.
-    QPointer<FirstBusinessOnboardingScreen> self(this);
-    const auto failed = [self, recovery](std::exception_ptr error) {
-        if (self == nullptr || !isMounted(self)) return;
-        AppSnackBar::error(self, self->container_,
-                           textsFor(self).restoreFailed(errorDisplayText(error)));
-        self->endRestore(recovery);
-    };
-    whenFinished(restore, this, [self, recovery, failed](QFuture<int> done) {
-        if (self == nullptr || !isMounted(self)) return;
-        int count = 0;
-        try {
-            count = done.result();
-        } catch (...) {
-            return failed(std::current_exception());
-        }
+    try {
+        const int count = co_await awaitFuture(restore, this);
+        if (!isMounted(this)) co_return;
         if (count < 1) {
-            AppSnackBar::warning(self, self->container_,
-                                 textsFor(self).noRecordsRestoredForPairingCode());
-            return self->endRestore(recovery);
+            AppSnackBar::warning(this, container_,
+                                 textsFor(this).noRecordsRestoredForPairingCode());
+            endRestore(recovery);
+            co_return;
         }
-        QFuture<std::vector<BusinessEntity>> listed;
-        try {
-            listed = self->container_.read(businessRepositoryProvider)->listAll();
-        } catch (...) {
-            return failed(std::current_exception());
+        QFuture<std::vector<BusinessEntity>> listed =
+            container_.read(businessRepositoryProvider)->listAll();
+        const std::vector<BusinessEntity> businesses = co_await awaitFuture(listed, this);
+        if (!isMounted(this)) co_return;
+        if (businesses.empty()) {
+            AppSnackBar::warning(this, container_,
+                                 textsFor(this).restoreCompletedNoBusinessesFound());
+            endRestore(recovery);
+            co_return;
         }
-        whenFinished(
-            listed, self.data(),
-            [self, recovery, count, failed](QFuture<std::vector<BusinessEntity>> businesses) {
-                if (self == nullptr || !isMounted(self)) return;
-                try {
-                    if (businesses.result().empty()) {
-                        AppSnackBar::warning(self, self->container_,
-                                             textsFor(self).restoreCompletedNoBusinessesFound());
-                        return self->endRestore(recovery);
-                    }
-                } catch (...) {
-                    return failed(std::current_exception());
-                }
-                QFuture<void> signedOut = QtFuture::makeReadyFuture();
-                try {
-                    if (self->signOut_) signedOut = self->signOut_();
-                } catch (...) {
-                    return failed(std::current_exception());
-                }
-                whenFinished(signedOut, self.data(),
-                             [self, recovery, count, failed](QFuture<void> out) {
-                                 if (self == nullptr || !isMounted(self)) return;
-                                 try {
-                                     out.waitForFinished();
-                                 } catch (...) {
-                                     return failed(std::current_exception());
-                                 }
-                                 AppSnackBar::success(self, self->container_,
-                                                      textsFor(self).restoreComplete(count));
-                                 self->endRestore(recovery);
-                             });
-            });
-    });
+        QFuture<void> signedOut = signOut_ ? signOut_() : QtFuture::makeReadyFuture();
+        co_await awaitFuture(signedOut, this);
+        if (!isMounted(this)) co_return;
+        AppSnackBar::success(this, container_, textsFor(this).restoreComplete(count));
+        endRestore(recovery);
+    } catch (...) {
+        if (!isMounted(this)) co_return;
+        AppSnackBar::error(
+            this, container_,
+            textsFor(this).restoreFailed(errorDisplayText(std::current_exception())));
+        endRestore(recovery);
+    }
 }

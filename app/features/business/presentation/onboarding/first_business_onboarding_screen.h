@@ -6,7 +6,9 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/async/task.h"
 #include "core/state/provider_container.h"
+#include "features/business/domain/entities/business_entity.h"
 #include "features/business/presentation/onboarding/onboarding_steps.h"
 #include "features/staff/domain/entities/staff_entity.h"
 
@@ -68,7 +70,10 @@ private:
     void _restoreFromRecoveryCode();
     // Waits for the import, then lists the businesses and signs everybody out, telling the
     // outcome in a notice; `recovery` names the flag the path holds meanwhile.
-    void runRestore(QFuture<int> restore, bool recovery);
+    Task<void> runRestore(QFuture<int> restore, bool recovery);
+    // Creates the business and its administrator and signs them in; it goes on when the
+    // wizard is taken down meanwhile.
+    Task<void> runCreate(QString adminName, BusinessEntity business, QString pin);
     void endRestore(bool recovery);
 
     void buildPages();

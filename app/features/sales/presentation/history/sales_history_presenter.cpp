@@ -10,7 +10,6 @@
 #include "core/providers/table_changes_provider.h"
 #include "core/state/listen_into.h"
 #include "core/sync/sync_service_provider.h"
-#include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/customers/providers/customers_stream_provider.h"
@@ -215,62 +214,34 @@ QFuture<void> SalesHistoryPresenter::load(bool showLoading) {
         error_.reset();
         emit stateChanged();
     }
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    auto fail = [this, generation, promise](std::exception_ptr error) {
-        failLoad(generation, error);
-        promise->finish();
-    };
+    return runLoad(generation, *businessId).future();
+}
+
+Task<void> SalesHistoryPresenter::runLoad(int generation, QString businessId) {
     try {
         const SaleListFilter filter = buildFilter();
-        auto sales = container_.read(salesRepositoryProvider);
-        whenFinished(
-            sales->listSalesFiltered(*businessId, filter), this,
-            [this, generation, promise, fail, filter, businessId](auto done) {
-                std::vector<SaleEntity> rows;
-                try {
-                    // Moved out, not copied: a month of a busy shop is thousands of sales.
-                    rows = done.takeResult();
-                } catch (...) {
-                    fail(std::current_exception());
-                    return;
-                }
-                auto apply = [this, generation, promise](std::vector<SaleEntity> sales,
-                                                         std::vector<ExpenseEntity> expenses) {
-                    applyLoad(generation, std::move(sales), std::move(expenses));
-                    promise->finish();
-                };
-                if (!seesTotalsAndExpenses()) {
-                    apply(std::move(rows), {});
-                    return;
-                }
-                try {
-                    auto repo = container_.read(expenseRepositoryProvider);
-                    whenFinished(firstValue(repo->watchByBusiness(*businessId)), this,
-                                 [rows = std::move(rows), apply, fail, filter](auto f) mutable {
-                                     try {
-                                         apply(std::move(rows),
-                                               expensesInPeriod(f.result(), filter));
-                                     } catch (...) {
-                                         fail(std::current_exception());
-                                     }
-                                 });
-                } catch (...) {
-                    fail(std::current_exception());
-                }
-            });
+        QFuture<std::vector<SaleEntity>> listed =
+            container_.read(salesRepositoryProvider)->listSalesFiltered(businessId, filter);
+        // Awaited as a bare completion and then moved out, not copied: a month of a busy shop
+        // is thousands of sales.
+        co_await awaitFuture(QFuture<void>(listed), this);
+        std::vector<SaleEntity> rows = listed.takeResult();
+        std::vector<ExpenseEntity> expenses;
+        if (seesTotalsAndExpenses()) {
+            QFuture<std::vector<ExpenseEntity>> all =
+                firstValue(container_.read(expenseRepositoryProvider)->watchByBusiness(businessId));
+            expenses = expensesInPeriod(co_await awaitFuture(all, this), filter);
+        }
+        applyLoad(generation, std::move(rows), std::move(expenses));
     } catch (...) {
-        fail(std::current_exception());
+        failLoad(generation, std::current_exception());
     }
-    return promise->future();
 }
 
 QFuture<void> SalesHistoryPresenter::refresh() {
     if (refreshing_) return QtFuture::makeReadyFuture();
     refreshing_ = true;
     emit stateChanged();
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
     // Sales made on other devices arrive with one sync pass; the engine reports its own
     // outcomes, so whatever happens here the list shows the local data.
     QFuture<void> pass;
@@ -281,14 +252,20 @@ QFuture<void> SalesHistoryPresenter::refresh() {
     } catch (...) {
         pass = QtFuture::makeReadyFuture();
     }
-    whenFinished(pass, this, [this, promise](QFuture<void>) {
-        whenFinished(load(), this, [this, promise](QFuture<void>) {
-            refreshing_ = false;
-            emit stateChanged();
-            promise->finish();
-        });
-    });
-    return promise->future();
+    return runRefresh(pass).future();
+}
+
+Task<void> SalesHistoryPresenter::runRefresh(QFuture<void> pass) {
+    try {
+        co_await awaitFuture(pass, this);
+    } catch (...) {
+        // The engine has reported it; the list shows what is here.
+    }
+    // The load reports its own failure on the screen.
+    const QFuture<void> loaded = load();
+    co_await awaitFuture(loaded, this);
+    refreshing_ = false;
+    emit stateChanged();
 }
 
 void SalesHistoryPresenter::scheduleLiveReload() {

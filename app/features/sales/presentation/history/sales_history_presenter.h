@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/async/task.h"
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "core/utils/clock.h"
@@ -112,6 +113,8 @@ private:
     void applyLoad(int generation, std::vector<SaleEntity> sales,
                    std::vector<ExpenseEntity> expenses);
     void failLoad(int generation, std::exception_ptr error);
+    Task<void> runLoad(int generation, QString businessId);
+    Task<void> runRefresh(QFuture<void> pass);
 
     ProviderContainer& container_;
     std::shared_ptr<Clock> clock_;
