@@ -422,6 +422,7 @@ constexpr TextEntry kEntries[] = {
     {"couldNotPickCsv", "تعذر اختيار ملف CSV: {error}"},
     {"csvImportStopped", "توقف الاستيراد بعد حفظ {written} من المنتجات: {error}"},
     {"csvQuoteNotClosed", "يفتح السطر {line} من ملف CSV علامة اقتباس لا تُغلق أبدًا. لم يتم استيراد أي شيء."},
+    {"csvFileTooLarge", "ملف CSV أكبر من {megabytes} ميغابايت ولم يتم استيراده. قسّمه إلى ملفات أصغر."},
     {"csvFileEmpty", "ملف CSV فارغ."},
     {"csvRequiresNameAndPrice", "يجب أن يتضمن ملف CSV عمودي الاسم والسعر على الأقل."},
     {"downloadTemplate", "تنزيل القالب"},

@@ -422,6 +422,7 @@ constexpr TextEntry kEntries[] = {
     {"couldNotPickCsv", "CSV-Datei konnte nicht ausgewählt werden: {error}"},
     {"csvImportStopped", "Import nach {written} geschriebenen Produkten abgebrochen: {error}"},
     {"csvQuoteNotClosed", "In CSV-Zeile {line} beginnt ein Anführungszeichen, das nie geschlossen wird. Es wurde nichts importiert."},
+    {"csvFileTooLarge", "Die CSV-Datei ist größer als {megabytes} MB und wurde nicht importiert. Teilen Sie sie in kleinere Dateien auf."},
     {"csvFileEmpty", "Die CSV-Datei ist leer."},
     {"csvRequiresNameAndPrice", "Die CSV-Datei muss mindestens die Spalten Name und Preis enthalten."},
     {"downloadTemplate", "Vorlage herunterladen"},

@@ -423,6 +423,7 @@ const TextEntry kEntries[] = {
     {"couldNotPickCsv", "Could not choose CSV file: {error}"},
     {"csvImportStopped", "Import stopped after {written} products were written: {error}"},
     {"csvQuoteNotClosed", "CSV line {line} opens a quote that is never closed. Nothing was imported."},
+    {"csvFileTooLarge", "The CSV file is larger than {megabytes} MB and was not imported. Split it into smaller files."},
     {"csvFileEmpty", "CSV file is empty."},
     {"csvRequiresNameAndPrice", "CSV must include at least the name and price columns."},
     {"downloadTemplate", "Download template"},

@@ -417,6 +417,7 @@ const TextEntry kEntries[] = {
     {"couldNotPickCsv", "No se pudo elegir el archivo CSV: {error}"},
     {"csvImportStopped", "Importación detenida tras guardar {written} productos: {error}"},
     {"csvQuoteNotClosed", "La línea {line} del CSV abre unas comillas que nunca se cierran. No se importó nada."},
+    {"csvFileTooLarge", "El archivo CSV supera los {megabytes} MB y no se importó. Divídalo en archivos más pequeños."},
     {"csvFileEmpty", "El archivo CSV está vacío."},
     {"csvRequiresNameAndPrice", "El CSV debe incluir al menos las columnas de nombre y precio."},
     {"downloadTemplate", "Descargar plantilla"},

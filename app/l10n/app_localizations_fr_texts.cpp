@@ -417,6 +417,7 @@ const TextEntry kEntries[] = {
     {"couldNotPickCsv", "Impossible de choisir le fichier CSV : {error}"},
     {"csvImportStopped", "Importation arrêtée après {written} produits enregistrés\u00A0: {error}"},
     {"csvQuoteNotClosed", "La ligne {line} du CSV ouvre un guillemet qui n'est jamais fermé. Rien n'a été importé."},
+    {"csvFileTooLarge", "Le fichier CSV dépasse {megabytes} Mo et n'a pas été importé. Divisez-le en fichiers plus petits."},
     {"csvFileEmpty", "Le fichier CSV est vide."},
     {"csvRequiresNameAndPrice", "Le fichier CSV doit contenir au moins les colonnes nom et prix."},
     {"downloadTemplate", "Télécharger le modèle"},

@@ -846,6 +846,7 @@
     X(couldNotPickCsv, (const QString& error), (error)) \
     X(csvImportStopped, (qint64 written, const QString& error), (written, error)) \
     X(csvQuoteNotClosed, (qint64 line), (line)) \
+    X(csvFileTooLarge, (qint64 megabytes), (megabytes)) \
     X(importCompleted, (qint64 created, qint64 skipped, qint64 updated), (created, skipped, updated)) \
     X(itemCountLabel, (qint64 count), (count)) \
     X(quantityUnits, (qint64 quantity), (quantity)) \

@@ -417,6 +417,7 @@ const TextEntry kEntries[] = {
     {"couldNotPickCsv", "Não foi possível escolher o arquivo CSV: {error}"},
     {"csvImportStopped", "Importação interrompida após gravar {written} produtos: {error}"},
     {"csvQuoteNotClosed", "A linha {line} do CSV abre aspas que nunca são fechadas. Nada foi importado."},
+    {"csvFileTooLarge", "O arquivo CSV tem mais de {megabytes} MB e não foi importado. Divida-o em arquivos menores."},
     {"csvFileEmpty", "O arquivo CSV está vazio."},
     {"csvRequiresNameAndPrice", "O CSV deve incluir pelo menos as colunas de nome e preço."},
     {"downloadTemplate", "Baixar modelo"},

@@ -70,7 +70,7 @@ CORE_EDGES = {
                        "core/providers", "core/state", "core/storage", "core/sync",
                        "core/utils"},
     "core/export": {"core/csv", "core/errors", "core/utils"},
-    "core/printing": {"core/config", "core/errors", "core/utils"},
+    "core/printing": {"core/assets", "core/config", "core/errors", "core/utils"},
     "core/services": {"core/errors", "core/printing", "core/state", "core/utils"},
     "core/lifecycle": {"core/errors", "core/state"},
 }

@@ -2,6 +2,7 @@
 
 #include "core/assets/asset_file_io.h"
 #include "core/assets/image_codec.h"
+#include "core/assets/logo_image_guard.h"
 #include "core/errors/app_exception.h"
 
 namespace {
@@ -38,6 +39,11 @@ CompressedLogo compressBusinessLogoFile(const QByteArray& bytes) {
     if (image.isNull()) {
         if (bytes.size() <= kMaxLogoBytes) return {bytes, jpg};
         return {QByteArray(), jpg};
+    }
+    // A sliver far longer than wide would still be one after the scaling below (1 x 1024),
+    // and the receipts refuse it: stored empty like any logo that cannot be made usable.
+    if (!logoAspectAcceptable(image.size())) {
+        return {QByteArray(), image.hasAlphaChannel() ? QStringLiteral(".png") : jpg};
     }
     if (image.width() > kMaxSide || image.height() > kMaxSide) {
         image = scaledLongerSide(image, kMaxSide);

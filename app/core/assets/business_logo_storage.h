@@ -23,7 +23,8 @@ struct CompressedLogo {
 // At most 1024 px on the longer side, PNG when the image has alpha, else JPEG from quality
 // 88 down to 48, then shrunk by 15 % steps until it fits. A small file that does not decode
 // is kept as it is. What cannot be brought within kMaxLogoBytes (a huge input, a large file
-// that does not decode) is stored empty, so the logo views show their broken-image mark
+// that does not decode) or has one side more than kMaxLogoAspect times the other is stored
+// empty, so the logo views show their broken-image mark
 // instead of the upload refusing an oversized file later.
 CompressedLogo compressBusinessLogoFile(const QByteArray& bytes);
 

@@ -165,6 +165,7 @@ public:
     void paint(QPainter& painter, const QRectF& rect) const override;
     QString kind() const override { return QStringLiteral("image"); }
     QSizeF boxSize() const { return {width_, height_}; }
+    QSize imageSize() const { return image_.size(); }
 
 private:
     QImage image_;

@@ -105,10 +105,12 @@ void EscPosGenerator::row(QList<EscPosColumn> columns) {
 }
 
 void EscPosGenerator::image(const QImage& source) {
-    const QImage grey = source.convertToFormat(QImage::Format_Grayscale8);
-    const int w = grey.width();
-    const int h = grey.height();
+    const int w = source.width();
+    const int h = source.height();
     const int rowBytes = (w + 7) / 8;
+    if (w <= 0 || h <= 0 || rowBytes > kMaxRasterField || h > kMaxRasterField)
+        throw std::invalid_argument("ESC/POS raster image does not fit the command's fields");
+    const QImage grey = source.convertToFormat(QImage::Format_Grayscale8);
     EscPosStyle centre;
     centre.align = EscPosAlign::center;
     styleStep(centre);
@@ -129,6 +131,8 @@ void EscPosGenerator::image(const QImage& source) {
 }
 
 void EscPosGenerator::barcode128(const QByteArray& data) {
+    if (data.size() > kMaxBarcodeBytes)
+        throw std::invalid_argument("ESC/POS barcode data do not fit the command's length");
     EscPosStyle centre;
     centre.align = EscPosAlign::center;
     styleStep(centre);

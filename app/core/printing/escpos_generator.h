@@ -36,9 +36,16 @@ public:
     // Columns whose widths add up to 12; text longer than a column continues on
     // further rows in the same column.
     void row(QList<EscPosColumn> columns);
-    // Raster image, centred; its width must be a multiple of 8.
+    // Raster image, centred; a width that is not a multiple of 8 is padded with blank dots.
+    // std::invalid_argument, before any byte is written, for an empty image or one whose
+    // bytes per row or height do not fit the command's 16-bit fields: the printer would read
+    // the rest of the picture as commands.
     void image(const QImage& image);
+    // std::invalid_argument, before any byte is written, for more than kMaxBarcodeBytes of
+    // data, which the command counts in one byte.
     void barcode128(const QByteArray& data);
+    static constexpr int kMaxBarcodeBytes = 255;
+    static constexpr int kMaxRasterField = 0xFFFF;
     void cut();
 
     const QByteArray& bytes() const { return bytes_; }

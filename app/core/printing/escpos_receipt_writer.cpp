@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/assets/logo_image_guard.h"
 #include "core/printing/escpos_generator.h"
 #include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
@@ -62,11 +63,14 @@ QList<EscPosColumn> _summaryRow(const QString& caption, const QString& amount, b
 
 int luma(QRgb p) { return int(0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p)); }
 
-QImage boxResize(const QImage& src, int targetWidth) {
+// Averages each block of source pixels into one target pixel (box interpolation). Every
+// source pixel is read about once, so the work follows the source's size, which the decoder's
+// guard bounds.
+QImage boxResize(const QImage& src, QSize target) {
     const int sw = src.width();
     const int sh = src.height();
-    const int tw = targetWidth;
-    const int th = std::max(1, int(std::lround(double(sh) * tw / sw)));
+    const int tw = target.width();
+    const int th = target.height();
     QImage out(tw, th, QImage::Format_RGB32);
     for (int y = 0; y < th; ++y) {
         const int y0 = int(qint64(y) * sh / th);
@@ -120,8 +124,10 @@ std::optional<QImage> _loadEscPosLogo(const std::optional<QString>& path, Printe
         if (!file) return std::nullopt;
         QFile f(*file);
         if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-        QImage decoded;
-        if (!decoded.loadFromData(f.readAll()) || decoded.isNull()) return std::nullopt;
+        QString refusal;
+        const QImage decoded = decodeLogoImage(f.readAll(), &refusal);
+        if (!refusal.isEmpty()) qInfo().noquote() << QStringLiteral("Receipt ") + refusal;
+        if (decoded.isNull()) return std::nullopt;
 
         QImage canvas(decoded.size(), QImage::Format_RGB32);
         canvas.fill(QColor(255, 255, 255));
@@ -132,7 +138,7 @@ std::optional<QImage> _loadEscPosLogo(const std::optional<QString>& path, Printe
         const QImage cut = trimmed(canvas);
         if (cut.isNull()) return std::nullopt;
 
-        QImage sized = boxResize(cut, paper == PrinterPaperSize::mm58 ? 240 : 400);
+        QImage sized = boxResize(cut, fittedLogoSize(cut.size(), escPosLogoBox(paper)));
         for (int y = 0; y < sized.height(); ++y) {
             QRgb* line = reinterpret_cast<QRgb*>(sized.scanLine(y));
             for (int x = 0; x < sized.width(); ++x) {
@@ -149,6 +155,11 @@ std::optional<QImage> _loadEscPosLogo(const std::optional<QString>& path, Printe
 }
 
 }  // namespace
+
+QSize escPosLogoBox(PrinterPaperSize paper) {
+    const int width = paper == PrinterPaperSize::mm58 ? 240 : 400;
+    return {width, width};
+}
 
 QByteArray buildReceiptEscPosBytes(const ReceiptData& r, const std::optional<QString>& logoPath,
                                    PrinterPaperSize paper, ReceiptTemplate receiptTemplate,
@@ -244,7 +255,12 @@ QByteArray buildReceiptEscPosBytes(const ReceiptData& r, const std::optional<QSt
     const QString display = formatSaleIdForDisplay(r.saleNumber);
     if (display.size() >= 2) {
         gap();
-        gen.barcode128(QByteArrayLiteral("{B") + fold(display).toLatin1());
+        const QByteArray data = QByteArrayLiteral("{B") + fold(display).toLatin1();
+        // The command counts its data in one byte: a longer number is printed as text only.
+        if (data.size() <= EscPosGenerator::kMaxBarcodeBytes)
+            gen.barcode128(data);
+        else
+            line(display, style(EscPosAlign::center));
     }
     gap();
     line(r.labels.thankYou, style(EscPosAlign::center));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -17,3 +18,8 @@ QByteArray buildReceiptEscPosBytes(
     const ReceiptData& receipt, const std::optional<QString>& logoPath, PrinterPaperSize paper,
     ReceiptTemplate receiptTemplate,
     const ReceiptAssetLocator& assets = ReceiptAssetLocator::standard());
+
+// The box the thermal logo is fitted into, its proportions kept: the paper's logo width, 240
+// dots (58 mm) or 400 dots (80 mm), and at most as tall as that width, so that no logo makes
+// the receipt longer than a square of it.
+QSize escPosLogoBox(PrinterPaperSize paper);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/assets/logo_image_guard.h"
 #include "core/database/app_database.h"
 #include "core/errors/app_exception.h"
 #include "core/sync/sync_asset_encoder.h"
@@ -333,9 +334,18 @@ Task<std::optional<QString>> SyncAssetTransfer::download(QString marker, QString
 std::optional<QString> SyncAssetTransfer::storeDownloaded(
     const QByteArray& bytes, const QString& key, const QString& column, const QString& rowId,
     const QString& table, const QString& extension, const QString& hash) {
-    const char* folderName = table == QLatin1String("businesses")
-                                 ? LocalAssetPaths::kBusinessLogosFolder
-                                 : LocalAssetPaths::kProductImagesFolder;
+    const bool logo = table == QLatin1String("businesses");
+    // A logo whose header announces an absurd size is not stored: the receipts would refuse
+    // it anyway, and the row keeps its marker (or the business its earlier logo).
+    if (logo) {
+        if (const std::optional<QString> refusal = logoHeaderRefusal(bytes)) {
+            context_->log(QStringLiteral("download_asset refused for key=") + key +
+                          QStringLiteral(": ") + *refusal);
+            return std::nullopt;
+        }
+    }
+    const char* folderName =
+        logo ? LocalAssetPaths::kBusinessLogosFolder : LocalAssetPaths::kProductImagesFolder;
     const QDir support = supportRoot();
     const QDir folder = LocalAssetPaths::ensureFolder(support, folderName);
     const std::optional<QString> name =

@@ -5,6 +5,8 @@ tallymar_data_sources(
   data/mappers/product_mapper.h
   data/repositories/product_repository_impl.cpp
   data/repositories/product_repository_impl.h
+  domain/csv/product_csv_file.cpp
+  domain/csv/product_csv_file.h
   domain/csv/product_csv_import.cpp
   domain/csv/product_csv_import.h
   domain/csv/product_csv_reading.cpp

@@ -1,11 +1,13 @@
 #include "ui/receipt_templates/receipt_pdf_document.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QFile>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <cmath>
 
+#include "core/assets/logo_image_guard.h"
 #include "core/utils/english_dates.h"
 #include "core/utils/money_format.h"
 #include "core/utils/receipt_data.h"
@@ -29,6 +31,8 @@ const Fold kPdfFolds[] = {
     {u"¥", "JPY "},  {u"×", "x"},      {u"–", "-"},      {u"—", "-"},      {u"’", "'"},
     {u"‘", "'"},     {u"“", "\""},     {u"”", "\""},     {u"\u00A0", " "}, {u"\u202F", " "},
 };
+
+constexpr double kPdfLogoPixelsPerPoint = 4;
 
 const QColor kLabel(0x42, 0x42, 0x42);
 const QColor kValue(0x21, 0x21, 0x21);
@@ -78,7 +82,14 @@ std::optional<QByteArray> _loadLogoBytes(const std::optional<QString>& path,
     if (!file || file->isEmpty()) return std::nullopt;
     QFile f(*file);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
+    QByteArray bytes = f.readAll();
+    // The same guard as the thermal receipt's: a logo of absurd size is left out, before any
+    // pixel of it is decoded.
+    if (const std::optional<QString> refusal = logoHeaderRefusal(bytes)) {
+        qInfo().noquote() << QStringLiteral("Receipt ") + *refusal;
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 // Qt's PDF writer keeps page sizes in whole points. The roll widths are not whole, so
@@ -133,7 +144,14 @@ PdfNodePtr receiptRefundBanner(const ReceiptData& r, const QDateTime& refundedAt
 }
 
 PdfNodePtr pdfLogo(const QByteArray& bytes, double size, double radius) {
-    return make<PdfImage>(QImage::fromData(bytes), size, size, radius);
+    QImage image = decodeLogoImage(bytes);
+    // Fitted into its box, proportions kept, at four pixels a point (about 290 dpi): the
+    // document holds that much of the logo and never the whole of a large file.
+    const int pixels = int(std::ceil(size * kPdfLogoPixelsPerPoint));
+    const QSize fitted = fittedLogoSize(image.size(), QSize(pixels, pixels));
+    if (!image.isNull() && (image.width() > fitted.width() || image.height() > fitted.height()))
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return make<PdfImage>(image, size, size, radius);
 }
 
 PdfNodes buildReceiptPdfWidgetsWithStyle(const ReceiptData& r,

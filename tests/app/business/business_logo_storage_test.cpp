@@ -81,6 +81,23 @@ TEST(BusinessLogoStorage, AnIncompressibleLogoIsBroughtWithinTheLimit) {
     EXPECT_FALSE(decoded(logo.bytes).isNull());
 }
 
+// Scaling by the longer side alone would let a 1 x 1024 sliver through as it is; one side more
+// than 20 times the other is stored empty, like any logo that cannot be made usable.
+TEST(BusinessLogoStorage, ASliverOfALogoIsStoredEmpty) {
+    const struct {
+        QImage image;
+        bool kept;
+    } cases[] = {{filled(1, 1024, false), false},
+                 {filled(3000, 100, true), false},
+                 {filled(1000, 50, false), true},
+                 {filled(50, 1000, true), true}};
+    for (const auto& c : cases) {
+        const CompressedLogo logo = compressBusinessLogoFile(encoded(c.image, "png"));
+        EXPECT_EQ(logo.bytes.isEmpty(), !c.kept) << c.image.width() << "x" << c.image.height();
+        EXPECT_EQ(logo.extension, c.image.hasAlphaChannel() ? ".png" : ".jpg");
+    }
+}
+
 TEST(BusinessLogoStorage, FilesThatAreNotImages) {
     const QByteArray small(300000, 'x');
     const CompressedLogo kept = compressBusinessLogoFile(small);

@@ -15,6 +15,7 @@
 #include "features/categories/data/repositories/category_repository_impl.h"
 #include "features/inventory/data/repositories/stock_adjustment_repository_impl.h"
 #include "features/products/data/repositories/product_repository_impl.h"
+#include "features/products/domain/csv/product_csv_file.h"
 #include "features/products/presentation/product_csv_menu.h"
 #include "features/products/providers/product_csv_import_activity_provider.h"
 #include "shared/app_snack_kind.h"
@@ -264,6 +265,27 @@ TEST_F(ExportActions, ImportProblemsGiveTheirNotices) {
         EXPECT_TRUE(noticeIs(c.kind)) << c.notice;
         EXPECT_EQ(refreshed, 0);
     }
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM products"), 0);
+}
+
+// A file past the import's limit is refused with its message before a byte of it is read.
+TEST_F(ExportActions, ACsvFileOverTheLimitIsRefusedWithItsMessage) {
+    const QString path = tmp.file("huge.csv");
+    QFile huge(path);
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("name,price\nTea,1\n");
+    ASSERT_TRUE(huge.resize(kMaxProductCsvFileBytes + 1));  // sparse: no disk is filled
+    huge.close();
+    chooser.path = path;
+    int refreshed = 0;
+    settle(importProductsFromCsv(screen, container, chooser, "b1", {}, services(),
+                                 [&] { ++refreshed; }));
+    EXPECT_EQ(notice(),
+              "The CSV file is larger than 64 MB and was not imported. Split it into smaller "
+              "files.");
+    EXPECT_TRUE(noticeIs(AppSnackKind::error));
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_FALSE(container.read(productCsvImportActivityProvider)->running());
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM products"), 0);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -289,6 +290,114 @@ TEST_F(EscPosLogo, AnyUnusableLogoMeansNoLogo) {
         const EscPosDocument doc = withLogo(path);
         EXPECT_EQ(doc.lines[0].kind, EscPosLine::Kind::text) << path.toStdString();
         EXPECT_EQ(doc.lines[0].text(), "Corner Shop");
+    }
+}
+
+// The receipt's lines with the logo and the blank line after it taken out.
+QStringList withoutLogo(const EscPosDocument& doc) {
+    QStringList texts = doc.texts();
+    if (!texts.isEmpty() && texts.first() == "<image>")
+        texts.erase(texts.begin(), texts.begin() + 2);
+    return texts;
+}
+
+// A logo of every shape prints as one raster image that fits the paper's box, or not at all;
+// whatever its pixels, the stream reads back as the receipt's own commands and nothing else.
+TEST_F(EscPosLogo, ExtremeShapesAreFittedOrLeftOutAndNeverSpillIntoCommands) {
+    struct Case {
+        int width, height;
+        bool printed;
+        QSize fitted58, fitted80;  // when printed
+    };
+    const Case cases[] = {
+        {50, 1000, true, {12, 240}, {20, 400}},    // tall, at the ratio the guard still takes
+        {1000, 50, true, {240, 12}, {400, 20}},    // wide
+        {300, 600, true, {120, 240}, {200, 400}},  // taller than wide: capped at the box
+        {1, 3000, false, {}, {}},                  // a sliver: refused when decoded
+        {1, 70000, false, {}, {}},                 // would wrap the command's 16-bit height
+        {4097, 4097, false, {}, {}},               // more pixels than any logo needs
+    };
+    const QStringList plain = readEscPos(build(sampleReceipt(), PrinterPaperSize::mm80)).texts();
+    for (const Case& c : cases) {
+        // Black, except a white top-left pixel so the trim keeps the whole picture; rows of
+        // "ESC p" bytes would open the cash drawer if the printer read them as commands.
+        QImage img(c.width, c.height, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        for (int x = 0; x < c.width; x += 8) img.setPixel(x, c.height / 2, qRgb(255, 255, 255));
+        img.setPixel(0, 0, qRgb(255, 255, 255));
+        const QString path =
+            save(QString("business_logos/%1x%2.png").arg(c.width).arg(c.height), img);
+        for (auto [paper, fitted] : {std::pair{PrinterPaperSize::mm58, c.fitted58},
+                                     {PrinterPaperSize::mm80, c.fitted80}}) {
+            const std::string what = QString("%1x%2 on %3 mm")
+                                         .arg(c.width)
+                                         .arg(c.height)
+                                         .arg(paper == PrinterPaperSize::mm58 ? 58 : 80)
+                                         .toStdString();
+            QElapsedTimer clock;
+            clock.start();
+            const QByteArray bytes =
+                build(sampleReceipt(), paper, ReceiptTemplate::classic, path, *assets);
+            EXPECT_LT(clock.elapsed(), 20000) << what;   // a generous bound: seconds, not minutes
+            EXPECT_LT(bytes.size(), 32 * 1024) << what;  // a full box is 20,000 bytes
+            EscPosDocument doc;
+            ASSERT_NO_THROW(doc = readEscPos(bytes)) << what;
+            if (paper == PrinterPaperSize::mm80) {
+                EXPECT_EQ(withoutLogo(doc), plain) << what;
+            }
+            EXPECT_EQ(doc.texts().count("<image>"), c.printed ? 1 : 0) << what;
+            if (!c.printed) {
+                EXPECT_EQ(doc.lines[0].text(), "Corner Shop") << what;
+                continue;
+            }
+            ASSERT_EQ(doc.lines[0].kind, EscPosLine::Kind::image) << what;
+            EXPECT_EQ(doc.lines[0].imageBytesPerRow, (fitted.width() + 7) / 8) << what;
+            EXPECT_EQ(doc.lines[0].imageHeight, fitted.height()) << what;
+            EXPECT_EQ(uchar(doc.lines[0].imageData.back()) & 0x80, 0x80) << what;
+        }
+    }
+}
+
+TEST(EscPosGenerator, RefusesRasterAndBarcodeFieldsThatWouldWrap) {
+    EscPosGenerator gen(576);
+    gen.initialise();
+    const QByteArray before = gen.bytes();
+    for (const QSize size : {QSize(8, 65536), QSize(8 * 65536, 1), QSize(0, 0)}) {
+        QImage img(size, QImage::Format_Grayscale8);
+        img.fill(0);
+        EXPECT_THROW(gen.image(img), std::invalid_argument) << size.width() << "x" << size.height();
+    }
+    EXPECT_THROW(gen.barcode128(QByteArray(256, 'A')), std::invalid_argument);
+    EXPECT_EQ(gen.bytes(), before) << "a refused command writes nothing";
+
+    QImage fits(8, 65535, QImage::Format_Grayscale8);
+    fits.fill(255);
+    gen.image(fits);
+    gen.barcode128(QByteArray(255, 'A'));
+    EXPECT_EQ(readEscPos(gen.bytes()).texts(), (QStringList{"<image>", "<barcode>"}));
+}
+
+// The barcode command counts its data ("{B" and the number) in one byte: up to 253
+// characters of sale number get their barcode, a longer one is printed as text only.
+TEST(EscPosWriter, ASaleNumberPastTheBarcodeLengthPrintsAsTextOnly) {
+    for (const int length : {253, 254, 400}) {
+        ReceiptData r = sampleReceipt();
+        r.saleNumber = "TM-T1-" + QString(length - 6, '7');
+        const EscPosDocument doc = readEscPos(build(r, PrinterPaperSize::mm80));
+        const QStringList texts = doc.texts();
+        if (length <= 253) {
+            const int at = texts.indexOf("<barcode>");
+            ASSERT_GE(at, 0) << length;
+            EXPECT_EQ(doc.lines[at].barcodeData, "{B" + r.saleNumber.toLatin1()) << length;
+            EXPECT_EQ(texts.count(r.saleNumber), 0) << length;
+        } else {
+            EXPECT_FALSE(texts.contains("<barcode>")) << length;
+            const int at = texts.indexOf(r.saleNumber);
+            ASSERT_GE(at, 0) << length;
+            EXPECT_EQ(doc.lines[at].first().align, 'C');
+            EXPECT_EQ(texts.at(at + 2), "Thank you") << length;
+        }
+        EXPECT_EQ(texts.back(), "<cut>") << length;
     }
 }
 

@@ -56,8 +56,8 @@ QList<const PdfBox*> boxesWithFill(const PdfNodes& nodes, const QColor& fill) {
     return out;
 }
 
-QByteArray logoBytes() {
-    QImage img(20, 10, QImage::Format_RGB32);
+QByteArray logoBytes(int width = 20, int height = 10) {
+    QImage img(width, height, QImage::Format_RGB32);
     img.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -279,6 +279,39 @@ TEST(MinimalTemplate, PlainLeftAlignedWithoutLogoOrPaymentCaption) {
         const ReceiptDocument d = buildReceiptDocument(r, bad, ReceiptTemplate::classic,
                                                        ReceiptPageFormat::roll80(), assets);
         EXPECT_EQ(d.layout().elements[0]->kind(), "text") << bad.toStdString();
+    }
+}
+
+// The PDF takes the thermal receipt's guard: a logo of absurd size is left out before it is
+// decoded, and a large one is held at four pixels a point of its box, proportions kept.
+TEST(ClassicTemplate, ALogoOfAbsurdSizeIsLeftOutAndALargeOneIsFitted) {
+    TempDir tmp;
+    QDir(tmp.path()).mkpath("business_logos");
+    const ReceiptAssetLocator assets({tmp.path()}, {tmp.file("business_logos")});
+    const struct {
+        int width, height;
+        std::optional<QSize> embedded;  // none: no logo
+    } cases[] = {{1, 3000, std::nullopt},
+                 {4097, 4097, std::nullopt},
+                 {2000, 1000, QSize(240, 120)},
+                 {20, 10, QSize(20, 10)}};
+    for (const auto& c : cases) {
+        const QString name = QString("business_logos/%1x%2.png").arg(c.width).arg(c.height);
+        QFile file(tmp.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(logoBytes(c.width, c.height));
+        file.close();
+        const ReceiptDocument doc = buildReceiptDocument(
+            sampleReceipt(), name, ReceiptTemplate::classic, ReceiptPageFormat::roll80(), assets);
+        const PdfNodes& elements = doc.layout().elements;
+        if (!c.embedded) {
+            EXPECT_EQ(elements[0]->kind(), "text") << name.toStdString();
+            continue;
+        }
+        ASSERT_EQ(elements[0]->kind(), "image") << name.toStdString();
+        const auto* image = dynamic_cast<const PdfImage*>(elements[0].get());
+        EXPECT_EQ(image->boxSize(), QSizeF(60, 60));
+        EXPECT_EQ(image->imageSize(), *c.embedded) << name.toStdString();
     }
 }
 

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTest>
@@ -5,9 +6,11 @@
 #include <csignal>
 
 #include "core/utils/when_finished.h"
+#include "features/products/domain/csv/product_csv_file.h"
 #include "features/products/domain/csv/product_stock_export.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
 #include "import_fixture.h"
+#include "support/temp_dir.h"
 
 void PrintTo(const ProductCsvImportSummary& s, std::ostream* os) {
     *os << s.created << " created, " << s.updated << " updated, " << s.skipped << " skipped";
@@ -280,20 +283,37 @@ TEST_F(ImportFixture, AStrayQuoteRefusesTheWholeFileNamingItsLine) {
     EXPECT_EQ(named("Tea").description, QString("line\n").repeated(10) + "end");
 }
 
-TEST_F(ImportFixture, AStockOutOfRangeSkipsItsRow) {
+// A stock is read within nine digits either way (a negative one gives no opening stock, as
+// before); past them, like a negative price that no sale would take, the row is skipped.
+TEST_F(ImportFixture, AStockOutOfRangeOrANegativePriceSkipsItsRow) {
     const ProductEntity kept = addProduct({.name = "Kept", .price = 1, .stockQty = 4});
+    const ProductEntity priced = addProduct({.name = "Priced", .price = 3, .stockQty = 1});
     EXPECT_EQ(import("id,name,price,stock_qty\n"
                      ",Huge,1,99999999999999999999\n"
                      ",Low,1,-99999999999999999999\n"
                      ",Largest,1,9223372036854775807\n"
+                     ",Smallest,1,-9223372036854775808\n"
+                     ",PastLimit,1,1000000000\n"
+                     ",BelowLimit,1,-1000000000\n"
+                     ",AtLimit,1,999999999\n"
+                     ",NegativeAtLimit,1,-999999999\n"
+                     ",Minus,-5,3\n"
+                     ",Free,0,3\n"
                      ",Fine,1,3\n" +
-                         kept.id.toUtf8() + ",Kept again,2,99999999999999999999\n",
+                         kept.id.toUtf8() + ",Kept again,2,99999999999999999999\n" +
+                         priced.id.toUtf8() + ",Priced again,-0.01,\n",
                      list()),
-              counts(2, 0, 3));
-    EXPECT_EQ(named("Largest").stockQty, 9223372036854775807LL);
+              counts(4, 0, 9));
+    EXPECT_EQ(named("AtLimit").stockQty, 999999999);
+    EXPECT_EQ(named("NegativeAtLimit").stockQty, 0) << "a negative stock gives no opening stock";
+    EXPECT_EQ(named("Free").price, 0);
     EXPECT_EQ(named("Fine").stockQty, 3);
     EXPECT_EQ(named("Kept").price, 1) << "its row was skipped, not applied";
-    EXPECT_EQ(list().size(), 3u);
+    EXPECT_EQ(named("Priced").price, 3) << "its row was skipped, not applied";
+    EXPECT_EQ(list().size(), 6u);
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE price < 0 OR ABS(stock_qty) > "
+                      "999999999"),
+              0);
 }
 
 // A row's product and its opening stock go in together or not at all, and the notice can say
@@ -539,4 +559,19 @@ TEST_F(ImportFixture, ASaleQueuedDuringALongImportIsServedAfterAFewRowsAndTheImp
     EXPECT_LT(seen, kSaleRow + 100) << "the sale waited for the import's transaction to end";
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE name != 'Cola'"), kRows - 1);
     EXPECT_EQ(t.count("SELECT stock_qty FROM products WHERE id = ?", {cola.id}), 98);
+}
+
+// The import reads a file up to its limit and no further, also when the file grows while it
+// is read (the extra byte read tells it).
+TEST(ProductCsvFile, ReadsUpToTheLimitAndRefusesALargerFile) {
+    TempDir tmp;
+    const QString path = tmp.file("catalogue.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kMaxProductCsvFileBytes));
+    file.close();
+    EXPECT_EQ(readProductCsvFile(path).size(), kMaxProductCsvFileBytes);
+    ASSERT_TRUE(QFile(path).resize(kMaxProductCsvFileBytes + 1));
+    EXPECT_THROW(readProductCsvFile(path), ProductCsvFileTooLarge);
+    EXPECT_THROW(readProductCsvFile(tmp.file("missing.csv")), PlainException);
 }

@@ -236,6 +236,27 @@ TEST_F(AssetTransferTest, ADownloadOverTenMebibytesIsAbortedAndStoredNowhere) {
     EXPECT_TRUE(download("sync_asset:fits").has_value());
 }
 
+// A logo is looked at before it is stored: one whose header announces an absurd size is not
+// written (the row keeps its marker), while a product image of the same shape and a logo that
+// is no image at all are stored as they came.
+TEST_F(AssetTransferTest, ADownloadedLogoOfAbsurdSizeIsRefusedBeforeItIsStored) {
+    server.state().createBusiness(kBusiness, kCode);
+    const QByteArray sliver = pngBytes(1, 3000, Qt::black);
+    const QByteArray huge = pngBytes(4097, 4097, Qt::black);
+    for (const QByteArray& bytes : {sliver, huge}) {
+        const QString key = serverAsset(bytes);
+        EXPECT_FALSE(download("sync_asset:" + key, "businesses", kBusiness).has_value());
+        EXPECT_TRUE(logged("download_asset refused for key=" + key + ": logo of "))
+            << logs.join('\n').toStdString();
+    }
+    EXPECT_TRUE(QDir(t.dir.file("business_logos")).entryList(QDir::Files).isEmpty());
+
+    EXPECT_TRUE(download("sync_asset:" + serverAsset(sliver), "products", "p1").has_value());
+    EXPECT_TRUE(
+        download("sync_asset:" + serverAsset(pngBytes(40, 20, Qt::black)), "businesses", kBusiness)
+            .has_value());
+}
+
 TEST_F(AssetTransferTest, UploadRepliesGiveATrimmedMarkerOrNone) {
     addBusiness();
     server.state().createBusiness(kBusiness, kCode);

@@ -2,8 +2,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QWidget>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "core/services/file_chooser.h"
 #include "core/state/provider_container.h"
 #include "features/categories/providers/category_repository_provider.h"
+#include "features/products/domain/csv/product_csv_file.h"
 #include "features/products/presentation/product_stock_pdf.h"
 #include "features/products/providers/product_csv_import_activity_provider.h"
 #include "features/products/providers/product_repository_provider.h"
@@ -35,14 +37,21 @@ bool warnWhenEmpty(QWidget* screen, ProviderContainer& container,
     return true;
 }
 
-QByteArray readChosenFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlainException(QStringLiteral("Could not read the file: ") + file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw PlainException(QStringLiteral("Could not read the file: ") + file.errorString());
-    return bytes;
+// The chosen file, read on a worker thread: a large file on a slow disk or share must not
+// hold the window.
+QFuture<QByteArray> readChosenFile(const QString& path) {
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    QFuture<QByteArray> reading = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path] {
+        try {
+            promise->addResult(readProductCsvFile(path));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return reading;
 }
 
 void notifyImported(QWidget* screen, const AppTheme& theme, const ProductCsvImportResult& result) {
@@ -54,6 +63,9 @@ void notifyImported(QWidget* screen, const AppTheme& theme, const ProductCsvImpo
             return AppSnackBar::error(screen, theme, t.csvRequiresNameAndPrice());
         case ProductCsvImportOutcome::unclosedQuote:
             return AppSnackBar::error(screen, theme, t.csvQuoteNotClosed(result.quoteLine));
+        case ProductCsvImportOutcome::fileTooLarge:
+            return AppSnackBar::error(screen, theme,
+                                      t.csvFileTooLarge(kMaxProductCsvFileBytes / (1024 * 1024)));
         case ProductCsvImportOutcome::stopped:
             return AppSnackBar::error(
                 screen, theme,

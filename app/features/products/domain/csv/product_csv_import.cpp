@@ -6,6 +6,7 @@
 #include "core/async/task.h"
 #include "core/csv/csv_reader.h"
 #include "core/errors/app_exception.h"
+#include "features/products/domain/csv/product_csv_file.h"
 #include "features/products/domain/csv/product_csv_reading.h"
 
 void ProductCsvImportActivity::setRunning(bool running) {
@@ -207,7 +208,39 @@ Task<ProductCsvImportResult> runImport(ProductCsvRows rows, QString businessId,
     co_return ProductCsvImportResult{ProductCsvImportOutcome::imported, rows.counts};
 }
 
+// Waits for the file, counted as a running import meanwhile, then imports it.
+Task<ProductCsvImportResult> importWhenRead(QFuture<QByteArray> reading, QString businessId,
+                                            std::vector<ProductEntity> existingProducts,
+                                            ProductCsvImportServices services) {
+    QByteArray bytes;
+    bool tooLarge = false;
+    {
+        const ProductCsvImportRunning waiting(services.activity);
+        try {
+            bytes = co_await awaitFuture(reading);
+        } catch (const ProductCsvFileTooLarge&) {
+            tooLarge = true;
+        }
+    }
+    if (tooLarge) co_return ProductCsvImportResult{ProductCsvImportOutcome::fileTooLarge, {}};
+    const QFuture<ProductCsvImportResult> importing = ProductCsvImport::start(
+        std::move(bytes), std::move(businessId), std::move(existingProducts), std::move(services));
+    co_return co_await awaitFuture(importing);
+}
+
 }  // namespace
+
+QFuture<ProductCsvImportResult> ProductCsvImport::start(QFuture<QByteArray> reading,
+                                                        QString businessId,
+                                                        std::vector<ProductEntity> existingProducts,
+                                                        ProductCsvImportServices services) {
+    if (services.activity->running())
+        return QtFuture::makeExceptionalFuture<ProductCsvImportResult>(std::make_exception_ptr(
+            StateError(QStringLiteral("A product import is already running"))));
+    return importWhenRead(std::move(reading), std::move(businessId), std::move(existingProducts),
+                          std::move(services))
+        .future();
+}
 
 QFuture<ProductCsvImportResult> ProductCsvImport::start(QByteArray fileBytes, QString businessId,
                                                         std::vector<ProductEntity> existingProducts,

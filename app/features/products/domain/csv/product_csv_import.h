@@ -34,7 +34,9 @@
 struct ProductCsvImportSummary {
     qint64 created = 0;
     qint64 updated = 0;
-    qint64 skipped = 0;  // rows without a name, or with a price, cost or stock out of reach
+    // Rows without a name, with a price missing, unreadable or negative, or with a cost or
+    // stock out of reach.
+    qint64 skipped = 0;
 
     bool operator==(const ProductCsvImportSummary&) const = default;
 };
@@ -45,6 +47,7 @@ enum class ProductCsvImportOutcome {
     missingNameOrPrice,  // the header lacks the name or the price column; nothing written
     unclosedQuote,       // a quoted cell runs on past many lines or to the end; nothing written
     stopped,             // a write failed (`failure`); the counts say what went in before it
+    fileTooLarge,        // the file is over kMaxProductCsvFileBytes; nothing read or written
 };
 
 struct ProductCsvImportResult {
@@ -79,6 +82,14 @@ public:
     // nothing written, for a file that is not UTF-8 (PlainException), a failure before the
     // first row (reading or creating the categories), or StateError when another import runs.
     static QFuture<ProductCsvImportResult> start(QByteArray fileBytes, QString businessId,
+                                                 std::vector<ProductEntity> existingProducts,
+                                                 ProductCsvImportServices services);
+
+    // The same for a file that is still being read off the main thread (readProductCsvFile):
+    // the import counts as running from this call on, so no second one starts meanwhile. A
+    // file over the size limit ends with the outcome fileTooLarge; any other failure of the
+    // reading fails the future, with nothing written.
+    static QFuture<ProductCsvImportResult> start(QFuture<QByteArray> reading, QString businessId,
                                                  std::vector<ProductEntity> existingProducts,
                                                  ProductCsvImportServices services);
 };

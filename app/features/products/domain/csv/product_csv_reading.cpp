@@ -106,7 +106,8 @@ ProductCsvColumns ProductCsvColumns::find(const QStringList& header) {
 }
 
 bool ProductCsvRow::readable() const {
-    return !name.isEmpty() && price && storable(*price) && !costNotStorable && !stockNotStorable;
+    return !name.isEmpty() && price && storable(*price) && *price >= 0 && !costNotStorable &&
+           !stockNotStorable;
 }
 
 ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumns& columns) {
@@ -126,8 +127,9 @@ ProductCsvRow readProductCsvRow(const QStringList& cells, const ProductCsvColumn
     }
     const QString stock = readCell(cells, columns.stock);
     const std::optional<qint64> quantity = parseCsvWholeNumber(stock);
-    row.stock = quantity.value_or(0);
-    row.stockNotStorable = !quantity && spellsCsvWholeNumber(stock);
+    row.stockNotStorable = quantity ? *quantity > kMaxCsvStock || *quantity < -kMaxCsvStock
+                                    : spellsCsvWholeNumber(stock);
+    row.stock = row.stockNotStorable ? 0 : quantity.value_or(0);
     if (columns.service)
         row.service = parseCsvBool(readCell(cells, columns.service)).value_or(false);
     row.barcode = readText(cells, columns.barcode);

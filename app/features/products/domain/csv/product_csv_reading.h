@@ -23,6 +23,12 @@ std::optional<qint64> parseCsvWholeNumber(const QString& text);
 // Whether the text spells a whole number, whatever its size.
 bool spellsCsvWholeNumber(const QString& text);
 
+// The stock a row may carry, either way: nine digits. Any stock level and any sale, refund or
+// adjustment of it then stays far inside 64 bits, and so does the stock's value at a price
+// of millions in minor units. A row whose stock spells a whole number past it is skipped;
+// within it a negative stock is read and gives no opening stock.
+inline constexpr qint64 kMaxCsvStock = 999999999;
+
 // The column of each field of the import file, found by the accepted header names.
 struct ProductCsvColumns {
     std::optional<int> id, name, description, price, cost, stock, service, barcode, category;
@@ -43,14 +49,14 @@ struct ProductCsvRow {
     // can hold (not finite, too large).
     std::optional<double> cost;
     bool costNotStorable = false;
-    qint64 stock = 0;               // 0 unless a whole number
-    bool stockNotStorable = false;  // a whole number beyond what a stock quantity holds
+    qint64 stock = 0;               // 0 unless a whole number within kMaxCsvStock
+    bool stockNotStorable = false;  // a whole number beyond kMaxCsvStock either way
     std::optional<bool> service;    // none only when the file has no service column
     QString barcode;
     QString category;
 
-    // Readable as a product: a name, a price (and, when given, a cost) that can be stored as
-    // an amount, and no stock out of range.
+    // Readable as a product: a name, a price of 0 or more (and, when given, a cost) that can
+    // be stored as an amount, and no stock out of range. A sale refuses a negative price.
     bool readable() const;
 };
 
