@@ -4,6 +4,10 @@
 // folder, and the longest wait of a sale placed while a 10,000-row import runs. Goals: 10,000 rows
 // under 5 s and within 3x the floor; a sale waits under 100 ms.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +15,8 @@
 #include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 #include "../perf/bench_files.h"
 #include "core/database/app_database.h"
@@ -143,13 +149,52 @@ BENCHMARK(BM_ProductImportSqlFloor)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// A second process that writes to the bench disk and flushes, again and again, for as long
+// as it lives: the disk a shop's other programs (a backup, an update) keep busy.
+class BusyDisk {
+public:
+    explicit BusyDisk(const QString& folder) {
+        const QByteArray path = (folder + QStringLiteral("/busy-disk.bin")).toLocal8Bit();
+        child_ = ::fork();
+        if (child_ != 0) return;
+        // The child only writes: nothing of Qt or of the parent's threads is touched.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        static char block[256 * 1024];
+        std::memset(block, 7, sizeof block);
+        for (int round = 0; fd >= 0; ++round) {
+            if (round % 64 == 0) (void)::lseek(fd, 0, SEEK_SET);  // stays at 16 MB
+            if (::write(fd, block, sizeof block) < 0) break;
+            ::fdatasync(fd);
+        }
+        ::_exit(0);
+    }
+    ~BusyDisk() {
+        if (child_ <= 0) return;
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+    }
+    BusyDisk(const BusyDisk&) = delete;
+    BusyDisk& operator=(const BusyDisk&) = delete;
+
+private:
+    pid_t child_ = -1;
+};
+
 // Sales placed one after another while a 10,000-row import runs: the longest and the mean
 // time from placing a sale to its commit; beside them the same without an import, whose
-// wait is the sale's own.
+// wait is the sale's own. The products' live list is watched all along, as the Products
+// screen does, so each part of the import that commits has it read again. With `busy disk`
+// a second process writes to the same disk meanwhile.
 void BM_SaleWaitDuringImport(benchmark::State& state) {
     const QByteArray file = importFile(10000);
     for (auto _ : state) {
         FreshDatabase fresh;
+        std::optional<BusyDisk> busy;
+        if (state.range(1)) busy.emplace(fresh.dir.path());
+        ProductRepositoryImpl watched(fresh.db);
+        size_t listed = 0;
+        StreamSubscription list = watched.watchByBusiness(kBusiness).listen(
+            [&listed](const ProductList& products) { listed = products.size(); });
         const QString product = generateUuid();
         fresh.db
             ->run([product](DbSession& s) {
@@ -185,12 +230,12 @@ void BM_SaleWaitDuringImport(benchmark::State& state) {
         state.counters["longest_wait_ms"] = double(longest) / 1e6;
         state.counters["mean_wait_ms"] = count ? double(total) / double(count) / 1e6 : 0;
         state.counters["sales"] = double(count);
+        state.counters["listed"] = double(listed);
     }
 }
 BENCHMARK(BM_SaleWaitDuringImport)
-    ->ArgName("importing")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"importing", "busy_disk"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(1)
     ->Repetitions(kSamples)
     ->DisplayAggregatesOnly(true)

@@ -77,8 +77,13 @@ public:
     // "<application documents folder>/<databaseName>.sqlite".
     static QString defaultFilePath(const AppConfig& config);
 
+    // Bulk work (a part of a long import) queues behind every job of the normal lane: a
+    // sale posted later still runs first (see database_worker.h). A bulk job does not count
+    // among the jobs waiting (jobsWaiting), so one bulk job never makes way for the next.
+    using Lane = DatabaseWorker::Lane;
+
     template <class F>
-    auto run(F job) -> QFuture<std::invoke_result_t<F&, DbSession&>> {
+    auto run(F job, Lane lane = Lane::normal) -> QFuture<std::invoke_result_t<F&, DbSession&>> {
         using R = std::invoke_result_t<F&, DbSession&>;
         auto promise = std::make_shared<QPromise<R>>();
         QFuture<R> future = promise->future();
@@ -99,8 +104,15 @@ public:
             [promise](std::exception_ptr error) {
                 promise->setException(error);
                 promise->finish();
-            });
+            },
+            lane == Lane::bulk ? DatabaseCore::Waits::uncounted : DatabaseCore::Waits::counted,
+            lane);
         return future;
+    }
+
+    template <class F>
+    auto runBulk(F job) -> QFuture<std::invoke_result_t<F&, DbSession&>> {
+        return run(std::move(job), Lane::bulk);
     }
 
     template <class F>
@@ -145,7 +157,7 @@ public:
                             waiting->store(false);
                             reply([sink, error] { sink.addError(error); });
                         },
-                        DatabaseCore::Waits::uncounted);
+                        DatabaseCore::Waits::uncounted, DatabaseCore::Lane::bulk);
                 };
                 const int id = hub->addWatcher(tables, rerun);
                 rerun();

@@ -51,7 +51,7 @@ DatabaseCore::DatabaseCore(QString filePath, DatabaseMigration migration, int sc
 
 DatabaseCore::~DatabaseCore() { worker_.stop(); }
 
-void DatabaseCore::post(Work work, Failure failure, Waits waits) {
+void DatabaseCore::post(Work work, Failure failure, Waits waits, Lane lane) {
     if (closed_) {
         failure(closedError());
         return;
@@ -59,8 +59,8 @@ void DatabaseCore::post(Work work, Failure failure, Waits waits) {
     auto refused = std::make_shared<Failure>(std::move(failure));
     const bool counted = waits == Waits::counted;
     if (counted) ++waiting_;
-    const bool queued =
-        worker_.post([self = shared_from_this(), work = std::move(work), refused, counted] {
+    const bool queued = worker_.post(
+        [self = shared_from_this(), work = std::move(work), refused, counted] {
             if (counted) --self->waiting_;
             DbSession* session = nullptr;
             try {
@@ -73,7 +73,8 @@ void DatabaseCore::post(Work work, Failure failure, Waits waits) {
             // A job that ended inside a transaction announces only what committed.
             std::vector<TableUpdate> updates = session->takeCommittedUpdates();
             if (!updates.empty() && self->onCommitted_) self->onCommitted_(std::move(updates));
-        });
+        },
+        lane);
     if (!queued) {
         if (counted) --waiting_;
         (*refused)(stoppedError());

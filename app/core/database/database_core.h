@@ -25,6 +25,8 @@ public:
     // job, and a long job that made way for the re-runs its own commits cause would commit
     // every few rows.
     enum class Waits { counted, uncounted };
+    // Which of the worker's lanes the job queues in (see database_worker.h).
+    using Lane = DatabaseWorker::Lane;
 
     DatabaseCore(QString filePath, DatabaseMigration migration, int schemaVersion,
                  Committed onCommitted, std::shared_ptr<Clock> clock = Clock::system());
@@ -34,7 +36,7 @@ public:
     // when the file cannot be opened, the schema failed, the database is closed or its
     // worker has stopped (failure then runs at once, on the calling thread).
     // Updates the work committed are handed to onCommitted once it returns.
-    void post(Work work, Failure failure, Waits waits = Waits::counted);
+    void post(Work work, Failure failure, Waits waits = Waits::counted, Lane lane = Lane::normal);
     // Whether a counted job is queued and not yet started. Any thread, cheap: a long job
     // polls it between its rows to commit and make way.
     bool jobsWaiting() const { return waiting_.load(std::memory_order_relaxed) > 0; }

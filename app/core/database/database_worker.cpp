@@ -43,12 +43,24 @@ DatabaseWorker::~DatabaseWorker() {
     if (owner_ && isWorkerThread()) owner_.release()->deleteLater();
 }
 
-bool DatabaseWorker::post(std::function<void()> job) {
+std::function<void()> DatabaseWorker::Queue::takeNext() {
+    // A steady stream of normal jobs (sales rung up back to back, each posted as the one
+    // before finishes) would otherwise keep bulk work waiting for ever.
+    const bool bulkTurn =
+        !bulkJobs.empty() && (jobs.empty() || normalRunsPastBulk >= kNormalRunsPastBulk);
+    std::deque<std::function<void()>>& lane = bulkTurn ? bulkJobs : jobs;
+    normalRunsPastBulk = bulkTurn || bulkJobs.empty() ? 0 : normalRunsPastBulk + 1;
+    std::function<void()> job = std::move(lane.front());
+    lane.pop_front();
+    return job;
+}
+
+bool DatabaseWorker::post(std::function<void()> job, Lane lane) {
     bool started = false;
     {
         std::lock_guard lock(queue_->mutex);
         if (queue_->stopping) return false;
-        queue_->jobs.push_back(std::move(job));
+        (lane == Lane::bulk ? queue_->bulkJobs : queue_->jobs).push_back(std::move(job));
         if (!thread_.joinable() && queue_->threadId == std::thread::id()) {
             thread_ = std::thread([queue = queue_] { loop(queue); });
             queue_->threadId = thread_.get_id();
@@ -134,7 +146,7 @@ void DatabaseWorker::stop() {
 void DatabaseWorker::waitForQueuedJobs() {
     if (isWorkerThread()) return;
     std::unique_lock lock(queue_->mutex);
-    queue_->ran.wait(lock, [&] { return queue_->jobs.empty() && !queue_->running; });
+    queue_->ran.wait(lock, [&] { return queue_->empty() && !queue_->running; });
 }
 
 void DatabaseWorker::runAndRelease(const std::shared_ptr<Queue>& queue, std::function<void()> job) {
@@ -176,9 +188,8 @@ void DatabaseWorker::drain(const std::shared_ptr<Queue>& queue) {
         std::function<void()> job;
         {
             std::lock_guard lock(queue->mutex);
-            if (queue->jobs.empty()) return;
-            job = std::move(queue->jobs.front());
-            queue->jobs.pop_front();
+            if (queue->empty()) return;
+            job = queue->takeNext();
             queue->running = true;
         }
         runAndRelease(queue, std::move(job));
@@ -190,15 +201,14 @@ void DatabaseWorker::loop(const std::shared_ptr<Queue>& queue) {
         std::function<void()> job;
         {
             std::unique_lock lock(queue->mutex);
-            queue->wake.wait(lock, [&] { return queue->stopping || !queue->jobs.empty(); });
-            if (queue->jobs.empty()) {
+            queue->wake.wait(lock, [&] { return queue->stopping || !queue->empty(); });
+            if (queue->empty()) {
                 queue->exited = true;
                 lock.unlock();
                 queue->ran.notify_all();
                 return;
             }
-            job = std::move(queue->jobs.front());
-            queue->jobs.pop_front();
+            job = queue->takeNext();
             queue->running = true;
         }
         runAndRelease(queue, std::move(job));

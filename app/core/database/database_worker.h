@@ -9,8 +9,15 @@
 #include <thread>
 #include <vector>
 
-// One background thread that runs jobs one at a time, in the order they were posted.
-// Started by the first job.
+// One background thread that runs jobs one at a time, in the order they were posted within
+// their lane. Started by the first job.
+//
+// Two lanes: a job of the normal lane (a sale, a tap, a screen's own read) runs before every
+// queued job of the bulk lane (a part of a long import, a watched query's re-run of a whole
+// list), so a sale waits for the job running when it came, not for the work queued ahead of
+// it. Bulk jobs run in their order whenever no normal job waits, and one goes first after
+// every four normal jobs that passed it, so no stream of normal jobs puts it off for good. A
+// job never overtakes the one running.
 //
 // Shutdown rule, for the worker and everything built on it (DatabaseCore, AppDatabase):
 // - A job holds a shared reference to whatever it runs against, so nothing it uses can go
@@ -30,6 +37,8 @@
 //   itself: joining itself would wait for ever.
 class DatabaseWorker {
 public:
+    enum class Lane { normal, bulk };
+
     // Finished jobs are handed back to the calling thread.
     DatabaseWorker();
     ~DatabaseWorker();
@@ -37,7 +46,7 @@ public:
     DatabaseWorker& operator=(const DatabaseWorker&) = delete;
 
     // False once stop() has begun: the job is dropped unrun, here, on the calling thread.
-    [[nodiscard]] bool post(std::function<void()> job);
+    [[nodiscard]] bool post(std::function<void()> job, Lane lane = Lane::normal);
     void stop();
     // Returns once every job posted so far has run; on the worker itself it returns at once.
     void waitForQueuedJobs();
@@ -55,6 +64,14 @@ private:
         std::condition_variable ran;
         bool running = false;
         std::deque<std::function<void()>> jobs;
+        std::deque<std::function<void()>> bulkJobs;
+        // Normal jobs run in a row while bulk work waited; after this many the next bulk job
+        // goes first.
+        static constexpr int kNormalRunsPastBulk = 4;
+        int normalRunsPastBulk = 0;
+        bool empty() const { return jobs.empty() && bulkJobs.empty(); }
+        // The next job to run: the normal lane's first, else the bulk lane's. Queue not empty.
+        std::function<void()> takeNext();
         bool stopping = false;
         std::thread::id threadId;
         // Set by the thread as it ends.

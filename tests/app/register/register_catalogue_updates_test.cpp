@@ -131,6 +131,61 @@ TEST(RegisterSearchIndex, MatchesWithinEachFieldInAnyCase) {
     }
 }
 
+// The register makes its index without the search text and the text on another thread:
+// until the text comes, and after, every search and scan answers as the whole index does.
+// Products not on sale stand in the list but not in the index; a barcode two products share
+// names neither.
+TEST(RegisterSearchIndex, AnIndexWithoutItsTextAnswersAsTheWholeIndexBeforeAndAfterIt) {
+    std::vector<ProductEntity> rows(5);
+    const char* const names[] = {"Green Tea", "Cake", "Tea cake", "Hidden tea", "Soup"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].id = QString::number(i);
+        rows[i].name = QString::fromUtf8(names[i]);
+    }
+    rows[0].barcode = " 4001 ";
+    rows[1].barcode = "4002";
+    rows[2].barcode = "4002";
+    rows[3].barcode = "4003";
+    rows[3].isAvailable = false;
+    rows[4].sku = "SP-1";
+    rows[4].categoryId = "x";
+    const ProductList list(rows);
+    const register_filter::SearchIndex whole(list);
+    register_filter::SearchIndex index = register_filter::SearchIndex::withoutText(list);
+    const auto names_of = [](const register_filter::SearchIndex& from, const std::vector<int>& at) {
+        QStringList out;
+        for (int i : at) out << from.products()[size_t(i)].name;
+        return out;
+    };
+    const std::vector<std::pair<QString, std::optional<QString>>> searches = {
+        {"", std::nullopt}, {"tea", std::nullopt}, {"CAKE", std::nullopt},  {"sp-", std::nullopt},
+        {"", QString("x")}, {"400", std::nullopt}, {"hidden", std::nullopt}};
+    const QStringList scans = {"4001", " 4001", "4002", "4003", "", "SP-1"};
+    for (int adopted = 0; adopted < 2; ++adopted) {
+        SCOPED_TRACE(adopted ? "with its text" : "without its text");
+        EXPECT_EQ(index.hasText(), adopted == 1);
+        for (const auto& [query, category] : searches) {
+            SCOPED_TRACE(query.toStdString());
+            EXPECT_EQ(names_of(index, index.visible(query, category)),
+                      names_of(whole, whole.visible(query, category)));
+        }
+        for (const QString& scan : scans) {
+            SCOPED_TRACE(scan.toStdString());
+            const std::optional<ProductEntity> found = index.uniqueBarcode(scan);
+            const std::optional<ProductEntity> expected = whole.uniqueBarcode(scan);
+            ASSERT_EQ(found.has_value(), expected.has_value());
+            if (found) EXPECT_EQ(found->id, expected->id);
+        }
+        index.adoptText(register_filter::SearchIndex::makeText(list));
+    }
+    EXPECT_EQ(names_of(whole, whole.visible("tea", std::nullopt)),
+              QStringList({"Green Tea", "Tea cake"}));
+    ASSERT_TRUE(whole.uniqueBarcode("4001").has_value());
+    EXPECT_EQ(whole.uniqueBarcode("4001")->id, "0");
+    EXPECT_FALSE(whole.uniqueBarcode("4002").has_value());
+    EXPECT_FALSE(whole.uniqueBarcode("4003").has_value());
+}
+
 // At 800×600 (three columns beside the cart) a card keeps an image tile and writes its stock
 // line whole, in English and in German, out of stock or not.
 TEST_F(RegisterCatalogueUpdates, SmallCardsKeepTheirImageTileAndTheWholeStockLine) {

@@ -308,9 +308,10 @@ void writeWhile(DbSession& s, WriteRun& run, const QDateTime& now, GoesOn goesOn
 }
 
 // The writes from `run.next` on, until a job waits or the budget is spent, in one
-// transaction. Posts the job that goes on, so that a job queued meanwhile runs in between.
+// transaction, in the bulk lane: every job queued meanwhile (a sale, a screen's read) runs
+// before the job that goes on.
 void writeSome(std::shared_ptr<WriteRun> run) {
-    QFuture<void> job = run->db->run([run](DbSession& s) {
+    QFuture<void> job = run->db->runBulk([run](DbSession& s) {
         QElapsedTimer elapsed;
         elapsed.start();
         const size_t from = run->next;

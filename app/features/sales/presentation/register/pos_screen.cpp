@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "core/diagnostics/crash_logger.h"
@@ -353,8 +354,25 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
     refreshAll();
 }
 
+// The grid shows the products at once; their search text, which over a large catalogue
+// costs more than the rest of the open, is made on another thread. Until it comes the
+// search reads each product's fields, with the same results.
 void PosScreen::rebuildIndex() {
-    index_ = SearchIndex(products_.hasValue() ? products_.value() : ProductList());
+    const ProductList products = products_.hasValue() ? products_.value() : ProductList();
+    index_ = SearchIndex::withoutText(products);
+    const int generation = ++indexGeneration_;
+    whenFinished(
+        QtConcurrent::run([products] { return SearchIndex::makeText(products); }), this,
+        [this, generation](QFuture<std::shared_ptr<const register_filter::SearchText>> made) {
+            if (generation != indexGeneration_) return;
+            try {
+                index_.adoptText(made.result());
+            } catch (...) {
+                // The search keeps reading each product instead.
+                CrashLogger::recordError(std::current_exception(), QString(),
+                                         QStringLiteral("Register search index"));
+            }
+        });
 }
 
 // A sale changes the stock of a few products: their cards are painted again, and the

@@ -104,6 +104,9 @@ private:
         AsyncValue<PosFeedbackPreferences>::loading();
     CartState cart_;
     register_filter::SearchIndex index_;
+    // Counts the indexes made, so that the text made for one that was since replaced is
+    // dropped when it comes.
+    int indexGeneration_ = 0;
     std::vector<CategoryEntity> shownCategories_;
     std::optional<QString> selectedCategoryId_;
     std::optional<QString> subscribedBusinessId_;

@@ -101,18 +101,22 @@ bool sameProduct(const ProductEntity& a, const ProductEntity& b) {
 
 }  // namespace
 
-SearchIndex::SearchIndex(std::vector<ProductEntity> available)
-    : products_(std::make_shared<std::vector<ProductEntity>>(std::move(available))) {
-    barcodes_.reserve(qsizetype(products_->size()));
-    starts_.reserve(products_->size() + 1);
-    for (size_t i = 0; i < products_->size(); ++i) {
-        const ProductEntity& p = (*products_)[i];
+template <class Products>
+std::shared_ptr<const SearchText> SearchIndex::textOf(const Products& products,
+                                                      bool onlyAvailable) {
+    auto made = std::make_shared<SearchText>();
+    QString& text = made->text;
+    made->barcodes.reserve(qsizetype(products.size()));
+    made->starts.reserve(products.size() + 1);
+    int at = 0;
+    for (const ProductEntity& p : products) {
+        if (onlyAvailable && !p.isAvailable) continue;
         if (p.barcode) {
             const QString code = p.barcode->trimmed();
             if (!code.isEmpty()) {
-                auto it = barcodes_.find(code);
-                if (it == barcodes_.end()) {
-                    barcodes_.insert(code, int(i));
+                auto it = made->barcodes.find(code);
+                if (it == made->barcodes.end()) {
+                    made->barcodes.insert(code, at);
                 } else {
                     it.value() = -1;
                 }
@@ -121,17 +125,42 @@ SearchIndex::SearchIndex(std::vector<ProductEntity> available)
         for (const QString* field :
              {&p.name, p.sku ? &*p.sku : nullptr, p.barcode ? &*p.barcode : nullptr,
               p.description ? &*p.description : nullptr}) {
-            if (field) text_ += field->toLower();
-            text_ += kSeparator;
+            if (field) text += field->toLower();
+            text += kSeparator;
         }
-        starts_.push_back(text_.size());
+        made->starts.push_back(text.size());
+        ++at;
     }
+    return made;
+}
+
+SearchIndex::SearchIndex(std::vector<ProductEntity> available)
+    : products_(std::make_shared<std::vector<ProductEntity>>(std::move(available))) {
+    text_ = textOf(*products_, false);
+}
+
+std::shared_ptr<const SearchText> SearchIndex::makeText(const ProductList& products) {
+    return textOf(products, true);
+}
+
+void SearchIndex::adoptText(std::shared_ptr<const SearchText> text) {
+    if (text && text->starts.size() == products_->size() + 1) text_ = std::move(text);
 }
 
 std::optional<ProductEntity> SearchIndex::uniqueBarcode(const QString& text) const {
     const QString code = text.trimmed();
     if (code.isEmpty()) return std::nullopt;
-    const int at = barcodes_.value(code, -1);
+    int at = -1;
+    if (text_) {
+        at = text_->barcodes.value(code, -1);
+    } else {
+        for (size_t i = 0; i < products_->size(); ++i) {
+            const std::optional<QString>& barcode = (*products_)[i].barcode;
+            if (!barcode || barcode->trimmed() != code) continue;
+            if (at >= 0) return std::nullopt;
+            at = int(i);
+        }
+    }
     if (at < 0) return std::nullopt;
     return (*products_)[size_t(at)];
 }
@@ -144,7 +173,7 @@ std::vector<int> SearchIndex::visible(const QString& searchText,
         return !categoryId || products[i].categoryId == categoryId;
     };
     std::vector<int> out;
-    if (query.isEmpty() || query.contains(kSeparator)) {
+    if (!text_ || query.isEmpty() || query.contains(kSeparator)) {
         out.reserve(products.size());
         for (size_t i = 0; i < products.size(); ++i) {
             if (inCategory(i) && matchesSearch(products[i], query)) out.push_back(int(i));
@@ -154,10 +183,10 @@ std::vector<int> SearchIndex::visible(const QString& searchText,
     // One scan of the text: the first character found by the library's vector search, the
     // rest compared in place; after a hit the rest of that product is skipped. Hits only move
     // forward, so the product a hit falls in is found by stepping on from the last one.
-    const QStringView text(text_);
+    const QStringView text(text_->text);
     const QChar first = query.front();
     const QStringView rest = QStringView(query).mid(1);
-    const qsizetype* starts = starts_.data();
+    const qsizetype* starts = text_->starts.data();
     size_t i = 0;
     qsizetype from = 0;
     while ((from = text.indexOf(first, from)) >= 0) {
@@ -172,17 +201,27 @@ std::vector<int> SearchIndex::visible(const QString& searchText,
     return out;
 }
 
-SearchIndex::SearchIndex(const ProductList& products)
-    : SearchIndex([&] {
-          std::vector<ProductEntity> available;
-          available.reserve(products.size());
-          for (const ProductEntity& p : products)
-              if (p.isAvailable) available.push_back(p);
-          return available;
-      }()) {
+SearchIndex::SearchIndex(const ProductList& products) : SearchIndex(products, NoText{}) {
+    text_ = textOf(products, true);
+}
+
+SearchIndex SearchIndex::withoutText(const ProductList& products) {
+    return SearchIndex(products, NoText{});
+}
+
+SearchIndex::SearchIndex(const ProductList& products, NoText) : text_(nullptr) {
+    std::vector<ProductEntity>& available = *products_;
+    available.reserve(products.size());
     fromList_.reserve(products.size());
     int at = 0;
-    for (const ProductEntity& p : products) fromList_.push_back(p.isAvailable ? at++ : -1);
+    for (const ProductEntity& p : products) {
+        if (p.isAvailable) {
+            available.push_back(p);
+            fromList_.push_back(at++);
+        } else {
+            fromList_.push_back(-1);
+        }
+    }
 }
 
 std::optional<std::vector<int>> SearchIndex::takeChanged(

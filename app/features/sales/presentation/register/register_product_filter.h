@@ -40,15 +40,36 @@ std::vector<ProductEntity> visibleProducts(const std::vector<ProductEntity>& ava
 std::optional<ProductEntity> uniqueSearchMatch(const std::vector<ProductEntity>& visible,
                                                const QString& text);
 
+// The searched fields of an index's products (name, SKU, barcode and description),
+// lower-cased once into one text, and their barcodes. Made apart from the index, on any
+// thread, since over a large catalogue it costs more than the rest of opening the register.
+struct SearchText {
+    // The fields, a separator between fields and after each product; starts holds where each
+    // product begins, and the end.
+    QString text;
+    std::vector<qsizetype> starts{0};
+    // Trimmed barcode -> position, or -1 when several products share it.
+    QHash<QString, int> barcodes;
+};
+
 // The available products with their searched fields lower-cased once into one text, so a
 // keystroke is one scan of that text however many products there are. Made again when the
 // product list changes in a way search sees; a change of stock only takes the new list.
+// Until an index made without its text is given one, it answers the same by reading each
+// product's fields, only slower.
 class SearchIndex {
 public:
     SearchIndex() = default;
     explicit SearchIndex(std::vector<ProductEntity> available);
     // Over the available products of `products`, knowing where each stands in that list.
     explicit SearchIndex(const ProductList& products);
+    // The same without its text, which makeText makes for it (elsewhere) and adoptText gives it.
+    static SearchIndex withoutText(const ProductList& products);
+    // The text of the index over `products`; reads nothing but `products`, so it may run on
+    // another thread while the list is shared.
+    static std::shared_ptr<const SearchText> makeText(const ProductList& products);
+    void adoptText(std::shared_ptr<const SearchText> text);
+    bool hasText() const { return text_ != nullptr; }
 
     const std::vector<ProductEntity>& products() const { return *products_; }
     // Shared with views that show rows of it.
@@ -71,18 +92,21 @@ public:
                                                 const std::vector<size_t>& changedPositions);
 
 private:
+    struct NoText {};
+    SearchIndex(const ProductList& products, NoText);
+    // Over every product of `products`, or its available ones alone.
+    template <class Products>
+    static std::shared_ptr<const SearchText> textOf(const Products& products, bool onlyAvailable);
+
     // Shared with the views, which read it on this same thread.
     std::shared_ptr<std::vector<ProductEntity>> products_ =
         std::make_shared<std::vector<ProductEntity>>();
-    // Each product's name, SKU, barcode and description, lower-cased, a separator between
-    // fields and after each product; starts_ holds where each product begins, and the end.
-    QString text_;
-    std::vector<qsizetype> starts_{0};
+    // None until given; a change that takeChanged accepts keeps every searched field, so it
+    // keeps the text too.
+    std::shared_ptr<const SearchText> text_ = std::make_shared<const SearchText>();
     // For an index made from a whole list: the position in products() of each row of that
     // list, -1 for a product not on sale. Empty otherwise.
     std::vector<int> fromList_;
-    // Trimmed barcode -> position, or -1 when several products share it.
-    QHash<QString, int> barcodes_;
 };
 
 }  // namespace register_filter
