@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "shared/app_icon.h"
+#include "shared/back_arrow.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
@@ -63,14 +63,9 @@ ManagementPage::ManagementPage(const AppTheme& theme, QWidget* parent) : QWidget
     floating_->setIconSize(QSize(22, 22));
     floating_->hide();
 
-    onLanguageChanged(this, [this, arrow = theme.colorScheme.onSurface] {
-        back_->setToolTip(textsFor(this).back());
-        back_->setIcon(appIcon(
-            layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
-            arrow, 22));
-    });
+    showBackArrow(back_);
+    onLanguageChanged(this, [this] { back_->setToolTip(textsFor(this).back()); });
     back_->setToolTip(textsFor(this).back());
-    back_->setIcon(appIcon(AppIcon::arrowBack, theme.colorScheme.onSurface, 22));
 }
 
 void ManagementPage::setTitle(const QString& title) {

@@ -26,6 +26,8 @@ tallymar_app_sources(
   app_theme_switch.h
   avatar.cpp
   avatar.h
+  back_arrow.cpp
+  back_arrow.h
   barcode_feedback_sounds.cpp
   barcode_feedback_sounds.h
   busy_button.cpp

@@ -11,9 +11,9 @@ class AppLocalizations;
 
 // The catalogue of the nearest language scope; English outside any scope.
 const AppLocalizations& textsFor(const QObject* context);
-// Calls onChange whenever the language of the scope above `widget` changes; the connection
-// ends with the widget. A widget without a scope yet is connected when it is placed under one,
-// and onChange runs then too.
+// Calls onChange once when `widget` first finds the language scope of its window (at once
+// after the caller returns when it has one already, else when it is placed in a window that
+// has one), and then whenever that language changes; the connection ends with the widget.
 void onLanguageChanged(QWidget* widget, std::function<void()> onChange);
 
 // A screen the gate has taken down: asynchronous work that ends afterwards must not touch it.

@@ -235,6 +235,9 @@ QString surfaceRules(const AppTheme& t) {
                      .arg(px(t.card.borderWidth))
                      .arg(color(t.card.borderColor)),
                  QStringLiteral("border-radius: %1").arg(pixels(t.card.radius))});
+    // A card that is a Tab stop of its own (a tap card) shows its focus as a primary border.
+    out += rule(QStringLiteral("QFrame[appRole=\"card\"]:focus"),
+                {QStringLiteral("border: 2px solid %1").arg(color(s.primary))});
     out += rule(QStringLiteral("QAbstractItemView[appRole=\"card\"]::item"),
                 {QStringLiteral("padding: 8px 6px"),
                  QStringLiteral("border-bottom: 1px solid %1").arg(color(t.divider.color))});

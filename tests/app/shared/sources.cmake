@@ -18,4 +18,5 @@ tallymar_test_sources(
   pushed_page_test.cpp
   scrolling_wheel_guard_test.cpp
   share_position_origin_test.cpp
+  ui_support_test.cpp
 )

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QScrollArea>
@@ -19,15 +20,21 @@
 #include "shared/app_label.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/kitchen_status_badge.h"
+#include "shared/layout_start_text.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
+#include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
 
 using Orders = AsyncValue<std::vector<OpenOrderSummary>>;
 
-OpenOrderRow::OpenOrderRow(const AppTheme& theme, QWidget* parent) : QPushButton(parent) {
+OpenOrderRow::OpenOrderRow(const AppTheme& theme, QWidget* parent) : TapCard(parent) {
     setObjectName(QStringLiteral("openOrderRow"));
+    // A card of the list kit in the theme's card colours, so every text on it reads in both
+    // themes; it is a Tab stop of its own and opens with Enter or Space too.
+    markAsCard(this);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(64);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
@@ -35,11 +42,16 @@ OpenOrderRow::OpenOrderRow(const AppTheme& theme, QWidget* parent) : QPushButton
     row->setSpacing(12);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    table_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, this);
+    table_ = new ElidedLabel(this);
     table_->setObjectName(QStringLiteral("openOrderTable"));
     table_->setFont(fontOf(theme.textTheme.titleMedium, true));
+    setTone(table_, Tone::normal, theme);
+    table_->setMinimumWidth(40);
+    table_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     number_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     number_->setObjectName(QStringLiteral("openOrderNumber"));
+    // A Latin table name or sale number starts at the start side, the right in Arabic.
+    alignByLayoutDirection(number_);
     names->addWidget(table_);
     names->addWidget(number_);
     row->addLayout(names, 1);
@@ -52,13 +64,26 @@ OpenOrderRow::OpenOrderRow(const AppTheme& theme, QWidget* parent) : QPushButton
     total_ = makeLabel(theme, QString(), theme.textTheme.titleMedium, this);
     total_->setObjectName(QStringLiteral("openOrderTotal"));
     total_->setFont(fontOf(theme.textTheme.titleMedium, true));
-    total_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    alignByLayoutDirection(total_, Qt::AlignTrailing | Qt::AlignVCenter);
     total_->setMinimumWidth(96);
     row->addWidget(total_);
-    for (QLabel* label : {table_, number_, time_, total_}) {
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* part : std::initializer_list<QWidget*>{table_, number_, time_, total_, status_}) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void OpenOrderRow::click() { emit tapped(); }
+
+void OpenOrderRow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            emit tapped();
+            return;
+        default:
+            TapCard::keyPressEvent(event);
+    }
 }
 
 void OpenOrderRow::showOrder(const OpenOrderSummary& order, const QString& currency) {
@@ -220,7 +245,7 @@ void OpenOrdersScreen::showOrders() {
         order_, 1,
         [this](QWidget* parent) {
             auto* row = new OpenOrderRow(container_.read(appThemeProvider), parent);
-            connect(row, &QPushButton::clicked, this, [this, row] {
+            connect(row, &TapCard::tapped, this, [this, row] {
                 if (openDetail_ && !row->saleId().isEmpty()) openDetail_(this, row->saleId());
             });
             return row;

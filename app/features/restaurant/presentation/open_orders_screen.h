@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "core/state/provider_container.h"
 #include "features/restaurant/domain/open_order_summary.h"
 #include "shared/keyed_widget_list.h"
+#include "shared/list_page.h"
 #include "ui/theme/app_theme.h"
 
 class AppErrorHost;
@@ -19,13 +19,18 @@ class KitchenStatusBadge;
 class QLabel;
 class QStackedWidget;
 
-// One open order of the list: its table, sale number, time, total and kitchen status; a
-// press opens it.
-class OpenOrderRow : public QPushButton {
+class ElidedLabel;
+
+// One open order of the list, a tap card: its table, sale number, time, total and kitchen
+// status; a tap, Enter or Space opens it.
+class OpenOrderRow : public TapCard {
     Q_OBJECT
 
 public:
     explicit OpenOrderRow(const AppTheme& theme, QWidget* parent = nullptr);
+
+    // Opens the order, as a tap does.
+    void click();
 
     void showOrder(const OpenOrderSummary& order, const QString& currency);
     const QString& saleId() const { return saleId_; }
@@ -36,9 +41,12 @@ public:
     // The kitchen badge's label; empty while the order holds no item.
     QString kitchenStatusText() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QString saleId_;
-    QLabel* table_;
+    ElidedLabel* table_;
     QLabel* number_;
     QLabel* time_;
     QLabel* total_;
