@@ -9,6 +9,7 @@
 
 #include "l10n/app_localizations.h"
 #include "shared/back_arrow.h"
+#include "shared/layout_start_text.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
@@ -49,6 +50,10 @@ ManagementPage::ManagementPage(const AppTheme& theme, QWidget* parent) : QWidget
     subtitle_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, bar_, Tone::muted);
     subtitle_->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle_->hide();
+    // A second line that starts with a Latin word ("Corner Café", "Table 2 · …") stays under
+    // its title, at the start side.
+    alignByLayoutDirection(title_);
+    alignByLayoutDirection(subtitle_);
     titles->addWidget(subtitle_);
     row->addLayout(titles, 1);
     trailing_ = new QHBoxLayout;

@@ -20,6 +20,7 @@
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
 #include "shared/app_snack_bar.h"
+#include "shared/centred_tab_bar.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_theme_provider.h"
@@ -44,7 +45,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     row->addWidget(new AppBarAccountSlot(bar));
     column->addWidget(bar);
 
-    tabs_ = new QTabBar(this);
+    tabs_ = new CentredTabBar(this);
     tabs_->setObjectName(QStringLiteral("kitchenTabs"));
     tabs_->setExpanding(true);
     tabs_->setDrawBase(true);
