@@ -39,19 +39,15 @@ const AppLocalizations& textsFor(const QObject* context) {
 namespace {
 
 // Connects a widget to the language scope of its window as soon as it has one, and fills its
-// texts then: screens are often made before they are placed, and then speak the scope's
-// language from their first showing.
+// texts then when that is later than its build: screens are often made before they are
+// placed (pushed pages beside the root view), and then speak the scope's language from their
+// first showing.
 class LanguageHook : public QObject {
 public:
     LanguageHook(QWidget* widget, std::function<void()> onChange)
         : QObject(widget), widget_(widget), onChange_(std::move(onChange)) {
-        if (!tryConnect()) {
-            widget->installEventFilter(this);
-            return;
-        }
-        // The widget is still being built: its texts are filled once the build has returned.
-        QMetaObject::invokeMethod(
-            this, [this] { onChange_(); }, Qt::QueuedConnection);
+        // A widget built inside its scope's tree fills its texts itself, while it is built.
+        if (!tryConnect()) widget->installEventFilter(this);
     }
 
 protected:

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTest>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "business_screen_fixture.h"
 #include "features/business/providers/business_selection_provider.h"

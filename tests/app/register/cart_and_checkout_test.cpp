@@ -282,7 +282,7 @@ TEST_F(CheckoutDialogTest, EnterCompletesThePaymentAndEscapeLeavesIt) {
         split->setFocus();
         std::optional<int> ended;
         std::optional<CheckoutPaymentResult> result;
-        connect(dialog, &QDialog::finished, dialog, [&, d = dialog](int code) {
+        QObject::connect(dialog, &QDialog::finished, dialog, [&, d = dialog](int code) {
             ended = code;
             result = d->result();
         });
@@ -290,7 +290,9 @@ TEST_F(CheckoutDialogTest, EnterCompletesThePaymentAndEscapeLeavesIt) {
         ASSERT_TRUE(ended.has_value()) << enter;
         EXPECT_EQ(*ended, enter ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(result.has_value(), enter);
-        if (result) EXPECT_EQ(result->methodLabel, "cash");
+        if (result) {
+            EXPECT_EQ(result->methodLabel, "cash");
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(shown) << "closed";
     }

@@ -199,6 +199,8 @@ TEST_F(OpenOrdersTest, ATableNameInUseIsRefusedInTheAppsLanguage) {
         {QLocale(QLocale::German),
          "Ein anderer Tisch trägt bereits diesen Namen. Wählen Sie einen anderen Namen."},
     };
+    // Each language's round adds one table of its own.
+    int added = 0;
     for (const auto& [language, sentence] : cases) {
         window = std::make_unique<QWidget>();
         scope = new AppLocalizationsScope({language}, window.get());
@@ -207,7 +209,7 @@ TEST_F(OpenOrdersTest, ATableNameInUseIsRefusedInTheAppsLanguage) {
         layout->addWidget(tables);
         window->resize(1280, 800);
         window->show();
-        ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
+        ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3 + added; }));
         tables->_addTable(business);
         TableNameDialog* dialog = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (dialog = tables->findChild<TableNameDialog*>()); }));
@@ -225,6 +227,7 @@ TEST_F(OpenOrdersTest, ATableNameInUseIsRefusedInTheAppsLanguage) {
         dialog->confirmButton()->click();
         ASSERT_TRUE(pumpUntil([&] { return tables->findChild<TableNameDialog*>() == nullptr; }));
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE name = ?", {other}), 1);
+        ++added;
 
         // Renaming to a name in use: the same sentence, and the dialog keeps the text.
         RestaurantTableTile* tile = nullptr;
@@ -293,7 +296,7 @@ TEST_F(OpenOrdersTest, AnOrderIsAReadableMirroredCardThatEnterOpens) {
             EXPECT_EQ(table->x() > total->x(), arabic) << "the table at the start side";
             const auto* number = row->findChild<QLabel*>("openOrderNumber");
             EXPECT_EQ(QStyle::visualAlignment(number->layoutDirection(), number->alignment()) &
-                          Qt::AlignHorizontal_Mask,
+                          (Qt::AlignLeft | Qt::AlignRight),
                       arabic ? Qt::AlignRight : Qt::AlignLeft);
             EXPECT_EQ(row->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
             row->setFocus();

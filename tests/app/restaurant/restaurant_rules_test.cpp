@@ -626,6 +626,11 @@ TEST_F(AddItemsGrid, TheClearButtonFollowsTheTrimmedTextAndPanelNamesTakeTwoLine
         "Slow-cooked lamb tagine with apricots, almonds, saffron couscous and a side of "
         "roasted vegetables for two");
     AddOrderItemsScreen* add = open(1280, name);
+    // Its texts come from the language scope it is shown under.
+    new AppLocalizationsScope({QLocale(QStringLiteral("en"))}, add);
+    add->hide();
+    add->show();
+    QCoreApplication::processEvents();
     QAction* clear = add->searchClearAction();
     ASSERT_TRUE(clear);
     EXPECT_EQ(clear->toolTip(), "Clear");

@@ -41,18 +41,6 @@ struct AppWindow {
     AppLocalizationsScope* scope;
 };
 
-TEST(LanguageHook, APageBuiltInsideTheScopesTreeGetsItsTextsOnceAfterItsBuild) {
-    AppWindow app;
-    auto* page = new HookedPage(app.window.findChild<QWidget*>(QStringLiteral("rootView")));
-    EXPECT_EQ(page->calls, 0) << "not while the page is still being built";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->calls == 1; }, 60000));
-    EXPECT_EQ(page->label->text(), QStringLiteral("Abbrechen"));
-
-    app.scope->setAppLocale(QLocale(QStringLiteral("fr")));
-    EXPECT_EQ(page->calls, 2);
-    EXPECT_EQ(page->label->text(), QStringLiteral("Annuler"));
-}
-
 TEST(LanguageHook, APageBuiltWithoutAParentAndPushedFindsTheScopeOfTheWindow) {
     AppWindow app;
     auto* page = new HookedPage;

@@ -342,7 +342,7 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     connect(scan_, &QToolButton::clicked, this, &AddOrderItemsScreen::openScanScreen);
     connect(panelSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
     connect(barSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
-    onLanguageChanged(this, [this, panelTitle, emptyText, subtotalLabel] {
+    const auto retranslate = [this, panelTitle, emptyText, subtotalLabel] {
         const AppLocalizations& t = textsFor(this);
         showTitle();
         search_->setPlaceholderText(t.searchNameSkuBarcode());
@@ -354,10 +354,11 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
         emptyText->setText(t.tapProductToAdd());
         subtotalLabel->setText(t.subtotal());
         refresh();
-    });
+    };
+    onLanguageChanged(this, retranslate);
     subscribe();
     relayout();
-    refresh();
+    retranslate();
 }
 
 void AddOrderItemsScreen::subscribe() {
@@ -675,11 +676,13 @@ OrderItemsBarcodeScanScreen::OrderItemsBarcodeScanScreen(const AppTheme& theme, 
         makeCentredMessage(theme, QString(), page, QStringLiteral("orderItemsScanMessage"));
     message->setContentsMargins(24, 24, 24, 24);
     page->setBody(message);
-    onLanguageChanged(this, [page, message, this] {
+    const auto retranslate = [page, message, this] {
         const AppLocalizations& t = textsFor(this);
         page->setTitle(t.scanBarcode());
         message->setText(t.barcodeNeedsCameraDevice());
-    });
+    };
+    onLanguageChanged(this, retranslate);
+    retranslate();
 }
 
 void openAddOrderItemsScreen(QWidget* from, ProviderContainer& container,
