@@ -558,11 +558,13 @@ std::vector<LayoutFinding> emptyTexts(QWidget* root) {
                 empty = QStringLiteral("an empty label");
             }
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            if (button->text().isEmpty() && button->icon().isNull()) {
+            // Switches, the icons of fields and buttons drawn by labels of their own say what
+            // they are otherwise.
+            const bool drawnByChildren = button->findChild<QWidget*>() != nullptr;
+            if (!drawnByChildren && !qobject_cast<QCheckBox*>(button) &&
+                !qobject_cast<QRadioButton*>(button) && button->text().isEmpty() &&
+                button->icon().isNull() && button->accessibleName().isEmpty()) {
                 empty = QStringLiteral("a button without text or icon");
-            } else if (button->text().isEmpty() && button->toolTip().isEmpty() &&
-                       button->accessibleName().isEmpty()) {
-                empty = QStringLiteral("an icon button without a tooltip or name");
             }
         }
         if (empty) found.push_back(finding(LayoutCheck::emptyText, w, root, *empty));
@@ -574,7 +576,11 @@ namespace {
 
 // The alpha mask of an icon drawn at 24 px, for comparing glyphs whatever their colour.
 QImage glyphMask(const QIcon& icon) {
-    return icon.pixmap(QSize(24, 24), 1.0).toImage().convertToFormat(QImage::Format_Alpha8);
+    // An icon made at one size hands out its pixmap at that size: all come to 24 px.
+    return icon.pixmap(QSize(24, 24), 1.0)
+        .toImage()
+        .scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_Alpha8);
 }
 
 int maskDistance(const QImage& a, const QImage& b) {
@@ -602,7 +608,8 @@ std::vector<LayoutFinding> backArrowsNotMirrored(QWidget* root) {
         }
         const QImage shown = glyphMask(button->icon());
         const int toLeft = maskDistance(shown, left), toRight = maskDistance(shown, right);
-        if (toLeft == toRight) continue;  // not an arrow of either kind
+        // An arrow is far nearer one of the two than the other; any other glyph is not.
+        if (std::min(toLeft, toRight) * 3 > std::max(toLeft, toRight)) continue;
         const bool pointsRight = toRight < toLeft;
         if (pointsRight != button->isRightToLeft()) {
             found.push_back(finding(

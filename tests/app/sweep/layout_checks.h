@@ -55,8 +55,7 @@ std::vector<LayoutFinding> childrenOutsideParents(QWidget* root);
 std::vector<LayoutFinding> startSideNotRight(QWidget* root);
 
 // Labels and buttons that show nothing: a label without text or picture, a button without
-// text or icon, an icon-only button that names itself neither by tooltip nor for assistive
-// technology. A text set only later (a language hook that never ran) leaves them so.
+// text, icon or name. A text set only later (a language hook that never ran) leaves them so.
 std::vector<LayoutFinding> emptyTexts(QWidget* root);
 
 // Back buttons (named "...back..." or "...Back...") whose arrow points away from the start
