@@ -25,6 +25,7 @@ bool AppWindow::create(const QString& title, const QPoint& origin, const QSize& 
     if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
     // Creates the native window (still hidden) so the title bar can take the user's theme.
     ApplyTitleBarTheme(reinterpret_cast<void*>(winId()));
+    setMinimumSize(kMinimumSize);
     move(origin);
     resize(size);
     return onCreated();

@@ -20,9 +20,13 @@ public:
     AppWindow(HostProject project, HostApplication* application);
     ~AppWindow() override;
 
+    // The smallest window every screen of the app still works in: a narrow phone-like width
+    // that keeps the bottom navigation, and the height of a laptop screen less its task bar.
+    static constexpr QSize kMinimumSize{480, 600};
+
     // Creates the window hidden, with the title, the origin and the size in 96-dpi units (Qt's
-    // device-independent pixels), then starts the app. False when the app library cannot be
-    // loaded, has no entry point, or starts no view.
+    // device-independent pixels), no smaller than kMinimumSize, then starts the app. False when the
+    // app library cannot be loaded, has no entry point, or starts no view.
     bool create(const QString& title, const QPoint& origin, const QSize& size);
 
     // Ends the application's event loop when the window is closed.

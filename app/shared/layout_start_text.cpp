@@ -1,19 +1,26 @@
 #include "shared/layout_start_text.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextOption>
+#include <functional>
 
 #include "shared/elided_on_purpose.h"
 
 namespace {
 
-// Re-applies the logical alignment whenever the label's layout direction changes.
+// Re-applies the logical alignment whenever the widget's layout direction changes.
 class LayoutAlignment : public QObject {
 public:
-    LayoutAlignment(QLabel* label, Qt::Alignment alignment)
-        : QObject(label), label_(label), alignment_(alignment) {
-        label->installEventFilter(this);
+    using Apply = std::function<void(QWidget*, Qt::Alignment absolute)>;
+
+    LayoutAlignment(QWidget* widget, Qt::Alignment alignment, Apply applyTo)
+        : QObject(widget), widget_(widget), alignment_(alignment), applyTo_(std::move(applyTo)) {
+        widget->installEventFilter(this);
         apply();
     }
     void setAlignment(Qt::Alignment alignment) {
@@ -23,19 +30,32 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == label_ && event->type() == QEvent::LayoutDirectionChange) apply();
+        if (watched == widget_ && event->type() == QEvent::LayoutDirectionChange) apply();
         return false;
     }
 
 private:
     void apply() {
-        label_->setAlignment(QStyle::visualAlignment(label_->layoutDirection(), alignment_) |
-                             Qt::AlignAbsolute);
+        applyTo_(widget_, QStyle::visualAlignment(widget_->layoutDirection(), alignment_) |
+                              Qt::AlignAbsolute);
     }
 
-    QLabel* label_;
+    QWidget* widget_;
     Qt::Alignment alignment_;
+    Apply applyTo_;
 };
+
+void alignBy(QWidget* widget, Qt::Alignment alignment, LayoutAlignment::Apply applyTo) {
+    // The helper has no meta-object of its own, so findChild would take any child object for
+    // it; a real type check finds only ours.
+    for (QObject* child : widget->children()) {
+        if (auto* existing = dynamic_cast<LayoutAlignment*>(child)) {
+            existing->setAlignment(alignment);
+            return;
+        }
+    }
+    new LayoutAlignment(widget, alignment, std::move(applyTo));
+}
 
 }  // namespace
 
@@ -59,15 +79,24 @@ QString isolateByFirstLetter(Qt::LayoutDirection layout, const QString& text) {
 }
 
 void alignByLayoutDirection(QLabel* label, Qt::Alignment alignment) {
-    // The helper has no meta-object of its own, so findChild would take any child object for
-    // it; a real type check finds only ours.
-    for (QObject* child : label->children()) {
-        if (auto* existing = dynamic_cast<LayoutAlignment*>(child)) {
-            existing->setAlignment(alignment);
-            return;
-        }
-    }
-    new LayoutAlignment(label, alignment);
+    alignBy(label, alignment, [](QWidget* w, Qt::Alignment absolute) {
+        static_cast<QLabel*>(w)->setAlignment(absolute);
+    });
+}
+
+void alignByLayoutDirection(QLineEdit* field, Qt::Alignment alignment) {
+    alignBy(field, alignment, [](QWidget* w, Qt::Alignment absolute) {
+        static_cast<QLineEdit*>(w)->setAlignment(absolute);
+    });
+}
+
+void alignByLayoutDirection(QPlainTextEdit* box, Qt::Alignment alignment) {
+    alignBy(box, alignment, [](QWidget* w, Qt::Alignment absolute) {
+        QTextDocument* document = static_cast<QPlainTextEdit*>(w)->document();
+        QTextOption option = document->defaultTextOption();
+        option.setAlignment(absolute);
+        document->setDefaultTextOption(option);
+    });
 }
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {

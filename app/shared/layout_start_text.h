@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QString>
 
+class QLineEdit;
+class QPlainTextEdit;
+
 // Text at the start of the line by the layout direction, whatever script the text is in: a
 // Latin name, a number or an amount sits at the right in an Arabic window, as the Arabic
 // around it does. Qt by itself aligns a label by the direction of its own text and shapes
@@ -27,6 +30,11 @@ QString isolateByFirstLetter(Qt::LayoutDirection layout, const QString& text);
 // for the start, Qt::AlignTrailing for the end), also after the direction changes.
 void alignByLayoutDirection(QLabel* label,
                             Qt::Alignment alignment = Qt::AlignLeading | Qt::AlignVCenter);
+// The same for what is typed in a field or a text box: a Latin address in an Arabic form
+// starts at the right, beside its label, not at the far left.
+void alignByLayoutDirection(QLineEdit* field,
+                            Qt::Alignment alignment = Qt::AlignLeading | Qt::AlignVCenter);
+void alignByLayoutDirection(QPlainTextEdit* box, Qt::Alignment alignment = Qt::AlignLeading);
 
 // A one-line label that ends in an ellipsis when its text is wider than its room, instead of
 // being cut mid-letter, and that may be narrowed below its text's width. The full text stays

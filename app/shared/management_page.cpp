@@ -9,7 +9,8 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
-#include "shared/app_icon.h"
+#include "shared/back_arrow.h"
+#include "shared/layout_start_text.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
@@ -50,6 +51,10 @@ ManagementPage::ManagementPage(const AppTheme& theme, QWidget* parent) : QWidget
     subtitle_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, bar_, Tone::muted);
     subtitle_->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle_->hide();
+    // A second line that starts with a Latin word ("Corner Café", "Table 2 · …") stays under
+    // its title, at the start side.
+    alignByLayoutDirection(title_);
+    alignByLayoutDirection(subtitle_);
     titles->addWidget(subtitle_);
     row->addLayout(titles, 1);
     trailing_ = new QHBoxLayout;
@@ -64,14 +69,9 @@ ManagementPage::ManagementPage(const AppTheme& theme, QWidget* parent) : QWidget
     floating_->setIconSize(QSize(22, 22));
     floating_->hide();
 
-    onLanguageChanged(this, [this, arrow = theme.colorScheme.onSurface] {
-        back_->setToolTip(textsFor(this).back());
-        back_->setIcon(appIcon(
-            layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
-            arrow, 22));
-    });
+    showBackArrow(back_);
+    onLanguageChanged(this, [this] { back_->setToolTip(textsFor(this).back()); });
     back_->setToolTip(textsFor(this).back());
-    back_->setIcon(appIcon(AppIcon::arrowBack, theme.colorScheme.onSurface, 22));
 }
 
 void ManagementPage::setTitle(const QString& title) {

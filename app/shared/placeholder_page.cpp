@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_icon.h"
+#include "shared/back_arrow.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_theme_provider.h"
 
@@ -16,7 +17,6 @@ PlaceholderPage::PlaceholderPage(ProviderContainer& container, Title title, bool
     : QWidget(parent), title_(std::move(title)) {
     setObjectName(QStringLiteral("placeholderPage"));
     const AppTheme theme = container.read(appThemeProvider);
-    arrowColor_ = theme.colorScheme.onSurface;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -30,7 +30,7 @@ PlaceholderPage::PlaceholderPage(ProviderContainer& container, Title title, bool
         auto* back = new QToolButton(bar);
         back->setObjectName(QStringLiteral("placeholderBackButton"));
         back->setAutoRaise(true);
-        back->setIconSize(QSize(22, 22));
+        showBackArrow(back);
         connect(back, &QToolButton::clicked, this, [this] { close(); });
         row->addWidget(back);
         back_ = back;
@@ -58,10 +58,5 @@ void PlaceholderPage::retranslate() {
     setAccessibleName(title);
     heading_->setText(title);
     body_->setText(title);
-    if (auto* back = static_cast<QToolButton*>(back_)) {
-        back->setToolTip(texts.back());
-        back->setIcon(appIcon(
-            layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
-            arrowColor_, 22));
-    }
+    if (auto* back = static_cast<QToolButton*>(back_)) back->setToolTip(texts.back());
 }

@@ -26,7 +26,6 @@ private:
     void retranslate();
 
     Title title_;
-    QColor arrowColor_;
     QLabel* heading_;
     QLabel* body_;
     QWidget* back_ = nullptr;

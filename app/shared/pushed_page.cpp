@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QShortcut>
 
 #include "shared/overlay_page.h"
 
@@ -60,6 +61,11 @@ void pushPage(QWidget* from, QWidget* page, std::function<void()> onClosed) {
     page->setAutoFillBackground(true);
     page->setGeometry(window->rect());
     new PageHost(window, page, std::move(onClosed));
+    // Escape leaves a pushed page as its back button does; a dialog on it takes Escape first.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
+    escape->setObjectName(QStringLiteral("pushedPageEscape"));
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, page, [page] { page->close(); });
     page->show();
     page->raise();
     page->setFocus();

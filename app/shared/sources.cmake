@@ -26,6 +26,8 @@ tallymar_app_sources(
   app_theme_switch.h
   avatar.cpp
   avatar.h
+  back_arrow.cpp
+  back_arrow.h
   barcode_feedback_sounds.cpp
   barcode_feedback_sounds.h
   busy_button.cpp
@@ -42,6 +44,8 @@ tallymar_app_sources(
   category_icon.h
   centred_box.cpp
   centred_box.h
+  centred_tab_bar.cpp
+  centred_tab_bar.h
   circular_progress_indicator.cpp
   circular_progress_indicator.h
   confirm_dialog.cpp

@@ -10,7 +10,10 @@ namespace {
 
 constexpr const char* kUnmountedProperty = "tallymarUnmounted";
 
+// The scope AppLocalizations::of reads for `context`: up the parents, then anywhere in the
+// window, since a pushed page or a dialog lies beside the root view that holds the scope.
 AppLocalizationsScope* scopeFor(const QObject* context) {
+    const QObject* top = nullptr;
     for (const QObject* object = context; object; object = object->parent()) {
         if (auto* scope = qobject_cast<AppLocalizationsScope*>(const_cast<QObject*>(object))) {
             return scope;
@@ -19,8 +22,9 @@ AppLocalizationsScope* scopeFor(const QObject* context) {
                 object->findChild<AppLocalizationsScope*>(QString(), Qt::FindDirectChildrenOnly)) {
             return scope;
         }
+        top = object;
     }
-    return nullptr;
+    return top != nullptr ? top->findChild<AppLocalizationsScope*>() : nullptr;
 }
 
 }  // namespace
@@ -34,12 +38,15 @@ const AppLocalizations& textsFor(const QObject* context) {
 
 namespace {
 
-// Connects a widget to the language scope above it as soon as it has one: screens are often
-// made before they are placed, and then speak the scope's language from their first showing.
+// Connects a widget to the language scope of its window as soon as it has one, and fills its
+// texts then when that is later than its build: screens are often made before they are
+// placed (pushed pages beside the root view), and then speak the scope's language from their
+// first showing.
 class LanguageHook : public QObject {
 public:
     LanguageHook(QWidget* widget, std::function<void()> onChange)
         : QObject(widget), widget_(widget), onChange_(std::move(onChange)) {
+        // A widget built inside its scope's tree fills its texts itself, while it is built.
         if (!tryConnect()) widget->installEventFilter(this);
     }
 

@@ -151,6 +151,20 @@ SyncBootstrap::SyncBootstrap(ProviderContainer& container, QWidget* child, QWidg
     themeSubscription_ = container_.listen(
         appThemeProvider,
         [this](const AppTheme*, const AppTheme& next) { pill_->applyTheme(next); });
+    // Online sync switched on or off while the app runs: the server is probed again, so the
+    // notice follows its condition without waiting for a restart or a resume.
+    businessesSubscription_ = container_.listen(
+        businessesStreamProvider, [this](const AsyncValue<std::vector<BusinessEntity>>*,
+                                         const AsyncValue<std::vector<BusinessEntity>>& next) {
+            if (!next.hasValue() || next.hasError()) return;
+            bool anyOnline = false;
+            for (const BusinessEntity& business : next.value()) {
+                anyOnline = anyOnline || business.syncEnabled;
+            }
+            const bool changed = anyOnline_.has_value() && *anyOnline_ != anyOnline;
+            anyOnline_ = anyOnline;
+            if (changed && started_) refreshBackendWarning();
+        });
     // After the first frame.
     QTimer::singleShot(0, this, [this] { afterFirstFrame(); });
 }
@@ -160,6 +174,7 @@ SyncBootstrap::~SyncBootstrap() {
     engineSubscription_.close();
     bootstrapSubscription_.close();
     themeSubscription_.close();
+    businessesSubscription_.close();
 }
 
 void SyncBootstrap::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/state/provider.h"
@@ -104,6 +105,9 @@ private:
     ProviderSubscription engineSubscription_;
     ProviderSubscription bootstrapSubscription_;
     ProviderSubscription themeSubscription_;
+    ProviderSubscription businessesSubscription_;
+    // Whether a listed business uses online sync, once the list has been read.
+    std::optional<bool> anyOnline_;
     std::vector<std::function<void(bool)>> bootstrapWaiters_;
     std::shared_ptr<SyncEngine> busyEngine_;
     QMetaObject::Connection busyListener_;

@@ -20,7 +20,13 @@ QString safeShareFileName(const QString& name) {
     return out;
 }
 
-DesktopShareService::DesktopShareService(ChooseSavePath choose) : choose_(std::move(choose)) {
+QString exportsFolderIn(const QString& documents) {
+    const QString folder = QDir(documents).filePath(QStringLiteral("Tallymar exports"));
+    return QDir().mkpath(folder) ? folder : documents;
+}
+
+DesktopShareService::DesktopShareService(ChooseSavePath choose, QString documents)
+    : choose_(std::move(choose)), documents_(std::move(documents)) {
     if (!choose_)
         choose_ = [](QWidget* parent, const QString& caption, const QString& suggested) {
             SystemDialogScope systemDialog;
@@ -31,7 +37,9 @@ DesktopShareService::DesktopShareService(ChooseSavePath choose) : choose_(std::m
 void DesktopShareService::shareFile(QWidget* context, const QByteArray& bytes,
                                     const QString& fileName, const QString&, const QString& subject,
                                     const QRect&) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = exportsFolderIn(
+        documents_.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                             : documents_);
     const QString path =
         choose_(context, subject, QDir(folder).filePath(safeShareFileName(fileName)));
     if (path.isEmpty()) return;

@@ -21,16 +21,23 @@ public:
 // data can never point outside the folder it is saved in. Never empty, never hidden.
 QString safeShareFileName(const QString& name);
 
-// Asks where to save with QFileDialog (or the given chooser) and writes the file
-// atomically. A cancelled dialog saves nothing and is not an error.
+// The folder the save dialog opens in: "Tallymar exports" inside `documents`, made when
+// missing, so exports are not saved beside the shop's database file; `documents` itself when
+// the folder cannot be made.
+QString exportsFolderIn(const QString& documents);
+
+// Asks where to save with QFileDialog (or the given chooser), starting in the exports folder
+// of the user's documents (or of `documents`), and writes the file atomically. A cancelled
+// dialog saves nothing and is not an error.
 class DesktopShareService : public ShareService {
 public:
     using ChooseSavePath =
         std::function<QString(QWidget* parent, const QString& caption, const QString& suggested)>;
-    explicit DesktopShareService(ChooseSavePath choose = {});
+    explicit DesktopShareService(ChooseSavePath choose = {}, QString documents = {});
     void shareFile(QWidget* context, const QByteArray& bytes, const QString& fileName,
                    const QString& mimeType, const QString& subject, const QRect& anchor) override;
 
 private:
     ChooseSavePath choose_;
+    QString documents_;
 };

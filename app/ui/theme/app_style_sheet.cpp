@@ -9,6 +9,9 @@
 
 namespace {
 
+// The width of the keyboard focus ring of buttons.
+constexpr int kFocusRing = 2;
+
 // Style sheet borders are whole pixels; a fractional width rounds half up.
 int px(qreal value) { return int(std::floor(value + 0.5)); }
 
@@ -124,10 +127,13 @@ QString buttonRules(const AppTheme& t) {
     // Filled is the default look of every push button. The explicit alignment makes the
     // style sheet lay out icon and label itself: Qt 6.4's own layout of a button with an
     // icon pushes the label to the far edge when the application runs right to left.
+    // Every button keeps a border of kFocusRing px, transparent until it has the keyboard
+    // focus: the focus shows as a ring in a colour that stands out from the button's fill,
+    // and taking the focus moves nothing.
+    const QString ring = QStringLiteral("border: %1px solid transparent").arg(kFocusRing);
     out += buttonLook(QStringLiteral("QPushButton"), f.background, f.foreground,
-                      QStringList{QStringLiteral("border: none"), labelFont,
-                                  QStringLiteral("text-align: center")} +
-                          boxMetrics(f, 0),
+                      QStringList{ring, labelFont, QStringLiteral("text-align: center")} +
+                          boxMetrics(f, kFocusRing),
                       s);
     // Tonal: the filled metrics in the secondary container colours.
     out += buttonLook(QStringLiteral("QPushButton[appVariant=\"tonal\"]"), s.secondaryContainer,
@@ -139,7 +145,15 @@ QString buttonRules(const AppTheme& t) {
             boxMetrics(o, ob),
         s);
     out += buttonLook(QStringLiteral("QPushButton[appVariant=\"text\"]"), {}, x.foreground,
-                      QStringList{QStringLiteral("border: none")} + boxMetrics(x, 0), s);
+                      QStringList{ring} + boxMetrics(x, kFocusRing), s);
+    const auto focusRing = [](const QString& selector, const QColor& c) {
+        return rule(selector + QStringLiteral(":focus"),
+                    {QStringLiteral("border-color: %1").arg(qssColor(c))});
+    };
+    out += focusRing(QStringLiteral("QPushButton"), f.foreground);
+    out += focusRing(QStringLiteral("QPushButton[appVariant=\"tonal\"]"), s.onSecondaryContainer);
+    out += focusRing(QStringLiteral("QPushButton[appVariant=\"outlined\"]"), s.primary);
+    out += focusRing(QStringLiteral("QPushButton[appVariant=\"text\"]"), s.primary);
 
     // Chips: small, outlined, filled in the secondary container when selected.
     const QString chip = QStringLiteral("QPushButton[appVariant=\"chip\"]");
@@ -148,6 +162,7 @@ QString buttonRules(const AppTheme& t) {
                        QStringLiteral("border-radius: 8px"), QStringLiteral("padding: 0px 15px"),
                        QStringLiteral("min-width: 0px"), QStringLiteral("min-height: 30px")},
                       s);
+    out += focusRing(chip, s.primary);
     out += rule(chip + QStringLiteral(":checked"),
                 {QStringLiteral("background-color: %1").arg(qssColor(s.secondaryContainer)),
                  QStringLiteral("color: %1").arg(qssColor(s.onSecondaryContainer)),
@@ -235,6 +250,9 @@ QString surfaceRules(const AppTheme& t) {
                      .arg(px(t.card.borderWidth))
                      .arg(color(t.card.borderColor)),
                  QStringLiteral("border-radius: %1").arg(pixels(t.card.radius))});
+    // A card that is a Tab stop of its own (a tap card) shows its focus as a primary border.
+    out += rule(QStringLiteral("QFrame[appRole=\"card\"]:focus"),
+                {QStringLiteral("border: 2px solid %1").arg(color(s.primary))});
     out += rule(QStringLiteral("QAbstractItemView[appRole=\"card\"]::item"),
                 {QStringLiteral("padding: 8px 6px"),
                  QStringLiteral("border-bottom: 1px solid %1").arg(color(t.divider.color))});

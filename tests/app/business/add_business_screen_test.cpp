@@ -1,7 +1,9 @@
 #include "features/business/presentation/add_business_screen.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "business_screen_fixture.h"
 #include "features/business/providers/business_selection_provider.h"
@@ -41,6 +43,20 @@ TEST_F(AddBusinessScreenTest, ABlankNameIsRefusedUnderTheField) {
         EXPECT_TRUE(error->isVisibleTo(screen));
         EXPECT_EQ(error->text(), "Enter a name");
     }
+    EXPECT_EQ(businesses(), 1);
+}
+
+// The page opens with its name field focused: what is typed first is the name, not lost.
+TEST_F(AddBusinessScreenTest, OpensWithTheNameFieldFocusedAndEscapeLeaves) {
+    adminFirst();
+    QApplication::setActiveWindow(window.get());
+    open();
+    ASSERT_TRUE(pumpUntil([&] { return nameField()->hasFocus(); }));
+    QTest::keyClicks(QApplication::focusWidget(), "Harbour");
+    EXPECT_EQ(nameField()->text(), "Harbour");
+    QTest::keyClick(nameField(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(screen.isNull()) << "Escape leaves the page as its back button does";
     EXPECT_EQ(businesses(), 1);
 }
 

@@ -1,3 +1,5 @@
+#include <QFileInfo>
+
 #include "print_env_fixture.h"
 #include "support/sample_receipts.h"
 
@@ -177,13 +179,18 @@ TEST(DesktopShareService, SavesWhereTheUserChoseUnderTheSuggestedName) {
     TempDir tmp;
     QString suggested;
     const QString target = tmp.file("chosen.pdf");
-    DesktopShareService service([&](QWidget*, const QString&, const QString& s) {
-        suggested = s;
-        return target;
-    });
+    const QString documents = tmp.file("Documents");
+    DesktopShareService service(
+        [&](QWidget*, const QString&, const QString& s) {
+            suggested = s;
+            return target;
+        },
+        documents);
     service.shareFile(nullptr, "%PDF-1.4 data", "receipt_sale_../x.pdf", "application/pdf", "S",
                       {});
-    EXPECT_TRUE(suggested.endsWith("/receipt_sale_..x.pdf")) << suggested.toStdString();
+    // In a folder of its own, away from the shop's database file in the documents.
+    EXPECT_EQ(suggested, documents + "/Tallymar exports/receipt_sale_..x.pdf");
+    EXPECT_TRUE(QFileInfo(documents + "/Tallymar exports").isDir());
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "%PDF-1.4 data");

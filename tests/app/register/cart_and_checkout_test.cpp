@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -260,6 +261,42 @@ TEST_F(CheckoutDialogTest, TheSplitSwitchWorksByKeyboardAndReportsItsState) {
     QTest::keyClick(split, Qt::Key_Space);
     EXPECT_FALSE(dialog->isSplitEnabled());
     EXPECT_FALSE(access->state().checked);
+}
+
+// Enter completes the payment from wherever the focus is in the dialog, as its button does;
+// Escape leaves it without a result.
+TEST_F(CheckoutDialogTest, EnterCompletesThePaymentAndEscapeLeavesIt) {
+    addBusiness();
+    open(10000, {"cash", "card"});
+    for (const bool enter : {true, false}) {
+        if (!enter) {
+            const BusinessEntity b = *container->read(effectiveBusinessProvider);
+            dialog =
+                new CheckoutPaymentDialog(*container, b, {"cash", "card"}, cart(), screen.get());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+        }
+        QPointer<CheckoutPaymentDialog> shown(dialog);
+        auto* split = dialog->findChild<QCheckBox*>(QStringLiteral("splitToggleSwitch"));
+        ASSERT_TRUE(split);
+        split->setFocus();
+        std::optional<int> ended;
+        std::optional<CheckoutPaymentResult> result;
+        QObject::connect(dialog, &QDialog::finished, dialog, [&, d = dialog](int code) {
+            ended = code;
+            result = d->result();
+        });
+        QTest::keyClick(split, enter ? Qt::Key_Return : Qt::Key_Escape);
+        ASSERT_TRUE(ended.has_value()) << enter;
+        EXPECT_EQ(*ended, enter ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(result.has_value(), enter);
+        if (result) {
+            EXPECT_EQ(result->methodLabel, "cash");
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(shown) << "closed";
+    }
+    dialog = nullptr;
 }
 
 TEST_F(CheckoutDialogTest, OneMethodCannotSplitAndCreditNeedsTheSwitchAndANamedCustomer) {

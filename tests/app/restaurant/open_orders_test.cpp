@@ -1,8 +1,13 @@
 // The open orders of a restaurant: the shell leads to them after the register, the list
 // follows the database, and each order opens its sale detail, where it is paid and closed.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QStyle>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cmath>
 
 #include "core/database/daos/sale_engine.h"
 #include "core/providers/selected_business_provider.h"
@@ -17,8 +22,24 @@
 #include "shell/app_shell.h"
 #include "shell/role_based_shell.h"
 #include "shell/shell_screens.h"
+#include "support/ui/shown_theme.h"
+#include "ui/theme/app_style_roles.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
+
+// The contrast of two colours as accessibility guidelines reckon it, from 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
 
 class OpenOrdersTest : public RestaurantFixture {
 protected:
@@ -178,6 +199,8 @@ TEST_F(OpenOrdersTest, ATableNameInUseIsRefusedInTheAppsLanguage) {
         {QLocale(QLocale::German),
          "Ein anderer Tisch trägt bereits diesen Namen. Wählen Sie einen anderen Namen."},
     };
+    // Each language's round adds one table of its own.
+    int added = 0;
     for (const auto& [language, sentence] : cases) {
         window = std::make_unique<QWidget>();
         scope = new AppLocalizationsScope({language}, window.get());
@@ -186,7 +209,7 @@ TEST_F(OpenOrdersTest, ATableNameInUseIsRefusedInTheAppsLanguage) {
         layout->addWidget(tables);
         window->resize(1280, 800);
         window->show();
-        ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3; }));
+        ASSERT_TRUE(pumpUntil([&] { return tables->tiles().size() == 3 + added; }));
         tables->_addTable(business);
         TableNameDialog* dialog = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (dialog = tables->findChild<TableNameDialog*>()); }));
@@ -196,6 +219,92 @@ TEST_F(OpenOrdersTest, ATableNameInUseIsRefusedInTheAppsLanguage) {
         ASSERT_TRUE(pumpUntil([&] { return !(notice = noticeIn(window.get())).isEmpty(); }));
         EXPECT_EQ(notice, sentence);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE name = 'Table 1'"), 1);
+        // The dialog stays with the typed name, for the user to change it.
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->field()->text(), "Table 1");
+        const QString other = QStringLiteral("Terrace ") + language.name();
+        dialog->field()->setText(other);
+        dialog->confirmButton()->click();
+        ASSERT_TRUE(pumpUntil([&] { return tables->findChild<TableNameDialog*>() == nullptr; }));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE name = ?", {other}), 1);
+        ++added;
+
+        // Renaming to a name in use: the same sentence, and the dialog keeps the text.
+        RestaurantTableTile* tile = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            for (RestaurantTableTile* t : tables->tiles()) {
+                if (t->table().name == other) tile = t;
+            }
+            return tile != nullptr;
+        }));
+        tables->_renameTable(tile->table());
+        ASSERT_TRUE(pumpUntil([&] { return (dialog = tables->findChild<TableNameDialog*>()); }));
+        dialog->field()->setText("Table 2");
+        dialog->confirmButton()->click();
+        EXPECT_FALSE(dialog->confirmButton()->isEnabled()) << "one write at a time";
+        ASSERT_TRUE(pumpUntil([&] { return dialog->confirmButton()->isEnabled(); }));
+        EXPECT_EQ(noticeIn(window.get()), sentence);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM restaurant_tables WHERE name = ?", {other}), 1);
+        EXPECT_EQ(dialog->field()->text(), "Table 2");
+        dialog->reject();
         window.reset();
     }
+}
+
+// Each order is a card of the list kit in the theme's card colours: every text on it reads
+// in light and dark, it is a Tab stop that Enter opens, and in Arabic it is mirrored with
+// its Latin table name and sale number at the start side.
+TEST_F(OpenOrdersTest, AnOrderIsAReadableMirroredCardThatEnterOpens) {
+    addBusiness({.name = "Harbour Grill"});
+    const QString soup = addProduct({.name = "Fish soup", .priceMinor = 775, .stock = 20});
+    const QString order =
+        openOrder(soup, 2, 7.75, "Garden", 1, QDateTime::currentSecsSinceEpoch() - 60);
+    for (const bool arabic : {false, true}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(arabic ? "ar " : "en ") + (dark ? "dark" : "light"));
+            showTheme(*container, dark ? AppTheme::dark() : AppTheme::light());
+            window = std::make_unique<QWidget>();
+            scope = new AppLocalizationsScope({QLocale(QString::fromLatin1(arabic ? "ar" : "en"))},
+                                              window.get());
+            QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            auto* layout = new QVBoxLayout(window.get());
+            QStringList opened;
+            auto* screen = new OpenOrdersScreen(
+                *container, [&](QWidget*, const QString& id) { opened << id; }, window.get());
+            layout->addWidget(screen);
+            window->resize(900, 600);
+            window->show();
+            ASSERT_TRUE(pumpUntil([&] { return screen->rows().size() == 1; }));
+            OpenOrderRow* row = screen->rows().front();
+            EXPECT_EQ(row->property(kAppRoleProperty).toString(), "card");
+            QCoreApplication::processEvents();
+            const QImage picture = row->grab().toImage();
+            const QColor ground = picture.pixelColor(row->width() / 2, row->height() - 4);
+            for (const char* name :
+                 {"openOrderTable", "openOrderNumber", "openOrderTime", "openOrderTotal"}) {
+                auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
+                ASSERT_TRUE(label) << name;
+                EXPECT_FALSE(label->text().isEmpty()) << name;
+                const QColor ink = label->palette().color(label->foregroundRole());
+                EXPECT_GE(contrastRatio(ink, ground), 3.0)
+                    << name << " " << ink.name().toStdString() << " on "
+                    << ground.name().toStdString();
+            }
+            auto* table = row->findChild<QLabel*>("openOrderTable");
+            auto* total = row->findChild<QLabel*>("openOrderTotal");
+            EXPECT_EQ(table->x() > total->x(), arabic) << "the table at the start side";
+            const auto* number = row->findChild<QLabel*>("openOrderNumber");
+            EXPECT_EQ(QStyle::visualAlignment(number->layoutDirection(), number->alignment()) &
+                          (Qt::AlignLeft | Qt::AlignRight),
+                      arabic ? Qt::AlignRight : Qt::AlignLeft);
+            EXPECT_EQ(row->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+            row->setFocus();
+            QTest::keyClick(row, Qt::Key_Return);
+            EXPECT_EQ(opened, QStringList{order});
+            window.reset();
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    showTheme(*container, AppTheme::light());
 }

@@ -1,5 +1,6 @@
 // The rules of the restaurant screens: the picker's height, the kitchen's columns, grouping
 // and badge, the add-items selection, and the register's refusals.
+#include <QAction>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
@@ -580,6 +581,85 @@ TEST_F(AddItemsGrid, ALongTitleWrapsInANarrowBarAndKeepsItsSaleNumberInOrder) {
     add->setLayoutDirection(Qt::RightToLeft);
     EXPECT_EQ(title->text(), QStringLiteral("Add items to order ") + QChar(0x2066) +
                                  QStringLiteral("TM-T1-00001") + QChar(0x2069));
+}
+
+// Pushed over the window of the app, built without a parent as the sale detail does it: the
+// page takes its texts from the language of the window, though the scope lies deeper in it.
+TEST_F(AddItemsGrid, APushedPageSpeaksTheLanguageOfTheWindow) {
+    addBusiness({});
+    addProduct({.name = "Fish soup", .tracksStock = false});
+    mount();
+    window = std::make_unique<QWidget>();
+    auto* rootView = new QWidget(window.get());
+    scope = new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, rootView);
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    window->resize(1280, 800);
+    window->show();
+    SaleEntity sale;
+    sale.id = generateUuid();
+    sale.saleNumber = "TM-T1-00001";
+    openAddOrderItemsScreen(rootView, *container, *container->read(effectiveBusinessProvider), sale,
+                            {});
+    AddOrderItemsScreen* add = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        add = window->findChild<AddOrderItemsScreen*>();
+        return add != nullptr && add->cards().size() == 1;
+    }));
+    const auto ar = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
+    const auto label = [&](const char* name) {
+        auto* found = add->findChild<QLabel*>(QString::fromLatin1(name));
+        return found ? found->text() : QStringLiteral("(missing)");
+    };
+    EXPECT_EQ(label("pageTitle"),
+              ar->addItemsToOrder(QChar(0x2066) + QStringLiteral("TM-T1-00001") + QChar(0x2069)));
+    EXPECT_EQ(add->searchField()->placeholderText(), ar->searchNameSkuBarcode());
+    EXPECT_EQ(label("selectedOrderItemsTitle"), ar->currentOrder());
+    EXPECT_EQ(label("selectedOrderItemsEmpty"), ar->tapProductToAdd());
+    EXPECT_EQ(label("selectedOrderItemsSubtotalLabel"), ar->subtotal());
+    EXPECT_EQ(add->searchClearAction()->toolTip(), ar->clear());
+}
+
+// The search's clear button shows only while the trimmed text is not empty, says what it
+// does, and clears; a long name takes two lines at most in the selection panel.
+TEST_F(AddItemsGrid, TheClearButtonFollowsTheTrimmedTextAndPanelNamesTakeTwoLines) {
+    const QString name = QStringLiteral(
+        "Slow-cooked lamb tagine with apricots, almonds, saffron couscous and a side of "
+        "roasted vegetables for two");
+    AddOrderItemsScreen* add = open(1280, name);
+    // Its texts come from the language scope it is shown under.
+    new AppLocalizationsScope({QLocale(QStringLiteral("en"))}, add);
+    add->hide();
+    add->show();
+    QCoreApplication::processEvents();
+    QAction* clear = add->searchClearAction();
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->toolTip(), "Clear");
+    const std::vector<std::pair<QString, bool>> cases = {
+        {"", false}, {"   ", false}, {" soup ", true}, {"x", true}, {"\t", false}};
+    for (const auto& [text, shown] : cases) {
+        add->searchField()->setText(text);
+        EXPECT_EQ(clear->isVisible(), shown) << text.toStdString();
+    }
+    add->searchField()->setText("soup");
+    clear->trigger();
+    EXPECT_TRUE(add->searchField()->text().isEmpty());
+    EXPECT_FALSE(clear->isVisible());
+
+    OrderMenuItemCard* longCard = nullptr;
+    for (OrderMenuItemCard* card : add->cards()) {
+        if (card->findChild<ElidedLinesLabel*>("orderMenuItemName")->fullText() == name) {
+            longCard = card;
+        }
+    }
+    ASSERT_TRUE(longCard);
+    longCard->plusButton()->click();
+    ASSERT_EQ(add->selectedTiles().size(), 1);
+    auto* shown = add->selectedTiles()[0]->findChild<ElidedLinesLabel*>("selectedOrderItemName");
+    ASSERT_TRUE(shown);
+    QCoreApplication::processEvents();
+    const QStringList lines = shown->text().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 2) << shown->text().toStdString();
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("…"))) << lines.last().toStdString();
 }
 
 }  // namespace

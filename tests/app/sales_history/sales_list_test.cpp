@@ -17,6 +17,7 @@
 #include "shared/pill_chip.h"
 #include "shared/print_orchestration.h"
 #include "support/ui/fake_share_service.h"
+#include "support/ui/shown_theme.h"
 #include "ui/theme/app_theme_provider.h"
 
 namespace {
@@ -456,6 +457,36 @@ TEST_F(SalesList, ALongCustomerNameDoesNotWidenTheFilterColumn) {
             delete list;
         }
     }
+}
+
+// A switch of language or theme while the list is open keeps what the user chose: the
+// period, the refund state and the search.
+TEST_F(SalesList, ALanguageOrThemeSwitchKeepsTheFilters) {
+    sell({{tea, QStringLiteral("Green tea"), 2.5, 1}});
+    auto* scope = new AppLocalizationsScope({QLocale(QStringLiteral("en"))}, window.get());
+    SalesListScreen* list = mountList();
+    list->periodChips()[1]->click();
+    list->searchField()->setText(QStringLiteral("tea"));
+    settle();
+    ASSERT_EQ(list->presenter()->period(), HistoryPeriod::week);
+    const auto kept = [&](const char* after) {
+        SCOPED_TRACE(after);
+        settle();
+        EXPECT_EQ(list->presenter()->period(), HistoryPeriod::week);
+        EXPECT_TRUE(list->periodChips()[1]->isSelected());
+        EXPECT_FALSE(list->periodChips()[0]->isSelected());
+        EXPECT_EQ(list->searchField()->text(), QStringLiteral("tea"));
+    };
+    scope->setAppLocale(QLocale(QStringLiteral("de")));
+    kept("German");
+    showTheme(*container, AppTheme::dark());
+    kept("dark");
+    scope->setAppLocale(QLocale(QStringLiteral("ar")));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    kept("Arabic");
+    showTheme(*container, AppTheme::light());
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    kept("light");
 }
 
 TEST_F(SalesList, TheFiltersKeepTheirWholeTextsInEveryLanguage) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 #include <vector>
 
@@ -54,6 +58,38 @@ TEST(PushedPage, TheCloseCallbackRunsOnceThePageIsGone) {
         EXPECT_EQ(calls.size(), 1u) << "once";
         EXPECT_TRUE(window.children().isEmpty()) << "nothing of the page stays in the window";
     }
+}
+
+// Escape leaves the top page from any field on it, as its back button does; a dialog over
+// it takes its own Escape, and the page stays.
+TEST(PushedPage, EscapeClosesTheTopPageButNotUnderADialog) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto* under = new QWidget;
+    pushPage(&window, under);
+    auto* top = new QWidget;
+    auto* field = new QLineEdit(top);
+    QPointer<QWidget> underWatched(under), topWatched(top);
+    pushPage(&window, top);
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 60000));
+
+    auto* dialog = new QDialog(top);
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    pumpEvents();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(topWatched) << "the dialog's Escape is its own";
+
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    pumpEvents();
+    EXPECT_FALSE(topWatched);
+    EXPECT_TRUE(underWatched) << "only the page on top";
 }
 
 // A window torn down with its page open takes the callback with it.

@@ -5,7 +5,9 @@ tallymar_test_sources(
   app_icon_test.cpp
   app_label_test.cpp
   app_snack_bar_test.cpp
+  back_arrow_test.cpp
   barcode_feedback_sounds_test.cpp
+  centred_tab_bar_test.cpp
   dialog_actions_test.cpp
   fake_timers.h
   layout_breakpoints_test.cpp
@@ -18,4 +20,5 @@ tallymar_test_sources(
   pushed_page_test.cpp
   scrolling_wheel_guard_test.cpp
   share_position_origin_test.cpp
+  ui_support_test.cpp
 )

@@ -6,10 +6,12 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QPicture>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,7 +24,9 @@
 #include <QToolButton>
 #include <QtMath>
 #include <algorithm>
+#include <limits>
 
+#include "shared/app_icon.h"
 #include "shared/elided_on_purpose.h"
 
 namespace {
@@ -339,6 +343,12 @@ QString checkName(LayoutCheck check) {
             return QStringLiteral("changed after the round trip of widths");
         case LayoutCheck::startSide:
             return QStringLiteral("first item not on the right");
+        case LayoutCheck::emptyText:
+            return QStringLiteral("shows no text");
+        case LayoutCheck::arrowNotMirrored:
+            return QStringLiteral("back arrow not toward the start side");
+        case LayoutCheck::outsideWindow:
+            return QStringLiteral("outside its window");
     }
     return {};
 }
@@ -533,6 +543,102 @@ std::vector<LayoutFinding> geometryChanges(const GeometrySnapshot& before,
         if (!before.contains(it.key())) {
             found.push_back({LayoutCheck::sameAfterResize, it.key(), QStringLiteral("new")});
         }
+    }
+    return found;
+}
+
+std::vector<LayoutFinding> emptyTexts(QWidget* root) {
+    std::vector<LayoutFinding> found;
+    for (QWidget* w : visibleWidgets(root)) {
+        if (w->width() <= 0 || w->height() <= 0) continue;
+        std::optional<QString> empty;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() && label->pixmap().isNull() && label->movie() == nullptr &&
+                label->picture().isNull()) {
+                empty = QStringLiteral("an empty label");
+            }
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            // Switches, the icons of fields and buttons drawn by labels of their own say what
+            // they are otherwise.
+            const bool drawnByChildren = button->findChild<QWidget*>() != nullptr;
+            if (!drawnByChildren && !qobject_cast<QCheckBox*>(button) &&
+                !qobject_cast<QRadioButton*>(button) && button->text().isEmpty() &&
+                button->icon().isNull() && button->accessibleName().isEmpty()) {
+                empty = QStringLiteral("a button without text or icon");
+            }
+        }
+        if (empty) found.push_back(finding(LayoutCheck::emptyText, w, root, *empty));
+    }
+    return found;
+}
+
+namespace {
+
+// The alpha mask of an icon drawn at 24 px, for comparing glyphs whatever their colour.
+QImage glyphMask(const QIcon& icon) {
+    // An icon made at one size hands out its pixmap at that size: all come to 24 px.
+    return icon.pixmap(QSize(24, 24), 1.0)
+        .toImage()
+        .scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_Alpha8);
+}
+
+int maskDistance(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return std::numeric_limits<int>::max();
+    int distance = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) distance += std::abs(int(p[x]) - int(q[x]));
+    }
+    return distance;
+}
+
+}  // namespace
+
+std::vector<LayoutFinding> backArrowsNotMirrored(QWidget* root) {
+    std::vector<LayoutFinding> found;
+    static const QImage left = glyphMask(appIcon(AppIcon::arrowBack, Qt::black, 24));
+    static const QImage right = glyphMask(appIcon(AppIcon::arrowForward, Qt::black, 24));
+    for (QWidget* w : visibleWidgets(root)) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button == nullptr || button->icon().isNull() ||
+            !button->objectName().contains(QLatin1String("ack"))) {
+            continue;
+        }
+        const QImage shown = glyphMask(button->icon());
+        const int toLeft = maskDistance(shown, left), toRight = maskDistance(shown, right);
+        // An arrow is far nearer one of the two than the other; any other glyph is not.
+        if (std::min(toLeft, toRight) * 3 > std::max(toLeft, toRight)) continue;
+        const bool pointsRight = toRight < toLeft;
+        if (pointsRight != button->isRightToLeft()) {
+            found.push_back(finding(
+                LayoutCheck::arrowNotMirrored, w, root,
+                pointsRight ? QStringLiteral("points right") : QStringLiteral("points left")));
+        }
+    }
+    return found;
+}
+
+std::vector<LayoutFinding> controlsOutsideWindow(QWidget* root) {
+    std::vector<LayoutFinding> found;
+    for (QWidget* w : visibleWidgets(root)) {
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLineEdit*>(w) &&
+            !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractScrollArea*>(w)) {
+            continue;
+        }
+        QWidget* window = w->window();
+        bool scrolled = false;
+        for (const QWidget* at = w; at != nullptr && at != window; at = at->parentWidget()) {
+            scrolled = scrolled || isScrolledByParent(at);
+        }
+        if (scrolled) continue;
+        const QRect placed(w->mapTo(window, QPoint(0, 0)), w->size());
+        const QRect room = window->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack);
+        if (room.contains(placed)) continue;
+        found.push_back(finding(LayoutCheck::outsideWindow, w, root,
+                                QStringLiteral("at %1 in a window of %2")
+                                    .arg(rectText(placed), rectText(window->rect()))));
     }
     return found;
 }

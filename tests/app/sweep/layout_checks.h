@@ -12,7 +12,15 @@ class QWidget;
 // What the sweep holds every visible widget of a screen to, as plain functions of a widget
 // tree so that each can be shown to fail on a widget broken on purpose.
 
-enum class LayoutCheck { textCutOff, outsideParent, sameAfterResize, startSide };
+enum class LayoutCheck {
+    textCutOff,
+    outsideParent,
+    sameAfterResize,
+    startSide,
+    emptyText,
+    arrowNotMirrored,
+    outsideWindow,
+};
 
 QString checkName(LayoutCheck check);
 
@@ -45,6 +53,18 @@ std::vector<LayoutFinding> childrenOutsideParents(QWidget* root);
 // item is not on the right of the one after it. Parts that keep left to right on purpose
 // (set on the widget itself) are left alone.
 std::vector<LayoutFinding> startSideNotRight(QWidget* root);
+
+// Labels and buttons that show nothing: a label without text or picture, a button without
+// text, icon or name. A text set only later (a language hook that never ran) leaves them so.
+std::vector<LayoutFinding> emptyTexts(QWidget* root);
+
+// Back buttons (named "...back..." or "...Back...") whose arrow points away from the start
+// side: in a right-to-left layout the arrow must point right, in a left-to-right one left.
+std::vector<LayoutFinding> backArrowsNotMirrored(QWidget* root);
+
+// Controls (buttons, fields, drop-downs) that reach past the edge of their window, where no
+// scroll area between them and the window moves them into view.
+std::vector<LayoutFinding> controlsOutsideWindow(QWidget* root);
 
 // A part of a card that paints itself, as the card's own geometry places it, and the width
 // its painted content needs there (0 for a text that shortens itself on purpose, or an icon

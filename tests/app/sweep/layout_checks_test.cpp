@@ -11,8 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <memory>
 
+#include "shared/app_icon.h"
 #include "shared/layout_start_text.h"
 #include "support/ui/cut_texts.h"
 
@@ -208,6 +210,70 @@ TEST(SweepChecks, AWidgetMovedGrownGoneOrNewAfterTheRoundTripIsAChange) {
                                   "QWidget/QWidget#moving 0,50 100x40 became 0,50 140x40",
                                   "QWidget/QWidget#coming new"}))
         << shown.join('\n').toStdString();
+}
+
+TEST(SweepChecks, ALabelOrButtonThatShowsNothingIsEmpty) {
+    Window w;
+    w.place(new QLabel(), {0, 0, 100, 20})->setObjectName("emptyLabel");
+    w.place(new QLabel(QStringLiteral("Subtotal")), {0, 30, 100, 20})->setObjectName("label");
+    w.place(new QPushButton(), {0, 60, 100, 30})->setObjectName("blankButton");
+    auto* icon = w.place(new QToolButton(), {0, 100, 30, 30});
+    icon->setIcon(appIcon(AppIcon::close, Qt::black, 20));
+    icon->setObjectName("unnamedIcon");
+    auto* named = w.place(new QToolButton(), {40, 100, 30, 30});
+    named->setIcon(appIcon(AppIcon::close, Qt::black, 20));
+    named->setToolTip(QStringLiteral("Clear"));
+    named->setObjectName("namedIcon");
+    w.show();
+    EXPECT_EQ(paths(emptyTexts(w.root.get())),
+              (QStringList{"QWidget/QLabel#emptyLabel", "QWidget/QPushButton#blankButton"}));
+}
+
+TEST(SweepChecks, ABackArrowPointsToTheStartSideOfItsLayout) {
+    const QImage glyph = appIcon(AppIcon::arrowBack, Qt::black, 22).pixmap(22, 22).toImage();
+    bool inked = false;
+    for (int y = 0; y < glyph.height() && !inked; ++y) {
+        for (int x = 0; x < glyph.width() && !inked; ++x) inked = qAlpha(glyph.pixel(x, y)) > 0;
+    }
+    if (!inked) GTEST_SKIP() << "the icons are not drawn in this program";
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        Window w;
+        w.root->setLayoutDirection(direction);
+        auto* left = w.place(new QToolButton(), {0, 0, 30, 30});
+        left->setIcon(appIcon(AppIcon::arrowBack, Qt::black, 22));
+        left->setObjectName("pointsLeftBack");
+        auto* right = w.place(new QToolButton(), {40, 0, 30, 30});
+        right->setIcon(appIcon(AppIcon::arrowForward, Qt::black, 22));
+        right->setObjectName("pointsRightBack");
+        auto* other = w.place(new QToolButton(), {80, 0, 30, 30});
+        other->setIcon(appIcon(AppIcon::close, Qt::black, 22));
+        other->setObjectName("closeBack");
+        w.show();
+        EXPECT_EQ(
+            paths(backArrowsNotMirrored(w.root.get())),
+            QStringList{direction == Qt::RightToLeft ? "QWidget/QToolButton#pointsLeftBack"
+                                                     : "QWidget/QToolButton#pointsRightBack"});
+    }
+}
+
+TEST(SweepChecks, AControlPastTheWindowsEdgeIsOutsideUnlessAScrollAreaMovesIt) {
+    Window w;
+    auto* holder = w.place(new QWidget(), {0, 0, 900, 100});
+    auto* button = new QPushButton(QStringLiteral("OK"), holder);
+    button->setGeometry(620, 10, 80, 30);
+    button->setObjectName("pastTheEdge");
+    auto* inside = new QPushButton(QStringLiteral("OK"), holder);
+    inside->setGeometry(10, 10, 80, 30);
+    inside->setObjectName("inside");
+    auto* scroll = w.place(new QScrollArea(), {0, 200, 300, 100});
+    auto* content = new QWidget();
+    content->resize(300, 900);
+    auto* scrolled = new QPushButton(QStringLiteral("OK"), content);
+    scrolled->setGeometry(10, 800, 80, 30);
+    scroll->setWidget(content);
+    w.show();
+    EXPECT_EQ(paths(controlsOutsideWindow(w.root.get())),
+              QStringList{"QWidget/QWidget/QPushButton#pastTheEdge"});
 }
 
 }  // namespace

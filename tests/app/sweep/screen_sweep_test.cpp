@@ -1,9 +1,10 @@
 // Every destination, pushed page and dialog of both flavours, over a small shop, in English,
-// Arabic and German, light and dark, at 1280, 900 and 480 px and back at 1280: no text cut
-// off, no widget outside its parent, the same geometry after the round trip, and in Arabic
-// the first item of each row on the right; painted cards are read through their own geometry.
-// Pictures of each, and one at 1600 px, go to the folder TALLYMAR_SWEEP_SHOTS names, when it
-// names one, for a person to look at; they assert nothing and cost a quarter of the sweep.
+// Arabic and German, light and dark, at 1280×800, 900×800, the host's smallest window
+// (480×600), 1600×800 and back at 1280: no text cut off or left empty, no widget outside
+// its parent, no control outside the window, the same geometry after the round trip, and in
+// Arabic the first item of each row on the right and back arrows pointing right; painted
+// cards are read through their own geometry. Pictures of each go to the folder
+// TALLYMAR_SWEEP_SHOTS names, when it names one, for a person to look at; they assert nothing.
 #include <QDir>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -251,16 +252,23 @@ protected:
         return id;
     }
 
-    // The window as the root view makes it: the app's language and direction, the shell.
+    // The window as the host and the root view make it: the app's language and direction
+    // held by the root view, one level below the window, the shell inside that view, and
+    // pushed pages beside it.
     void openWindow() {
         window = std::make_unique<QWidget>();
         const QLocale locale(QString::fromLatin1(GetParam().language));
-        auto* scope = new AppLocalizationsScope({locale}, window.get());
+        auto* windowLayout = new QVBoxLayout(window.get());
+        windowLayout->setContentsMargins(0, 0, 0, 0);
+        rootView_ = new QWidget(window.get());
+        rootView_->setObjectName(QStringLiteral("sweepRootView"));
+        windowLayout->addWidget(rootView_);
+        auto* scope = new AppLocalizationsScope({locale}, rootView_);
         QGuiApplication::setLayoutDirection(scope->locale().textDirection());
         window->setLayoutDirection(scope->locale().textDirection());
-        auto* layout = new QVBoxLayout(window.get());
+        auto* layout = new QVBoxLayout(rootView_);
         layout->setContentsMargins(0, 0, 0, 0);
-        shell_ = new RoleBasedShell(*container, window.get());
+        shell_ = new RoleBasedShell(*container, rootView_);
         layout->addWidget(shell_);
         window->resize(1280, kHeight);
         window->show();
@@ -656,9 +664,9 @@ protected:
             {"offline notice",
              [this]() -> QWidget* {
                  exec("UPDATE businesses SET sync_enabled = 1 WHERE id = ?", {business});
-                 window->layout()->removeWidget(shell_);
-                 offline_ = new SyncBootstrap(*container, shell_, window.get());
-                 window->layout()->addWidget(offline_);
+                 rootView_->layout()->removeWidget(shell_);
+                 offline_ = new SyncBootstrap(*container, shell_, rootView_);
+                 rootView_->layout()->addWidget(offline_);
                  offline_->show();
                  shell()->selectIndex(0);
                  if (!pumpUntil([this] { return offline_->backendWarningShown(); }, 60000)) {
@@ -669,9 +677,9 @@ protected:
              },
              [this] {
                  if (offline_ != nullptr) {
-                     window->layout()->removeWidget(offline_);
-                     shell_->setParent(window.get());
-                     window->layout()->addWidget(shell_);
+                     rootView_->layout()->removeWidget(offline_);
+                     shell_->setParent(rootView_);
+                     rootView_->layout()->addWidget(shell_);
                      shell_->show();
                      delete offline_;
                  }
@@ -715,8 +723,8 @@ protected:
         }
     }
 
-    void resizeWindow(int width) {
-        window->resize(width, kHeight);
+    void resizeWindow(int width, int height = kHeight) {
+        window->resize(width, height);
         settleScreens();
     }
 
@@ -731,29 +739,34 @@ protected:
         }
         const bool arabic = QByteArray(GetParam().language) == "ar";
         GeometrySnapshot first;
-        const int widths[] = {1280, 900, 480, 1280};
-        for (int pass = 0; pass < 4; ++pass) {
-            resizeWindow(widths[pass]);
+        // The app's own sizes, the smallest window the host allows and a wide one, then back.
+        const QSize sizes[] = {
+            {1280, kHeight}, {900, kHeight}, kMinimum, {kWide, kHeight}, {1280, kHeight}};
+        const int passes = int(std::size(sizes));
+        for (int pass = 0; pass < passes; ++pass) {
+            const int width = sizes[pass].width();
+            resizeWindow(width, sizes[pass].height());
             if (root == nullptr) {
-                ADD_FAILURE() << surface.name.toStdString() << " closed at " << widths[pass];
+                ADD_FAILURE() << surface.name.toStdString() << " closed at " << width;
                 break;
             }
-            if (pass == 3) {
-                note(surface.name, widths[pass], geometryChanges(first, geometrySnapshot(root)));
-                // A wide window for the person looking: the two-column layouts show there.
-                if (!folder_.isEmpty()) {
-                    resizeWindow(kWide);
-                    if (root != nullptr)
-                        shoot(surface.name, root, QStringLiteral("_%1").arg(kWide));
-                }
+            if (pass == passes - 1) {
+                note(surface.name, width, geometryChanges(first, geometrySnapshot(root)));
                 break;
             }
-            if (pass == 0) first = geometrySnapshot(root);
-            note(surface.name, widths[pass], cutOffTexts(root));
-            note(surface.name, widths[pass], childrenOutsideParents(root));
-            note(surface.name, widths[pass], paintedCardFaults(root));
-            if (arabic) note(surface.name, widths[pass], startSideNotRight(root));
-            shoot(surface.name, root, QStringLiteral("_%1").arg(widths[pass]));
+            if (pass == 0) {
+                first = geometrySnapshot(root);
+                // Texts and arrows do not follow the width: one look at them is enough.
+                note(surface.name, width, emptyTexts(root));
+                if (arabic) note(surface.name, width, backArrowsNotMirrored(root));
+            }
+            note(surface.name, width, cutOffTexts(root));
+            note(surface.name, width, childrenOutsideParents(root));
+            note(surface.name, width, controlsOutsideWindow(root));
+            note(surface.name, width, paintedCardFaults(root));
+            if (arabic) note(surface.name, width, startSideNotRight(root));
+            shoot(surface.name, root,
+                  QStringLiteral("_%1x%2").arg(width).arg(sizes[pass].height()));
         }
         closeEverything();
         if (surface.after) {
@@ -796,6 +809,9 @@ protected:
 
     static constexpr int kHeight = 800;
     static constexpr int kWide = 1600;
+    // The host's smallest window (AppWindow::kMinimumSize).
+    static constexpr QSize kMinimum{480, 600};
+    QPointer<QWidget> rootView_;
     QPointer<RoleBasedShell> shell_;
     QPointer<SyncBootstrap> offline_;
     QString latte, mint, closedSale, creditSale, openSale;

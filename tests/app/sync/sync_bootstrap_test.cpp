@@ -160,6 +160,31 @@ TEST_F(SyncBootstrapTest, AnUnreachableServerShowsNothingWhileEveryBusinessIsOff
     EXPECT_TRUE(view->backendWarningShown());  // stays once probing has stopped
 }
 
+TEST_F(SyncBootstrapTest, OnlineSyncSwitchedOnWhileTheAppRunsShowsTheNoticeThen) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString gone = QStringLiteral("http://127.0.0.1:%1/api").arg(closed.serverPort());
+    closed.close();
+
+    addBusiness(kBusiness, kCode, false);
+    mount(gone);
+    EXPECT_TRUE(probingEnds());
+    EXPECT_FALSE(view->backendWarningShown());
+
+    // Switched on as the business settings do, long after probing has ended: no resume, no
+    // restart, and the notice comes up.
+    t.exec("UPDATE businesses SET sync_enabled = 1");
+    t.db->notifyUpdates({{QStringLiteral("businesses"), std::nullopt}});
+    EXPECT_TRUE(waitUntil([&] { return view->backendWarningShown(); }));
+    EXPECT_TRUE(view->offlineNotice()->isVisible());
+
+    // Switched off again: the next probe's answer hides it.
+    t.exec("UPDATE businesses SET sync_enabled = 0");
+    t.db->notifyUpdates({{QStringLiteral("businesses"), std::nullopt}});
+    EXPECT_TRUE(waitUntil([&] { return !view->backendWarningShown(); }));
+    EXPECT_EQ(fake->runs, 0);
+}
+
 TEST_F(SyncBootstrapTest, OnlyA2xxCountsAsReachable) {
     addBusiness();
     for (const int status : {404, 500}) {

@@ -50,8 +50,14 @@ TEST_F(AppWindowTest, CreatesAHiddenWindowThatShowsWithTheAppsViewOnceTheLoopRun
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.childContent()->parentWidget(), &window);
     EXPECT_EQ(window.childContent()->geometry(), window.rect());
-    window.resize(900, 500);
-    EXPECT_EQ(window.childContent()->geometry(), QRect(0, 0, 900, 500));
+    window.resize(900, 640);
+    EXPECT_EQ(window.childContent()->geometry(), QRect(0, 0, 900, 640));
+    // Below its minimum the window keeps the smallest size every screen works in.
+    for (const QSize asked : {QSize(200, 200), QSize(1, 1), QSize(479, 900), QSize(900, 599)}) {
+        window.resize(asked);
+        EXPECT_EQ(window.size(), asked.expandedTo(AppWindow::kMinimumSize)) << asked.width();
+        EXPECT_EQ(window.childContent()->geometry(), window.rect()) << asked.width();
+    }
 }
 
 TEST_F(AppWindowTest, RegistersThePlatformServicesInTheirFixedOrder) {

@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 #include "core/printing/escpos_receipt_writer.h"
-#include "core/printing/receipt_data.h"
+#include "core/utils/receipt_data.h"
 #include "support/escpos_reader.h"
 
 namespace {

@@ -63,6 +63,8 @@ AddBusinessScreen::AddBusinessScreen(ProviderContainer& container, QWidget* pare
     name_ = new QLineEdit(content_);
     name_->setObjectName(QStringLiteral("addBusinessName"));
     column->addWidget(name_);
+    // The page opens with the name field focused, so what is typed first is not lost.
+    setFocusProxy(name_);
     nameError_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, content_, Tone::error);
     nameError_->setObjectName(QStringLiteral("addBusinessNameError"));
     nameError_->hide();

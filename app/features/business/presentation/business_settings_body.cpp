@@ -183,6 +183,9 @@ void BusinessSettingsBody::buildAddress(const BusinessSettingsForm& start, QVBox
     address_->setTabChangesFocus(true);
     fitTextBoxToLines(address_, 2);
     address_->setPlainText(start.address);
+    // Latin data in an Arabic form starts beside its label, at the right.
+    for (QLineEdit* field : {name_, phone_}) alignByLayoutDirection(field);
+    alignByLayoutDirection(address_);
     addressBlock_ = addField(address_, column_);
     column->addWidget(addressBlock_.block);
 }

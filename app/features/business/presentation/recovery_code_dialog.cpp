@@ -64,7 +64,7 @@ RecoveryCodeDialog::RecoveryCodeDialog(ProviderContainer& container, const QStri
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     shown->setFont(font);
     shown->setAlignment(Qt::AlignCenter);
-    shown->setWordWrap(true);
+    // One line: a code broken at a hyphen reads as two codes; the dialog is wide enough.
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     inner->addWidget(shown);
     inner->addStretch(1);

@@ -23,6 +23,13 @@
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
 
+namespace {
+
+// The content scrolls only beyond this height: a name and both rows of icons fit below it.
+constexpr int kMostContentHeight = 360;
+
+}  // namespace
+
 NewCategoryDialog::NewCategoryDialog(ProviderContainer& container, QString businessId,
                                      QWidget* parent)
     : QDialog(parent), container_(container), businessId_(std::move(businessId)) {
@@ -60,12 +67,11 @@ NewCategoryDialog::NewCategoryDialog(ProviderContainer& container, QString busin
         },
         t.categoryIcon(), body);
     fields->addWidget(picker_);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(body);
     scroll->setMinimumWidth(420);
-    scroll->setMinimumHeight(std::min(360, body->sizeHint().height() + 8));
     column->addWidget(scroll, 1);
     cancel_ = new QPushButton(buttonLabel(t.cancel()), this);
     cancel_->setObjectName(QStringLiteral("categoryCancel"));
@@ -77,6 +83,13 @@ NewCategoryDialog::NewCategoryDialog(ProviderContainer& container, QString busin
     column->addLayout(makeDialogActions(cancel_, create_));
     connect(name_, &QLineEdit::returnPressed, this, &NewCategoryDialog::submit);
     name_->setFocus();
+}
+
+void NewCategoryDialog::showEvent(QShowEvent* event) {
+    // Before the first showing the style sheet has not sized the fields and labels yet.
+    const int content = scroll_->widget()->sizeHint().height() + 8;
+    scroll_->setMinimumHeight(std::min(kMostContentHeight, content));
+    QDialog::showEvent(event);
 }
 
 QString NewCategoryDialog::nameError() const {

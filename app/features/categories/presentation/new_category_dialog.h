@@ -10,6 +10,7 @@ class CategoryIconPicker;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 // Asks for a new category of a business: a name and one of the twelve icons. Creates one
 // category per press of "Create" (a second press while it runs does nothing), closes with
@@ -29,6 +30,10 @@ public:
 
     void submit();
 
+protected:
+    // The picker's rows are shown whole: their height is known once the dialog is polished.
+    void showEvent(QShowEvent* event) override;
+
 private:
     ProviderContainer& container_;
     QString businessId_;
@@ -38,6 +43,7 @@ private:
     QLineEdit* name_;
     QLabel* error_;
     CategoryIconPicker* picker_;
+    QScrollArea* scroll_;
     QPushButton* cancel_;
     QPushButton* create_;
 };

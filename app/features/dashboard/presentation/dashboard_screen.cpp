@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -133,6 +134,11 @@ DashboardStatGrid::DashboardStatGrid(const AppTheme& theme, QWidget* parent) : Q
 
 void DashboardStatGrid::resizeEvent(QResizeEvent*) { relayout(); }
 
+void DashboardStatGrid::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange) relayout();
+}
+
 void DashboardStatGrid::relayout() {
     const int width = this->width();
     if (width < 600) {
@@ -154,8 +160,9 @@ void DashboardStatGrid::relayout() {
         const int rows = 4 / columns_;
         for (int i = 0; i < 4; ++i) {
             const int row = i / columns_, col = i % columns_;
-            cards_[size_t(i)]->setGeometry(left + col * (cardWidth + kStatGap),
-                                           row * (cardHeight + kStatGap), cardWidth, cardHeight);
+            const QRect place(left + col * (cardWidth + kStatGap), row * (cardHeight + kStatGap),
+                              cardWidth, cardHeight);
+            cards_[size_t(i)]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), place));
         }
         gridRect_ = QRect(left, 0, gridWidth, rows * cardHeight + (rows - 1) * kStatGap);
     }

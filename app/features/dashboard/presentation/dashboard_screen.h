@@ -44,7 +44,8 @@ private:
     QLabel* caption_;
 };
 
-// The four stat cards, laid out by the width this area is given.
+// The four stat cards, laid out by the width this area is given; the first at the start
+// side, the right in a right-to-left layout.
 class DashboardStatGrid : public QWidget {
 public:
     explicit DashboardStatGrid(const AppTheme& theme, QWidget* parent = nullptr);
@@ -55,6 +56,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     std::vector<DashboardStatCard*> cards_;

@@ -216,6 +216,10 @@ void NewStockAdjustmentPage::buildSelectionCard(const AppTheme& theme) {
     selectionList_->setObjectName(QStringLiteral("stockSelectionList"));
     // In the card look of the panels around it, not a plain sunken list.
     markAsCard(selectionList_);
+    // A long name wraps within the card rather than scrolling the list sideways.
+    selectionList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    selectionList_->setWordWrap(true);
+    selectionList_->setTextElideMode(Qt::ElideRight);
     connect(selectionList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling_) return;
         const QString id = item->data(Qt::UserRole).toString();

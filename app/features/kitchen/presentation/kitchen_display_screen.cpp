@@ -19,6 +19,7 @@
 #include "shared/app_bar_account_slot.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/centred_tab_bar.h"
 #include "shared/management_page.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_theme_provider.h"
@@ -37,7 +38,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    tabs_ = new QTabBar(content);
+    tabs_ = new CentredTabBar(content);
     tabs_->setObjectName(QStringLiteral("kitchenTabs"));
     tabs_->setExpanding(true);
     tabs_->setDrawBase(true);

@@ -210,9 +210,15 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     auto* searchRow = new QHBoxLayout;
     search_ = new QLineEdit(top);
     search_->setObjectName(QStringLiteral("addItemsSearch"));
-    search_->setClearButtonEnabled(true);
     search_->addAction(appIcon(AppIcon::search, c.onSurfaceVariant, 20),
                        QLineEdit::LeadingPosition);
+    // Our own clear button: the field's built-in one shows for a text of blanks too, and has
+    // no tooltip.
+    clearSearch_ = search_->addAction(appIcon(AppIcon::close, c.onSurfaceVariant, 20),
+                                      QLineEdit::TrailingPosition);
+    clearSearch_->setObjectName(QStringLiteral("addItemsSearchClear"));
+    clearSearch_->setVisible(false);
+    connect(clearSearch_, &QAction::triggered, search_, &QLineEdit::clear);
     searchRow->addWidget(search_, 1);
     scan_ = new QToolButton(top);
     scan_->setObjectName(QStringLiteral("addItemsScan"));
@@ -336,20 +342,23 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
     connect(scan_, &QToolButton::clicked, this, &AddOrderItemsScreen::openScanScreen);
     connect(panelSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
     connect(barSubmit_, &QPushButton::clicked, this, &AddOrderItemsScreen::_submit);
-    onLanguageChanged(this, [this, panelTitle, emptyText, subtotalLabel] {
+    const auto retranslate = [this, panelTitle, emptyText, subtotalLabel] {
         const AppLocalizations& t = textsFor(this);
         showTitle();
         search_->setPlaceholderText(t.searchNameSkuBarcode());
         scan_->setToolTip(t.scanBarcode());
+        clearSearch_->setToolTip(t.clear());
+        clearSearch_->setText(t.clear());
         noMatch_->setText(t.noProductsMatchSearch());
         panelTitle->setText(t.currentOrder());
         emptyText->setText(t.tapProductToAdd());
         subtotalLabel->setText(t.subtotal());
         refresh();
-    });
+    };
+    onLanguageChanged(this, retranslate);
     subscribe();
     relayout();
-    refresh();
+    retranslate();
 }
 
 void AddOrderItemsScreen::subscribe() {
@@ -508,10 +517,11 @@ void AddOrderItemsScreen::refreshPanel() {
         auto* tileRow = new QHBoxLayout(tile);
         tileRow->setContentsMargins(12, 8, 8, 8);
         auto* texts = new QVBoxLayout;
-        auto* name = makeLabel(theme, product.name, theme.textTheme.titleSmall, tile);
+        auto* name = new ElidedLinesLabel(2, tile);
+        name->setFont(theme.textTheme.titleSmall.font(name->font()));
+        setTone(name, Tone::normal, theme);
         name->setObjectName(QStringLiteral("selectedOrderItemName"));
-        alignByLayoutDirection(name);
-        name->setWordWrap(true);
+        name->setFullText(product.name);
         texts->addWidget(name);
         auto* total = makeLabel(theme, formatMoney(business_.currency, line.lineTotal()),
                                 theme.textTheme.bodySmall, tile, Tone::muted);
@@ -589,6 +599,7 @@ void AddOrderItemsScreen::relayout() {
 }
 
 void AddOrderItemsScreen::onSearchChanged(const QString& text) {
+    clearSearch_->setVisible(!text.trimmed().isEmpty());
     if (const auto product = productWithBarcode(available_, text)) {
         _changeQuantity(*product, +1);
         // Cleared once this change has finished: clearing inside it loses the next scan.
@@ -665,11 +676,13 @@ OrderItemsBarcodeScanScreen::OrderItemsBarcodeScanScreen(const AppTheme& theme, 
         makeCentredMessage(theme, QString(), page, QStringLiteral("orderItemsScanMessage"));
     message->setContentsMargins(24, 24, 24, 24);
     page->setBody(message);
-    onLanguageChanged(this, [page, message, this] {
+    const auto retranslate = [page, message, this] {
         const AppLocalizations& t = textsFor(this);
         page->setTitle(t.scanBarcode());
         message->setText(t.barcodeNeedsCameraDevice());
-    });
+    };
+    onLanguageChanged(this, retranslate);
+    retranslate();
 }
 
 void openAddOrderItemsScreen(QWidget* from, ProviderContainer& container,

@@ -86,6 +86,8 @@ public:
     void _submit();
 
     QLineEdit* searchField() const { return search_; }
+    // The search's clear button, shown while the trimmed text is not empty.
+    QAction* searchClearAction() const { return clearSearch_; }
     QToolButton* scanButton() const { return scan_; }
     QScrollArea* chipRow() const { return chipScroll_; }
     QList<QPushButton*> chips() const { return chipButtons_; }
@@ -142,6 +144,7 @@ private:
     QWidget* content_;
     QLineEdit* search_;
     QAction* searchIcon_ = nullptr;
+    QAction* clearSearch_ = nullptr;
     QToolButton* scan_;
     QScrollArea* chipScroll_;
     QWidget* chipHost_;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -8,24 +7,28 @@
 #include <optional>
 #include <vector>
 
-#include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "features/restaurant/domain/open_order_summary.h"
+#include "features/restaurant/providers/open_orders_providers.h"
 #include "shared/keyed_widget_list.h"
+#include "shared/list_page.h"
 #include "ui/theme/app_theme.h"
 
-class AppErrorHost;
 class KitchenStatusBadge;
 class QLabel;
-class QStackedWidget;
 
-// One open order of the list: its table, sale number, time, total and kitchen status; a
-// press opens it.
-class OpenOrderRow : public QPushButton {
+class ElidedLabel;
+
+// One open order of the list, a tap card: its table, sale number, time, total and kitchen
+// status; a tap, Enter or Space opens it.
+class OpenOrderRow : public TapCard {
     Q_OBJECT
 
 public:
     explicit OpenOrderRow(const AppTheme& theme, QWidget* parent = nullptr);
+
+    // Opens the order, as a tap does.
+    void click();
 
     void showOrder(const OpenOrderSummary& order, const QString& currency);
     const QString& saleId() const { return saleId_; }
@@ -36,18 +39,21 @@ public:
     // The kitchen badge's label; empty while the order holds no item.
     QString kitchenStatusText() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QString saleId_;
-    QLabel* table_;
+    ElidedLabel* table_;
     QLabel* number_;
     QLabel* time_;
     QLabel* total_;
     KitchenStatusBadge* status_;
 };
 
-// The business's open orders, newest first, followed live. Each opens the sale detail, where
-// items are added and the order is paid and closed.
-class OpenOrdersScreen : public QWidget {
+// The business's open orders, newest first, followed live, on the list kit's page. Each opens
+// the sale detail, where items are added and the order is paid and closed.
+class OpenOrdersScreen : public ListPage {
     Q_OBJECT
 
 public:
@@ -62,29 +68,13 @@ public:
     QWidget* currentPage() const;
 
 private:
-    void refresh();
-    void follow(const std::optional<QString>& businessId);
     void showOrders();
 
     ProviderContainer& container_;
     OpenDetail openDetail_;
-    std::optional<QString> businessId_;
-    bool following_ = false;
-    AsyncValue<std::vector<OpenOrderSummary>> orders_ =
-        AsyncValue<std::vector<OpenOrderSummary>>::loading();
+    ListFeed<OpenOrdersFamily> orders_{openOrdersProvider};
     std::vector<QString> order_;
 
-    QLabel* title_;
-    QStackedWidget* body_;
-    QLabel* noBusiness_;
-    QWidget* loading_;
-    AppErrorHost* errorHost_;
     QLabel* empty_;
-    QWidget* list_;
-    QWidget* scroll_;
     std::unique_ptr<KeyedWidgetList<OpenOrderRow>> rows_;
-
-    ProviderSubscription businessSubscription_;
-    ProviderSubscription sessionSubscription_;
-    ProviderSubscription ordersSubscription_;
 };

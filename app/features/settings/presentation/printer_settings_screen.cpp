@@ -31,6 +31,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_snack_bar.h"
+#include "shared/back_arrow.h"
 #include "shared/busy_button.h"
 #include "shared/print_orchestration.h"
 #include "shared/ui_support.h"
@@ -87,7 +88,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(ProviderContainer& container,
     bar->setContentsMargins(8, 8, 16, 8);
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("backButton"));
-    back->setIconSize(QSize(24, 24));
+    showBackArrow(back, 24);
     back->setAutoRaise(true);
     back_ = back;
     connect(back, &QToolButton::clicked, this, [this] {
@@ -351,9 +352,6 @@ void PrinterSettingsScreen::setDraft(const PrinterSettings::Changes& changes) {
 void PrinterSettingsScreen::rebuild() {
     const AppLocalizations& t = textsFor(this);
     const AppColorScheme cs = container_.read(appThemeProvider).colorScheme;
-    back_->setIcon(
-        appIcon(layoutDirection() == Qt::RightToLeft ? AppIcon::arrowForward : AppIcon::arrowBack,
-                cs.onSurface, 24));
     const bool showForm = !loading_ && draft_.has_value();
     loadingIndicator_->setVisible(!showForm);
     content_->setVisible(showForm);

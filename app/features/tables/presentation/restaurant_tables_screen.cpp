@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "core/async/future_of.h"
-#include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/when_finished.h"
@@ -129,8 +128,11 @@ QString RestaurantTableTile::nameText() const { return name_->text(); }
 QString RestaurantTableTile::numberText() const { return number_->text(); }
 
 TableNameDialog::TableNameDialog(const AppTheme& theme, const std::optional<QString>& initial,
-                                 QWidget* parent)
-    : QDialog(parent), text_(initial.value_or(QString())) {
+                                 QWidget* parent, Save save, Failed failed)
+    : QDialog(parent),
+      text_(initial.value_or(QString())),
+      save_(std::move(save)),
+      failed_(std::move(failed)) {
     setObjectName(QStringLiteral("tableNameDialog"));
     const AppLocalizations& t = textsFor(parent);
     const QString title = initial ? t.renameTable() : t.addTable();
@@ -164,9 +166,31 @@ TableNameDialog::TableNameDialog(const AppTheme& theme, const std::optional<QStr
 
 void TableNameDialog::submit() {
     const QString name = text_.trimmed();
-    if (name.isEmpty()) return;
-    name_ = name;
-    accept();
+    if (name.isEmpty() || saving_) return;
+    if (!save_) {
+        name_ = name;
+        accept();
+        return;
+    }
+    saving_ = true;
+    confirm_->setEnabled(false);
+    const QFuture<void> stored = futureOf([&] { return save_(name); });
+    QPointer<TableNameDialog> self(this);
+    whenFinished(stored, this, [self, name](QFuture<void> done) {
+        if (!self) return;
+        self->saving_ = false;
+        self->confirm_->setEnabled(true);
+        try {
+            done.waitForFinished();
+        } catch (...) {
+            // A name in use: the typed text stays for the user to change.
+            if (self->failed_) self->failed_(std::current_exception());
+            self->field_->setFocus();
+            return;
+        }
+        self->name_ = name;
+        self->accept();
+    });
 }
 
 RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWidget* parent)
@@ -393,18 +417,29 @@ QList<RestaurantTableTile*> RestaurantTablesScreen::tiles() const {
 }
 
 void RestaurantTablesScreen::_requestName(const std::optional<QString>& initial,
-                                          std::function<void(std::optional<QString>)> answer) {
-    auto* dialog = new TableNameDialog(container_.read(appThemeProvider), initial, this);
+                                          TableNameDialog::Save save) {
+    QPointer<RestaurantTablesScreen> self(this);
+    auto* dialog = new TableNameDialog(
+        container_.read(appThemeProvider), initial, this,
+        [self, save = std::move(save)](const QString& name) -> QFuture<void> {
+            // A screen closed meanwhile stores nothing.
+            if (!self) return QtFuture::makeReadyFuture();
+            return save(name);
+        },
+        [self](std::exception_ptr error) {
+            if (self) self->reportFailure(error);
+        });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int code) {
-        try {
-            answer(code == QDialog::Accepted ? dialog->name() : std::nullopt);
-        } catch (...) {
-            CrashLogger::recordError(std::current_exception(), QString(),
-                                     QStringLiteral("Table name"));
-        }
-    });
     showDismissibleDialog(dialog);
+}
+
+void RestaurantTablesScreen::reportFailure(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        AppSnackBar::error(this, container_,
+                           localizedErrorText(std::current_exception(), textsFor(this)));
+    }
 }
 
 void RestaurantTablesScreen::report(QFuture<void> write) {
@@ -414,41 +449,30 @@ void RestaurantTablesScreen::report(QFuture<void> write) {
         try {
             done.waitForFinished();
         } catch (...) {
-            AppSnackBar::error(self, self->container_,
-                               localizedErrorText(std::current_exception(), textsFor(self)));
+            self->reportFailure(std::current_exception());
         }
     });
 }
 
 void RestaurantTablesScreen::_addTable(const QString& businessId) {
     QPointer<RestaurantTablesScreen> self(this);
-    _requestName(std::nullopt, [self, businessId](std::optional<QString> name) {
-        if (!name || !self) return;
+    _requestName(std::nullopt, [self, businessId](const QString& name) -> QFuture<void> {
         const QFuture<QString> created = futureOf([&] {
             return self->container_.read(restaurantTableRepositoryProvider)
-                ->create(businessId, *name);
+                ->create(businessId, name);
         });
-        whenFinished(created, self.data(), [self](QFuture<QString> done) {
-            if (!self) return;
-            try {
-                done.waitForFinished();
-            } catch (...) {
-                AppSnackBar::error(self, self->container_,
-                                   localizedErrorText(std::current_exception(), textsFor(self)));
-            }
-        });
+        return QFuture<void>(created);
     });
 }
 
 void RestaurantTablesScreen::_renameTable(const RestaurantTableEntity& table) {
     QPointer<RestaurantTablesScreen> self(this);
-    _requestName(table.name, [self, table](std::optional<QString> name) {
-        if (!name || !self || *name == table.name) return;
-        const QFuture<void> write = futureOf([&] {
-            return self->container_.read(restaurantTableRepositoryProvider)
-                ->rename(table.id, *name);
+    _requestName(table.name, [self, table](const QString& name) -> QFuture<void> {
+        // The same name stores nothing.
+        if (name == table.name) return QtFuture::makeReadyFuture();
+        return futureOf([&] {
+            return self->container_.read(restaurantTableRepositoryProvider)->rename(table.id, name);
         });
-        self->report(write);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QFuture>
 #include <QWidget>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,7 +59,13 @@ class TableNameDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TableNameDialog(const AppTheme& theme, const std::optional<QString>& initial, QWidget* parent);
+    // Stores a confirmed name (trimmed, not empty); the dialog closes once it is stored, and
+    // stays open with the typed text when storing fails, which `failed` reports.
+    using Save = std::function<QFuture<void>(const QString& name)>;
+    using Failed = std::function<void(std::exception_ptr)>;
+
+    TableNameDialog(const AppTheme& theme, const std::optional<QString>& initial, QWidget* parent,
+                    Save save = {}, Failed failed = {});
 
     QLineEdit* field() const { return field_; }
     QPushButton* confirmButton() const { return confirm_; }
@@ -73,6 +80,9 @@ private:
     QPushButton* cancel_;
     QString text_;
     std::optional<QString> name_;
+    Save save_;
+    Failed failed_;
+    bool saving_ = false;
 };
 
 // The dining tables of the current business: the default tables are made once when the
@@ -104,9 +114,10 @@ private:
     void ensureDefaults(const QString& businessId);
     void refreshBody();
     void relayout();
-    void _requestName(const std::optional<QString>& initial,
-                      std::function<void(std::optional<QString>)> answer);
+    // Asks for a name and stores it with `save`; a refused name keeps the dialog open.
+    void _requestName(const std::optional<QString>& initial, TableNameDialog::Save save);
     void report(QFuture<void> write);
+    void reportFailure(std::exception_ptr error);
 
     ProviderContainer& container_;
     std::optional<QFuture<void>> defaultsFuture_;

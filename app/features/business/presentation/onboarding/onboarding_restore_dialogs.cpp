@@ -40,6 +40,8 @@ DialogParts makeCodeDialog(const AppTheme& theme, QWidget* parent, const QString
     parts.dialog->setObjectName(objectName);
     parts.dialog->setAttribute(Qt::WA_DeleteOnClose);
     parts.dialog->setWindowTitle(title);
+    // Wide enough for a code and its hint on one line.
+    parts.dialog->setMinimumWidth(420);
     parts.column = new QVBoxLayout(parts.dialog);
     parts.column->addWidget(makeLabel(theme, title, theme.textTheme.titleMedium, parts.dialog));
     auto* labelRow = new QHBoxLayout;
@@ -53,6 +55,8 @@ DialogParts makeCodeDialog(const AppTheme& theme, QWidget* parent, const QString
     parts.cancel->setObjectName(objectName + QStringLiteral("Cancel"));
     parts.restore = new QPushButton(buttonLabel(texts.restore()), parts.dialog);
     parts.restore->setObjectName(objectName + QStringLiteral("Restore"));
+    // Enter in the code field restores, as the button does.
+    parts.restore->setDefault(true);
     return parts;
 }
 

@@ -372,8 +372,9 @@ void SaleDetailScreen::addLineItems(QVBoxLayout* column, const AppTheme& theme, 
     column->addWidget(makePanel(content, lines));
     for (size_t g = 0; g < groups.size(); ++g) {
         if (g > 0) {
+            // A thin line in the divider colour, not the frame's solid text colour.
             auto* line = new QFrame(content);
-            line->setFrameShape(QFrame::HLine);
+            markAsDivider(line);
             lines->addWidget(line);
         }
         lines->addWidget(buildLineTile(theme, groups[g], int(g), content));
@@ -518,7 +519,7 @@ void SaleDetailScreen::addSummary(QVBoxLayout* column, const AppTheme& theme,
             theme, figure.label, figure.sign + formatMoney(currency, figure.amount), false, panel));
     }
     auto* divider = new QFrame(panel);
-    divider->setFrameShape(QFrame::HLine);
+    markAsDivider(divider);
     summary->addWidget(divider);
     summary->addWidget(summaryRow(theme, texts.total(), formatMoney(currency, sale.finalAmount),
                                   true, panel, Tone::normal, QStringLiteral("saleSummaryTotal")));

@@ -111,6 +111,8 @@ CheckoutPaymentDialog::CheckoutPaymentDialog(ProviderContainer& container, Busin
     submit_->setObjectName(QStringLiteral("checkoutSubmit"));
     submit_->setMinimumHeight(48);
     setButtonVariant(submit_, AppButtonVariant::filled);
+    // Enter completes the sale from wherever the focus is, as the button does.
+    submit_->setDefault(true);
     connect(submit_, &QPushButton::clicked, this, &CheckoutPaymentDialog::submit);
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 0, 16, 0);
