@@ -6,9 +6,9 @@
 
 #include "core/async/task.h"
 #include "core/errors/app_exception.h"
-#include "core/utils/receipt_data.h"
 #include "core/providers/app_config_provider.h"
 #include "core/state/provider_container.h"
+#include "core/utils/receipt_data.h"
 #include "features/sales/presentation/sale_receipt_sheet.h"
 #include "features/sales/presentation/stored_sale_receipt.h"
 #include "features/sales/providers/stored_sale_loader_provider.h"
