@@ -159,9 +159,9 @@ TEST_F(ConcurrentEditsTest, ThreeTillsOnTheirOwnTimersKeepEveryColumnEachChanged
                {QString(kBusiness), QString(kCode)});
     if (engine) engine->stop();
     if (otherEngine) otherEngine->stop();
-    waitUntil([this] {
+    ASSERT_TRUE(waitUntil([this] {
         return (!engine || !engine->isRunning()) && (!otherEngine || !otherEngine->isRunning());
-    });
+    }));
 
     struct Till {
         TestDb* db;
@@ -211,10 +211,10 @@ TEST_F(ConcurrentEditsTest, ThreeTillsOnTheirOwnTimersKeepEveryColumnEachChanged
         },
         30000);
     for (Till& till : tills) till.engine->stop();
-    waitUntil([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return std::none_of(std::begin(tills), std::end(tills),
                             [](const Till& till) { return till.engine->isRunning(); });
-    });
+    }));
     EXPECT_TRUE(together);
     for (const QString& p : products) {
         for (const Till& till : tills) {
