@@ -157,7 +157,7 @@ public:
                             waiting->store(false);
                             reply([sink, error] { sink.addError(error); });
                         },
-                        DatabaseCore::Waits::uncounted, DatabaseCore::Lane::bulk);
+                        DatabaseCore::Waits::uncounted);
                 };
                 const int id = hub->addWatcher(tables, rerun);
                 rerun();

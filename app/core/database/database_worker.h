@@ -12,12 +12,14 @@
 // One background thread that runs jobs one at a time, in the order they were posted within
 // their lane. Started by the first job.
 //
-// Two lanes: a job of the normal lane (a sale, a tap, a screen's own read) runs before every
-// queued job of the bulk lane (a part of a long import, a watched query's re-run of a whole
-// list), so a sale waits for the job running when it came, not for the work queued ahead of
-// it. Bulk jobs run in their order whenever no normal job waits, and one goes first after
-// every four normal jobs that passed it, so no stream of normal jobs puts it off for good. A
-// job never overtakes the one running.
+// Two lanes: a job of the normal lane (a sale, a tap, a screen's read, a watched query's
+// re-run) runs before every queued job of the bulk lane (a part of a long import), so a sale
+// waits for the job running when it came, not for the import's work queued ahead of it.
+// Watched queries stay in the normal lane: a job posted after a change then still runs after
+// the re-runs that change caused, which is what waiting for a screen to settle relies on. Bulk jobs
+// run in their order whenever no normal job waits, and one goes first after every four normal jobs
+// that passed it, so no stream of normal jobs puts it off for good. A job never overtakes the one
+// running.
 //
 // Shutdown rule, for the worker and everything built on it (DatabaseCore, AppDatabase):
 // - A job holds a shared reference to whatever it runs against, so nothing it uses can go

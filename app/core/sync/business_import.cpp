@@ -190,10 +190,7 @@ Task<SnapshotScan> BusinessImporter::readSpooled(std::shared_ptr<void> spoolHand
     context_->throwIfHalted();
     if (!read.error.isEmpty()) throw PlainException(read.error);
     if (read.scan.outcome == SnapshotScan::Outcome::tooDeep) {
-        const QString refusal =
-            QStringLiteral("Refused the answer of %1: JSON nested deeper than %2 levels")
-                .arg(script)
-                .arg(kSyncJsonMaxDepth);
+        const QString refusal = syncJsonTooDeepRefusal(script);
         context_->log(refusal);
         throw PlainException(refusal);
     }

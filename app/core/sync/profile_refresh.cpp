@@ -222,10 +222,7 @@ Task<void> ProfileRefresher::fetchAndWrite(QString businessId, QString baseUrl, 
     }
     const SnapshotScan& reply = *stream->result();
     if (reply.outcome == SnapshotScan::Outcome::tooDeep) {
-        context_->log(
-            QStringLiteral("Refused the answer of export_business.php: JSON nested deeper than %1 "
-                           "levels")
-                .arg(kSyncJsonMaxDepth));
+        context_->log(syncJsonTooDeepRefusal(QStringLiteral("export_business.php")));
         co_return;
     }
     if (reply.outcome == SnapshotScan::Outcome::malformed || !reply.isObject || !reply.ok) {

@@ -55,6 +55,12 @@ bool nestsDeeperThan(const Text& text, int limit) {
 
 bool syncJsonNestsDeeperThan(QStringView text, int limit) { return nestsDeeperThan(text, limit); }
 
+QString syncJsonTooDeepRefusal(const QString& script) {
+    return QStringLiteral("Refused the answer of %1: JSON nested deeper than %2 levels")
+        .arg(script)
+        .arg(kSyncJsonMaxDepth);
+}
+
 bool syncJsonNestsDeeperThan(const QByteArray& utf8, int limit) {
     return nestsDeeperThan(utf8, limit);
 }

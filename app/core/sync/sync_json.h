@@ -23,6 +23,8 @@ inline constexpr int kSyncJsonMaxDepth = 64;
 // True when arrays and objects, counted outside strings, nest deeper than `limit`.
 bool syncJsonNestsDeeperThan(QStringView text, int limit = kSyncJsonMaxDepth);
 bool syncJsonNestsDeeperThan(const QByteArray& utf8, int limit = kSyncJsonMaxDepth);
+// The log line and error of an answer of `script` refused for its nesting.
+QString syncJsonTooDeepRefusal(const QString& script);
 
 bool isSyncJson(const QString& text);
 // The answer parsed; a discarded value (is_discarded()) for malformed text and for text

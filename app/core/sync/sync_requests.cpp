@@ -27,10 +27,7 @@ Task<SyncHttpResponse> SyncRequests::send(SyncHttpRequest request) const {
     // An answer that arrives after the engine stopped is dropped unread.
     context_->throwIfHalted();
     if (limit.json && syncJsonNestsDeeperThan(response.body)) {
-        const QString refusal =
-            QStringLiteral("Refused the answer of %1: JSON nested deeper than %2 levels")
-                .arg(script)
-                .arg(kSyncJsonMaxDepth);
+        const QString refusal = syncJsonTooDeepRefusal(script);
         context_->log(refusal);
         throw PlainException(refusal);
     }
