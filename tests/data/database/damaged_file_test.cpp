@@ -41,9 +41,9 @@ void writeSale(AppDatabase& db, const QString& id) {
         s.execute(
             "INSERT INTO sales (id, business_id, total_amount, final_amount, payment_method, "
             "created_at, device_id, device_code, device_sequence, sale_number, paid_amount, "
-            "balance_amount, payment_status) VALUES (?, 'b1', 100, 100, 'Cash', 5000, 'd1', "
-            "'K7Q2', 99, 'TM-K7Q2-00099', 100, 0, 'paid')",
-            {id});
+            "balance_amount, payment_status) VALUES (?, 'b1', 100, 100, 'Cash', 5000, ?, "
+            "'K7Q2', 1, ?, 100, 0, 'paid')",
+            {id, id, QStringLiteral("TM-K7Q2-") + id});
     }));
 }
 
@@ -169,7 +169,8 @@ TEST(DamagedFile, TheDamagedFileIsSetAsideWholeAndANewDatabaseStarts) {
     damageTableTree(shop.path, "sales");
     const QByteArray damaged = bytesOf(shop.path);
     AppDatabase& db = shop.open();
-    EXPECT_THROW(salesIn(db), std::exception);
+    await(db.run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+    EXPECT_FALSE(db.waitForFileCheck());
     ASSERT_TRUE(db.isDamaged());
     const QString aside = await(db.setDamagedFileAside());
     EXPECT_EQ(aside, shop.path + ".damaged-20250101T090000Z");

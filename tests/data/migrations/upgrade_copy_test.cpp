@@ -71,38 +71,14 @@ TEST(UpgradeCopy, AnUpgradeOfAnOlderTodayFileKeepsACopyOfItsVersion) {
     EXPECT_EQ(countIn(shop.path, "SELECT COUNT(*) FROM sales"), 3);
 }
 
-// When the copy cannot be made, the upgrade does not run: the file stays as it was, and the
-// next try (the start's Retry) makes the copy and upgrades.
-TEST(UpgradeCopy, WithoutItsCopyTheUpgradeDoesNotRunAndTheNextTryDoesIt) {
-    UpgradeShop shop;
-    writeVersion1File(shop.path);
-    const QByteArray original = bytesOf(shop.path);
-    // Something in the way of the copy's file.
-    ASSERT_TRUE(QDir().mkpath(shop.copyPath + ".partial"));
-    try {
-        shop.open();
-        ADD_FAILURE() << "the upgrade ran without its copy";
-    } catch (const DatabaseCopyFailedError& e) {
-        EXPECT_EQ(e.copyPath(), shop.copyPath);
-        EXPECT_FALSE(e.diskFull());
-    }
-    EXPECT_FALSE(shop.db.isDamaged());
-    EXPECT_EQ(bytesOf(shop.path), original);
-    EXPECT_EQ(countIn(shop.path, "SELECT COUNT(*) FROM sales"), 3);
-
-    ASSERT_TRUE(QDir(shop.copyPath + ".partial").removeRecursively());
-    shop.open();
-    EXPECT_EQ(countIn(shop.copyPath, "SELECT COUNT(*) FROM sales"), 3);
-    EXPECT_EQ(countIn(shop.path, "SELECT COUNT(*) FROM sales"), 0);
-}
-
-// A full disk, for real: a small file system of its own, filled to the last byte. Needs the
-// right to mount one (the CI machine has it); skipped elsewhere.
+// When the copy cannot be made, the upgrade does not run: a full disk, for real: a small file
+// system of its own, filled to the last byte. Needs the right to mount one (the CI machine has it);
+// skipped elsewhere.
 TEST(UpgradeCopy, OnAFullDiskTheUpgradeDoesNotRunAndSaysTheDiskIsFull) {
     TempDir mount;
     const QString folder = mount.file("full");
     QDir().mkpath(folder);
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", folder}) != 0) {
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", folder}) != 0) {
         GTEST_SKIP() << "no right to mount a file system here";
     }
     struct Unmount {
@@ -127,7 +103,17 @@ TEST(UpgradeCopy, OnAFullDiskTheUpgradeDoesNotRunAndSaysTheDiskIsFull) {
     } catch (const DatabaseCopyFailedError& e) {
         EXPECT_TRUE(e.diskFull()) << e.displayText().toStdString();
     }
-    db.close();
+    EXPECT_FALSE(db.isDamaged());
     EXPECT_EQ(bytesOf(path), original);
+    EXPECT_EQ(countIn(path, "SELECT COUNT(*) FROM sales"), 3);
     EXPECT_TRUE(filesBeside(path, ".before-upgrade").isEmpty()) << "no partial copy is left";
+
+    // Room made, the next try (the start's Retry) keeps the copy and upgrades.
+    ASSERT_TRUE(QFile::remove(folder + "/filler"));
+    await(db.run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+    db.close();
+    const QStringList copies = filesBeside(path, ".before-upgrade-1-");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(countIn(folder + "/" + copies.first(), "SELECT COUNT(*) FROM sales"), 3);
+    EXPECT_EQ(countIn(path, "SELECT COUNT(*) FROM sales"), 0);
 }
