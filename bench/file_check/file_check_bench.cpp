@@ -18,8 +18,8 @@
 #include <map>
 #include <memory>
 
-#include "core/database/app_database.h"
 #include "../perf/shop_file.h"
+#include "core/database/app_database.h"
 #include "support/temp_dir.h"
 #include "support/test_clock.h"
 
@@ -64,7 +64,8 @@ void BM_OpenToFirstScreen(benchmark::State& state) {
     }
     Shop& shop = shopOf(sales);
     auto preferences = std::make_shared<PreferencesStore>(shop.dir.file("p.json"));
-    const auto checks = checked ? AppDatabase::FileChecks::background : AppDatabase::FileChecks::none;
+    const auto checks =
+        checked ? AppDatabase::FileChecks::background : AppDatabase::FileChecks::none;
     double checkMs = 0;
     double firstWriteMs = 0;
     for (auto _ : state) {
