@@ -267,7 +267,10 @@ QWidget* AppSessionGate::waitingPage() {
 }
 
 bool AppSessionGate::showDamagedPageIfDamaged() {
-    bool damaged = container_.read(databaseDamageProvider).hasValue();
+    // A new database (after the damaged file was set aside) reloads the provider, which keeps
+    // the old file's finding until the new one reports: only a finding of this file counts.
+    const auto damage = container_.read(databaseDamageProvider);
+    bool damaged = damage.hasValue() && !damage.isLoading();
     const auto bootstrap = container_.read(appBootstrapProvider);
     if (!damaged && bootstrap.hasError()) {
         try {

@@ -41,7 +41,8 @@ protected:
         return gate_;
     }
     void waitForPage(Page page) {
-        EXPECT_TRUE(pumpUntil([&] { return gate_->page() == page && gate_->sessionRestored(); }));
+        EXPECT_TRUE(pumpUntil([&] { return gate_->page() == page && gate_->sessionRestored(); }))
+            << "on page " << int(gate_->page()) << ": " << gateStates().join("; ").toStdString();
     }
     QStringList statesWithoutRestoreWait() const {
         QStringList states = gateStates();
@@ -179,13 +180,12 @@ TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {
 }
 
 // The failed database remembers its failure; only a new instance can see the mended file.
+// The file is whole to SQLite (a damaged one has a page of its own): it carries today's
+// version without today's tables, so the open fails on its indexes.
 TEST_F(SessionGateTest, RetryAfterTheDatabaseFileIsMendedOpensItAfresh) {
     const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
-    {
-        QFile damaged(file);
-        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-        damaged.write(QByteArray(4096, 'x'));
-    }
+    SqliteConnection::open(file)->execute(
+        QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
     useOverrides({});
     mountGate();
     ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::databaseError; }));
