@@ -192,7 +192,7 @@ const TextEntry kEntries[] = {
     // A damaged database, the copy kept before an upgrade, an unreadable preferences file.
     {"databaseDamaged", "O banco de dados da loja está danificado. O Tallymar parou de gravar nele, para que nada mais se perca, e mantém o arquivo como está: {file}"},
     {"databaseDamagedWaysOn", "Para continuar, guarde o arquivo danificado e comece um novo banco de dados. Depois restaure a empresa a partir do servidor com o código de recuperação ou o código de emparelhamento dela, ou crie uma nova empresa. O arquivo danificado fica ao lado do novo com outro nome."},
-    {"keepDamagedFileAndStartNew", "Guardar o arquivo danificado e começar um novo banco de dados"},
+    {"keepDamagedFileAndStartNew", "Manter o arquivo danificado e começar um novo banco de dados"},
     {"couldNotSetDamagedFileAside", "Não foi possível pôr de lado o arquivo danificado: {error}"},
     {"databaseCopyDiskFull", "Antes de o banco de dados da loja ser atualizado, uma cópia dele é guardada ao lado ({file}), e o disco está cheio demais para a cópia. Nada foi alterado. Libere espaço e tente novamente."},
     {"databaseCopyFailed", "Antes de o banco de dados da loja ser atualizado, uma cópia dele é guardada ao lado ({file}), e não foi possível fazer a cópia: {error} Nada foi alterado."},
