@@ -39,15 +39,33 @@ int RunHost(int argc, char** argv) {
         shown->raise();
         shown->activateWindow();
     });
-    if (start != SingleInstance::Start::first) {
-        AppendNativeLog(start == SingleInstance::Start::raisedRunning
-                            ? "Already running: the running window was asked to come to the front"
-                            : "Already running: the running program did not answer");
-        if (start == SingleInstance::Start::alreadyRunning) {
+    switch (start) {
+        case SingleInstance::Start::first:
+            break;
+        case SingleInstance::Start::lockUnavailable:
+            // Nothing else runs: the folder or the disk is at fault, and the start reports it on
+            // its page with Retry (the database cannot be written there either). The lock is
+            // taken as soon as it can be.
+            AppendNativeLog(("The single-instance lock could not be made (" +
+                             instance.lockProblem() + "); starting without it for now")
+                                .toUtf8()
+                                .toStdString());
+            instance.keepTrying();
+            break;
+        case SingleInstance::Start::raisedRunning:
+            AppendNativeLog("Already running: the running window was asked to come to the front");
+            return 0;
+        case SingleInstance::Start::alreadyRunning:
+        case SingleInstance::Start::notAnswering: {
+            const bool silent = start == SingleInstance::Start::notAnswering;
+            AppendNativeLog(silent ? "Already running: the running program took the request but "
+                                     "did not answer in time"
+                                   : "Already running: the running program did not answer");
             QMessageBox::information(nullptr, QStringLiteral("Tallymar"),
-                                     SingleInstance::alreadyRunningSentence());
+                                     silent ? SingleInstance::notAnsweringSentence()
+                                            : SingleInstance::alreadyRunningSentence());
+            return 0;
         }
-        return 0;
     }
 
     auto window = std::make_unique<AppWindow>(std::move(project), &application);

@@ -13,6 +13,9 @@
 
 // clang-format off
 #define APP_LOCALIZATIONS_PLAIN_KEYS(X) \
+    X(databaseDamagedWaysOn) \
+    X(keepDamagedFileAndStartNew) \
+    X(tryAgain) \
     X(active) \
     X(add) \
     X(addAtLeastTwoPaymentMethods) \
@@ -807,6 +810,12 @@
     X(couldNotUpdateTheme, (const QString& error), (error)) \
     X(wipeDeviceFailed, (const QString& error), (error)) \
     X(couldNotStart, (const QString& error), (error)) \
+    X(databaseDamaged, (const QString& file), (file)) \
+    X(couldNotSetDamagedFileAside, (const QString& error), (error)) \
+    X(databaseCopyDiskFull, (const QString& file), (file)) \
+    X(databaseCopyFailed, (const QString& file, const QString& error), (file, error)) \
+    X(preferencesFileUnreadable, (const QString& file), (file)) \
+    X(preferencesStartedAnew, (const QString& file), (file)) \
     X(enterAtLeastDigits, (qint64 minimum), (minimum)) \
     X(pinEnteredProgress, (qint64 entered, qint64 maximum), (entered, maximum)) \
     X(staffError, (const QString& error), (error)) \

@@ -1,5 +1,6 @@
 #include "shell/app_session_gate.h"
 
+#include <QDir>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -7,7 +8,9 @@
 #include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
+#include "core/errors/database_file_errors.h"
 #include "core/providers/app_bootstrap_provider.h"
+#include "core/providers/database_damage_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/utils/when_finished.h"
 #include "features/auth/presentation/pin_login_screen.h"
@@ -28,6 +31,8 @@ AppSessionGate::AppSessionGate(ProviderContainer& container, QWidget* parent)
     setObjectName(QStringLiteral("appSessionGate"));
     bootstrapSubscription_ = container_.listen(
         appBootstrapProvider, [this](const auto*, const auto&) { scheduleRebuild(); });
+    damageSubscription_ = container_.listen(
+        databaseDamageProvider, [this](const auto*, const auto&) { scheduleRebuild(); });
     authSubscription_ = container_.listen(authSessionProvider,
                                           [this](const auto*, const auto&) { scheduleRebuild(); });
     onLanguageChanged(this, [this] {
@@ -42,6 +47,7 @@ AppSessionGate::AppSessionGate(ProviderContainer& container, QWidget* parent)
 
 AppSessionGate::~AppSessionGate() {
     bootstrapSubscription_.close();
+    damageSubscription_.close();
     businessesSubscription_.close();
     authSubscription_.close();
 }
@@ -132,6 +138,7 @@ void AppSessionGate::rebuild() {
         businessesSubscription_.close();
         watchingBusinesses_ = false;
     };
+    if (showDamagedPageIfDamaged()) return closeBusinesses();
     if (bootstrap.isLoading()) {
         _logGateState(QStringLiteral("database bootstrap loading"));
         showPage(Page::waiting, QString(), [this] { return waitingPage(); });
@@ -141,7 +148,16 @@ void AppSessionGate::rebuild() {
         const QString error = errorDisplayText(bootstrap.error());
         _logGateState(QStringLiteral("database bootstrap failed: ") + error);
         // The full text is in the log: the bootstrap recorded it, and the gate state above.
-        const QString message = texts.couldNotStart(userFacingErrorText(bootstrap.error()));
+        QString message = texts.couldNotStart(userFacingErrorText(bootstrap.error()));
+        try {
+            std::rethrow_exception(bootstrap.error());
+        } catch (const DatabaseCopyFailedError& e) {
+            const QString copy = QDir::toNativeSeparators(e.copyPath());
+            message = e.diskFull()
+                          ? texts.databaseCopyDiskFull(copy)
+                          : texts.databaseCopyFailed(copy, userFacingErrorText(bootstrap.error()));
+        } catch (...) {
+        }
         showPage(Page::databaseError, message, [this, message] {
             return errorPage(message, [this] {
                 // A database whose opening failed keeps that failure; only a new instance
@@ -248,6 +264,72 @@ QWidget* AppSessionGate::waitingPage() {
     layout->addWidget(spinner, 0, Qt::AlignCenter);
     layout->addStretch();
     return page;
+}
+
+bool AppSessionGate::showDamagedPageIfDamaged() {
+    // A new database (after the damaged file was set aside) reloads the provider, which keeps
+    // the old file's finding until the new one reports: only a finding of this file counts.
+    const auto damage = container_.read(databaseDamageProvider);
+    bool damaged = damage.hasValue() && !damage.isLoading();
+    const auto bootstrap = container_.read(appBootstrapProvider);
+    if (!damaged && bootstrap.hasError()) {
+        try {
+            std::rethrow_exception(bootstrap.error());
+        } catch (const DatabaseDamagedError&) {
+            damaged = true;
+        } catch (...) {
+        }
+    }
+    if (!damaged) return false;
+    const QString file = QDir::toNativeSeparators(container_.read(databaseProvider)->filePath());
+    _logGateState(QStringLiteral("database damaged: ") + file);
+    showPage(Page::databaseDamaged, file, [this, file] {
+        const AppLocalizations& texts = textsFor(this);
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("sessionGateDamagedPage"));
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(new AppErrorPanel(
+            container_.read(appThemeProvider),
+            texts.databaseDamaged(file) + QStringLiteral("\n\n") + texts.databaseDamagedWaysOn(),
+            [this] { setDamagedFileAside(); }, texts.keepDamagedFileAndStartNew()));
+        return page;
+    });
+    return true;
+}
+
+void AppSessionGate::setDamagedFileAside() {
+    const std::shared_ptr<AppDatabase> db = container_.read(databaseProvider);
+    whenFinished(db->setDamagedFileAside(), this, [this](QFuture<QString> moved) {
+        try {
+            moved.waitForFinished();
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            const QString message =
+                textsFor(this).couldNotSetDamagedFileAside(userFacingErrorText(error));
+            CrashLogger::recordError(error, QString(),
+                                     QStringLiteral("The damaged database was not moved aside"));
+            showPage(Page::databaseError, message, [this, message] {
+                return errorPage(message, [this] { setDamagedFileAside(); });
+            });
+            return;
+        }
+        // The session belonged to the damaged file's staff.
+        whenFinished(futureOf([&] { return notifierOf(container_, authSessionProvider).logout(); }),
+                     this, [](QFuture<void> done) {
+                         try {
+                             done.waitForFinished();
+                         } catch (...) {
+                             CrashLogger::recordError(std::current_exception(), QString(),
+                                                      QStringLiteral("Sign-out after a damaged "
+                                                                     "database"));
+                         }
+                     });
+        // A new database on the file's name; the bootstrap that watches it runs again.
+        container_.invalidate(databaseProvider);
+        if (!container_.read(appBootstrapProvider).isLoading()) {
+            container_.invalidate(appBootstrapProvider);
+        }
+    });
 }
 
 QWidget* AppSessionGate::errorPage(const QString& message, std::function<void()> retry) {

@@ -14,12 +14,23 @@ class AppLifecycleObserver;
 // is restored, an error page with Retry when the database or the list of businesses fails,
 // the first-business onboarding while there is no business, the PIN login while nobody is
 // signed in, and the role-based shell once somebody is. Each new decision goes to the crash
-// log once. It also passes the window's trips to the background to the session's lock.
+// log once. Once the database's file is found damaged, at the start or later on any screen,
+// it shows the damaged page instead of all else: what was kept and where, and the way on
+// (keep the damaged file aside and start a new database). It also passes the window's trips to the
+// background to the session's lock.
 class AppSessionGate : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Page { waiting, databaseError, businessesError, onboarding, pinLogin, shell };
+    enum class Page {
+        waiting,
+        databaseError,
+        databaseDamaged,
+        businessesError,
+        onboarding,
+        pinLogin,
+        shell
+    };
 
     explicit AppSessionGate(ProviderContainer& container, QWidget* parent = nullptr);
     ~AppSessionGate() override;
@@ -45,6 +56,9 @@ private:
     void showPage(Page page, const QString& key, const std::function<QWidget*()>& make);
     QWidget* waitingPage();
     QWidget* errorPage(const QString& message, std::function<void()> retry);
+    // True when the damaged page is (now) on show.
+    bool showDamagedPageIfDamaged();
+    void setDamagedFileAside();
 
     ProviderContainer& container_;
     bool sessionRestored_ = false;
@@ -54,6 +68,7 @@ private:
     QString pageKey_;
     QPointer<QWidget> current_;
     ProviderSubscription bootstrapSubscription_;
+    ProviderSubscription damageSubscription_;
     ProviderSubscription businessesSubscription_;
     bool watchingBusinesses_ = false;
     ProviderSubscription authSubscription_;

@@ -1,13 +1,16 @@
 #include "bootstrap.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QTimer>
 #include <memory>
 
 #include "core/config/app_config.h"
 #include "core/config/user_preferences.h"
+#include "core/database/app_database.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors/app_exception.h"
@@ -16,8 +19,11 @@
 #include "core/providers/window_manager_provider.h"
 #include "core/storage/preferences_store.h"
 #include "desktop/desktop_window_manager.h"
+#include "features/settings/data/device_wipe_preferences.h"
+#include "l10n/app_localizations.h"
 #include "main_entry.h"
 #include "provider_scope.h"
+#include "shared/app_snack_bar.h"
 #include "shared/scrolling_wheel_guard.h"
 #include "startup/sync_service_hooks.h"
 #include "startup_failure_page.h"
@@ -62,6 +68,16 @@ void runStartupBody(TallymarHost& host, std::vector<ProviderOverride> testOverri
     // container gets the same store.
     const auto preferences =
         std::make_shared<PreferencesStore>(PreferencesStore::defaultFilePath());
+    // A device wipe killed part-way is finished before anything reads what it was removing.
+    if (deviceWipeIsPending(*preferences)) {
+        CrashLogger::breadcrumb(
+            QStringLiteral("Finishing a device wipe that was stopped part-way"));
+        auto database = std::make_shared<AppDatabase>(
+            AppDatabase::defaultFilePath(AppConfig::forThisBuild()), preferences);
+        await(finishInterruptedDeviceWipe(*database, *preferences, deviceWipeSupportDirectory()));
+        database->close();
+        CrashLogger::breadcrumb(QStringLiteral("Device wipe finished"));
+    }
     const bool fullscreen = preferences->getBool(kFullscreenEnabledKey).value_or(false);
     CrashLogger::breadcrumb(QStringLiteral("Preferences loaded; fullscreen=") +
                             (fullscreen ? QStringLiteral("true") : QStringLiteral("false")));
@@ -84,8 +100,35 @@ void runStartupBody(TallymarHost& host, std::vector<ProviderOverride> testOverri
     scope->setObjectName(QStringLiteral("appProviderScope"));
     host.attachChildContent(scope);
     scope->setChild(new TallymarApp(scope->container()));
+    // The preferences began anew this start (their file was damaged or far too large): said
+    // once, when the first frame is up.
+    if (const QString kept = preferences->keptAsideFile(); !kept.isEmpty()) {
+        ProviderContainer* container = &scope->container();
+        QTimer::singleShot(0, scope, [scope, container, kept] {
+            const auto texts =
+                lookupAppLocalizations(resolveAppLocale(std::nullopt, deviceLocales()));
+            AppSnackBar::warning(scope, *container,
+                                 texts->preferencesStartedAnew(QDir::toNativeSeparators(kept)));
+        });
+    }
     CrashLogger::breadcrumb(
         QStringLiteral("TallymarApp mounted; control returned to the UI framework"));
+}
+
+// The start, or the page that says why it failed; its Try again starts again.
+void startOrShowFailure(TallymarHost& host, const std::vector<ProviderOverride>& testOverrides) {
+    try {
+        runStartupBody(host, testOverrides);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        recordGuardedZoneError(error);
+        try {
+            host.attachChildContent(new StartupFailurePage(
+                error, [&host, testOverrides] { startOrShowFailure(host, testOverrides); }));
+        } catch (...) {
+            // Nothing more can be shown; the error is in the log.
+        }
+    }
 }
 
 }  // namespace
@@ -93,15 +136,5 @@ void runStartupBody(TallymarHost& host, std::vector<ProviderOverride> testOverri
 void bootstrapTallymar(TallymarHost& host, std::vector<ProviderOverride> testOverrides) {
     CrashLogger::initialize();
     installGuardedZoneHandler(host);
-    try {
-        runStartupBody(host, std::move(testOverrides));
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        recordGuardedZoneError(error);
-        try {
-            host.attachChildContent(new StartupFailurePage(error));
-        } catch (...) {
-            // Nothing more can be shown; the error is in the log.
-        }
-    }
+    startOrShowFailure(host, testOverrides);
 }

@@ -3,6 +3,7 @@
 tallymar_test_sources(
   backoffice_fixture.h
   counting_sync_engine.h
+  damaged_files.h
   database_fixture.h
   escpos_reader.cpp
   escpos_reader.h

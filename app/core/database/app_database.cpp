@@ -2,20 +2,31 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <map>
 
 #include "core/database/device_numbering.h"
 #include "core/database/schema/app_schema.h"
 #include "core/database/schema_creation.h"
 #include "core/database/schema_upgrade.h"
 #include "core/database/secondary_indexes.h"
+#include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/database_file_errors.h"
+
+// Who hears of the damage, on the main thread, and what was found once it was.
+struct AppDatabase::DamageListeners {
+    std::map<int, std::function<void(const QString&)>> listeners;
+    int nextId = 1;
+    std::optional<QString> finding;
+};
 
 AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences,
-                         std::shared_ptr<Clock> clock)
+                         std::shared_ptr<Clock> clock, FileChecks checks)
     : migration_{&createSchema, &upgradeSchema, &createSecondaryIndexes},
       preferences_(std::move(preferences)),
       clock_(clock ? std::move(clock) : Clock::system()),
-      hub_(std::make_shared<WatchHub>()) {
+      hub_(std::make_shared<WatchHub>()),
+      damageListeners_(std::make_shared<DamageListeners>()) {
     if (!preferences_)
         throw ArgumentError(QStringLiteral("The database needs a preferences store"));
     std::weak_ptr<WatchHub> weakHub = hub_;
@@ -28,7 +39,54 @@ AppDatabase::AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> pre
         }
     };
     core_ = std::make_shared<DatabaseCore>(std::move(filePath), migration_, schemaVersion,
-                                           std::move(onCommitted), clock_);
+                                           std::move(onCommitted), clock_, checks);
+    std::weak_ptr<DamageListeners> weakListeners = damageListeners_;
+    const QString path = core_->filePath();
+    // Any thread: the worker, the background check.
+    core_->damageGuard().setListener([weakHub, weakListeners, path](const QString& finding) {
+        CrashLogger::recordError(
+            std::make_exception_ptr(DatabaseDamagedError(path, finding)), QString(),
+            QStringLiteral("The database file is damaged; nothing more is written into it"));
+        auto hub = weakHub.lock();
+        if (!hub) return;
+        hub->deliver([weakListeners, finding] {
+            auto listeners = weakListeners.lock();
+            if (!listeners || listeners->finding) return;
+            listeners->finding = finding;
+            const auto current = listeners->listeners;
+            for (const auto& [id, listener] : current) listener(finding);
+        });
+    });
+}
+
+Stream<QString> AppDatabase::damageFound() {
+    std::weak_ptr<DamageListeners> weakListeners = damageListeners_;
+    return Stream<QString>([weakListeners](StreamSink<QString> sink) -> std::function<void()> {
+        auto listeners = weakListeners.lock();
+        if (!listeners) return {};
+        if (listeners->finding) sink.add(*listeners->finding);
+        const int id = listeners->nextId++;
+        listeners->listeners[id] = [sink](const QString& finding) { sink.add(finding); };
+        return [weakListeners, id] {
+            if (auto l = weakListeners.lock()) l->listeners.erase(id);
+        };
+    });
+}
+
+QFuture<QString> AppDatabase::setDamagedFileAside() {
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = promise->future();
+    promise->start();
+    core_->setFileAside(
+        [promise](QString aside) {
+            promise->addResult(aside);
+            promise->finish();
+        },
+        [promise](std::exception_ptr error) {
+            promise->setException(error);
+            promise->finish();
+        });
+    return future;
 }
 
 AppDatabase::~AppDatabase() {

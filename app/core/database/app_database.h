@@ -67,9 +67,12 @@ class AppDatabase {
 public:
     static constexpr int schemaVersion = 32;
 
-    // `preferences` keeps the device's numbering; with no clock the machine's.
+    using FileChecks = DatabaseCore::FileChecks;
+
+    // `preferences` keeps the device's numbering; with no clock the machine's. `checks`: see
+    // "A damaged file" below; none only for measuring the open without its check.
     AppDatabase(QString filePath, std::shared_ptr<PreferencesStore> preferences,
-                std::shared_ptr<Clock> clock = nullptr);
+                std::shared_ptr<Clock> clock = nullptr, FileChecks checks = FileChecks::background);
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
@@ -89,7 +92,7 @@ public:
         QFuture<R> future = promise->future();
         promise->start();
         core_->post(
-            [promise, job = std::move(job)](DbSession& session) mutable {
+            [promise, core = core_.get(), job = std::move(job)](DbSession& session) mutable {
                 try {
                     if constexpr (std::is_void_v<R>) {
                         job(session);
@@ -97,7 +100,8 @@ public:
                         promise->addResult(job(session));
                     }
                 } catch (...) {
-                    promise->setException(std::current_exception());
+                    // The job runs while its core lives: the core's queue holds it.
+                    promise->setException(core->explain(std::current_exception()));
                 }
                 promise->finish();
             },
@@ -143,13 +147,13 @@ public:
                         if (auto h = weakHub.lock()) h->deliver(std::move(fn));
                     };
                     core->post(
-                        [query, sink, waiting, reply](DbSession& session) mutable {
+                        [query, sink, waiting, reply, core](DbSession& session) mutable {
                             waiting->store(false);
                             try {
                                 R result = query(session);
                                 reply([sink, result = std::move(result)] { sink.add(result); });
                             } catch (...) {
-                                auto error = std::current_exception();
+                                auto error = core->explain(std::current_exception());
                                 reply([sink, error] { sink.addError(error); });
                             }
                         },
@@ -181,6 +185,26 @@ public:
 
     // Refuses every later job; jobs already issued still run, then the file is closed.
     void close();
+
+    // ---- a damaged file
+    // The file is found damaged when SQLite reports a damaged page or a file that is not a
+    // database on any statement, when its stored version is one no real file carries
+    // (stored_version_check.h), when the copy kept before an upgrade fails its check, or
+    // when the background check that opening an existing file starts finds a fault
+    // (file_integrity_check.h: until that check has passed, reads run and writes wait at
+    // their commit). From then on nothing more is written into it: every later job fails
+    // with DatabaseDamagedError, and so does a write of a job already running.
+    bool isDamaged() const { return core_->damageGuard().damaged(); }
+    // The finding, on the main thread, once the file is found damaged (at once when it
+    // already was).
+    Stream<QString> damageFound();
+    // Closes the damaged file and moves it, with its journal, aside as
+    // "<file>.damaged-<UTC time stamp>", answering that name; the instance is closed then,
+    // and the next instance starts a new file. For the user's way on from a damaged file.
+    QFuture<QString> setDamagedFileAside();
+    // Blocks until the background check of the open has ended; true when the file passed
+    // (or no check ran and nothing was found). For tests and benchmarks; not on the worker.
+    bool waitForFileCheck() { return core_->waitForFileCheck(); }
     bool isClosed() const { return core_->isClosed(); }
     const QString& filePath() const { return core_->filePath(); }
     PreferencesStore& preferences() const;
@@ -265,5 +289,7 @@ private:
     std::shared_ptr<PreferencesStore> preferences_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<WatchHub> hub_;
+    struct DamageListeners;
+    std::shared_ptr<DamageListeners> damageListeners_;
     std::shared_ptr<DatabaseCore> core_;
 };

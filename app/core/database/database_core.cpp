@@ -3,10 +3,17 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <mutex>
 
+#include "core/database/file_copy_before_upgrade.h"
+#include "core/database/file_integrity_check.h"
+#include "core/database/stored_version_check.h"
+#include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/database_file_errors.h"
+#include "core/errors/sqlite_exception.h"
 
 namespace {
 // A savepoint's journal stays in memory up to this size before SQLite moves it to a file.
@@ -35,6 +42,16 @@ std::exception_ptr closedError() {
         StateError(QStringLiteral("The database was closed and cannot be used again")));
 }
 
+// A file of our own on disk, as opposed to a private in-memory database.
+bool isFileOnDisk(const QString& path) {
+    return !path.isEmpty() && path != QLatin1String(":memory:") &&
+           !path.startsWith(QLatin1String("file::memory:"));
+}
+
+// The files SQLite keeps beside a database, which belong to it: a journal left by a crash is
+// rolled back into the file of that name at its next open.
+const char* const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
 std::exception_ptr stoppedError() {
     return std::make_exception_ptr(
         StateError(QStringLiteral("The database's worker has stopped; the job was not run")));
@@ -42,18 +59,24 @@ std::exception_ptr stoppedError() {
 }  // namespace
 
 DatabaseCore::DatabaseCore(QString filePath, DatabaseMigration migration, int schemaVersion,
-                           Committed onCommitted, std::shared_ptr<Clock> clock)
+                           Committed onCommitted, std::shared_ptr<Clock> clock, FileChecks checks)
     : filePath_(std::move(filePath)),
       migration_(std::move(migration)),
       schemaVersion_(schemaVersion),
       onCommitted_(std::move(onCommitted)),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      checks_(checks),
+      guard_(std::make_shared<DamageGuard>(filePath_)) {}
 
 DatabaseCore::~DatabaseCore() { worker_.stop(); }
 
 void DatabaseCore::post(Work work, Failure failure, Waits waits, Lane lane) {
     if (closed_) {
         failure(closedError());
+        return;
+    }
+    if (guard_->damaged()) {
+        failure(std::make_exception_ptr(DatabaseDamagedError(filePath_, guard_->finding())));
         return;
     }
     auto refused = std::make_shared<Failure>(std::move(failure));
@@ -88,12 +111,70 @@ void DatabaseCore::close() {
     (void)worker_.post([self = shared_from_this()] {
         self->session_.reset();
         self->connection_.reset();
+        std::lock_guard lock(self->checkMutex_);
+        self->check_.reset();
         self->connectionClosed_ = true;
     });
 }
 
+void DatabaseCore::setFileAside(std::function<void(QString)> done, Failure failure) {
+    closed_ = true;
+    auto refused = std::make_shared<Failure>(std::move(failure));
+    const bool queued = worker_.post([self = shared_from_this(), done = std::move(done), refused] {
+        self->session_.reset();
+        self->connection_.reset();
+        {
+            std::lock_guard lock(self->checkMutex_);
+            self->check_.reset();
+        }
+        self->connectionClosed_ = true;
+        const QString stamp =
+            self->clock_->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        QString aside = self->filePath_ + QStringLiteral(".damaged-") + stamp;
+        for (int n = 2; QFileInfo::exists(aside); ++n) {
+            aside = self->filePath_ + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+        }
+        if (QFileInfo::exists(self->filePath_) && !QFile::rename(self->filePath_, aside)) {
+            (*refused)(std::make_exception_ptr(
+                PlainException(QStringLiteral("The damaged database %1 could not be moved aside")
+                                   .arg(QDir::toNativeSeparators(self->filePath_)))));
+            return;
+        }
+        for (const char* suffix : kCompanionSuffixes) {
+            const QString companion = self->filePath_ + QLatin1String(suffix);
+            if (QFileInfo::exists(companion))
+                QFile::rename(companion, aside + QLatin1String(suffix));
+        }
+        CrashLogger::breadcrumb(QStringLiteral("The damaged database was kept as ") +
+                                QDir::toNativeSeparators(aside));
+        done(aside);
+    });
+    if (!queued) (*refused)(stoppedError());
+}
+
+std::exception_ptr DatabaseCore::explain(std::exception_ptr error) const {
+    if (!guard_->damaged()) return error;
+    try {
+        std::rethrow_exception(error);
+    } catch (const SqliteException&) {
+        return std::make_exception_ptr(DatabaseDamagedError(filePath_, guard_->finding()));
+    } catch (...) {
+        return error;
+    }
+}
+
+bool DatabaseCore::waitForFileCheck() {
+    std::shared_ptr<BackgroundFileCheck> check;
+    {
+        std::lock_guard lock(checkMutex_);
+        check = check_;
+    }
+    return check ? check->waitUntilDone() : !guard_->damaged();
+}
+
 DbSession& DatabaseCore::open() {
     if (connectionClosed_) std::rethrow_exception(closedError());
+    if (guard_->damaged()) guard_->raise();
     if (schemaFailure_) std::rethrow_exception(schemaFailure_);
     if (session_) return *session_;
 
@@ -101,9 +182,20 @@ DbSession& DatabaseCore::open() {
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
     // A failure to open the file is not remembered: the next job tries again.
     auto connection = SqliteConnection::open(filePath_);
+    connection->setDamageGuard(guard_);
     auto session = std::make_unique<DbSession>(*connection, *clock_);
+    // Whether every page was read and found whole during this open (by the copy's check).
+    bool checkedWhole = false;
+    bool created = false;
     try {
         const int stored = connection->userVersion();
+        // A version no real file carries is a damaged number: neither reset, upgraded nor
+        // written, whatever it would make the upgrade do.
+        if (const std::optional<QString> finding =
+                implausibleStoredVersion(*connection, stored, schemaVersion_)) {
+            guard_->markDamaged(*finding);
+            guard_->raise();
+        }
         if (stored == 0) {
             // One transaction with the version: a start that dies half-way leaves an empty
             // file at version 0, which the next start creates again.
@@ -111,7 +203,18 @@ DbSession& DatabaseCore::open() {
                 if (migration_.onCreate) migration_.onCreate(*session);
                 connection->setUserVersion(schemaVersion_);
             });
+            created = true;
         } else if (stored != schemaVersion_) {
+            // The upgrade may drop or rewrite tables: a checked copy is kept first, and
+            // without it the upgrade does not run.
+            if (isFileOnDisk(filePath_)) {
+                const QString copy = keepCopyBeforeUpgrade(*connection, stored, clock_->now());
+                CrashLogger::breadcrumb(QStringLiteral("Database of version %1 copied to %2 "
+                                                       "before its upgrade")
+                                            .arg(stored)
+                                            .arg(QDir::toNativeSeparators(copy)));
+                checkedWhole = true;
+            }
             if (migration_.onUpgrade) migration_.onUpgrade(*session, stored, schemaVersion_);
         }
         if (stored != 0 && stored != schemaVersion_) connection->setUserVersion(schemaVersion_);
@@ -121,10 +224,22 @@ DbSession& DatabaseCore::open() {
         session->discardUpdates();
         // Statements planned before or during the upgrade are planned again on first use.
         connection->clearStatementCache();
-    } catch (...) {
-        schemaFailure_ = std::current_exception();
-        connection_ = std::move(connection);
+    } catch (const DatabaseCopyFailedError&) {
+        // Nothing was changed: the next job (the start's Retry) tries the copy again.
         throw;
+    } catch (...) {
+        schemaFailure_ =
+            guard_->damaged()
+                ? std::make_exception_ptr(DatabaseDamagedError(filePath_, guard_->finding()))
+                : std::current_exception();
+        connection_ = std::move(connection);
+        std::rethrow_exception(schemaFailure_);
+    }
+    if (checks_ == FileChecks::background && !created && !checkedWhole && isFileOnDisk(filePath_)) {
+        auto check = std::make_shared<BackgroundFileCheck>(filePath_, guard_);
+        check->start(connection->handle());
+        std::lock_guard lock(checkMutex_);
+        check_ = std::move(check);
     }
     connection_ = std::move(connection);
     session_ = std::move(session);

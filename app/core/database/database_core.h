@@ -5,11 +5,15 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "core/database/database_migration.h"
 #include "core/database/database_worker.h"
 #include "core/database/db_session.h"
+#include "core/database/sqlite/damage_guard.h"
 #include "core/database/table_update.h"
+
+class BackgroundFileCheck;
 
 // The worker side of AppDatabase: the file, the lazily opened connection, the remembered
 // failure of a creation or upgrade, and the job queue. Every job holds a shared reference
@@ -27,9 +31,14 @@ public:
     enum class Waits { counted, uncounted };
     // Which of the worker's lanes the job queues in (see database_worker.h).
     using Lane = DatabaseWorker::Lane;
+    // Whether opening an existing file starts the background check of every page
+    // (file_integrity_check.h). Without it a damaged page is found only when a statement
+    // reads it.
+    enum class FileChecks { background, none };
 
     DatabaseCore(QString filePath, DatabaseMigration migration, int schemaVersion,
-                 Committed onCommitted, std::shared_ptr<Clock> clock = Clock::system());
+                 Committed onCommitted, std::shared_ptr<Clock> clock = Clock::system(),
+                 FileChecks checks = FileChecks::background);
     ~DatabaseCore();
 
     // Runs work on the worker after opening the file if needed; failure gets the error
@@ -42,6 +51,19 @@ public:
     bool jobsWaiting() const { return waiting_.load(std::memory_order_relaxed) > 0; }
     // Refuses every later job; jobs already queued still run, then the connection closes.
     void close();
+    // Closes the file once the jobs queued before have run (a damaged database refuses them)
+    // and moves it, with its journal, aside as "<file>.damaged-<UTC time stamp>", so that a
+    // new database can start on the file's name; every later job fails as after close().
+    // `done` gets the new name, on the worker; `failure` the error when the move failed.
+    void setFileAside(std::function<void(QString)> done, Failure failure);
+    // Found damaged (see DamageGuard): every later job is refused with DatabaseDamagedError.
+    DamageGuard& damageGuard() const { return *guard_; }
+    // A job's failure as its caller should see it: once the file is damaged, a failure SQLite
+    // reported is the damage (a write that waited for the check fails "busy" then).
+    std::exception_ptr explain(std::exception_ptr error) const;
+    // Blocks until the background check of the last open has ended; true when it passed or
+    // none ran. Not on the worker.
+    bool waitForFileCheck();
     // Blocks until every queued job has run and the worker has stopped.
     void waitUntilIdle() { worker_.stop(); }
     // Blocks until every queued job has run; the worker keeps going (see database_worker.h).
@@ -57,11 +79,17 @@ private:
     const int schemaVersion_;
     const Committed onCommitted_;
     const std::shared_ptr<Clock> clock_;
+    const FileChecks checks_;
+    const std::shared_ptr<DamageGuard> guard_;
     std::atomic<bool> closed_ = false;
     std::atomic<int> waiting_ = 0;
     // Worker-thread state.
     bool connectionClosed_ = false;
     std::exception_ptr schemaFailure_;
+    // Let go after the connection that waits on it. The mutex guards the pointer for
+    // waitForFileCheck on other threads.
+    std::mutex checkMutex_;
+    std::shared_ptr<BackgroundFileCheck> check_;
     std::unique_ptr<SqliteConnection> connection_;
     std::unique_ptr<DbSession> session_;
     DatabaseWorker worker_;

@@ -298,10 +298,11 @@ DbSession::SavepointStatements& DbSession::savepointsAt(int depth) {
     if (!statements) {
         const QString name = savepointName(depth);
         sqlite3* db = connection_.handle();
-        statements.reset(
-            new SavepointStatements{SqliteStatement(db, QStringLiteral("SAVEPOINT ") + name),
-                                    SqliteStatement(db, QStringLiteral("RELEASE ") + name),
-                                    SqliteStatement(db, QStringLiteral("ROLLBACK TO ") + name)});
+        DamageGuard* guard = connection_.damageGuard();
+        statements.reset(new SavepointStatements{
+            SqliteStatement(db, QStringLiteral("SAVEPOINT ") + name, guard),
+            SqliteStatement(db, QStringLiteral("RELEASE ") + name, guard),
+            SqliteStatement(db, QStringLiteral("ROLLBACK TO ") + name, guard)});
     }
     return *statements;
 }

@@ -44,6 +44,10 @@ tallymar_data_sources(
   db_session.h
   device_numbering.cpp
   device_numbering.h
+  file_copy_before_upgrade.cpp
+  file_copy_before_upgrade.h
+  file_integrity_check.cpp
+  file_integrity_check.h
   kitchen_item_status.cpp
   kitchen_item_status.h
   migrations/migration_primitives.cpp
@@ -141,6 +145,8 @@ tallymar_data_sources(
   secondary_indexes.h
   sql_id_slices.cpp
   sql_id_slices.h
+  sqlite/damage_guard.cpp
+  sqlite/damage_guard.h
   sqlite/sqlite_connection.cpp
   sqlite/sqlite_connection.h
   sqlite/sqlite_statement.cpp
@@ -150,6 +156,8 @@ tallymar_data_sources(
   sqlite/sqlite_value.h
   startup_seed.cpp
   startup_seed.h
+  stored_version_check.cpp
+  stored_version_check.h
   sync_bookkeeping.cpp
   sync_bookkeeping.h
   sync_changed_columns.cpp

@@ -4,9 +4,21 @@
 
 QFuture<void> ensureDatabaseWritable(AppDatabase& db) {
     return db.run([](DbSession& session) {
-        session.transaction([&] {
-            const int64_t version = session.selectInt(QStringLiteral("PRAGMA user_version"));
-            session.execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
-        });
+        SqliteConnection& connection = session.connection();
+        // The write lock and the journal's first page are all that is asked of the file: the
+        // change is rolled back, so nothing is written into the file itself, and the lock does
+        // not wait for the background check's reading (only a commit would).
+        connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            connection.setUserVersion(connection.userVersion());
+        } catch (...) {
+            try {
+                connection.execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+                // The error that stopped the check is the one to report.
+            }
+            throw;
+        }
+        connection.execute(QStringLiteral("ROLLBACK"));
     });
 }

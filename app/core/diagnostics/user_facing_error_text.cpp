@@ -4,12 +4,13 @@
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/database_file_errors.h"
 #include "core/errors/sqlite_exception.h"
 
 namespace {
 
-QString databaseSentence(const SqliteException& error) {
-    switch (error.primaryCode()) {
+QString databaseSentence(int code) {
+    switch (code & 0xff) {
         case SQLITE_READONLY:
         case SQLITE_PERM:
         case SQLITE_CANTOPEN:
@@ -51,7 +52,14 @@ QString userFacingErrorText(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const SqliteException& e) {
-        return databaseSentence(e);
+        return databaseSentence(e.code());
+    } catch (const DatabaseDamagedError&) {
+        return databaseSentence(SQLITE_CORRUPT);
+    } catch (const DatabaseCopyFailedError& e) {
+        return QStringLiteral(
+                   "The copy of the database to keep before its upgrade could not be "
+                   "made: ") +
+               databaseSentence(e.sqliteCode() ? e.sqliteCode() : SQLITE_IOERR);
     } catch (const PlainException& e) {
         // The programmer's prefix of these ("Exception: ", "Bad state: ", "Invalid
         // argument(s): ") belongs in the log; a person reads the message alone.

@@ -3,6 +3,8 @@
 tallymar_data_sources(
   app_exception.cpp
   app_exception.h
+  database_file_errors.cpp
+  database_file_errors.h
   insufficient_stock_exception.cpp
   insufficient_stock_exception.h
   sqlite_exception.cpp

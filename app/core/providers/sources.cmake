@@ -11,6 +11,8 @@ tallymar_data_sources(
   app_reload_token_provider.h
   clock_provider.cpp
   clock_provider.h
+  database_damage_provider.cpp
+  database_damage_provider.h
   database_provider.cpp
   database_provider.h
   local_day_provider.cpp

@@ -18,6 +18,10 @@ namespace {
 constexpr int64_t kExactIntegerLimit = int64_t(1) << 53;
 }  // namespace
 
+PreferencesUnreadableError::PreferencesUnreadableError(QString filePath, const QString& reason)
+    : PlainException(QStringLiteral("Could not read preferences: ") + reason),
+      filePath_(std::move(filePath)) {}
+
 PreferencesStore::PreferencesStore(QString filePath, std::shared_ptr<Clock> clock)
     : filePath_(std::move(filePath)), clock_(clock ? std::move(clock) : Clock::system()) {}
 
@@ -29,10 +33,23 @@ QString PreferencesStore::defaultFilePath() {
 void PreferencesStore::ensureLoaded() const {
     if (loaded_) return;
     QFile file(filePath_);
+    const QFileInfo info(filePath_);
+    if (info.isFile() && info.size() > kMaxFileBytes) {
+        // Reading it would hold up the start (the store reads before the first screen) and
+        // every change would write it whole again: kept aside unread, from defaults on.
+        unreadableFile_ = true;
+        try {
+            keepUnreadableFile(
+                QStringLiteral("was larger than any this app writes (%1 bytes)").arg(info.size()));
+        } catch (...) {
+            // Kept aside before the first write instead, which then fails if it still cannot.
+        }
+        loaded_ = true;
+        return;
+    }
     if (file.exists()) {
         if (!file.open(QIODevice::ReadOnly)) {
-            throw PlainException(QStringLiteral("Could not read preferences: ") +
-                                 file.errorString());
+            throw PreferencesUnreadableError(filePath_, file.errorString());
         }
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
@@ -45,7 +62,7 @@ void PreferencesStore::ensureLoaded() const {
     loaded_ = true;
 }
 
-void PreferencesStore::keepUnreadableFile() const {
+void PreferencesStore::keepUnreadableFile(const QString& why) const {
     const QString stamp = clock_->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString copy = filePath_ + QStringLiteral(".unreadable-") + stamp;
     for (int n = 2; QFileInfo::exists(copy); ++n) {
@@ -58,16 +75,18 @@ void PreferencesStore::keepUnreadableFile() const {
                 .arg(QDir::toNativeSeparators(filePath_)));
     }
     unreadableFile_ = false;
+    keptAside_ = copy;
     CrashLogger::recordError(
-        QStringLiteral("The preferences file could not be read; it was kept as %1 and a new "
-                       "one started")
-            .arg(QDir::toNativeSeparators(copy)),
+        QStringLiteral("The preferences file %1; it was kept as %2 and a new one started")
+            .arg(why, QDir::toNativeSeparators(copy)),
         QString(), QStringLiteral("Preferences"));
 }
 
 void PreferencesStore::save(const QJsonObject& values) const {
     QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    if (unreadableFile_ && QFileInfo::exists(filePath_)) keepUnreadableFile();
+    if (unreadableFile_ && QFileInfo::exists(filePath_)) {
+        keepUnreadableFile(QStringLiteral("could not be read"));
+    }
     QSaveFile file(filePath_);
     if (!file.open(QIODevice::WriteOnly)) {
         throw PlainException(QStringLiteral("Could not save preferences: ") + file.errorString());
@@ -83,6 +102,11 @@ void PreferencesStore::save(const QJsonObject& values) const {
     if (!file.commit()) {
         throw PlainException(QStringLiteral("Could not save preferences: ") + file.errorString());
     }
+}
+
+QString PreferencesStore::keptAsideFile() const {
+    QMutexLocker lock(&mutex_);
+    return keptAside_;
 }
 
 QJsonValue PreferencesStore::lookup(const QString& key) const {

@@ -7,7 +7,19 @@
 #include <memory>
 #include <optional>
 
+#include "core/errors/app_exception.h"
 #include "core/utils/clock.h"
+
+// The preferences file exists and cannot be read (a folder in its place, no right to read
+// it): "Exception: Could not read preferences: <reason>", with the file's path.
+class PreferencesUnreadableError : public PlainException {
+public:
+    PreferencesUnreadableError(QString filePath, const QString& reason);
+    const QString& filePath() const { return filePath_; }
+
+private:
+    QString filePath_;
+};
 
 // The app's typed key-value preferences, kept in one JSON file. Thread-safe: the sale
 // engine reads it on the database worker while screens write it on the main thread.
@@ -15,12 +27,19 @@
 // (a crash mid-write leaves the old file), and a change whose write fails raises and is
 // not kept in memory either. A file that cannot be read reads as empty; before the next write
 // replaces it, it is renamed "<file>.unreadable-<UTC time stamp>" and the crash log says so.
+// A file larger than any this store writes (kMaxFileBytes) counts as damaged the same way,
+// without being read: it is renamed at once, and the store starts from defaults. A file that
+// exists and cannot be opened raises PreferencesUnreadableError on every call.
 //
 //   auto prefs = container.read(preferencesStoreProvider);
 //   prefs->setString("tallymar_numbering_device_" + businessId, deviceId);
 //   std::optional<bool> restored = prefs->getBool(key);   // none when missing or not a bool
 class PreferencesStore {
 public:
+    // The preferences are a few dozen short keys, a few kilobytes; a file of more than this
+    // was not written by the store.
+    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
     // The clock stamps the name of an unreadable file kept aside.
     explicit PreferencesStore(QString filePath, std::shared_ptr<Clock> clock = Clock::system());
 
@@ -28,6 +47,9 @@ public:
     static QString defaultFilePath();
 
     const QString& filePath() const { return filePath_; }
+    // The name a damaged or oversized file was kept under by this instance, once it was; empty
+    // before. For the start's one notice that the preferences began anew.
+    QString keptAsideFile() const;
 
     std::optional<bool> getBool(const QString& key) const;
     std::optional<int64_t> getInt(const QString& key) const;
@@ -52,7 +74,7 @@ private:
     void ensureLoaded() const;
     void save(const QJsonObject& values) const;
     // Renames a file that could not be read to a time-stamped name beside it, and logs it.
-    void keepUnreadableFile() const;
+    void keepUnreadableFile(const QString& why) const;
 
     QString filePath_;
     std::shared_ptr<Clock> clock_;
@@ -61,4 +83,5 @@ private:
     mutable QJsonObject values_;
     // The file on disk could not be read: it is never replaced without keeping a copy.
     mutable bool unreadableFile_ = false;
+    mutable QString keptAside_;
 };

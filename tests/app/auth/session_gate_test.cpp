@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QPointer>
 #include <QPushButton>
 
@@ -18,6 +19,7 @@
 #include "shell/role_based_shell.h"
 #include "shell/staff_account_menu_button.h"
 #include "signin_fixture.h"
+#include "support/damaged_files.h"
 
 namespace {
 
@@ -39,7 +41,8 @@ protected:
         return gate_;
     }
     void waitForPage(Page page) {
-        EXPECT_TRUE(pumpUntil([&] { return gate_->page() == page && gate_->sessionRestored(); }));
+        EXPECT_TRUE(pumpUntil([&] { return gate_->page() == page && gate_->sessionRestored(); }))
+            << "on page " << int(gate_->page()) << ": " << gateStates().join("; ").toStdString();
     }
     QStringList statesWithoutRestoreWait() const {
         QStringList states = gateStates();
@@ -177,13 +180,12 @@ TEST_F(SessionGateTest, RetryOnTheDatabaseErrorPageRunsTheBootstrapAgain) {
 }
 
 // The failed database remembers its failure; only a new instance can see the mended file.
+// The file is whole to SQLite (a damaged one has a page of its own): it carries today's
+// version without today's tables, so the open fails on its indexes.
 TEST_F(SessionGateTest, RetryAfterTheDatabaseFileIsMendedOpensItAfresh) {
     const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
-    {
-        QFile damaged(file);
-        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-        damaged.write(QByteArray(4096, 'x'));
-    }
+    SqliteConnection::open(file)->execute(
+        QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::schemaVersion));
     useOverrides({});
     mountGate();
     ASSERT_TRUE(pumpUntil([&] { return gate_->page() == Page::databaseError; }));
@@ -204,6 +206,45 @@ TEST_F(SessionGateTest, RetryAfterTheDatabaseFileIsMendedOpensItAfresh) {
     EXPECT_EQ(gate_->page(), Page::onboarding);
     EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap failed")), 1);
     EXPECT_EQ(logText().count(QStringLiteral("Database bootstrap started")), 2);
+}
+
+// A damaged sales tree no longer opens to the PIN login as if whole: the gate shows one page
+// that names the file kept, and its way on sets the file aside and starts a new database.
+TEST_F(SessionGateTest, ADamagedDatabaseShowsOnePageThatKeepsItAndStartsANewOne) {
+    createBusiness(QStringLiteral("Corner Shop"));
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    useOverrides({});  // the database in use is closed
+    damaged_files::damageTableTree(file, QStringLiteral("sales"));
+    const QByteArray damaged = damaged_files::bytesOf(file);
+    useOverrides({});
+    mountGate();
+    waitForPage(Page::databaseDamaged);
+    auto* panel = gate_->currentPage()->findChild<AppErrorPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->message().startsWith("The shop's database is damaged."));
+    EXPECT_TRUE(panel->message().contains(QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(panel->message().contains("recovery code or its pairing code"));
+    EXPECT_EQ(damaged_files::bytesOf(file), damaged) << "nothing written";
+    ASSERT_NE(panel->retryButton(), nullptr);
+    EXPECT_EQ(panel->retryButton()->text(), "Keep the damaged file and start a new database");
+
+    click(panel->retryButton());
+    waitForPage(Page::onboarding);
+    const QStringList aside = damaged_files::filesBeside(file, ".damaged-");
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(damaged_files::bytesOf(dir_.file(aside.first())), damaged);
+}
+
+// Damage met later, on a read of any screen, brings the same page up over what was shown.
+TEST_F(SessionGateTest, DamageMetMidSessionBringsTheDamagedPageUp) {
+    createBusiness(QStringLiteral("Corner Shop"));
+    mountGate();
+    waitForPage(Page::pinLogin);
+    const QString file = dir_.file(QStringLiteral("tallymar.sqlite"));
+    damaged_files::damageTableTree(file, QStringLiteral("businesses"));
+    damaged_files::bumpChangeCounter(file);
+    container().invalidate(businessesStreamProvider);
+    waitForPage(Page::databaseDamaged);
 }
 
 // Reads work on a file that cannot be written, so without a check the first sale is the first

@@ -4,15 +4,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 #include "core/config/app_config.h"
 #include "core/config/user_preferences.h"
+#include "core/database/app_database.h"
+#include "core/database/sqlite/sqlite_connection.h"
 #include "core/diagnostics/error_hooks.h"
 #include "core/errors/app_exception.h"
+#include "features/settings/data/device_wipe_preferences.h"
 #include "frame_fixture.h"
 #include "startup/provider_scope.h"
+#include "startup/startup_failure_page.h"
 #include "startup/tallymar_app.h"
+#include "support/future_waits.h"
 #include "support/ui/closed_sync_server.h"
 
 namespace {
@@ -71,7 +78,10 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
     const Case cases[] = {
         {"no window", false, false, QStringLiteral("The main window does not exist."),
          QStringLiteral("Bad state: The main window does not exist")},
-        {"preferences unreadable", true, true, QStringLiteral("Could not read preferences"),
+        {"preferences unreadable", true, true,
+         QStringLiteral("Tallymar cannot read its preferences file ") +
+             QDir::toNativeSeparators(PreferencesStore::defaultFilePath()) +
+             QStringLiteral(". Check that it is a file that may be read, then try again."),
          QStringLiteral("Exception: Could not read preferences")},
     };
     for (const Case& c : cases) {
@@ -84,10 +94,12 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
         TestHost host(c.withWindow);
         bootstrapTallymar(host, {closedSyncServerOptions()});
 
-        auto* page = qobject_cast<QLabel*>(host.content());
+        auto* page = dynamic_cast<StartupFailurePage*>(host.content());
         ASSERT_NE(page, nullptr) << c.name;
         EXPECT_EQ(page->objectName(), QStringLiteral("startupFailurePage")) << c.name;
-        EXPECT_TRUE(page->text().startsWith(c.error)) << c.name;
+        EXPECT_TRUE(page->text().startsWith(c.error))
+            << c.name << ": " << page->text().toStdString();
+        EXPECT_NE(page->retryButton(), nullptr) << c.name;
         const QStringList entries = logEntries();
         const QString expected =
             QStringLiteral("[ERROR] ") + kGuardedZoneErrorContext + QStringLiteral(": ") + c.logged;
@@ -98,6 +110,50 @@ TEST_F(BootstrapTest, AFailureBeforeMountingIsRecordedAndShownInsteadOfTheRootVi
             entries.contains(QStringLiteral("[INFO] Mounting TallymarApp (retail flavor)")))
             << c.name;
     }
+}
+
+// The page's Try again starts again: once the folder in the way is gone, the app mounts.
+TEST_F(BootstrapTest, TryAgainOnTheFailurePageStartsAgain) {
+    QDir().mkpath(PreferencesStore::defaultFilePath());
+    TestHost host;
+    bootstrapTallymar(host, {closedSyncServerOptions()});
+    auto* page = dynamic_cast<StartupFailurePage*>(host.content());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(QDir(PreferencesStore::defaultFilePath()).removeRecursively());
+    page->retryButton()->click();
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<ProviderScope*>(host.content()) != nullptr; }));
+}
+
+// A device wipe killed part-way left its mark: the next start finishes it before anything
+// reads the database or the preferences, and keeps the device's own settings.
+TEST_F(BootstrapTest, AWipeStoppedPartWayIsFinishedByTheNextStart) {
+    const QString database = AppDatabase::defaultFilePath(AppConfig::forThisBuild());
+    {
+        AppDatabase db(database, store_);
+        await(db.run([](DbSession& s) {
+            s.execute("INSERT INTO businesses (id, name, created_at) VALUES ('b1', 'Shop', 1)");
+        }));
+    }
+    store_->setString(QStringLiteral("tallymar_session_staff_id"), QStringLiteral("s-1"));
+    store_->setString(QStringLiteral("tallymar_sync_device_id"), QStringLiteral("device-1"));
+    store_->setString(QStringLiteral("tallymar_locale_preference"), QStringLiteral("de"));
+    store_->setBool(QLatin1String(kDeviceWipeStartedKey), true);
+
+    TestHost host;
+    bootstrapTallymar(host, {closedSyncServerOptions()});
+    ASSERT_NE(dynamic_cast<ProviderScope*>(host.content()), nullptr);
+    PreferencesStore reread(PreferencesStore::defaultFilePath());
+    EXPECT_FALSE(reread.containsKey(QStringLiteral("tallymar_session_staff_id")));
+    EXPECT_NE(reread.getString(QStringLiteral("tallymar_sync_device_id")), "device-1");
+    EXPECT_FALSE(reread.containsKey(QLatin1String(kDeviceWipeStartedKey)));
+    EXPECT_EQ(reread.getString(QStringLiteral("tallymar_locale_preference")), "de");
+    EXPECT_EQ(std::get<int64_t>(SqliteConnection::open(database)
+                                    ->query(QStringLiteral("SELECT COUNT(*) FROM businesses"))
+                                    .at(0)
+                                    .at(0)),
+              0);
+    EXPECT_TRUE(logEntries().contains(
+        QStringLiteral("[INFO] Finishing a device wipe that was stopped part-way")));
 }
 
 TEST_F(BootstrapTest, TheHooksRecordFrameworkMessagesAndEventBoundaryErrors) {

@@ -1,6 +1,7 @@
 # Sources of the data test program of tests/data/database.
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_test_sources(
+  damaged_file_test.cpp
   database_lifetime_test.cpp
   database_provider_test.cpp
   database_test_support.h

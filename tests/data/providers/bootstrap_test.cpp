@@ -84,9 +84,13 @@ TEST(Bootstrap, OpensTheFileMakesPathsRelativeAndSeedsInOrder) {
     SqliteConnection::open(f.path)->setUserVersion(29);
 
     EXPECT_EQ(f.bootstrap(), "");
-    EXPECT_EQ(f.logLines(), (QStringList{"[INFO] Database bootstrap started",
-                                         "[INFO] Asset path migration completed",
-                                         "[INFO] Database bootstrap completed"}));
+    QStringList lines = f.logLines();
+    // The copy kept before the upgrade, named with its time.
+    ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.takeAt(1).startsWith("[INFO] Database of version 29 copied to "));
+    EXPECT_EQ(lines, (QStringList{"[INFO] Database bootstrap started",
+                                  "[INFO] Asset path migration completed",
+                                  "[INFO] Database bootstrap completed"}));
     EXPECT_EQ(await(f.db()->run([](DbSession& s) {
                   return std::get<QString>(s.selectValue(
                       "SELECT (SELECT image FROM products) || '|' || (SELECT display_name || ':' "
@@ -105,9 +109,11 @@ TEST(Bootstrap, AFailedUpgradeIsRecordedAndRetryFailsTheSameWay) {
     }
     const QString error = f.bootstrap();
     ASSERT_FALSE(error.isEmpty());
-    const QStringList lines = f.logLines();
-    ASSERT_GE(lines.size(), 2);
+    QStringList lines = f.logLines();
+    ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], "[INFO] Database bootstrap started");
+    // The copy kept before the upgrade, which then failed.
+    EXPECT_TRUE(lines.takeAt(1).startsWith("[INFO] Database of version 29 copied to "));
     EXPECT_TRUE(lines[1].startsWith("[ERROR] Database bootstrap failed: "))
         << lines[1].toStdString();
     EXPECT_FALSE(lines.join('\n').contains("Asset path migration completed"));

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <thread>
 
@@ -111,6 +112,57 @@ TEST(PreferencesStore, ADamagedFileReadsAsEmptyAndIsKeptAsideByTheNextWrite) {
     }
     CrashLogger::resetForTesting();
     qunsetenv("TALLYMAR_LOG_DIR");
+}
+
+// A file far larger than any the store writes (300 MB took 14 s to read before the first
+// screen, and every change wrote it whole again) is not read at all: it is kept aside at once,
+// the store starts from defaults, and the log says so once.
+TEST(PreferencesStore, AFileLargerThanAnyTheStoreWritesIsKeptAsideUnreadAndDefaultsServe) {
+    TempDir dir;
+    qputenv("TALLYMAR_LOG_DIR", dir.file("logs").toUtf8());
+    CrashLogger::initialize();
+    const auto clock = std::make_shared<TestClock>();
+    const QString path = dir.file("p.json");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // Valid JSON, so only its size can keep it from being used.
+        file.write("{\"tallymar_locale_preference\": \"de\", \"padding\": \"");
+        file.write(QByteArray(PreferencesStore::kMaxFileBytes, 'x'));
+        file.write("\"}");
+    }
+    const qint64 size = QFileInfo(path).size();
+    {
+        PreferencesStore store(path, clock);
+        EXPECT_EQ(store.getString("tallymar_locale_preference"), std::nullopt);
+        EXPECT_TRUE(store.keys().isEmpty());
+        const QString aside =
+            path + ".unreadable-" + clock->now().toUTC().toString("yyyyMMdd'T'HHmmss'Z'");
+        EXPECT_EQ(QFileInfo(aside).size(), size) << "kept whole";
+        EXPECT_FALSE(QFile::exists(path));
+        store.setString("tallymar_locale_preference", "fr");
+        EXPECT_LT(QFileInfo(path).size(), 1024);
+    }
+    EXPECT_EQ(PreferencesStore(path).getString("tallymar_locale_preference"), "fr");
+    QFile log(CrashLogger::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count("was larger than any this app writes"), 1);
+    CrashLogger::resetForTesting();
+    qunsetenv("TALLYMAR_LOG_DIR");
+}
+
+// A folder where the file should be cannot be read: the error names the file.
+TEST(PreferencesStore, AFolderInPlaceOfTheFileRaisesAnErrorNamingIt) {
+    TempDir dir;
+    const QString path = dir.file("p.json");
+    ASSERT_TRUE(QDir().mkpath(path));
+    PreferencesStore store(path);
+    try {
+        store.getBool("tallymar_fullscreen_enabled");
+        ADD_FAILURE() << "read a folder as preferences";
+    } catch (const PreferencesUnreadableError& e) {
+        EXPECT_EQ(e.filePath(), path);
+    }
 }
 
 TEST(PreferencesStore, ConcurrentWritersLoseNothing) {

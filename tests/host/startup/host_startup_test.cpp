@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <functional>
 
 // Readable failures.
@@ -26,6 +29,25 @@ public:
     }
 
     void installStubApp() { QFile::copy(QStringLiteral(STUB_APP_PATH), bin() + "/data/app.so"); }
+    // The real app: the build's own data folder (the app and its libraries) in place of ours.
+    void installRealApp() {
+        QDir(bin() + "/data").removeRecursively();
+        QFile::link(QFileInfo(QStringLiteral(HOST_EXECUTABLE_PATH)).absolutePath() + "/data",
+                    bin() + "/data");
+    }
+    QString documents() const { return home() + "/Documents"; }
+
+    // Starts the program in a mount namespace of its own, after `prepare` (shell commands) has
+    // run there: what it mounts is seen by this run alone and goes with it. False when this
+    // machine gives no right to make one.
+    static bool privateMountsWork() {
+        return QProcess::execute("unshare", {"--mount", "--propagation", "private", "true"}) == 0;
+    }
+    void startInPrivateMounts(QProcess& process, const QByteArray& mode, const QString& prepare) {
+        process.setProcessEnvironment(environment(mode, {}));
+        process.start("unshare", {"--mount", "--propagation", "private", "sh", "-c",
+                                  prepare + "\nexec \"$0\"", bin() + "/tallymar"});
+    }
     void makeDesktop() { QDir().mkpath(home() + "/Desktop"); }
 
     // Starts the program without waiting for its end.
@@ -230,4 +252,93 @@ TEST(HostStartup, TheLockOfARunThatWasKilledIsTakenOver) {
     const QStringList lines = HostRun::nativeLines(host.dataLogs());
     EXPECT_FALSE(lines.filter("Already running").size() > 0) << lines.join("\n").toStdString();
     EXPECT_EQ(lines.last(), "Runner process exited normally");
+}
+
+// A documents folder that cannot take the lock file (read-only, or a disk full to its last
+// byte) is not another run: the program starts, logs why, and its start reports the folder's
+// fault; nothing says that Tallymar is already running.
+TEST(HostStartup, ADocumentsFolderThatCannotBeWrittenIsNotTakenForARunningProgram) {
+    if (!HostRun::privateMountsWork()) GTEST_SKIP() << "no right to mount a file system here";
+    struct Case {
+        const char* name;
+        const char* mount;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"read-only", "mount -t tmpfs -o ro,size=64k tmpfs \"$DOCS\"", "the disk is read-only"},
+        {"full",
+         "mount -t tmpfs -o size=64k tmpfs \"$DOCS\" && (cat /dev/zero > \"$DOCS/fill\"; true)",
+         "the disk is full"},
+    };
+    for (const Case& c : cases) {
+        HostRun host;
+        host.installStubApp();
+        QProcess run;
+        host.startInPrivateMounts(
+            run, "close",
+            "DOCS='" + host.documents() + "'\nmkdir -p \"$DOCS\" && " + c.mount + " 2>/dev/null");
+        ASSERT_TRUE(run.waitForFinished(120'000)) << c.name;
+        EXPECT_EQ(run.exitCode(), 0) << c.name << run.readAllStandardError().toStdString();
+        const QStringList lines = HostRun::nativeLines(host.dataLogs());
+        EXPECT_TRUE(lines.filter("Already running").isEmpty()) << c.name;
+        EXPECT_TRUE(lines.contains(QStringLiteral("The single-instance lock could not be made (") +
+                                   c.problem + "); starting without it for now"))
+            << c.name << ": " << lines.join("\n").toStdString();
+        EXPECT_FALSE(HostRun::report(host.dataLogs()).isEmpty()) << c.name << ": the app started";
+        EXPECT_EQ(lines.last(), "Runner process exited normally") << c.name;
+    }
+}
+
+// With the real app, that start ends on the page that says why, with Retry: the database
+// cannot be written there either.
+TEST(HostStartup, WithTheRealAppAReadOnlyDocumentsFolderShowsWhyTheStartFailed) {
+    if (!HostRun::privateMountsWork()) GTEST_SKIP() << "no right to mount a file system here";
+    HostRun host;
+    host.installRealApp();
+    QProcess run;
+    host.startInPrivateMounts(run, "view",
+                              "DOCS='" + host.documents() +
+                                  "'\nmkdir -p \"$DOCS\" && mount -t tmpfs -o ro,size=64k tmpfs "
+                                  "\"$DOCS\"");
+    ASSERT_TRUE(run.waitForStarted(60'000));
+    const QString appLog = host.dataLogs() + "/tallymar.log";
+    const auto logText = [&] {
+        QFile file(appLog);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(eventually([&] {
+        return logText().contains("Session gate: database bootstrap failed");
+    })) << logText().toStdString();
+    EXPECT_FALSE(logText().contains("Already running"));
+    EXPECT_EQ(run.state(), QProcess::Running) << "the page stays up";
+    run.kill();
+    run.waitForFinished();
+}
+
+// A first run that is stopped (or hung) still takes a second start's request, since the system
+// queues it, but never answers: the second start says so instead of ending in silence.
+TEST(HostStartup, AFirstRunThatDoesNotAnswerGetsASentence) {
+    HostRun host;
+    host.installStubApp();
+    QProcess first;
+    host.start(first, "view");
+    ASSERT_TRUE(first.waitForStarted(60'000));
+    ASSERT_TRUE(eventually([&] { return !HostRun::report(host.dataLogs()).isEmpty(); }));
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    QProcess second;
+    host.start(second, "view");
+    EXPECT_TRUE(eventually([&] {
+        return HostRun::nativeLines(host.dataLogs())
+            .contains(
+                "Already running: the running program took the request but did not "
+                "answer in time");
+    }));
+    EXPECT_FALSE(HostRun::nativeLines(host.dataLogs())
+                     .contains("Already running: the running window was asked to come to the "
+                               "front"));
+    second.kill();
+    second.waitForFinished();
+    ::kill(pid_t(first.processId()), SIGCONT);
+    first.kill();
+    first.waitForFinished();
 }

@@ -82,22 +82,28 @@ SqliteConnection::~SqliteConnection() {
 }
 
 void SqliteConnection::execute(const QString& sql) {
+    // A damaged file may still be rolled back to what it held; nothing else runs here.
+    if (guard_ && guard_->damaged() && !sql.startsWith(QLatin1String("ROLLBACK"))) guard_->raise();
     char* error = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
         const QString message =
             error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw SqliteException(sqlite3_extended_errcode(db_), message,
-                              QStringLiteral("SQL: ") + sql);
+        const int code = sqlite3_extended_errcode(db_);
+        if (guard_ && DamageGuard::isDamageCode(code)) guard_->markDamaged(message);
+        throw SqliteException(code, message, QStringLiteral("SQL: ") + sql);
     }
 }
 
-SqliteStatement SqliteConnection::prepare(const QString& sql) { return SqliteStatement(db_, sql); }
+SqliteStatement SqliteConnection::prepare(const QString& sql) {
+    return SqliteStatement(db_, sql, guard_.get());
+}
 
 CachedStatement SqliteConnection::prepareCached(const QString& sql) {
     std::optional<SqliteStatement> idle = statements_.take(sql);
-    return CachedStatement(statements_, idle ? std::move(*idle) : SqliteStatement(db_, sql));
+    return CachedStatement(statements_,
+                           idle ? std::move(*idle) : SqliteStatement(db_, sql, guard_.get()));
 }
 
 std::vector<SqliteConnection::Row> SqliteConnection::query(const QString& sql,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/database/sqlite/damage_guard.h"
 #include "core/database/sqlite/sqlite_statement.h"
 #include "core/database/sqlite/sqlite_statement_cache.h"
 #include "core/database/sqlite/sqlite_value.h"
@@ -51,6 +52,11 @@ public:
     void createFunction(const QString& name, int argCount, UserFunction function,
                         bool deterministic = true);
 
+    // Marks the file damaged when SQLite reports it so, and refuses every write once it is
+    // (see DamageGuard). Set before the first statement; none means no guard.
+    void setDamageGuard(std::shared_ptr<DamageGuard> guard) { guard_ = std::move(guard); }
+    DamageGuard* damageGuard() const { return guard_.get(); }
+
     sqlite3* handle() const { return db_; }
     const QString& path() const { return path_; }
 
@@ -63,5 +69,6 @@ private:
     sqlite3* db_;
     QString path_;
     std::vector<std::unique_ptr<UserFunction>> functions_;
+    std::shared_ptr<DamageGuard> guard_;
     SqliteStatementCache statements_{kCachedStatements};
 };

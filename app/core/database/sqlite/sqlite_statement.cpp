@@ -5,9 +5,11 @@
 #include <cstring>
 #include <utility>
 
+#include "core/database/sqlite/damage_guard.h"
 #include "core/errors/sqlite_exception.h"
 
-SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
+SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, DamageGuard* guard)
+    : db_(db), guard_(guard), sql_(sql) {
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) {
@@ -23,6 +25,7 @@ SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : db_(other.db_),
       stmt_(std::exchange(other.stmt_, nullptr)),
+      guard_(other.guard_),
       sql_(std::move(other.sql_)),
       recentTexts_(std::move(other.recentTexts_)),
       columnNames_(std::move(other.columnNames_)),
@@ -33,6 +36,7 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
         sqlite3_finalize(stmt_);
         db_ = other.db_;
         stmt_ = std::exchange(other.stmt_, nullptr);
+        guard_ = other.guard_;
         sql_ = std::move(other.sql_);
         recentTexts_ = std::move(other.recentTexts_);
         columnNames_ = std::move(other.columnNames_);
@@ -45,8 +49,9 @@ void SqliteStatement::fail(int code) const {
     const int extended = db_ ? sqlite3_extended_errcode(db_) : code;
     const QString message =
         db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
-    throw SqliteException((extended & 0xff) == (code & 0xff) ? extended : code, message,
-                          QStringLiteral("SQL: ") + sql_);
+    const int reported = (extended & 0xff) == (code & 0xff) ? extended : code;
+    if (guard_ && DamageGuard::isDamageCode(reported)) guard_->markDamaged(message);
+    throw SqliteException(reported, message, QStringLiteral("SQL: ") + sql_);
 }
 
 void SqliteStatement::bind(int index, const SqliteValue& value) {
@@ -77,6 +82,11 @@ void SqliteStatement::clearBindings() { sqlite3_clear_bindings(stmt_); }
 void SqliteStatement::reset() { sqlite3_reset(stmt_); }
 
 bool SqliteStatement::step() {
+    // Checked as a statement starts: one that reads on while the damage is found ends as it
+    // would have; only writes are refused (transaction statements count as reads).
+    if (guard_ && guard_->damaged() && !sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_)) {
+        guard_->raise();
+    }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;

@@ -6,14 +6,18 @@
 
 #include "core/database/sqlite/sqlite_value.h"
 
+class DamageGuard;
 struct sqlite3;
 struct sqlite3_stmt;
 
 // A prepared statement. Owns its handle; finalized when destroyed, also while an
 // exception unwinds. Bind indexes are 1-based, column indexes 0-based, as in SQLite.
+//
+// With a damage guard, a failure that says the file is damaged marks it so, and once it is
+// damaged a statement that would write is refused (DatabaseDamagedError) before it starts.
 class SqliteStatement {
 public:
-    SqliteStatement(sqlite3* db, const QString& sql);
+    SqliteStatement(sqlite3* db, const QString& sql, DamageGuard* guard = nullptr);
     ~SqliteStatement();
     SqliteStatement(SqliteStatement&& other) noexcept;
     SqliteStatement& operator=(SqliteStatement&& other) noexcept;
@@ -51,6 +55,7 @@ private:
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    DamageGuard* guard_ = nullptr;
     QString sql_;
     // The last short text read from each column, with its bytes: rows of one result
     // often repeat a value (the business, the device, a status), and sharing the text

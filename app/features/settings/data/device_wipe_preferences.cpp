@@ -21,12 +21,16 @@ void finishWipe(ProviderContainer& container, PreferencesStore& preferences,
     LocalAssetPaths::clearCachedAssetDirectories(QDir(supportDirectory));
     container.invalidate(databaseProvider);
     container.invalidate(appBootstrapProvider);
+    preferences.remove(QLatin1String(kDeviceWipeStartedKey));
 }
 
 Task<void> runWipe(ProviderContainer* container, QString supportDirectory) {
     // The steps wait on the container's own object: a container gone mid-wipe ends the task.
     QObject* context = container->context();
     const std::shared_ptr<AppDatabase> db = container->read(databaseProvider);
+    // Written before anything is removed: a wipe killed from here on is finished by the next
+    // start rather than left half done (an empty database beside the data preferences).
+    db->preferences().setBool(QLatin1String(kDeviceWipeStartedKey), true);
     co_await awaitFuture(db->wipeAllUserData(), context);
     co_await awaitFuture(notifierOf(*container, authSessionProvider).logout(), context);
     finishWipe(*container, db->preferences(), supportDirectory);
@@ -62,11 +66,35 @@ const QStringList& keptPreferenceKeysOnWipe() {
 void clearTallymarDataPreferences(PreferencesStore& preferences) {
     const QStringList& kept = keptPreferenceKeysOnWipe();
     for (const QString& key : preferences.keys()) {
-        if (key.startsWith(QLatin1String("tallymar_")) && !kept.contains(key)) {
+        if (key.startsWith(QLatin1String("tallymar_")) && !kept.contains(key) &&
+            key != QLatin1String(kDeviceWipeStartedKey)) {
             preferences.remove(key);
         }
     }
     preferences.remove(QStringLiteral("sync_server_url"));
+}
+
+bool deviceWipeIsPending(const PreferencesStore& preferences) {
+    return preferences.getBool(QLatin1String(kDeviceWipeStartedKey)).value_or(false);
+}
+
+QString deviceWipeSupportDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+namespace {
+Task<void> runFinish(AppDatabase* db, PreferencesStore* preferences, QString supportDirectory) {
+    // The session keys go with the data preferences: nobody is signed in after a wipe.
+    co_await awaitFuture(db->wipeAllUserData());
+    clearTallymarDataPreferences(*preferences);
+    LocalAssetPaths::clearCachedAssetDirectories(QDir(supportDirectory));
+    preferences->remove(QLatin1String(kDeviceWipeStartedKey));
+}
+}  // namespace
+
+QFuture<void> finishInterruptedDeviceWipe(AppDatabase& db, PreferencesStore& preferences,
+                                          QString supportDirectory) {
+    return runFinish(&db, &preferences, std::move(supportDirectory)).future();
 }
 
 QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
@@ -75,6 +103,5 @@ QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container,
 }
 
 QFuture<void> wipeTallymarUserDataStores(ProviderContainer& container) {
-    return wipeTallymarUserDataStores(
-        container, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return wipeTallymarUserDataStores(container, deviceWipeSupportDirectory());
 }

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "../database/database_test_support.h"
+#include "core/errors/database_file_errors.h"
+#include "support/damaged_files.h"
+#include "support/test_clock.h"
+
+using namespace damaged_files;
+
+namespace {
+
+// A file of the app's first versions: three tables, a business, a product and three sales.
+void writeVersion1File(const QString& path) {
+    SqliteConnection::open(path)->execute(
+        "BEGIN;"
+        "CREATE TABLE businesses (id TEXT NOT NULL PRIMARY KEY, name TEXT NOT NULL, "
+        "created_at INTEGER NOT NULL);"
+        "CREATE TABLE products (id TEXT NOT NULL PRIMARY KEY, business_id TEXT NOT NULL, "
+        "name TEXT NOT NULL, price REAL NOT NULL);"
+        "CREATE TABLE sales (id TEXT NOT NULL PRIMARY KEY, business_id TEXT NOT NULL, "
+        "total REAL NOT NULL);"
+        "INSERT INTO businesses VALUES ('b1', 'Corner Shop', 1000);"
+        "INSERT INTO products VALUES ('p1', 'b1', 'Water', 0.1);"
+        "INSERT INTO sales VALUES ('s1', 'b1', 12.5), ('s2', 'b1', 3), ('s3', 'b1', 4);"
+        "PRAGMA user_version = 1;"
+        "COMMIT;");
+}
+
+struct UpgradeShop {
+    TempDir dir;
+    QString path = dir.file("tallymar.db.sqlite");
+    std::shared_ptr<PreferencesStore> preferences =
+        std::make_shared<PreferencesStore>(dir.file("preferences.json"));
+    std::shared_ptr<TestClock> clock = std::make_shared<TestClock>();
+    QString copyPath = path + ".before-upgrade-1-20250101T090000Z";
+
+    AppDatabase db{path, preferences, clock};
+    void open() {
+        await(db.run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+    }
+};
+
+}  // namespace
+
+// The reset of a file before version 10 still drops its tables, as it always did, but only
+// once a copy of the whole file lies beside it, checked and under its own name.
+TEST(UpgradeCopy, ARealVersion1FileIsResetOnlyAfterACheckedCopyIsKept) {
+    UpgradeShop shop;
+    writeVersion1File(shop.path);
+    shop.open();
+    EXPECT_EQ(countIn(shop.path, "SELECT COUNT(*) FROM sales"), 0) << "reset";
+    EXPECT_EQ(countIn(shop.path, "PRAGMA user_version"), AppDatabase::schemaVersion);
+    ASSERT_EQ(filesBeside(shop.path, ".before-upgrade"),
+              QStringList{QFileInfo(shop.copyPath).fileName()});
+    EXPECT_EQ(countIn(shop.copyPath, "SELECT COUNT(*) FROM sales"), 3);
+    EXPECT_EQ(countIn(shop.copyPath, "PRAGMA user_version"), 1);
+    EXPECT_EQ(countIn(shop.copyPath, "SELECT COUNT(*) FROM products"), 1);
+}
+
+// Every upgrade step keeps its copy, not only the reset.
+TEST(UpgradeCopy, AnUpgradeOfAnOlderTodayFileKeepsACopyOfItsVersion) {
+    UpgradeShop shop;
+    writeShop(shop.path, shop.preferences);
+    writeStoredVersion(shop.path, 31);
+    shop.open();
+    const QStringList copies = filesBeside(shop.path, ".before-upgrade-31-");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(countIn(shop.dir.file(copies.first()), "SELECT COUNT(*) FROM sales"), 3);
+    EXPECT_EQ(countIn(shop.path, "SELECT COUNT(*) FROM sales"), 3);
+}
+
+// When the copy cannot be made, the upgrade does not run: a full disk, for real: a small file
+// system of its own, filled to the last byte. Needs the right to mount one (the CI machine has it);
+// skipped elsewhere.
+TEST(UpgradeCopy, OnAFullDiskTheUpgradeDoesNotRunAndSaysTheDiskIsFull) {
+    TempDir mount;
+    const QString folder = mount.file("full");
+    QDir().mkpath(folder);
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=2m", "tmpfs", folder}) != 0) {
+        GTEST_SKIP() << "no right to mount a file system here";
+    }
+    struct Unmount {
+        QString folder;
+        ~Unmount() { QProcess::execute("umount", {folder}); }
+    } unmount{folder};
+    const QString path = folder + "/tallymar.db.sqlite";
+    writeVersion1File(path);
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    const QByteArray original = bytesOf(path);
+
+    auto preferences = std::make_shared<PreferencesStore>(mount.file("preferences.json"));
+    AppDatabase db(path, preferences, std::make_shared<TestClock>());
+    try {
+        await(db.run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+        ADD_FAILURE() << "the upgrade ran without its copy";
+    } catch (const DatabaseCopyFailedError& e) {
+        EXPECT_TRUE(e.diskFull()) << e.displayText().toStdString();
+    }
+    EXPECT_FALSE(db.isDamaged());
+    EXPECT_EQ(bytesOf(path), original);
+    EXPECT_EQ(countIn(path, "SELECT COUNT(*) FROM sales"), 3);
+    EXPECT_TRUE(filesBeside(path, ".before-upgrade").isEmpty()) << "no partial copy is left";
+
+    // Room made, the next try (the start's Retry) keeps the copy and upgrades.
+    ASSERT_TRUE(QFile::remove(folder + "/filler"));
+    await(db.run([](DbSession& s) { return s.selectInt("SELECT 1"); }));
+    db.close();
+    const QStringList copies = filesBeside(path, ".before-upgrade-1-");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(countIn(folder + "/" + copies.first(), "SELECT COUNT(*) FROM sales"), 3);
+    EXPECT_EQ(countIn(path, "SELECT COUNT(*) FROM sales"), 0);
+}
