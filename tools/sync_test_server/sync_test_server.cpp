@@ -57,14 +57,38 @@ HttpReply forcedReply(const ScriptFault& fault) {
     return HttpReply::error(status, QStringLiteral("injected fault"));
 }
 
-// The answer once more, as raw bytes behind the first: what a duplicated answer looks like
-// on the wire.
-QByteArray rawResponse(const HttpReply& reply) {
+// The status line and headers of an answer whose body of `bodySize` bytes follows.
+QByteArray rawHead(const HttpReply& reply, qint64 bodySize) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) +
                      " OK\r\nContent-Type: " + reply.contentType + "\r\n";
     for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    return out + reply.body;
+    return out + "Content-Length: " + QByteArray::number(bodySize) + "\r\n\r\n";
+}
+
+// The answer once more, as raw bytes behind the first: what a duplicated answer looks like
+// on the wire.
+QByteArray rawResponse(const HttpReply& reply) {
+    return rawHead(reply, reply.body.size()) + reply.body;
+}
+
+// Sends a file piece by piece, the next piece when the socket has room. The responder's own
+// file transfer keeps writing to a socket the client has hung up on after the socket is gone;
+// here the file is the socket's child, and the sending ends with either.
+void streamFile(QTcpSocket* socket, const HttpReply& reply, std::unique_ptr<QFile> file) {
+    constexpr qint64 kPiece = 64 * 1024;
+    QFile* source = file.release();
+    source->setParent(socket);
+    socket->write(rawHead(reply, source->size()));
+    const auto pump = [socket, source] {
+        while (socket->bytesToWrite() < 4 * kPiece && !source->atEnd()) {
+            const QByteArray piece = source->read(kPiece);
+            if (piece.isEmpty()) break;
+            socket->write(piece);
+        }
+        if (source->atEnd()) source->deleteLater();
+    };
+    QObject::connect(socket, &QIODevice::bytesWritten, source, pump);
+    pump();
 }
 
 // Closing on the next turn of the event loop lets the server finish with the request it is
@@ -110,12 +134,13 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     const HttpRequest exchange = toHttpRequest(request);
     const ScriptRoute* route = routeForPath(exchange.path);
     if (!route) {
-        send(*responder, exchange, HttpReply::error(404, QStringLiteral("unknown script")));
+        send(*responder, socket, exchange, HttpReply::error(404, QStringLiteral("unknown script")));
         return true;
     }
     const std::optional<ScriptFault> fault = faults_.takeFor(QString::fromLatin1(route->script));
     if (exchange.method != route->method) {
-        send(*responder, exchange, HttpReply::error(405, QStringLiteral("method not allowed")));
+        send(*responder, socket, exchange,
+             HttpReply::error(405, QStringLiteral("method not allowed")));
         return true;
     }
     const QPointer<QTcpSocket> guarded(socket);
@@ -136,7 +161,7 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
             dropLater(guarded);
             return;
         }
-        send(*responder, exchange, reply);
+        send(*responder, guarded, exchange, reply);
         if (duplicate) guarded->write(rawResponse(reply));
     };
     auto answer = [this, exchange, guarded, drop, produce, deliver] {
@@ -164,23 +189,20 @@ bool SyncTestServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
 
 void SyncTestServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
     QHttpServerResponder responder = makeResponder(request, socket);
-    send(responder, toHttpRequest(request),
+    send(responder, socket, toHttpRequest(request),
          HttpReply::error(404, QStringLiteral("unknown script")));
 }
 
-void SyncTestServer::send(QHttpServerResponder& responder, const HttpRequest& request,
-                          const HttpReply& reply) {
+void SyncTestServer::send(QHttpServerResponder& responder, QTcpSocket* socket,
+                          const HttpRequest& request, const HttpReply& reply) {
     if (reply.bodyFile) {
-        // The responder owns the file and sends it from disk piece by piece; the temporary
-        // file may go meanwhile, its open handle keeps the bytes.
-        auto* file = new QFile(reply.bodyFile->fileName());
+        // The temporary file may go meanwhile: the handle opened here keeps its bytes.
+        auto file = std::make_unique<QFile>(reply.bodyFile->fileName());
         if (file->open(QIODevice::ReadOnly)) {
-            responder.write(file, reply.contentType,
-                            static_cast<QHttpServerResponder::StatusCode>(reply.status));
+            streamFile(socket, reply, std::move(file));
             emit requestFinished(request.method, request.path, reply.status);
             return;
         }
-        delete file;
     }
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     responder.writeHeader("Content-Type", reply.contentType);

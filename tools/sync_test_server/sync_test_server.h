@@ -10,6 +10,7 @@
 #include "socket_hub.h"
 
 class QHttpServerResponder;
+class QTcpSocket;
 
 // A loopback stand-in for the cloud sync server. Every script answers under any path
 // prefix ("/api/sync_push.php" and "/sync_push.php" alike), and the realtime socket is
@@ -48,7 +49,8 @@ protected:
 
 private:
     void onNewWebSocket();
-    void send(QHttpServerResponder& responder, const HttpRequest& request, const HttpReply& reply);
+    void send(QHttpServerResponder& responder, QTcpSocket* socket, const HttpRequest& request,
+              const HttpReply& reply);
 
     SyncServerState state_;
     FaultInjection faults_;
