@@ -17,6 +17,11 @@ if(TALLYMAR_USE_CCACHE AND TALLYMAR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_C_COMPILER_LAUNCHER ${tallymar_ccache_launcher})
 endif()
 
+# A target's moc step waits only for its own sources, not for every library it links to be
+# built: the default would hold the compiling of each library, and of every test program,
+# until the libraries below it are linked, leaving most cores idle at each step.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 option(TALLYMAR_USE_PCH "Precompile the external headers of each target" ON)
 
 set(TALLYMAR_PCH_CORE
