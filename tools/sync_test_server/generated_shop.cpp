@@ -12,7 +12,7 @@ namespace {
 constexpr int64_t kBaseTime = 1765000000;
 
 std::string uuid(char kind, int64_t n) {
-    char out[40];
+    char out[48];
     std::snprintf(out, sizeof out, "%08x-0000-4000-8000-%012lld", unsigned(kind),
                   static_cast<long long>(n));
     return out;
