@@ -138,16 +138,24 @@ QRect AppSnackOverlayEntry::noticeGeometry(QSize window, int bottomInset,
     const int height = qMin(qMax(0, heightForWidth(width)), maxHeight);
     const int y = window.height() - kEdge - inset - height;
     const QRect bottom(x, qMax(kEdge, y), width, height);
-    // A bar's buttons stand on the bottom edge, within the margin a bar keeps below them; a
-    // button higher up belongs to the page's content, which the notice does not climb over.
+    // A bar's buttons stand on the bottom edge, within the margin a bar keeps below them, and
+    // run across the notice's whole width, as a keyboard would: above such a bar is the page
+    // scrolling past. A button higher up, or one beside the page's figures (a panel's own
+    // action), belongs to the content, which the notice does not climb over.
     const int barFloor = window.height() - inset - kBarReach;
     int barTop = bottom.bottom() + 1;
+    int barLeft = bottom.right() + 1;
+    int barRight = bottom.left() - 1;
     for (const QRect& action : actions) {
         if (!bottom.intersects(action)) continue;
         if (action.bottom() < barFloor) return bottom;
         barTop = qMin(barTop, action.top());
+        barLeft = qMin(barLeft, action.left());
+        barRight = qMax(barRight, action.right());
     }
-    if (barTop > bottom.bottom()) return bottom;
+    if (barTop > bottom.bottom() || barLeft > bottom.left() || barRight < bottom.right()) {
+        return bottom;
+    }
     const QRect above = bottom.translated(0, barTop - kEdge - 1 - bottom.bottom());
     if (above.top() < kEdge) return bottom;
     for (const QList<QRect>* keep : {&actions, &messages}) {

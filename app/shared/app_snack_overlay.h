@@ -58,10 +58,10 @@ public:
     // The notice's resting place in a window of `window` size with `bottomInset` px covered at the
     // bottom: at most 640 wide, centred, 16 px clear of the left, top and right edges and 16 px
     // above the inset, its height following its width. When it would cover a bottom action bar
-    // there (buttons of `actions` standing on the window's bottom edge) it rises above that bar,
-    // by the bar's height only, and only when the place above covers no other button and none
-    // of `messages`; it never climbs over a page's content. Rectangles are in the window's
-    // coordinates.
+    // there (buttons of `actions` standing on the window's bottom edge across the notice's
+    // width) it rises above that bar, by the bar's height only, and only when the place above
+    // covers no other button and none of `messages`; it never climbs over a page's content.
+    // Rectangles are in the window's coordinates.
     static QRect noticeGeometry(QSize window, int bottomInset,
                                 const std::function<int(int)>& heightForWidth,
                                 const QList<QRect>& actions = {},

@@ -15,6 +15,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
 #include "settings_fixture.h"
+#include "shared/app_snack_bar.h"
+#include "shared/app_snack_overlay.h"
 #include "shared/management_page.h"
 #include "shared/pill_chip.h"
 #include "shell/app_shell.h"
@@ -56,11 +58,13 @@ protected:
     }
 
     const AppLocalizations& texts() const { return app->localizations().texts(); }
-    // Clicks the rail's entry labelled `label`, as a user would.
+    // Clicks the rail's or the bottom bar's entry labelled `label`, as a user would.
     void goTo(const QString& label) {
-        for (QAbstractButton* item :
-             app->findChildren<QAbstractButton*>(QStringLiteral("railDestination"))) {
-            if (item->text() != label) continue;
+        for (QAbstractButton* item : app->findChildren<QAbstractButton*>()) {
+            if (!item->isVisible() || item->text() != label ||
+                !item->objectName().endsWith(QStringLiteral("Destination"))) {
+                continue;
+            }
             QTest::mouseClick(item, Qt::LeftButton);
             settle();
             return;
@@ -172,6 +176,27 @@ TEST_P(WholeApp, TheOfflineStripRunsAboveTheRail) {
         EXPECT_GT(inApp(bootstrap->child()).top(), strip.bottom());
         EXPECT_EQ(bootstrap->offlineNotice()->text(), texts().cloudSyncBackendUnavailable());
     }
+}
+
+// In a narrow window the notice stands just above the bottom navigation bar, which runs across
+// the window, rather than over it (here on the Sales history, with no button of its own at
+// the bottom).
+TEST_P(WholeApp, ANoticeStandsAboveTheBottomNavigationBar) {
+    start(QSize(600, 800));
+    goTo(texts().sales());
+    ASSERT_NE(sales(), nullptr);
+    auto* bar = app->findChild<QWidget*>(QStringLiteral("appShellBottomBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    AppSnackBar::info(app.get(), *container, QStringLiteral("Receipt saved"));
+    QTest::qWait(250);  // the notice's entrance
+    settle();
+    const QList<AppSnackNotice*> notices = app->findChildren<AppSnackNotice*>();
+    ASSERT_FALSE(notices.isEmpty());
+    const QRect notice(notices.last()->mapTo(app.get(), QPoint(0, 0)), notices.last()->size());
+    const int barTop = bar->mapTo(app.get(), QPoint(0, 0)).y();
+    EXPECT_LT(notice.bottom(), barTop);
+    EXPECT_GE(notice.bottom(), barTop - 16 - 8 - 1) << "no higher than the bar";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFlavours, WholeApp, ::testing::Values(false, true),
