@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "shared/app_icon.h"
+#include "shared/app_snack_overlay.h"
 #include "shared/styled_text.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme.h"
@@ -42,6 +43,7 @@ AppErrorPanel::AppErrorPanel(const AppTheme& theme, const QString& message,
                              std::function<void()> onRetry, const QString& retryLabel,
                              QWidget* parent)
     : QWidget(parent), message_(message) {
+    markAsPageMessage(this);
     auto* outer = new QGridLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
 

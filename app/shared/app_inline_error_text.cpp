@@ -4,12 +4,14 @@
 #include <QLabel>
 
 #include "shared/app_icon.h"
+#include "shared/app_snack_overlay.h"
 #include "shared/styled_text.h"
 #include "ui/theme/app_theme.h"
 
 AppInlineErrorText::AppInlineErrorText(const AppTheme& theme, const QString& message,
                                        QWidget* parent)
     : QWidget(parent), message_(message) {
+    markAsPageMessage(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);

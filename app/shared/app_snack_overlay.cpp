@@ -24,6 +24,9 @@ constexpr int kMaxWidth = 640;
 constexpr int kSlide = 12;
 constexpr int kEntranceMs = 180;
 constexpr qreal kLineHeight = 1.35;
+// How far above the window's bottom edge a bottom bar's buttons may end: a bar's own margin.
+constexpr int kBarReach = 24;
+constexpr const char* kPageMessageProperty = "tallymarPageMessage";
 
 }  // namespace
 
@@ -35,6 +38,8 @@ int bottomViewInset(const QWidget* window) {
     if (keyboard.isEmpty()) return 0;
     return qBound(0, window->height() - int(keyboard.top()), window->height());
 }
+
+void markAsPageMessage(QWidget* widget) { widget->setProperty(kPageMessageProperty, true); }
 
 AppSnackNotice::AppSnackNotice(const QString& message, const AppSnackLook& look,
                                const AppTheme& theme, QWidget* parent)
@@ -123,25 +128,42 @@ AppSnackOverlayEntry::AppSnackOverlayEntry(QWidget* window, const QString& messa
 
 QRect AppSnackOverlayEntry::noticeGeometry(QSize window, int bottomInset,
                                            const std::function<int(int)>& heightForWidth,
-                                           const QList<QRect>& actions) {
+                                           const QList<QRect>& actions,
+                                           const QList<QRect>& messages) {
+    const int inset = qMax(0, bottomInset);
     const int available = qMax(0, window.width() - 2 * kEdge);
     const int width = qMin(kMaxWidth, available);
     const int x = kEdge + (available - width) / 2;
-    const int maxHeight = qMax(0, window.height() - 2 * kEdge - qMax(0, bottomInset));
+    const int maxHeight = qMax(0, window.height() - 2 * kEdge - inset);
     const int height = qMin(qMax(0, heightForWidth(width)), maxHeight);
-    const int y = window.height() - kEdge - qMax(0, bottomInset) - height;
+    const int y = window.height() - kEdge - inset - height;
     const QRect bottom(x, qMax(kEdge, y), width, height);
-    // Upwards from the bottom, each time above the highest action it would cover.
-    QRect place = bottom;
-    while (place.top() >= kEdge) {
-        int clearTop = place.top();
-        for (const QRect& action : actions) {
-            if (place.intersects(action)) clearTop = qMin(clearTop, action.top() - kEdge - height);
-        }
-        if (clearTop == place.top()) return place;
-        place.moveTop(clearTop);
+    // A bar's buttons stand on the bottom edge, within the margin a bar keeps below them, and
+    // run across the notice's whole width, as a keyboard would: above such a bar is the page
+    // scrolling past. A button higher up, or one beside the page's figures (a panel's own
+    // action), belongs to the content, which the notice does not climb over.
+    const int barFloor = window.height() - inset - kBarReach;
+    int barTop = bottom.bottom() + 1;
+    int barLeft = bottom.right() + 1;
+    int barRight = bottom.left() - 1;
+    for (const QRect& action : actions) {
+        if (!bottom.intersects(action)) continue;
+        if (action.bottom() < barFloor) return bottom;
+        barTop = qMin(barTop, action.top());
+        barLeft = qMin(barLeft, action.left());
+        barRight = qMax(barRight, action.right());
     }
-    return bottom;
+    if (barTop > bottom.bottom() || barLeft > bottom.left() || barRight < bottom.right()) {
+        return bottom;
+    }
+    const QRect above = bottom.translated(0, barTop - kEdge - 1 - bottom.bottom());
+    if (above.top() < kEdge) return bottom;
+    for (const QList<QRect>* keep : {&actions, &messages}) {
+        for (const QRect& r : *keep) {
+            if (above.intersects(r)) return bottom;
+        }
+    }
+    return above;
 }
 
 QList<QRect> AppSnackOverlayEntry::actionsToKeepClear() const {
@@ -151,7 +173,21 @@ QList<QRect> AppSnackOverlayEntry::actionsToKeepClear() const {
         if (!button->isVisibleTo(window_) || !button->isEnabled() || isAncestorOf(button)) {
             continue;
         }
+        // A button cut by a scrolling area is content on its way past, not a bar.
+        if (button->visibleRegion().boundingRect() != button->rect()) continue;
         out << QRect(button->mapTo(window_, QPoint(0, 0)), button->size());
+    }
+    return out;
+}
+
+QList<QRect> AppSnackOverlayEntry::messagesToKeepClear() const {
+    QList<QRect> out;
+    if (!window_) return out;
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+        if (!widget->property(kPageMessageProperty).toBool() || !widget->isVisibleTo(window_)) {
+            continue;
+        }
+        out << QRect(widget->mapTo(window_, QPoint(0, 0)), widget->size());
     }
     return out;
 }
@@ -164,7 +200,7 @@ QRect AppSnackOverlayEntry::restingGeometry() const {
             const int h = notice_->heightForWidth(w);
             return h >= 0 ? h : notice_->sizeHint().height();
         },
-        actionsToKeepClear());
+        actionsToKeepClear(), messagesToKeepClear());
 }
 
 void AppSnackOverlayEntry::relayout() {

@@ -50,17 +50,22 @@ public:
     AppSnackNotice* notice() const { return notice_; }
     // Where the notice rests once it has slid in.
     QRect restingGeometry() const;
-    // The visible, enabled buttons of the window the notice must not hide.
+    // The visible, enabled buttons of the window, each where it shows unclipped.
     QList<QRect> actionsToKeepClear() const;
+    // The page's own messages on show (error panels, inline errors, banners).
+    QList<QRect> messagesToKeepClear() const;
 
     // The notice's resting place in a window of `window` size with `bottomInset` px covered at the
-    // bottom: at most 640 wide, 16 px clear of the left, top and right edges and 16 px above the
-    // inset, its height following its width. It covers none of `actions` (the buttons of the
-    // window, in its coordinates): it rises above those it would cover, to the top of the window
-    // if need be; where no place is clear it stays at the bottom.
+    // bottom: at most 640 wide, centred, 16 px clear of the left, top and right edges and 16 px
+    // above the inset, its height following its width. When it would cover a bottom action bar
+    // there (buttons of `actions` standing on the window's bottom edge across the notice's
+    // width) it rises above that bar, by the bar's height only, and only when the place above
+    // covers no other button and none of `messages`; it never climbs over a page's content.
+    // Rectangles are in the window's coordinates.
     static QRect noticeGeometry(QSize window, int bottomInset,
                                 const std::function<int(int)>& heightForWidth,
-                                const QList<QRect>& actions = {});
+                                const QList<QRect>& actions = {},
+                                const QList<QRect>& messages = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,3 +86,7 @@ private:
 
 // The height of the window's bottom covered by a system keyboard, 0 when none shows.
 int bottomViewInset(const QWidget* window);
+
+// Marks `widget` as one of its page's own messages (an error panel, an inline error, a status
+// banner): a notice does not rise over it.
+void markAsPageMessage(QWidget* widget);

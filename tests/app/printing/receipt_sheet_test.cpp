@@ -203,21 +203,36 @@ TEST_F(ReceiptSheet, DirectPrintRunsOnceAndShowsItsOutcome) {
     EXPECT_FALSE(sheet->inProgress().has_value());
 }
 
-// A notice raised while the sheet is open leaves its buttons in sight.
-TEST_F(ReceiptSheet, ANoticeCoversNoneOfTheSheetsButtons) {
-    window.resize(1280, 800);
-    SaleReceiptSheet* sheet = open();
-    settle();
-    AppSnackBar::info(&window, container, QStringLiteral("Receipt saved"));
-    settle();
-    const QList<AppSnackOverlayEntry*> entries = window.findChildren<AppSnackOverlayEntry*>();
-    ASSERT_FALSE(entries.isEmpty());
-    const QRect notice = entries.last()->restingGeometry();
-    for (const char* name : {"sharePdfButton", "doneButton", "printReceiptButton"}) {
-        auto* button = child<QPushButton>(sheet, name);
-        ASSERT_TRUE(button->isVisibleTo(&window)) << name;
-        const QRect shown(button->mapTo(&window, QPoint(0, 0)), button->size());
-        EXPECT_FALSE(notice.intersects(shown)) << name;
+// A failed print's notice sits at the bottom of the window, as every notice does, clear of the
+// red banner that says the same above the buttons and of the print button itself; the buttons it
+// lies over still take clicks through it.
+TEST_F(ReceiptSheet, APrintFailuresNoticeSitsAtTheBottomClearOfTheBanner) {
+    for (const QSize size : {QSize(1280, 800), QSize(480, 600)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        SaleReceiptSheet* sheet = open();
+        settle();
+        bluetooth.connectStarts = false;
+        QTest::mouseClick(child<QPushButton>(sheet, "printReceiptButton"), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(sheet->lastPrintSucceeded(), false);
+        QTest::qWait(250);  // the banner's and the notice's entrances
+        const QList<AppSnackOverlayEntry*> entries = window.findChildren<AppSnackOverlayEntry*>();
+        ASSERT_FALSE(entries.isEmpty());
+        AppSnackOverlayEntry* entry = entries.last();
+        const QRect notice = entry->restingGeometry();
+        EXPECT_EQ(notice.bottom(), window.height() - 16 - 1);
+        const auto shown = [&](const char* name) {
+            QWidget* w = child(sheet, name);
+            EXPECT_TRUE(w->isVisibleTo(&window)) << name;
+            return QRect(w->mapTo(&window, QPoint(0, 0)), w->size());
+        };
+        EXPECT_FALSE(notice.intersects(shown("printerStatusBanner")));
+        EXPECT_FALSE(notice.intersects(shown("printReceiptButton")));
+        EXPECT_TRUE(entry->testAttribute(Qt::WA_TransparentForMouseEvents));
+        sheet->close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

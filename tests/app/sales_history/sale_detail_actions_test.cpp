@@ -3,7 +3,9 @@
 
 #include "l10n/app_localizations_scope.h"
 #include "sales_history_fixture.h"
+#include "shared/app_snack_overlay.h"
 #include "shared/kitchen_status_badge.h"
+#include "shared/pushed_page.h"
 #include "ui/theme/app_style_roles.h"
 
 namespace {
@@ -290,6 +292,101 @@ TEST_F(SaleDetailActions, ArabicTitlesIsolateTheLatinSaleNumber) {
     ASSERT_NE(question, nullptr);
     EXPECT_TRUE(question->text().contains(isolated)) << question->text().toStdString();
     answerConfirmation(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The notices of the detail's own actions sit at the bottom of the window, not over the
+// figures they are about: a balance cleared, items added to an open order.
+TEST_F(SaleDetailActions, ItsNoticesSitAtTheBottomClearOfItsFigures) {
+    addPaymentMethods({QStringLiteral("Cash")});
+    struct Case {
+        const char* name;
+        std::function<QString()> sale;
+        std::function<void(SaleDetailScreen*)> act;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"balance cleared",
+         [&] {
+             return sell({{cake, QStringLiteral("Carrot cake"), 4.0, 5}}, 5.0);
+         },
+         [&](SaleDetailScreen* detail) {
+             button<BusyButton>(detail, QStringLiteral("clearBalanceButton"))->click();
+             settle();
+             auto* pay =
+                 static_cast<ClearBalanceDialog*>(topDialog(QStringLiteral("clearBalanceDialog")));
+             ASSERT_NE(pay, nullptr);
+             pay->submitButton()->click();
+         },
+         QStringLiteral("Balance cleared successfully.")},
+        {"items added",
+         [&] {
+             return openOrder({{tea, QStringLiteral("Green tea"), 2.5, 2}});
+         },
+         [&](SaleDetailScreen* detail) {
+             button(detail, QStringLiteral("addItemsButton"))->click();
+             settle();
+             AddOrderItemsScreen* add = window->findChild<AddOrderItemsScreen*>();
+             ASSERT_NE(add, nullptr);
+             ASSERT_TRUE(pumpUntil([add] { return add->cards().size() == 2; }));
+             add->cards().first()->plusButton()->click();
+             add->submitButton()->click();
+         },
+         QStringLiteral("Items added and sent to kitchen")},
+    };
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 768)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()));
+            window->resize(size);
+            window->show();
+            // Pushed over the window, as the history and the open orders open it.
+            auto* detail = new SaleDetailScreen(*container, c.sale(), nullptr, detailScreens);
+            pushPage(window.get(), detail);
+            ASSERT_TRUE(pumpUntil([detail] { return !detail->isLoading(); }));
+            settle();
+            c.act(detail);
+            ASSERT_TRUE(pumpUntil([&] { return notice() == c.notice; }));
+            waitLoaded(detail);
+            QTest::qWait(250);  // the notice's entrance
+            settle();
+            const QRect shown = window->findChildren<AppSnackNotice*>().last()->geometry();
+            EXPECT_EQ(shown.bottom(), size.height() - 16 - 1);
+            for (const char* figures : {"saleHeroCard", "saleSummaryPanel"}) {
+                auto* panel = detail->findChild<QWidget*>(QString::fromLatin1(figures));
+                ASSERT_NE(panel, nullptr) << figures;
+                const QRect at(panel->mapTo(window.get(), QPoint(0, 0)), panel->size());
+                EXPECT_FALSE(shown.intersects(at)) << figures;
+            }
+            closePushedPage(detail);
+            settle();
+        }
+    }
+}
+
+// An open order's kitchen badges in an Arabic window speak Arabic, on the detail pushed as
+// the history pushes it.
+TEST_F(SaleDetailActions, KitchenBadgesSpeakTheWindowsLanguage) {
+    const QString order = openOrder({{tea, QStringLiteral("Green tea"), 2.5, 2}});
+    auto* scope = new AppLocalizationsScope({QLocale(QStringLiteral("ar"))}, window.get());
+    window->setLayoutDirection(Qt::RightToLeft);
+    window->resize(1280, 800);
+    window->show();
+    auto* detail = new SaleDetailScreen(*container, order, nullptr, detailScreens);
+    pushPage(window.get(), detail);
+    ASSERT_TRUE(pumpUntil([detail] { return !detail->isLoading(); }));
+    settle();
+    const QString arabicNew = scope->texts().kitchenStatusNew();
+    ASSERT_NE(arabicNew, QStringLiteral("New"));
+    const QList<KitchenStatusBadge*> badges = detail->findChildren<KitchenStatusBadge*>();
+    ASSERT_FALSE(badges.isEmpty());
+    for (KitchenStatusBadge* badge : badges) {
+        EXPECT_EQ(badge->labelText(), arabicNew);
+        EXPECT_EQ(badge->accessibleName(), arabicNew);
+    }
+    window->setLayoutDirection(Qt::LeftToRight);
 }
 
 }  // namespace

@@ -9,4 +9,5 @@ tallymar_test_sources(
   settings_fixture.h
   support_feedback_test.cpp
   theme_switch_test.cpp
+  whole_app_test.cpp
 )

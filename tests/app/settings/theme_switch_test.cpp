@@ -1,9 +1,16 @@
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
+#include "core/config/user_preferences.h"
+#include "desktop/system_color_scheme.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/settings/presentation/app_settings_screen.h"
 #include "settings_fixture.h"
+#include "shared/management_page.h"
 #include "shared/pushed_page.h"
+#include "startup/tallymar_app.h"
 #include "support/ui/shown_theme.h"
 
 namespace {
@@ -22,6 +29,30 @@ QStringList staleLabels(QWidget* root, bool dark) {
     }
     return out;
 }
+
+// The mean colour of the icon's opaque pixels.
+QColor drawnColour(const QAbstractButton* button) {
+    const QImage image =
+        button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 200) continue;
+            r += c.redF();
+            g += c.greenF();
+            b += c.blueF();
+            ++n;
+        }
+    }
+    return n == 0 ? QColor() : QColor::fromRgbF(float(r / n), float(g / n), float(b / n));
+}
+
+class LightDevice : public SystemColorScheme {
+public:
+    bool prefersDark() const override { return false; }
+};
 
 class ThemeSwitchTest : public SettingsFixture {};
 
@@ -45,6 +76,39 @@ TEST_F(ThemeSwitchTest, OpenScreensFollowEachSwitchOfTheTheme) {
         ASSERT_FALSE(dashboard->tiles().isEmpty());
         EXPECT_TRUE(dashboard->tiles().first()->styleSheet().contains(surface));
     }
+}
+
+// The app settings page stays open while its own segments switch the theme, dark and back to
+// light: its back arrow is drawn in the text colour of each theme in turn.
+TEST_F(ThemeSwitchTest, AnOpenPagesBackArrowFollowsTheTheme) {
+    store->setString(kThemeModePreferenceKey, QStringLiteral("dark"));
+    addBusiness();
+    signIn(addStaff("Amina", StaffRole::admin));
+    TallymarApp app(*container, TallymarAppEnvironment{std::make_shared<LightDevice>(),
+                                                       QList<QLocale>{QLocale("en")}, true});
+    app.resize(1280, 800);
+    app.show();
+    settle();
+    auto* settings = new AppSettingsScreen(*container, false);
+    pushPage(app.appView(), settings);
+    settle();
+    QAbstractButton* back = settings->page()->backButton();
+    ASSERT_TRUE(back->isVisible());
+    for (const char* segment :
+         {"themeSegmentDark", "themeSegmentLight", "themeSegmentDark", "themeSegmentLight"}) {
+        SCOPED_TRACE(segment);
+        QTest::mouseClick(settings->findChild<QPushButton*>(QString::fromLatin1(segment)),
+                          Qt::LeftButton);
+        settle();
+        const AppTheme theme = app.isDarkTheme() ? AppTheme::dark() : AppTheme::light();
+        ASSERT_EQ(app.isDarkTheme(), QByteArray(segment).endsWith("Dark"));
+        const QColor drawn = drawnColour(back);
+        const QColor text = theme.colorScheme.onSurface;
+        EXPECT_LT(std::abs(drawn.lightnessF() - text.lightnessF()), 0.1)
+            << drawn.name().toStdString() << " for " << text.name().toStdString();
+    }
+    settings->close();
+    settle();
 }
 
 }  // namespace

@@ -168,28 +168,49 @@ TEST(AppSnackNoticeGeometry, SitsAtTheBottomCentreWithinItsLimits) {
     }
 }
 
-// A notice covers no button: it rises above the buttons it would cover, to the top if need be.
-TEST(AppSnackNoticeGeometry, RisesAboveTheButtonsItWouldCover) {
+// The notice keeps to the bottom: it rises above a bar of buttons standing on the window's
+// bottom edge across its width, by that bar's height, and only into a place that hides no
+// other button and no message of the page; it never climbs over the page's content (figures,
+// a column of buttons, a panel's own action).
+TEST(AppSnackNoticeGeometry, RisesAboveABottomBarOnly) {
     struct Case {
         const char* name;
         QList<QRect> actions;
+        QList<QRect> messages;
         QRect expected;
     };
     const QSize window(1000, 700);
+    const QRect atTheBottom(180, 634, 640, 50);
+    const QRect bar(0, 640, 1000, 44);
     const Case cases[] = {
-        {"a button beside the notice's place", {QRect(0, 640, 100, 40)}, QRect(180, 634, 640, 50)},
-        {"a row of buttons under it",
-         {QRect(200, 640, 200, 44), QRect(600, 630, 200, 54)},
+        {"a button beside the notice's place", {QRect(0, 640, 100, 40)}, {}, atTheBottom},
+        {"a bar of buttons under it: just above the bar",
+         {QRect(0, 640, 500, 44), QRect(500, 630, 500, 54)},
+         {},
          QRect(180, 564, 640, 50)},
-        {"buttons stacked up the window",
-         {QRect(200, 640, 200, 44), QRect(200, 560, 200, 40)},
-         QRect(180, 494, 640, 50)},
-        {"no clear place: the bottom", {QRect(0, 0, 1000, 700)}, QRect(180, 634, 640, 50)},
+        {"a panel's own action under part of it: no climbing over its figures",
+         {QRect(700, 630, 300, 54)},
+         {},
+         atTheBottom},
+        {"a column of buttons: no climbing over the one above the bar",
+         {bar, QRect(200, 560, 200, 40)},
+         {},
+         atTheBottom},
+        {"a button of the content, off the bottom edge",
+         {QRect(0, 600, 1000, 60)},
+         {},
+         atTheBottom},
+        {"a message above the bar: stays", {bar}, {QRect(0, 560, 1000, 60)}, atTheBottom},
+        {"a message away from the place above: rises",
+         {bar},
+         {QRect(0, 200, 1000, 60)},
+         QRect(180, 574, 640, 50)},
+        {"no clear place: the bottom", {QRect(0, 0, 1000, 700)}, {}, atTheBottom},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AppSnackOverlayEntry::noticeGeometry(
-                      window, 0, [](int) { return 50; }, c.actions),
+                      window, 0, [](int) { return 50; }, c.actions, c.messages),
                   c.expected);
     }
 }

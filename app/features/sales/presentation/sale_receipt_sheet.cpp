@@ -23,6 +23,7 @@
 #include "l10n/app_localizations.h"
 #include "shared/app_icon.h"
 #include "shared/app_label.h"
+#include "shared/app_snack_overlay.h"
 #include "shared/busy_button.h"
 #include "shared/circular_progress_indicator.h"
 #include "shared/layout_breakpoints.h"
@@ -57,6 +58,7 @@ public:
     PrinterStatusBanner(const AppTheme& theme, QWidget* parent)
         : QWidget(parent), colors_(theme.colorScheme) {
         setObjectName(QStringLiteral("printerStatusBanner"));
+        markAsPageMessage(this);
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(12, 10, 12, 10);
         h->setSpacing(10);

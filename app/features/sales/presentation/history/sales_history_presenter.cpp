@@ -15,6 +15,7 @@
 #include "features/customers/providers/customers_stream_provider.h"
 #include "features/expenses/providers/expense_repository_provider.h"
 #include "features/sales/presentation/history/release_off_ui_thread.h"
+#include "features/sales/providers/kept_sales_history_filters_provider.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
 
@@ -69,8 +70,8 @@ SalesHistoryPresenter::SalesHistoryPresenter(ProviderContainer& container,
     : QObject(parent),
       container_(container),
       clock_(container.read(clockProvider)),
-      timerFactory_(startQtOneShotTimer),
-      paymentStatuses_(std::move(initialPaymentStatuses)) {
+      timerFactory_(startQtOneShotTimer) {
+    filters_.paymentStatuses = std::move(initialPaymentStatuses);
     authSubscription_ = container_.listen(
         authSessionProvider, [this](const std::optional<StaffEntity>*,
                                     const std::optional<StaffEntity>&) { emit roleChanged(); });
@@ -155,11 +156,12 @@ void SalesHistoryPresenter::subscribeBusiness(const std::optional<QString>& busi
 void SalesHistoryPresenter::onStaff(const AsyncValue<std::vector<StaffEntity>>& next) {
     staff_ = next;
     // A cashier who left the business cannot stay the filter.
-    if (next.hasValue() && !seesOnlyOwnSales() && cashier_ &&
-        *cashier_ != SaleListFilter::noUserMarker) {
+    const std::optional<QString>& cashier = filters_.cashier;
+    if (next.hasValue() && !seesOnlyOwnSales() && cashier &&
+        *cashier != SaleListFilter::noUserMarker) {
         const auto& members = next.value();
         const bool listed = std::any_of(members.begin(), members.end(),
-                                        [this](const StaffEntity& m) { return m.id == *cashier_; });
+                                        [&](const StaffEntity& m) { return m.id == *cashier; });
         if (!listed) setCashierFilter(std::nullopt);
     }
     emit staffChanged();
@@ -176,16 +178,17 @@ std::map<QString, QString> SalesHistoryPresenter::staffNames() const {
 
 SaleListFilter SalesHistoryPresenter::buildFilter() const {
     SaleListFilter filter;
-    const HistoryPeriodBounds bounds = historyPeriodBounds(period_, customRange_, clock_->now());
+    const HistoryPeriodBounds bounds =
+        historyPeriodBounds(filters_.period, filters_.customRange, clock_->now());
     filter.from = bounds.from;
     filter.to = bounds.to;
     const auto member = me();
     filter.userId = sales_history_access::seesOnlyOwnSales(member)
                         ? std::optional<QString>(member->id)
-                        : cashier_;
-    filter.refunded = refunded_;
-    filter.paymentStatuses = paymentStatuses_;
-    filter.customerId = customer_;
+                        : filters_.cashier;
+    filter.refunded = filters_.refunded;
+    filter.paymentStatuses = filters_.paymentStatuses;
+    filter.customerId = filters_.customer;
     return filter;
 }
 
@@ -277,52 +280,68 @@ void SalesHistoryPresenter::scheduleLiveReload() {
 }
 
 void SalesHistoryPresenter::rebuildView() {
-    releaseOffUiThread(std::exchange(view_, buildSalesHistoryView(sales_, expenses_, search_)));
+    releaseOffUiThread(
+        std::exchange(view_, buildSalesHistoryView(sales_, expenses_, filters_.search)));
     emit stateChanged();
 }
 
 void SalesHistoryPresenter::setPeriod(HistoryPeriod period) {
-    period_ = period;
-    emit filtersChanged();
+    filters_.period = period;
+    filtersEdited();
     load();
 }
 
 void SalesHistoryPresenter::setCustomRange(HistoryDateRange range) {
-    customRange_ = range;
-    period_ = HistoryPeriod::custom;
-    emit filtersChanged();
+    filters_.customRange = range;
+    filters_.period = HistoryPeriod::custom;
+    filtersEdited();
     load();
 }
 
 void SalesHistoryPresenter::setCashierFilter(std::optional<QString> cashier) {
-    cashier_ = std::move(cashier);
-    emit filtersChanged();
+    filters_.cashier = std::move(cashier);
+    filtersEdited();
     load();
 }
 
 void SalesHistoryPresenter::setCustomerFilter(std::optional<QString> customer) {
-    customer_ = std::move(customer);
-    emit filtersChanged();
+    filters_.customer = std::move(customer);
+    filtersEdited();
     load();
 }
 
 void SalesHistoryPresenter::setRefundFilter(std::optional<bool> refunded) {
-    refunded_ = refunded;
-    emit filtersChanged();
+    filters_.refunded = refunded;
+    filtersEdited();
     load();
 }
 
 void SalesHistoryPresenter::setPaymentStatusFilter(std::vector<SalePaymentStatus> statuses) {
-    paymentStatuses_ = std::move(statuses);
-    emit filtersChanged();
+    filters_.paymentStatuses = std::move(statuses);
+    filtersEdited();
     load();
 }
 
 void SalesHistoryPresenter::setSearchText(const QString& text) {
-    if (text == search_) return;
-    search_ = text;
-    emit filtersChanged();
+    if (text == filters_.search) return;
+    filters_.search = text;
+    filtersEdited();
     rebuildView();
+}
+
+void SalesHistoryPresenter::keepFiltersForTheSession() {
+    keepsFilters_ = true;
+    // Before the first load, which the event loop runs: it loads what was kept.
+    if (const std::optional<SalesHistoryFilters> kept =
+            container_.read(keptSalesHistoryFiltersProvider)) {
+        filters_ = *kept;
+        emit filtersChanged();
+    }
+}
+
+void SalesHistoryPresenter::filtersEdited() {
+    if (keepsFilters_) notifierOf(container_, keptSalesHistoryFiltersProvider).keep(filters_);
+    emit filtersChanged();
 }
 
 bool SalesHistoryPresenter::totalsShown() const {
