@@ -19,7 +19,6 @@
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/restaurant/presentation/open_orders_screen.h"
 #include "features/sales/presentation/history/sale_detail_screen.h"
-#include "features/sales/presentation/history/sales_history_presenter.h"
 #include "features/sales/presentation/history/sales_list_screen.h"
 #include "features/sales/presentation/register/pos_screen.h"
 #include "features/sales/presentation/tax_report/tax_service_report_screen.h"
@@ -96,12 +95,9 @@ static SalesListExpenseScreens salesListExpenseScreens() {
 }
 
 QWidget* createSalesListScreen(ProviderContainer& container, QWidget* parent) {
-    auto* list = new SalesListScreen(container, {}, false, parent, salesListExpenseScreens(),
-                                     saleDetailScreens());
-    // The destination is built afresh each time it is chosen; what was chosen on it stays
-    // for the session, as when the theme or the language is switched on the dashboard.
-    list->presenter()->keepFiltersForTheSession();
-    return withAccountMenu(container, list);
+    return withAccountMenu(
+        container, new SalesListScreen(container, {}, false, parent, salesListExpenseScreens(),
+                                       saleDetailScreens()));
 }
 
 QWidget* createDashboardScreen(ProviderContainer& container, QWidget* parent) {

@@ -49,7 +49,6 @@ tallymar_data_sources(
   domain/history/balance_split.h
   domain/history/history_period.cpp
   domain/history/history_period.h
-  domain/history/sales_history_filters.h
   domain/history/sales_history_view.cpp
   domain/history/sales_history_view.h
   domain/receipt_formatter.cpp
@@ -60,8 +59,6 @@ tallymar_data_sources(
   domain/sale_list_filter.h
   domain/services/sale_completion_service.h
   domain/services/stored_sale_loader.h
-  providers/kept_sales_history_filters_provider.cpp
-  providers/kept_sales_history_filters_provider.h
   providers/sale_completion_service_provider.cpp
   providers/sale_completion_service_provider.h
   providers/sales_repository_provider.cpp

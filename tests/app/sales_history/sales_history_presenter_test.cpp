@@ -2,7 +2,6 @@
 
 #include <QSignalSpy>
 
-#include "core/providers/selected_business_provider.h"
 #include "sales_history_fixture.h"
 
 // The history's state and role rules, with no widget made.
@@ -114,51 +113,6 @@ TEST_F(SalesHistoryPresenterTest, AFailedLoadIsAnErrorTextAndTheNextLoadClearsIt
     EXPECT_EQ(p.errorText(), std::nullopt);
     ASSERT_TRUE(pumpUntil([&p] { return !p.isLoading(); }));
     EXPECT_EQ(p.errorText(), std::nullopt);
-}
-
-}  // namespace
-
-namespace {
-
-// The shell's history keeps its filters for the session: the next one it builds starts from
-// them, a pushed history does not, and another member or another business starts afresh.
-TEST_F(SalesHistoryPresenterTest, KeptFiltersLastAsLongAsTheMemberAndTheBusiness) {
-    const auto keeping = [this] {
-        auto p = std::make_unique<SalesHistoryPresenter>(*container);
-        p->keepFiltersForTheSession();
-        return p;
-    };
-    {
-        auto first = keeping();
-        first->setPeriod(HistoryPeriod::month);
-        first->setRefundFilter(true);
-        first->setSearchText(QStringLiteral("00042"));
-    }
-    const auto kept = [](const SalesHistoryPresenter& p) {
-        return p.period() == HistoryPeriod::month && p.refundFilter() == std::optional(true) &&
-               p.searchText() == QStringLiteral("00042");
-    };
-    {
-        auto again = keeping();
-        EXPECT_TRUE(kept(*again));
-        EXPECT_TRUE(kept(*keeping())) << "taking them up keeps them";
-    }
-    {
-        SalesHistoryPresenter pushed(*container);
-        EXPECT_EQ(pushed.period(), HistoryPeriod::today);
-        pushed.setPeriod(HistoryPeriod::week);
-    }
-    EXPECT_TRUE(kept(*keeping())) << "a pushed history's choice is its own";
-
-    signIn(cashier);
-    EXPECT_EQ(keeping()->period(), HistoryPeriod::today) << "another member";
-    keeping()->setPeriod(HistoryPeriod::month);
-    addBusiness(QStringLiteral("Second Shop"));
-    db->notifyUpdates({{QStringLiteral("businesses"), std::nullopt}});
-    notifierOf(*container, selectedBusinessIdProvider).set(business);
-    ASSERT_TRUE(
-        pumpUntil([this] { return container->read(effectiveBusinessIdProvider) == business; }));
-    EXPECT_EQ(keeping()->period(), HistoryPeriod::today) << "another business";
 }
 
 }  // namespace

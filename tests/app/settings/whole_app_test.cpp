@@ -1,24 +1,16 @@
 // The whole app as a manager drives it, in both flavours: signed in, the rail's destinations,
-// the dashboard's app settings, the sync layer above it all.
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
+// the sync layer above it all.
 #include <QTest>
 
 #include "core/providers/app_config_provider.h"
 #include "core/providers/preferences_providers.h"
 #include "desktop/system_color_scheme.h"
-#include "features/dashboard/presentation/dashboard_screen.h"
-#include "features/sales/presentation/history/sales_history_presenter.h"
 #include "features/sales/presentation/history/sales_list_screen.h"
-#include "features/settings/presentation/app_settings_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_scope.h"
 #include "settings_fixture.h"
 #include "shared/app_snack_bar.h"
 #include "shared/app_snack_overlay.h"
-#include "shared/management_page.h"
-#include "shared/pill_chip.h"
 #include "shell/app_shell.h"
 #include "startup/sync_bootstrap.h"
 #include "startup/tallymar_app.h"
@@ -77,66 +69,9 @@ protected:
         settle();
         return list;
     }
-    // Opens the app settings by the dashboard's tile, runs `change` there and goes back.
-    void inAppSettings(const std::function<void(AppSettingsScreen*)>& change) {
-        goTo(texts().dashboard());
-        auto* dashboard = app->findChild<DashboardScreen*>();
-        ASSERT_NE(dashboard, nullptr);
-        DashboardTile* tile = nullptr;
-        for (DashboardTile* t : dashboard->tiles()) {
-            if (t->data().destination == DashboardDestination::appSettings) tile = t;
-        }
-        ASSERT_NE(tile, nullptr);
-        QTest::mouseClick(tile, Qt::LeftButton);
-        settle();
-        auto* settings = app->findChild<AppSettingsScreen*>();
-        ASSERT_NE(settings, nullptr);
-        change(settings);
-        settle();
-        QTest::mouseClick(settings->page()->backButton(), Qt::LeftButton);
-        settle();
-    }
 
     std::unique_ptr<TallymarApp> app;
 };
-
-// What the manager chose on the Sales history is still there after a trip to the app settings
-// that switched the theme, and one that switched the language: the period and the search.
-TEST_P(WholeApp, TheSalesFiltersOutliveAThemeAndALanguageSwitch) {
-    start();
-    goTo(texts().sales());
-    SalesListScreen* list = sales();
-    ASSERT_NE(list, nullptr);
-    QTest::mouseClick(list->periodChips()[1], Qt::LeftButton);
-    list->searchField()->setText(QStringLiteral("T1"));
-    settle();
-    ASSERT_EQ(list->presenter()->period(), HistoryPeriod::week);
-
-    const auto kept = [&](const char* after) {
-        SCOPED_TRACE(after);
-        goTo(texts().sales());
-        SalesListScreen* shown = sales();
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->presenter()->period(), HistoryPeriod::week);
-        EXPECT_TRUE(shown->periodChips()[1]->isSelected());
-        EXPECT_FALSE(shown->periodChips()[0]->isSelected());
-        EXPECT_EQ(shown->presenter()->searchText(), QStringLiteral("T1"));
-        EXPECT_EQ(shown->searchField()->text(), QStringLiteral("T1"));
-    };
-    inAppSettings([&](AppSettingsScreen* settings) {
-        QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("themeSegmentDark")),
-                          Qt::LeftButton);
-    });
-    ASSERT_TRUE(app->isDarkTheme());
-    kept("dark");
-    inAppSettings([&](AppSettingsScreen* settings) {
-        auto* language = settings->findChild<QComboBox*>(QStringLiteral("languageField"));
-        language->setCurrentIndex(5);
-        emit language->activated(5);
-    });
-    ASSERT_EQ(app->layoutDirection(), Qt::RightToLeft);
-    kept("Arabic");
-}
 
 // With online sync on and the server unreachable, the offline strip runs across the top of the
 // window, above the rail and the page beside it, left to right and right to left.

@@ -15,7 +15,6 @@
 #include "features/customers/providers/customers_stream_provider.h"
 #include "features/expenses/providers/expense_repository_provider.h"
 #include "features/sales/presentation/history/release_off_ui_thread.h"
-#include "features/sales/providers/kept_sales_history_filters_provider.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "features/staff/providers/staff_stream_provider.h"
 
@@ -70,8 +69,8 @@ SalesHistoryPresenter::SalesHistoryPresenter(ProviderContainer& container,
     : QObject(parent),
       container_(container),
       clock_(container.read(clockProvider)),
-      timerFactory_(startQtOneShotTimer) {
-    filters_.paymentStatuses = std::move(initialPaymentStatuses);
+      timerFactory_(startQtOneShotTimer),
+      paymentStatuses_(std::move(initialPaymentStatuses)) {
     authSubscription_ = container_.listen(
         authSessionProvider, [this](const std::optional<StaffEntity>*,
                                     const std::optional<StaffEntity>&) { emit roleChanged(); });
@@ -156,12 +155,11 @@ void SalesHistoryPresenter::subscribeBusiness(const std::optional<QString>& busi
 void SalesHistoryPresenter::onStaff(const AsyncValue<std::vector<StaffEntity>>& next) {
     staff_ = next;
     // A cashier who left the business cannot stay the filter.
-    const std::optional<QString>& cashier = filters_.cashier;
-    if (next.hasValue() && !seesOnlyOwnSales() && cashier &&
-        *cashier != SaleListFilter::noUserMarker) {
+    if (next.hasValue() && !seesOnlyOwnSales() && cashier_ &&
+        *cashier_ != SaleListFilter::noUserMarker) {
         const auto& members = next.value();
         const bool listed = std::any_of(members.begin(), members.end(),
-                                        [&](const StaffEntity& m) { return m.id == *cashier; });
+                                        [this](const StaffEntity& m) { return m.id == *cashier_; });
         if (!listed) setCashierFilter(std::nullopt);
     }
     emit staffChanged();
@@ -178,17 +176,16 @@ std::map<QString, QString> SalesHistoryPresenter::staffNames() const {
 
 SaleListFilter SalesHistoryPresenter::buildFilter() const {
     SaleListFilter filter;
-    const HistoryPeriodBounds bounds =
-        historyPeriodBounds(filters_.period, filters_.customRange, clock_->now());
+    const HistoryPeriodBounds bounds = historyPeriodBounds(period_, customRange_, clock_->now());
     filter.from = bounds.from;
     filter.to = bounds.to;
     const auto member = me();
     filter.userId = sales_history_access::seesOnlyOwnSales(member)
                         ? std::optional<QString>(member->id)
-                        : filters_.cashier;
-    filter.refunded = filters_.refunded;
-    filter.paymentStatuses = filters_.paymentStatuses;
-    filter.customerId = filters_.customer;
+                        : cashier_;
+    filter.refunded = refunded_;
+    filter.paymentStatuses = paymentStatuses_;
+    filter.customerId = customer_;
     return filter;
 }
 
@@ -280,68 +277,52 @@ void SalesHistoryPresenter::scheduleLiveReload() {
 }
 
 void SalesHistoryPresenter::rebuildView() {
-    releaseOffUiThread(
-        std::exchange(view_, buildSalesHistoryView(sales_, expenses_, filters_.search)));
+    releaseOffUiThread(std::exchange(view_, buildSalesHistoryView(sales_, expenses_, search_)));
     emit stateChanged();
 }
 
 void SalesHistoryPresenter::setPeriod(HistoryPeriod period) {
-    filters_.period = period;
-    filtersEdited();
+    period_ = period;
+    emit filtersChanged();
     load();
 }
 
 void SalesHistoryPresenter::setCustomRange(HistoryDateRange range) {
-    filters_.customRange = range;
-    filters_.period = HistoryPeriod::custom;
-    filtersEdited();
+    customRange_ = range;
+    period_ = HistoryPeriod::custom;
+    emit filtersChanged();
     load();
 }
 
 void SalesHistoryPresenter::setCashierFilter(std::optional<QString> cashier) {
-    filters_.cashier = std::move(cashier);
-    filtersEdited();
+    cashier_ = std::move(cashier);
+    emit filtersChanged();
     load();
 }
 
 void SalesHistoryPresenter::setCustomerFilter(std::optional<QString> customer) {
-    filters_.customer = std::move(customer);
-    filtersEdited();
+    customer_ = std::move(customer);
+    emit filtersChanged();
     load();
 }
 
 void SalesHistoryPresenter::setRefundFilter(std::optional<bool> refunded) {
-    filters_.refunded = refunded;
-    filtersEdited();
+    refunded_ = refunded;
+    emit filtersChanged();
     load();
 }
 
 void SalesHistoryPresenter::setPaymentStatusFilter(std::vector<SalePaymentStatus> statuses) {
-    filters_.paymentStatuses = std::move(statuses);
-    filtersEdited();
+    paymentStatuses_ = std::move(statuses);
+    emit filtersChanged();
     load();
 }
 
 void SalesHistoryPresenter::setSearchText(const QString& text) {
-    if (text == filters_.search) return;
-    filters_.search = text;
-    filtersEdited();
-    rebuildView();
-}
-
-void SalesHistoryPresenter::keepFiltersForTheSession() {
-    keepsFilters_ = true;
-    // Before the first load, which the event loop runs: it loads what was kept.
-    if (const std::optional<SalesHistoryFilters> kept =
-            container_.read(keptSalesHistoryFiltersProvider)) {
-        filters_ = *kept;
-        emit filtersChanged();
-    }
-}
-
-void SalesHistoryPresenter::filtersEdited() {
-    if (keepsFilters_) notifierOf(container_, keptSalesHistoryFiltersProvider).keep(filters_);
+    if (text == search_) return;
+    search_ = text;
     emit filtersChanged();
+    rebuildView();
 }
 
 bool SalesHistoryPresenter::totalsShown() const {

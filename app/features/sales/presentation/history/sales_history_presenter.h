@@ -17,7 +17,6 @@
 #include "features/expenses/domain/entities/expense_entity.h"
 #include "features/sales/domain/entities/sale_entity.h"
 #include "features/sales/domain/history/history_period.h"
-#include "features/sales/domain/history/sales_history_filters.h"
 #include "features/sales/domain/history/sales_history_view.h"
 #include "features/sales/domain/sale_list_filter.h"
 #include "features/staff/domain/entities/staff_entity.h"
@@ -65,20 +64,14 @@ public:
     void setRefundFilter(std::optional<bool> refunded);
     void setPaymentStatusFilter(std::vector<SalePaymentStatus> statuses);
     void setSearchText(const QString& text);
-    // From now on the filters are kept for the session (the shell's Sales history): the ones
-    // kept last are taken up at once, and every change is kept.
-    void keepFiltersForTheSession();
 
-    const SalesHistoryFilters& filters() const { return filters_; }
-    HistoryPeriod period() const { return filters_.period; }
-    const std::optional<HistoryDateRange>& customRange() const { return filters_.customRange; }
-    const std::optional<QString>& cashierFilter() const { return filters_.cashier; }
-    const std::optional<QString>& customerFilter() const { return filters_.customer; }
-    const std::optional<bool>& refundFilter() const { return filters_.refunded; }
-    const std::vector<SalePaymentStatus>& paymentStatusFilter() const {
-        return filters_.paymentStatuses;
-    }
-    const QString& searchText() const { return filters_.search; }
+    HistoryPeriod period() const { return period_; }
+    const std::optional<HistoryDateRange>& customRange() const { return customRange_; }
+    const std::optional<QString>& cashierFilter() const { return cashier_; }
+    const std::optional<QString>& customerFilter() const { return customer_; }
+    const std::optional<bool>& refundFilter() const { return refunded_; }
+    const std::vector<SalePaymentStatus>& paymentStatusFilter() const { return paymentStatuses_; }
+    const QString& searchText() const { return search_; }
 
     bool hasBusiness() const { return businessId_.has_value(); }
     std::optional<BusinessEntity> business() const;
@@ -112,8 +105,6 @@ signals:
     void customersChanged();
 
 private:
-    // The filters changed: tell the view, keep them when asked to.
-    void filtersEdited();
     void followBusiness();
     void subscribeBusiness(const std::optional<QString>& businessId);
     void onStaff(const AsyncValue<std::vector<StaffEntity>>& next);
@@ -130,8 +121,13 @@ private:
     OneShotTimerFactory timerFactory_;
     std::unique_ptr<OneShotTimer> liveReload_;
 
-    SalesHistoryFilters filters_;
-    bool keepsFilters_ = false;
+    HistoryPeriod period_ = HistoryPeriod::today;
+    std::optional<HistoryDateRange> customRange_;
+    std::optional<QString> cashier_;
+    std::optional<QString> customer_;
+    std::optional<bool> refunded_;
+    std::vector<SalePaymentStatus> paymentStatuses_;  // empty: every sale
+    QString search_;
 
     bool loading_ = true;
     bool refreshing_ = false;
