@@ -2,6 +2,22 @@
 
 #include <stdexcept>
 
+namespace {
+
+// CODE128 data as the command takes them: bytes 0 to 127, and a brace always opens a
+// two-byte function ("{A", "{B", "{C" code sets, "{S" shift, "{1" to "{4", "{{" a brace).
+void checkCode128(const QByteArray& data) {
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (uchar(data[i]) > 127) throw std::runtime_error("CODE128 data byte above 127");
+        if (data[i] != '{') continue;
+        if (i + 1 == data.size() || !QByteArray("ABCS1234{").contains(data[i + 1]))
+            throw std::runtime_error("CODE128 brace that opens no function");
+        ++i;
+    }
+}
+
+}  // namespace
+
 QString EscPosLine::text() const {
     QString out;
     for (const auto& s : segments) out += s.text;
@@ -82,10 +98,12 @@ EscPosDocument readEscPos(const QByteArray& b) {
             } else if (cmd == 'a') {
                 need(i, 3);
                 const int n = u(i + 2) >= '0' ? u(i + 2) - '0' : u(i + 2);
+                if (n < 0 || n > 2) throw std::runtime_error("ESC a outside 0 to 2");
                 align = "LCR"[n];
                 i += 3;
             } else if (cmd == 'E') {
                 need(i, 3);
+                if (u(i + 2) > 1) throw std::runtime_error("ESC E other than 0 or 1");
                 bold = u(i + 2) != 0;
                 i += 3;
             } else if (cmd == '$') {
@@ -100,11 +118,15 @@ EscPosDocument readEscPos(const QByteArray& b) {
             const char cmd = b[i + 1];
             if (cmd == '!') {
                 need(i, 3);
+                if ((u(i + 2) & 0x0F) > 7 || (u(i + 2) >> 4) > 7)
+                    throw std::runtime_error("GS ! size outside 1 to 8");
                 height = (u(i + 2) & 0x0F) + 1;
                 width = (u(i + 2) >> 4) + 1;
                 i += 3;
             } else if (cmd == 'v') {
                 need(i, 8);
+                if (b[i + 2] != '0' || u(i + 3) != 0)
+                    throw std::runtime_error("GS v other than GS v 0 in normal mode");
                 EscPosLine img;
                 img.kind = EscPosLine::Kind::image;
                 img.align = align;
@@ -119,23 +141,30 @@ EscPosDocument readEscPos(const QByteArray& b) {
                 need(i, 3);
                 EscPosLine bc;
                 bc.kind = EscPosLine::Kind::barcode;
-                bc.barcodeTextPosition = u(i + 2);
+                bc.barcodeTextPosition = u(i + 2) >= '0' ? u(i + 2) - '0' : u(i + 2);
+                if (bc.barcodeTextPosition > 3) throw std::runtime_error("GS H outside 0 to 3");
                 i += 3;
                 if (i + 3 <= b.size() && u(i) == 0x1D && b[i + 1] == 'h') {
                     bc.barcodeHeight = u(i + 2);
+                    if (bc.barcodeHeight == 0) throw std::runtime_error("GS h of 0 dots");
                     i += 3;
                 }
                 need(i, 4);
                 if (u(i) != 0x1D || b[i + 1] != 'k' || u(i + 2) != 73)
                     throw std::runtime_error("expected GS k 73");
                 const int n = u(i + 3);
+                if (n < 2) throw std::runtime_error("GS k 73 with fewer than 2 data bytes");
                 need(i + 4, n);
                 bc.barcodeData = b.mid(i + 4, n);
+                checkCode128(bc.barcodeData);
                 bc.align = align;
                 flushNonText(bc);
                 i += 4 + n;
             } else if (cmd == 'V') {
                 need(i, 3);
+                // The forms without a feed byte after them.
+                if (u(i + 2) != '0' && u(i + 2) != 0 && u(i + 2) != '1' && u(i + 2) != 1)
+                    throw std::runtime_error("GS V other than a plain full or partial cut");
                 EscPosLine cut;
                 cut.kind = EscPosLine::Kind::cut;
                 flushNonText(cut);

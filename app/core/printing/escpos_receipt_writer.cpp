@@ -61,6 +61,20 @@ QList<EscPosColumn> _summaryRow(const QString& caption, const QString& amount, b
             {_safeEscPosText(amount), 5, style(EscPosAlign::right, bold)}};
 }
 
+// The barcode data of a folded sale number in code set B, or none when the number does not
+// fit them: the command counts its data in one byte, and the code set holds printable ASCII
+// only (a line feed the fold keeps is none). A brace opens a function there (another code
+// set, a shift), so one in the number is sent as the pair that stands for a brace itself.
+std::optional<QByteArray> _code128SetB(const QString& number) {
+    QByteArray data = QByteArrayLiteral("{B");
+    for (const QChar c : number) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) return std::nullopt;
+        data.append(c == QLatin1Char('{') ? "{{" : QByteArray(1, char(c.unicode())));
+    }
+    if (data.size() > EscPosGenerator::kMaxBarcodeBytes) return std::nullopt;
+    return data;
+}
+
 int luma(QRgb p) { return int(0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p)); }
 
 // Averages each block of source pixels into one target pixel (box interpolation). Every
@@ -255,10 +269,8 @@ QByteArray buildReceiptEscPosBytes(const ReceiptData& r, const std::optional<QSt
     const QString display = formatSaleIdForDisplay(r.saleNumber);
     if (display.size() >= 2) {
         gap();
-        const QByteArray data = QByteArrayLiteral("{B") + fold(display).toLatin1();
-        // The command counts its data in one byte: a longer number is printed as text only.
-        if (data.size() <= EscPosGenerator::kMaxBarcodeBytes)
-            gen.barcode128(data);
+        if (const std::optional<QByteArray> data = _code128SetB(fold(display)))
+            gen.barcode128(*data);
         else
             line(display, style(EscPosAlign::center));
     }

@@ -401,4 +401,33 @@ TEST(EscPosWriter, ASaleNumberPastTheBarcodeLengthPrintsAsTextOnly) {
     }
 }
 
+// A sale number from another device may hold braces, which open functions (a code set, a
+// shift) inside the barcode's data: each is sent as the pair that stands for a brace. A line
+// feed, which code set B cannot hold, prints the number as text only.
+TEST(EscPosWriter, BarcodeDataHoldOnlyWhatCodeSetBCarries) {
+    const struct {
+        const char* saleNumber;
+        const char* data;  // none: no barcode
+    } cases[] = {{"{-{", "{B{{-{{"},
+                 {"{{", "{B{{{{"},
+                 {"{A", nullptr},  // shown as "A", too short for a barcode
+                 {"-\n-", nullptr},
+                 {"\n\n", nullptr},
+                 {"TM-T1-00042", "{BTM-T1-00042"}};
+    for (const auto& c : cases) {
+        ReceiptData r = sampleReceipt();
+        r.saleNumber = QString::fromLatin1(c.saleNumber);
+        EscPosDocument doc;
+        ASSERT_NO_THROW(doc = readEscPos(build(r))) << c.saleNumber;
+        const int at = doc.texts().indexOf("<barcode>");
+        if (!c.data) {
+            EXPECT_EQ(at, -1) << c.saleNumber;
+            EXPECT_EQ(doc.texts().back(), "<cut>") << c.saleNumber;
+            continue;
+        }
+        ASSERT_GE(at, 0) << c.saleNumber;
+        EXPECT_EQ(doc.lines[at].barcodeData, c.data) << c.saleNumber;
+    }
+}
+
 }  // namespace

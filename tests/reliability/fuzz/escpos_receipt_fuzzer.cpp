@@ -3,8 +3,8 @@
 // by hand with clang (see the folder's CMakeLists.txt). Whatever comes in, the stream must
 // read back as the receipt's own commands and nothing else: one initialise, at most one
 // raster image, inside the paper's logo box and followed by one blank line, at most one
-// barcode, text of printable ASCII only, the cut at the end; and with the logo taken out it
-// must say exactly what the same receipt says without a logo.
+// barcode of code set B, text of printable ASCII only, the cut at the end; and with the logo
+// taken out it must say exactly what the same receipt says without a logo.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -143,6 +143,18 @@ EscPosDocument readOrFault(const QByteArray& bytes) {
     }
 }
 
+// The writer's barcode: code set B, then printable ASCII in which a brace stands only as the
+// pair that means a brace (the reader has checked the command's own grammar already).
+bool ownBarcode(const QByteArray& data) {
+    if (!data.startsWith("{B")) return false;
+    for (qsizetype i = 2; i < data.size(); ++i) {
+        const uchar c = uchar(data[i]);
+        if (c < 0x20 || c > 0x7E) return false;
+        if (c == '{' && (i + 1 == data.size() || data[++i] != '{')) return false;
+    }
+    return true;
+}
+
 int count(const EscPosDocument& doc, EscPosLine::Kind kind) {
     int n = 0;
     for (const EscPosLine& line : doc.lines) n += line.kind == kind ? 1 : 0;
@@ -188,6 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (doc.lines.isEmpty() || doc.lines.back().kind != EscPosLine::Kind::cut) fault();
     if (count(doc, EscPosLine::Kind::cut) != 1 || count(doc, EscPosLine::Kind::barcode) > 1)
         fault();
+    for (const EscPosLine& line : doc.lines)
+        if (line.kind == EscPosLine::Kind::barcode && !ownBarcode(line.barcodeData)) fault();
     const int images = count(doc, EscPosLine::Kind::image);
     if (images > 1 || count(without, EscPosLine::Kind::image) != 0) fault();
     if (images == 1) {
