@@ -1,8 +1,9 @@
 // The product import on a database file in the benchmarks' folder (bench_files.h: the RAM
 // disk unless TALLYMAR_TEST_TMPDIR puts it on disk): 1,000 and 10,000 new products with their
 // opening stock, beside a floor of the same statements as plain SQL in one transaction in the same
-// folder, and the longest wait of a sale placed while a 10,000-row import runs. Goals: 10,000 rows
-// under 5 s and within 3x the floor; a sale waits under 100 ms.
+// folder, and the wait of a sale placed while a 10,000-row import runs, with and without a second
+// process writing to the same disk, beside the sale alone on the same disk. Goals: 10,000 rows
+// under 5 s and within 3x the floor; a sale waits under 150 ms, also on a busy disk.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -16,7 +17,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 #include "../perf/bench_files.h"
 #include "core/database/app_database.h"
@@ -180,11 +183,12 @@ private:
     pid_t child_ = -1;
 };
 
-// Sales placed one after another while a 10,000-row import runs: the longest and the mean
-// time from placing a sale to its commit; beside them the same without an import, whose
-// wait is the sale's own. The products' live list is watched all along, as the Products
-// screen does, so each part of the import that commits has it read again. With `busy disk`
-// a second process writes to the same disk meanwhile.
+// Sales placed one after another while a 10,000-row import runs: the median, the longest and
+// the mean time from placing a sale to its commit; beside them the same without an import,
+// whose wait is the sale's own (the floor). The products' live list is watched all along, as
+// the Products screen does, so each part of the import that commits has it read again. With
+// `busy disk` a second process writes to the same disk meanwhile. Each figure is the median of
+// the runs' figures.
 void BM_SaleWaitDuringImport(benchmark::State& state) {
     const QByteArray file = importFile(10000);
     for (auto _ : state) {
@@ -214,22 +218,26 @@ void BM_SaleWaitDuringImport(benchmark::State& state) {
         QFuture<ProductCsvImportResult> importing =
             state.range(0) ? ProductCsvImport::start(file, kBusiness, {}, fresh.services())
                            : QtFuture::makeReadyFuture(ProductCsvImportResult{});
-        qint64 longest = 0, total = 0, count = 0;
+        std::vector<qint64> waits;
         // Without an import: as many sales as an import lasts, the floor of the wait.
-        const auto going = [&] { return state.range(0) ? !importing.isFinished() : count < 40; };
+        const auto going = [&] {
+            return state.range(0) ? !importing.isFinished() : waits.size() < 40;
+        };
         while (going()) {
             QElapsedTimer waited;
             waited.start();
             settle(sell());
-            const qint64 ns = waited.nsecsElapsed();
-            longest = std::max(longest, ns);
-            total += ns;
-            ++count;
+            waits.push_back(waited.nsecsElapsed());
         }
         settle(importing);
-        state.counters["longest_wait_ms"] = double(longest) / 1e6;
-        state.counters["mean_wait_ms"] = count ? double(total) / double(count) / 1e6 : 0;
-        state.counters["sales"] = double(count);
+        std::sort(waits.begin(), waits.end());
+        const double count = double(waits.size());
+        const double total = double(std::accumulate(waits.begin(), waits.end(), qint64(0)));
+        state.counters["median_wait_ms"] =
+            waits.empty() ? 0 : double(waits[waits.size() / 2]) / 1e6;
+        state.counters["longest_wait_ms"] = waits.empty() ? 0 : double(waits.back()) / 1e6;
+        state.counters["mean_wait_ms"] = waits.empty() ? 0 : total / count / 1e6;
+        state.counters["sales"] = count;
         state.counters["listed"] = double(listed);
     }
 }

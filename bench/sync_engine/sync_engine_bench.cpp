@@ -14,8 +14,10 @@
 #include <QHttpServerResponder>
 #include <QNetworkProxy>
 #include <QTimer>
+#include <optional>
 
 #include "../perf/bench_files.h"
+#include "../perf/paired_timing.h"
 #include "core/database/db_session.h"
 #include "core/database/sync_bookkeeping.h"
 #include "core/sync/sync_http.h"
@@ -141,6 +143,17 @@ BENCHMARK(BM_PushTenThousandWaitingRowsOfAReconciledBusiness)
     ->Repetitions(kSamples)
     ->DisplayAggregatesOnly(true);
 
+// Passes until the device's cursor reaches `last`; one pass pulls one page.
+bool pullEverything(SyncService& engine, TestDb& db, int64_t last) {
+    while (true) {
+        const QFuture<int64_t> cursor = db.db->lastPulledCursorForBusiness(kBusiness);
+        if (!waitFor(cursor)) return false;
+        if (cursor.result() >= last) return true;
+        engine.clearRetryBackoff();
+        if (!waitFor(engine.runOnce())) return false;
+    }
+}
+
 // Passes of a second device until it holds every row the first one pushed.
 void BM_PullTenThousandRecords(benchmark::State& state) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
@@ -160,15 +173,7 @@ void BM_PullTenThousandRecords(benchmark::State& state) {
         auto engine = SyncService::create(other.db, optionsFor(server, other));
         const int64_t last = server.state().businessById(kBusiness)->lastCursor;
         state.ResumeTiming();
-        while (true) {
-            const QFuture<int64_t> cursor = other.db->lastPulledCursorForBusiness(kBusiness);
-            if (!waitFor(cursor) || cursor.result() >= last) break;
-            engine->clearRetryBackoff();
-            if (!waitFor(engine->runOnce())) {
-                state.SkipWithError("a pass did not end");
-                break;
-            }
-        }
+        if (!pullEverything(*engine, other, last)) state.SkipWithError("a pass did not end");
         state.PauseTiming();
         if (other.count(QStringLiteral("SELECT COUNT(*) FROM products")) != kRows) {
             state.SkipWithError("rows missing after the pull");
@@ -364,6 +369,58 @@ BENCHMARK(BM_FloorPullBytesOverLoopbackHttp)
     ->Iterations(1)
     ->Repetitions(kSamples)
     ->DisplayAggregatesOnly(true);
+
+// The pull beside its two floors, timed in turns (paired_timing.h): the ratio is the pull's
+// median over the median of the rows written in one transaction plus the pull's pages
+// fetched over loopback HTTP. The first device's push is made once, before the turns.
+void BM_PullTenThousandRecordsBesideItsFloor(benchmark::State& state) {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    SyncTestServer server;
+    server.listenOnLoopback();
+    std::vector<QByteArray> pages;
+    {
+        TestDb till;
+        addBusiness(till, "pending");
+        addProducts(till);
+        pages = trafficOf(till).pages;
+        auto pusher = SyncService::create(till.db, optionsFor(server, till));
+        if (!pushEverything(*pusher, till)) state.SkipWithError("a pass did not end");
+        pusher->stop();
+    }
+    const int64_t last = server.state().businessById(kBusiness)->lastCursor;
+    AnsweringServer pullServer(pages);
+    std::optional<TestDb> other;
+    std::optional<TestDb> plain;
+    std::shared_ptr<SyncService> engine;
+    paired_timing::run(
+        state,
+        [&](int) {
+            if (!pullEverything(*engine, *other, last)) state.SkipWithError("a pass did not end");
+        },
+        [&](int) {
+            addProducts(*plain);
+            plain->exec(QStringLiteral("UPDATE products SET sync_status = 'synced'"));
+            fetchPages(pullServer, pages.size(), state);
+        },
+        [&](int) {
+            if (engine) engine->stop();
+            engine.reset();
+            other.reset();
+            plain.reset();
+            other.emplace();
+            addBusiness(*other, "synced");
+            markReconciled(*other);
+            engine = SyncService::create(other->db, optionsFor(server, *other));
+            plain.emplace();
+            addBusiness(*plain, "synced");
+        });
+    if (engine) engine->stop();
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_PullTenThousandRecordsBesideItsFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kSamples)
+    ->UseManualTime();
 
 }  // namespace
 

@@ -20,6 +20,9 @@ struct ChangeEntry {
     QString rowId;
     QString op;  // "upsert" or "delete"
     Json payload;
+    // The record as a pull page holds it, written by the first pull that hands it out: a
+    // change is pulled by every other device, and often again, and is never changed.
+    mutable std::string pulledText;
 };
 
 struct StoredAsset {

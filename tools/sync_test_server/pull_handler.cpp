@@ -28,15 +28,19 @@ std::string dumpedText(const QString& text) { return dumped(Json(text.toStdStrin
 // The record's text, appended to the page as it is written: a page is most of what the
 // server sends, and building it as a JSON value first would copy every payload.
 void appendChangeRecord(std::string& out, const ChangeEntry& change) {
-    out += "{\"table\":";
-    out += dumpedText(change.table);
-    out += ",\"row_id\":";
-    out += dumpedText(change.rowId);
-    out += ",\"op\":";
-    out += dumpedText(change.op);
-    out += ",\"payload\":";
-    out += dumped(change.payload);
-    out += '}';
+    std::string& text = change.pulledText;
+    if (text.empty()) {
+        text += "{\"table\":";
+        text += dumpedText(change.table);
+        text += ",\"row_id\":";
+        text += dumpedText(change.rowId);
+        text += ",\"op\":";
+        text += dumpedText(change.op);
+        text += ",\"payload\":";
+        text += dumped(change.payload);
+        text += '}';
+    }
+    out += text;
 }
 
 }  // namespace

@@ -414,9 +414,12 @@ Task<void> SyncAssetTransfer::repair(QString businessId, QString baseUrl, QStrin
     const QFuture<MarkedRows> reading = context_->db->run([businessId](DbSession& s) {
         MarkedRows marked;
         marked.products = markedProducts(s, businessId);
-        marked.logos = markedRowsOf(
-            s, QStringLiteral("SELECT id, logo FROM businesses WHERE id = ? AND logo LIKE ?"),
-            {businessId, QStringLiteral("sync_asset:%")});
+        // The pattern is written out: SQLite prepares a statement again at every run whose
+        // LIKE pattern is a bound value.
+        marked.logos = markedRowsOf(s,
+                                    QStringLiteral("SELECT id, logo FROM businesses WHERE id = ? "
+                                                   "AND logo LIKE 'sync_asset:%'"),
+                                    {businessId});
         return marked;
     });
     const MarkedRows marked = co_await awaitFuture(reading);

@@ -325,8 +325,8 @@ void takeOutcome(AppliedPage& page, AppliedIds& appliedIds, QStringList& openOrd
 // lands in between. Then the kept changes whose sale came with the page, the open orders'
 // totals and the tombstones of the applied rows.
 AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QString& businessId,
-                           std::vector<PulledChange>& changes, const QDateTime& now,
-                           bool caughtUp) {
+                           std::vector<PulledChange>& changes, const QDateTime& now, bool caughtUp,
+                           int64_t cursor) {
     return s.transaction([&] {
         AppliedPage page;
         AppliedIds appliedIds;
@@ -375,6 +375,10 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
                     sync_row_store::markDeleteTombstonesSynced(s, businessId, table, ids);
             }
         }
+        // The cursor commits with the rows it stands for: a job of its own flushed the disk
+        // as often again as the page, and no moment is left where the page is in and its
+        // cursor is not.
+        SyncBookkeeping::updatePullCursorIfChanged(s, businessId, cursor, std::nullopt);
         return page;
     });
 }
@@ -427,11 +431,19 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     context_->throwIfHalted();  // a stopped engine writes nothing
     PreferencesStore* preferences = &context_->db->preferences();
     const QDateTime now = context_->now();
+    // A change refused for a row that waits for upload is not asked for again: the local row
+    // is the newer one, its push replaces the server's copy and comes back in a later page.
+    // Holding the page for it would apply its older copies of other rows again at every pass,
+    // and a till whose own rows wait again by then (a sale moves a product's stock) would
+    // keep its cursor for good.
+    const bool hold = deferredAssets;
+    const int64_t cursor = hold ? stored : serverCursor;
     // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
     // expression twice.
-    const QFuture<AppliedPage> applying = context_->db->run(
-        [preferences, businessId, jobs = std::move(jobs), now, caughtUp](DbSession& s) mutable {
-            return applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp);
+    const QFuture<AppliedPage> applying =
+        context_->db->run([preferences, businessId, jobs = std::move(jobs), now, caughtUp,
+                           cursor](DbSession& s) mutable {
+            return applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp, cursor);
         });
     const AppliedPage page = co_await awaitFuture(applying);
     for (const QString& line : page.log) context_->log(line);
@@ -459,13 +471,6 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
         co_await awaitFuture(repairing);
     }
 
-    // A change refused for a row that waits for upload is not asked for again: the local row
-    // is the newer one, its push replaces the server's copy and comes back in a later page.
-    // Holding the page for it would apply its older copies of other rows again at every pass,
-    // and a till whose own rows wait again by then (a sale moves a product's stock) would
-    // keep its cursor for good.
-    const bool hold = deferredAssets;
-    co_await storeCursor(businessId, hold ? stored : serverCursor, std::nullopt);
     lastReach_ = Reach{caughtUp, !hold && serverCursor != stored};
     context_->log(QStringLiteral("Pull applied: %1 cursor=%2 afterCursor=%3 deferred_assets=%4 "
                                  "deferred_local=%5")

@@ -1,9 +1,15 @@
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSemaphore>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <map>
+#include <thread>
 
 #include "core/utils/when_finished.h"
 #include "features/products/domain/csv/product_csv_file.h"
@@ -559,6 +565,53 @@ TEST_F(ImportFixture, ASaleQueuedDuringALongImportIsServedAfterAFewRowsAndTheImp
     EXPECT_LT(seen, kSaleRow + 100) << "the sale waited for the import's transaction to end";
     EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE name != 'Cola'"), kRows - 1);
     EXPECT_EQ(t.count("SELECT stock_qty FROM products WHERE id = ?", {cola.id}), 98);
+}
+
+// On a disk whose every commit takes longer than a chunk's target, the import's jobs hold
+// only a short run of rows each after the first commit showed it, so a job that does not
+// make the import give way (a watched list read again) never waits long behind one. The
+// commits are slowed by a hook on the connection; each row takes at least a millisecond.
+TEST_F(ImportFixture, OnADiskOfSlowCommitsEachChunkHoldsFewerRows) {
+    constexpr int kRows = 200;
+    t.exec(QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+               "INSERT INTO products (id, business_id, name, price, created_at, updated_at) "
+               "SELECT printf('p%03d', i), 'b1', 'P' || i, 100, 100, 100 FROM n")
+               .arg(kRows));
+    static std::atomic<int> commits{0};
+    commits = 0;
+    await(t.db->run([](DbSession& s) {
+        sqlite3_commit_hook(
+            s.connection().handle(),
+            [](void*) {
+                ++commits;
+                std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                return 0;
+            },
+            nullptr);
+    }));
+    // The commits seen before each row: rows of one chunk see the same count.
+    std::vector<int> seenAtRow;
+    std::vector<ProductWrite> writes;
+    for (int i = 1; i <= kRows; ++i) {
+        writes.push_back(ProductWrite::update(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')),
+                                              business, [&seenAtRow](ProductEntity& p) {
+                                                  seenAtRow.push_back(commits.load());
+                                                  std::this_thread::sleep_for(
+                                                      std::chrono::milliseconds(1));
+                                                  p.name += QStringLiteral(" (new)");
+                                              }));
+    }
+    const ProductWritesResult r = settled(products->writeAll(std::move(writes), {})).result();
+    EXPECT_FALSE(r.failure);
+    ASSERT_EQ(int(r.ids.size()), kRows);
+    std::map<int, int> rowsOfChunk;
+    for (const int seen : seenAtRow) ++rowsOfChunk[seen];
+    ASSERT_GE(rowsOfChunk.size(), 3u) << "the rows went in one or two chunks";
+    rowsOfChunk.erase(rowsOfChunk.begin());  // the first, before any commit was timed
+    for (const auto& [seen, rows] : rowsOfChunk)
+        EXPECT_LE(rows, 20) << "chunk after " << seen << " commits";
+    EXPECT_EQ(t.count("SELECT COUNT(*) FROM products WHERE name LIKE '% (new)'"), kRows);
 }
 
 // The import reads a file up to its limit and no further, also when the file grows while it

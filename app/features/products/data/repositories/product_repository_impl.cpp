@@ -245,10 +245,14 @@ QFuture<ProductCreation> ProductRepositoryImpl::createWithOpeningStock(ProductEn
 namespace {
 
 // A job writes rows until another job (a sale) waits for the database, then commits and lets
-// it in: the sale waits about one row and one commit. Each commit flushes the disk several
-// times, so with nobody waiting the job goes on, for about this long: a crash then loses
-// little and the import's mark still moves on.
-constexpr qint64 kJobBudgetMs = 250;
+// it in: the sale waits about one row and one commit. With nobody waiting the job goes on
+// until its rows and its commit take about this long together. A job that does not count as
+// waiting (a watched list read again) still waits for the whole of it, and the commit's
+// flushes take as long as the disk makes them: on a busy disk each chunk holds fewer rows.
+constexpr qint64 kChunkTargetMs = 50;
+// The rows' share of a chunk however slow its commits are: an import on a disk that takes
+// longer than the target to commit still moves on.
+constexpr qint64 kLeastRowsMs = 10;
 // Rows a job writes before it makes way at all: under a steady stream of waiting jobs (a
 // screen that polls) it would otherwise commit, and flush the disk, after every row.
 constexpr size_t kRowsBeforeMakingWay = 32;
@@ -266,6 +270,10 @@ struct WriteRun {
     std::vector<ProductWrite> writes;
     std::optional<ProductImportMark> mark;
     size_t next = 0;
+    // What a commit is expected to take on this disk now: the last one's time, or half the
+    // one before when that was longer, so one quick commit does not undo what slow ones
+    // showed.
+    qint64 commitNs = 0;
     ProductWritesResult result;
     QPromise<ProductWritesResult> promise;
     bool settled = false;
@@ -319,14 +327,23 @@ void writeSome(std::shared_ptr<WriteRun> run) {
         // Once per job, and in UTC: a local time is converted through the time zone files
         // on every read of its seconds.
         const QDateTime now = s.clock().now().toUTC();
+        const qint64 rowsNs =
+            std::max(kLeastRowsMs * 1000000, kChunkTargetMs * 1000000 - run->commitNs);
+        qint64 rowsEndedNs = 0;
         try {
             writeWhile(s, *run, now, [&] {
-                if (run->next == run->writes.size()) return false;
-                const size_t written = run->next - from;
-                if (written == 0) return true;
-                if (written >= kRowsBeforeMakingWay && run->db->jobsWaiting()) return false;
-                return elapsed.elapsed() < kJobBudgetMs;
+                const bool goesOn = [&] {
+                    if (run->next == run->writes.size()) return false;
+                    const size_t written = run->next - from;
+                    if (written == 0) return true;
+                    if (written >= kRowsBeforeMakingWay && run->db->jobsWaiting()) return false;
+                    return elapsed.nsecsElapsed() < rowsNs;
+                }();
+                if (!goesOn) rowsEndedNs = elapsed.nsecsElapsed();
+                return goesOn;
             });
+            const qint64 commitNs = elapsed.nsecsElapsed() - rowsEndedNs;
+            run->commitNs = std::max(commitNs, run->commitNs / 2);
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             // SQLite ended the whole transaction: the writes before the one it failed at go
