@@ -346,10 +346,12 @@ void BM_RegisterOpenToPaintedGrid(benchmark::State& state) {
     state.counters["whole_list_ms"] = paired_timing::medianOf(wholes) * 1e3;
 }
 BENCHMARK(BM_RegisterOpenToPaintedGrid)
-    ->Apply(sizes)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
     ->Iterations(7)
-    ->Repetitions(1)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A tap on the first card until the side cart shows its line, painted.
 void BM_TapUntilTheCartShowsIt(benchmark::State& state) {

@@ -1,8 +1,11 @@
 // The register follows its catalogue in place: a sale's stock changes repaint the sold
 // products' cards without rebuilding the grid, and the search follows renames, new products
 // and barcodes.
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 
+#include "features/products/domain/catalogue_model.h"
 #include "features/products/domain/catalogue_search.h"
 #include "features/products/providers/product_repository_provider.h"
 #include "features/sales/providers/sales_repository_provider.h"
@@ -33,7 +36,62 @@ protected:
     }
 };
 
+// Holds every thread of the catalogue's index pool until released (or destroyed), so that an
+// index asked for waits.
+class HeldPool {
+public:
+    HeldPool() : threads_(CatalogueModel::indexPool().maxThreadCount()) {
+        for (int i = 0; i < threads_; ++i) {
+            CatalogueModel::indexPool().start([this] { gate_.acquire(); });
+        }
+    }
+    ~HeldPool() { release(); }
+    void release() {
+        if (released_) return;
+        released_ = true;
+        gate_.release(threads_);
+    }
+
+private:
+    int threads_;
+    QSemaphore gate_;
+    bool released_ = false;
+};
+
 }  // namespace
+
+// Over a large catalogue the register paints its first cards before the whole list is
+// indexed; a barcode of a product further down, typed meanwhile, is added once it is.
+TEST_F(RegisterCatalogueUpdates, ABarcodeTypedBeforeTheWholeListIsIndexedAddsItsProduct) {
+    addBusiness();
+    constexpr int kProducts = 3000;
+    run([this](DbSession& s) {
+        s.transaction([&] {
+            for (int i = 0; i < kProducts; ++i) {
+                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                         "stock_qty, barcode, created_at, updated_at) VALUES "
+                                         "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
+                          {generateUuid(), business, QStringLiteral("Item %1").arg(i),
+                           QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
+            }
+        });
+    });
+    HeldPool held;
+    mount();
+    ASSERT_FALSE(screen->catalogue()->isComplete());
+    EXPECT_EQ(screen->productModel()->rowCount(), int(CatalogueModel::kFirstPage))
+        << "the first cards";
+
+    typeLikeReader(QStringLiteral("9002999"));
+    EXPECT_TRUE(cart().isEmpty()) << "not before the whole list is known";
+    held.release();
+    ASSERT_TRUE(pumpUntil([this] { return screen->catalogue()->isComplete(); }));
+    ASSERT_TRUE(pumpUntil([this] { return screen->searchField()->text().isEmpty(); }));
+    ASSERT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(cart().lines()[0].name, QStringLiteral("Item 2999"));
+    EXPECT_EQ(cart().lines()[0].quantity, 1);
+    EXPECT_EQ(screen->productModel()->rowCount(), kProducts);
+}
 
 TEST_F(RegisterCatalogueUpdates, ASaleRepaintsTheSoldCardsAndKeepsTheGrid) {
     addBusiness({.blockOutOfStock = true});

@@ -221,7 +221,7 @@ TEST(CatalogueModel, TheLatestListWinsAndAnotherBusinessDropsALateIndex) {
     bool ran = false;
     model.afterComplete([&] { ran = true; });
     // The build begun before the reset has ended and its result has reached this thread.
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    ASSERT_TRUE(CatalogueModel::indexPool().waitForDone(10000));
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     EXPECT_FALSE(model.hasProducts()) << "the late index belonged to the business before";
     EXPECT_FALSE(ran);
@@ -229,11 +229,14 @@ TEST(CatalogueModel, TheLatestListWinsAndAnotherBusinessDropsALateIndex) {
 
 TEST(CatalogueModel, AFirstPageShowsUntilTheWholeList) {
     CatalogueModel model(CatalogueRules::forRegister());
-    model.setCategories(sampleCategories());
+    // The categories come after the page.
     model.setFirstPage({product("Tea", "drinks")},
                        {QStringLiteral("drinks"), QStringLiteral("bakery")});
     EXPECT_TRUE(model.hasProducts());
     EXPECT_FALSE(model.isComplete());
+    EXPECT_EQ(shownNames(model), QStringList{"Tea"});
+    EXPECT_TRUE(chipNames(model).isEmpty());
+    model.setCategories(sampleCategories());
     EXPECT_EQ(shownNames(model), QStringList{"Tea"});
     EXPECT_EQ(chipNames(model), (QStringList{"Bakery", "Hot Drinks"}));
     bool bun = false;

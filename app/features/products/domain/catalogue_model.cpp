@@ -29,6 +29,8 @@ struct CatalogueModel::Index {
     std::optional<QString> selected;
     std::vector<CategoryEntity> shown;
     std::vector<int> rows;
+    // Whether the four above were made beside the index.
+    bool rowsMade = false;
 
     const std::vector<ProductEntity>& products() const {
         return inOrder ? inOrder->products() : byName->products();
@@ -71,6 +73,7 @@ void fillRows(const CatalogueRules& rules, Index& index,
     index.selected = selected;
     index.shown = chipsOf(rules, index, categories);
     index.rows = index.visible(search, catalogue_search::effectiveCategory(selected, index.shown));
+    index.rowsMade = true;
 }
 
 std::shared_ptr<Index> indexOf(const CatalogueRules& rules, const ProductList& products,
@@ -94,6 +97,21 @@ bool sameIds(const std::vector<CategoryEntity>& a, const std::vector<CategoryEnt
 }
 
 }  // namespace
+
+namespace {
+// Two builds at once at most: the screens of one window rarely need more. Kept to the end of
+// the process, so no screen closing late waits for its pool.
+QThreadPool* makeIndexPool() {
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(2);
+    return pool;
+}
+}  // namespace
+
+QThreadPool& CatalogueModel::indexPool() {
+    static QThreadPool* const pool = makeIndexPool();
+    return *pool;
+}
 
 CatalogueModel::CatalogueModel(CatalogueRules rules, QObject* parent, size_t indexAsideFrom)
     : QObject(parent), rules_(rules), indexAsideFrom_(indexAsideFrom) {}
@@ -172,9 +190,8 @@ void CatalogueModel::startAside() {
     auto promise = std::make_shared<QPromise<Made>>();
     QFuture<Made> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, rules = rules_, products,
-                                          categories = categories_, search = search_,
-                                          selected = selected_] {
+    indexPool().start([promise, rules = rules_, products, categories = categories_,
+                       search = search_, selected = selected_] {
         try {
             promise->addResult(indexOf(rules, products, categories, search, selected));
         } catch (...) {
@@ -203,10 +220,11 @@ void CatalogueModel::adopt(std::shared_ptr<Index> made, bool latest) {
     index_ = std::move(made);
     refreshChips();
     // The rows made beside the index stand while the search and the chips are still theirs.
-    if (index_->search == search_ && index_->selected == selected_ &&
+    if (index_->rowsMade && index_->search == search_ && index_->selected == selected_ &&
         sameIds(index_->shown, shown_)) {
         rows_ = std::move(index_->rows);
         index_->rows.clear();
+        index_->rowsMade = false;
     } else {
         refreshRows();
     }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class QThreadPool;
+
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/catalogue_search.h"
 #include "features/products/domain/entities/product_entity.h"
@@ -38,6 +40,9 @@ struct CatalogueRules {
 class CatalogueModel : public QObject {
     Q_OBJECT
 public:
+    // Where the indexes are built: a pool of their own, apart from Qt's (which paints).
+    static QThreadPool& indexPool();
+
     // Lists this long or longer are indexed on another thread; shorter ones at once, which
     // costs less than handing them over.
     static constexpr size_t kIndexAsideFrom = 2000;

@@ -335,11 +335,12 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
         categoriesSubscription_ = {};
         products_ = AsyncValue<ProductList>::loading();
         categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
+        // Asked before the whole list (and before the side cart, which reads it too), so the
+        // database reads it first.
+        if (id && !container_.exists(productsForBusinessProvider(*id))) readFirstPage(*id);
         catalogue_->reset();
         if (id) {
             const auto& products = productsForBusinessProvider(*id);
-            // Asked before the whole list, so the database reads it first.
-            if (!container_.exists(products)) readFirstPage(*id);
             productsSubscription_ = container_.listen(
                 products,
                 [this](const AsyncValue<ProductList>*, const AsyncValue<ProductList>& next) {
