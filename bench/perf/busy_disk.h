@@ -1,35 +1,39 @@
 #pragma once
 
 // A second process that writes to a folder's disk and flushes, again and again, for as long
-// as it lives: the disk a shop's other programs (a backup, an update) keep busy.
-#include <fcntl.h>
+// as it lives: the disk a shop's other programs (a backup, an update) keep busy. It is a
+// program of its own (a shell running dd with synchronous writes), not a fork of the
+// benchmark: a fork would share the benchmark's memory copy-on-write, and every page the
+// benchmark then writes would cost it a fault that no till pays.
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QString>
-#include <cstring>
+
+extern char** environ;
 
 class BusyDisk {
 public:
     explicit BusyDisk(const QString& folder) {
-        const QByteArray path = (folder + QStringLiteral("/busy-disk.bin")).toLocal8Bit();
-        child_ = ::fork();
-        if (child_ != 0) return;
-        // The child only writes: nothing of Qt or of the parent's threads is touched.
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        static char block[256 * 1024];
-        std::memset(block, 7, sizeof block);
-        for (int round = 0; fd >= 0; ++round) {
-            if (round % 64 == 0) (void)::lseek(fd, 0, SEEK_SET);  // stays at 16 MB
-            if (::write(fd, block, sizeof block) < 0) break;
-            ::fdatasync(fd);
-        }
-        ::_exit(0);
+        const QByteArray script =
+            "while :; do dd if=/dev/zero of='" +
+            (folder + QStringLiteral("/busy-disk.bin")).toLocal8Bit() +
+            "' bs=262144 count=64 oflag=dsync conv=notrunc status=none; done";
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // A group of its own, so that the shell and its dd end together.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                              const_cast<char*>(script.constData()), nullptr};
+        if (posix_spawnp(&child_, "sh", nullptr, &attributes, argv, environ) != 0) child_ = -1;
+        posix_spawnattr_destroy(&attributes);
     }
     ~BusyDisk() {
         if (child_ <= 0) return;
-        ::kill(child_, SIGKILL);
+        ::kill(-child_, SIGKILL);
         ::waitpid(child_, nullptr, 0);
     }
     BusyDisk(const BusyDisk&) = delete;

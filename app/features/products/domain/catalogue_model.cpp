@@ -2,7 +2,9 @@
 
 #include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "core/diagnostics/crash_logger.h"
 #include "core/utils/when_finished.h"
@@ -90,6 +92,16 @@ std::shared_ptr<Index> indexOf(const CatalogueRules& rules, const ProductList& p
     return made;
 }
 
+// Lets go of `held` on the index pool: the last copy of a long list frees thousands of rows,
+// which is no work for the screen's thread. Handed over a turn of the event loop later, once
+// the provider that delivered the next list has let go of its own copy of this one.
+template <class T>
+void releaseAside(T held) {
+    QTimer::singleShot(0, [held = std::move(held)]() mutable {
+        CatalogueModel::indexPool().start([last = std::move(held)]() mutable { last = T(); });
+    });
+}
+
 bool sameIds(const std::vector<CategoryEntity>& a, const std::vector<CategoryEntity>& b) {
     return std::equal(
         a.begin(), a.end(), b.begin(), b.end(),
@@ -120,11 +132,11 @@ CatalogueModel::~CatalogueModel() = default;
 
 void CatalogueModel::reset() {
     ++generation_;
-    list_ = ProductList();
+    releaseAside(std::exchange(list_, ProductList()));
     haveList_ = false;
     categories_.clear();
     selected_.reset();
-    index_.reset();
+    std::shared_ptr<Index> old = std::move(index_);
     complete_ = false;
     building_ = false;
     waiting_.reset();
@@ -132,12 +144,12 @@ void CatalogueModel::reset() {
     rows_.clear();
     afterComplete_.clear();
     emit changed();
+    releaseAside(std::move(old));
 }
 
 void CatalogueModel::setProducts(const ProductList& products) {
-    const ProductList before = list_;
+    ProductList before = std::exchange(list_, products);
     const bool had = haveList_;
-    list_ = products;
     haveList_ = true;
     // A sale changes the stock of a few products: they are taken in place, and the index,
     // the rows and the chips stay.
@@ -152,6 +164,7 @@ void CatalogueModel::setProducts(const ProductList& products) {
         }
     }
     index(products);
+    releaseAside(std::move(before));
 }
 
 void CatalogueModel::index(const ProductList& products) {
@@ -217,7 +230,8 @@ void CatalogueModel::startAside() {
 }
 
 void CatalogueModel::adopt(std::shared_ptr<Index> made, bool latest) {
-    index_ = std::move(made);
+    // Let go of once the views hold the new rows, so that this is the last copy.
+    std::shared_ptr<Index> old = std::exchange(index_, std::move(made));
     refreshChips();
     // The rows made beside the index stand while the search and the chips are still theirs.
     if (index_->rowsMade && index_->search == search_ && index_->selected == selected_ &&
@@ -229,6 +243,7 @@ void CatalogueModel::adopt(std::shared_ptr<Index> made, bool latest) {
         refreshRows();
     }
     emit changed();
+    releaseAside(std::move(old));
     if (latest) finishComplete();
 }
 
