@@ -17,10 +17,9 @@ extern char** environ;
 class BusyDisk {
 public:
     explicit BusyDisk(const QString& folder) {
-        const QByteArray script =
-            "while :; do dd if=/dev/zero of='" +
-            (folder + QStringLiteral("/busy-disk.bin")).toLocal8Bit() +
-            "' bs=262144 count=64 oflag=dsync conv=notrunc status=none; done";
+        const QByteArray script = "while :; do dd if=/dev/zero of='" +
+                                  (folder + QStringLiteral("/busy-disk.bin")).toLocal8Bit() +
+                                  "' bs=262144 count=64 oflag=dsync conv=notrunc status=none; done";
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         // A group of its own, so that the shell and its dd end together.

@@ -1,9 +1,7 @@
 // The register follows its catalogue in place: a sale's stock changes repaint the sold
 // products' cards without rebuilding the grid, and the search follows renames, new products
 // and barcodes.
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 
 #include "features/products/domain/catalogue_model.h"
 #include "features/products/domain/catalogue_search.h"
@@ -11,6 +9,7 @@
 #include "features/sales/providers/sales_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "register_fixture.h"
+#include "support/held_index_pool.h"
 
 namespace {
 
@@ -36,28 +35,6 @@ protected:
     }
 };
 
-// Holds every thread of the catalogue's index pool until released (or destroyed), so that an
-// index asked for waits.
-class HeldPool {
-public:
-    HeldPool() : threads_(CatalogueModel::indexPool().maxThreadCount()) {
-        for (int i = 0; i < threads_; ++i) {
-            CatalogueModel::indexPool().start([this] { gate_.acquire(); });
-        }
-    }
-    ~HeldPool() { release(); }
-    void release() {
-        if (released_) return;
-        released_ = true;
-        gate_.release(threads_);
-    }
-
-private:
-    int threads_;
-    QSemaphore gate_;
-    bool released_ = false;
-};
-
 }  // namespace
 
 // Over a large catalogue the register paints its first cards before the whole list is
@@ -76,7 +53,7 @@ TEST_F(RegisterCatalogueUpdates, ABarcodeTypedBeforeTheWholeListIsIndexedAddsIts
             }
         });
     });
-    HeldPool held;
+    HeldIndexPool held;
     mount();
     ASSERT_FALSE(screen->catalogue()->isComplete());
     EXPECT_EQ(screen->productModel()->rowCount(), int(CatalogueModel::kFirstPage))
