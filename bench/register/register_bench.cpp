@@ -11,10 +11,10 @@
 #include "core/database/app_database.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
+#include "features/products/domain/catalogue_search.h"
 #include "features/sales/data/repositories/sales_repository_impl.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/product_grid.h"
-#include "features/sales/presentation/register/register_product_filter.h"
 #include "support/sample_catalogue.h"
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 // One keystroke: the barcode check over every product, the search and category filter,
 // and the grid model taking the rows.
 void BM_GridFilterPerKeystroke(benchmark::State& state) {
-    const register_filter::SearchIndex index(sampleCatalogue(int(state.range(0))));
+    const catalogue_search::SearchIndex index(sampleCatalogue(int(state.range(0))));
     ProductGridModel model;
     const QStringList typed = {QStringLiteral("t"), QStringLiteral("te"), QStringLiteral("tea"),
                                QStringLiteral("SKU-01"), QStringLiteral("bakery 12")};

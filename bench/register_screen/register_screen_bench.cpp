@@ -1,7 +1,8 @@
 // The register screen over 2,000, 20,000 and 100,000 products on a real database file, shown
 // offscreen, each figure beside its floor in the same run: reading every product (the
 // repository, beside the same statement in plain SQLite on the same file), the register
-// ready again after a sale (beside the sale alone), the open until the grid is painted, a
+// ready again after a sale (beside the sale alone), the open until the first screen of cards
+// is painted (beside its first page in plain SQLite and a paint, in turns), a
 // tap until the cart shows the line, and a keystroke in the search with its paint (beside the
 // paint alone). Wall-clock times; the database worker and the UI thread both take part. The
 // product list is warm (read before) except in the open, which starts from a new container.
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "../perf/bench_files.h"
+#include "../perf/paired_timing.h"
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
 #include "core/providers/app_config_provider.h"
@@ -142,7 +144,7 @@ constexpr int kSizes[] = {2000, 20000, 100000};
 
 void sizes(benchmark::internal::Benchmark* b) {
     for (int n : kSizes) b->Arg(n);
-    b->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+    b->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 // Every product of the business as the register receives it: the first delivery of the
@@ -265,23 +267,91 @@ void BM_RegisterSaleAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterSaleAlone)->Apply(sizes)->Iterations(20);
 
-// From a new register (a new container: nothing read yet) to its grid painted.
+// The first page the register paints, as plain SQLite reads it: the first products on sale in
+// storage order and the categories in use.
+void readFirstPagePlain(sqlite3* db, const QString& business) {
+    const QByteArray id = business.toUtf8();
+    for (const char* sql :
+         {"SELECT * FROM products NOT INDEXED WHERE business_id = ? AND is_available = 1 ORDER "
+          "BY rowid LIMIT 60",
+          "SELECT DISTINCT category_id FROM products WHERE business_id = ? AND is_available = 1 "
+          "AND category_id IS NOT NULL"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, id.constData(), -1, SQLITE_STATIC);
+        int64_t read = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i) read += sqlite3_column_bytes(st, i);
+        }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(read);
+    }
+}
+
+// From a new register (a new container: nothing read yet) to its first screen of cards
+// painted; beside it, in turns, its floor: the same first page read in plain SQLite and the
+// grid of a register already open painted. The counters add the open until every product is
+// in and searchable (whole_list_ms), whose floor is BM_AllProductsPlainSqlite. Each turn
+// waits, untimed, for the register before it to have read everything, so the database is idle
+// when the next one opens.
 void BM_RegisterOpenToPaintedGrid(benchmark::State& state) {
     Catalogue& c = catalogue(int(state.range(0)));
-    for (auto _ : state) {
+    const int all = int(c.productIds.size());
+    Register shown(c);
+    pumpUntil([&] { return shown.gridShown(all); });
+    sqlite3* plain = nullptr;
+    sqlite3_open_v2(c.path.toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+    std::vector<double> opens;
+    std::vector<double> floors;
+    std::vector<double> wholes;
+    const auto open = [&] {
+        const auto start = std::chrono::steady_clock::now();
         auto r = std::make_unique<Register>(c);
-        if (!pumpUntil([&] { return r->gridShown(int(c.productIds.size())); })) {
+        if (!pumpUntil([&] {
+                return r->screen->productModel()->rowCount() > 0 &&
+                       r->screen->productGrid()->isVisible();
+            })) {
+            return false;
+        }
+        r->screen->repaint();
+        opens.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!pumpUntil([&] { return r->gridShown(all); })) return false;
+        wholes.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        r.reset();
+        QCoreApplication::processEvents();
+        return true;
+    };
+    const auto floor = [&] {
+        floors.push_back(paired_timing::secondsOf([&] {
+            readFirstPagePlain(plain, c.business);
+            shown.screen->productGrid()->viewport()->repaint();
+        }));
+    };
+    int turn = 0;
+    for (auto _ : state) {
+        if (turn % 2) floor();
+        if (!open()) {
             state.SkipWithError("the grid never came");
             break;
         }
-        r->screen->repaint();
-        state.PauseTiming();
-        r.reset();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        if (turn % 2 == 0) floor();
+        state.SetIterationTime(opens.back());
+        ++turn;
     }
+    sqlite3_close(plain);
+    state.counters["app_ms"] = paired_timing::medianOf(opens) * 1e3;
+    state.counters["floor_ms"] = paired_timing::medianOf(floors) * 1e3;
+    state.counters["whole_list_ms"] = paired_timing::medianOf(wholes) * 1e3;
 }
-BENCHMARK(BM_RegisterOpenToPaintedGrid)->Apply(sizes)->Iterations(5);
+BENCHMARK(BM_RegisterOpenToPaintedGrid)
+    ->Arg(kSizes[0])
+    ->Arg(kSizes[1])
+    ->Arg(kSizes[2])
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A tap on the first card until the side cart shows its line, painted.
 void BM_TapUntilTheCartShowsIt(benchmark::State& state) {

@@ -8,6 +8,7 @@ tallymar_test_sources(
   escpos_reader.cpp
   escpos_reader.h
   future_waits.h
+  held_index_pool.h
   layered_overrides.h
   print_qstring.h
   python_csv.h

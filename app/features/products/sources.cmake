@@ -5,6 +5,10 @@ tallymar_data_sources(
   data/mappers/product_mapper.h
   data/repositories/product_repository_impl.cpp
   data/repositories/product_repository_impl.h
+  domain/catalogue_model.cpp
+  domain/catalogue_model.h
+  domain/catalogue_search.cpp
+  domain/catalogue_search.h
   domain/csv/product_csv_file.cpp
   domain/csv/product_csv_file.h
   domain/csv/product_csv_import.cpp

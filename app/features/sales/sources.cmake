@@ -135,8 +135,6 @@ tallymar_app_sources(
   presentation/register/pos_screen.h
   presentation/register/product_grid.cpp
   presentation/register/product_grid.h
-  presentation/register/register_product_filter.cpp
-  presentation/register/register_product_filter.h
   presentation/register/register_road.cpp
   presentation/register/register_road.h
   presentation/register/register_ui.cpp

@@ -11,6 +11,7 @@
 #include "features/products/presentation/product_csv_actions.h"
 #include "l10n/app_localizations.h"
 #include "shared/ui_support.h"
+#include "support/held_index_pool.h"
 #include "support/ui/cut_texts.h"
 
 namespace {
@@ -87,6 +88,47 @@ TEST_F(ProductsListTest, ShowsTheCatalogueSortedFilteredAndCounted) {
     ASSERT_TRUE(pumpUntil([this] { return gridNames().size() == 3; }));
     EXPECT_FALSE(list->findChild<QScrollArea*>(QStringLiteral("productsChipScroll"))->isVisible())
         << "no categories, no chip bar";
+}
+
+// A long catalogue is indexed off the screen's thread: while the index pool is held the screen
+// shows no cards, then the old ones while a change waits, and each index once it is in.
+TEST_F(ProductsListTest, ALongCatalogueIsIndexedOffTheScreensThread) {
+    addBusiness();
+    constexpr int kProducts = 2500;
+    run([this](DbSession& s) {
+        s.transaction([&] {
+            for (int i = 0; i < kProducts; ++i) {
+                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                         "stock_qty, created_at, updated_at) VALUES (?, ?, ?, "
+                                         "100, 10, 1700000000, 1700000000)"),
+                          {generateUuid(), business, QStringLiteral("Item %1").arg(i)});
+            }
+        });
+    });
+    const auto listed = [this] {
+        const auto value = container->read(productsForBusinessProvider(business));
+        return value.hasValue() ? int(value.value().size()) : -1;
+    };
+    {
+        HeldIndexPool held;
+        mountList(1280, 800, {}, /*wait=*/false);
+        ASSERT_TRUE(pumpUntil([&] { return listed() == kProducts; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        EXPECT_FALSE(list->catalogue()->isComplete());
+        held.release();
+        ASSERT_TRUE(pumpUntil([this] { return list->model()->rowCount() == kProducts; }));
+    }
+    HeldIndexPool held;
+    addProduct({.name = "Zed"});
+    // Written as a raw statement, which announces nothing of itself.
+    run([](DbSession& s) { s.notifyUpdates({{QStringLiteral("products"), UpdateKind::insert}}); });
+    ASSERT_TRUE(pumpUntil([&] { return listed() == kProducts + 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->model()->rowCount(), kProducts) << "the cards before, until the index is in";
+    held.release();
+    ASSERT_TRUE(pumpUntil([this] { return list->model()->rowCount() == kProducts + 1; }));
+    EXPECT_EQ(gridNames().last(), QStringLiteral("Zed"));
 }
 
 TEST_F(ProductsListTest, AnEmptyCatalogueShowsItsEmptyStateAndNoBusinessItsMessage) {

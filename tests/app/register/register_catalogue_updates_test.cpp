@@ -3,11 +3,13 @@
 // and barcodes.
 #include <QSignalSpy>
 
+#include "features/products/domain/catalogue_model.h"
+#include "features/products/domain/catalogue_search.h"
 #include "features/products/providers/product_repository_provider.h"
-#include "features/sales/presentation/register/register_product_filter.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "l10n/app_localizations.h"
 #include "register_fixture.h"
+#include "support/held_index_pool.h"
 
 namespace {
 
@@ -34,6 +36,39 @@ protected:
 };
 
 }  // namespace
+
+// Over a large catalogue the register paints its first cards before the whole list is
+// indexed; a barcode of a product further down, typed meanwhile, is added once it is.
+TEST_F(RegisterCatalogueUpdates, ABarcodeTypedBeforeTheWholeListIsIndexedAddsItsProduct) {
+    addBusiness();
+    constexpr int kProducts = 3000;
+    run([this](DbSession& s) {
+        s.transaction([&] {
+            for (int i = 0; i < kProducts; ++i) {
+                s.execute(QStringLiteral("INSERT INTO products (id, business_id, name, price, "
+                                         "stock_qty, barcode, created_at, updated_at) VALUES "
+                                         "(?, ?, ?, 100, 10, ?, 1700000000, 1700000000)"),
+                          {generateUuid(), business, QStringLiteral("Item %1").arg(i),
+                           QStringLiteral("9%1").arg(i, 6, 10, QLatin1Char('0'))});
+            }
+        });
+    });
+    HeldIndexPool held;
+    mount();
+    ASSERT_FALSE(screen->catalogue()->isComplete());
+    EXPECT_EQ(screen->productModel()->rowCount(), int(CatalogueModel::kFirstPage))
+        << "the first cards";
+
+    typeLikeReader(QStringLiteral("9002999"));
+    EXPECT_TRUE(cart().isEmpty()) << "not before the whole list is known";
+    held.release();
+    ASSERT_TRUE(pumpUntil([this] { return screen->catalogue()->isComplete(); }));
+    ASSERT_TRUE(pumpUntil([this] { return screen->searchField()->text().isEmpty(); }));
+    ASSERT_EQ(cart().lines().size(), 1u);
+    EXPECT_EQ(cart().lines()[0].name, QStringLiteral("Item 2999"));
+    EXPECT_EQ(cart().lines()[0].quantity, 1);
+    EXPECT_EQ(screen->productModel()->rowCount(), kProducts);
+}
 
 TEST_F(RegisterCatalogueUpdates, ASaleRepaintsTheSoldCardsAndKeepsTheGrid) {
     addBusiness({.blockOutOfStock = true});
@@ -110,7 +145,7 @@ TEST(RegisterSearchIndex, MatchesWithinEachFieldInAnyCase) {
     products[2].name = "ab";
     products[2].sku = "cd";
     products[2].categoryId = "x";
-    const register_filter::SearchIndex index(products);
+    const catalogue_search::SearchIndex index(products);
     const std::vector<std::tuple<QString, std::optional<QString>, std::vector<int>>> cases = {
         {"", std::nullopt, {0, 1, 2}}, {"  TEA ", std::nullopt, {0, 1}},
         {"gt-0", std::nullopt, {0}},   {"400", std::nullopt, {1}},
@@ -124,7 +159,8 @@ TEST(RegisterSearchIndex, MatchesWithinEachFieldInAnyCase) {
         std::vector<int> plain;
         for (size_t i = 0; i < products.size(); ++i) {
             if ((!category || products[i].categoryId == category) &&
-                register_filter::matchesSearch(products[i], register_filter::normalizeQuery(query)))
+                catalogue_search::matchesSearch(products[i],
+                                                catalogue_search::normalizeQuery(query)))
                 plain.push_back(int(i));
         }
         EXPECT_EQ(plain, expected);
@@ -150,9 +186,10 @@ TEST(RegisterSearchIndex, AnIndexWithoutItsTextAnswersAsTheWholeIndexBeforeAndAf
     rows[4].sku = "SP-1";
     rows[4].categoryId = "x";
     const ProductList list(rows);
-    const register_filter::SearchIndex whole(list);
-    register_filter::SearchIndex index = register_filter::SearchIndex::withoutText(list);
-    const auto names_of = [](const register_filter::SearchIndex& from, const std::vector<int>& at) {
+    const catalogue_search::SearchIndex whole(list);
+    catalogue_search::SearchIndex index = catalogue_search::SearchIndex::withoutText(list);
+    const auto names_of = [](const catalogue_search::SearchIndex& from,
+                             const std::vector<int>& at) {
         QStringList out;
         for (int i : at) out << from.products()[size_t(i)].name;
         return out;
@@ -176,7 +213,7 @@ TEST(RegisterSearchIndex, AnIndexWithoutItsTextAnswersAsTheWholeIndexBeforeAndAf
             ASSERT_EQ(found.has_value(), expected.has_value());
             if (found) EXPECT_EQ(found->id, expected->id);
         }
-        index.adoptText(register_filter::SearchIndex::makeText(list));
+        index.adoptText(catalogue_search::SearchIndex::makeText(list));
     }
     EXPECT_EQ(names_of(whole, whole.visible("tea", std::nullopt)),
               QStringList({"Green Tea", "Tea cake"}));

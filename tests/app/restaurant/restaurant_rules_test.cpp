@@ -8,6 +8,7 @@
 #include "core/database/daos/sale_engine.h"
 #include "core/utils/id_generator.h"
 #include "features/kitchen/presentation/kitchen_display_layout.h"
+#include "features/products/domain/catalogue_model.h"
 #include "features/restaurant/presentation/add_order_items_screen.h"
 #include "features/restaurant/presentation/order_items_selection.h"
 #include "features/restaurant/providers/kitchen_providers.h"
@@ -136,12 +137,15 @@ TEST(OrderItemsSelectionRules, SearchAndBarcodeMatching) {
     ProductEntity c = product("c", 1);
     c.name = "Coffee";
     c.barcode = "777";
-    const std::vector<ProductEntity> all = {a, b, c};
-    EXPECT_EQ(productWithBarcode(all, "4006")->id, "a");
-    EXPECT_FALSE(productWithBarcode(all, "400"));  // only a whole code
-    EXPECT_FALSE(productWithBarcode(all, "777"));  // shared by two
-    EXPECT_EQ(filterOrderProducts(all, " fs-", std::nullopt).size(), 1u);
-    EXPECT_TRUE(filterOrderProducts(all, "400", std::nullopt).empty());
+    CatalogueModel all(CatalogueRules::forOrderItems());
+    all.setProducts(ProductList({a, b, c}));
+    EXPECT_EQ(all.uniqueBarcode("4006")->id, "a");
+    EXPECT_FALSE(all.uniqueBarcode("400"));  // only a whole code
+    EXPECT_FALSE(all.uniqueBarcode("777"));  // shared by two
+    all.setSearchText(" fs-");
+    EXPECT_EQ(all.visibleRows().size(), 1u);
+    all.setSearchText("400");
+    EXPECT_TRUE(all.visibleRows().empty()) << "barcodes take no part in the search";
     for (const auto& [width, columns] :
          std::vector<std::pair<int, int>>{{1050, 5}, {1049, 4}, {820, 4}, {560, 3}, {559, 2}}) {
         EXPECT_EQ(orderProductGridColumns(width), columns) << width;

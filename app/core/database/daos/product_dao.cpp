@@ -4,6 +4,7 @@
 
 #include "core/database/app_database.h"
 #include "core/database/daos/dao_support.h"
+#include "core/database/sqlite/sqlite_statement.h"
 
 std::vector<Product> ProductDao::listByBusiness(DbSession& s, const QString& businessId) {
     // Almost every product of a device belongs to the business asked for, so one pass over the
@@ -88,6 +89,23 @@ void ProductDao::forEachOfBusiness(
         {businessId}, [&](const SqliteStatement& statement) {
             visit(statement.columnInt64(statement.columnCount() - 1), reader.read(statement));
         });
+}
+
+std::vector<Product> ProductDao::firstOnSale(DbSession& s, const QString& businessId, int limit) {
+    return s.selectRows<Product>(
+        QStringLiteral("SELECT * FROM products NOT INDEXED WHERE business_id = ? AND "
+                       "is_available = 1 ORDER BY rowid LIMIT ?"),
+        {businessId, int64_t(limit)});
+}
+
+QSet<QString> ProductDao::categoriesOnSale(DbSession& s, const QString& businessId) {
+    QSet<QString> ids;
+    s.forEachStatementRow(
+        QStringLiteral("SELECT DISTINCT category_id FROM products WHERE business_id = ? AND "
+                       "is_available = 1 AND category_id IS NOT NULL"),
+        {businessId},
+        [&](const SqliteStatement& statement) { ids.insert(statement.columnText(0)); });
+    return ids;
 }
 
 Stream<std::vector<Product>> ProductDao::watchByBusiness(QString businessId) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -50,6 +51,10 @@ public:
     // listByBusiness row by row, each with its rowid, read straight off the statement.
     static void forEachOfBusiness(DbSession& s, const QString& businessId,
                                   const std::function<void(int64_t rowid, const Product&)>& visit);
+    // The first `limit` products on sale in listByBusiness's order, each as read.
+    static std::vector<Product> firstOnSale(DbSession& s, const QString& businessId, int limit);
+    // The ids of the categories the business's products on sale are in.
+    static QSet<QString> categoriesOnSale(DbSession& s, const QString& businessId);
 
 private:
     AppDatabase& db_;

@@ -359,7 +359,10 @@ ProductListGridView::ProductListGridView(const AppTheme& theme, ProductListModel
     setObjectName(QStringLiteral("productsGrid"));
     setModel(model);
     setItemDelegate(new ProductListCardDelegate(theme, this));
-    setViewMode(QListView::IconMode);
+    // The list mode lays a wrapped grid of uniform cells out in one light pass, where the icon
+    // mode places every item in a tree of its own: each part of an import that commits lays
+    // the whole catalogue out again.
+    setViewMode(QListView::ListMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setWrapping(true);

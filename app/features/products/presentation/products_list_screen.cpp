@@ -24,6 +24,7 @@
 #include "core/utils/when_finished.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/domain/catalogue_model.h"
 #include "features/products/domain/csv/product_stock_export.h"
 #include "features/products/presentation/product_csv_actions.h"
 #include "features/products/presentation/product_csv_menu.h"
@@ -49,8 +50,6 @@
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
-
-using namespace product_catalog;
 
 namespace {
 
@@ -103,6 +102,8 @@ ProductsListScreen::ProductsListScreen(ProviderContainer& container, QWidget* pa
     const AppTheme theme = container_.read(appThemeProvider);
     restaurant_ = container_.read(appConfigProvider).isRestaurant();
 
+    catalogueModel_ = new CatalogueModel(CatalogueRules::forProducts(), this);
+    connect(catalogueModel_, &CatalogueModel::changed, this, [this] { showBody(); });
     buildNoBusinessPage(t, theme);
     buildAppBar(t, theme);
     buildEmptyPage(t, theme);
@@ -307,6 +308,8 @@ void ProductsListScreen::buildAddButton(const AppLocalizations& t, const AppColo
 
 ProductsListScreen::~ProductsListScreen() = default;
 
+// The lists are indexed by the catalogue model, off this thread when they are long, so an
+// import that changes the products many times never holds the screen.
 void ProductsListScreen::subscribeBusiness(const std::optional<QString>& keyed) {
     if (keyed != businessId_) {
         businessId_ = keyed;
@@ -315,28 +318,39 @@ void ProductsListScreen::subscribeBusiness(const std::optional<QString>& keyed) 
         categoriesSubscription_ = {};
         products_ = AsyncValue<ProductList>::loading();
         categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
-        selectedCategoryId_.reset();
+        catalogueModel_->reset();
         if (keyed) {
+            const auto takeProducts = [this] {
+                if (products_.hasValue() && !products_.hasError())
+                    catalogueModel_->setProducts(products_.value());
+            };
+            const auto takeCategories = [this] {
+                catalogueModel_->setCategories(categories_.hasValue() && !categories_.hasError()
+                                                   ? categories_.value()
+                                                   : std::vector<CategoryEntity>());
+            };
             const auto& products = productsForBusinessProvider(*keyed);
             productsSubscription_ = container_.listen(
-                products,
-                [this](const AsyncValue<ProductList>*, const AsyncValue<ProductList>& next) {
+                products, [this, takeProducts](const AsyncValue<ProductList>*,
+                                               const AsyncValue<ProductList>& next) {
                     products_ = next;
-                    rebuildIndex();
+                    takeProducts();
                     showBody();
                 });
             products_ = container_.read(products);
             const auto& categories = categoriesForBusinessProvider(*keyed);
             categoriesSubscription_ = container_.listen(
-                categories, [this](const AsyncValue<std::vector<CategoryEntity>>*,
-                                   const AsyncValue<std::vector<CategoryEntity>>& next) {
+                categories,
+                [this, takeCategories](const AsyncValue<std::vector<CategoryEntity>>*,
+                                       const AsyncValue<std::vector<CategoryEntity>>& next) {
                     categories_ = next;
-                    rebuildIndex();
+                    takeCategories();
                     showBody();
                 });
             categories_ = container_.read(categories);
+            takeCategories();
+            takeProducts();
         }
-        rebuildIndex();
     }
 }
 
@@ -344,13 +358,6 @@ void ProductsListScreen::reload() {
     if (!businessId_) return;
     container_.invalidate(productsForBusinessProvider(*businessId_));
     container_.invalidate(categoriesForBusinessProvider(*businessId_));
-}
-
-void ProductsListScreen::rebuildIndex() {
-    const bool haveCategories = categories_.hasValue() && !categories_.hasError();
-    index_ = CatalogIndex(
-        products_.hasValue() ? products_.value().toVector() : std::vector<ProductEntity>(),
-        haveCategories ? categories_.value() : std::vector<CategoryEntity>());
 }
 
 void ProductsListScreen::showBody() {
@@ -397,13 +404,17 @@ void ProductsListScreen::refreshBody() {
         showEmpty();
         return;
     }
+    if (!catalogueModel_->hasProducts()) {
+        showLoading();
+        return;
+    }
     showContent();
     refreshChips();
     refreshGrid();
 }
 
 void ProductsListScreen::refreshChips() {
-    const std::vector<CategoryEntity>& categories = categories_.value();
+    const std::vector<CategoryEntity> categories = catalogueModel_->shownCategories();
     const auto sameChips = [](const std::vector<CategoryEntity>& a,
                               const std::vector<CategoryEntity>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -416,7 +427,7 @@ void ProductsListScreen::refreshChips() {
     chipScroll_->setVisible(!categories.empty());
     if (rebuild) rebuildChips(categories);
     if (allChip_ == nullptr) return;
-    const std::optional<QString> effective = effectiveSelection(selectedCategoryId_, categories);
+    const std::optional<QString> effective = catalogueModel_->effectiveCategory();
     allChip_->setLabel(textsFor(this).all());
     allChip_->setSelected(!effective, !rebuild);
     for (size_t i = 0; i < categoryChips_.size(); ++i)
@@ -442,7 +453,7 @@ void ProductsListScreen::rebuildChips(const std::vector<CategoryEntity>& categor
         chip->setObjectName(QStringLiteral("productsChip"));
         chip->setProperty("categoryId", id ? *id : QString());
         connect(chip, &QAbstractButton::clicked, this, [this, id] {
-            selectedCategoryId_ = id;
+            catalogueModel_->selectCategory(id);
             refreshChips();
             refreshGrid();
         });
@@ -463,15 +474,14 @@ void ProductsListScreen::rebuildChips(const std::vector<CategoryEntity>& categor
 void ProductsListScreen::refreshGrid() {
     if (!businessId_ || !products_.hasValue() || !categories_.hasValue()) return;
     const AppLocalizations& t = textsFor(this);
-    const std::optional<QString> effective =
-        effectiveSelection(selectedCategoryId_, categories_.value());
-    std::vector<int> rows = index_.visible(search_->text(), effective);
+    catalogueModel_->setSearchText(search_->text());
+    std::vector<int> rows = catalogueModel_->visibleRows();
     model_->setCurrency(business_ ? business_->currency : QString());
     model_->setRestaurant(restaurant_);
     model_->setCategories(categories_.value());
     model_->setUpdating(updating_);
     const int count = int(rows.size());
-    model_->setRows(index_.shared(), std::move(rows));
+    model_->setRows(catalogueModel_->shared(), std::move(rows));
     clearAction_->setVisible(!search_->text().isEmpty());
     countPill_->setText(t.itemCountLabel(count));
     if (count > 0) {
@@ -522,7 +532,7 @@ void ProductsListScreen::runCsvAction(CsvAction action) {
                 // The grid's category (all when it is gone); the search text does not narrow
                 // an export.
                 const std::vector<ProductEntity> list =
-                    productsForExport(products, names, selectedCategoryId_);
+                    productsForExport(products, names, catalogueModel_->selectedCategory());
                 if (list.empty()) {
                     AppSnackBar::warning(this, container_, textsFor(this).noProductsToExport());
                     return;

@@ -12,11 +12,11 @@
 #include "features/categories/domain/entities/category_entity.h"
 #include "features/products/domain/entities/product_entity.h"
 #include "features/products/domain/entities/product_list.h"
-#include "features/products/domain/product_catalog_filter.h"
 #include "features/products/presentation/product_form_services.h"
 #include "features/products/presentation/stock_pages.h"
 #include "shared/list_page.h"
 
+class CatalogueModel;
 class ManagementPage;
 class AppLocalizations;
 struct AppColorScheme;
@@ -60,6 +60,8 @@ public:
     QPushButton* restockButton() const { return restock_; }
     QToolButton* refreshButton() const { return refreshButton_; }
     QWidget* chipRow() const { return chipRow_; }
+    // The products, chips, chosen category and search the grid shows.
+    CatalogueModel* catalogue() const { return catalogueModel_; }
     const QSet<QString>& updatingIds() const { return updating_; }
 
     void runCsvAction(CsvAction action);
@@ -84,7 +86,6 @@ private:
     void buildChipBar(QVBoxLayout* catalogue);
     void buildGrid(const AppTheme& theme, QVBoxLayout* catalogue);
     void buildAddButton(const AppLocalizations& t, const AppColorScheme& c);
-    void rebuildIndex();
     void showBody();
     void refreshBody();
     void refreshChips();
@@ -106,8 +107,7 @@ private:
     AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
     AsyncValue<std::vector<CategoryEntity>> categories_ =
         AsyncValue<std::vector<CategoryEntity>>::loading();
-    product_catalog::CatalogIndex index_;
-    std::optional<QString> selectedCategoryId_;
+    CatalogueModel* catalogueModel_;
     QSet<QString> updating_;
     bool restaurant_ = false;
 

@@ -25,6 +25,7 @@
 #include "core/utils/when_finished.h"
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/domain/catalogue_model.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "features/sales/providers/sales_repository_provider.h"
 #include "l10n/app_localizations.h"
@@ -363,19 +364,27 @@ AddOrderItemsScreen::AddOrderItemsScreen(ProviderContainer& container, BusinessE
 
 void AddOrderItemsScreen::subscribe() {
     using Categories = AsyncValue<std::vector<CategoryEntity>>;
+    catalogue_ = new CatalogueModel(CatalogueRules::forOrderItems(), this);
+    connect(catalogue_, &CatalogueModel::changed, this, [this] { refresh(); });
+    connect(catalogue_, &CatalogueModel::updated, this, [this] { refresh(); });
     const auto& products = productsForBusinessProvider(business_.id);
-    productsSubscription_ = listenInto(container_, products, products_, [this] { refresh(); });
+    const auto takeProducts = [this] {
+        if (products_.hasValue() && !products_.hasError()) {
+            catalogue_->setProducts(products_.value());
+        } else {
+            refresh();
+        }
+    };
+    productsSubscription_ = listenInto(container_, products, products_, takeProducts);
     const auto& categories = categoriesForBusinessProvider(business_.id);
     auto take = [this](const Categories& value) {
-        categories_ =
-            value.hasValue() && !value.hasError() ? value.value() : std::vector<CategoryEntity>{};
+        catalogue_->setCategories(
+            value.hasValue() && !value.hasError() ? value.value() : std::vector<CategoryEntity>{});
     };
-    categoriesSubscription_ =
-        container_.listen(categories, [this, take](const Categories*, const Categories& next) {
-            take(next);
-            refresh();
-        });
+    categoriesSubscription_ = container_.listen(
+        categories, [take](const Categories*, const Categories& next) { take(next); });
     take(container_.read(categories));
+    if (products_.hasValue() && !products_.hasError()) catalogue_->setProducts(products_.value());
 }
 
 QWidget* AddOrderItemsScreen::currentBodyPage() const { return body_->currentWidget(); }
@@ -403,7 +412,6 @@ void AddOrderItemsScreen::refresh() {
         body_->setCurrentWidget(errorHost_);
         return;
     }
-    available_ = availableOrderProducts(products_.value().toVector());
     body_->setCurrentWidget(content_);
     bottomBar_->setVisible(!wide_);
     refreshChips();
@@ -413,11 +421,8 @@ void AddOrderItemsScreen::refresh() {
 }
 
 void AddOrderItemsScreen::refreshChips() {
-    const std::vector<CategoryEntity> listed = listedOrderCategories(categories_, available_);
-    const bool inForce = selectedCategoryId_ &&
-                         std::any_of(listed.begin(), listed.end(), [&](const CategoryEntity& c) {
-                             return c.id == *selectedCategoryId_;
-                         });
+    const std::vector<CategoryEntity>& listed = catalogue_->shownCategories();
+    const std::optional<QString> inForce = catalogue_->effectiveCategory();
     qDeleteAll(chipButtons_);
     chipButtons_.clear();
     chipScroll_->setVisible(!listed.empty());
@@ -430,7 +435,7 @@ void AddOrderItemsScreen::refreshChips() {
         setButtonVariant(chip, AppButtonVariant::chip);
         chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(chip, &QPushButton::clicked, this, [this, id] {
-            selectedCategoryId_ = id;
+            catalogue_->selectCategory(id);
             refresh();
         });
         chipFlow_->addWidget(chip);
@@ -438,20 +443,17 @@ void AddOrderItemsScreen::refreshChips() {
     };
     addChip(textsFor(this).all(), !inForce, std::nullopt);
     for (const CategoryEntity& category : listed) {
-        addChip(category.name, inForce && category.id == *selectedCategoryId_, category.id);
+        addChip(category.name, inForce == category.id, category.id);
     }
 }
 
 void AddOrderItemsScreen::refreshGrid() {
-    const std::vector<CategoryEntity> listed = listedOrderCategories(categories_, available_);
-    std::optional<QString> category;
-    for (const CategoryEntity& c : listed) {
-        if (selectedCategoryId_ && c.id == *selectedCategoryId_) category = c.id;
-    }
-    shown_ = filterOrderProducts(available_, search_->text(), category);
+    catalogue_->setSearchText(search_->text());
+    shown_.clear();
+    for (int row : catalogue_->visibleRows()) shown_.push_back(catalogue_->products()[size_t(row)]);
     gridStack_->setCurrentWidget(shown_.empty() ? static_cast<QWidget*>(noMatch_) : gridScroll_);
     std::map<QString, QString> iconOf;
-    for (const CategoryEntity& c : categories_) iconOf[c.id] = c.iconName;
+    for (const CategoryEntity& c : catalogue_->categories()) iconOf[c.id] = c.iconName;
     std::map<QString, OrderMenuItemCard*> next;
     cardOrder_.clear();
     for (const ProductEntity& product : shown_) {
@@ -505,7 +507,7 @@ void AddOrderItemsScreen::refreshPanel() {
     int64_t units = 0;
     int64_t subtotalMinor = 0;
     QWidget* host = selectedEmpty_->parentWidget();
-    for (const ProductEntity& product : available_) {
+    for (const ProductEntity& product : catalogue_->products()) {
         const int64_t quantity = selection_.quantityOf(product.id);
         if (quantity <= 0) continue;
         units += quantity;
@@ -598,15 +600,24 @@ void AddOrderItemsScreen::relayout() {
     placeCards();
 }
 
+// A barcode typed before every product is known is looked up once they are.
 void AddOrderItemsScreen::onSearchChanged(const QString& text) {
     clearSearch_->setVisible(!text.trimmed().isEmpty());
-    if (const auto product = productWithBarcode(available_, text)) {
-        _changeQuantity(*product, +1);
-        // Cleared once this change has finished: clearing inside it loses the next scan.
-        QTimer::singleShot(0, search_, [field = search_] { field->clear(); });
+    if (!catalogue_->isComplete()) {
+        catalogue_->afterComplete([this, text] { (void)takeBarcode(text); });
+        refreshGrid();
         return;
     }
-    refreshGrid();
+    if (!takeBarcode(text)) refreshGrid();
+}
+
+bool AddOrderItemsScreen::takeBarcode(const QString& text) {
+    const std::optional<ProductEntity> product = catalogue_->uniqueBarcode(text);
+    if (!product) return false;
+    _changeQuantity(*product, +1);
+    // Cleared once this change has finished: clearing inside it loses the next scan.
+    QTimer::singleShot(0, search_, [field = search_] { field->clear(); });
+    return true;
 }
 
 void AddOrderItemsScreen::_changeQuantity(const ProductEntity& product, int delta) {

@@ -18,6 +18,7 @@
 #include "ui/theme/app_theme.h"
 
 class AppErrorHost;
+class CatalogueModel;
 class BusyButton;
 class ElidedLinesLabel;
 class FlowLayout;
@@ -101,6 +102,8 @@ public:
     QLabel* noMatchText() const { return noMatch_; }
     QList<QWidget*> selectedTiles() const { return selectedTiles_; }
     QWidget* currentBodyPage() const;
+    // The products, chips, chosen category and search the grid shows.
+    CatalogueModel* catalogue() const { return catalogue_; }
 
 signals:
     void finished(bool succeeded);
@@ -121,20 +124,19 @@ private:
     void refreshSubmit();
     void relayout();
     void onSearchChanged(const QString& text);
+    bool takeBarcode(const QString& text);
     void openScanScreen();
 
     ProviderContainer& container_;
     BusinessEntity business_;
     SaleEntity sale_;
     OrderItemsSelection selection_;
-    std::optional<QString> selectedCategoryId_;
+    CatalogueModel* catalogue_ = nullptr;
     bool submitting_ = false;
     bool succeeded_ = false;
     bool wide_ = false;
     int columns_ = 2;
     AsyncValue<ProductList> products_ = AsyncValue<ProductList>::loading();
-    std::vector<CategoryEntity> categories_;
-    std::vector<ProductEntity> available_;
     std::vector<ProductEntity> shown_;
 
     ManagementPage* page_;

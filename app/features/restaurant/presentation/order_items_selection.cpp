@@ -65,59 +65,6 @@ void OrderItemsSelection::set(const QString& productId, int64_t quantity) {
     }
 }
 
-std::vector<ProductEntity> availableOrderProducts(const std::vector<ProductEntity>& products) {
-    std::vector<ProductEntity> out;
-    for (const ProductEntity& product : products) {
-        if (product.isAvailable) out.push_back(product);
-    }
-    return out;
-}
-
-std::vector<CategoryEntity> listedOrderCategories(const std::vector<CategoryEntity>& categories,
-                                                  const std::vector<ProductEntity>& available) {
-    QSet<QString> used;
-    for (const ProductEntity& product : available) {
-        if (product.categoryId) used.insert(*product.categoryId);
-    }
-    std::vector<CategoryEntity> out;
-    for (const CategoryEntity& category : categories) {
-        if (used.contains(category.id)) out.push_back(category);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const CategoryEntity& a, const CategoryEntity& b) {
-        return a.name < b.name;
-    });
-    return out;
-}
-
-std::vector<ProductEntity> filterOrderProducts(const std::vector<ProductEntity>& available,
-                                               const QString& query,
-                                               const std::optional<QString>& categoryId) {
-    const QString q = query.trimmed().toLower();
-    std::vector<ProductEntity> out;
-    for (const ProductEntity& product : available) {
-        if (!q.isEmpty() && !product.name.toLower().contains(q) &&
-            !(product.sku && product.sku->toLower().contains(q))) {
-            continue;
-        }
-        if (categoryId && product.categoryId != categoryId) continue;
-        out.push_back(product);
-    }
-    return out;
-}
-
-std::optional<ProductEntity> productWithBarcode(const std::vector<ProductEntity>& available,
-                                                const QString& text) {
-    const QString code = text.trimmed();
-    if (code.isEmpty()) return std::nullopt;
-    std::optional<ProductEntity> match;
-    for (const ProductEntity& product : available) {
-        if (!product.barcode || product.barcode->trimmed() != code) continue;
-        if (match) return std::nullopt;
-        match = product;
-    }
-    return match;
-}
-
 int orderProductGridColumns(int gridWidth) {
     if (gridWidth >= 1050) return 5;
     if (gridWidth >= 820) return 4;

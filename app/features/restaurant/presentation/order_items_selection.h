@@ -43,19 +43,5 @@ private:
     std::vector<std::pair<QString, int64_t>> entries_;
 };
 
-// The available products, in list order.
-std::vector<ProductEntity> availableOrderProducts(const std::vector<ProductEntity>& products);
-// The categories that some available product is in, by name (code-unit order).
-std::vector<CategoryEntity> listedOrderCategories(const std::vector<CategoryEntity>& categories,
-                                                  const std::vector<ProductEntity>& available);
-// The products whose name or SKU contains the trimmed, lower-cased query, in the category
-// when one is given (barcodes take no part).
-std::vector<ProductEntity> filterOrderProducts(const std::vector<ProductEntity>& available,
-                                               const QString& query,
-                                               const std::optional<QString>& categoryId);
-// The one available product whose trimmed barcode equals the trimmed text; none when no
-// product or more than one has it.
-std::optional<ProductEntity> productWithBarcode(const std::vector<ProductEntity>& available,
-                                                const QString& text);
 // Grid columns by the grid's own width: 5 from 1050, 4 from 820, 3 from 560, else 2.
 int orderProductGridColumns(int gridWidth);

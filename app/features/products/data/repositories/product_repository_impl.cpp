@@ -210,6 +210,13 @@ QFuture<std::vector<ProductEntity>> ProductRepositoryImpl::listByBusiness(QStrin
     });
 }
 
+QFuture<ProductFirstPage> ProductRepositoryImpl::firstPageOnSale(QString businessId, int limit) {
+    return db_->run([businessId, limit](DbSession& s) {
+        return ProductFirstPage{toEntities(ProductDao::firstOnSale(s, businessId, limit)),
+                                ProductDao::categoriesOnSale(s, businessId)};
+    });
+}
+
 QFuture<std::optional<ProductEntity>> ProductRepositoryImpl::getById(QString id) {
     return db_->run([id](DbSession& s) -> std::optional<ProductEntity> {
         const auto row = ProductDao::getById(s, id);

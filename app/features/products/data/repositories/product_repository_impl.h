@@ -12,6 +12,7 @@ public:
 
     Stream<ProductList> watchByBusiness(QString businessId) override;
     QFuture<std::vector<ProductEntity>> listByBusiness(QString businessId) override;
+    QFuture<ProductFirstPage> firstPageOnSale(QString businessId, int limit) override;
     QFuture<std::optional<ProductEntity>> getById(QString id) override;
     QFuture<QString> create(ProductEntity product) override;
     QFuture<void> update(ProductEntity product) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -9,6 +10,13 @@
 #include "features/products/domain/entities/product_entity.h"
 #include "features/products/domain/entities/product_list.h"
 #include "features/products/domain/repositories/product_writes.h"
+
+// What a register paints first, read before the whole list: the first products on sale in
+// storage order, and the ids of the categories every product on sale is in.
+struct ProductFirstPage {
+    std::vector<ProductEntity> products;
+    QSet<QString> categoriesInUse;
+};
 
 // The products of a business. Products are never deleted; one is taken out of sale by
 // clearing isAvailable through update().
@@ -19,6 +27,8 @@ public:
     // In storage order.
     virtual Stream<ProductList> watchByBusiness(QString businessId) = 0;
     virtual QFuture<std::vector<ProductEntity>> listByBusiness(QString businessId) = 0;
+    // The first `limit` products on sale, in storage order, with the categories in use.
+    virtual QFuture<ProductFirstPage> firstPageOnSale(QString businessId, int limit) = 0;
     // By id alone, whatever the business; none when the product does not exist.
     virtual QFuture<std::optional<ProductEntity>> getById(QString id) = 0;
     // Stores the entity as it is (nones as NULL) under a new id, which is returned; the

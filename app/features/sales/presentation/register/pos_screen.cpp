@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
+#include "core/async/future_of.h"
 #include "core/diagnostics/crash_logger.h"
 #include "core/diagnostics/user_facing_error_text.h"
 #include "core/providers/app_bootstrap_provider.h"
@@ -27,6 +27,8 @@
 #include "features/auth/providers/auth_session_provider.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "features/categories/providers/categories_stream_provider.h"
+#include "features/products/domain/catalogue_model.h"
+#include "features/products/providers/product_repository_provider.h"
 #include "features/products/providers/products_stream_provider.h"
 #include "features/sales/domain/cart/pos_cart.h"
 #include "features/sales/presentation/register/barcode_scan_screen.h"
@@ -54,8 +56,6 @@
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
-
-using namespace register_filter;
 
 PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
                      std::unique_ptr<BarcodeFeedbackSounds> feedback)
@@ -112,6 +112,13 @@ PosScreen::PosScreen(ProviderContainer& container, QWidget* parent,
     pages_->addWidget(mainPage_);
 
     buildFloatingCart();
+    catalogue_ = new CatalogueModel(CatalogueRules::forRegister(), this);
+    connect(catalogue_, &CatalogueModel::changed, this, [this] {
+        if (business_) refreshAll();
+    });
+    connect(catalogue_, &CatalogueModel::updated, this, [this](const std::vector<int>& changed) {
+        model_->updateProducts(catalogue_->shared(), changed);
+    });
     subscribe();
     onLanguageChanged(this, [this] { retranslate(); });
     retranslate();
@@ -328,63 +335,58 @@ void PosScreen::subscribeBusiness(const std::optional<BusinessEntity>& business)
         categoriesSubscription_ = {};
         products_ = AsyncValue<ProductList>::loading();
         categories_ = AsyncValue<std::vector<CategoryEntity>>::loading();
+        // Asked before the whole list (and before the side cart, which reads it too), so the
+        // database reads it first.
+        if (id && !container_.exists(productsForBusinessProvider(*id))) readFirstPage(*id);
+        catalogue_->reset();
         if (id) {
             const auto& products = productsForBusinessProvider(*id);
             productsSubscription_ = container_.listen(
                 products,
                 [this](const AsyncValue<ProductList>*, const AsyncValue<ProductList>& next) {
-                    const bool shown = products_.hasValue() && !products_.hasError();
-                    const AsyncValue<ProductList> before = products_;
                     products_ = next;
-                    if (shown && next.hasValue() && !next.hasError() && !next.isLoading() &&
-                        updateChangedCards(before.value())) {
-                        return;
+                    if (next.hasValue() && !next.hasError()) {
+                        catalogue_->setProducts(next.value());
+                    } else {
+                        refreshAll();
                     }
-                    rebuildIndex();
-                    refreshAll();
                 });
             products_ = container_.read(products);
+            if (products_.hasValue() && !products_.hasError())
+                catalogue_->setProducts(products_.value());
             const auto& categories = categoriesForBusinessProvider(*id);
-            categoriesSubscription_ =
-                listenInto(container_, categories, categories_, [this] { refreshAll(); });
+            categoriesSubscription_ = listenInto(container_, categories, categories_, [this] {
+                catalogue_->setCategories(categories_.hasValue() && !categories_.hasError()
+                                              ? categories_.value()
+                                              : std::vector<CategoryEntity>());
+                refreshAll();
+            });
+            if (categories_.hasValue() && !categories_.hasError())
+                catalogue_->setCategories(categories_.value());
         }
-        rebuildIndex();
     }
     if (sideCart_ && business_) sideCart_->setBusiness(*business_);
     refreshAll();
 }
 
-// The grid shows the products at once; their search text, which over a large catalogue
-// costs more than the rest of the open, is made on another thread. Until it comes the
-// search reads each product's fields, with the same results.
-void PosScreen::rebuildIndex() {
-    const ProductList products = products_.hasValue() ? products_.value() : ProductList();
-    index_ = SearchIndex::withoutText(products);
-    const int generation = ++indexGeneration_;
-    whenFinished(
-        QtConcurrent::run([products] { return SearchIndex::makeText(products); }), this,
-        [this, generation](QFuture<std::shared_ptr<const register_filter::SearchText>> made) {
-            if (generation != indexGeneration_) return;
-            try {
-                index_.adoptText(made.result());
-            } catch (...) {
-                // The search keeps reading each product instead.
-                CrashLogger::recordError(std::current_exception(), QString(),
-                                         QStringLiteral("Register search index"));
-            }
-        });
-}
-
-// A sale changes the stock of a few products: their cards are painted again, and the
-// index, the rows and the chips stay. False when the list changed in what they read.
-bool PosScreen::updateChangedCards(const ProductList& before) {
-    const ProductList& now = products_.value();
-    const std::optional<std::vector<size_t>> edits = now.changedSince(before);
-    std::optional<std::vector<int>> changed =
-        edits ? index_.takeChanged(now, *edits) : index_.takeChanged(now);
-    if (!changed) return false;
-    model_->updateProducts(index_.shared(), *changed);
-    return true;
+// Over a large catalogue the whole list takes longer to read than the rest of the open: the
+// first screen of cards is read apart and painted while it comes.
+void PosScreen::readFirstPage(const QString& businessId) {
+    QFuture<ProductFirstPage> page = futureOf([&] {
+        return container_.read(productRepositoryProvider)
+            ->firstPageOnSale(businessId, int(CatalogueModel::kFirstPage));
+    });
+    whenFinished(page, this, [this, businessId](QFuture<ProductFirstPage> read) {
+        if (subscribedBusinessId_ != businessId) return;
+        try {
+            ProductFirstPage first = read.result();
+            catalogue_->setFirstPage(std::move(first.products), std::move(first.categoriesInUse));
+        } catch (...) {
+            // The whole list comes all the same, with its own error if it fails too.
+            CrashLogger::recordError(std::current_exception(), QString(),
+                                     QStringLiteral("Register first products"));
+        }
+    });
 }
 
 void PosScreen::refreshAll() {
@@ -437,7 +439,7 @@ void PosScreen::refreshBody() {
         body_->setCurrentWidget(errorHolder_);
         return;
     }
-    if (!products_.hasValue()) {
+    if (!catalogue_->hasProducts()) {
         body_->setCurrentWidget(loadingPage_);
         return;
     }
@@ -447,10 +449,7 @@ void PosScreen::refreshBody() {
 }
 
 void PosScreen::refreshChips() {
-    const std::vector<CategoryEntity> categories = categories_.hasValue() && !categories_.hasError()
-                                                       ? categories_.value()
-                                                       : std::vector<CategoryEntity>();
-    std::vector<CategoryEntity> shown = categoriesInUse(categories, index_.products());
+    const std::vector<CategoryEntity>& shown = catalogue_->shownCategories();
     const auto sameChips = [](const std::vector<CategoryEntity>& a,
                               const std::vector<CategoryEntity>& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -460,17 +459,16 @@ void PosScreen::refreshChips() {
     };
     // The chips stay while the categories they show stay, so a new selection can fade in.
     const bool rebuild =
-        !sameChips(shown, shownCategories_) || (allChip_ == nullptr && !shown.empty());
-    shownCategories_ = std::move(shown);
-    chipScroll_->setVisible(!shownCategories_.empty());
+        !sameChips(shown, chipCategories_) || (allChip_ == nullptr && !shown.empty());
+    chipCategories_ = shown;
+    chipScroll_->setVisible(!chipCategories_.empty());
     if (rebuild) rebuildChips();
     // No category in use: no chips at all, not even "All".
     if (allChip_ == nullptr) return;
-    const std::optional<QString> effective =
-        effectiveCategory(selectedCategoryId_, shownCategories_);
+    const std::optional<QString> effective = catalogue_->effectiveCategory();
     allChip_->setSelected(!effective, !rebuild);
     for (size_t i = 0; i < categoryChips_.size(); ++i) {
-        categoryChips_[i]->setSelected(effective == shownCategories_[i].id, !rebuild);
+        categoryChips_[i]->setSelected(effective == chipCategories_[i].id, !rebuild);
     }
 }
 
@@ -486,11 +484,11 @@ void PosScreen::rebuildChips() {
     }
     categoryChips_.clear();
     allChip_ = nullptr;
-    if (shownCategories_.empty()) return;
+    if (chipCategories_.empty()) return;
     auto addChip = [&](PosChip* chip, std::optional<QString> id) {
         chip->setProperty("categoryId", id ? *id : QString());
         connect(chip, &QAbstractButton::clicked, this, [this, id] {
-            selectedCategoryId_ = id;
+            catalogue_->selectCategory(id);
             refreshChips();
             refreshGrid();
             focusSearchField();
@@ -501,7 +499,7 @@ void PosScreen::rebuildChips() {
     const AppTheme theme = container_.read(appThemeProvider);
     allChip_ = new PosChip(theme, registerTexts(this).all(), std::nullopt, chipRow_);
     addChip(allChip_, std::nullopt);
-    for (const CategoryEntity& category : shownCategories_) {
+    for (const CategoryEntity& category : chipCategories_) {
         auto* chip =
             new PosChip(theme, category.name, categoryAppIcon(category.iconName), chipRow_);
         categoryChips_.push_back(chip);
@@ -513,9 +511,8 @@ void PosScreen::rebuildChips() {
 void PosScreen::refreshGrid() {
     const AppLocalizations& t = registerTexts(this);
     const AppColorScheme p = container_.read(appThemeProvider).colorScheme;
-    const std::optional<QString> effective =
-        effectiveCategory(selectedCategoryId_, shownCategories_);
-    std::vector<int> rows = index_.visible(search_->text(), effective);
+    catalogue_->setSearchText(search_->text());
+    std::vector<int> rows = catalogue_->visibleRows();
     model_->setCurrency(business_->currency);
     model_->setEnforceStock(business_->blockSaleWhenOutOfStock);
     model_->setHideUntrackedStock(container_.read(appConfigProvider).isRestaurant());
@@ -523,7 +520,7 @@ void PosScreen::refreshGrid() {
                               ? categories_.value()
                               : std::vector<CategoryEntity>());
     const bool any = !rows.empty();
-    model_->setRows(index_.shared(), std::move(rows));
+    model_->setRows(catalogue_->shared(), std::move(rows));
     const bool hasText = !search_->text().isEmpty();
     clearSearch_->setVisible(hasText);
     searchIcon_->setIcon(appIcon(AppIcon::search, hasText ? p.primary : p.onSurfaceVariant, 20));
@@ -533,7 +530,7 @@ void PosScreen::refreshGrid() {
         return;
     }
     gridStack_->setCurrentIndex(1);
-    if (!index_.products().empty()) {
+    if (!catalogue_->products().empty()) {
         emptyIcon_->setPixmap(appIcon(AppIcon::searchOff, p.onSurfaceVariant, 48).pixmap(48, 48));
         emptyText_->setText(t.noProductsMatchSearch());
     } else {
@@ -670,34 +667,42 @@ void PosScreen::tapProduct(const ProductEntity& product) {
     AppSnackBar::warning(this, container_, message);
 }
 
+// A barcode typed before every product is known (the register just opened) is looked up once
+// they are; the grid meanwhile narrows what it shows.
 void PosScreen::onSearchChanged(const QString& text) {
-    if (business_ && products_.hasValue()) {
-        if (std::optional<ProductEntity> match = index_.uniqueBarcode(text)) {
-            tapProduct(*match);
-            QPointer<PosScreen> guard(this);
-            QTimer::singleShot(0, this, [guard] {
-                if (guard) guard->search_->clear();
-            });
-            return;
-        }
+    if (!business_) return;
+    if (!catalogue_->isComplete()) {
+        catalogue_->afterComplete([this, text] { (void)takeBarcode(text); });
+        if (catalogue_->hasProducts()) refreshGrid();
+        return;
     }
-    if (business_ && products_.hasValue()) refreshGrid();
+    if (!takeBarcode(text) && catalogue_->hasProducts()) refreshGrid();
+}
+
+bool PosScreen::takeBarcode(const QString& text) {
+    std::optional<ProductEntity> match = catalogue_->uniqueBarcode(text);
+    if (!match) return false;
+    tapProduct(*match);
+    QPointer<PosScreen> guard(this);
+    QTimer::singleShot(0, this, [guard] {
+        if (guard) guard->search_->clear();
+    });
+    return true;
 }
 
 void PosScreen::onSearchSubmitted() {
     const QString text = search_->text().trimmed();
     if (!text.isEmpty() && business_) {
-        const std::optional<QString> effective =
-            effectiveCategory(selectedCategoryId_, shownCategories_);
-        std::vector<ProductEntity> visible;
-        for (int row : index_.visible(text, effective))
-            visible.push_back(index_.products()[size_t(row)]);
-        if (std::optional<ProductEntity> match = uniqueSearchMatch(visible, text)) {
-            tapProduct(*match);
-            search_->clear();
-        }
+        catalogue_->afterComplete([this, text] { takeSearchMatch(text); });
     }
     search_->setFocus();
+}
+
+void PosScreen::takeSearchMatch(const QString& text) {
+    if (std::optional<ProductEntity> match = catalogue_->uniqueSearchMatch(text)) {
+        tapProduct(*match);
+        search_->clear();
+    }
 }
 
 void PosScreen::setKeyboardVisible(bool visible) {

@@ -13,10 +13,10 @@
 #include "features/products/domain/entities/product_entity.h"
 #include "features/products/domain/entities/product_list.h"
 #include "features/sales/domain/cart/cart_state.h"
-#include "features/sales/presentation/register/register_product_filter.h"
 
 class AppErrorHost;
 class BarcodeFeedbackSounds;
+class CatalogueModel;
 class CartPanel;
 class ElidedLabel;
 class PosChip;
@@ -59,6 +59,8 @@ public:
     QToolButton* keyboardToggle() const { return keyboardToggle_; }
     OnScreenKeyboard* onScreenKeyboard() const { return keyboard_; }
     QWidget* chipRow() const { return chipRow_; }
+    // The products, chips, chosen category and search the grid shows.
+    CatalogueModel* catalogue() const { return catalogue_; }
     void openCartSheet();
 
 protected:
@@ -72,8 +74,7 @@ private:
     void buildFloatingCart();
     void subscribe();
     void subscribeBusiness(const std::optional<BusinessEntity>& business);
-    void rebuildIndex();
-    bool updateChangedCards(const ProductList& before);
+    void readFirstPage(const QString& businessId);
     void refreshAll();
     void refreshAppBar();
     void refreshBody();
@@ -87,7 +88,9 @@ private:
     void placeFloatingButton();
 
     void onSearchChanged(const QString& text);
+    bool takeBarcode(const QString& text);
     void onSearchSubmitted();
+    void takeSearchMatch(const QString& text);
     void tapProduct(const ProductEntity& product);
     void setKeyboardVisible(bool visible);
     void keyboardInsert(const QString& text);
@@ -103,12 +106,9 @@ private:
     AsyncValue<PosFeedbackPreferences> feedbackPrefs_ =
         AsyncValue<PosFeedbackPreferences>::loading();
     CartState cart_;
-    register_filter::SearchIndex index_;
-    // Counts the indexes made, so that the text made for one that was since replaced is
-    // dropped when it comes.
-    int indexGeneration_ = 0;
-    std::vector<CategoryEntity> shownCategories_;
-    std::optional<QString> selectedCategoryId_;
+    CatalogueModel* catalogue_ = nullptr;
+    // The chips the row shows.
+    std::vector<CategoryEntity> chipCategories_;
     std::optional<QString> subscribedBusinessId_;
     bool keyboardVisible_ = false;
     bool checkoutRunning_ = false;

@@ -1,9 +1,8 @@
-#include "features/sales/presentation/register/register_product_filter.h"
+#include "features/products/domain/catalogue_search.h"
 
 #include <algorithm>
-#include <set>
 
-namespace register_filter {
+namespace catalogue_search {
 
 namespace {
 
@@ -15,31 +14,29 @@ bool containsLower(const std::optional<QString>& field, const QString& query) {
 
 QString normalizeQuery(const QString& text) { return text.trimmed().toLower(); }
 
-bool matchesSearch(const ProductEntity& product, const QString& normalizedQuery) {
+bool matchesSearch(const ProductEntity& product, const QString& normalizedQuery,
+                   SearchFields fields) {
     if (normalizedQuery.isEmpty()) return true;
-    return product.name.toLower().contains(normalizedQuery) ||
-           containsLower(product.sku, normalizedQuery) ||
-           containsLower(product.barcode, normalizedQuery) ||
-           containsLower(product.description, normalizedQuery);
-}
-
-std::vector<ProductEntity> availableProducts(const std::vector<ProductEntity>& products) {
-    std::vector<ProductEntity> out;
-    out.reserve(products.size());
-    std::copy_if(products.begin(), products.end(), std::back_inserter(out),
-                 [](const ProductEntity& p) { return p.isAvailable; });
-    return out;
+    return ((fields & inName) && product.name.toLower().contains(normalizedQuery)) ||
+           ((fields & inSku) && containsLower(product.sku, normalizedQuery)) ||
+           ((fields & inBarcode) && containsLower(product.barcode, normalizedQuery)) ||
+           ((fields & inDescription) && containsLower(product.description, normalizedQuery));
 }
 
 std::vector<CategoryEntity> categoriesInUse(const std::vector<CategoryEntity>& categories,
                                             const std::vector<ProductEntity>& available) {
-    std::set<QString> used;
+    QSet<QString> used;
     for (const ProductEntity& product : available) {
         if (product.categoryId) used.insert(*product.categoryId);
     }
+    return categoriesInUse(categories, used);
+}
+
+std::vector<CategoryEntity> categoriesInUse(const std::vector<CategoryEntity>& categories,
+                                            const QSet<QString>& usedIds) {
     std::vector<CategoryEntity> out;
     for (const CategoryEntity& category : categories) {
-        if (used.count(category.id)) out.push_back(category);
+        if (usedIds.contains(category.id)) out.push_back(category);
     }
     std::stable_sort(out.begin(), out.end(), [](const CategoryEntity& a, const CategoryEntity& b) {
         return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
@@ -54,31 +51,6 @@ std::optional<QString> effectiveCategory(const std::optional<QString>& selected,
         if (category.id == *selected) return selected;
     }
     return std::nullopt;
-}
-
-std::vector<ProductEntity> visibleProducts(const std::vector<ProductEntity>& available,
-                                           const QString& searchText,
-                                           const std::optional<QString>& categoryId) {
-    const QString query = normalizeQuery(searchText);
-    std::vector<ProductEntity> out;
-    for (const ProductEntity& product : available) {
-        if (categoryId && product.categoryId != categoryId) continue;
-        if (matchesSearch(product, query)) out.push_back(product);
-    }
-    return out;
-}
-
-std::optional<ProductEntity> uniqueSearchMatch(const std::vector<ProductEntity>& visible,
-                                               const QString& text) {
-    const QString query = normalizeQuery(text);
-    if (query.isEmpty()) return std::nullopt;
-    const ProductEntity* found = nullptr;
-    for (const ProductEntity& product : visible) {
-        if (!matchesSearch(product, query)) continue;
-        if (found) return std::nullopt;
-        found = &product;
-    }
-    return found ? std::optional<ProductEntity>(*found) : std::nullopt;
 }
 
 namespace {
@@ -102,8 +74,8 @@ bool sameProduct(const ProductEntity& a, const ProductEntity& b) {
 }  // namespace
 
 template <class Products>
-std::shared_ptr<const SearchText> SearchIndex::textOf(const Products& products,
-                                                      bool onlyAvailable) {
+std::shared_ptr<const SearchText> SearchIndex::textOf(const Products& products, bool onlyAvailable,
+                                                      SearchFields fields) {
     auto made = std::make_shared<SearchText>();
     QString& text = made->text;
     made->barcodes.reserve(qsizetype(products.size()));
@@ -123,8 +95,9 @@ std::shared_ptr<const SearchText> SearchIndex::textOf(const Products& products,
             }
         }
         for (const QString* field :
-             {&p.name, p.sku ? &*p.sku : nullptr, p.barcode ? &*p.barcode : nullptr,
-              p.description ? &*p.description : nullptr}) {
+             {(fields & inName) ? &p.name : nullptr, (fields & inSku) && p.sku ? &*p.sku : nullptr,
+              (fields & inBarcode) && p.barcode ? &*p.barcode : nullptr,
+              (fields & inDescription) && p.description ? &*p.description : nullptr}) {
             if (field) text += field->toLower();
             text += kSeparator;
         }
@@ -134,13 +107,15 @@ std::shared_ptr<const SearchText> SearchIndex::textOf(const Products& products,
     return made;
 }
 
-SearchIndex::SearchIndex(std::vector<ProductEntity> available)
-    : products_(std::make_shared<std::vector<ProductEntity>>(std::move(available))) {
-    text_ = textOf(*products_, false);
+SearchIndex::SearchIndex(std::vector<ProductEntity> available, SearchFields fields)
+    : products_(std::make_shared<std::vector<ProductEntity>>(std::move(available))),
+      fields_(fields) {
+    text_ = textOf(*products_, false, fields_);
 }
 
-std::shared_ptr<const SearchText> SearchIndex::makeText(const ProductList& products) {
-    return textOf(products, true);
+std::shared_ptr<const SearchText> SearchIndex::makeText(const ProductList& products,
+                                                        SearchFields fields) {
+    return textOf(products, true, fields);
 }
 
 void SearchIndex::adoptText(std::shared_ptr<const SearchText> text) {
@@ -176,7 +151,7 @@ std::vector<int> SearchIndex::visible(const QString& searchText,
     if (!text_ || query.isEmpty() || query.contains(kSeparator)) {
         out.reserve(products.size());
         for (size_t i = 0; i < products.size(); ++i) {
-            if (inCategory(i) && matchesSearch(products[i], query)) out.push_back(int(i));
+            if (inCategory(i) && matchesSearch(products[i], query, fields_)) out.push_back(int(i));
         }
         return out;
     }
@@ -201,15 +176,17 @@ std::vector<int> SearchIndex::visible(const QString& searchText,
     return out;
 }
 
-SearchIndex::SearchIndex(const ProductList& products) : SearchIndex(products, NoText{}) {
-    text_ = textOf(products, true);
+SearchIndex::SearchIndex(const ProductList& products, SearchFields fields)
+    : SearchIndex(products, fields, NoText{}) {
+    text_ = textOf(products, true, fields_);
 }
 
-SearchIndex SearchIndex::withoutText(const ProductList& products) {
-    return SearchIndex(products, NoText{});
+SearchIndex SearchIndex::withoutText(const ProductList& products, SearchFields fields) {
+    return SearchIndex(products, fields, NoText{});
 }
 
-SearchIndex::SearchIndex(const ProductList& products, NoText) : text_(nullptr) {
+SearchIndex::SearchIndex(const ProductList& products, SearchFields fields, NoText)
+    : text_(nullptr), fields_(fields) {
     std::vector<ProductEntity>& available = *products_;
     available.reserve(products.size());
     fromList_.reserve(products.size());
@@ -275,4 +252,4 @@ std::optional<std::vector<int>> SearchIndex::takeChanged(const ProductList& prod
     return positions;
 }
 
-}  // namespace register_filter
+}  // namespace catalogue_search

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -10,35 +11,33 @@
 #include "features/products/domain/entities/product_entity.h"
 #include "features/products/domain/entities/product_list.h"
 
-// How the register narrows its products: search text, category chips and barcodes.
-namespace register_filter {
+// How a sales screen narrows its products: search text, category chips and barcodes.
+namespace catalogue_search {
+
+// The fields a search looks in; the register reads all four, adding items to an order the
+// name and the SKU alone.
+enum SearchField : unsigned { inName = 1, inSku = 2, inBarcode = 4, inDescription = 8 };
+using SearchFields = unsigned;
+constexpr SearchFields kAllFields = inName | inSku | inBarcode | inDescription;
 
 // Trimmed and lower-cased, as the matching wants it.
 QString normalizeQuery(const QString& text);
 
-// `query` already normalized; empty matches everything. Name, SKU, barcode or description
-// contains it, compared in lower case.
-bool matchesSearch(const ProductEntity& product, const QString& normalizedQuery);
-
-// The products on sale (isAvailable), in list order.
-std::vector<ProductEntity> availableProducts(const std::vector<ProductEntity>& products);
+// `query` already normalized; empty matches everything. One of `fields` (name, SKU, barcode
+// or description) contains it, compared in lower case.
+bool matchesSearch(const ProductEntity& product, const QString& normalizedQuery,
+                   SearchFields fields = kAllFields);
 
 // The categories at least one of `available` refers to, sorted by name (plain comparison).
 std::vector<CategoryEntity> categoriesInUse(const std::vector<CategoryEntity>& categories,
                                             const std::vector<ProductEntity>& available);
+// The same from the ids the products refer to.
+std::vector<CategoryEntity> categoriesInUse(const std::vector<CategoryEntity>& categories,
+                                            const QSet<QString>& usedIds);
 
 // The selection in effect: `selected` when it is one of `shown`, else none ("All").
 std::optional<QString> effectiveCategory(const std::optional<QString>& selected,
                                          const std::vector<CategoryEntity>& shown);
-
-// The available products matching the search text and the category, in list order.
-std::vector<ProductEntity> visibleProducts(const std::vector<ProductEntity>& available,
-                                           const QString& searchText,
-                                           const std::optional<QString>& categoryId);
-
-// For Enter: the one visible product matching the trimmed text, or none.
-std::optional<ProductEntity> uniqueSearchMatch(const std::vector<ProductEntity>& visible,
-                                               const QString& text);
 
 // The searched fields of an index's products (name, SKU, barcode and description),
 // lower-cased once into one text, and their barcodes. Made apart from the index, on any
@@ -60,14 +59,15 @@ struct SearchText {
 class SearchIndex {
 public:
     SearchIndex() = default;
-    explicit SearchIndex(std::vector<ProductEntity> available);
+    explicit SearchIndex(std::vector<ProductEntity> available, SearchFields fields = kAllFields);
     // Over the available products of `products`, knowing where each stands in that list.
-    explicit SearchIndex(const ProductList& products);
+    explicit SearchIndex(const ProductList& products, SearchFields fields = kAllFields);
     // The same without its text, which makeText makes for it (elsewhere) and adoptText gives it.
-    static SearchIndex withoutText(const ProductList& products);
+    static SearchIndex withoutText(const ProductList& products, SearchFields fields = kAllFields);
     // The text of the index over `products`; reads nothing but `products`, so it may run on
     // another thread while the list is shared.
-    static std::shared_ptr<const SearchText> makeText(const ProductList& products);
+    static std::shared_ptr<const SearchText> makeText(const ProductList& products,
+                                                      SearchFields fields = kAllFields);
     void adoptText(std::shared_ptr<const SearchText> text);
     bool hasText() const { return text_ != nullptr; }
 
@@ -93,10 +93,11 @@ public:
 
 private:
     struct NoText {};
-    SearchIndex(const ProductList& products, NoText);
+    SearchIndex(const ProductList& products, SearchFields fields, NoText);
     // Over every product of `products`, or its available ones alone.
     template <class Products>
-    static std::shared_ptr<const SearchText> textOf(const Products& products, bool onlyAvailable);
+    static std::shared_ptr<const SearchText> textOf(const Products& products, bool onlyAvailable,
+                                                    SearchFields fields);
 
     // Shared with the views, which read it on this same thread.
     std::shared_ptr<std::vector<ProductEntity>> products_ =
@@ -107,6 +108,7 @@ private:
     // For an index made from a whole list: the position in products() of each row of that
     // list, -1 for a product not on sale. Empty otherwise.
     std::vector<int> fromList_;
+    SearchFields fields_ = kAllFields;
 };
 
-}  // namespace register_filter
+}  // namespace catalogue_search
