@@ -5,10 +5,6 @@
 // process writing to the same disk, beside the sale alone on the same disk. Goals: 10,000 rows
 // under 5 s and within 3x the floor; a sale waits under 150 ms, also on a busy disk.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,12 +12,12 @@
 #include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 #include <optional>
 #include <vector>
 
 #include "../perf/bench_files.h"
+#include "../perf/busy_disk.h"
 #include "core/database/app_database.h"
 #include "core/utils/id_generator.h"
 #include "features/categories/data/repositories/category_repository_impl.h"
@@ -151,37 +147,6 @@ BENCHMARK(BM_ProductImportSqlFloor)
     ->DisplayAggregatesOnly(true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-
-// A second process that writes to the bench disk and flushes, again and again, for as long
-// as it lives: the disk a shop's other programs (a backup, an update) keep busy.
-class BusyDisk {
-public:
-    explicit BusyDisk(const QString& folder) {
-        const QByteArray path = (folder + QStringLiteral("/busy-disk.bin")).toLocal8Bit();
-        child_ = ::fork();
-        if (child_ != 0) return;
-        // The child only writes: nothing of Qt or of the parent's threads is touched.
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        static char block[256 * 1024];
-        std::memset(block, 7, sizeof block);
-        for (int round = 0; fd >= 0; ++round) {
-            if (round % 64 == 0) (void)::lseek(fd, 0, SEEK_SET);  // stays at 16 MB
-            if (::write(fd, block, sizeof block) < 0) break;
-            ::fdatasync(fd);
-        }
-        ::_exit(0);
-    }
-    ~BusyDisk() {
-        if (child_ <= 0) return;
-        ::kill(child_, SIGKILL);
-        ::waitpid(child_, nullptr, 0);
-    }
-    BusyDisk(const BusyDisk&) = delete;
-    BusyDisk& operator=(const BusyDisk&) = delete;
-
-private:
-    pid_t child_ = -1;
-};
 
 // Sales placed one after another while a 10,000-row import runs: the median, the longest and
 // the mean time from placing a sale to its commit; beside them the same without an import,
