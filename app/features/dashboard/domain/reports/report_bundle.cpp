@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/database/schema/local_date_times.h"
 #include "core/utils/local_day.h"
 #include "core/utils/money_minor_units.h"
 #include "features/inventory/domain/stock_adjustment_reasons.h"
@@ -125,7 +126,8 @@ const QStringList& reportReasonCodes() {
 
 namespace {
 
-// The local hour of a quarter hour of UTC, one conversion per quarter.
+// The local hour of a quarter hour of UTC; a year holds thousands of quarters, each
+// converted through the date-times that reading rows makes.
 const QString& hourOf(int64_t quarter) {
     static const QStringList keys = [] {
         QStringList out;
@@ -134,7 +136,7 @@ const QString& hourOf(int64_t quarter) {
         }
         return out;
     }();
-    return keys[QDateTime::fromSecsSinceEpoch(quarter * 900, Qt::LocalTime).time().hour()];
+    return keys[local_date_times::fromSeconds(quarter * 900).time().hour()];
 }
 
 double major(int64_t minor) { return fromMinorUnits(minor); }
@@ -146,6 +148,8 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
         return texts.unknown() + QStringLiteral(" (") + key + QLatin1Char(')');
     };
     ReportBundle bundle;
+    // The hours below see a change of the zone since the last report.
+    local_date_times::checkZoneBeforeNextUse();
 
     int64_t revenueMinor = 0, costMinor = 0;
     struct MinorTrend {
