@@ -100,10 +100,19 @@ public:
     int of(const SqliteStatement& row, int column) {
         if (row.columnIsNull(column)) return kNull;
         const std::string_view bytes = row.columnUtf8(column);
-        if (const auto found = index_.find(bytes); found != index_.end()) return found->second;
-        const int key = int(texts_.size());
-        index_.emplace(std::string(bytes), key);
-        texts_.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        // Rows often repeat the key before (a reason, a method, the seller of a day).
+        if (last_ != kNull && bytes == lastBytes_) return last_;
+        const auto found = index_.find(bytes);
+        int key = 0;
+        if (found != index_.end()) {
+            key = found->second;
+        } else {
+            key = int(texts_.size());
+            index_.emplace(std::string(bytes), key);
+            texts_.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        }
+        last_ = key;
+        lastBytes_.assign(bytes);
         return key;
     }
     // The key of a text already seen, or kNull.
@@ -126,6 +135,8 @@ private:
     };
     std::unordered_map<std::string, int, Hash, std::equal_to<>> index_;
     std::vector<QString> texts_;
+    int last_ = kNull;
+    std::string lastBytes_;
 };
 
 // Counts and amounts by key, in the order the keys come first.
@@ -258,17 +269,23 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         if (name != staffNames.constEnd()) seller.name = *name;
     }
 
-    // The lines by month and product, summed as they are read.
+    // The lines by month and product, summed as they are read. Each product's groups are
+    // chained from its latest, which is the line's own while the lines come in time order.
     TextKeys productIds;
     struct LineGroup {
         size_t month;
         int product;
+        int previous;  // the product's group before this one, or -1
         int64_t units = 0;
         int64_t revenue = 0;
     };
     std::vector<LineGroup> lineGroups;
-    QHash<qint64, int> lineGroupIndex;
-    const qint64 monthCount = qint64(std::max<size_t>(in.months.size(), 1));
+    std::vector<int> latestLineGroup;  // by product key + 1
+    const auto chainHead = [](std::vector<int>& heads, int product) -> int& {
+        const size_t at = size_t(product + 1);
+        if (at >= heads.size()) heads.resize(std::max(at + 1, heads.size() * 2), -1);
+        return heads[at];
+    };
     int64_t lineTime = std::numeric_limits<int64_t>::min();
     size_t lineMonth = 0;
     s.forEachStatementRow(statements.lines, args, [&](const SqliteStatement& row) {
@@ -278,40 +295,49 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
             lineMonth = in.months.empty() ? 0 : reportMonthOf(in.months, at);
         }
         const int product = productIds.of(row, 1);
-        const qint64 key = (qint64(product) + 1) * monthCount + qint64(lineMonth);
-        auto found = lineGroupIndex.constFind(key);
-        if (found == lineGroupIndex.constEnd()) {
-            found = lineGroupIndex.insert(key, int(lineGroups.size()));
-            lineGroups.push_back({lineMonth, product});
+        int& head = chainHead(latestLineGroup, product);
+        int group = head;
+        while (group >= 0 && lineGroups[size_t(group)].month != lineMonth)
+            group = lineGroups[size_t(group)].previous;
+        if (group < 0) {
+            group = int(lineGroups.size());
+            lineGroups.push_back({lineMonth, product, head});
+            head = group;
         }
-        LineGroup& group = lineGroups[size_t(*found)];
-        group.units += row.columnInt64(2);
-        group.revenue += row.columnInt64(3);
+        LineGroup& sums = lineGroups[size_t(group)];
+        sums.units += row.columnInt64(2);
+        sums.revenue += row.columnInt64(3);
     });
 
-    // The stock adjustments by product, reason and sign (a zero counts with the negatives).
+    // The stock adjustments by product, reason and sign (a zero counts with the negatives),
+    // each product's few groups chained.
     TextKeys reasons;
     struct MovementGroup {
         int product;
         int reason;
         bool rising;
+        int previous;
         int64_t delta = 0;
     };
     std::vector<MovementGroup> movementGroups;
-    QHash<qint64, int> movementIndex;
+    std::vector<int> latestMovementGroup;  // by product key + 1
     s.forEachStatementRow(statements.movements, args, [&](const SqliteStatement& row) {
         if (row.columnIsNull(0)) return;  // names no product of the catalogue
         const int product = productIds.of(row, 0);
         const int reason = reasons.of(row, 1);
         const int64_t delta = row.columnInt64(2);
         const bool rising = delta > 0;
-        const qint64 key = ((qint64(product) << 24) + (qint64(reason) + 1)) * 2 + (rising ? 1 : 0);
-        auto found = movementIndex.constFind(key);
-        if (found == movementIndex.constEnd()) {
-            found = movementIndex.insert(key, int(movementGroups.size()));
-            movementGroups.push_back({product, reason, rising});
+        int& head = chainHead(latestMovementGroup, product);
+        int group = head;
+        while (group >= 0 && (movementGroups[size_t(group)].reason != reason ||
+                              movementGroups[size_t(group)].rising != rising))
+            group = movementGroups[size_t(group)].previous;
+        if (group < 0) {
+            group = int(movementGroups.size());
+            movementGroups.push_back({product, reason, rising, head});
+            head = group;
         }
-        movementGroups[size_t(*found)].delta += delta;
+        movementGroups[size_t(group)].delta += delta;
     });
 
     const std::vector<ProductRow> products =
