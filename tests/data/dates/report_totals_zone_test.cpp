@@ -443,6 +443,12 @@ TEST_F(ReportTotalsZoneTest, SummedReportsEqualTheLineByLineReportsToTheCent) {
                                  return queryReportTotals(s, business, period, 10, 0);
                              }),
                              where + " catalogue read whole");
+            // And with the lines and stock adjustments read whole, as for a long period.
+            expectSameTotals(grouped, run([this, period](DbSession& s) {
+                                 return queryReportTotals(s, business, period, 10, std::nullopt,
+                                                          true);
+                             }),
+                             where + " tables read whole");
             if (name == "all" && !refunded) {
                 EXPECT_GT(rows.sales.size(), 700u);  // the fixture is as varied as it says
                 EXPECT_GT(totals.movements.size(), 100u);

@@ -51,7 +51,7 @@ std::vector<SqliteValue> scopeArgs(const QString& businessId, const ReportPeriod
 const QString kSales = QStringLiteral(
     "SELECT s.rowid, CAST(s.created_at AS INTEGER), CAST(s.final_amount AS INTEGER), "
     "s.user_id, COALESCE(p.method_name, s.payment_method) COLLATE BINARY, "
-    "COALESCE(CAST(p.amount AS INTEGER), CAST(s.final_amount AS INTEGER)) "
+    "COALESCE(CAST(p.amount AS INTEGER), CAST(s.final_amount AS INTEGER)), s.id "
     "FROM sales s LEFT JOIN sale_payment_splits p ON p.sale_id = s.id WHERE %1");
 
 // Every line of the period's sales, found from its sale through the lines' sale index.
@@ -59,11 +59,22 @@ const QString kLines = QStringLiteral(
     "SELECT CAST(s.created_at AS INTEGER), i.product_id, CAST(i.quantity AS INTEGER), "
     "CAST(i.total AS INTEGER) FROM sales s CROSS JOIN sale_items i ON i.sale_id = s.id "
     "WHERE %1");
+// Or every line of the file in storage order, each kept when its sale is one of the period's:
+// for a period that holds much of the file's sales, one pass instead of a look into the
+// index and the table for each sale and line.
+const QString kLinesWhole = QStringLiteral(
+    "SELECT i.sale_id, i.product_id, CAST(i.quantity AS INTEGER), CAST(i.total AS INTEGER) "
+    "FROM sale_items i NOT INDEXED");
 
 const QString kMovements = QStringLiteral(
     "SELECT a.product_id, a.reason_code, CAST(a.quantity_delta AS INTEGER) "
     "FROM stock_adjustments a WHERE a.business_id = ?1 AND a.created_at >= ?2 AND "
     "a.created_at < ?3");
+const QString kMovementsWhole = QStringLiteral(
+    "SELECT a.product_id, a.reason_code, CAST(a.quantity_delta AS INTEGER) "
+    "FROM stock_adjustments a NOT INDEXED WHERE a.business_id = ?1 AND a.created_at >= ?2 "
+    "AND a.created_at < ?3");
+const QString kSalesSize = QStringLiteral("SELECT MAX(rowid) FROM sales");
 
 // What the report needs of a product; read for each product the period names, or for the
 // whole catalogue in one pass when it names many (a busy month sells most of it).
@@ -90,6 +101,14 @@ const QString kCategories =
 const QString kLowStock = QStringLiteral(
     "SELECT name, CAST(stock_qty AS INTEGER) FROM products WHERE business_id = ?1 AND "
     "is_service = 0 AND stock_qty < ?4 AND tracks_stock <> 0 ORDER BY stock_qty, rowid");
+
+// Texts found by SQLite's own bytes, without a text made of them.
+struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const noexcept {
+        return std::hash<std::string_view>{}(bytes);
+    }
+};
 
 // The distinct texts of a column (product ids, methods, sellers, reasons), each made into a
 // text once: a row's key is found by SQLite's own bytes. A null is a key of its own.
@@ -127,13 +146,7 @@ public:
     size_t size() const { return texts_.size(); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view bytes) const noexcept {
-            return std::hash<std::string_view>{}(bytes);
-        }
-    };
-    std::unordered_map<std::string, int, Hash, std::equal_to<>> index_;
+    std::unordered_map<std::string, int, BytesHash, std::equal_to<>> index_;
     std::vector<QString> texts_;
     int last_ = kNull;
     std::string lastBytes_;
@@ -219,13 +232,14 @@ std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId, co
 
 ReportStatements reportTotalsStatements(const ReportPeriod& period) {
     const QString scope = saleScope(period);
-    return {kSales.arg(scope), kLines.arg(scope), kMovements, kProductScan,
-            kProductLookup,    kCatalogueSize,    kStaff,     kCategories,
-            kExpenses,         kLowStock};
+    return {kSales.arg(scope), kLines.arg(scope), kLinesWhole,    kMovements,     kMovementsWhole,
+            kSalesSize,        kProductScan,      kProductLookup, kCatalogueSize, kStaff,
+            kCategories,       kExpenses,         kLowStock};
 }
 
 ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const ReportPeriod& period,
-                               int lowStockThreshold, std::optional<size_t> productLookupsAtMost) {
+                               int lowStockThreshold, std::optional<size_t> productLookupsAtMost,
+                               std::optional<bool> readTablesWhole) {
     ReportTotals in;
     in.lowStockThreshold = lowStockThreshold;
     const ReportStatements statements = reportTotalsStatements(period);
@@ -236,11 +250,14 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     KeyedTotals bySeller, byMethod;
     QHash<qint64, int> quarterIndex;
     int64_t saleRead = std::numeric_limits<int64_t>::min();
+    // The period's sales by id, with their times, for the lines read whole.
+    std::unordered_map<std::string, int64_t, BytesHash, std::equal_to<>> saleTimes;
     s.forEachStatementRow(statements.sales, args, [&](const SqliteStatement& row) {
         byMethod.add(methods.of(row, 4), row.columnInt64(5));
         const int64_t sale = row.columnInt64(0);
         if (sale == saleRead) return;  // a further payment line of the same sale
         saleRead = sale;
+        saleTimes.emplace(std::string(row.columnUtf8(6)), row.columnInt64(1));
         const int64_t finalMinor = row.columnInt64(2);
         bySeller.add(sellers.of(row, 3), finalMinor);
         const int64_t quarter = row.columnInt64(1) / 900;
@@ -286,28 +303,40 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         if (at >= heads.size()) heads.resize(std::max(at + 1, heads.size() * 2), -1);
         return heads[at];
     };
+    const bool whole = readTablesWhole.value_or(
+        int64_t(saleTimes.size()) >= kReportSalesReadWholeFrom &&
+        int64_t(saleTimes.size()) * kReportShareReadWhole > s.selectInt(statements.salesSize));
     int64_t lineTime = std::numeric_limits<int64_t>::min();
     size_t lineMonth = 0;
-    s.forEachStatementRow(statements.lines, args, [&](const SqliteStatement& row) {
-        const int64_t at = row.columnInt64(0);
-        if (at != lineTime) {
-            lineTime = at;
-            lineMonth = in.months.empty() ? 0 : reportMonthOf(in.months, at);
-        }
-        const int product = productIds.of(row, 1);
-        int& head = chainHead(latestLineGroup, product);
-        int group = head;
-        while (group >= 0 && lineGroups[size_t(group)].month != lineMonth)
-            group = lineGroups[size_t(group)].previous;
-        if (group < 0) {
-            group = int(lineGroups.size());
-            lineGroups.push_back({lineMonth, product, head});
-            head = group;
-        }
-        LineGroup& sums = lineGroups[size_t(group)];
-        sums.units += row.columnInt64(2);
-        sums.revenue += row.columnInt64(3);
-    });
+    const std::vector<SqliteValue> noArgs;
+    s.forEachStatementRow(whole ? statements.linesWhole : statements.lines, whole ? noArgs : args,
+                          [&](const SqliteStatement& row) {
+                              int64_t at = 0;
+                              if (whole) {
+                                  const auto sale = saleTimes.find(row.columnUtf8(0));
+                                  if (sale == saleTimes.end()) return;  // a line of another sale
+                                  at = sale->second;
+                              } else {
+                                  at = row.columnInt64(0);
+                              }
+                              if (at != lineTime) {
+                                  lineTime = at;
+                                  lineMonth = in.months.empty() ? 0 : reportMonthOf(in.months, at);
+                              }
+                              const int product = productIds.of(row, 1);
+                              int& head = chainHead(latestLineGroup, product);
+                              int group = head;
+                              while (group >= 0 && lineGroups[size_t(group)].month != lineMonth)
+                                  group = lineGroups[size_t(group)].previous;
+                              if (group < 0) {
+                                  group = int(lineGroups.size());
+                                  lineGroups.push_back({lineMonth, product, head});
+                                  head = group;
+                              }
+                              LineGroup& sums = lineGroups[size_t(group)];
+                              sums.units += row.columnInt64(2);
+                              sums.revenue += row.columnInt64(3);
+                          });
 
     // The stock adjustments by product, reason and sign (a zero counts with the negatives),
     // each product's few groups chained.
@@ -321,24 +350,26 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     };
     std::vector<MovementGroup> movementGroups;
     std::vector<int> latestMovementGroup;  // by product key + 1
-    s.forEachStatementRow(statements.movements, args, [&](const SqliteStatement& row) {
-        if (row.columnIsNull(0)) return;  // names no product of the catalogue
-        const int product = productIds.of(row, 0);
-        const int reason = reasons.of(row, 1);
-        const int64_t delta = row.columnInt64(2);
-        const bool rising = delta > 0;
-        int& head = chainHead(latestMovementGroup, product);
-        int group = head;
-        while (group >= 0 && (movementGroups[size_t(group)].reason != reason ||
-                              movementGroups[size_t(group)].rising != rising))
-            group = movementGroups[size_t(group)].previous;
-        if (group < 0) {
-            group = int(movementGroups.size());
-            movementGroups.push_back({product, reason, rising, head});
-            head = group;
-        }
-        movementGroups[size_t(group)].delta += delta;
-    });
+    s.forEachStatementRow(
+        whole ? statements.movementsWhole : statements.movements, args,
+        [&](const SqliteStatement& row) {
+            if (row.columnIsNull(0)) return;  // names no product of the catalogue
+            const int product = productIds.of(row, 0);
+            const int reason = reasons.of(row, 1);
+            const int64_t delta = row.columnInt64(2);
+            const bool rising = delta > 0;
+            int& head = chainHead(latestMovementGroup, product);
+            int group = head;
+            while (group >= 0 && (movementGroups[size_t(group)].reason != reason ||
+                                  movementGroups[size_t(group)].rising != rising))
+                group = movementGroups[size_t(group)].previous;
+            if (group < 0) {
+                group = int(movementGroups.size());
+                movementGroups.push_back({product, reason, rising, head});
+                head = group;
+            }
+            movementGroups[size_t(group)].delta += delta;
+        });
 
     const std::vector<ProductRow> products =
         readProducts(s, businessId, productIds, productLookupsAtMost);

@@ -19,9 +19,15 @@ class DbSession;
 // storage order), else the catalogue is read in one pass; `productLookupsAtMost` sets the
 // limit instead.
 constexpr int64_t kReportRowsReadPerLookup = 8;
+// A period of at least this many sales that are more than a quarter of the file's reads the
+// lines and the stock adjustments whole, in storage order, instead of through their indexes;
+// `readTablesWhole` decides instead.
+constexpr int64_t kReportSalesReadWholeFrom = 20000;
+constexpr int64_t kReportShareReadWhole = 4;
 ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const ReportPeriod& period,
                                int lowStockThreshold,
-                               std::optional<size_t> productLookupsAtMost = std::nullopt);
+                               std::optional<size_t> productLookupsAtMost = std::nullopt,
+                               std::optional<bool> readTablesWhole = std::nullopt);
 
 // The statements queryReportTotals runs: ?1 the business, ?2 and ?3 the period's bounds, ?4
 // the low-stock threshold, ?2 of productLookup a product id (the benchmark's floor replays
@@ -29,7 +35,10 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
 struct ReportStatements {
     QString sales;  // with their payment lines
     QString lines;
+    QString linesWhole;  // every line of the file, with its sale's id
     QString movements;
+    QString movementsWhole;
+    QString salesSize;  // a bound of the file's sales: their highest rowid
     QString productScan;
     QString productLookup;
     QString catalogueSize;  // a bound of the catalogue's rows: its highest rowid
