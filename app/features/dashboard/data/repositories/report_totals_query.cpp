@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -110,6 +112,26 @@ struct BytesHash {
     }
 };
 
+// Texts kept side by side in blocks, which never move, for keys that point into them.
+class TextStore {
+public:
+    std::string_view keep(std::string_view bytes) {
+        if (blocks_.empty() || used_ + bytes.size() > kBlock) {
+            blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, bytes.size())));
+            used_ = 0;
+        }
+        char* at = blocks_.back().get() + used_;
+        std::memcpy(at, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return {at, bytes.size()};
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 16;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = 0;
+};
+
 // The distinct texts of a column (product ids, methods, sellers, reasons), each made into a
 // text once: a row's key is found by SQLite's own bytes. A null is a key of its own.
 class TextKeys {
@@ -156,12 +178,14 @@ private:
 class KeyedTotals {
 public:
     void add(int key, int64_t amount) {
-        auto found = index_.constFind(key);
-        if (found == index_.constEnd()) {
-            found = index_.insert(key, int(totals_.size()));
+        // Keys count up from TextKeys::kNull: the place of a key's total is its own number.
+        const size_t at = size_t(key + 1);
+        if (at >= places_.size()) places_.resize(at + 1, -1);
+        if (places_[at] < 0) {
+            places_[at] = int(totals_.size());
             totals_.push_back({key, 0, 0});
         }
-        Total& total = totals_[size_t(*found)];
+        Total& total = totals_[size_t(places_[at])];
         ++total.count;
         total.amount += amount;
     }
@@ -184,7 +208,7 @@ private:
         int64_t count;
         int64_t amount;
     };
-    QHash<int, int> index_;
+    std::vector<int> places_;  // by key + 1: the total's index, or -1
     std::vector<Total> totals_;
 };
 
@@ -251,16 +275,22 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     QHash<qint64, int> quarterIndex;
     int64_t saleRead = std::numeric_limits<int64_t>::min();
     // The period's sales by id, with their times, for the lines read whole.
-    std::unordered_map<std::string, int64_t, BytesHash, std::equal_to<>> saleTimes;
+    TextStore ids;
+    std::unordered_map<std::string_view, int64_t, BytesHash> saleTimes;
     s.forEachStatementRow(statements.sales, args, [&](const SqliteStatement& row) {
         byMethod.add(methods.of(row, 4), row.columnInt64(5));
         const int64_t sale = row.columnInt64(0);
         if (sale == saleRead) return;  // a further payment line of the same sale
         saleRead = sale;
-        saleTimes.emplace(std::string(row.columnUtf8(6)), row.columnInt64(1));
+        saleTimes.emplace(ids.keep(row.columnUtf8(6)), row.columnInt64(1));
         const int64_t finalMinor = row.columnInt64(2);
         bySeller.add(sellers.of(row, 3), finalMinor);
         const int64_t quarter = row.columnInt64(1) / 900;
+        if (!in.saleQuarters.empty() && in.saleQuarters.back().quarter == quarter) {
+            ++in.saleQuarters.back().salesCount;  // the sales come in time order as a rule
+            in.saleQuarters.back().finalMinor += finalMinor;
+            return;
+        }
         auto found = quarterIndex.constFind(quarter);
         if (found == quarterIndex.constEnd()) {
             found = quarterIndex.insert(quarter, int(in.saleQuarters.size()));
@@ -309,13 +339,23 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     int64_t lineTime = std::numeric_limits<int64_t>::min();
     size_t lineMonth = 0;
     const std::vector<SqliteValue> noArgs;
+    std::string lineSale;
+    std::optional<int64_t> lineSaleTime;
     s.forEachStatementRow(whole ? statements.linesWhole : statements.lines, whole ? noArgs : args,
                           [&](const SqliteStatement& row) {
                               int64_t at = 0;
                               if (whole) {
-                                  const auto sale = saleTimes.find(row.columnUtf8(0));
-                                  if (sale == saleTimes.end()) return;  // a line of another sale
-                                  at = sale->second;
+                                  // A sale's lines are stored together as a rule.
+                                  const std::string_view sale = row.columnUtf8(0);
+                                  if (sale != lineSale) {
+                                      const auto found = saleTimes.find(sale);
+                                      lineSaleTime = found == saleTimes.end()
+                                                         ? std::nullopt
+                                                         : std::optional<int64_t>(found->second);
+                                      lineSale.assign(sale);
+                                  }
+                                  if (!lineSaleTime) return;  // a line of another sale
+                                  at = *lineSaleTime;
                               } else {
                                   at = row.columnInt64(0);
                               }
