@@ -1,6 +1,8 @@
 // The sales history's reads over a database that holds 200,000 past sales of two years: a
 // month and a day of the list (the repository's rows, ready for the screen) and one sale's
 // detail, each beside its floor in the same run: the app's own statements in plain SQLite.
+// The month, read again and read for the first time, also over 2,000 and 20,000 sales of the
+// same two years.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
