@@ -1,17 +1,26 @@
-// The business reports at the size of a busy shop (see ../perf/shop_file.h): a 30-day period
-// of about 6,000 sales and a year of about 73,000, each read and computed into the report,
-// beside a floor that replays the app's own statements in plain SQLite over its own
-// connection and steps through their rows. App and floor alternate, each on a period its
-// connection has not read before (a cold page cache; the file itself lies on the RAM disk),
-// and the medians and their ratio are printed at the end.
+// The business reports on shops of 2,000, 20,000 and 200,000 sales over 1,000 days (20,000
+// products, see ../perf/shop_file.h): a 30-day period first opened in a fresh process, and a
+// 30-day period, a year and all time read again later in the process, each read and computed
+// into the report, beside a floor that runs the app's own statements in plain SQLite over its
+// own connection and steps through their rows. App and floor alternate (in fresh processes
+// for the first open), each later read on a new connection and a period it has not read
+// before; the grouped statements the report ran before are timed beside them as a second
+// floor. Medians, floors and ratios are printed in one table at the end.
+//
+// Run it on disk: TALLYMAR_TEST_TMPDIR=<a folder on disk>.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
+#include <map>
 #include <memory>
+#include <string>
+#include <unordered_set>
 
 #include "../perf/bench_files.h"
 #include "../perf/shop_file.h"
@@ -20,89 +29,123 @@
 #include "features/dashboard/data/repositories/report_totals_query.h"
 #include "features/dashboard/domain/reports/report_bundle.h"
 #include "l10n/app_localizations.h"
+#include "support/report_grouped_statements.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 constexpr int kLowStockThreshold = 10;
+const char* const kChildFlag = "--fresh-process";
 
 struct Shop {
     TempDir dir;
     QString path;
     ShopFile file;
 };
-Shop* gShop = nullptr;
+std::map<int64_t, std::unique_ptr<Shop>> gShops;
 
-Shop& shop() {
-    if (gShop) return *gShop;
-    gShop = new Shop;
-    gShop->path = gShop->dir.file("shop.sqlite");
-    AppDatabase db(gShop->path, std::make_shared<PreferencesStore>(gShop->dir.file("p.json")));
-    gShop->file = db.run([](DbSession& s) { return fillShopFile(s); }).result();
-    return *gShop;
+Shop& shop(int64_t sales) {
+    std::unique_ptr<Shop>& made = gShops[sales];
+    if (made) return *made;
+    made = std::make_unique<Shop>();
+    made->path = made->dir.file("shop.sqlite");
+    ShopFileSize size;
+    size.salesPerDay = int(std::max<int64_t>(1, sales / size.days));
+    size.stockAdjustments = int(std::max<int64_t>(1, sales / 4));
+    AppDatabase db(made->path, std::make_shared<PreferencesStore>(made->dir.file("p.json")));
+    made->file = db.run([size](DbSession& s) { return fillShopFile(s, size); }).result();
+    return *made;
 }
 
-// The i-th period of `days` days back from the shop's last day.
+// The i-th period of `days` days back from the shop's last day; all time for 0 days.
 ReportPeriod periodBack(const Shop& s, int days, int i) {
+    if (days == 0) return {};
     const QDateTime end(s.file.lastDay.addDays(1 - days * i), QTime(0, 0));
     return {end.addSecs(-int64_t(days) * 86400), end, std::nullopt};
 }
 
-double seconds(std::chrono::steady_clock::time_point since) {
+double secondsSince(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    if (v.empty()) return 0;
+    const size_t mid = v.size() / 2;
+    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
-std::vector<double> gReadSeconds;
-
-// The app's path: the totals read in one job of a fresh database instance, then the report.
-double appRun(const Shop& s, const ReportPeriod& period, const AppLocalizations& texts,
-              int64_t& sales) {
-    auto db = std::make_shared<AppDatabase>(
-        s.path, std::make_shared<PreferencesStore>(s.dir.file("app.json")));
-    db->run([](DbSession& session) { return session.selectInt("SELECT 1"); }).waitForFinished();
-    DashboardRepositoryImpl repository(db);
+// The app's path: the totals read in one job of a database instance opened before, then the
+// report.
+double appRun(AppDatabase& db, const QString& businessId, const ReportPeriod& period,
+              const AppLocalizations& texts) {
+    DashboardRepositoryImpl repository(std::shared_ptr<AppDatabase>(&db, [](AppDatabase*) {}));
     const auto start = std::chrono::steady_clock::now();
-    QFuture<ReportTotals> f =
-        repository.loadReportTotals(s.file.businessId, period, kLowStockThreshold);
-    const ReportTotals totals = f.result();
-    gReadSeconds.push_back(seconds(start));
+    const ReportTotals totals =
+        repository.loadReportTotals(businessId, period, kLowStockThreshold).result();
     const ReportBundle bundle = buildReportBundle(totals, texts);
     benchmark::DoNotOptimize(bundle.revenue);
-    sales = bundle.salesCount;
-    return seconds(start);
+    return secondsSince(start);
 }
 
-// The same statements with the SQLite library alone, each row stepped over and its columns
-// read, in one read transaction.
-double floorRun(const Shop& s, const ReportPeriod& period, int64_t& rows) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(s.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const QByteArray business = s.file.businessId.toUtf8();
+// The app's path as it was: the same job over the statements of one group each.
+double appBeforeRun(AppDatabase& db, const QString& businessId, const ReportPeriod& period,
+                    const AppLocalizations& texts) {
     const auto start = std::chrono::steady_clock::now();
-    rows = 0;
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    // The first statement's quarters give the months the lines are grouped by, as in the app.
-    std::vector<ReportSalesSlot> quarters;
-    QStringList statements = reportTotalsStatements(period, {});
-    for (int n = 0; n < statements.size(); ++n) {
-        if (n == 1) statements = reportTotalsStatements(period, reportMonthsOfQuarters(quarters));
-        const QString& sql = statements[n];
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    const ReportTotals totals =
+        db.transaction([businessId, period](DbSession& s) {
+              return queryGroupedReportTotals(s, businessId, period, kLowStockThreshold);
+          }).result();
+    const ReportBundle bundle = buildReportBundle(totals, texts);
+    benchmark::DoNotOptimize(bundle.revenue);
+    return secondsSince(start);
+}
+
+template <class Run>
+double onNewInstance(const Shop& s, const ReportPeriod& period, const AppLocalizations& texts,
+                     Run run) {
+    // Without the check of the whole file that each opening starts beside it: an open app
+    // checked its file once, long before.
+    AppDatabase db(s.path, std::make_shared<PreferencesStore>(s.dir.file("app.json")), nullptr,
+                   AppDatabase::FileChecks::none);
+    db.run([](DbSession& session) { return session.selectInt("SELECT 1"); }).waitForFinished();
+    return run(db, s.file.businessId, period, texts);
+}
+
+// Plain SQLite, set up as the app sets up its connection.
+class Plain {
+public:
+    explicit Plain(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        sqlite3_exec(db_, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    }
+    ~Plain() {
+        for (auto& [sql, st] : prepared_) sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+
+    // Steps `sql` with the report's values bound, every column of every row read; `row`
+    // sees each row.
+    template <class Row>
+    void run(const QString& sql, const QByteArray& business, const ReportPeriod& period, Row row,
+             const QByteArray& id = {}) {
+        sqlite3_stmt*& st = prepared_[sql];
+        if (!st) sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &st, nullptr);
         const int params = sqlite3_bind_parameter_count(st);
         sqlite3_bind_text(st, 1, business.constData(), int(business.size()), SQLITE_STATIC);
-        if (params >= 3) {
-            sqlite3_bind_int64(st, 2, period.from->toSecsSinceEpoch());
-            sqlite3_bind_int64(st, 3, period.to->toSecsSinceEpoch());
+        if (params >= 2 && !id.isEmpty()) {
+            sqlite3_bind_text(st, 2, id.constData(), int(id.size()), SQLITE_STATIC);
+        } else if (params >= 3) {
+            sqlite3_bind_int64(st, 2,
+                               period.from ? period.from->toSecsSinceEpoch()
+                                           : std::numeric_limits<int64_t>::min());
+            sqlite3_bind_int64(
+                st, 3,
+                period.to ? period.to->toSecsSinceEpoch() : std::numeric_limits<int64_t>::max());
         }
         if (params >= 4) sqlite3_bind_int64(st, 4, kLowStockThreshold);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            if (n == 0) quarters.push_back({sqlite3_column_int64(st, 0), 0, 0});
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
                 if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
                     benchmark::DoNotOptimize(sqlite3_column_text(st, c));
@@ -110,67 +153,225 @@ double floorRun(const Shop& s, const ReportPeriod& period, int64_t& rows) {
                     benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
                 }
             }
-            ++rows;
+            row(st);
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
     }
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double elapsed = seconds(start);
-    sqlite3_close(db);
-    return elapsed;
-}
+    void begin() { sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr); }
+    void commit() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
 
-struct Figures {
-    std::vector<double> app, floor;
+private:
+    sqlite3* db_ = nullptr;
+    std::map<QString, sqlite3_stmt*> prepared_;
 };
-Figures gMonth, gYear;
 
-void alternate(benchmark::State& state, int days, Figures& figures) {
-    const Shop& s = shop();
-    const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
-    int i = 0;
-    int64_t sales = 0, rows = 0;
-    for (auto _ : state) {
-        const ReportPeriod period = periodBack(s, days, i);
-        if (i++ % 2 == 0) {
-            figures.app.push_back(appRun(s, period, *texts, sales));
-            figures.floor.push_back(floorRun(s, period, rows));
-        } else {
-            figures.floor.push_back(floorRun(s, period, rows));
-            figures.app.push_back(appRun(s, period, *texts, sales));
-        }
+// The app's statements in plain SQLite in one read transaction: the products the lines and
+// movements name are looked up, or the catalogue read, as the app decides.
+double floorRun(Plain& plain, const QByteArray& business, const ReportPeriod& period) {
+    const auto start = std::chrono::steady_clock::now();
+    const ReportStatements st = reportTotalsStatements(period);
+    const auto none = [](sqlite3_stmt*) {};
+    std::unordered_set<std::string> products;
+    const auto collect = [&products](int column) {
+        return [&products, column](sqlite3_stmt* row) {
+            if (const auto* text = sqlite3_column_text(row, column))
+                products.emplace(reinterpret_cast<const char*>(text),
+                                 size_t(sqlite3_column_bytes(row, column)));
+        };
+    };
+    plain.begin();
+    int64_t sales = 0, lastSale = -1, salesSize = 0;
+    plain.run(st.sales, business, period, [&](sqlite3_stmt* row) {
+        if (sqlite3_column_int64(row, 0) != lastSale) ++sales;
+        lastSale = sqlite3_column_int64(row, 0);
+    });
+    plain.run(st.salesSize, business, period,
+              [&salesSize](sqlite3_stmt* row) { salesSize = sqlite3_column_int64(row, 0); });
+    const bool whole =
+        sales >= kReportSalesReadWholeFrom && sales * kReportShareReadWhole > salesSize;
+    plain.run(whole ? st.linesWhole : st.lines, business, period, collect(1));
+    plain.run(whole ? st.movementsWhole : st.movements, business, period, collect(0));
+    int64_t catalogue = 0;
+    plain.run(st.catalogueSize, business, period,
+              [&catalogue](sqlite3_stmt* row) { catalogue = sqlite3_column_int64(row, 0); });
+    if (!products.empty() && int64_t(products.size()) > catalogue / kReportRowsReadPerLookup) {
+        plain.run(st.productScan, business, period, none);
+    } else {
+        for (const std::string& id : products)
+            plain.run(st.productLookup, business, period, none, QByteArray::fromStdString(id));
     }
-    state.counters["sales"] = double(sales);
-    state.counters["floor_rows"] = double(rows);
-    state.counters["app_ms"] = median(figures.app) * 1000;
-    state.counters["floor_ms"] = median(figures.floor) * 1000;
-    state.counters["app_read_ms"] = median(gReadSeconds) * 1000;
-    gReadSeconds.clear();
+    for (const QString* sql : {&st.staff, &st.categories, &st.expenses, &st.lowStock})
+        plain.run(*sql, business, period, none);
+    plain.commit();
+    return secondsSince(start);
 }
 
-void BM_ReportMonthAppBesideFloor(benchmark::State& state) { alternate(state, 30, gMonth); }
-BENCHMARK(BM_ReportMonthAppBesideFloor)->Iterations(7)->Unit(benchmark::kMillisecond);
+// The statements the report ran before, one per group, in plain SQLite.
+double groupedFloorRun(Plain& plain, const QByteArray& business, const ReportPeriod& period) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<ReportSalesSlot> quarters;
+    plain.begin();
+    QStringList statements = groupedReportStatements(period, {});
+    plain.run(statements[0], business, period, [&quarters](sqlite3_stmt* row) {
+        quarters.push_back({sqlite3_column_int64(row, 0), 0, 0});
+    });
+    statements = groupedReportStatements(period, reportMonthsOfQuarters(quarters));
+    for (int n = 1; n < statements.size(); ++n)
+        plain.run(statements[n], business, period, [](sqlite3_stmt*) {});
+    plain.commit();
+    return secondsSince(start);
+}
 
-void BM_ReportYearAppBesideFloor(benchmark::State& state) { alternate(state, 365, gYear); }
-BENCHMARK(BM_ReportYearAppBesideFloor)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Figures by name and shop size, in milliseconds.
+struct Figure {
+    std::vector<double> app, floor, grouped, before, appOpen;
+};
+std::map<std::pair<std::string, int64_t>, Figure> gFigures;
 
-void print(const char* name, const Figures& f) {
-    if (f.app.empty()) return;
-    const double app = median(f.app) * 1000, floor = median(f.floor) * 1000;
-    std::printf("report %s: %.1f ms, floor (same statements, plain SQLite): %.1f ms, ratio %.2f\n",
-                name, app, floor, app / floor);
+// The first month in a fresh process: this program again, as a child that times one run.
+double childRun(const QString& mode, const Shop& s, const ReportPeriod& period, double* open) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kChildFlag), mode, s.path, s.file.businessId,
+                 QString::number(period.from->toSecsSinceEpoch()),
+                 QString::number(period.to->toSecsSinceEpoch()), s.dir.file("child.json")});
+    child.waitForFinished(120000);
+    const QStringList out = QString::fromUtf8(child.readAllStandardOutput()).split(u' ');
+    if (out.size() < 2) return -1;
+    if (open) *open = out[1].toDouble();
+    return out[0].toDouble();
+}
+
+int childMain(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    const QString mode = a[2], path = a[3], business = a[4];
+    ReportPeriod period{QDateTime::fromSecsSinceEpoch(a[5].toLongLong()),
+                        QDateTime::fromSecsSinceEpoch(a[6].toLongLong()), std::nullopt};
+    const auto opened = std::chrono::steady_clock::now();
+    double seconds = 0;
+    if (mode != QLatin1String("floor")) {
+        const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        // Open as the app is open by the time its reports are: the file read, the schema seen.
+        AppDatabase db(path, std::make_shared<PreferencesStore>(a[7]));
+        db.run([](DbSession& session) { return session.selectInt("SELECT 1"); }).waitForFinished();
+        seconds = mode == QLatin1String("app") ? appRun(db, business, period, *texts)
+                                               : appBeforeRun(db, business, period, *texts);
+    } else {
+        Plain plain(path);
+        seconds = floorRun(plain, business.toUtf8(), period);
+    }
+    std::printf("%.3f %.3f\n", seconds * 1000, secondsSince(opened) * 1000);
+    return 0;
+}
+
+const int64_t kSizes[] = {2000, 20000, 200000};
+
+void BM_ReportMonthFirstInAFreshProcess(benchmark::State& state) {
+    const Shop& s = shop(state.range(0));
+    Figure& f = gFigures[{"month, first open in a fresh process", state.range(0)}];
+    const ReportPeriod period = periodBack(s, 30, 0);
+    int i = 0;
+    for (auto _ : state) {
+        double open = 0, unused = 0;
+        const auto app = [&] {
+            f.app.push_back(childRun(QStringLiteral("app"), s, period, &open));
+        };
+        const auto floor = [&] {
+            f.floor.push_back(childRun(QStringLiteral("floor"), s, period, &unused));
+        };
+        const auto before = [&] {
+            f.before.push_back(childRun(QStringLiteral("before"), s, period, &unused));
+        };
+        const int turn = i++ % 3;
+        if (turn == 0) app(), floor(), before();
+        if (turn == 1) floor(), before(), app();
+        if (turn == 2) before(), app(), floor();
+        f.appOpen.push_back(open);
+    }
+    state.counters["app_ms"] = median(f.app);
+    state.counters["floor_ms"] = median(f.floor);
+}
+
+// Later reads: each turn on a new connection (the app's: a new database instance) and a
+// period not read before; the app, its floor, the app as it was and the grouped floor in
+// turns.
+void later(benchmark::State& state, const char* name, int days) {
+    const Shop& s = shop(state.range(0));
+    Figure& f = gFigures[{name, state.range(0)}];
+    const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+    const QByteArray business = s.file.businessId.toUtf8();
+    int i = 0;
+    for (auto _ : state) {
+        // Back from the shop's last day as far as its 1,000 days go.
+        const ReportPeriod period = periodBack(s, days, days == 0 ? 0 : i % (1000 / days));
+        const auto app = [&] { f.app.push_back(onNewInstance(s, period, *texts, appRun) * 1000); };
+        const auto before = [&] {
+            f.before.push_back(onNewInstance(s, period, *texts, appBeforeRun) * 1000);
+        };
+        const auto floor = [&] {
+            Plain plain(s.path);
+            f.floor.push_back(floorRun(plain, business, period) * 1000);
+        };
+        const auto grouped = [&] {
+            Plain plain(s.path);
+            f.grouped.push_back(groupedFloorRun(plain, business, period) * 1000);
+        };
+        const int turn = i++ % 4;
+        if (turn == 0) app(), floor(), grouped(), before();
+        if (turn == 1) floor(), grouped(), before(), app();
+        if (turn == 2) grouped(), before(), app(), floor();
+        if (turn == 3) before(), app(), floor(), grouped();
+    }
+    state.counters["app_ms"] = median(f.app);
+    state.counters["floor_ms"] = median(f.floor);
+    state.counters["grouped_ms"] = median(f.grouped);
+}
+
+void BM_ReportMonth(benchmark::State& state) { later(state, "month", 30); }
+void BM_ReportYear(benchmark::State& state) { later(state, "year", 365); }
+void BM_ReportAllTime(benchmark::State& state) { later(state, "all time", 0); }
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (int64_t sales : kSizes) b->Arg(sales);
+}
+BENCHMARK(BM_ReportMonthFirstInAFreshProcess)
+    ->Apply(sizes)
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportMonth)->Apply(sizes)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportYear)->Apply(sizes)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportAllTime)->Apply(sizes)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void printTable() {
+    std::printf("\n%-38s %7s %9s %9s %7s %9s %9s %8s\n", "report (median ms)", "sales", "app",
+                "floor", "ratio", "before", "grouped", "process");
+    for (const auto& [key, f] : gFigures) {
+        if (f.app.empty()) continue;
+        const double app = median(f.app), floor = median(f.floor);
+        std::printf("%-38s %7lld %9.1f %9.1f %6.2fx %9.1f", key.first.c_str(),
+                    static_cast<long long>(key.second), app, floor, floor > 0 ? app / floor : 0,
+                    median(f.before));
+        if (!f.grouped.empty()) std::printf(" %9.1f", median(f.grouped));
+        if (!f.appOpen.empty()) std::printf(" %9s %8.1f", "", median(f.appOpen));
+        std::printf("\n");
+    }
+    std::printf(
+        "floor: the app's statements in plain SQLite, stepped through; before: the app's path "
+        "over the statements of one group each it ran before; grouped: those statements in "
+        "plain SQLite; process: the fresh process's time from before the database's opening\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == kChildFlag) return childMain(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench_files::announce();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    print("month", gMonth);
-    print("year", gYear);
-    delete gShop;
+    printTable();
+    gShops.clear();
     return 0;
 }

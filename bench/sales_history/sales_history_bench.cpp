@@ -1,6 +1,8 @@
 // The sales history's reads over a database that holds 200,000 past sales of two years: a
 // month and a day of the list (the repository's rows, ready for the screen) and one sale's
 // detail, each beside its floor in the same run: the app's own statements in plain SQLite.
+// The month, read again and read for the first time, also over 2,000 and 20,000 sales of the
+// same two years.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -33,6 +35,8 @@
 namespace {
 
 constexpr int kPastSales = 200000;
+// Two years of sales, at the three sizes of shop the month is measured on.
+constexpr int64_t kTwoYears = 2 * 365 * 86400;
 
 template <class T>
 T wait(QFuture<T> future) {
@@ -41,8 +45,9 @@ T wait(QFuture<T> future) {
     if constexpr (!std::is_void_v<T>) return future.takeResult();
 }
 
-// One business with 200,000 closed sales of two items each over two years back from now (one
-// every 315 seconds, so a month holds about 8,220 of them), and one payment line each.
+// One business with 200,000 closed sales (or as many as asked) of two items each over two
+// years back from now (one every 315 seconds, so a month holds about 8,220 of them), and one
+// payment line each.
 struct History {
     QTemporaryDir dir{bench_files::folder() + QStringLiteral("/sales-history-bench-XXXXXX")};
     std::shared_ptr<PreferencesStore> prefs;
@@ -51,13 +56,14 @@ struct History {
     QString path;
     QString someSale;
 
-    History() {
+    explicit History(int64_t sales = kPastSales) {
+        const int64_t every = kTwoYears / sales;
         path = dir.filePath(QStringLiteral("bench.sqlite"));
         prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
         db = std::make_shared<AppDatabase>(path, prefs);
         const QString biz = business;
         const int64_t now = QDateTime::currentSecsSinceEpoch();
-        someSale = wait(db->run([biz, now](DbSession& s) {
+        someSale = wait(db->run([biz, now, sales, every](DbSession& s) {
             s.execute(QStringLiteral("INSERT INTO businesses (id, name, created_at) VALUES (?, "
                                      "'Bench', 1700000000)"),
                       {biz});
@@ -67,11 +73,11 @@ struct History {
                           "discount_amount, final_amount, payment_method, created_at, device_id, "
                           "device_code, device_sequence, sale_number, paid_amount, "
                           "balance_amount, payment_status, order_status, user_id) SELECT "
-                          "lower(hex(randomblob(16))), ?, 650, 0, 650, 'Cash', ? - n.i * 315, "
+                          "lower(hex(randomblob(16))), ?, 650, 0, 650, 'Cash', ? - n.i * ?, "
                           "'dev', 'T1', n.i, printf('TM-T1-%05d', n.i), 650, 0, 'paid', "
                           "'closed', CASE WHEN n.i % 3 = 0 THEN NULL ELSE 'staff-' || (n.i % "
                           "4) END FROM n"),
-                      {int64_t(kPastSales), biz, now});
+                      {sales, biz, now, every});
             s.execute(QStringLiteral(
                 "INSERT INTO sale_items (id, sale_id, product_id, quantity, price, total, "
                 "item_status) SELECT lower(hex(randomblob(16))), id, 'p1', 1, 250, 250, "
@@ -86,9 +92,11 @@ struct History {
     }
 };
 
-History& history() {
-    static History h;
-    return h;
+History& history(int64_t sales = kPastSales) {
+    static std::map<int64_t, std::unique_ptr<History>> made;
+    std::unique_ptr<History>& h = made[sales];
+    if (!h) h = std::make_unique<History>(sales);
+    return *h;
 }
 
 // The 30 days ending `monthsBack` periods of 30 days before tomorrow's start.
@@ -109,8 +117,9 @@ SaleFilterArgs argsOf(const SaleListFilter& filter) {
 
 // One period of the list as the history screen asks for it (the repository's entities,
 // newest first, moved out of the future), beside the floor, in turns.
-void historyBesideFloor(benchmark::State& state, const std::function<SaleListFilter(int)>& period) {
-    History& h = history();
+void historyBesideFloor(benchmark::State& state, const std::function<SaleListFilter(int)>& period,
+                        int64_t sales = kPastSales) {
+    History& h = history(sales);
     SalesRepositoryImpl repo(*h.db, false);
     PlainSqlite plain(h.path);
     size_t rows = 0;
@@ -133,19 +142,33 @@ void historyBesideFloor(benchmark::State& state, const std::function<SaleListFil
 // Warm: the last 30 days again and again, as the open screen reloads after each change; the
 // worker remembers the local times of the month from the read before.
 void BM_HistoryMonthWarm(benchmark::State& state) {
-    History& h = history();
+    History& h = history(state.range(0));
     SalesRepositoryImpl repo(*h.db, false);
     wait(repo.listSalesFiltered(h.business, thirtyDays(0)));
-    historyBesideFloor(state, [](int) { return thirtyDays(0); });
+    historyBesideFloor(
+        state, [](int) { return thirtyDays(0); }, state.range(0));
 }
-BENCHMARK(BM_HistoryMonthWarm)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMonthWarm)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(kPastSales)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Cold: each turn a month further back, none read for the eight months before (more than
 // the worker remembers local times of), as when the screen first shows a month.
 void BM_HistoryMonthCold(benchmark::State& state) {
-    historyBesideFloor(state, [](int turn) { return thirtyDays(1 + turn % 23); });
+    historyBesideFloor(
+        state, [](int turn) { return thirtyDays(1 + turn % 23); }, state.range(0));
 }
-BENCHMARK(BM_HistoryMonthCold)->Iterations(23)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryMonthCold)
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(kPastSales)
+    ->Iterations(23)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Opening Sales on "Today": the day's rows, as the screen reads them, beside the floor.
 void BM_HistoryTodayWarm(benchmark::State& state) {

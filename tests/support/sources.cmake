@@ -12,6 +12,8 @@ tallymar_test_sources(
   layered_overrides.h
   print_qstring.h
   python_csv.h
+  report_grouped_statements.cpp
+  report_grouped_statements.h
   report_per_line.cpp
   report_per_line.h
   sample_catalogue.cpp

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <tuple>
 
 #include "../sales/sales_fixture.h"
 #include "core/utils/local_day.h"
@@ -9,6 +10,7 @@
 #include "features/dashboard/data/repositories/report_totals_query.h"
 #include "features/dashboard/domain/reports/report_period_choice.h"
 #include "l10n/app_localizations.h"
+#include "support/report_grouped_statements.h"
 #include "support/report_per_line.h"
 
 // The reports summed by SQL against the same reports computed line by line from every row,
@@ -332,6 +334,73 @@ void expectSameReport(const ReportBundle& old, const ReportBundle& now, const st
         << where;
 }
 
+// The totals read once for every group against the statements of one group each that gave
+// them before: the same groups with the same sums, whatever order each came in.
+void expectSameTotals(ReportTotals old, ReportTotals now, const std::string& where) {
+    auto same = [&where](auto a, auto b, auto key, const char* what) {
+        auto order = [&key](const auto& x, const auto& y) { return key(x) < key(y); };
+        std::sort(a.begin(), a.end(), order);
+        std::sort(b.begin(), b.end(), order);
+        ASSERT_EQ(a.size(), b.size()) << where << " " << what;
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_EQ(key(a[i]), key(b[i])) << where << " " << what << " #" << i;
+    };
+    same(
+        old.saleQuarters, now.saleQuarters,
+        [](const ReportSalesSlot& q) { return std::tuple(q.quarter, q.salesCount, q.finalMinor); },
+        "quarters");
+    ASSERT_EQ(old.months.size(), now.months.size()) << where;
+    for (size_t i = 0; i < old.months.size(); ++i) {
+        EXPECT_EQ(old.months[i].start, now.months[i].start) << where;
+        EXPECT_EQ(old.months[i].key, now.months[i].key) << where;
+    }
+    same(
+        old.products, now.products,
+        [](const ReportProductSales& p) {
+            return std::tuple(p.month, p.productId, p.units, p.revenueMinor, p.inCatalogue, p.name,
+                              p.costMinor, p.categoryId.value_or("(none)"),
+                              p.categoryId.has_value());
+        },
+        "products");
+    const auto keyed = [](const ReportKeyedTotal& t) {
+        return std::tuple(t.key.value_or("(none)"), t.key.has_value(), t.count, t.amountMinor,
+                          t.name.value_or("(none)"), t.name.has_value());
+    };
+    // A method without a payment line is the sale's own method: the same key either way.
+    for (ReportKeyedTotal& t : old.payments) t.key = t.key.value_or(QString());
+    for (ReportKeyedTotal& t : now.payments) t.key = t.key.value_or(QString());
+    same(old.payments, now.payments, keyed, "payments");
+    same(old.sellers, now.sellers, keyed, "sellers");
+    same(
+        old.categories, now.categories,
+        [](const ReportNamed& c) { return std::tuple(c.id, c.name); }, "categories");
+    // Movements in the catalogue's order; the groups of one product in any order.
+    std::vector<QString> oldOrder, nowOrder;
+    for (const ReportMovement& m : old.movements) {
+        if (oldOrder.empty() || oldOrder.back() != m.productId) oldOrder.push_back(m.productId);
+    }
+    for (const ReportMovement& m : now.movements) {
+        if (nowOrder.empty() || nowOrder.back() != m.productId) nowOrder.push_back(m.productId);
+    }
+    EXPECT_EQ(oldOrder, nowOrder) << where;
+    same(
+        old.movements, now.movements,
+        [](const ReportMovement& m) {
+            return std::tuple(m.productId, m.name, m.stockQty, m.reasonCode, m.delta);
+        },
+        "movements");
+    same(
+        old.expenses, now.expenses,
+        [](const ReportExpenseTotal& e) { return std::tuple(e.category, e.amountMinor); },
+        "expenses");
+    ASSERT_EQ(old.lowStock.size(), now.lowStock.size()) << where;
+    for (size_t i = 0; i < old.lowStock.size(); ++i) {
+        EXPECT_EQ(old.lowStock[i].name, now.lowStock[i].name) << where;
+        EXPECT_EQ(old.lowStock[i].stockQty, now.lowStock[i].stockQty) << where;
+    }
+    EXPECT_EQ(old.lowStockThreshold, now.lowStockThreshold) << where;
+}
+
 TEST_F(ReportTotalsZoneTest, SummedReportsEqualTheLineByLineReportsToTheCent) {
     const auto texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
     std::vector<std::pair<std::string, ReportPeriod>> periods;
@@ -365,6 +434,21 @@ TEST_F(ReportTotalsZoneTest, SummedReportsEqualTheLineByLineReportsToTheCent) {
             });
             expectSameReport(perLineReportBundle(rows, *texts), buildReportBundle(totals, *texts),
                              where);
+            const ReportTotals grouped = run([this, period](DbSession& s) {
+                return queryGroupedReportTotals(s, business, period, 10);
+            });
+            expectSameTotals(grouped, totals, where);
+            // The same with the catalogue read whole instead of each product looked up.
+            expectSameTotals(grouped, run([this, period](DbSession& s) {
+                                 return queryReportTotals(s, business, period, 10, 0);
+                             }),
+                             where + " catalogue read whole");
+            // And with the lines and stock adjustments read whole, as for a long period.
+            expectSameTotals(grouped, run([this, period](DbSession& s) {
+                                 return queryReportTotals(s, business, period, 10, std::nullopt,
+                                                          true);
+                             }),
+                             where + " tables read whole");
             if (name == "all" && !refunded) {
                 EXPECT_GT(rows.sales.size(), 700u);  // the fixture is as varied as it says
                 EXPECT_GT(totals.movements.size(), 100u);

@@ -10,6 +10,7 @@
 #include "core/database/daos/stock_adjustment_dao.h"
 #include "core/database/sync_bookkeeping.h"
 #include "features/dashboard/data/repositories/dashboard_stats_query.h"
+#include "features/dashboard/data/repositories/report_totals_query.h"
 #include "features/restaurant/data/kitchen_repository_impl.h"
 #include "statement_recorder.h"
 #include "support/stream_recorder.h"
@@ -127,6 +128,14 @@ TEST_F(QueryPlans, HotPathsReadNoLargeTableWhole) {
          }},
         {"refunding a sale",
          [](QueryPlans& t) { await(t.dao->refundSale(t.business, t.saleId, std::nullopt)); }},
+        {"business report of a month, of refunded sales and of all time",
+         [](QueryPlans& t) {
+             t.run([b = t.business](DbSession& s) {
+                 queryReportTotals(s, b, {day(1), day(31), std::nullopt}, 10);
+                 queryReportTotals(s, b, {day(1), day(31), true}, 10);
+                 return queryReportTotals(s, b, {}, 10).months.size();
+             });
+         }},
     };
     for (const auto& [name, work] : paths) {
         SCOPED_TRACE(name);

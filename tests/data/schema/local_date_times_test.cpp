@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
+#include <string>
 
 #include "core/database/schema/column_conversions.h"
 #include "support/time_zone_scope.h"
@@ -66,6 +67,38 @@ TEST(LocalDateTimes, EqualQtsOwnConversionInEveryZoneAndAroundEveryClockChange) 
         EXPECT_GE(instants.size(), least);
         for (int pass = 0; pass < 2; ++pass) {  // made, then remembered
             for (int64_t s : instants) expectSame(dateTimeFromSeconds(s), qtConversion(s), s);
+        }
+    }
+}
+
+// Seconds read for the first time are stepped from the start of their hour: every few
+// seconds of the hours around each clock change of 2024, in zones that change by an hour
+// either way of UTC, one that changes by half an hour, and one 5:45 off UTC that does not
+// change, each exactly as Qt makes it.
+TEST(LocalDateTimes, NewSecondsAroundEveryClockChangeEqualQtsOwnConversion) {
+    const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime to(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    for (const char* zone :
+         {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu"}) {
+        SCOPED_TRACE(zone);
+        ZoneScope scope(zone);
+        local_date_times::checkZoneBeforeNextUse();
+        local_date_times::forgetRemembered();
+        std::vector<int64_t> changes;
+        for (const auto& t : QTimeZone(zone).transitions(from, to))
+            changes.push_back(t.atUtc.toSecsSinceEpoch());
+        EXPECT_GE(changes.size(), size_t(std::string(zone) == "Asia/Kathmandu" ? 0 : 2));
+        std::vector<std::pair<int64_t, int64_t>> spans;  // from, to, in steps of 7 seconds
+        for (int64_t change : changes) spans.emplace_back(change - 3 * 3600, change + 3 * 3600);
+        for (const QDate day : {QDate(2024, 1, 10), QDate(2024, 7, 20)}) {
+            const int64_t start = QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+            spans.emplace_back(start - 3600, start + 2 * 86400);
+        }
+        for (const auto& [first, last] : spans) {
+            for (int64_t s = first; s < last; s += 7) {
+                expectSame(local_date_times::fromSeconds(s), qtConversion(s), s);
+                if (::testing::Test::HasFailure()) return;
+            }
         }
     }
 }

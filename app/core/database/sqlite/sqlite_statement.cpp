@@ -154,6 +154,12 @@ double SqliteStatement::columnDouble(int index) const {
     return sqlite3_column_double(stmt_, index);
 }
 
+std::string_view SqliteStatement::columnUtf8(int index) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    if (!text) return {};
+    return {text, size_t(sqlite3_column_bytes(stmt_, index))};
+}
+
 QString SqliteStatement::columnText(int index) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
     if (!text) return QString();

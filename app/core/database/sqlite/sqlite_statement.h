@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/database/sqlite/sqlite_value.h"
@@ -47,6 +48,9 @@ public:
     int64_t columnInt64(int index) const;
     double columnDouble(int index) const;
     QString columnText(int index) const;
+    // The column's text as SQLite holds it, valid until the next step: for keys that are
+    // counted rather than kept, which need no text of their own.
+    std::string_view columnUtf8(int index) const;
 
     const QString& sql() const { return sql_; }
 

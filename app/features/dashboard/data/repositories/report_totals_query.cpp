@@ -1,6 +1,12 @@
 #include "features/dashboard/data/repositories/report_totals_query.h"
 
+#include <QHash>
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "core/database/db_session.h"
 #include "core/database/schema/column_conversions.h"
@@ -14,12 +20,10 @@ int64_t integerOf(const SqliteValue& value) {
     return 0;
 }
 
-std::optional<QString> optionalTextOf(const SqliteValue& value) {
+QString textOf(const SqliteValue& value) {
     if (const auto* t = std::get_if<QString>(&value)) return *t;
-    return std::nullopt;
+    return QString();
 }
-
-QString textOf(const SqliteValue& value) { return optionalTextOf(value).value_or(QString()); }
 
 // The period's closed sales as a WHERE clause over the alias s. ?1 is the business and ?2, ?3
 // the bounds, always bound (an open bound as the widest integer), so each statement walks the
@@ -42,51 +46,51 @@ std::vector<SqliteValue> scopeArgs(const QString& businessId, const ReportPeriod
             period.to ? dateTimeToSeconds(*period.to) : std::numeric_limits<int64_t>::max()};
 }
 
-// Money columns hold whole minor units; the sums stay integers, so no figure drifts.
-const QString kSlots = QStringLiteral(
-    "SELECT CAST(s.created_at AS INTEGER) / 900, COUNT(*), SUM(CAST(s.final_amount AS INTEGER)) "
-    "FROM sales s WHERE %1 GROUP BY 1 ORDER BY 1");
+// Each sale once with each of its payment lines, or once alone when it has none; the rows
+// of one sale come together (the sale is the outer loop of a left join). A sale without
+// payment lines counts under its own method with its final amount, a split sale once per
+// line. Money columns hold whole minor units; the sums stay integers, so no figure drifts.
+const QString kSales = QStringLiteral(
+    "SELECT s.rowid, CAST(s.created_at AS INTEGER), CAST(s.final_amount AS INTEGER), "
+    "s.user_id, COALESCE(p.method_name, s.payment_method) COLLATE BINARY, "
+    "COALESCE(CAST(p.amount AS INTEGER), CAST(s.final_amount AS INTEGER)), s.id "
+    "FROM sales s LEFT JOIN sale_payment_splits p ON p.sale_id = s.id WHERE %1");
 
-// The lines by month and product; the product is looked up once per group, not per line.
-const QString kProducts = QStringLiteral(
-    "SELECT g.month, g.product_id, g.units, g.revenue, p.id IS NOT NULL, p.name, "
-    "CAST(p.cost_price AS INTEGER), p.category_id FROM (SELECT %2 AS month, i.product_id, "
-    "SUM(CAST(i.quantity AS INTEGER)) AS units, SUM(CAST(i.total AS INTEGER)) AS revenue "
-    "FROM sales s JOIN sale_items i ON i.sale_id = s.id WHERE %1 GROUP BY 1, 2) g "
-    "LEFT JOIN products p ON p.id = g.product_id AND p.business_id = ?1");
+// Every line of the period's sales, found from its sale through the lines' sale index.
+const QString kLines = QStringLiteral(
+    "SELECT CAST(s.created_at AS INTEGER), i.product_id, CAST(i.quantity AS INTEGER), "
+    "CAST(i.total AS INTEGER) FROM sales s CROSS JOIN sale_items i ON i.sale_id = s.id "
+    "WHERE %1");
+// Or every line of the file in storage order, each kept when its sale is one of the period's:
+// for a period that holds much of the file's sales, one pass instead of a look into the
+// index and the table for each sale and line.
+const QString kLinesWhole = QStringLiteral(
+    "SELECT i.sale_id, i.product_id, CAST(i.quantity AS INTEGER), CAST(i.total AS INTEGER) "
+    "FROM sale_items i NOT INDEXED");
 
-// The index of the month a sale falls in, from the months' starts (our own integers).
-QString monthIndexOf(const std::vector<ReportMonth>& months) {
-    if (months.size() < 2) return QStringLiteral("0");
-    QString expression = QStringLiteral("CASE");
-    for (size_t i = 1; i < months.size(); ++i) {
-        expression += QStringLiteral(" WHEN s.created_at < %1 THEN %2")
-                          .arg(months[i].start)
-                          .arg(qulonglong(i - 1));
-    }
-    return expression + QStringLiteral(" ELSE %1 END").arg(qulonglong(months.size() - 1));
-}
-
-// A sale without payment lines counts under its own method with its final amount; a split
-// sale once per line.
-const QString kPayments = QStringLiteral(
-    "SELECT COALESCE(p.method_name, s.payment_method) COLLATE BINARY, COUNT(*), "
-    "SUM(COALESCE(CAST(p.amount AS INTEGER), CAST(s.final_amount AS INTEGER))) "
-    "FROM sales s LEFT JOIN sale_payment_splits p ON p.sale_id = s.id WHERE %1 GROUP BY 1");
-
-const QString kSellers = QStringLiteral(
-    "SELECT g.user_id, g.sales, g.amount, u.display_name FROM ("
-    "SELECT s.user_id, COUNT(*) AS sales, SUM(CAST(s.final_amount AS INTEGER)) AS amount "
-    "FROM sales s WHERE %1 GROUP BY s.user_id) g "
-    "LEFT JOIN staff_users u ON u.id = g.user_id AND u.business_id = ?1");
-
-// Adjustments of products that are still listed, in the catalogue's order.
 const QString kMovements = QStringLiteral(
-    "SELECT p.id, p.name, CAST(p.stock_qty AS INTEGER), g.reason_code, g.delta FROM ("
-    "SELECT a.product_id, a.reason_code, CAST(a.quantity_delta AS INTEGER) > 0 AS rising, "
-    "SUM(CAST(a.quantity_delta AS INTEGER)) AS delta FROM stock_adjustments a "
-    "WHERE a.business_id = ?1 AND a.created_at >= ?2 AND a.created_at < ?3 GROUP BY 1, 2, 3) g "
-    "JOIN products p ON p.id = g.product_id AND p.business_id = ?1 ORDER BY p.rowid");
+    "SELECT a.product_id, a.reason_code, CAST(a.quantity_delta AS INTEGER) "
+    "FROM stock_adjustments a WHERE a.business_id = ?1 AND a.created_at >= ?2 AND "
+    "a.created_at < ?3");
+const QString kMovementsWhole = QStringLiteral(
+    "SELECT a.product_id, a.reason_code, CAST(a.quantity_delta AS INTEGER) "
+    "FROM stock_adjustments a NOT INDEXED WHERE a.business_id = ?1 AND a.created_at >= ?2 "
+    "AND a.created_at < ?3");
+const QString kSalesSize = QStringLiteral("SELECT MAX(rowid) FROM sales");
+
+// What the report needs of a product; read for each product the period names, or for the
+// whole catalogue in one pass when it names many (a busy month sells most of it).
+const QString kProductScan = QStringLiteral(
+    "SELECT id, name, CAST(cost_price AS INTEGER), category_id, CAST(stock_qty AS INTEGER), "
+    "rowid FROM products NOT INDEXED WHERE business_id = ?1");
+const QString kProductLookup = QStringLiteral(
+    "SELECT id, name, CAST(cost_price AS INTEGER), category_id, CAST(stock_qty AS INTEGER), "
+    "rowid FROM products WHERE id = ?2 AND business_id = ?1");
+
+const QString kCatalogueSize = QStringLiteral("SELECT MAX(rowid) FROM products");
+
+const QString kStaff =
+    QStringLiteral("SELECT id, display_name FROM staff_users WHERE business_id = ?1");
 
 const QString kExpenses = QStringLiteral(
     "SELECT e.category, SUM(CAST(e.amount AS INTEGER)) FROM expenses e WHERE "
@@ -100,64 +104,349 @@ const QString kLowStock = QStringLiteral(
     "SELECT name, CAST(stock_qty AS INTEGER) FROM products WHERE business_id = ?1 AND "
     "is_service = 0 AND stock_qty < ?4 AND tracks_stock <> 0 ORDER BY stock_qty, rowid");
 
+// Texts found by SQLite's own bytes, without a text made of them.
+struct BytesHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const noexcept {
+        return std::hash<std::string_view>{}(bytes);
+    }
+};
+
+// Texts kept side by side in blocks, which never move, for keys that point into them.
+class TextStore {
+public:
+    std::string_view keep(std::string_view bytes) {
+        if (blocks_.empty() || used_ + bytes.size() > kBlock) {
+            blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, bytes.size())));
+            used_ = 0;
+        }
+        char* at = blocks_.back().get() + used_;
+        std::memcpy(at, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        return {at, bytes.size()};
+    }
+
+private:
+    static constexpr size_t kBlock = 1 << 16;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t used_ = 0;
+};
+
+// The distinct texts of a column (product ids, methods, sellers, reasons), each made into a
+// text once: a row's key is found by SQLite's own bytes. A null is a key of its own.
+class TextKeys {
+public:
+    static constexpr int kNull = -1;
+
+    int of(const SqliteStatement& row, int column) {
+        if (row.columnIsNull(column)) return kNull;
+        const std::string_view bytes = row.columnUtf8(column);
+        // Rows often repeat the key before (a reason, a method, the seller of a day).
+        if (last_ != kNull && bytes == lastBytes_) return last_;
+        const auto found = index_.find(bytes);
+        int key = 0;
+        if (found != index_.end()) {
+            key = found->second;
+        } else {
+            key = int(texts_.size());
+            index_.emplace(std::string(bytes), key);
+            texts_.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        }
+        last_ = key;
+        lastBytes_.assign(bytes);
+        return key;
+    }
+    // The key of a text already seen, or kNull.
+    int find(std::string_view bytes) const {
+        const auto found = index_.find(bytes);
+        return found == index_.end() ? kNull : found->second;
+    }
+    std::optional<QString> text(int key) const {
+        if (key == kNull) return std::nullopt;
+        return texts_[size_t(key)];
+    }
+    size_t size() const { return texts_.size(); }
+
+private:
+    std::unordered_map<std::string, int, BytesHash, std::equal_to<>> index_;
+    std::vector<QString> texts_;
+    int last_ = kNull;
+    std::string lastBytes_;
+};
+
+// Counts and amounts by key, in the order the keys come first.
+class KeyedTotals {
+public:
+    void add(int key, int64_t amount) {
+        // Keys count up from TextKeys::kNull: the place of a key's total is its own number.
+        const size_t at = size_t(key + 1);
+        if (at >= places_.size()) places_.resize(at + 1, -1);
+        if (places_[at] < 0) {
+            places_[at] = int(totals_.size());
+            totals_.push_back({key, 0, 0});
+        }
+        Total& total = totals_[size_t(places_[at])];
+        ++total.count;
+        total.amount += amount;
+    }
+    // The totals by key text, nulls first, as SQL groups them.
+    std::vector<ReportKeyedTotal> rows(const TextKeys& keys) const {
+        std::vector<ReportKeyedTotal> out;
+        out.reserve(totals_.size());
+        for (const Total& total : totals_)
+            out.push_back({keys.text(total.key), total.count, total.amount, std::nullopt});
+        std::sort(out.begin(), out.end(), [](const ReportKeyedTotal& a, const ReportKeyedTotal& b) {
+            if (!a.key || !b.key) return !a.key && b.key;
+            return a.key->toUtf8() < b.key->toUtf8();
+        });
+        return out;
+    }
+
+private:
+    struct Total {
+        int key;
+        int64_t count;
+        int64_t amount;
+    };
+    std::vector<int> places_;  // by key + 1: the total's index, or -1
+    std::vector<Total> totals_;
+};
+
+struct ProductRow {
+    bool inCatalogue = false;
+    QString name;
+    int64_t costMinor = 0;
+    std::optional<QString> categoryId;
+    int64_t stockQty = 0;
+    int64_t rowid = 0;
+};
+
+ProductRow productRowOf(const SqliteStatement& row) {
+    return {true,
+            row.columnText(1),
+            row.columnInt64(2),
+            row.columnIsNull(3) ? std::nullopt : std::optional<QString>(row.columnText(3)),
+            row.columnInt64(4),
+            row.columnInt64(5)};
+}
+
+// The products of `ids` as the business's catalogue holds them, by key.
+std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId, const TextKeys& ids,
+                                     std::optional<size_t> lookupsAtMost) {
+    std::vector<ProductRow> products(ids.size());
+    if (ids.size() == 0) return products;
+    if (!lookupsAtMost)
+        lookupsAtMost = size_t(s.selectInt(kCatalogueSize) / kReportRowsReadPerLookup);
+    if (ids.size() > *lookupsAtMost) {
+        s.forEachStatementRow(kProductScan, {businessId}, [&](const SqliteStatement& row) {
+            const int key = ids.find(row.columnUtf8(0));
+            if (key != TextKeys::kNull) products[size_t(key)] = productRowOf(row);
+        });
+        return products;
+    }
+    for (size_t key = 0; key < ids.size(); ++key) {
+        s.forEachStatementRow(
+            kProductLookup, {businessId, *ids.text(int(key))},
+            [&](const SqliteStatement& row) { products[key] = productRowOf(row); });
+    }
+    return products;
+}
+
 }  // namespace
 
-QStringList reportTotalsStatements(const ReportPeriod& period,
-                                   const std::vector<ReportMonth>& months) {
+ReportStatements reportTotalsStatements(const ReportPeriod& period) {
     const QString scope = saleScope(period);
-    return {kSlots.arg(scope),
-            kProducts.arg(scope, monthIndexOf(months)),
-            kPayments.arg(scope),
-            kSellers.arg(scope),
-            kCategories,
-            kMovements,
-            kExpenses,
-            kLowStock};
+    return {kSales.arg(scope), kLines.arg(scope), kLinesWhole,    kMovements,     kMovementsWhole,
+            kSalesSize,        kProductScan,      kProductLookup, kCatalogueSize, kStaff,
+            kCategories,       kExpenses,         kLowStock};
 }
 
 ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const ReportPeriod& period,
-                               int lowStockThreshold) {
+                               int lowStockThreshold, std::optional<size_t> productLookupsAtMost,
+                               std::optional<bool> readTablesWhole) {
     ReportTotals in;
     in.lowStockThreshold = lowStockThreshold;
+    const ReportStatements statements = reportTotalsStatements(period);
     const std::vector<SqliteValue> args = scopeArgs(businessId, period);
-    std::vector<SqliteValue> lowStockArgs = args;
-    lowStockArgs.emplace_back(int64_t(lowStockThreshold));
 
-    // The two statements of many rows read their columns straight from the statement.
-    s.forEachStatementRow(
-        reportTotalsStatements(period, {})[0], args, [&in](const SqliteStatement& row) {
-            in.saleQuarters.push_back({row.columnInt64(0), row.columnInt64(1), row.columnInt64(2)});
-        });
+    // The sales with their payment lines: the quarter hours, the sellers and the methods.
+    TextKeys sellers, methods;
+    KeyedTotals bySeller, byMethod;
+    QHash<qint64, int> quarterIndex;
+    int64_t saleRead = std::numeric_limits<int64_t>::min();
+    // The period's sales by id, with their times, for the lines read whole.
+    TextStore ids;
+    std::unordered_map<std::string_view, int64_t, BytesHash> saleTimes;
+    s.forEachStatementRow(statements.sales, args, [&](const SqliteStatement& row) {
+        byMethod.add(methods.of(row, 4), row.columnInt64(5));
+        const int64_t sale = row.columnInt64(0);
+        if (sale == saleRead) return;  // a further payment line of the same sale
+        saleRead = sale;
+        saleTimes.emplace(ids.keep(row.columnUtf8(6)), row.columnInt64(1));
+        const int64_t finalMinor = row.columnInt64(2);
+        bySeller.add(sellers.of(row, 3), finalMinor);
+        const int64_t quarter = row.columnInt64(1) / 900;
+        if (!in.saleQuarters.empty() && in.saleQuarters.back().quarter == quarter) {
+            ++in.saleQuarters.back().salesCount;  // the sales come in time order as a rule
+            in.saleQuarters.back().finalMinor += finalMinor;
+            return;
+        }
+        auto found = quarterIndex.constFind(quarter);
+        if (found == quarterIndex.constEnd()) {
+            found = quarterIndex.insert(quarter, int(in.saleQuarters.size()));
+            in.saleQuarters.push_back({quarter, 0, 0});
+        }
+        ReportSalesSlot& slot = in.saleQuarters[size_t(*found)];
+        ++slot.salesCount;
+        slot.finalMinor += finalMinor;
+    });
+    std::sort(
+        in.saleQuarters.begin(), in.saleQuarters.end(),
+        [](const ReportSalesSlot& a, const ReportSalesSlot& b) { return a.quarter < b.quarter; });
     in.months = reportMonthsOfQuarters(in.saleQuarters);
-    const QStringList statements = reportTotalsStatements(period, in.months);
-    s.forEachStatementRow(statements[1], args, [&in](const SqliteStatement& row) {
-        const bool inCatalogue = row.columnInt64(4) != 0;
-        in.products.push_back(
-            {size_t(row.columnInt64(0)), row.columnText(1), row.columnInt64(2), row.columnInt64(3),
-             inCatalogue, inCatalogue ? row.columnText(5) : QString(), row.columnInt64(6),
-             row.columnIsNull(7) ? std::nullopt : std::optional<QString>(row.columnText(7))});
+    in.payments = byMethod.rows(methods);
+    in.sellers = bySeller.rows(sellers);
+    QHash<QString, QString> staffNames;
+    s.forEachStatementRow(statements.staff, {businessId}, [&](const SqliteStatement& row) {
+        if (!row.columnIsNull(1)) staffNames.insert(row.columnText(0), row.columnText(1));
     });
-    s.forEachRow(statements[2], args, [&in](const ResultRow& row) {
-        const auto& v = row.values();
-        in.payments.push_back({textOf(v[0]), integerOf(v[1]), integerOf(v[2]), std::nullopt});
-    });
-    s.forEachRow(statements[3], args, [&in](const ResultRow& row) {
-        const auto& v = row.values();
-        in.sellers.push_back(
-            {optionalTextOf(v[0]), integerOf(v[1]), integerOf(v[2]), optionalTextOf(v[3])});
-    });
-    s.forEachRow(statements[4], {businessId}, [&in](const ResultRow& row) {
+    for (ReportKeyedTotal& seller : in.sellers) {
+        if (!seller.key) continue;
+        const auto name = staffNames.constFind(*seller.key);
+        if (name != staffNames.constEnd()) seller.name = *name;
+    }
+
+    // The lines by month and product, summed as they are read. Each product's groups are
+    // chained from its latest, which is the line's own while the lines come in time order.
+    TextKeys productIds;
+    struct LineGroup {
+        size_t month;
+        int product;
+        int previous;  // the product's group before this one, or -1
+        int64_t units = 0;
+        int64_t revenue = 0;
+    };
+    std::vector<LineGroup> lineGroups;
+    std::vector<int> latestLineGroup;  // by product key + 1
+    const auto chainHead = [](std::vector<int>& heads, int product) -> int& {
+        const size_t at = size_t(product + 1);
+        if (at >= heads.size()) heads.resize(std::max(at + 1, heads.size() * 2), -1);
+        return heads[at];
+    };
+    const bool whole = readTablesWhole.value_or(
+        int64_t(saleTimes.size()) >= kReportSalesReadWholeFrom &&
+        int64_t(saleTimes.size()) * kReportShareReadWhole > s.selectInt(statements.salesSize));
+    int64_t lineTime = std::numeric_limits<int64_t>::min();
+    size_t lineMonth = 0;
+    const std::vector<SqliteValue> noArgs;
+    std::string lineSale;
+    std::optional<int64_t> lineSaleTime;
+    s.forEachStatementRow(whole ? statements.linesWhole : statements.lines, whole ? noArgs : args,
+                          [&](const SqliteStatement& row) {
+                              int64_t at = 0;
+                              if (whole) {
+                                  // A sale's lines are stored together as a rule.
+                                  const std::string_view sale = row.columnUtf8(0);
+                                  if (sale != lineSale) {
+                                      const auto found = saleTimes.find(sale);
+                                      lineSaleTime = found == saleTimes.end()
+                                                         ? std::nullopt
+                                                         : std::optional<int64_t>(found->second);
+                                      lineSale.assign(sale);
+                                  }
+                                  if (!lineSaleTime) return;  // a line of another sale
+                                  at = *lineSaleTime;
+                              } else {
+                                  at = row.columnInt64(0);
+                              }
+                              if (at != lineTime) {
+                                  lineTime = at;
+                                  lineMonth = in.months.empty() ? 0 : reportMonthOf(in.months, at);
+                              }
+                              const int product = productIds.of(row, 1);
+                              int& head = chainHead(latestLineGroup, product);
+                              int group = head;
+                              while (group >= 0 && lineGroups[size_t(group)].month != lineMonth)
+                                  group = lineGroups[size_t(group)].previous;
+                              if (group < 0) {
+                                  group = int(lineGroups.size());
+                                  lineGroups.push_back({lineMonth, product, head});
+                                  head = group;
+                              }
+                              LineGroup& sums = lineGroups[size_t(group)];
+                              sums.units += row.columnInt64(2);
+                              sums.revenue += row.columnInt64(3);
+                          });
+
+    // The stock adjustments by product, reason and sign (a zero counts with the negatives),
+    // each product's few groups chained.
+    TextKeys reasons;
+    struct MovementGroup {
+        int product;
+        int reason;
+        bool rising;
+        int previous;
+        int64_t delta = 0;
+    };
+    std::vector<MovementGroup> movementGroups;
+    std::vector<int> latestMovementGroup;  // by product key + 1
+    s.forEachStatementRow(
+        whole ? statements.movementsWhole : statements.movements, args,
+        [&](const SqliteStatement& row) {
+            if (row.columnIsNull(0)) return;  // names no product of the catalogue
+            const int product = productIds.of(row, 0);
+            const int reason = reasons.of(row, 1);
+            const int64_t delta = row.columnInt64(2);
+            const bool rising = delta > 0;
+            int& head = chainHead(latestMovementGroup, product);
+            int group = head;
+            while (group >= 0 && (movementGroups[size_t(group)].reason != reason ||
+                                  movementGroups[size_t(group)].rising != rising))
+                group = movementGroups[size_t(group)].previous;
+            if (group < 0) {
+                group = int(movementGroups.size());
+                movementGroups.push_back({product, reason, rising, head});
+                head = group;
+            }
+            movementGroups[size_t(group)].delta += delta;
+        });
+
+    const std::vector<ProductRow> products =
+        readProducts(s, businessId, productIds, productLookupsAtMost);
+    static const ProductRow notListed;
+    const auto productOf = [&products](int key) -> const ProductRow& {
+        return key == TextKeys::kNull ? notListed : products[size_t(key)];
+    };
+    in.products.reserve(lineGroups.size());
+    for (const LineGroup& group : lineGroups) {
+        const ProductRow& product = productOf(group.product);
+        in.products.push_back({group.month, productIds.text(group.product).value_or(QString()),
+                               group.units, group.revenue, product.inCatalogue,
+                               product.inCatalogue ? product.name : QString(), product.costMinor,
+                               product.categoryId});
+    }
+    // Movements of listed products only, in the catalogue's order.
+    std::stable_sort(movementGroups.begin(), movementGroups.end(),
+                     [&products](const MovementGroup& a, const MovementGroup& b) {
+                         return products[size_t(a.product)].rowid <
+                                products[size_t(b.product)].rowid;
+                     });
+    for (const MovementGroup& group : movementGroups) {
+        const ProductRow& product = products[size_t(group.product)];
+        if (!product.inCatalogue) continue;
+        in.movements.push_back({*productIds.text(group.product), product.name, product.stockQty,
+                                reasons.text(group.reason).value_or(QString()), group.delta});
+    }
+
+    s.forEachRow(statements.categories, {businessId}, [&in](const ResultRow& row) {
         in.categories.push_back({textOf(row.values()[0]), textOf(row.values()[1])});
     });
-    s.forEachRow(statements[5], args, [&in](const ResultRow& row) {
-        const auto& v = row.values();
-        in.movements.push_back(
-            {textOf(v[0]), textOf(v[1]), integerOf(v[2]), textOf(v[3]), integerOf(v[4])});
-    });
-    s.forEachRow(statements[6], args, [&in](const ResultRow& row) {
+    s.forEachRow(statements.expenses, args, [&in](const ResultRow& row) {
         in.expenses.push_back({textOf(row.values()[0]), integerOf(row.values()[1])});
     });
-    s.forEachRow(statements[7], lowStockArgs, [&in, lowStockThreshold](const ResultRow& row) {
+    std::vector<SqliteValue> lowStockArgs = args;
+    lowStockArgs.emplace_back(int64_t(lowStockThreshold));
+    s.forEachRow(statements.lowStock, lowStockArgs, [&in, lowStockThreshold](const ResultRow& row) {
         const auto& v = row.values();
         in.lowStock.push_back({textOf(v[0]), integerOf(v[1]), int64_t(lowStockThreshold)});
     });

@@ -2,21 +2,49 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "features/dashboard/domain/reports/report_bundle.h"
 #include "features/dashboard/domain/reports/report_period.h"
 
 class DbSession;
 
-// Everything the business reports read, summed by SQL in one job: the period's closed sales by
-// quarter hour, their lines by product, their payments by method and by seller, the period's
-// stock adjustments by product and reason, its expenses by category, and the tracked goods
-// under the low-stock threshold.
+// Everything the business reports read, summed in one job: the period's closed sales by
+// quarter hour, their lines by month and product, their payments by method and by seller,
+// the period's stock adjustments by product and reason, its expenses by category, and the
+// tracked goods under the low-stock threshold. The sales and their lines are each read once
+// for every group they feed; the products they name once.
+// The products the period names are looked up one by one while they are few beside the
+// catalogue (a lookup costs about as much as reading this many of the catalogue's rows in
+// storage order), else the catalogue is read in one pass; `productLookupsAtMost` sets the
+// limit instead.
+constexpr int64_t kReportRowsReadPerLookup = 8;
+// A period of at least this many sales that are more than a quarter of the file's reads the
+// lines and the stock adjustments whole, in storage order, instead of through their indexes;
+// `readTablesWhole` decides instead.
+constexpr int64_t kReportSalesReadWholeFrom = 20000;
+constexpr int64_t kReportShareReadWhole = 4;
 ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const ReportPeriod& period,
-                               int lowStockThreshold);
+                               int lowStockThreshold,
+                               std::optional<size_t> productLookupsAtMost = std::nullopt,
+                               std::optional<bool> readTablesWhole = std::nullopt);
 
-// The statements queryReportTotals runs, in its order: ?1 the business, ?2 and ?3 the period's
-// bounds, ?4 the low-stock threshold (the benchmark's floor replays them in plain SQLite). The
-// lines are grouped by the months the first statement's sales span.
-QStringList reportTotalsStatements(const ReportPeriod& period,
-                                   const std::vector<ReportMonth>& months);
+// The statements queryReportTotals runs: ?1 the business, ?2 and ?3 the period's bounds, ?4
+// the low-stock threshold, ?2 of productLookup a product id (the benchmark's floor replays
+// them in plain SQLite).
+struct ReportStatements {
+    QString sales;  // with their payment lines
+    QString lines;
+    QString linesWhole;  // every line of the file, with its sale's id
+    QString movements;
+    QString movementsWhole;
+    QString salesSize;  // a bound of the file's sales: their highest rowid
+    QString productScan;
+    QString productLookup;
+    QString catalogueSize;  // a bound of the catalogue's rows: its highest rowid
+    QString staff;
+    QString categories;
+    QString expenses;
+    QString lowStock;
+};
+ReportStatements reportTotalsStatements(const ReportPeriod& period);

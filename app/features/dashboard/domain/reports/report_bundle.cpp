@@ -2,8 +2,10 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
+#include "core/database/schema/local_date_times.h"
 #include "core/utils/local_day.h"
 #include "core/utils/money_minor_units.h"
 #include "features/inventory/domain/stock_adjustment_reasons.h"
@@ -14,9 +16,12 @@ namespace {
 const QString kUnassigned = QStringLiteral("__unassigned__");
 const QString kUncategorized = QStringLiteral("__uncategorized__");
 
+// The 13 report codes' sums by their place in reportReasonCodes(); codes outside them
+// count in the buckets only.
 struct MutableInventoryMovement {
     int64_t net = 0, sold = 0, restocked = 0, damaged = 0, other = 0;
-    std::map<QString, int64_t> byReason;
+    std::array<int64_t, 13> byCode{};
+    bool started = false;
 };
 
 // Keys in first-seen order with their accumulators, so rows with equal sort keys keep a
@@ -68,7 +73,13 @@ bool isStockInReason(const QString& code) {
 // One adjustment, or a sum of adjustments of one sign, into exactly one bucket.
 void addMovement(MutableInventoryMovement& m, const QString& reason, int64_t delta) {
     m.net += delta;
-    m.byReason[reason] += delta;
+    static const QHash<QString, int> places = [] {
+        QHash<QString, int> out;
+        for (int i = 0; i < reportReasonCodes().size(); ++i) out.insert(reportReasonCodes()[i], i);
+        return out;
+    }();
+    if (const auto place = places.constFind(reason); place != places.constEnd())
+        m.byCode[size_t(*place)] += delta;
     if (isSoldReason(reason) && delta < 0) {
         m.sold += -delta;
     } else if (reason == QLatin1String("damaged") && delta < 0) {
@@ -80,10 +91,25 @@ void addMovement(MutableInventoryMovement& m, const QString& reason, int64_t del
     }
 }
 
-std::map<QString, int64_t> zeroReasons() {
-    std::map<QString, int64_t> out;
-    for (const QString& code : reportReasonCodes()) out[code] = 0;
-    return out;
+// The 13 codes at zero, and for each entry of that map in its own order the code's place
+// in reportReasonCodes(): a row's map is a copy filled in that order.
+const std::map<QString, int64_t>& zeroReasons() {
+    static const std::map<QString, int64_t> zero = [] {
+        std::map<QString, int64_t> out;
+        for (const QString& code : reportReasonCodes()) out[code] = 0;
+        return out;
+    }();
+    return zero;
+}
+
+const std::vector<size_t>& placesInMapOrder() {
+    static const std::vector<size_t> places = [] {
+        std::vector<size_t> out;
+        for (const auto& entry : zeroReasons())
+            out.push_back(size_t(reportReasonCodes().indexOf(entry.first)));
+        return out;
+    }();
+    return places;
 }
 
 }  // namespace
@@ -125,7 +151,8 @@ const QStringList& reportReasonCodes() {
 
 namespace {
 
-// The local hour of a quarter hour of UTC, one conversion per quarter.
+// The local hour of a quarter hour of UTC; a year holds thousands of quarters, each
+// converted through the date-times that reading rows makes.
 const QString& hourOf(int64_t quarter) {
     static const QStringList keys = [] {
         QStringList out;
@@ -134,7 +161,7 @@ const QString& hourOf(int64_t quarter) {
         }
         return out;
     }();
-    return keys[QDateTime::fromSecsSinceEpoch(quarter * 900, Qt::LocalTime).time().hour()];
+    return keys[local_date_times::fromSeconds(quarter * 900).time().hour()];
 }
 
 double major(int64_t minor) { return fromMinorUnits(minor); }
@@ -146,6 +173,8 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
         return texts.unknown() + QStringLiteral(" (") + key + QLatin1Char(')');
     };
     ReportBundle bundle;
+    // The hours below see a change of the zone since the last report.
+    local_date_times::checkZoneBeforeNextUse();
 
     int64_t revenueMinor = 0, costMinor = 0;
     struct MinorTrend {
@@ -293,10 +322,10 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
     Ordered<Movement> movements;
     for (const ReportMovement& sum : in.movements) {
         Movement& product = movements[sum.productId];
-        if (product.m.byReason.empty()) {
+        if (!product.m.started) {
             product.name = sum.name;
             product.stockQty = sum.stockQty;
-            product.m.byReason = zeroReasons();
+            product.m.started = true;
         }
         addMovement(product.m, sum.reasonCode, sum.delta);
     }
@@ -305,10 +334,9 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
         if (m.sold <= 0 && m.restocked <= 0 && m.damaged <= 0 && m.other == 0) continue;
         InventoryMovementRow row;
         row.name = product.name;
-        for (const QString& code : reportReasonCodes()) {
-            auto value = m.byReason.find(code);
-            row.byReason[code] = value == m.byReason.end() ? 0 : value->second;
-        }
+        row.byReason = zeroReasons();
+        auto entry = row.byReason.begin();
+        for (size_t place : placesInMapOrder()) (entry++)->second = m.byCode[place];
         row.closingStock = (product.stockQty - m.net) + m.restocked + m.other - m.sold - m.damaged;
         row.totalMoved = m.sold + m.restocked + m.damaged + std::llabs(m.other);
         bundle.inventoryMovement.push_back(std::move(row));
