@@ -71,10 +71,9 @@ TEST(LocalDateTimes, EqualQtsOwnConversionInEveryZoneAndAroundEveryClockChange) 
     }
 }
 
-// Seconds read for the first time are stepped from the start of their hour: every few
-// seconds of the hours around each clock change of 2024, in zones that change by an hour
-// either way of UTC, one that changes by half an hour, and one 5:45 off UTC that does not
-// change, each exactly as Qt makes it.
+// Seconds read for the first time, every few seconds of the hours around each clock change
+// of 2024, in zones that change by an hour either way of UTC, one that changes by half an
+// hour, and one 5:45 off UTC that does not change, each exactly as Qt makes it.
 TEST(LocalDateTimes, NewSecondsAroundEveryClockChangeEqualQtsOwnConversion) {
     const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime to(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
