@@ -1,5 +1,7 @@
 #include "ui/theme/app_style.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QWidget>
 
@@ -149,6 +152,19 @@ void AppStyle::polish(QWidget* widget) {
     if (auto* field = qobject_cast<QLineEdit*>(widget)) keepTextFieldAtLayoutStart(field);
     // A menu's rounded corners show the window below, not a square.
     if (qobject_cast<QMenu*>(widget)) widget->setAttribute(Qt::WA_TranslucentBackground);
+    // A drop-down's list opens as a rounded surface whose current choice is highlighted in
+    // the theme's colours (the style sheet's item rules), not as a square menu that boxes it.
+    if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        QAbstractItemDelegate* delegate = box->itemDelegate();
+        if (delegate == nullptr || delegate->inherits("QComboMenuDelegate") ||
+            delegate->inherits("QComboBoxDelegate")) {
+            box->setItemDelegate(new QStyledItemDelegate(box));
+        }
+        QWidget* popup = box->view()->parentWidget();
+        if (popup != nullptr && !popup->testAttribute(Qt::WA_WState_Created)) {
+            popup->setAttribute(Qt::WA_TranslucentBackground);
+        }
+    }
     // A button whose text ends in an ellipsis tells the whole of it on hover.
     if (qobject_cast<QPushButton*>(widget)) widget->installEventFilter(this);
 }
