@@ -214,9 +214,20 @@ void AppStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, con
     // A push button's label is the one text drawn while it paints; the style sheet lays the
     // label out for the whole text, which may run past the button's room.
     const QPaintDevice* device = painter->device();
-    const auto* button = device != nullptr && device->devType() == QInternal::Widget
-                             ? qobject_cast<const QPushButton*>(static_cast<const QWidget*>(device))
-                             : nullptr;
+    const QWidget* painted = device != nullptr && device->devType() == QInternal::Widget
+                                 ? static_cast<const QWidget*>(device)
+                                 : nullptr;
+    // A drop-down's choice starts at the start side of its layout, as a field's text does,
+    // whatever the script of the choice: a Latin name in an Arabic form sits at the right.
+    if (const auto* box = qobject_cast<const QComboBox*>(painted);
+        box != nullptr && !(flags & Qt::AlignAbsolute)) {
+        const int sides = int(QStyle::visualAlignment(
+            box->layoutDirection(), Qt::Alignment(flags) & Qt::AlignHorizontal_Mask));
+        const int absolute = (flags & ~int(Qt::AlignHorizontal_Mask)) | sides | Qt::AlignAbsolute;
+        QProxyStyle::drawItemText(painter, rect, absolute, pal, enabled, text, textRole);
+        return;
+    }
+    const auto* button = qobject_cast<const QPushButton*>(painted);
     if (button != nullptr && text == button->text()) {
         const QRect room = rect.intersected(labelOption(button).rect);
         const QString fitted = fittedButtonText(text, room.width(), painter->fontMetrics());

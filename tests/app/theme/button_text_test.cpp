@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolTip>
 
+#include "support/ui/widget_pixels.h"
 #include "ui/theme/app_style.h"
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/apply_app_theme.h"
@@ -14,23 +15,6 @@
 namespace {
 
 const QString kLong = QStringLiteral("Mit Wiederherstellungscode wiederherstellen");
-
-// The columns of `image` where the button's text colour shows.
-std::pair<int, int> inkColumns(const QImage& image, const QColor& ink) {
-    int first = image.width(), last = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
-                    std::abs(c.blue() - ink.blue()) <
-                60) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-        }
-    }
-    return {first, last};
-}
 
 }  // namespace
 
