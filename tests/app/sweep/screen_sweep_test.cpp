@@ -594,8 +594,11 @@ protected:
                        }});
         all.push_back({"recovery code dialog", [this] {
                            return opened([&] {
-                               showRecoveryCodeDialog(*container, shell()->currentScreen(),
-                                                      QStringLiteral("K7QM-2XWP-9RTD-4HVC"));
+                               // A code as long as a generated one.
+                               showRecoveryCodeDialog(
+                                   *container, shell()->currentScreen(),
+                                   QStringLiteral("K7QM-2XWP-9RTD-4HVC-"
+                                                  "3F2A9C1E7B5D4E6F8A0B1C2D3E4F5A6B"));
                            });
                        }});
         if (GetParam().restaurant) {
