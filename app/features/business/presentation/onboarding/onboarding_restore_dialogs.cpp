@@ -133,7 +133,7 @@ QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
     const int codeWidth = field->fontMetrics().horizontalAdvance(kWideRecoveryCode) +
                           int(2 * field->document()->documentMargin()) + 2 * field->frameWidth() +
                           field->cursorWidth() + 2;
-    field->setMinimumWidth(codeWidth);
+    parts.dialog->setMinimumWidth(std::max(parts.dialog->minimumWidth(), codeWidth + 24));
     const int line = field->fontMetrics().lineSpacing();
     field->setMinimumHeight(line * 2 + 16);
     field->setMaximumHeight(line * 4 + 16);
