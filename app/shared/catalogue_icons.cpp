@@ -31,7 +31,6 @@ constexpr std::array<std::pair<CatalogueIcon, AppIcon>, 28> kIcons{{
     {CatalogueIcon::table, AppIcon::tableChart},
     {CatalogueIcon::filterOff, AppIcon::filterAltOff},
     {CatalogueIcon::lock, AppIcon::lock},
-    {CatalogueIcon::back, AppIcon::arrowBack},
     {CatalogueIcon::cloud, AppIcon::cloudQueue},
     {CatalogueIcon::brokenImage, AppIcon::brokenImage},
 }};

@@ -36,7 +36,6 @@ enum class CatalogueIcon {
     table,
     filterOff,
     lock,
-    back,
     cloud,
     brokenImage,
 };

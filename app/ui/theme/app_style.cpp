@@ -1,11 +1,18 @@
 #include "ui/theme/app_style.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QWidget>
 
 #include "ui/theme/app_style_roles.h"
@@ -97,7 +104,43 @@ void paintChevron(const QStyleOption& option, QPainter& p, const AppColorScheme&
     p.drawPath(chevron);
 }
 
+// The gap the common style leaves between a push button's icon and its text.
+constexpr int kIconTextGap = 4;
+
+// A button's text as drawn ("&&" shows one "&", a lone "&" marks a shortcut and shows none).
+QString shownText(const QString& text) {
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+QString escapedText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+// What a push button shows of its text where the style lays out its label.
+QStyleOptionButton labelOption(const QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    if (button->isFlat()) option.features |= QStyleOptionButton::Flat;
+    if (button->menu() != nullptr) option.features |= QStyleOptionButton::HasMenu;
+    option.rect = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    return option;
+}
+
 }  // namespace
+
+QString fittedButtonText(const QString& text, int room, const QFontMetrics& metrics) {
+    // Lines of their own are laid out by the one who broke them.
+    if (text.isEmpty() || text.contains(QLatin1Char('\n'))) return text;
+    const QString shown = shownText(text);
+    if (metrics.horizontalAdvance(shown) <= room) return text;
+    return escapedText(metrics.elidedText(shown, Qt::ElideRight, std::max(room, 0)));
+}
 
 AppStyle::AppStyle(AppTheme theme)
     : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), theme_(std::move(theme)) {}
@@ -109,6 +152,44 @@ void AppStyle::polish(QWidget* widget) {
     if (auto* field = qobject_cast<QLineEdit*>(widget)) keepTextFieldAtLayoutStart(field);
     // A menu's rounded corners show the window below, not a square.
     if (qobject_cast<QMenu*>(widget)) widget->setAttribute(Qt::WA_TranslucentBackground);
+    // A drop-down's list opens as a rounded surface whose current choice is highlighted in
+    // the theme's colours (the style sheet's item rules), not as a square menu that boxes it.
+    if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        QAbstractItemDelegate* delegate = box->itemDelegate();
+        if (delegate == nullptr || delegate->inherits("QComboMenuDelegate") ||
+            delegate->inherits("QComboBoxDelegate")) {
+            box->setItemDelegate(new QStyledItemDelegate(box));
+        }
+        QWidget* popup = box->view()->parentWidget();
+        if (popup != nullptr && !popup->testAttribute(Qt::WA_WState_Created)) {
+            popup->setAttribute(Qt::WA_TranslucentBackground);
+        }
+    }
+    // A button whose text ends in an ellipsis tells the whole of it on hover.
+    if (qobject_cast<QPushButton*>(widget)) widget->installEventFilter(this);
+}
+
+void AppStyle::unpolish(QWidget* widget) {
+    if (qobject_cast<QPushButton*>(widget)) widget->removeEventFilter(this);
+    QProxyStyle::unpolish(widget);
+}
+
+bool AppStyle::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button != nullptr && button->toolTip().isEmpty()) {
+            const QStyleOptionButton option = labelOption(button);
+            int room = option.rect.width();
+            if (!option.icon.isNull()) room -= option.iconSize.width() + kIconTextGap;
+            if (fittedButtonText(option.text, room, button->fontMetrics()) != option.text) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                                   shownText(option.text), button);
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 bool isSwitchCheckBox(const QWidget* widget) {
@@ -126,6 +207,36 @@ int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
         default:
             return QProxyStyle::pixelMetric(metric, option, widget);
     }
+}
+
+void AppStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal,
+                            bool enabled, const QString& text, QPalette::ColorRole textRole) const {
+    // A push button's label is the one text drawn while it paints; the style sheet lays the
+    // label out for the whole text, which may run past the button's room.
+    const QPaintDevice* device = painter->device();
+    const QWidget* painted = device != nullptr && device->devType() == QInternal::Widget
+                                 ? static_cast<const QWidget*>(device)
+                                 : nullptr;
+    // A drop-down's choice starts at the start side of its layout, as a field's text does,
+    // whatever the script of the choice: a Latin name in an Arabic form sits at the right.
+    if (const auto* box = qobject_cast<const QComboBox*>(painted);
+        box != nullptr && !(flags & Qt::AlignAbsolute)) {
+        const int sides = int(QStyle::visualAlignment(
+            box->layoutDirection(), Qt::Alignment(flags) & Qt::AlignHorizontal_Mask));
+        const int absolute = (flags & ~int(Qt::AlignHorizontal_Mask)) | sides | Qt::AlignAbsolute;
+        QProxyStyle::drawItemText(painter, rect, absolute, pal, enabled, text, textRole);
+        return;
+    }
+    const auto* button = qobject_cast<const QPushButton*>(painted);
+    if (button != nullptr && text == button->text()) {
+        const QRect room = rect.intersected(labelOption(button).rect);
+        const QString fitted = fittedButtonText(text, room.width(), painter->fontMetrics());
+        if (fitted != text) {
+            QProxyStyle::drawItemText(painter, room, flags, pal, enabled, fitted, textRole);
+            return;
+        }
+    }
+    QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, textRole);
 }
 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,

@@ -367,7 +367,8 @@ QString comboRules(const AppTheme& t) {
               QStringLiteral("border: %1px solid %2").arg(normal).arg(color(in.enabledBorderColor)),
               QStringLiteral("border-radius: %1").arg(pixels(in.radius)),
               QStringLiteral("padding: 6px 12px"), QStringLiteral("min-height: 28px"),
-              font(t.textTheme.bodyLarge)});
+              // A list of its own, not the platform's menu over the box.
+              QStringLiteral("combobox-popup: 0"), font(t.textTheme.bodyLarge)});
     out += rule(QStringLiteral("QComboBox:focus, QComboBox:on"),
                 {QStringLiteral("border-color: %1").arg(color(in.focusedBorderColor))});
     out += rule(QStringLiteral("QComboBox:disabled"),
@@ -382,14 +383,26 @@ QString comboRules(const AppTheme& t) {
     out +=
         rule(QStringLiteral("QComboBox::down-arrow:disabled"),
              {QStringLiteral("image: url(%1)").arg(chevronFile(withOpacity(s.onSurface, 0.38)))});
+    // The open list: a rounded surface as the menus are, its choices rounded rows, the one
+    // under the pointer or the keys in the secondary container colour.
+    out += rule(QStringLiteral("QComboBoxPrivateContainer"),
+                {QStringLiteral("background: transparent"), QStringLiteral("border: none")});
     out +=
         rule(QStringLiteral("QComboBox QAbstractItemView"),
              {QStringLiteral("background-color: %1").arg(color(t.dialog.background)),
               QStringLiteral("color: %1").arg(color(s.onSurface)),
               QStringLiteral("border: 1px solid %1").arg(color(given(s.outlineVariant, s.outline))),
+              QStringLiteral("border-radius: 12px"), QStringLiteral("padding: 6px"),
               QStringLiteral("selection-background-color: %1").arg(color(s.secondaryContainer)),
               QStringLiteral("selection-color: %1").arg(color(s.onSecondaryContainer)),
               QStringLiteral("outline: none")});
+    out += rule(QStringLiteral("QComboBox QAbstractItemView::item"),
+                {QStringLiteral("min-height: 36px"), QStringLiteral("padding: 0px 12px"),
+                 QStringLiteral("border: none"), QStringLiteral("border-radius: 8px"),
+                 QStringLiteral("color: %1").arg(color(s.onSurface))});
+    out += rule(QStringLiteral("QComboBox QAbstractItemView::item:selected"),
+                {QStringLiteral("background-color: %1").arg(color(s.secondaryContainer)),
+                 QStringLiteral("color: %1").arg(color(s.onSecondaryContainer))});
     return out;
 }
 

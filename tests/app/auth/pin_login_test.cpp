@@ -15,6 +15,7 @@
 #include "features/auth/presentation/pin_login_screen.h"
 #include "features/business/providers/business_selection_provider.h"
 #include "signin_fixture.h"
+#include "support/ui/widget_pixels.h"
 
 struct PinLoginScreenTestAccess {
     static QString initials(const QString& name) {
@@ -537,6 +538,33 @@ TEST_F(PinLoginTest, RightToLeftTheHeaderMirrorsAndTheDotsFillFromTheStart) {
     EXPECT_NE(QColor(image.pixel(last)).name(), primary.name());
     if (const QString dir = qEnvironmentVariable("TALLYMAR_SCREENSHOT_DIR"); !dir.isEmpty())
         window_->grab().save(dir + "/pin_login_ar.png");
+}
+
+// In Arabic the business drop-down shows a Latin name at the right, beside its Arabic caption,
+// as the fields do; in English at the left.
+TEST_F(PinLoginTest, TheBusinessDropDownStartsItsChoiceAtTheStartSide) {
+    createBusiness(QStringLiteral("Corner Shop"));
+    createBusiness(QStringLiteral("Harbour Café"), QStringLiteral("Bea"));
+    for (const bool arabic : {true, false}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        scope_->setAppLocale(QLocale(arabic ? QStringLiteral("ar") : QStringLiteral("en")));
+        mountLogin();
+        auto* dropdown = find<QComboBox>(QStringLiteral("pinLoginBusinessDropdown"));
+        ASSERT_NE(dropdown, nullptr);
+        dropdown->setCurrentIndex(1);
+        pump();
+        const auto [first, last] =
+            inkColumns(renderWidget(dropdown), AppTheme::light().colorScheme.onSurface);
+        ASSERT_GE(first, 0) << "no text drawn";
+        const int middle = dropdown->width() / 2;
+        if (arabic) {
+            EXPECT_GT(first, middle);
+        } else {
+            EXPECT_LT(last, middle);
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 }  // namespace

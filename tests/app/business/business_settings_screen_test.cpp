@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -19,6 +20,7 @@
 #include "shared/busy_button.h"
 #include "shared/management_page.h"
 #include "shared/pushed_page.h"
+#include "support/ui/cut_texts.h"
 #include "support/ui/shown_theme.h"
 
 namespace {
@@ -238,6 +240,28 @@ TEST_F(BusinessSettingsScreenTest, SwitchOnWritesOnlyAfterTheRecoveryCodeWasConf
     EXPECT_EQ(recoveryDialog(), nullptr);
     EXPECT_EQ(engine->pushes.size(), 1u);
     EXPECT_EQ(column("recovery_code_hash"), digestOf(recovery));
+}
+
+// The recovery code shows whole on one line under the whole of its explanation, in the
+// language with the longest words, without scrolling either way.
+TEST_F(BusinessSettingsScreenTest, TheRecoveryCodeShowsWholeOnOneLine) {
+    adminOf();
+    new AppLocalizationsScope({QLocale(QStringLiteral("de"))}, window.get());
+    const ScopedAppTheme theme;
+    open();
+    toggleSync();
+    RecoveryCodeDialog* shown = recoveryDialog();
+    ASSERT_NE(shown, nullptr);
+    settle();
+    for (const char* name : {"recoveryCodeText", "recoveryCodeBody"}) {
+        auto* label = shown->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect()) << name;
+    }
+    auto* code = shown->findChild<QLabel*>(QStringLiteral("recoveryCodeText"));
+    EXPECT_EQ(code->text(), shown->code());
+    EXPECT_GE(code->width(), code->sizeHint().width());
+    confirmRecoveryCode();
 }
 
 TEST_F(BusinessSettingsScreenTest, ABusinessWithAStoredRecoveryDigestGetsNoNewCode) {

@@ -212,6 +212,15 @@ TEST_F(ProductFormTest, TheLayoutSwitchesAtSevenHundredTwenty) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->isTwoColumns());
     EXPECT_EQ(form->bottomButton()->width(), 260);
+    // Wide, the button ends the centred row of at most 1080 at every width, also after the
+    // window grew and shrank again without leaving two columns.
+    for (const int width : {1280, 1600, 1280}) {
+        form->resize(width, 900);
+        QCoreApplication::processEvents();
+        const QPushButton* button = form->bottomButton();
+        const int right = button->mapTo(form.get(), QPoint(button->width(), 0)).x();
+        EXPECT_EQ(right, width - (width - 1080) / 2) << width;
+    }
 }
 
 TEST_F(ProductFormTest, AScanReplacesTheBarcodeAndAClosedScannerLeavesIt) {

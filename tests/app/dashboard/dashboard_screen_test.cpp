@@ -233,10 +233,12 @@ Qt::Alignment sideOf(const QLabel* label) {
 }
 
 // In an Arabic window every text of the dashboard starts at the right, Latin ones too: the
-// display name under the title, the figures, the debt amount; the banner's chevron points on.
+// display name under the title, the figures, the debt amount, the pairing code under its
+// tile's title; the banner's chevron points on.
 TEST_F(DashboardScreenTest, ArabicTextsAndFiguresStartAtTheRight) {
     addBusiness();
     signIn(addStaff("Amina", StaffRole::admin));
+    exec("UPDATE businesses SET sync_enabled = 1, sync_code = 'K7QX2MZP9A'");
     const QString tea = addProduct("Tea", 250, 100, 3);
     addSale(QDateTime::currentDateTime().addSecs(-60), {{tea, 2, 500}}, {{"Cash", 100}}, {},
             QStringLiteral("partial"), 400);

@@ -7,7 +7,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "app/auth/signin_fixture.h"
 #include "core/sync/sync_service_provider.h"
@@ -15,6 +18,7 @@
 #include "features/business/presentation/onboarding/first_business_onboarding_screen.h"
 #include "features/business/presentation/onboarding/onboarding_restore_dialogs.h"
 #include "shared/busy_button.h"
+#include "support/ui/cut_texts.h"
 #include "sync_tables.h"
 #include "sync_test_server.h"
 
@@ -200,3 +204,22 @@ TEST_F(JoinRecoverTest, ATapBesideACodeDialogClosesItWithoutAnAnswer) {
 }
 
 }  // namespace
+
+// A recovery code typed or pasted whole stays on one line of its field, in the dialog's
+// own width: a code broken at a hyphen reads as two codes.
+TEST_F(JoinRecoverTest, AWholeRecoveryCodeStaysOnOneLine) {
+    const ScopedAppTheme theme;
+    mountWizard();
+    click(find<QAbstractButton>(QStringLiteral("onboardingWelcomeRecoveryButton")));
+    auto* field = find<QPlainTextEdit>(QStringLiteral("recoveryCodeField"));
+    ASSERT_NE(field, nullptr);
+    for (const QString& code :
+         {QString::fromLatin1(kRecoveryCode),
+          QStringLiteral("K7QM-2XWP-9RTD-4HVC-3F2A9C1E7B5D4E6F8A0B1C2D3E4F5A6B")}) {
+        field->setPlainText(code);
+        pump();
+        EXPECT_EQ(field->document()->firstBlock().layout()->lineCount(), 1) << code.toStdString();
+        EXPECT_EQ(field->horizontalScrollBar()->maximum(), 0) << code.toStdString();
+    }
+    click(button("recoveryCodeDialogCancel"));
+}

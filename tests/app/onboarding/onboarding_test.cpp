@@ -449,6 +449,35 @@ TEST_F(OnboardingTest, TheSidebarsTextsStartFromTheStartSide) {
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// On the last page Tab goes round the fields and the buttons, each showing its focus; the
+// scrolling page around the fields is no stop of its own, which would show nothing.
+TEST_F(OnboardingTest, EveryTabStopOfTheLastPageIsAControlThatShowsItsFocus) {
+    mountWizard(1100);
+    next();
+    field("onboardingBusinessName")->setText(QStringLiteral("Shop"));
+    next();
+    next();
+    ASSERT_EQ(wizard_->pageIndex(), 3);
+    field("onboardingAdminName")->setFocus(Qt::TabFocusReason);
+    pump();
+    QStringList stops;
+    for (int i = 0; i < 12; ++i) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        const QString name = at->objectName();
+        if (stops.contains(name)) break;
+        stops << name;
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(at) || qobject_cast<QAbstractButton*>(at) ||
+                    qobject_cast<QPlainTextEdit*>(at))
+            << "a stop that shows no focus: " << at->metaObject()->className() << "#"
+            << name.toStdString();
+        QTest::keyClick(at, Qt::Key_Tab);
+        pump();
+    }
+    EXPECT_TRUE(stops.contains(QStringLiteral("onboardingPrimaryButton")))
+        << stops.join(QLatin1Char(' ')).toStdString();
+}
+
 }  // namespace
 
 // The pages sit in a rounded card: a page that fills its own background paints square corners

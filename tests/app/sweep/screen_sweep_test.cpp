@@ -493,6 +493,35 @@ protected:
                                });
                            });
                        }});
+        // The onboarding's later pages, reached as a user reaches them; pages change at once
+        // for the time of the look.
+        for (int page = 1; page < FirstBusinessOnboardingScreen::kStepCount; ++page) {
+            all.push_back(
+                {QStringLiteral("onboarding page %1").arg(page + 1),
+                 [this, page]() -> QWidget* {
+                     FirstBusinessOnboardingScreen::setPageSlideDurationMs(0);
+                     QWidget* shown = pushed([](ProviderContainer& c) -> QWidget* {
+                         return new FirstBusinessOnboardingScreen(
+                             c, [](const StaffEntity&) { return QtFuture::makeReadyFuture(); });
+                     });
+                     auto* wizard = qobject_cast<FirstBusinessOnboardingScreen*>(shown);
+                     if (wizard == nullptr) return nullptr;
+                     auto* next =
+                         wizard->findChild<QPushButton*>(QStringLiteral("onboardingPrimaryButton"));
+                     auto* name =
+                         wizard->findChild<QLineEdit*>(QStringLiteral("onboardingBusinessName"));
+                     if (next == nullptr || name == nullptr) return nullptr;
+                     name->setText(QStringLiteral("Harbour Café & Bakery"));
+                     while (wizard->pageIndex() < page) {
+                         const int before = wizard->pageIndex();
+                         next->click();
+                         settleScreens();
+                         if (wizard->pageIndex() == before) return nullptr;
+                     }
+                     return wizard;
+                 },
+                 [] { FirstBusinessOnboardingScreen::setPageSlideDurationMs(350); }});
+        }
         all.push_back({"expense dialog", [this, shopId] {
                            return opened([&] {
                                showAddEditExpenseDialog(shell()->currentScreen(), *container,
@@ -594,8 +623,11 @@ protected:
                        }});
         all.push_back({"recovery code dialog", [this] {
                            return opened([&] {
-                               showRecoveryCodeDialog(*container, shell()->currentScreen(),
-                                                      QStringLiteral("K7QM-2XWP-9RTD-4HVC"));
+                               // A code as long as a generated one.
+                               showRecoveryCodeDialog(
+                                   *container, shell()->currentScreen(),
+                                   QStringLiteral("K7QM-2XWP-9RTD-4HVC-"
+                                                  "3F2A9C1E7B5D4E6F8A0B1C2D3E4F5A6B"));
                            });
                        }});
         if (GetParam().restaurant) {

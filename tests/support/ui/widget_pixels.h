@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <utility>
 
 class QWidget;
 
@@ -13,3 +14,7 @@ QImage renderWidget(QWidget* widget);
 QColor pixelAt(QWidget* widget, QPoint point);
 // "#rrggbb" for readable test failures.
 QString hex(const QColor& color);
+// The first and last columns of `image` where `ink` shows, give or take `tolerance` summed over
+// the three channels; {-1, -1} where it shows nowhere. Text of a colour of its own says by it
+// where it was drawn.
+std::pair<int, int> inkColumns(const QImage& image, const QColor& ink, int tolerance = 60);

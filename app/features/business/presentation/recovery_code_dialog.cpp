@@ -1,6 +1,7 @@
 #include "features/business/presentation/recovery_code_dialog.h"
 
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "core/state/provider_container.h"
@@ -19,6 +21,14 @@
 #include "ui/theme/app_style_roles.h"
 #include "ui/theme/app_theme_provider.h"
 
+namespace {
+
+constexpr int kSideMargin = 24;
+// Beyond this height the text and the code scroll.
+constexpr int kMostContentHeight = 320;
+
+}  // namespace
+
 RecoveryCodeDialog::RecoveryCodeDialog(ProviderContainer& container, const QString& code,
                                        QWidget* parent)
     : QDialog(parent), container_(container), code_(code) {
@@ -28,13 +38,11 @@ RecoveryCodeDialog::RecoveryCodeDialog(ProviderContainer& container, const QStri
     // No close button in the title bar where the window manager honours it.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
                    ~Qt::WindowCloseButtonHint);
-    setMinimumWidth(440);
-    setMaximumWidth(560);
     const AppLocalizations& t = textsFor(parent != nullptr ? parent : this);
     setWindowTitle(t.recoveryCodeDialogTitle());
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 16);
+    column->setContentsMargins(kSideMargin, 24, kSideMargin, 16);
     column->setSpacing(12);
     auto* title = makeLabel(theme, t.recoveryCodeDialogTitle(), theme.textTheme.titleLarge, this);
     title->setObjectName(QStringLiteral("recoveryCodeTitle"));
@@ -42,9 +50,11 @@ RecoveryCodeDialog::RecoveryCodeDialog(ProviderContainer& container, const QStri
     title->setWordWrap(true);
     column->addWidget(title);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The content scrolls down only: the dialog is as wide as the code's one line.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget(scroll);
@@ -66,6 +76,9 @@ RecoveryCodeDialog::RecoveryCodeDialog(ProviderContainer& container, const QStri
     shown->setAlignment(Qt::AlignCenter);
     // One line: a code broken at a hyphen reads as two codes; the dialog is wide enough.
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    const int codeWidth = QFontMetrics(font).horizontalAdvance(code) + 8;
+    setMinimumWidth(std::max(440, codeWidth + kSideMargin * 2));
+    setMaximumWidth(std::max(560, minimumWidth()));
     inner->addWidget(shown);
     inner->addStretch(1);
     scroll->setWidget(content);
@@ -86,6 +99,17 @@ RecoveryCodeDialog::RecoveryCodeDialog(ProviderContainer& container, const QStri
     column->addLayout(row);
     connect(copy_, &QPushButton::clicked, this, [this] { copyCode(); });
     connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void RecoveryCodeDialog::showEvent(QShowEvent* event) {
+    // The wrapped text and the code show whole at the width the dialog opens with; only a
+    // window too low for them scrolls.
+    const int room = width() - kSideMargin * 2;
+    QWidget* content = scroll_->widget();
+    const int wanted =
+        content->hasHeightForWidth() ? content->heightForWidth(room) : content->sizeHint().height();
+    scroll_->setMinimumHeight(std::min(kMostContentHeight, wanted));
+    QDialog::showEvent(event);
 }
 
 void RecoveryCodeDialog::reject() {

@@ -7,6 +7,7 @@
 class ProviderContainer;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // Hands out a business's recovery code once. Only "I saved it" closes it: Escape, the
 // window's close button and a click beside it do nothing, so nobody leaves it without having
@@ -23,11 +24,15 @@ public:
 
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void copyCode();
 
     ProviderContainer& container_;
     QString code_;
+    QScrollArea* scroll_;
     QPushButton* copy_;
     QPushButton* confirm_;
 };

@@ -67,6 +67,8 @@ NewCategoryDialog::NewCategoryDialog(ProviderContainer& container, QString busin
         },
         t.categoryIcon(), body);
     fields->addWidget(picker_);
+    // The room the scroll area keeps beyond the content stays under the second row of icons.
+    fields->addStretch(1);
     auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -197,6 +197,9 @@ DashboardTile::DashboardTile(const AppTheme& theme, const DashboardTileData& dat
         makeLabel(theme, data.subtitle, theme.textTheme.bodySmall, this, Tone::muted);
     subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
+    // A Latin subtitle (the pairing code) stays beside its title at the start side.
+    alignByLayoutDirection(title);
+    alignByLayoutDirection(subtitle);
     row->addLayout(texts, 1);
     row->addWidget(makeEndChevron(c.onSurfaceVariant, 20, this), 0, Qt::AlignVCenter);
 }

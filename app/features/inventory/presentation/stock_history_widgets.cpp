@@ -17,6 +17,8 @@
 #include "shared/app_label.h"
 #include "shared/button_label.h"
 #include "shared/dialog_actions.h"
+#include "shared/elided_lines_label.h"
+#include "shared/flow_layout.h"
 #include "shared/pill_chip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -239,11 +241,11 @@ StockHistoryCard::StockHistoryCard(const AppTheme& theme, QWidget* parent)
     column->setContentsMargins(0, 10, 0, 10);
     column->setSpacing(4);
     auto* top = new QHBoxLayout;
-    title_ = makeLabel(theme, QString(), theme.textTheme.titleSmall, this);
+    // At most two lines, the second ending in an ellipsis: a grid card is of one height.
+    title_ = new ElidedLinesLabel(2, this);
     title_->setObjectName(QStringLiteral("stockHistoryCardTitle"));
     title_->setFont(fontOf(theme.textTheme.titleSmall, true));
-    title_->setWordWrap(true);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setTone(title_, Tone::normal, theme);
     top->addWidget(title_, 1);
     quantity_ = makeLabel(theme, QString(), theme.textTheme.labelLarge, this);
     quantity_->setObjectName(QStringLiteral("stockHistoryCardQuantity"));
@@ -253,9 +255,9 @@ StockHistoryCard::StockHistoryCard(const AppTheme& theme, QWidget* parent)
     date_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     date_->setObjectName(QStringLiteral("stockHistoryCardDate"));
     column->addWidget(date_);
-    detailsColumn_ = new QVBoxLayout;
-    detailsColumn_->setSpacing(2);
-    column->addLayout(detailsColumn_);
+    // The reason and the staff name are tags that share a line while they fit.
+    detailsFlow_ = new FlowLayout(nullptr, 10);
+    column->addLayout(detailsFlow_);
     note_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this);
     note_->setObjectName(QStringLiteral("stockHistoryCardNote"));
     note_->setWordWrap(true);
@@ -277,14 +279,14 @@ void StockHistoryCard::show(const StockHistoryCardContent& content) {
     badge_->setPixmap(
         appIcon(content.addition ? AppIcon::trendingUp : AppIcon::trendingDown, color, 20)
             .pixmap(20, 20));
-    title_->setText(content.title);
+    title_->setFullText(content.title);
     quantity_->setText(content.quantity);
     quantity_->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     date_->setText(content.date);
     while (details_.size() < content.details.size()) {
         QLabel* line = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
         line->setObjectName(QStringLiteral("stockHistoryCardDetail"));
-        detailsColumn_->addWidget(line);
+        detailsFlow_->addWidget(line);
         details_ << line;
     }
     for (int i = 0; i < details_.size(); ++i) {

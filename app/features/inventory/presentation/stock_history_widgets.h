@@ -16,6 +16,8 @@
 #include "shared/lazy_row_list.h"
 #include "ui/theme/app_theme.h"
 
+class ElidedLinesLabel;
+class FlowLayout;
 class PillChip;
 class QGridLayout;
 class QLabel;
@@ -115,10 +117,10 @@ private:
     StockHistoryCardContent content_;
     QFrame* stripe_;
     QLabel* badge_;
-    QLabel* title_;
+    ElidedLinesLabel* title_;
     QLabel* quantity_;
     QLabel* date_;
-    QVBoxLayout* detailsColumn_;
+    FlowLayout* detailsFlow_;
     QList<QLabel*> details_;
     QLabel* note_;
 };

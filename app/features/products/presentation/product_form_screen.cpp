@@ -33,6 +33,7 @@
 #include "shared/app_inline_error_text.h"
 #include "shared/app_snack_bar.h"
 #include "shared/app_switch.h"
+#include "shared/back_arrow.h"
 #include "shared/button_label.h"
 #include "shared/catalogue_icons.h"
 #include "shared/circular_progress_indicator.h"
@@ -49,24 +50,17 @@ namespace {
 
 constexpr int kTwoColumnWidth = 720;
 
-QToolButton* iconButton(const AppTheme& theme, CatalogueIcon icon, const QString& tip,
-                        QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setAutoRaise(true);
-    b->setIcon(catalogueIcon(icon, theme.colorScheme.onSurface, 22));
-    b->setIconSize(QSize(22, 22));
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    return b;
-}
-
 QWidget* appBar(const AppTheme& theme, QWidget* parent, QLabel** title, QToolButton** back) {
     auto* bar = new QWidget(parent);
     bar->setMinimumHeight(56);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 12, 4);
-    *back = iconButton(theme, CatalogueIcon::back, textsFor(parent).back(), bar);
+    *back = new QToolButton(bar);
+    (*back)->setAutoRaise(true);
+    (*back)->setToolTip(textsFor(parent).back());
+    (*back)->setAccessibleName(textsFor(parent).back());
     (*back)->setObjectName(QStringLiteral("productFormBack"));
+    showBackArrow(*back);
     row->addWidget(*back);
     const AppTextTheme& text = theme.textTheme;
     *title = makeLabel(theme, QString(), text.titleLarge, bar);
@@ -664,6 +658,12 @@ void ProductFormScreen::arrange() {
         typeHeader_->hide();
     }
     updateFlags();
+    placeBottomButton();
+}
+
+// The row of the wide button is centred and at most 1080 wide at every width, not only at
+// the width where the columns came.
+void ProductFormScreen::placeBottomButton() {
     auto* bottomRow = static_cast<QHBoxLayout*>(bottomBar_->layout());
     if (twoColumns_) {
         bottom_->setFixedWidth(260);
@@ -676,6 +676,8 @@ void ProductFormScreen::arrange() {
         bottomRow->setContentsMargins(16, 8, 16, 12);
         bottomRow->setAlignment(bottom_, Qt::Alignment());
     }
+    // A new alignment alone does not lay the row out again.
+    bottomRow->invalidate();
 }
 
 void ProductFormScreen::refreshCategories() {
@@ -716,7 +718,11 @@ void ProductFormScreen::refreshImage() {
 
 void ProductFormScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if ((width() >= kTwoColumnWidth) != twoColumns_ || !contentLayout_) arrange();
+    if ((width() >= kTwoColumnWidth) != twoColumns_ || !contentLayout_) {
+        arrange();
+    } else {
+        placeBottomButton();
+    }
 }
 
 void ProductFormScreen::keyPressEvent(QKeyEvent* event) {

@@ -105,6 +105,7 @@ private:
     void fill();
     void bind(QLineEdit* field, ProductFormModel::Field which);
     void arrange();
+    void placeBottomButton();
     void refresh();
     void updateFlags();
     void refreshCategories();

@@ -169,6 +169,9 @@ void makeScrollingPage(QScrollArea* scroll, QWidget* content, const QString& obj
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The page itself is no Tab stop, which would show no focus: Tab goes from field to
+    // field, and the page scrolls the one that takes the focus into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(content);
     // After setWidget, which turns the content's own background on: left on, it paints square
     // corners over the rounded card the page sits in.

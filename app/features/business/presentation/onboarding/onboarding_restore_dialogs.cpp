@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kPairingCodeMaxLength = 16;
+// A recovery code of wide letters, as long as every recovery code is.
+constexpr char kWideRecoveryCode[] = "MWQM-HWKN-QDMW-GHMW-D0B8D0B8D0B8D0B8D0B8D0B8D0B8D0B8";
 
 struct DialogParts {
     QDialog* dialog = nullptr;
@@ -124,6 +126,14 @@ QDialog* askRecoveryCode(const AppTheme& theme, QWidget* parent,
     field->setPlaceholderText(texts.recoveryCodePasteHint());
     field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhPreferUppercase);
     field->setTabChangesFocus(true);
+    // A whole code on one line: a code broken at a hyphen reads as two codes. The field is
+    // wide enough for a code of wide letters; a longer paste scrolls sideways.
+    field->setLineWrapMode(QPlainTextEdit::NoWrap);
+    field->ensurePolished();
+    const int codeWidth = field->fontMetrics().horizontalAdvance(kWideRecoveryCode) +
+                          int(2 * field->document()->documentMargin()) + 2 * field->frameWidth() +
+                          field->cursorWidth() + 2;
+    parts.dialog->setMinimumWidth(std::max(parts.dialog->minimumWidth(), codeWidth + 24));
     const int line = field->fontMetrics().lineSpacing();
     field->setMinimumHeight(line * 2 + 16);
     field->setMaximumHeight(line * 4 + 16);

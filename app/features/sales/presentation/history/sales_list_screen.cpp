@@ -202,11 +202,19 @@ QWidget* SalesListScreen::buildPanes() {
     sideColumn_->addStretch(1);
     side_->setWidget(sideInner);
     panes_->addWidget(side_);
-    auto* main = new QWidget(content_);
+    // Narrow, the filter card, the totals and the cards scroll as one column; wide, only the
+    // cards scroll, beside the filter column.
+    mainScroll_ = new QScrollArea(content_);
+    mainScroll_->setObjectName(QStringLiteral("salesMainColumn"));
+    mainScroll_->setWidgetResizable(true);
+    mainScroll_->setFrameShape(QFrame::NoFrame);
+    mainScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* main = new QWidget(mainScroll_);
     mainColumn_ = new QVBoxLayout(main);
     mainColumn_->setContentsMargins(0, 0, 0, 0);
     mainColumn_->setSpacing(10);
-    panes_->addWidget(main, 1);
+    mainScroll_->setWidget(main);
+    panes_->addWidget(mainScroll_, 1);
     return centred;
 }
 
@@ -739,6 +747,7 @@ void SalesListScreen::relayout() {
             mainColumn_->addWidget(empty_, 1);
         }
         side_->setVisible(wide);
+        setListScrollsWithPage(list_, !wide);
     }
     placeCells();
     if (modes_->currentWidget() == page_) retranslate();

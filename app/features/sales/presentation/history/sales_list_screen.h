@@ -136,6 +136,7 @@ private:
     QWidget* content_;
     QBoxLayout* panes_;
     QScrollArea* side_;
+    QScrollArea* mainScroll_;
     QVBoxLayout* sideColumn_;
     QVBoxLayout* mainColumn_;
     QFrame* filterCard_;

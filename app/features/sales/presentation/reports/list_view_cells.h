@@ -16,3 +16,8 @@ int listCellWidth(const QListView* list, int columns);
 // Lays `list` out in cells of `cell`: a wrapping flow for two columns, a plain column for one.
 // The delegate must already answer the new size.
 void layOutListCells(QListView* list, int columns, QSize cell);
+
+// Below the width of two panes the page scrolls as one column with the list's rows in it: the
+// list is then as tall as its rows and shows no scroll bar of its own (`withPage`). Beside the
+// filter pane it scrolls by itself again. Its height follows its rows and cells from then on.
+void setListScrollsWithPage(QListView* list, bool withPage);

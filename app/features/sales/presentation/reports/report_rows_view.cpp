@@ -134,6 +134,8 @@ ReportRowsView::ReportRowsView(const AppTheme& theme, QWidget* parent) : QListVi
     connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (tappable_) emit rowTapped(index.data(keyRole).toString());
     });
+    // Until the frame puts it beside a filter pane, it sits in the page's one column.
+    setListScrollsWithPage(this, true);
 }
 
 void ReportRowsView::setLook(const QIcon& icon, const QIcon& refundedIcon, const QString& badge) {
@@ -167,6 +169,8 @@ void ReportRowsView::setRows(const std::vector<ReportRow>& rows) {
 void ReportRowsView::setGridAllowed(bool allowed) {
     if (allowed == gridAllowed_) return;
     gridAllowed_ = allowed;
+    // Above the filter pane the rows scroll with the page.
+    setListScrollsWithPage(this, !allowed);
     placeCells();
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -75,7 +76,15 @@ void ReportScreenFrame::setUp(QWidget* content, Text noBusinessHint) {
     body_->addWidget(loadingView_);
     errorHost_ = new AppErrorHost(body_);
     body_->addWidget(errorHost_);
-    content_ = content;
+    // Below two panes the filters, the totals and the rows scroll as one column (the rows
+    // are then as tall as they are); beside the filter pane only the rows scroll.
+    auto* scroll = new QScrollArea(body_);
+    scroll->setObjectName(QStringLiteral("reportContentScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    content_ = scroll;
     body_->addWidget(content_);
     page_->setBody(body_);
     modes_->addWidget(page_);
