@@ -157,6 +157,28 @@ TEST_F(ReceiptSheet, HeaderAndPreviewSizeFollowTheWindow) {
     EXPECT_FALSE(child(sheet, "printerStatusBanner")->isVisibleTo(sheet));
 }
 
+// A trip through a small window and back leaves Share and Done their whole height: the
+// panel takes the height its contents ask for at the new size, not at the last one.
+TEST_F(ReceiptSheet, ItsButtonsKeepTheirHeightAfterASmallWindowAndBack) {
+    window.resize(1600, 1000);
+    window.show();
+    SaleReceiptSheet* sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    int step = 0;
+    for (const QSize size : {QSize(1600, 1000), QSize(480, 600), QSize(1600, 1000)}) {
+        SCOPED_TRACE(::testing::Message() << "step " << ++step << ": " << size.width());
+        window.resize(size);
+        settle();
+        for (const char* name : {"sharePdfButton", "doneButton"}) {
+            auto* button = child<QPushButton>(sheet, name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_GE(button->height(), button->minimumSizeHint().height()) << name;
+            const QRect at(button->mapTo(sheet, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(sheet->rect().contains(at)) << name;
+        }
+    }
+}
+
 TEST_F(ReceiptSheet, DirectPrintRunsOnceAndShowsItsOutcome) {
     SaleReceiptSheet* sheet = open();
     // The settings were read when the sheet opened; a later change is not seen.

@@ -386,6 +386,12 @@ void SaleReceiptSheet::relayout() {
     if (!window_) return;
     setGeometry(window_->rect());
     preview_->setMaximumHeight(receiptPreviewMaxHeight(window_->height()));
+    // The panel's size hint must answer for the preview's new bound now: the preview sits in
+    // a row of its own, whose cached hint only a whole activation works out again, and left
+    // to the posted request it would give the last window's height and squeeze the buttons
+    // under a taller preview.
+    panel_->layout()->invalidate();
+    panel_->layout()->activate();
     const int width = std::min(window_->width(), 720);
     const int height = std::min(panel_->sizeHint().height(), window_->height());
     panel_->setGeometry((window_->width() - width) / 2, window_->height() - height, width, height);
