@@ -14,6 +14,7 @@
 #include "support/python_csv.h"
 #include "support/ui/cut_texts.h"
 #include "support/ui/poppler.h"
+#include "support/ui/widget_pixels.h"
 
 namespace {
 
@@ -231,6 +232,53 @@ TEST_F(StockHistoryScreensTest, AProductHistoryListTakesAllOfItsColumnWhenWide) 
     ASSERT_EQ(cards.size(), 2);
     EXPECT_NEAR(cards[0]->width() + 10 + cards[1]->width(), room, 1);
     EXPECT_EQ(cards[0]->height(), 132);
+}
+
+// The first and last columns of `image` where anything but its top-left pixel's colour is.
+std::pair<int, int> drawnColumns(const QImage& image) {
+    const QRgb ground = image.pixel(0, 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) == ground) continue;
+            if (first < 0) first = x;
+            last = x;
+            break;
+        }
+    }
+    return {first, last};
+}
+
+// A card's Latin date starts at the right in Arabic, beside the Arabic around it, and at the
+// left in English.
+TEST_F(StockHistoryScreensTest, ACardsDateStartsAtTheLayoutsStartSide) {
+    const ScopedAppTheme theme;
+    for (const bool arabic : {true, false}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        StockHistoryCard card(AppTheme::light());
+        card.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        card.resize(420, 132);
+        StockHistoryCardContent content;
+        content.title = QStringLiteral("Milk");
+        content.quantity = QStringLiteral("+5");
+        content.date = QStringLiteral("Dec 20, 2026 09:15");
+        content.note = QStringLiteral("crate");
+        card.show(content);
+        card.QWidget::show();
+        QCoreApplication::processEvents();
+        for (const char* name : {"stockHistoryCardDate"}) {
+            auto* label = card.findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr) << name;
+            const auto [first, last] = drawnColumns(renderWidget(label));
+            ASSERT_GE(first, 0) << name << ": nothing drawn";
+            const int middle = label->width() / 2;
+            if (arabic) {
+                EXPECT_GT(first, middle) << name;
+            } else {
+                EXPECT_LT(last, middle) << name;
+            }
+        }
+    }
 }
 
 TEST_F(StockHistoryScreensTest, AProductWithoutMovementsShowsTheEmptyPanel) {

@@ -19,6 +19,7 @@
 #include "shared/dialog_actions.h"
 #include "shared/elided_lines_label.h"
 #include "shared/flow_layout.h"
+#include "shared/layout_start_text.h"
 #include "shared/pill_chip.h"
 #include "shared/ui_support.h"
 #include "ui/theme/app_style_roles.h"
@@ -254,6 +255,7 @@ StockHistoryCard::StockHistoryCard(const AppTheme& theme, QWidget* parent)
     column->addLayout(top);
     date_ = makeLabel(theme, QString(), theme.textTheme.bodySmall, this, Tone::muted);
     date_->setObjectName(QStringLiteral("stockHistoryCardDate"));
+    alignByLayoutDirection(date_);
     column->addWidget(date_);
     // The reason and the staff name are tags that share a line while they fit.
     detailsFlow_ = new FlowLayout(nullptr, 10);
