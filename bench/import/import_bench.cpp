@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../perf/bench_files.h"
+#include "../perf/bench_waits.h"
 #include "../perf/busy_disk.h"
 #include "core/database/app_database.h"
 #include "core/utils/id_generator.h"
@@ -30,19 +31,6 @@ namespace {
 const QString kBusiness = QStringLiteral("b1");
 // Each figure is the median of this many runs; a shared machine slows some of them.
 constexpr int kSamples = 5;
-
-QByteArray importFile(int rows) {
-    QByteArray file =
-        "id,name,description,price,cost_price,is_service,barcode,sku,category,"
-        "stock_qty,available\n";
-    for (int i = 0; i < rows; ++i) {
-        file += ",Product " + QByteArray::number(i) + ",A plain description," +
-                QByteArray::number(1 + i % 500) + ".25,0.75,false," +
-                QByteArray::number(4000000000000LL + i) + ",,General," +
-                QByteArray::number(1 + i % 40) + ",Yes\n";
-    }
-    return file;
-}
 
 template <class T>
 T settle(QFuture<T> f) {
@@ -85,7 +73,7 @@ struct FreshDatabase {
 };
 
 void BM_ProductImport(benchmark::State& state) {
-    const QByteArray file = importFile(int(state.range(0)));
+    const QByteArray file = productImportFile(int(state.range(0)), "Product", 4000000000000LL);
     for (auto _ : state) {
         state.PauseTiming();
         FreshDatabase fresh;
@@ -155,7 +143,7 @@ BENCHMARK(BM_ProductImportSqlFloor)
 // `busy disk` a second process writes to the same disk meanwhile. Each figure is the median of
 // the runs' figures.
 void BM_SaleWaitDuringImport(benchmark::State& state) {
-    const QByteArray file = importFile(10000);
+    const QByteArray file = productImportFile(10000, "Product", 4000000000000LL);
     for (auto _ : state) {
         FreshDatabase fresh;
         std::optional<BusyDisk> busy;

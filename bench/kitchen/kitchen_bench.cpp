@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "../perf/bench_files.h"
+#include "../perf/bench_waits.h"
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
 #include "core/database/daos/sale_dao.h"
@@ -48,18 +49,6 @@ template <class T>
 T await(QFuture<T> f) {
     f.waitForFinished();
     if constexpr (!std::is_void_v<T>) return f.result();
-}
-
-// Handles events until `done` holds, looking again after every event batch; false after a
-// minute.
-template <class F>
-bool pumpUntil(F done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 double residentMegabytes() {

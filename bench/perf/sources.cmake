@@ -2,6 +2,7 @@
 # Kept by tools/checks/source_lists.py --write; edit by hand as you like.
 tallymar_bench_sources(
   bench_files.h
+  bench_waits.h
   busy_disk.h
   paired_timing.h
   perf_bench.cpp

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "../perf/bench_files.h"
+#include "../perf/bench_waits.h"
 #include "../perf/busy_disk.h"
 #include "../perf/paired_timing.h"
 #include "core/config/app_config.h"
@@ -39,29 +40,6 @@ namespace {
 
 const QString kBusiness = QStringLiteral("b1");
 constexpr int kImported = 10000;
-
-QByteArray importFile(int rows) {
-    QByteArray file =
-        "id,name,description,price,cost_price,is_service,barcode,sku,category,"
-        "stock_qty,available\n";
-    for (int i = 0; i < rows; ++i) {
-        file += ",Imported " + QByteArray::number(i) + ",A plain description," +
-                QByteArray::number(1 + i % 500) + ".25,0.75,false," +
-                QByteArray::number(5000000000000LL + i) + ",,General," +
-                QByteArray::number(1 + i % 40) + ",Yes\n";
-    }
-    return file;
-}
-
-template <class F>
-bool pumpUntil(F done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // A shop of `products` products in a folder of its own, with the container a screen reads.
 struct Shop {
@@ -152,20 +130,22 @@ double longestStall(int before, bool screenShown, bool busyDisk, const QByteArra
         list.emplace(ProductRepositoryImpl(shop.db).watchByBusiness(kBusiness).listen(
             [&listed](const ProductList& products) { listed = products.size(); }));
     }
-    if (!pumpUntil([&] { return shows() == before; })) return -1;
+    if (!pumpUntil([&] { return shows() == before; }, std::chrono::minutes(2))) return -1;
     std::optional<BusyDisk> busy;
     if (busyDisk) busy.emplace(shop.dir.path());
     StallMeter meter;
     QFuture<ProductCsvImportResult> import =
         ProductCsvImport::start(file, kBusiness, {}, shop.services());
-    if (!pumpUntil([&] { return import.isFinished() && shows() == before + kImported; })) return -1;
+    if (!pumpUntil([&] { return import.isFinished() && shows() == before + kImported; },
+                   std::chrono::minutes(2)))
+        return -1;
     return double(meter.longestMs());
 }
 
 // range(0): products in the shop before; range(1): a busy disk. The screen and its floor in
 // turns, the one first on even turns and the other on odd ones.
 void BM_ProductsScreenLongestStallDuringImport(benchmark::State& state) {
-    const QByteArray file = importFile(kImported);
+    const QByteArray file = productImportFile(kImported, "Imported", 5000000000000LL);
     const int before = int(state.range(0));
     const bool busy = state.range(1) != 0;
     std::vector<double> screens;

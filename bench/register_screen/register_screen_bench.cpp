@@ -19,6 +19,7 @@
 #include <string>
 
 #include "../perf/bench_files.h"
+#include "../perf/bench_waits.h"
 #include "../perf/paired_timing.h"
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
@@ -46,16 +47,6 @@ template <class T>
 T await(QFuture<T> f) {
     f.waitForFinished();
     if constexpr (!std::is_void_v<T>) return f.result();
-}
-
-template <class F>
-bool pumpUntil(F done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 // One shop: `products` products with v4 ids, names from a small vocabulary, SKUs and
