@@ -29,6 +29,10 @@ struct ListGate {
     static ListGate noBusiness() { return {Kind::noBusiness, std::nullopt}; }
     static ListGate refused() { return {Kind::refused, std::nullopt}; }
     static ListGate open(QString businessId) { return {Kind::open, std::move(businessId)}; }
+    // Open for the business when there is one.
+    static ListGate forBusiness(const std::optional<QString>& businessId) {
+        return businessId ? open(*businessId) : noBusiness();
+    }
 };
 
 // Where a notice (no business, refusal) stands: over the whole screen, in the body below

@@ -112,10 +112,7 @@ CategoriesListScreen::CategoriesListScreen(ProviderContainer& container, QWidget
 
     refreshOn(effectiveBusinessIdProvider);
     setFlow({
-        [this] {
-            const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
-            return id ? ListGate::open(*id) : ListGate::noBusiness();
-        },
+        [this] { return ListGate::forBusiness(container_.read(effectiveBusinessIdProvider)); },
         [this](const AppLocalizations& t) { retranslate(t); },
         [this](const std::optional<QString>& id) {
             categories_.follow(container_, id, [this] { showBody(); });

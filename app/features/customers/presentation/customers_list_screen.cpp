@@ -172,10 +172,7 @@ CustomersListScreen::CustomersListScreen(ProviderContainer& container, QWidget* 
 
     refreshOn(effectiveBusinessIdProvider);
     setFlow({
-        [this] {
-            const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
-            return id ? ListGate::open(*id) : ListGate::noBusiness();
-        },
+        [this] { return ListGate::forBusiness(container_.read(effectiveBusinessIdProvider)); },
         [this](const AppLocalizations& texts) {
             page()->setTitle(texts.customers());
             QPushButton* add = page()->floatingButton();

@@ -74,10 +74,7 @@ KitchenDisplayScreen::KitchenDisplayScreen(ProviderContainer& container, QWidget
 
     refreshOn(effectiveBusinessIdProvider);
     setFlow({
-        [this] {
-            const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
-            return id ? ListGate::open(*id) : ListGate::noBusiness();
-        },
+        [this] { return ListGate::forBusiness(container_.read(effectiveBusinessIdProvider)); },
         [this](const AppLocalizations& t) {
             page()->setTitle(t.kitchenRole());
             tabs_->setTabText(0, t.kitchenQueue());

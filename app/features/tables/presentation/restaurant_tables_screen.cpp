@@ -260,10 +260,7 @@ RestaurantTablesScreen::RestaurantTablesScreen(ProviderContainer& container, QWi
 
     refreshOn(effectiveBusinessIdProvider);
     setFlow({
-        [this] {
-            const std::optional<QString> id = container_.read(effectiveBusinessIdProvider);
-            return id ? ListGate::open(*id) : ListGate::noBusiness();
-        },
+        [this] { return ListGate::forBusiness(container_.read(effectiveBusinessIdProvider)); },
         [this](const AppLocalizations& t) {
             page()->setTitle(t.restaurantTables());
             const bool wide = window()->width() >= 600;
