@@ -23,6 +23,7 @@
 #include "../perf/plain_sqlite.h"
 #include "core/database/app_database.h"
 #include "core/database/daos/sale_queries.h"
+#include "core/database/schema/local_date_times.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/money_format.h"
@@ -341,6 +342,8 @@ BENCHMARK(BM_SaleDetailWarm)->Iterations(400)->UseManualTime()->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the app's process starts.
+    local_date_times::pinLocalZoneToSystemFile();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench_files::announce();

@@ -1,6 +1,7 @@
 #include "core/database/schema/local_date_times.h"
 
 #include <QHash>
+#include <QtGlobal>
 #include <cstdlib>
 #include <string>
 
@@ -29,11 +30,14 @@ constexpr qsizetype kGenerationCapacity = 1 << 14;
 constexpr int kConversionsBetweenChecks = 1024;
 // Where the C library reads the zone from when TZ is unset.
 constexpr const char* kZoneFile = "/etc/localtime";
+// The same file named in TZ: the library reads it once and then only compares this text.
+constexpr const char* kPinnedZone = ":/etc/localtime";
 
 // What the C library goes by when it decides whether to read the zone again: the TZ
 // variable, and when it is unset the zone file's identity and change time. Compared
 // more strictly than the library does (size and nanoseconds too), so a change is never
-// missed.
+// missed. Once TZ is set (the app pins it at its start) the library compares the TZ text
+// only, and so does this.
 struct ZoneFile {
     bool exists = false;
     dev_t device = 0;
@@ -121,6 +125,11 @@ Memory& memory() {
 
 namespace local_date_times {
 
+void pinLocalZoneToSystemFile() {
+    // Through Qt, which sets the environment under the same lock as it reads the zone.
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", kPinnedZone);
+}
+
 QDateTime fromSeconds(int64_t seconds) { return memory().fromSeconds(seconds); }
 
 void checkZoneBeforeNextUse() { memory().checkDue = true; }
@@ -138,6 +147,8 @@ void forgetRemembered() { memory().forget(); }
 
 namespace local_date_times {
 
+// Other C libraries read the zone their own way; TZ stays as it is.
+void pinLocalZoneToSystemFile() {}
 QDateTime fromSeconds(int64_t seconds) { return convert(seconds); }
 void checkZoneBeforeNextUse() {}
 int rememberedCount() { return 0; }
