@@ -75,10 +75,14 @@ struct Memory {
     bool zoneKnown = false;
     bool checkDue = true;
     int conversionsSinceCheck = 0;
+    // How often all was forgotten: lists that kept times of their own drop them when it
+    // has grown.
+    uint64_t forgettings = 0;
 
     void forget() {
         newer.clear();
         older.clear();
+        ++forgettings;
     }
 
     void checkZone() {
@@ -141,6 +145,31 @@ int rememberedCount() {
 
 void forgetRemembered() { memory().forget(); }
 
+void ListTimes::startRead() {
+    Memory& m = memory();
+    m.checkZone();
+    if (m.forgettings != forgotten_) current_.clear();
+    last_.swap(current_);
+    current_.clear();
+    next_ = 0;
+    forgotten_ = m.forgettings;
+}
+
+QDateTime ListTimes::fromSeconds(int64_t seconds) {
+    QDateTime made;
+    if (next_ < last_.size() && last_[next_].first == seconds) {
+        made = last_[next_++].second;
+    } else if (next_ + 1 < last_.size() && last_[next_ + 1].first == seconds) {
+        made = last_[next_ + 1].second;  // the row read before this one is gone
+        next_ += 2;
+    } else {
+        made = memory().fromSeconds(seconds);  // a row new since the last read
+    }
+    // A year of a busy shop is kept no longer than its first months.
+    if (current_.size() < size_t(2 * kGenerationCapacity)) current_.emplace_back(seconds, made);
+    return made;
+}
+
 }  // namespace local_date_times
 
 #else
@@ -153,6 +182,8 @@ QDateTime fromSeconds(int64_t seconds) { return convert(seconds); }
 void checkZoneBeforeNextUse() {}
 int rememberedCount() { return 0; }
 void forgetRemembered() {}
+void ListTimes::startRead() {}
+QDateTime ListTimes::fromSeconds(int64_t seconds) { return convert(seconds); }
 
 }  // namespace local_date_times
 

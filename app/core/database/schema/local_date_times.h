@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // Stored seconds to local date-times, equal to QDateTime::fromMSecsSinceEpoch(seconds *
 // 1000, Qt::LocalTime) in every respect. Qt asks the C library to look at the system's
@@ -30,5 +32,23 @@ void checkZoneBeforeNextUse();
 int rememberedCount();
 // Forgets this thread's remembered date-times, for benchmarks of reads made cold.
 void forgetRemembered();
+
+// The times of one list of rows that is read again and again (a screen's period, after
+// each change), asked for in the same order each time: each is then found beside the one
+// before rather than looked up among all the remembered ones. Gives what fromSeconds
+// gives; a row new since the last read is converted, one gone is stepped over, and a
+// change of the zone seen at the start of a read forgets them. One per list and thread.
+class ListTimes {
+public:
+    // At the start of each read of the list, once rows have begun.
+    void startRead();
+    QDateTime fromSeconds(int64_t seconds);
+
+private:
+    std::vector<std::pair<int64_t, QDateTime>> last_;
+    std::vector<std::pair<int64_t, QDateTime>> current_;
+    size_t next_ = 0;
+    uint64_t forgotten_ = 0;
+};
 
 }  // namespace local_date_times
