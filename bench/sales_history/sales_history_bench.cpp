@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -116,28 +118,69 @@ SaleFilterArgs argsOf(const SaleListFilter& filter) {
     return args;
 }
 
+// Whose thread frees the rows of each read.
+enum class Freed {
+    // The bench's own, inside the timed turn: how the month was timed at first.
+    here,
+    // A pool thread's, as the history screen lets go of them (SalesHistoryPresenter::
+    // applyLoad): each read's rows are kept until the next read's arrive, then the ones
+    // before are handed to releaseOffUiThread. The time is what the screen waits for: the
+    // rows in its hands, the ones before handed off. Before each turn (untimed) the pool
+    // has finished freeing, as it has long before a screen reads its period again.
+    asTheScreenDoes,
+};
+
 // One period of the list as the history screen asks for it (the repository's entities,
-// newest first, moved out of the future), beside the floor, in turns.
+// newest first, moved out of the future), beside the floor, in turns. Besides the ratio of
+// the two medians, the median of each turn's own ratio, which a busy machine disturbs less.
 void historyBesideFloor(benchmark::State& state, const std::function<SaleListFilter(int)>& period,
-                        int64_t sales = kPastSales) {
+                        int64_t sales = kPastSales, Freed freed = Freed::here) {
     History& h = history(sales);
     SalesRepositoryImpl repo(*h.db, false);
     PlainSqlite plain(h.path);
     size_t rows = 0;
     size_t floorRows = 0;
+    std::vector<SaleEntity> shown;
+    std::vector<double> appTimes, floorTimes, releaseTimes;
     paired_timing::run(
         state,
         [&](int turn) {
-            const std::vector<SaleEntity> sales =
-                wait(repo.listSalesFiltered(h.business, period(turn)));
-            rows = sales.size();
-            benchmark::DoNotOptimize(sales.data());
+            appTimes.push_back(paired_timing::secondsOf([&] {
+                std::vector<SaleEntity> read =
+                    wait(repo.listSalesFiltered(h.business, period(turn)));
+                rows = read.size();
+                benchmark::DoNotOptimize(read.data());
+                if (freed == Freed::asTheScreenDoes) {
+                    releaseTimes.push_back(paired_timing::secondsOf(
+                        [&] { releaseOffUiThread(std::exchange(shown, std::move(read))); }));
+                }
+            }));
         },
         [&](int turn) {
-            floorRows = plain.run(SaleQueries::saleListStatement(h.business, argsOf(period(turn))));
+            floorTimes.push_back(paired_timing::secondsOf([&] {
+                floorRows =
+                    plain.run(SaleQueries::saleListStatement(h.business, argsOf(period(turn))));
+            }));
+        },
+        [&](int) {
+            while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+                QThread::yieldCurrentThread();
         });
+    std::vector<double> turnRatios;
+    for (size_t i = 0; i < appTimes.size() && i < floorTimes.size(); ++i)
+        turnRatios.push_back(floorTimes[i] > 0 ? appTimes[i] / floorTimes[i] : 0);
+    state.counters["turn_ratio"] = paired_timing::medianOf(turnRatios);
+    if (freed == Freed::asTheScreenDoes)
+        state.counters["handoff_ms"] = paired_timing::medianOf(releaseTimes) * 1e3;
     state.counters["rows"] = double(rows);
     if (floorRows != rows) state.SkipWithError("the floor read other rows");
+}
+
+// The month's rows freed both ways, each beside its floor: the second argument is 1 where
+// the bench's thread frees each read's rows inside the timed turn (the month's first
+// figures), 0 where they are let go of as the screen does.
+Freed freedOf(const benchmark::State& state) {
+    return state.range(1) ? Freed::here : Freed::asTheScreenDoes;
 }
 
 // Warm: the last 30 days again and again, as the open screen reloads after each change; the
@@ -147,27 +190,26 @@ void BM_HistoryMonthWarm(benchmark::State& state) {
     SalesRepositoryImpl repo(*h.db, false);
     wait(repo.listSalesFiltered(h.business, thirtyDays(0)));
     historyBesideFloor(
-        state, [](int) { return thirtyDays(0); }, state.range(0));
+        state, [](int) { return thirtyDays(0); }, state.range(0), freedOf(state));
 }
 BENCHMARK(BM_HistoryMonthWarm)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(kPastSales)
-    ->Iterations(30)
+    ->ArgNames({"sales", "freed_here"})
+    ->ArgsProduct({{2000, 20000, kPastSales}, {0, 1}})
+    ->Iterations(90)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Cold: each turn a month further back, none read for the eight months before (more than
-// the worker remembers local times of), as when the screen first shows a month.
+// Cold: each turn a month further back, over the 23 months before this one and then again
+// (three rounds), none read for the 22 turns before (more than the worker remembers local
+// times of), as when the screen first shows a month.
 void BM_HistoryMonthCold(benchmark::State& state) {
     historyBesideFloor(
-        state, [](int turn) { return thirtyDays(1 + turn % 23); }, state.range(0));
+        state, [](int turn) { return thirtyDays(1 + turn % 23); }, state.range(0), freedOf(state));
 }
 BENCHMARK(BM_HistoryMonthCold)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(kPastSales)
-    ->Iterations(23)
+    ->ArgNames({"sales", "freed_here"})
+    ->ArgsProduct({{2000, 20000, kPastSales}, {0, 1}})
+    ->Iterations(69)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
