@@ -2,7 +2,9 @@
 // month and a day of the list (the repository's rows, ready for the screen) and one sale's
 // detail, each beside its floor in the same run: the app's own statements in plain SQLite.
 // The month, read again and read for the first time, also over 2,000 and 20,000 sales of the
-// same two years.
+// same two years, each timed both as the screen takes its rows (freed_here:0, the figure)
+// and with the rows freed inside the timed turn, as the month was first timed
+// (freed_here:1). The process starts as the app's does, its local zone pinned.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
