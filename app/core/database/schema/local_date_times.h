@@ -15,7 +15,8 @@
 // conversions outside reads; a change of either forgets them all.
 namespace local_date_times {
 
-// The first thing the app's process does, before any of its threads start: on the GNU C
+// The first thing the app does at its entry point, before it starts any thread of its own
+// (and the first thing a benchmark that stands for the app's process does): on the GNU C
 // library, sets TZ to ":/etc/localtime" when TZ is unset, and leaves a TZ that is set
 // alone. The library then reads the same zone file as with TZ unset, but only once: it
 // no longer checks the file on each conversion. Qt takes ":/etc/localtime" for the
