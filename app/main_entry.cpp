@@ -1,5 +1,6 @@
 #include "main_entry.h"
 
+#include "core/database/schema/local_date_times.h"
 #include "startup/bootstrap.h"
 
 namespace {
@@ -14,6 +15,8 @@ int appMain(TallymarHost& host) {
 
 int tallymarAppMain(TallymarHost* host, int, const char* const*) {
     if (host == nullptr) return 1;
+    // Before the app starts any thread of its own.
+    local_date_times::pinLocalZoneToSystemFile();
     try {
         return appMain(*host);
     } catch (...) {

@@ -21,6 +21,7 @@
 #include "core/database/app_database.h"
 #include "core/database/daos/sale_dao.h"
 #include "core/database/kitchen_item_status.h"
+#include "core/database/schema/local_date_times.h"
 #include "core/database/schema/rows/sale_item.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
@@ -331,6 +332,8 @@ BENCHMARK(BM_KitchenStatusPressFloor)->Apply(pressRuns);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the app's process starts.
+    local_date_times::pinLocalZoneToSystemFile();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setMotionEnabled(false);

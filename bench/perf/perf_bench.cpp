@@ -426,6 +426,8 @@ BENCHMARK(BM_KitchenQueueAfterOneStatusChange)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the app's process starts.
+    local_date_times::pinLocalZoneToSystemFile();
     QCoreApplication app(argc, argv);
     int kept = 1;
     for (int i = 1; i < argc; ++i) {

@@ -23,6 +23,7 @@
 #include "../perf/paired_timing.h"
 #include "core/config/app_config.h"
 #include "core/database/app_database.h"
+#include "core/database/schema/local_date_times.h"
 #include "core/providers/app_config_provider.h"
 #include "core/providers/database_provider.h"
 #include "core/providers/preferences_store_provider.h"
@@ -181,6 +182,8 @@ BENCHMARK(BM_ProductsScreenLongestStallDuringImport)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the app's process starts.
+    local_date_times::pinLocalZoneToSystemFile();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setMotionEnabled(false);

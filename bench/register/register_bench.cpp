@@ -9,6 +9,7 @@
 
 #include "../perf/bench_files.h"
 #include "core/database/app_database.h"
+#include "core/database/schema/local_date_times.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
 #include "features/products/domain/catalogue_search.h"
@@ -147,6 +148,8 @@ BENCHMARK(BM_CompletionRoad)
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the app's process starts.
+    local_date_times::pinLocalZoneToSystemFile();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench_files::announce();

@@ -25,6 +25,7 @@
 #include "../perf/bench_files.h"
 #include "../perf/shop_file.h"
 #include "core/database/app_database.h"
+#include "core/database/schema/local_date_times.h"
 #include "features/dashboard/data/repositories/dashboard_repository_impl.h"
 #include "features/dashboard/data/repositories/report_totals_query.h"
 #include "features/dashboard/domain/reports/report_bundle.h"
@@ -365,6 +366,8 @@ void printTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the app's process starts; the children take it from here.
+    local_date_times::pinLocalZoneToSystemFile();
     if (argc > 1 && std::string(argv[1]) == kChildFlag) return childMain(argc, argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -2,7 +2,9 @@
 // month and a day of the list (the repository's rows, ready for the screen) and one sale's
 // detail, each beside its floor in the same run: the app's own statements in plain SQLite.
 // The month, read again and read for the first time, also over 2,000 and 20,000 sales of the
-// same two years.
+// same two years, each timed both as the screen takes its rows (freed_here:0, the figure)
+// and with the rows freed inside the timed turn, as the month was first timed
+// (freed_here:1). The process starts as the app's does, its local zone pinned.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -12,6 +14,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -23,6 +27,7 @@
 #include "../perf/plain_sqlite.h"
 #include "core/database/app_database.h"
 #include "core/database/daos/sale_queries.h"
+#include "core/database/schema/local_date_times.h"
 #include "core/storage/preferences_store.h"
 #include "core/utils/id_generator.h"
 #include "core/utils/money_format.h"
@@ -115,28 +120,69 @@ SaleFilterArgs argsOf(const SaleListFilter& filter) {
     return args;
 }
 
+// Whose thread frees the rows of each read.
+enum class Freed {
+    // The bench's own, inside the timed turn: how the month was timed at first.
+    here,
+    // A pool thread's, as the history screen lets go of them (SalesHistoryPresenter::
+    // applyLoad): each read's rows are kept until the next read's arrive, then the ones
+    // before are handed to releaseOffUiThread. The time is what the screen waits for: the
+    // rows in its hands, the ones before handed off. Before each turn (untimed) the pool
+    // has finished freeing, as it has long before a screen reads its period again.
+    asTheScreenDoes,
+};
+
 // One period of the list as the history screen asks for it (the repository's entities,
-// newest first, moved out of the future), beside the floor, in turns.
+// newest first, moved out of the future), beside the floor, in turns. Besides the ratio of
+// the two medians, the median of each turn's own ratio, which a busy machine disturbs less.
 void historyBesideFloor(benchmark::State& state, const std::function<SaleListFilter(int)>& period,
-                        int64_t sales = kPastSales) {
+                        int64_t sales = kPastSales, Freed freed = Freed::here) {
     History& h = history(sales);
     SalesRepositoryImpl repo(*h.db, false);
     PlainSqlite plain(h.path);
     size_t rows = 0;
     size_t floorRows = 0;
+    std::vector<SaleEntity> shown;
+    std::vector<double> appTimes, floorTimes, releaseTimes;
     paired_timing::run(
         state,
         [&](int turn) {
-            const std::vector<SaleEntity> sales =
-                wait(repo.listSalesFiltered(h.business, period(turn)));
-            rows = sales.size();
-            benchmark::DoNotOptimize(sales.data());
+            appTimes.push_back(paired_timing::secondsOf([&] {
+                std::vector<SaleEntity> read =
+                    wait(repo.listSalesFiltered(h.business, period(turn)));
+                rows = read.size();
+                benchmark::DoNotOptimize(read.data());
+                if (freed == Freed::asTheScreenDoes) {
+                    releaseTimes.push_back(paired_timing::secondsOf(
+                        [&] { releaseOffUiThread(std::exchange(shown, std::move(read))); }));
+                }
+            }));
         },
         [&](int turn) {
-            floorRows = plain.run(SaleQueries::saleListStatement(h.business, argsOf(period(turn))));
+            floorTimes.push_back(paired_timing::secondsOf([&] {
+                floorRows =
+                    plain.run(SaleQueries::saleListStatement(h.business, argsOf(period(turn))));
+            }));
+        },
+        [&](int) {
+            while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+                QThread::yieldCurrentThread();
         });
+    std::vector<double> turnRatios;
+    for (size_t i = 0; i < appTimes.size() && i < floorTimes.size(); ++i)
+        turnRatios.push_back(floorTimes[i] > 0 ? appTimes[i] / floorTimes[i] : 0);
+    state.counters["turn_ratio"] = paired_timing::medianOf(turnRatios);
+    if (freed == Freed::asTheScreenDoes)
+        state.counters["handoff_ms"] = paired_timing::medianOf(releaseTimes) * 1e3;
     state.counters["rows"] = double(rows);
     if (floorRows != rows) state.SkipWithError("the floor read other rows");
+}
+
+// The month's rows freed both ways, each beside its floor: the second argument is 1 where
+// the bench's thread frees each read's rows inside the timed turn (the month's first
+// figures), 0 where they are let go of as the screen does.
+Freed freedOf(const benchmark::State& state) {
+    return state.range(1) ? Freed::here : Freed::asTheScreenDoes;
 }
 
 // Warm: the last 30 days again and again, as the open screen reloads after each change; the
@@ -146,27 +192,26 @@ void BM_HistoryMonthWarm(benchmark::State& state) {
     SalesRepositoryImpl repo(*h.db, false);
     wait(repo.listSalesFiltered(h.business, thirtyDays(0)));
     historyBesideFloor(
-        state, [](int) { return thirtyDays(0); }, state.range(0));
+        state, [](int) { return thirtyDays(0); }, state.range(0), freedOf(state));
 }
 BENCHMARK(BM_HistoryMonthWarm)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(kPastSales)
-    ->Iterations(30)
+    ->ArgNames({"sales", "freed_here"})
+    ->ArgsProduct({{2000, 20000, kPastSales}, {0, 1}})
+    ->Iterations(90)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Cold: each turn a month further back, none read for the eight months before (more than
-// the worker remembers local times of), as when the screen first shows a month.
+// Cold: each turn a month further back, over the 23 months before this one and then again
+// (three rounds), none read for the 22 turns before (more than the worker remembers local
+// times of), as when the screen first shows a month.
 void BM_HistoryMonthCold(benchmark::State& state) {
     historyBesideFloor(
-        state, [](int turn) { return thirtyDays(1 + turn % 23); }, state.range(0));
+        state, [](int turn) { return thirtyDays(1 + turn % 23); }, state.range(0), freedOf(state));
 }
 BENCHMARK(BM_HistoryMonthCold)
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Arg(kPastSales)
-    ->Iterations(23)
+    ->ArgNames({"sales", "freed_here"})
+    ->ArgsProduct({{2000, 20000, kPastSales}, {0, 1}})
+    ->Iterations(69)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -341,6 +386,8 @@ BENCHMARK(BM_SaleDetailWarm)->Iterations(400)->UseManualTime()->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the app's process starts.
+    local_date_times::pinLocalZoneToSystemFile();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench_files::announce();

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "core/database/schema/local_date_times.h"
 #include "core/database/schema/schema_rows.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_statement.h"
@@ -65,4 +66,11 @@ BENCHMARK(saleColumns)->MeasureProcessCPUTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // As the app's process starts.
+    local_date_times::pinLocalZoneToSystemFile();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

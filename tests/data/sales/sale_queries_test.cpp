@@ -134,6 +134,70 @@ TEST_F(SaleQueriesTest, ListRowsFollowAChangeOfTheZoneFromTheNextReadOn) {
     EXPECT_NE(at.time(), inBerlin);
 }
 
+// Each list row against the whole stored sale read the general way, with more cashiers and
+// tables taking turns than a read keeps texts of, a refund, odd stored values, and reads
+// again after a sale is added, one refunded and another filter read in between.
+TEST_F(SaleQueriesTest, ListRowsCarryEachSalesOwnValuesHoweverTheyRepeat) {
+    for (int i = 0; i < 24; ++i) {
+        clock->set(hour(7).addSecs(60 * i));
+        const QString id = sell({{item, 1, 10}}, 10, QStringLiteral("cashier-%1").arg(i % 11));
+        exec("UPDATE sales SET table_name = ? WHERE id = ?",
+             {QStringLiteral("Table %1").arg(i % 10), id});
+    }
+    const auto expectSameAsStored = [&](const SaleFilterArgs& filter) {
+        const std::vector<SaleListRow> rows = await(dao->listSaleRowsFiltered(business, filter));
+        const std::vector<Sale> sales = await(dao->listSalesFiltered(business, filter));
+        ASSERT_EQ(rows.size(), sales.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const SaleListRow& r = rows[i];
+            const Sale& s = sales[i];
+            SCOPED_TRACE((nameOf(s.id()) + " " + s.saleNumber()).toStdString());
+            EXPECT_EQ(r.id, s.id());
+            EXPECT_EQ(r.saleNumber, s.saleNumber());
+            EXPECT_EQ(r.businessId, s.businessId());
+            EXPECT_EQ(r.totalAmount, s.totalAmount());
+            EXPECT_EQ(r.discountAmount, s.discountAmount());
+            EXPECT_EQ(r.serviceChargeAmount, s.serviceChargeAmount());
+            EXPECT_EQ(r.taxAmount, s.taxAmount());
+            EXPECT_EQ(r.finalAmount, s.finalAmount());
+            EXPECT_EQ(r.paymentMethod, s.paymentMethod());
+            EXPECT_EQ(r.createdAt, s.createdAt());
+            EXPECT_EQ(r.createdAt.timeSpec(), Qt::LocalTime);
+            EXPECT_EQ(r.refundedAt, s.refundedAt());
+            EXPECT_EQ(r.paidAmount, s.paidAmount());
+            EXPECT_EQ(r.balanceAmount, s.balanceAmount());
+            EXPECT_EQ(r.paymentStatus, s.paymentStatus());
+            EXPECT_EQ(r.orderStatus, s.orderStatus());
+            EXPECT_EQ(r.tableName, s.diningTableName());
+            EXPECT_EQ(r.saleType, s.saleType());
+            EXPECT_EQ(r.userId, s.userId());
+        }
+    };
+    expectSameAsStored({});
+    expectSameAsStored({});
+    clock->set(hour(9));
+    sell({{item, 1, 10}}, 10, QString("ann"));
+    await(dao->refundSale(business, ids["S3"], std::nullopt));
+    expectSameAsStored({.refunded = false});
+    expectSameAsStored({.from = hour(1), .to = hour(8)});
+    expectSameAsStored({.refunded = false});
+    expectSameAsStored({});
+    // Something other than a text where one is due (stored by hand, say) reads as an empty
+    // text, as before; a missing cashier still reads as none.
+    exec("UPDATE sales SET sale_type = x'00ff', user_id = x'01', table_name = 7 WHERE id = ?",
+         {ids["S2"]});
+    exec("UPDATE sales SET user_id = NULL WHERE id = ?", {ids["S1"]});
+    const std::vector<SaleListRow> rows = await(dao->listSaleRowsFiltered(business, {}));
+    const SaleListRow& s2 = rows[rows.size() - 2];
+    ASSERT_EQ(s2.id, ids["S2"]);
+    EXPECT_EQ(s2.saleType, QString());
+    EXPECT_EQ(s2.userId, std::optional<QString>(QString()));
+    EXPECT_EQ(s2.tableName, std::optional<QString>(QStringLiteral("7")));
+    EXPECT_EQ(rows.back().id, ids["S1"]);
+    EXPECT_EQ(rows.back().userId, std::nullopt);
+    EXPECT_EQ(rows.back().saleType, QStringLiteral("cash"));
+}
+
 TEST_F(SaleQueriesTest, PaymentLinesFollowTheirSalesNewestFirst) {
     auto lines = [&](PaymentLineFilterArgs filter) {
         QStringList out;

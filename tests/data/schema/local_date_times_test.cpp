@@ -73,31 +73,48 @@ TEST(LocalDateTimes, EqualQtsOwnConversionInEveryZoneAndAroundEveryClockChange) 
 
 // Seconds read for the first time, every few seconds of the hours around each clock change
 // of 2024, in zones that change by an hour either way of UTC, one that changes by half an
-// hour, and one 5:45 off UTC that does not change, each exactly as Qt makes it.
+// hour, and one 5:45 off UTC that does not change, each exactly as Qt makes it, after the
+// app's start-up pin of the zone; which leaves a TZ that is set as it is, and with TZ unset
+// names the system's zone file, so that every time is what Qt made before the pin.
 TEST(LocalDateTimes, NewSecondsAroundEveryClockChangeEqualQtsOwnConversion) {
+#if defined(__GLIBC__)
+    const QByteArray pinned(":/etc/localtime");
+#else
+    const QByteArray pinned;  // only the GNU C library's zone is pinned
+#endif
     const QDateTime from(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
     const QDateTime to(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-    for (const char* zone :
-         {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu"}) {
-        SCOPED_TRACE(zone);
+    // Unset, set but empty (which the C library reads as UTC), and set to a zone.
+    for (const char* zone : {static_cast<const char*>(nullptr), "", "Europe/Berlin",
+                             "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu"}) {
+        SCOPED_TRACE(zone ? zone : "(TZ unset)");
         ZoneScope scope(zone);
-        local_date_times::checkZoneBeforeNextUse();
-        local_date_times::forgetRemembered();
+        const QTimeZone system = QTimeZone::systemTimeZone();
         std::vector<int64_t> changes;
-        for (const auto& t : QTimeZone(zone).transitions(from, to))
+        for (const auto& t : system.transitions(from, to))
             changes.push_back(t.atUtc.toSecsSinceEpoch());
-        EXPECT_GE(changes.size(), size_t(std::string(zone) == "Asia/Kathmandu" ? 0 : 2));
+        if (zone && *zone)
+            EXPECT_GE(changes.size(), size_t(std::string(zone) == "Asia/Kathmandu" ? 0 : 2));
         std::vector<std::pair<int64_t, int64_t>> spans;  // from, to, in steps of 7 seconds
         for (int64_t change : changes) spans.emplace_back(change - 3 * 3600, change + 3 * 3600);
         for (const QDate day : {QDate(2024, 1, 10), QDate(2024, 7, 20)}) {
             const int64_t start = QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
             spans.emplace_back(start - 3600, start + 2 * 86400);
         }
+        std::vector<std::pair<int64_t, QDateTime>> before;
         for (const auto& [first, last] : spans) {
-            for (int64_t s = first; s < last; s += 7) {
-                expectSame(local_date_times::fromSeconds(s), qtConversion(s), s);
-                if (::testing::Test::HasFailure()) return;
-            }
+            for (int64_t s = first; s < last; s += 7) before.emplace_back(s, qtConversion(s));
+        }
+
+        local_date_times::pinLocalZoneToSystemFile();
+        EXPECT_EQ(qgetenv("TZ"), zone ? QByteArray(zone) : pinned);
+        EXPECT_EQ(QTimeZone::systemTimeZoneId(), system.id());
+        local_date_times::checkZoneBeforeNextUse();
+        local_date_times::forgetRemembered();
+        for (const auto& [s, made] : before) {
+            expectSame(local_date_times::fromSeconds(s), made, s);
+            expectSame(qtConversion(s), made, s);
+            if (::testing::Test::HasFailure()) return;
         }
     }
 }

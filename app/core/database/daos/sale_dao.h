@@ -63,8 +63,17 @@ public:
             thread_local size_t rowsReadLast = 0;
             std::vector<T> out;
             out.reserve(rowsReadLast + rowsReadLast / 16);
+            // Each T is made in its place in the list, not made and then moved there.
+            struct MadeInPlace {
+                const Map& map;
+                SaleListRow& row;
+                operator T() const { return map(std::move(row)); }
+            };
             SaleQueries(s).forEachSaleListRow(
-                businessId, filter, [&](SaleListRow&& row) { out.push_back(map(std::move(row))); },
+                businessId, filter,
+                [&](SaleListRow&& row) {
+                    out.emplace_back(MadeInPlace{map, row});
+                },
                 [&](size_t last) { std::reverse(out.end() - std::ptrdiff_t(last), out.end()); });
             rowsReadLast = out.size();
             // A day read after a year must not keep the year's room.

@@ -1,6 +1,9 @@
 #include "core/database/daos/sale_queries.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
 
 #include "core/database/schema/column_conversions.h"
 #include "core/database/schema/local_date_times.h"
@@ -119,56 +122,111 @@ SqlStatementText SaleQueries::saleListStatement(const QString& businessId,
             std::move(where.args)};
 }
 
+namespace {
+
+// The texts that most rows of one read repeat (the payment method, the cashier, the sale's
+// type and status, the table): each such column keeps the few it met last, and a row that
+// repeats one gets that same text, shared, instead of a new one made and later freed.
+class RepeatedTexts {
+public:
+    QString text(std::string_view utf8) {
+        // Most often the row before's, so that one is looked at first.
+        for (size_t i = 0, at = last_; i < used_; ++i, at = (at + 1) % used_) {
+            if (kept_[at].utf8 == utf8) {
+                last_ = at;
+                return kept_[at].text;
+            }
+        }
+        QString made = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        if (utf8.size() > kLongest) return made;
+        last_ = used_ < kept_.size() ? used_++ : (last_ + 1) % kept_.size();
+        kept_[last_].utf8.assign(utf8);
+        kept_[last_].text = made;
+        return made;
+    }
+
+private:
+    // A cashier's id is a UUID; anything much longer is not a repeated value.
+    static constexpr size_t kLongest = 64;
+    struct Kept {
+        std::string utf8;
+        QString text;
+    };
+    std::array<Kept, 8> kept_;
+    size_t used_ = 0;
+    size_t last_ = 0;
+};
+
+}  // namespace
+
 void SaleQueries::forEachSaleListRow(const QString& businessId, const SaleFilterArgs& filter,
                                      const std::function<void(SaleListRow&&)>& take,
                                      const std::function<void(size_t)>& turnLast) {
     const SqlStatementText statement = saleListStatement(businessId, filter);
-    // Read by position straight from the statement: a month of a busy shop is thousands of
-    // rows, and a row of named values per sale cost more than the query itself.
-    const auto text = [](const SqliteStatement& st, int i) {
-        return st.columnIsText(i) ? st.columnText(i) : QString();
+    // Read by position straight from the statement, each column fetched once: a month of a
+    // busy shop is thousands of rows, and a row of named values per sale cost more than the
+    // query itself. A text column that holds something else reads as an empty text, a
+    // nullable one that holds nothing as none.
+    const auto text = [](const SqliteColumn& c) {
+        if (!c.isText()) return QString();
+        const std::string_view utf8 = c.utf8();
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     };
-    const auto optionalText = [](const SqliteStatement& st, int i) -> std::optional<QString> {
-        if (st.columnIsNull(i)) return std::nullopt;
-        return st.columnIsText(i) ? st.columnText(i) : QString();
+    const auto repeated = [](const SqliteColumn& c, RepeatedTexts& texts) {
+        return c.isText() ? texts.text(c.utf8()) : QString();
+    };
+    const auto optionalRepeated = [&](const SqliteColumn& c,
+                                      RepeatedTexts& texts) -> std::optional<QString> {
+        if (c.isNull()) return std::nullopt;
+        return repeated(c, texts);
     };
     // Amounts are whole minor units; anything else stored takes the checked way.
     const auto money = [](const SqliteStatement& st, int i) {
-        if (st.columnIsInteger(i)) return MoneyMinorUnitsConverter::fromSql(st.columnInt64(i));
+        const SqliteColumn c = st.columnAt(i);
+        if (c.isInteger()) return MoneyMinorUnitsConverter::fromSql(c.int64());
         return readMoneyValue(st.column(i), QStringLiteral("sales"), QString());
     };
+    RepeatedTexts paymentMethods, users, saleTypes, paymentStatuses, tables;
     // Rows of one second come latest stored first; the caller turns each such run back.
     size_t runOfSecond = 0;
     int64_t secondRead = 0;
     const QString closed = QStringLiteral("closed");
+    // The list is read again after every change, its rows in the same order.
+    thread_local local_date_times::ListTimes listTimes;
+    bool started = false;
+    // One row filled anew for each sale (every field set), its texts moved on by the taker.
+    SaleListRow r;
     session_.forEachStatementRow(statement.sql, statement.args, [&](const SqliteStatement& st) {
-        const int64_t createdAt = st.columnInt64(8);
+        if (!started) listTimes.startRead();
+        started = true;
+        const int64_t createdAt = st.columnAt(8).int64();
         if (runOfSecond > 0 && createdAt != secondRead) {
             if (runOfSecond > 1) turnLast(runOfSecond);
             runOfSecond = 0;
         }
         secondRead = createdAt;
         ++runOfSecond;
-        SaleListRow r;
-        r.id = text(st, 0);
-        r.saleNumber = text(st, 1);
+        r.id = text(st.columnAt(0));
+        r.saleNumber = text(st.columnAt(1));
         r.businessId = businessId;
         r.totalAmount = money(st, 2);
         r.discountAmount = money(st, 3);
         r.serviceChargeAmount = money(st, 4);
         r.taxAmount = money(st, 5);
         r.finalAmount = money(st, 6);
-        r.paymentMethod = text(st, 7);
-        r.createdAt = local_date_times::fromSeconds(createdAt);
-        r.userId = optionalText(st, 9);
-        if (st.columnIsInteger(10))
-            r.refundedAt = local_date_times::fromSeconds(st.columnInt64(10));
-        r.saleType = text(st, 11);
+        r.paymentMethod = repeated(st.columnAt(7), paymentMethods);
+        r.createdAt = listTimes.fromSeconds(createdAt);
+        r.userId = optionalRepeated(st.columnAt(9), users);
+        const SqliteColumn refunded = st.columnAt(10);
+        r.refundedAt = refunded.isInteger()
+                           ? std::optional(local_date_times::fromSeconds(refunded.int64()))
+                           : std::nullopt;
+        r.saleType = repeated(st.columnAt(11), saleTypes);
         r.paidAmount = money(st, 12);
         r.balanceAmount = money(st, 13);
-        r.paymentStatus = text(st, 14);
+        r.paymentStatus = repeated(st.columnAt(14), paymentStatuses);
         r.orderStatus = closed;
-        r.tableName = optionalText(st, 15);
+        r.tableName = optionalRepeated(st.columnAt(15), tables);
         take(std::move(r));
     });
     if (runOfSecond > 1) turnLast(runOfSecond);

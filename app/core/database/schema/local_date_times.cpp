@@ -1,6 +1,7 @@
 #include "core/database/schema/local_date_times.h"
 
 #include <QHash>
+#include <QtGlobal>
 #include <cstdlib>
 #include <string>
 
@@ -29,11 +30,14 @@ constexpr qsizetype kGenerationCapacity = 1 << 14;
 constexpr int kConversionsBetweenChecks = 1024;
 // Where the C library reads the zone from when TZ is unset.
 constexpr const char* kZoneFile = "/etc/localtime";
+// The same file named in TZ: the library reads it once and then only compares this text.
+constexpr const char* kPinnedZone = ":/etc/localtime";
 
 // What the C library goes by when it decides whether to read the zone again: the TZ
 // variable, and when it is unset the zone file's identity and change time. Compared
 // more strictly than the library does (size and nanoseconds too), so a change is never
-// missed.
+// missed. Once TZ is set (the app pins it at its start) the library compares the TZ text
+// only, and so does this.
 struct ZoneFile {
     bool exists = false;
     dev_t device = 0;
@@ -71,10 +75,14 @@ struct Memory {
     bool zoneKnown = false;
     bool checkDue = true;
     int conversionsSinceCheck = 0;
+    // How often all was forgotten: lists that kept times of their own drop them when it
+    // has grown.
+    uint64_t forgettings = 0;
 
     void forget() {
         newer.clear();
         older.clear();
+        ++forgettings;
     }
 
     void checkZone() {
@@ -121,6 +129,11 @@ Memory& memory() {
 
 namespace local_date_times {
 
+void pinLocalZoneToSystemFile() {
+    // Through Qt, which sets the environment under the same lock as it reads the zone.
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", kPinnedZone);
+}
+
 QDateTime fromSeconds(int64_t seconds) { return memory().fromSeconds(seconds); }
 
 void checkZoneBeforeNextUse() { memory().checkDue = true; }
@@ -132,16 +145,45 @@ int rememberedCount() {
 
 void forgetRemembered() { memory().forget(); }
 
+void ListTimes::startRead() {
+    Memory& m = memory();
+    m.checkZone();
+    if (m.forgettings != forgotten_) current_.clear();
+    last_.swap(current_);
+    current_.clear();
+    next_ = 0;
+    forgotten_ = m.forgettings;
+}
+
+QDateTime ListTimes::fromSeconds(int64_t seconds) {
+    QDateTime made;
+    if (next_ < last_.size() && last_[next_].first == seconds) {
+        made = last_[next_++].second;
+    } else if (next_ + 1 < last_.size() && last_[next_ + 1].first == seconds) {
+        made = last_[next_ + 1].second;  // the row read before this one is gone
+        next_ += 2;
+    } else {
+        made = memory().fromSeconds(seconds);  // a row new since the last read
+    }
+    // A year of a busy shop is kept no longer than its first months.
+    if (current_.size() < size_t(2 * kGenerationCapacity)) current_.emplace_back(seconds, made);
+    return made;
+}
+
 }  // namespace local_date_times
 
 #else
 
 namespace local_date_times {
 
+// Other C libraries read the zone their own way; TZ stays as it is.
+void pinLocalZoneToSystemFile() {}
 QDateTime fromSeconds(int64_t seconds) { return convert(seconds); }
 void checkZoneBeforeNextUse() {}
 int rememberedCount() { return 0; }
 void forgetRemembered() {}
+void ListTimes::startRead() {}
+QDateTime ListTimes::fromSeconds(int64_t seconds) { return convert(seconds); }
 
 }  // namespace local_date_times
 

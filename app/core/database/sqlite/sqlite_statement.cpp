@@ -154,6 +154,24 @@ double SqliteStatement::columnDouble(int index) const {
     return sqlite3_column_double(stmt_, index);
 }
 
+static_assert(SQLITE_INTEGER == 1 && SQLITE_TEXT == 3 && SQLITE_NULL == 5,
+              "SqliteColumn names SQLite's type codes");
+
+// A column's value is only ever read on the connection's own thread, so the lighter
+// reads SQLite allows on the values it hands out are safe here.
+SqliteColumn SqliteStatement::columnAt(int index) const {
+    sqlite3_value* value = sqlite3_column_value(stmt_, index);
+    return SqliteColumn(value, sqlite3_value_type(value));
+}
+
+int64_t SqliteColumn::int64() const { return sqlite3_value_int64(value_); }
+
+std::string_view SqliteColumn::utf8() const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value_));
+    if (!text) return {};
+    return {text, size_t(sqlite3_value_bytes(value_))};
+}
+
 std::string_view SqliteStatement::columnUtf8(int index) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
     if (!text) return {};

@@ -10,6 +10,31 @@
 class DamageGuard;
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
+
+// One column of the current row as SQLite holds it, fetched once with its type: the type
+// is then known and the number or text read from it directly, where each call through the
+// statement would look the column up again and check the connection for errors. Valid
+// until the next step.
+class SqliteColumn {
+public:
+    SqliteColumn(sqlite3_value* value, int type) : value_(value), type_(type) {}
+    bool isNull() const { return type_ == kNull; }
+    bool isText() const { return type_ == kText; }
+    bool isInteger() const { return type_ == kInteger; }
+    int64_t int64() const;
+    // The text's bytes (of a text value; SQLite's text form of any other).
+    std::string_view utf8() const;
+
+private:
+    // SQLite's own codes for the types (SQLITE_INTEGER, SQLITE_TEXT, SQLITE_NULL).
+    static constexpr int kInteger = 1;
+    static constexpr int kText = 3;
+    static constexpr int kNull = 5;
+
+    sqlite3_value* value_;
+    int type_;
+};
 
 // A prepared statement. Owns its handle; finalized when destroyed, also while an
 // exception unwinds. Bind indexes are 1-based, column indexes 0-based, as in SQLite.
@@ -51,6 +76,8 @@ public:
     // The column's text as SQLite holds it, valid until the next step: for keys that are
     // counted rather than kept, which need no text of their own.
     std::string_view columnUtf8(int index) const;
+    // The column by itself, for rows of many columns read by position.
+    SqliteColumn columnAt(int index) const;
 
     const QString& sql() const { return sql_; }
 
