@@ -2,15 +2,12 @@
 
 #include <QHash>
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <memory>
-#include <string>
-#include <unordered_map>
 
 #include "core/database/db_session.h"
 #include "core/database/schema/column_conversions.h"
 #include "core/database/sqlite/sqlite_statement.h"
+#include "features/dashboard/data/repositories/report_text_keys.h"
 
 namespace {
 
@@ -104,81 +101,11 @@ const QString kLowStock = QStringLiteral(
     "SELECT name, CAST(stock_qty AS INTEGER) FROM products WHERE business_id = ?1 AND "
     "is_service = 0 AND stock_qty < ?4 AND tracks_stock <> 0 ORDER BY stock_qty, rowid");
 
-// Texts found by SQLite's own bytes, without a text made of them.
-struct BytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view bytes) const noexcept {
-        return std::hash<std::string_view>{}(bytes);
-    }
-};
-
-// Texts kept side by side in blocks, which never move, for keys that point into them.
-class TextStore {
-public:
-    std::string_view keep(std::string_view bytes) {
-        if (blocks_.empty() || used_ + bytes.size() > kBlock) {
-            blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, bytes.size())));
-            used_ = 0;
-        }
-        char* at = blocks_.back().get() + used_;
-        std::memcpy(at, bytes.data(), bytes.size());
-        used_ += bytes.size();
-        return {at, bytes.size()};
-    }
-
-private:
-    static constexpr size_t kBlock = 1 << 16;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    size_t used_ = 0;
-};
-
-// The distinct texts of a column (product ids, methods, sellers, reasons), each made into a
-// text once: a row's key is found by SQLite's own bytes. A null is a key of its own.
-class TextKeys {
-public:
-    static constexpr int kNull = -1;
-
-    int of(const SqliteStatement& row, int column) {
-        if (row.columnIsNull(column)) return kNull;
-        const std::string_view bytes = row.columnUtf8(column);
-        // Rows often repeat the key before (a reason, a method, the seller of a day).
-        if (last_ != kNull && bytes == lastBytes_) return last_;
-        const auto found = index_.find(bytes);
-        int key = 0;
-        if (found != index_.end()) {
-            key = found->second;
-        } else {
-            key = int(texts_.size());
-            index_.emplace(std::string(bytes), key);
-            texts_.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-        }
-        last_ = key;
-        lastBytes_.assign(bytes);
-        return key;
-    }
-    // The key of a text already seen, or kNull.
-    int find(std::string_view bytes) const {
-        const auto found = index_.find(bytes);
-        return found == index_.end() ? kNull : found->second;
-    }
-    std::optional<QString> text(int key) const {
-        if (key == kNull) return std::nullopt;
-        return texts_[size_t(key)];
-    }
-    size_t size() const { return texts_.size(); }
-
-private:
-    std::unordered_map<std::string, int, BytesHash, std::equal_to<>> index_;
-    std::vector<QString> texts_;
-    int last_ = kNull;
-    std::string lastBytes_;
-};
-
 // Counts and amounts by key, in the order the keys come first.
 class KeyedTotals {
 public:
     void add(int key, int64_t amount) {
-        // Keys count up from TextKeys::kNull: the place of a key's total is its own number.
+        // Keys count up from ReportTextKeys::kNull: the place of a key's total is its own number.
         const size_t at = size_t(key + 1);
         if (at >= places_.size()) places_.resize(at + 1, -1);
         if (places_[at] < 0) {
@@ -190,7 +117,7 @@ public:
         total.amount += amount;
     }
     // The totals by key text, nulls first, as SQL groups them.
-    std::vector<ReportKeyedTotal> rows(const TextKeys& keys) const {
+    std::vector<ReportKeyedTotal> rows(const ReportTextKeys& keys) const {
         std::vector<ReportKeyedTotal> out;
         out.reserve(totals_.size());
         for (const Total& total : totals_)
@@ -231,7 +158,8 @@ ProductRow productRowOf(const SqliteStatement& row) {
 }
 
 // The products of `ids` as the business's catalogue holds them, by key.
-std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId, const TextKeys& ids,
+std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId,
+                                     const ReportTextKeys& ids,
                                      std::optional<size_t> lookupsAtMost) {
     std::vector<ProductRow> products(ids.size());
     if (ids.size() == 0) return products;
@@ -240,7 +168,7 @@ std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId, co
     if (ids.size() > *lookupsAtMost) {
         s.forEachStatementRow(kProductScan, {businessId}, [&](const SqliteStatement& row) {
             const int key = ids.find(row.columnUtf8(0));
-            if (key != TextKeys::kNull) products[size_t(key)] = productRowOf(row);
+            if (key != ReportTextKeys::kNull) products[size_t(key)] = productRowOf(row);
         });
         return products;
     }
@@ -270,19 +198,20 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     const std::vector<SqliteValue> args = scopeArgs(businessId, period);
 
     // The sales with their payment lines: the quarter hours, the sellers and the methods.
-    TextKeys sellers, methods;
+    ReportTextKeys sellers, methods;
     KeyedTotals bySeller, byMethod;
     QHash<qint64, int> quarterIndex;
     int64_t saleRead = std::numeric_limits<int64_t>::min();
     // The period's sales by id, with their times, for the lines read whole.
-    TextStore ids;
-    std::unordered_map<std::string_view, int64_t, BytesHash> saleTimes;
+    ReportByteKeys saleIds;
+    std::vector<int64_t> saleTimes;  // by the sale's key
     s.forEachStatementRow(statements.sales, args, [&](const SqliteStatement& row) {
         byMethod.add(methods.of(row, 4), row.columnInt64(5));
         const int64_t sale = row.columnInt64(0);
         if (sale == saleRead) return;  // a further payment line of the same sale
         saleRead = sale;
-        saleTimes.emplace(ids.keep(row.columnUtf8(6)), row.columnInt64(1));
+        if (size_t(saleIds.add(row.columnUtf8(6))) == saleTimes.size())
+            saleTimes.push_back(row.columnInt64(1));
         const int64_t finalMinor = row.columnInt64(2);
         bySeller.add(sellers.of(row, 3), finalMinor);
         const int64_t quarter = row.columnInt64(1) / 900;
@@ -317,12 +246,13 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     }
 
     // The lines by month and product, summed as they are read. Each product's groups are
-    // chained from its latest, which is the line's own while the lines come in time order.
-    TextKeys productIds;
+    // chained from its latest month back: while the lines come in time order, a line's group
+    // is the head of its product's chain or a new head, found without walking the chain.
+    ReportTextKeys productIds;
     struct LineGroup {
         size_t month;
         int product;
-        int previous;  // the product's group before this one, or -1
+        int older;  // the product's group of the month before, or -1
         int64_t units = 0;
         int64_t revenue = 0;
     };
@@ -340,7 +270,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     size_t lineMonth = 0;
     const std::vector<SqliteValue> noArgs;
     std::string lineSale;
-    std::optional<int64_t> lineSaleTime;
+    int lineSaleKey = ReportByteKeys::kNone;
     s.forEachStatementRow(whole ? statements.linesWhole : statements.lines, whole ? noArgs : args,
                           [&](const SqliteStatement& row) {
                               int64_t at = 0;
@@ -348,14 +278,12 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
                                   // A sale's lines are stored together as a rule.
                                   const std::string_view sale = row.columnUtf8(0);
                                   if (sale != lineSale) {
-                                      const auto found = saleTimes.find(sale);
-                                      lineSaleTime = found == saleTimes.end()
-                                                         ? std::nullopt
-                                                         : std::optional<int64_t>(found->second);
+                                      lineSaleKey = saleIds.find(sale);
                                       lineSale.assign(sale);
                                   }
-                                  if (!lineSaleTime) return;  // a line of another sale
-                                  at = *lineSaleTime;
+                                  if (lineSaleKey == ReportByteKeys::kNone)
+                                      return;  // a line of another sale
+                                  at = saleTimes[size_t(lineSaleKey)];
                               } else {
                                   at = row.columnInt64(0);
                               }
@@ -365,13 +293,16 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
                               }
                               const int product = productIds.of(row, 1);
                               int& head = chainHead(latestLineGroup, product);
-                              int group = head;
-                              while (group >= 0 && lineGroups[size_t(group)].month != lineMonth)
-                                  group = lineGroups[size_t(group)].previous;
-                              if (group < 0) {
-                                  group = int(lineGroups.size());
-                                  lineGroups.push_back({lineMonth, product, head});
-                                  head = group;
+                              int newer = -1, group = head;
+                              while (group >= 0 && lineGroups[size_t(group)].month > lineMonth) {
+                                  newer = group;
+                                  group = lineGroups[size_t(group)].older;
+                              }
+                              if (group < 0 || lineGroups[size_t(group)].month != lineMonth) {
+                                  const int made = int(lineGroups.size());
+                                  lineGroups.push_back({lineMonth, product, group});
+                                  (newer < 0 ? head : lineGroups[size_t(newer)].older) = made;
+                                  group = made;
                               }
                               LineGroup& sums = lineGroups[size_t(group)];
                               sums.units += row.columnInt64(2);
@@ -380,7 +311,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
 
     // The stock adjustments by product, reason and sign (a zero counts with the negatives),
     // each product's few groups chained.
-    TextKeys reasons;
+    ReportTextKeys reasons;
     struct MovementGroup {
         int product;
         int reason;
@@ -415,7 +346,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         readProducts(s, businessId, productIds, productLookupsAtMost);
     static const ProductRow notListed;
     const auto productOf = [&products](int key) -> const ProductRow& {
-        return key == TextKeys::kNull ? notListed : products[size_t(key)];
+        return key == ReportTextKeys::kNull ? notListed : products[size_t(key)];
     };
     in.products.reserve(lineGroups.size());
     for (const LineGroup& group : lineGroups) {
