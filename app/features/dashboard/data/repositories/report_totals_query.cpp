@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "core/database/db_session.h"
 #include "core/database/schema/column_conversions.h"
@@ -43,15 +44,23 @@ std::vector<SqliteValue> scopeArgs(const QString& businessId, const ReportPeriod
             period.to ? dateTimeToSeconds(*period.to) : std::numeric_limits<int64_t>::max()};
 }
 
-// Each sale once with each of its payment lines, or once alone when it has none; the rows
-// of one sale come together (the sale is the outer loop of a left join). A sale without
-// payment lines counts under its own method with its final amount, a split sale once per
-// line. Money columns hold whole minor units; the sums stay integers, so no figure drifts.
+// The period's sales, each once. Money columns hold whole minor units; the sums stay
+// integers, so no figure drifts.
 const QString kSales = QStringLiteral(
-    "SELECT s.rowid, CAST(s.created_at AS INTEGER), CAST(s.final_amount AS INTEGER), "
-    "s.user_id, COALESCE(p.method_name, s.payment_method) COLLATE BINARY, "
-    "COALESCE(CAST(p.amount AS INTEGER), CAST(s.final_amount AS INTEGER)), s.id "
-    "FROM sales s LEFT JOIN sale_payment_splits p ON p.sale_id = s.id WHERE %1");
+    "SELECT CAST(s.created_at AS INTEGER), CAST(s.final_amount AS INTEGER), s.user_id, "
+    "s.payment_method, s.id FROM sales s WHERE %1");
+
+// The payment lines of the period's sales, found from each sale through the lines' sale
+// index; or, for a period that holds much of the file's sales, every payment line of the
+// file in storage order, each kept when its sale is one of the period's. A sale without
+// payment lines counts under its own method with its final amount, a split sale once per
+// line.
+const QString kPayments = QStringLiteral(
+    "SELECT p.sale_id, p.method_name, CAST(p.amount AS INTEGER) FROM sales s CROSS JOIN "
+    "sale_payment_splits p ON p.sale_id = s.id WHERE %1");
+const QString kPaymentsWhole = QStringLiteral(
+    "SELECT p.sale_id, p.method_name, CAST(p.amount AS INTEGER) "
+    "FROM sale_payment_splits p NOT INDEXED");
 
 // Every line of the period's sales, found from its sale through the lines' sale index.
 const QString kLines = QStringLiteral(
@@ -180,13 +189,44 @@ std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId,
     return products;
 }
 
+// A sale's key from its id, for rows that name their sale: a sale's rows are stored together
+// as a rule, so the key of the row before is tried first.
+class SaleLookup {
+public:
+    explicit SaleLookup(const ReportByteKeys& sales) : sales_(sales) {}
+    int of(std::string_view sale) {
+        if (sale != last_) {
+            last_.assign(sale);
+            key_ = sales_.find(sale);
+        }
+        return key_;
+    }
+
+private:
+    const ReportByteKeys& sales_;
+    std::string last_;
+    int key_ = ReportByteKeys::kNone;
+};
+
 }  // namespace
 
 ReportStatements reportTotalsStatements(const ReportPeriod& period) {
     const QString scope = saleScope(period);
-    return {kSales.arg(scope), kLines.arg(scope), kLinesWhole,    kMovements,     kMovementsWhole,
-            kSalesSize,        kProductScan,      kProductLookup, kCatalogueSize, kStaff,
-            kCategories,       kExpenses,         kLowStock};
+    return {kSales.arg(scope), kPayments.arg(scope),
+            kPaymentsWhole,    kLines.arg(scope),
+            kLinesWhole,       kMovements,
+            kMovementsWhole,   kSalesSize,
+            kProductScan,      kProductLookup,
+            kCatalogueSize,    kStaff,
+            kCategories,       kExpenses,
+            kLowStock};
+}
+
+ReportReadsWhole reportReadsWhole(int64_t periodSales, int64_t salesBound) {
+    if (periodSales < kReportSalesReadWholeFrom) return {};
+    return {periodSales * kReportShareReadWhole > salesBound,
+            periodSales * kReportMovementsShareReadWhole.second >
+                salesBound * kReportMovementsShareReadWhole.first};
 }
 
 ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const ReportPeriod& period,
@@ -197,24 +237,27 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     const ReportStatements statements = reportTotalsStatements(period);
     const std::vector<SqliteValue> args = scopeArgs(businessId, period);
 
-    // The sales with their payment lines: the quarter hours, the sellers and the methods.
+    // The sales: the quarter hours and the sellers, and each sale's own method and amount for
+    // when it has no payment lines.
     ReportTextKeys sellers, methods;
     KeyedTotals bySeller, byMethod;
     QHash<qint64, int> quarterIndex;
-    int64_t saleRead = std::numeric_limits<int64_t>::min();
-    // The period's sales by id, with their times, for the lines read whole.
+    // The period's sales by id, for their payment lines and for the lines read whole.
     ReportByteKeys saleIds;
-    std::vector<int64_t> saleTimes;  // by the sale's key
+    struct Sale {
+        int64_t at;
+        int64_t finalMinor;
+        int method;
+        bool paidInLines = false;
+    };
+    std::vector<Sale> sales;  // by the sale's key
     s.forEachStatementRow(statements.sales, args, [&](const SqliteStatement& row) {
-        byMethod.add(methods.of(row, 4), row.columnInt64(5));
-        const int64_t sale = row.columnInt64(0);
-        if (sale == saleRead) return;  // a further payment line of the same sale
-        saleRead = sale;
-        if (size_t(saleIds.add(row.columnUtf8(6))) == saleTimes.size())
-            saleTimes.push_back(row.columnInt64(1));
-        const int64_t finalMinor = row.columnInt64(2);
-        bySeller.add(sellers.of(row, 3), finalMinor);
-        const int64_t quarter = row.columnInt64(1) / 900;
+        if (size_t(saleIds.add(row.columnUtf8(4))) != sales.size()) return;  // read before
+        const int64_t at = row.columnInt64(0);
+        const int64_t finalMinor = row.columnInt64(1);
+        sales.push_back({at, finalMinor, methods.of(row, 3)});
+        bySeller.add(sellers.of(row, 2), finalMinor);
+        const int64_t quarter = at / 900;
         if (!in.saleQuarters.empty() && in.saleQuarters.back().quarter == quarter) {
             ++in.saleQuarters.back().salesCount;  // the sales come in time order as a rule
             in.saleQuarters.back().finalMinor += finalMinor;
@@ -233,6 +276,27 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         in.saleQuarters.begin(), in.saleQuarters.end(),
         [](const ReportSalesSlot& a, const ReportSalesSlot& b) { return a.quarter < b.quarter; });
     in.months = reportMonthsOfQuarters(in.saleQuarters);
+    const ReportReadsWhole whole =
+        readTablesWhole
+            ? ReportReadsWhole{*readTablesWhole, *readTablesWhole}
+            : reportReadsWhole(int64_t(sales.size()), s.selectInt(statements.salesSize));
+    const std::vector<SqliteValue> noArgs;
+
+    // The payment lines by method; a null in a line stands for its sale's own method or amount.
+    SaleLookup paymentSale(saleIds);
+    s.forEachStatementRow(whole.lines ? statements.paymentsWhole : statements.payments,
+                          whole.lines ? noArgs : args, [&](const SqliteStatement& row) {
+                              const int key = paymentSale.of(row.columnUtf8(0));
+                              if (key == ReportByteKeys::kNone) return;  // another sale's
+                              Sale& sale = sales[size_t(key)];
+                              sale.paidInLines = true;
+                              byMethod.add(
+                                  row.columnIsNull(1) ? sale.method : methods.of(row, 1),
+                                  row.columnIsNull(2) ? sale.finalMinor : row.columnInt64(2));
+                          });
+    for (const Sale& sale : sales) {
+        if (!sale.paidInLines) byMethod.add(sale.method, sale.finalMinor);
+    }
     in.payments = byMethod.rows(methods);
     in.sellers = bySeller.rows(sellers);
     QHash<QString, QString> staffNames;
@@ -250,8 +314,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     // is the head of its product's chain or a new head, found without walking the chain.
     ReportTextKeys productIds;
     struct LineGroup {
-        size_t month;
-        int product;
+        uint32_t month;
         int older;  // the product's group of the month before, or -1
         int64_t units = 0;
         int64_t revenue = 0;
@@ -263,52 +326,41 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         if (at >= heads.size()) heads.resize(std::max(at + 1, heads.size() * 2), -1);
         return heads[at];
     };
-    const bool whole = readTablesWhole.value_or(
-        int64_t(saleTimes.size()) >= kReportSalesReadWholeFrom &&
-        int64_t(saleTimes.size()) * kReportShareReadWhole > s.selectInt(statements.salesSize));
     int64_t lineTime = std::numeric_limits<int64_t>::min();
-    size_t lineMonth = 0;
-    const std::vector<SqliteValue> noArgs;
-    std::string lineSale;
-    int lineSaleKey = ReportByteKeys::kNone;
-    s.forEachStatementRow(whole ? statements.linesWhole : statements.lines, whole ? noArgs : args,
-                          [&](const SqliteStatement& row) {
-                              int64_t at = 0;
-                              if (whole) {
-                                  // A sale's lines are stored together as a rule.
-                                  const std::string_view sale = row.columnUtf8(0);
-                                  if (sale != lineSale) {
-                                      lineSaleKey = saleIds.find(sale);
-                                      lineSale.assign(sale);
-                                  }
-                                  if (lineSaleKey == ReportByteKeys::kNone)
-                                      return;  // a line of another sale
-                                  at = saleTimes[size_t(lineSaleKey)];
-                              } else {
-                                  at = row.columnInt64(0);
-                              }
-                              if (at != lineTime) {
-                                  lineTime = at;
-                                  lineMonth = in.months.empty() ? 0 : reportMonthOf(in.months, at);
-                              }
-                              const int product = productIds.of(row, 1);
-                              int& head = chainHead(latestLineGroup, product);
-                              int newer = -1, group = head;
-                              while (group >= 0 && lineGroups[size_t(group)].month > lineMonth) {
-                                  newer = group;
-                                  group = lineGroups[size_t(group)].older;
-                              }
-                              if (group < 0 || lineGroups[size_t(group)].month != lineMonth) {
-                                  const int made = int(lineGroups.size());
-                                  lineGroups.push_back({lineMonth, product, group});
-                                  (newer < 0 ? head : lineGroups[size_t(newer)].older) = made;
-                                  group = made;
-                              }
-                              LineGroup& sums = lineGroups[size_t(group)];
-                              sums.units += row.columnInt64(2);
-                              sums.revenue += row.columnInt64(3);
-                          });
-
+    uint32_t lineMonth = 0;
+    SaleLookup lineSale(saleIds);
+    s.forEachStatementRow(
+        whole.lines ? statements.linesWhole : statements.lines, whole.lines ? noArgs : args,
+        [&](const SqliteStatement& row) {
+            int64_t at = 0;
+            if (whole.lines) {
+                const int sale = lineSale.of(row.columnUtf8(0));
+                if (sale == ReportByteKeys::kNone) return;  // another sale's
+                at = sales[size_t(sale)].at;
+            } else {
+                at = row.columnInt64(0);
+            }
+            if (at != lineTime) {
+                lineTime = at;
+                lineMonth = in.months.empty() ? 0 : uint32_t(reportMonthOf(in.months, at));
+            }
+            const int product = productIds.of(row, 1);
+            int& head = chainHead(latestLineGroup, product);
+            int newer = -1, group = head;
+            while (group >= 0 && lineGroups[size_t(group)].month > lineMonth) {
+                newer = group;
+                group = lineGroups[size_t(group)].older;
+            }
+            if (group < 0 || lineGroups[size_t(group)].month != lineMonth) {
+                const int made = int(lineGroups.size());
+                lineGroups.push_back({lineMonth, group});
+                (newer < 0 ? head : lineGroups[size_t(newer)].older) = made;
+                group = made;
+            }
+            LineGroup& sums = lineGroups[size_t(group)];
+            sums.units += row.columnInt64(2);
+            sums.revenue += row.columnInt64(3);
+        });
     // The stock adjustments by product, reason and sign (a zero counts with the negatives),
     // each product's few groups chained.
     ReportTextKeys reasons;
@@ -322,7 +374,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     std::vector<MovementGroup> movementGroups;
     std::vector<int> latestMovementGroup;  // by product key + 1
     s.forEachStatementRow(
-        whole ? statements.movementsWhole : statements.movements, args,
+        whole.movements ? statements.movementsWhole : statements.movements, args,
         [&](const SqliteStatement& row) {
             if (row.columnIsNull(0)) return;  // names no product of the catalogue
             const int product = productIds.of(row, 0);
@@ -345,17 +397,27 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     const std::vector<ProductRow> products =
         readProducts(s, businessId, productIds, productLookupsAtMost);
     static const ProductRow notListed;
-    const auto productOf = [&products](int key) -> const ProductRow& {
-        return key == ReportTextKeys::kNull ? notListed : products[size_t(key)];
-    };
-    in.products.reserve(lineGroups.size());
-    for (const LineGroup& group : lineGroups) {
-        const ProductRow& product = productOf(group.product);
-        in.products.push_back({group.month, productIds.text(group.product).value_or(QString()),
-                               group.units, group.revenue, product.inCatalogue,
+    // Each product the lines name once, a null id last, with its months oldest first.
+    in.productSales.reserve(lineGroups.size());
+    const auto addProduct = [&](int key) {
+        int group = chainHead(latestLineGroup, key);
+        if (group < 0) return;  // named by movements only
+        const ProductRow& product =
+            key == ReportTextKeys::kNull ? notListed : products[size_t(key)];
+        const auto place = uint32_t(in.products.size());
+        in.products.push_back({productIds.text(key).value_or(QString()), product.inCatalogue,
                                product.inCatalogue ? product.name : QString(), product.costMinor,
                                product.categoryId});
-    }
+        const size_t first = in.productSales.size();
+        for (; group >= 0; group = lineGroups[size_t(group)].older) {
+            const LineGroup& sums = lineGroups[size_t(group)];
+            in.productSales.push_back({place, sums.month, sums.units, sums.revenue});
+        }
+        std::reverse(in.productSales.begin() + ptrdiff_t(first), in.productSales.end());
+    };
+    in.products.reserve(productIds.size() + 1);
+    for (size_t key = 0; key < productIds.size(); ++key) addProduct(int(key));
+    addProduct(ReportTextKeys::kNull);
     // Movements of listed products only, in the catalogue's order.
     std::stable_sort(movementGroups.begin(), movementGroups.end(),
                      [&products](const MovementGroup& a, const MovementGroup& b) {
