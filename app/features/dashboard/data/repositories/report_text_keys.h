@@ -26,8 +26,9 @@ public:
         Slot* slot = slotFor(bytes, hash);
         if (slot->key != kNone) return slot->key;
         const int key = int(keys_.size());
-        keys_.push_back(keep(bytes));
-        *slot = {uint32_t(hash >> 32), key};
+        const std::string_view kept = keep(bytes);
+        keys_.push_back(kept);
+        *slot = {hash, kept.data(), uint32_t(kept.size()), key};
         if (keys_.size() * 2 > slots_.size()) grow();
         return key;
     }
@@ -39,8 +40,12 @@ public:
     size_t size() const { return keys_.size(); }
 
 private:
+    // The key's hash and bytes beside its number: a probe reads the slot and, when the
+    // hashes agree, the bytes, and nothing else.
     struct Slot {
-        uint32_t tag = 0;  // the hash's high half
+        uint64_t hash = 0;
+        const char* bytes = nullptr;
+        uint32_t size = 0;
         int key = kNone;
     };
     static constexpr size_t kFirstSlots = 64;
@@ -71,11 +76,12 @@ private:
     // The slot that holds `bytes`, or the empty slot where they would go.
     Slot* slotFor(std::string_view bytes, uint64_t hash) {
         const size_t mask = slots_.size() - 1;
-        const uint32_t tag = uint32_t(hash >> 32);
         for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
             Slot& slot = slots_[at];
             if (slot.key == kNone) return &slot;
-            if (slot.tag == tag && keys_[size_t(slot.key)] == bytes) return &slot;
+            if (slot.hash == hash && slot.size == bytes.size() &&
+                (bytes.empty() || std::memcmp(slot.bytes, bytes.data(), bytes.size()) == 0))
+                return &slot;
         }
     }
 
@@ -85,8 +91,7 @@ private:
         const size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
             if (slot.key == kNone) continue;
-            const uint64_t hash = hashOf(keys_[size_t(slot.key)]);
-            size_t at = size_t(hash) & mask;
+            size_t at = size_t(slot.hash) & mask;
             while (slots_[at].key != kNone) at = (at + 1) & mask;
             slots_[at] = slot;
         }

@@ -189,6 +189,14 @@ std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId,
     return products;
 }
 
+// The entry of a key that counts up from ReportTextKeys::kNull, grown as keys come.
+template <class T>
+T& placeOf(std::vector<T>& byKey, int key, const T& none = T()) {
+    const size_t at = size_t(key + 1);
+    if (at >= byKey.size()) byKey.resize(std::max(at + 1, byKey.size() * 2), none);
+    return byKey[at];
+}
+
 // A sale's key from its id, for rows that name their sale: a sale's rows are stored together
 // as a rule, so the key of the row before is tried first.
 class SaleLookup {
@@ -311,21 +319,22 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
 
     // The lines by month and product, summed as they are read. Each product's groups are
     // chained from its latest month back: while the lines come in time order, a line's group
-    // is the head of its product's chain or a new head, found without walking the chain.
+    // is the head of its product's chain or a new head, found without walking the chain. The
+    // heads keep their month beside them, so a line of a new month reads no older group.
     ReportTextKeys productIds;
     struct LineGroup {
         uint32_t month;
+        int product;
         int older;  // the product's group of the month before, or -1
         int64_t units = 0;
         int64_t revenue = 0;
     };
-    std::vector<LineGroup> lineGroups;
-    std::vector<int> latestLineGroup;  // by product key + 1
-    const auto chainHead = [](std::vector<int>& heads, int product) -> int& {
-        const size_t at = size_t(product + 1);
-        if (at >= heads.size()) heads.resize(std::max(at + 1, heads.size() * 2), -1);
-        return heads[at];
+    struct LineHead {
+        int group = -1;
+        uint32_t month = 0;
     };
+    std::vector<LineGroup> lineGroups;
+    std::vector<LineHead> lineHeads;  // by product key + 1
     int64_t lineTime = std::numeric_limits<int64_t>::min();
     uint32_t lineMonth = 0;
     SaleLookup lineSale(saleIds);
@@ -345,22 +354,31 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
                 lineMonth = in.months.empty() ? 0 : uint32_t(reportMonthOf(in.months, at));
             }
             const int product = productIds.of(row, 1);
-            int& head = chainHead(latestLineGroup, product);
-            int newer = -1, group = head;
-            while (group >= 0 && lineGroups[size_t(group)].month > lineMonth) {
-                newer = group;
+            LineHead& head = placeOf(lineHeads, product);
+            int group = head.group;
+            if (group < 0 || head.month < lineMonth) {
+                group = int(lineGroups.size());
+                lineGroups.push_back({lineMonth, product, head.group});
+                head = {group, lineMonth};
+            } else if (head.month > lineMonth) {
+                int newer = group;
                 group = lineGroups[size_t(group)].older;
-            }
-            if (group < 0 || lineGroups[size_t(group)].month != lineMonth) {
-                const int made = int(lineGroups.size());
-                lineGroups.push_back({lineMonth, group});
-                (newer < 0 ? head : lineGroups[size_t(newer)].older) = made;
-                group = made;
+                while (group >= 0 && lineGroups[size_t(group)].month > lineMonth) {
+                    newer = group;
+                    group = lineGroups[size_t(group)].older;
+                }
+                if (group < 0 || lineGroups[size_t(group)].month != lineMonth) {
+                    const int made = int(lineGroups.size());
+                    lineGroups.push_back({lineMonth, product, group});
+                    lineGroups[size_t(newer)].older = made;
+                    group = made;
+                }
             }
             LineGroup& sums = lineGroups[size_t(group)];
             sums.units += row.columnInt64(2);
             sums.revenue += row.columnInt64(3);
         });
+
     // The stock adjustments by product, reason and sign (a zero counts with the negatives),
     // each product's few groups chained.
     ReportTextKeys reasons;
@@ -372,7 +390,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         int64_t delta = 0;
     };
     std::vector<MovementGroup> movementGroups;
-    std::vector<int> latestMovementGroup;  // by product key + 1
+    std::vector<int> latestMovementGroup;  // by product key + 1, -1 for none
     s.forEachStatementRow(
         whole.movements ? statements.movementsWhole : statements.movements, args,
         [&](const SqliteStatement& row) {
@@ -381,7 +399,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
             const int reason = reasons.of(row, 1);
             const int64_t delta = row.columnInt64(2);
             const bool rising = delta > 0;
-            int& head = chainHead(latestMovementGroup, product);
+            int& head = placeOf(latestMovementGroup, product, -1);
             int group = head;
             while (group >= 0 && (movementGroups[size_t(group)].reason != reason ||
                                   movementGroups[size_t(group)].rising != rising))
@@ -397,27 +415,23 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     const std::vector<ProductRow> products =
         readProducts(s, businessId, productIds, productLookupsAtMost);
     static const ProductRow notListed;
-    // Each product the lines name once, a null id last, with its months oldest first.
-    in.productSales.reserve(lineGroups.size());
-    const auto addProduct = [&](int key) {
-        int group = chainHead(latestLineGroup, key);
-        if (group < 0) return;  // named by movements only
+    // Each product the lines name once, in the order the lines name them first (a null id
+    // among them), and their groups by the products' places.
+    std::vector<uint32_t> places(productIds.size() + 1);  // by product key + 1
+    for (int key = ReportTextKeys::kNull; key < int(productIds.size()); ++key) {
+        if (size_t(key + 1) >= lineHeads.size() || lineHeads[size_t(key + 1)].group < 0) continue;
+        places[size_t(key + 1)] = uint32_t(in.products.size());
         const ProductRow& product =
             key == ReportTextKeys::kNull ? notListed : products[size_t(key)];
-        const auto place = uint32_t(in.products.size());
         in.products.push_back({productIds.text(key).value_or(QString()), product.inCatalogue,
                                product.inCatalogue ? product.name : QString(), product.costMinor,
                                product.categoryId});
-        const size_t first = in.productSales.size();
-        for (; group >= 0; group = lineGroups[size_t(group)].older) {
-            const LineGroup& sums = lineGroups[size_t(group)];
-            in.productSales.push_back({place, sums.month, sums.units, sums.revenue});
-        }
-        std::reverse(in.productSales.begin() + ptrdiff_t(first), in.productSales.end());
-    };
-    in.products.reserve(productIds.size() + 1);
-    for (size_t key = 0; key < productIds.size(); ++key) addProduct(int(key));
-    addProduct(ReportTextKeys::kNull);
+    }
+    in.productSales.reserve(lineGroups.size());
+    for (const LineGroup& group : lineGroups) {
+        in.productSales.push_back(
+            {places[size_t(group.product + 1)], group.month, group.units, group.revenue});
+    }
     // Movements of listed products only, in the catalogue's order.
     std::stable_sort(movementGroups.begin(), movementGroups.end(),
                      [&products](const MovementGroup& a, const MovementGroup& b) {
