@@ -157,8 +157,11 @@ public:
         }
         sqlite3_reset(st);
     }
-    void begin() { sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr); }
-    void commit() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+    void exec(const QString& sql) {
+        sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+    void begin() { exec(QStringLiteral("BEGIN")); }
+    void commit() { exec(QStringLiteral("COMMIT")); }
 
 private:
     sqlite3* db_ = nullptr;
@@ -179,6 +182,7 @@ double floorRun(Plain& plain, const QByteArray& business, const ReportPeriod& pe
                                  size_t(sqlite3_column_bytes(row, column)));
         };
     };
+    plain.exec(st.cacheSize);
     plain.begin();
     int64_t sales = 0, salesSize = 0;
     plain.run(st.sales, business, period, [&sales](sqlite3_stmt*) { ++sales; });

@@ -84,6 +84,12 @@ const QString kMovementsWhole = QStringLiteral(
     "AND a.created_at < ?3");
 const QString kSalesSize = QStringLiteral("SELECT MAX(rowid) FROM sales");
 
+// The report reads most pages of a period once (the lines' and payment lines' sale indexes at
+// a random place for each sale): in a cache of SQLite's default size, which recycles its
+// pages, a month costs a third less than in the connection's large one, where each page read
+// is memory that must first be found and cleared.
+const QString kReportCacheSize = QStringLiteral("PRAGMA cache_size = -2048");
+
 // What the report needs of a product; read for each product the period names, or for the
 // whole catalogue in one pass when it names many (a busy month sells most of it).
 const QString kProductScan = QStringLiteral(
@@ -189,6 +195,29 @@ std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId,
     return products;
 }
 
+// The connection's page cache at the report's size while the report reads, then at its own
+// size again.
+class ReportCacheSize {
+public:
+    ReportCacheSize(DbSession& s, const QString& reportSize)
+        : s_(s), own_(s.selectInt(QStringLiteral("PRAGMA cache_size"))) {
+        s_.execute(reportSize);
+    }
+    ~ReportCacheSize() {
+        try {
+            s_.execute(QStringLiteral("PRAGMA cache_size = %1").arg(own_));
+        } catch (...) {
+            // The size is a matter of speed only; the job's own failure, if any, tells more.
+        }
+    }
+    ReportCacheSize(const ReportCacheSize&) = delete;
+    ReportCacheSize& operator=(const ReportCacheSize&) = delete;
+
+private:
+    DbSession& s_;
+    const int64_t own_;
+};
+
 // The entry of a key that counts up from ReportTextKeys::kNull, grown as keys come.
 template <class T>
 T& placeOf(std::vector<T>& byKey, int key, const T& none = T()) {
@@ -220,13 +249,11 @@ private:
 
 ReportStatements reportTotalsStatements(const ReportPeriod& period) {
     const QString scope = saleScope(period);
-    return {kSales.arg(scope), kPayments.arg(scope),
-            kPaymentsWhole,    kLines.arg(scope),
-            kLinesWhole,       kMovements,
-            kMovementsWhole,   kSalesSize,
-            kProductScan,      kProductLookup,
-            kCatalogueSize,    kStaff,
-            kCategories,       kExpenses,
+    return {kReportCacheSize, kSales.arg(scope), kPayments.arg(scope),
+            kPaymentsWhole,   kLines.arg(scope), kLinesWhole,
+            kMovements,       kMovementsWhole,   kSalesSize,
+            kProductScan,     kProductLookup,    kCatalogueSize,
+            kStaff,           kCategories,       kExpenses,
             kLowStock};
 }
 
@@ -244,6 +271,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     in.lowStockThreshold = lowStockThreshold;
     const ReportStatements statements = reportTotalsStatements(period);
     const std::vector<SqliteValue> args = scopeArgs(businessId, period);
+    const ReportCacheSize cacheSize(s, statements.cacheSize);
 
     // The sales: the quarter hours and the sellers, and each sale's own method and amount for
     // when it has no payment lines.

@@ -43,6 +43,7 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
 // the low-stock threshold, ?2 of productLookup a product id (the benchmark's floor replays
 // them in plain SQLite).
 struct ReportStatements {
+    QString cacheSize;  // the connection's page cache while the report reads
     QString sales;
     QString payments;
     QString paymentsWhole;  // every payment line of the file, with its sale's id
