@@ -458,4 +458,15 @@ TEST_F(ReportTotalsZoneTest, SummedReportsEqualTheLineByLineReportsToTheCent) {
     }
 }
 
+// The report reads through a small page cache of its own; the connection gets its own size
+// back for the screens that come after.
+TEST_F(ReportTotalsZoneTest, TheConnectionKeepsItsCacheSize) {
+    const int64_t size = run([this](DbSession& s) {
+        s.execute(QStringLiteral("PRAGMA cache_size = -12345"));
+        queryReportTotals(s, business, {}, 10);
+        return s.selectInt(QStringLiteral("PRAGMA cache_size"));
+    });
+    EXPECT_EQ(size, -12345);
+}
+
 }  // namespace

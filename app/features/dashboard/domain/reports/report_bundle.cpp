@@ -22,7 +22,6 @@ const QString kUncategorized = QStringLiteral("__uncategorized__");
 struct MutableInventoryMovement {
     int64_t net = 0, sold = 0, restocked = 0, damaged = 0, other = 0;
     std::array<int64_t, 13> byCode{};
-    bool started = false;
 };
 
 // Keys in first-seen order with their accumulators, so rows with equal sort keys keep a
@@ -315,29 +314,18 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
                    return a.revenue > b.revenue;
                });
 
-    struct Movement {
-        QString name;
-        int64_t stockQty = 0;
+    // Each product's sums come together: a product is the run of its sums.
+    std::vector<InventoryMovementRow> moved;
+    std::vector<std::pair<int64_t, uint32_t>> movedOrder;  // most moved first, by place
+    for (size_t first = 0; first < in.movements.size();) {
+        const ReportMovement& product = in.movements[first];
         MutableInventoryMovement m;
-    };
-    Ordered<Movement> movements;
-    const QString* lastProduct = nullptr;  // a product's sums come together as a rule
-    Movement* last = nullptr;
-    for (const ReportMovement& sum : in.movements) {
-        if (!lastProduct || *lastProduct != sum.productId) {
-            last = &movements[sum.productId];
-            lastProduct = &sum.productId;
+        size_t end = first;
+        for (; end < in.movements.size() && in.movements[end].productId == product.productId;
+             ++end) {
+            addMovement(m, in.movements[end].reasonCode, in.movements[end].delta);
         }
-        Movement& product = *last;
-        if (!product.m.started) {
-            product.name = sum.name;
-            product.stockQty = sum.stockQty;
-            product.m.started = true;
-        }
-        addMovement(product.m, sum.reasonCode, sum.delta);
-    }
-    for (const auto& [id, product] : movements.items) {
-        const MutableInventoryMovement& m = product.m;
+        first = end;
         if (m.sold <= 0 && m.restocked <= 0 && m.damaged <= 0 && m.other == 0) continue;
         InventoryMovementRow row;
         row.name = product.name;
@@ -345,12 +333,14 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
             row.byReason.atPlace(place) = m.byCode[place];
         row.closingStock = (product.stockQty - m.net) + m.restocked + m.other - m.sold - m.damaged;
         row.totalMoved = m.sold + m.restocked + m.damaged + std::llabs(m.other);
-        bundle.inventoryMovement.push_back(std::move(row));
+        movedOrder.emplace_back(-row.totalMoved, uint32_t(moved.size()));
+        moved.push_back(std::move(row));
     }
-    sortAndCut(bundle.inventoryMovement,
-               [](const InventoryMovementRow& a, const InventoryMovementRow& b) {
-                   return a.totalMoved > b.totalMoved;
-               });
+    // Sorted by place, not by row: a year moves most of the catalogue.
+    std::sort(movedOrder.begin(), movedOrder.end());
+    bundle.inventoryMovement.reserve(moved.size());
+    for (const auto& [minusMoved, place] : movedOrder)
+        bundle.inventoryMovement.push_back(std::move(moved[place]));
 
     bundle.lowStock = in.lowStock;
 

@@ -90,7 +90,8 @@ struct ReportTotals {
     std::vector<ReportKeyedTotal> payments;
     std::vector<ReportKeyedTotal> sellers;
     std::vector<ReportNamed> categories;
-    std::vector<ReportMovement> movements;  // in catalogue order
+    // In catalogue order: the sums of one product come together.
+    std::vector<ReportMovement> movements;
     std::vector<ReportExpenseTotal> expenses;
     std::vector<LowStockRow> lowStock;  // tracked goods under the threshold, lowest first
     int lowStockThreshold = 10;
