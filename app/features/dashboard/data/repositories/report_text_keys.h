@@ -28,8 +28,12 @@ public:
         const int key = int(keys_.size());
         const std::string_view kept = keep(bytes);
         keys_.push_back(kept);
-        *slot = {hash, kept.data(), uint32_t(kept.size()), key};
-        if (keys_.size() * 2 > slots_.size()) grow();
+        slot->hash = hash;
+        slot->key = key;
+        slot->size = uint32_t(kept.size());
+        slot->bytes = kept.data();
+        if (kept.size() <= Slot::kInline) std::memcpy(slot->inlineBytes, kept.data(), kept.size());
+        if (keys_.size() * 3 > slots_.size() * 2) grow();  // two thirds full at most
         return key;
     }
     // The number of `bytes`, or kNone when they were never added.
@@ -40,14 +44,22 @@ public:
     size_t size() const { return keys_.size(); }
 
 private:
-    // The key's hash and bytes beside its number: a probe reads the slot and, when the
-    // hashes agree, the bytes, and nothing else.
-    struct Slot {
+    // The key's hash and bytes beside its number, in one cache line: a probe for an id of up
+    // to 40 bytes reads the slot and nothing else.
+    struct alignas(64) Slot {
+        static constexpr size_t kInline = 40;
         uint64_t hash = 0;
-        const char* bytes = nullptr;
-        uint32_t size = 0;
         int key = kNone;
+        uint32_t size = 0;
+        const char* bytes = nullptr;
+        char inlineBytes[kInline];
+        bool holds(std::string_view other) const {
+            if (size != other.size()) return false;
+            if (other.empty()) return true;
+            return std::memcmp(size <= kInline ? inlineBytes : bytes, other.data(), size) == 0;
+        }
     };
+    static_assert(sizeof(Slot) == 64);
     static constexpr size_t kFirstSlots = 64;
     static constexpr size_t kBlock = size_t(1) << 16;
 
@@ -79,9 +91,7 @@ private:
         for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
             Slot& slot = slots_[at];
             if (slot.key == kNone) return &slot;
-            if (slot.hash == hash && slot.size == bytes.size() &&
-                (bytes.empty() || std::memcmp(slot.bytes, bytes.data(), bytes.size()) == 0))
-                return &slot;
+            if (slot.hash == hash && slot.holds(bytes)) return &slot;
         }
     }
 
