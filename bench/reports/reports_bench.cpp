@@ -158,8 +158,11 @@ public:
         }
         sqlite3_reset(st);
     }
-    void begin() { sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr); }
-    void commit() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+    void exec(const QString& sql) {
+        sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+    void begin() { exec(QStringLiteral("BEGIN")); }
+    void commit() { exec(QStringLiteral("COMMIT")); }
 
 private:
     sqlite3* db_ = nullptr;
@@ -180,18 +183,16 @@ double floorRun(Plain& plain, const QByteArray& business, const ReportPeriod& pe
                                  size_t(sqlite3_column_bytes(row, column)));
         };
     };
+    plain.exec(st.cacheSize);
     plain.begin();
-    int64_t sales = 0, lastSale = -1, salesSize = 0;
-    plain.run(st.sales, business, period, [&](sqlite3_stmt* row) {
-        if (sqlite3_column_int64(row, 0) != lastSale) ++sales;
-        lastSale = sqlite3_column_int64(row, 0);
-    });
+    int64_t sales = 0, salesSize = 0;
+    plain.run(st.sales, business, period, [&sales](sqlite3_stmt*) { ++sales; });
     plain.run(st.salesSize, business, period,
               [&salesSize](sqlite3_stmt* row) { salesSize = sqlite3_column_int64(row, 0); });
-    const bool whole =
-        sales >= kReportSalesReadWholeFrom && sales * kReportShareReadWhole > salesSize;
-    plain.run(whole ? st.linesWhole : st.lines, business, period, collect(1));
-    plain.run(whole ? st.movementsWhole : st.movements, business, period, collect(0));
+    const ReportReadsWhole whole = reportReadsWhole(sales, salesSize);
+    plain.run(whole.lines ? st.paymentsWhole : st.payments, business, period, none);
+    plain.run(whole.lines ? st.linesWhole : st.lines, business, period, collect(1));
+    plain.run(whole.movements ? st.movementsWhole : st.movements, business, period, collect(0));
     int64_t catalogue = 0;
     plain.run(st.catalogueSize, business, period,
               [&catalogue](sqlite3_stmt* row) { catalogue = sqlite3_column_int64(row, 0); });

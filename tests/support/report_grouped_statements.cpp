@@ -130,9 +130,10 @@ ReportTotals queryGroupedReportTotals(DbSession& s, const QString& businessId,
         });
     in.months = reportMonthsOfQuarters(in.saleQuarters);
     const QStringList statements = groupedReportStatements(period, in.months);
-    s.forEachStatementRow(statements[1], args, [&in](const SqliteStatement& row) {
+    ReportProductMonths products(in);
+    s.forEachStatementRow(statements[1], args, [&products](const SqliteStatement& row) {
         const bool inCatalogue = row.columnInt64(4) != 0;
-        in.products.push_back(
+        products.add(
             {size_t(row.columnInt64(0)), row.columnText(1), row.columnInt64(2), row.columnInt64(3),
              inCatalogue, inCatalogue ? row.columnText(5) : QString(), row.columnInt64(6),
              row.columnIsNull(7) ? std::nullopt : std::optional<QString>(row.columnText(7))});
@@ -162,4 +163,24 @@ ReportTotals queryGroupedReportTotals(DbSession& s, const QString& businessId,
         in.lowStock.push_back({textOf(v[0]), integerOf(v[1]), int64_t(lowStockThreshold)});
     });
     return in;
+}
+
+void ReportProductMonths::add(const ReportProductMonth& row) {
+    auto place = places_.constFind(row.productId);
+    if (place == places_.constEnd()) {
+        place = places_.insert(row.productId, uint32_t(totals_.products.size()));
+        totals_.products.push_back(
+            {row.productId, row.inCatalogue, row.name, row.costMinor, row.categoryId});
+    }
+    totals_.productSales.push_back({*place, uint32_t(row.month), row.units, row.revenueMinor});
+}
+
+std::vector<ReportProductMonth> productMonthsOf(const ReportTotals& totals) {
+    std::vector<ReportProductMonth> rows;
+    for (const ReportProductSales& sold : totals.productSales) {
+        const ReportSoldProduct& product = totals.products.at(sold.product);
+        rows.push_back({sold.month, product.productId, sold.units, sold.revenueMinor,
+                        product.inCatalogue, product.name, product.costMinor, product.categoryId});
+    }
+    return rows;
 }

@@ -8,6 +8,7 @@
 #include "core/database/schema/column_conversions.h"
 #include "core/utils/money_minor_units.h"
 #include "l10n/app_localizations.h"
+#include "support/report_grouped_statements.h"
 
 // The reports' builder and reader as they stood before the sums moved into SQL.
 
@@ -475,7 +476,7 @@ ReportTotals totalsOf(const ReportInputs& in) {
 
     ReportTotals totals;
     std::map<int64_t, ReportSalesSlot> saleQuarters;
-    std::map<std::pair<size_t, QString>, ReportProductSales> sold;
+    std::map<std::pair<size_t, QString>, ReportProductMonth> sold;
     std::map<QString, ReportKeyedTotal> payments;
     std::map<std::optional<QString>, ReportKeyedTotal> sellers;
     for (const ReportSale& sale : in.sales) {
@@ -491,7 +492,7 @@ ReportTotals totalsOf(const ReportInputs& in) {
         const size_t month = reportMonthOf(totals.months, sale.createdAt.toSecsSinceEpoch());
         for (const ReportSaleLine& line : in.itemsBySale.value(sale.id)) {
             const ReportProduct* product = products.value(line.productId, nullptr);
-            ReportProductSales& row = sold[{month, line.productId}];
+            ReportProductMonth& row = sold[{month, line.productId}];
             row.month = month;
             row.productId = line.productId;
             row.units += line.quantity;
@@ -522,7 +523,8 @@ ReportTotals totalsOf(const ReportInputs& in) {
         seller.amountMinor += minor(sale.finalAmount);
         if (sale.userId && staff.contains(*sale.userId)) seller.name = staff.value(*sale.userId);
     }
-    for (const auto& [id, row] : sold) totals.products.push_back(row);
+    ReportProductMonths productSales(totals);
+    for (const auto& [id, row] : sold) productSales.add(row);
     for (const auto& [key, row] : payments) totals.payments.push_back(row);
     for (const auto& [key, row] : sellers) totals.sellers.push_back(row);
     totals.categories = in.categories;

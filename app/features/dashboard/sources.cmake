@@ -5,6 +5,7 @@ tallymar_data_sources(
   data/repositories/dashboard_repository_impl.h
   data/repositories/dashboard_stats_query.cpp
   data/repositories/dashboard_stats_query.h
+  data/repositories/report_text_keys.h
   data/repositories/report_totals_query.cpp
   data/repositories/report_totals_query.h
   domain/entities/dashboard_stats.h

@@ -301,7 +301,8 @@ void expectSameReport(const ReportBundle& old, const ReportBundle& now, const st
         std::vector<Named> out;
         for (const auto& m : r.inventoryMovement) {
             int64_t reasons = 0;
-            for (const auto& [code, value] : m.byReason) reasons = reasons * 31 + value;
+            for (const QString& code : reportReasonCodes())
+                reasons = reasons * 31 + m.byReason.at(code);
             out.push_back({m.name, m.totalMoved, m.closingStock, reasons});
         }
         return out;
@@ -355,8 +356,8 @@ void expectSameTotals(ReportTotals old, ReportTotals now, const std::string& whe
         EXPECT_EQ(old.months[i].key, now.months[i].key) << where;
     }
     same(
-        old.products, now.products,
-        [](const ReportProductSales& p) {
+        productMonthsOf(old), productMonthsOf(now),
+        [](const ReportProductMonth& p) {
             return std::tuple(p.month, p.productId, p.units, p.revenueMinor, p.inCatalogue, p.name,
                               p.costMinor, p.categoryId.value_or("(none)"),
                               p.categoryId.has_value());
@@ -455,6 +456,17 @@ TEST_F(ReportTotalsZoneTest, SummedReportsEqualTheLineByLineReportsToTheCent) {
             }
         }
     }
+}
+
+// The report reads through a small page cache of its own; the connection gets its own size
+// back for the screens that come after.
+TEST_F(ReportTotalsZoneTest, TheConnectionKeepsItsCacheSize) {
+    const int64_t size = run([this](DbSession& s) {
+        s.execute(QStringLiteral("PRAGMA cache_size = -12345"));
+        queryReportTotals(s, business, {}, 10);
+        return s.selectInt(QStringLiteral("PRAGMA cache_size"));
+    });
+    EXPECT_EQ(size, -12345);
 }
 
 }  // namespace

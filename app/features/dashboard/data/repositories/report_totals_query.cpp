@@ -2,15 +2,13 @@
 
 #include <QHash>
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "core/database/db_session.h"
 #include "core/database/schema/column_conversions.h"
 #include "core/database/sqlite/sqlite_statement.h"
+#include "features/dashboard/data/repositories/report_text_keys.h"
 
 namespace {
 
@@ -46,15 +44,23 @@ std::vector<SqliteValue> scopeArgs(const QString& businessId, const ReportPeriod
             period.to ? dateTimeToSeconds(*period.to) : std::numeric_limits<int64_t>::max()};
 }
 
-// Each sale once with each of its payment lines, or once alone when it has none; the rows
-// of one sale come together (the sale is the outer loop of a left join). A sale without
-// payment lines counts under its own method with its final amount, a split sale once per
-// line. Money columns hold whole minor units; the sums stay integers, so no figure drifts.
+// The period's sales, each once. Money columns hold whole minor units; the sums stay
+// integers, so no figure drifts.
 const QString kSales = QStringLiteral(
-    "SELECT s.rowid, CAST(s.created_at AS INTEGER), CAST(s.final_amount AS INTEGER), "
-    "s.user_id, COALESCE(p.method_name, s.payment_method) COLLATE BINARY, "
-    "COALESCE(CAST(p.amount AS INTEGER), CAST(s.final_amount AS INTEGER)), s.id "
-    "FROM sales s LEFT JOIN sale_payment_splits p ON p.sale_id = s.id WHERE %1");
+    "SELECT CAST(s.created_at AS INTEGER), CAST(s.final_amount AS INTEGER), s.user_id, "
+    "s.payment_method, s.id FROM sales s WHERE %1");
+
+// The payment lines of the period's sales, found from each sale through the lines' sale
+// index; or, for a period that holds much of the file's sales, every payment line of the
+// file in storage order, each kept when its sale is one of the period's. A sale without
+// payment lines counts under its own method with its final amount, a split sale once per
+// line.
+const QString kPayments = QStringLiteral(
+    "SELECT p.sale_id, p.method_name, CAST(p.amount AS INTEGER) FROM sales s CROSS JOIN "
+    "sale_payment_splits p ON p.sale_id = s.id WHERE %1");
+const QString kPaymentsWhole = QStringLiteral(
+    "SELECT p.sale_id, p.method_name, CAST(p.amount AS INTEGER) "
+    "FROM sale_payment_splits p NOT INDEXED");
 
 // Every line of the period's sales, found from its sale through the lines' sale index.
 const QString kLines = QStringLiteral(
@@ -77,6 +83,12 @@ const QString kMovementsWhole = QStringLiteral(
     "FROM stock_adjustments a NOT INDEXED WHERE a.business_id = ?1 AND a.created_at >= ?2 "
     "AND a.created_at < ?3");
 const QString kSalesSize = QStringLiteral("SELECT MAX(rowid) FROM sales");
+
+// The report reads most pages of a period once (the lines' and payment lines' sale indexes at
+// a random place for each sale): in a cache of SQLite's default size, which recycles its
+// pages, a month costs a third less than in the connection's large one, where each page read
+// is memory that must first be found and cleared.
+const QString kReportCacheSize = QStringLiteral("PRAGMA cache_size = -2048");
 
 // What the report needs of a product; read for each product the period names, or for the
 // whole catalogue in one pass when it names many (a busy month sells most of it).
@@ -104,81 +116,11 @@ const QString kLowStock = QStringLiteral(
     "SELECT name, CAST(stock_qty AS INTEGER) FROM products WHERE business_id = ?1 AND "
     "is_service = 0 AND stock_qty < ?4 AND tracks_stock <> 0 ORDER BY stock_qty, rowid");
 
-// Texts found by SQLite's own bytes, without a text made of them.
-struct BytesHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view bytes) const noexcept {
-        return std::hash<std::string_view>{}(bytes);
-    }
-};
-
-// Texts kept side by side in blocks, which never move, for keys that point into them.
-class TextStore {
-public:
-    std::string_view keep(std::string_view bytes) {
-        if (blocks_.empty() || used_ + bytes.size() > kBlock) {
-            blocks_.push_back(std::make_unique<char[]>(std::max(kBlock, bytes.size())));
-            used_ = 0;
-        }
-        char* at = blocks_.back().get() + used_;
-        std::memcpy(at, bytes.data(), bytes.size());
-        used_ += bytes.size();
-        return {at, bytes.size()};
-    }
-
-private:
-    static constexpr size_t kBlock = 1 << 16;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    size_t used_ = 0;
-};
-
-// The distinct texts of a column (product ids, methods, sellers, reasons), each made into a
-// text once: a row's key is found by SQLite's own bytes. A null is a key of its own.
-class TextKeys {
-public:
-    static constexpr int kNull = -1;
-
-    int of(const SqliteStatement& row, int column) {
-        if (row.columnIsNull(column)) return kNull;
-        const std::string_view bytes = row.columnUtf8(column);
-        // Rows often repeat the key before (a reason, a method, the seller of a day).
-        if (last_ != kNull && bytes == lastBytes_) return last_;
-        const auto found = index_.find(bytes);
-        int key = 0;
-        if (found != index_.end()) {
-            key = found->second;
-        } else {
-            key = int(texts_.size());
-            index_.emplace(std::string(bytes), key);
-            texts_.push_back(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
-        }
-        last_ = key;
-        lastBytes_.assign(bytes);
-        return key;
-    }
-    // The key of a text already seen, or kNull.
-    int find(std::string_view bytes) const {
-        const auto found = index_.find(bytes);
-        return found == index_.end() ? kNull : found->second;
-    }
-    std::optional<QString> text(int key) const {
-        if (key == kNull) return std::nullopt;
-        return texts_[size_t(key)];
-    }
-    size_t size() const { return texts_.size(); }
-
-private:
-    std::unordered_map<std::string, int, BytesHash, std::equal_to<>> index_;
-    std::vector<QString> texts_;
-    int last_ = kNull;
-    std::string lastBytes_;
-};
-
 // Counts and amounts by key, in the order the keys come first.
 class KeyedTotals {
 public:
     void add(int key, int64_t amount) {
-        // Keys count up from TextKeys::kNull: the place of a key's total is its own number.
+        // Keys count up from ReportTextKeys::kNull: the place of a key's total is its own number.
         const size_t at = size_t(key + 1);
         if (at >= places_.size()) places_.resize(at + 1, -1);
         if (places_[at] < 0) {
@@ -190,7 +132,7 @@ public:
         total.amount += amount;
     }
     // The totals by key text, nulls first, as SQL groups them.
-    std::vector<ReportKeyedTotal> rows(const TextKeys& keys) const {
+    std::vector<ReportKeyedTotal> rows(const ReportTextKeys& keys) const {
         std::vector<ReportKeyedTotal> out;
         out.reserve(totals_.size());
         for (const Total& total : totals_)
@@ -231,7 +173,8 @@ ProductRow productRowOf(const SqliteStatement& row) {
 }
 
 // The products of `ids` as the business's catalogue holds them, by key.
-std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId, const TextKeys& ids,
+std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId,
+                                     const ReportTextKeys& ids,
                                      std::optional<size_t> lookupsAtMost) {
     std::vector<ProductRow> products(ids.size());
     if (ids.size() == 0) return products;
@@ -240,7 +183,7 @@ std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId, co
     if (ids.size() > *lookupsAtMost) {
         s.forEachStatementRow(kProductScan, {businessId}, [&](const SqliteStatement& row) {
             const int key = ids.find(row.columnUtf8(0));
-            if (key != TextKeys::kNull) products[size_t(key)] = productRowOf(row);
+            if (key != ReportTextKeys::kNull) products[size_t(key)] = productRowOf(row);
         });
         return products;
     }
@@ -252,13 +195,73 @@ std::vector<ProductRow> readProducts(DbSession& s, const QString& businessId, co
     return products;
 }
 
+// The connection's page cache at the report's size while the report reads, then at its own
+// size again.
+class ReportCacheSize {
+public:
+    ReportCacheSize(DbSession& s, const QString& reportSize)
+        : s_(s), own_(s.selectInt(QStringLiteral("PRAGMA cache_size"))) {
+        s_.execute(reportSize);
+    }
+    ~ReportCacheSize() {
+        try {
+            s_.execute(QStringLiteral("PRAGMA cache_size = %1").arg(own_));
+        } catch (...) {
+            // The size is a matter of speed only; the job's own failure, if any, tells more.
+        }
+    }
+    ReportCacheSize(const ReportCacheSize&) = delete;
+    ReportCacheSize& operator=(const ReportCacheSize&) = delete;
+
+private:
+    DbSession& s_;
+    const int64_t own_;
+};
+
+// The entry of a key that counts up from ReportTextKeys::kNull, grown as keys come.
+template <class T>
+T& placeOf(std::vector<T>& byKey, int key, const T& none = T()) {
+    const size_t at = size_t(key + 1);
+    if (at >= byKey.size()) byKey.resize(std::max(at + 1, byKey.size() * 2), none);
+    return byKey[at];
+}
+
+// A sale's key from its id, for rows that name their sale: a sale's rows are stored together
+// as a rule, so the key of the row before is tried first.
+class SaleLookup {
+public:
+    explicit SaleLookup(const ReportByteKeys& sales) : sales_(sales) {}
+    int of(std::string_view sale) {
+        if (sale != last_) {
+            last_.assign(sale);
+            key_ = sales_.find(sale);
+        }
+        return key_;
+    }
+
+private:
+    const ReportByteKeys& sales_;
+    std::string last_;
+    int key_ = ReportByteKeys::kNone;
+};
+
 }  // namespace
 
 ReportStatements reportTotalsStatements(const ReportPeriod& period) {
     const QString scope = saleScope(period);
-    return {kSales.arg(scope), kLines.arg(scope), kLinesWhole,    kMovements,     kMovementsWhole,
-            kSalesSize,        kProductScan,      kProductLookup, kCatalogueSize, kStaff,
-            kCategories,       kExpenses,         kLowStock};
+    return {kReportCacheSize, kSales.arg(scope), kPayments.arg(scope),
+            kPaymentsWhole,   kLines.arg(scope), kLinesWhole,
+            kMovements,       kMovementsWhole,   kSalesSize,
+            kProductScan,     kProductLookup,    kCatalogueSize,
+            kStaff,           kCategories,       kExpenses,
+            kLowStock};
+}
+
+ReportReadsWhole reportReadsWhole(int64_t periodSales, int64_t salesBound) {
+    if (periodSales < kReportSalesReadWholeFrom) return {};
+    return {periodSales * kReportShareReadWhole > salesBound,
+            periodSales * kReportMovementsShareReadWhole.second >
+                salesBound * kReportMovementsShareReadWhole.first};
 }
 
 ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const ReportPeriod& period,
@@ -268,24 +271,29 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     in.lowStockThreshold = lowStockThreshold;
     const ReportStatements statements = reportTotalsStatements(period);
     const std::vector<SqliteValue> args = scopeArgs(businessId, period);
+    const ReportCacheSize cacheSize(s, statements.cacheSize);
 
-    // The sales with their payment lines: the quarter hours, the sellers and the methods.
-    TextKeys sellers, methods;
+    // The sales: the quarter hours and the sellers, and each sale's own method and amount for
+    // when it has no payment lines.
+    ReportTextKeys sellers, methods;
     KeyedTotals bySeller, byMethod;
     QHash<qint64, int> quarterIndex;
-    int64_t saleRead = std::numeric_limits<int64_t>::min();
-    // The period's sales by id, with their times, for the lines read whole.
-    TextStore ids;
-    std::unordered_map<std::string_view, int64_t, BytesHash> saleTimes;
+    // The period's sales by id, for their payment lines and for the lines read whole.
+    ReportByteKeys saleIds;
+    struct Sale {
+        int64_t at;
+        int64_t finalMinor;
+        int method;
+        bool paidInLines = false;
+    };
+    std::vector<Sale> sales;  // by the sale's key
     s.forEachStatementRow(statements.sales, args, [&](const SqliteStatement& row) {
-        byMethod.add(methods.of(row, 4), row.columnInt64(5));
-        const int64_t sale = row.columnInt64(0);
-        if (sale == saleRead) return;  // a further payment line of the same sale
-        saleRead = sale;
-        saleTimes.emplace(ids.keep(row.columnUtf8(6)), row.columnInt64(1));
-        const int64_t finalMinor = row.columnInt64(2);
-        bySeller.add(sellers.of(row, 3), finalMinor);
-        const int64_t quarter = row.columnInt64(1) / 900;
+        if (size_t(saleIds.add(row.columnUtf8(4))) != sales.size()) return;  // read before
+        const int64_t at = row.columnInt64(0);
+        const int64_t finalMinor = row.columnInt64(1);
+        sales.push_back({at, finalMinor, methods.of(row, 3)});
+        bySeller.add(sellers.of(row, 2), finalMinor);
+        const int64_t quarter = at / 900;
         if (!in.saleQuarters.empty() && in.saleQuarters.back().quarter == quarter) {
             ++in.saleQuarters.back().salesCount;  // the sales come in time order as a rule
             in.saleQuarters.back().finalMinor += finalMinor;
@@ -304,6 +312,27 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         in.saleQuarters.begin(), in.saleQuarters.end(),
         [](const ReportSalesSlot& a, const ReportSalesSlot& b) { return a.quarter < b.quarter; });
     in.months = reportMonthsOfQuarters(in.saleQuarters);
+    const ReportReadsWhole whole =
+        readTablesWhole
+            ? ReportReadsWhole{*readTablesWhole, *readTablesWhole}
+            : reportReadsWhole(int64_t(sales.size()), s.selectInt(statements.salesSize));
+    const std::vector<SqliteValue> noArgs;
+
+    // The payment lines by method; a null in a line stands for its sale's own method or amount.
+    SaleLookup paymentSale(saleIds);
+    s.forEachStatementRow(whole.lines ? statements.paymentsWhole : statements.payments,
+                          whole.lines ? noArgs : args, [&](const SqliteStatement& row) {
+                              const int key = paymentSale.of(row.columnUtf8(0));
+                              if (key == ReportByteKeys::kNone) return;  // another sale's
+                              Sale& sale = sales[size_t(key)];
+                              sale.paidInLines = true;
+                              byMethod.add(
+                                  row.columnIsNull(1) ? sale.method : methods.of(row, 1),
+                                  row.columnIsNull(2) ? sale.finalMinor : row.columnInt64(2));
+                          });
+    for (const Sale& sale : sales) {
+        if (!sale.paidInLines) byMethod.add(sale.method, sale.finalMinor);
+    }
     in.payments = byMethod.rows(methods);
     in.sellers = bySeller.rows(sellers);
     QHash<QString, QString> staffNames;
@@ -317,70 +346,70 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     }
 
     // The lines by month and product, summed as they are read. Each product's groups are
-    // chained from its latest, which is the line's own while the lines come in time order.
-    TextKeys productIds;
+    // chained from its latest month back: while the lines come in time order, a line's group
+    // is the head of its product's chain or a new head, found without walking the chain. The
+    // heads keep their month beside them, so a line of a new month reads no older group.
+    ReportTextKeys productIds;
     struct LineGroup {
-        size_t month;
+        uint32_t month;
         int product;
-        int previous;  // the product's group before this one, or -1
+        int older;  // the product's group of the month before, or -1
         int64_t units = 0;
         int64_t revenue = 0;
     };
-    std::vector<LineGroup> lineGroups;
-    std::vector<int> latestLineGroup;  // by product key + 1
-    const auto chainHead = [](std::vector<int>& heads, int product) -> int& {
-        const size_t at = size_t(product + 1);
-        if (at >= heads.size()) heads.resize(std::max(at + 1, heads.size() * 2), -1);
-        return heads[at];
+    struct LineHead {
+        int group = -1;
+        uint32_t month = 0;
     };
-    const bool whole = readTablesWhole.value_or(
-        int64_t(saleTimes.size()) >= kReportSalesReadWholeFrom &&
-        int64_t(saleTimes.size()) * kReportShareReadWhole > s.selectInt(statements.salesSize));
+    std::vector<LineGroup> lineGroups;
+    std::vector<LineHead> lineHeads;  // by product key + 1
     int64_t lineTime = std::numeric_limits<int64_t>::min();
-    size_t lineMonth = 0;
-    const std::vector<SqliteValue> noArgs;
-    std::string lineSale;
-    std::optional<int64_t> lineSaleTime;
-    s.forEachStatementRow(whole ? statements.linesWhole : statements.lines, whole ? noArgs : args,
-                          [&](const SqliteStatement& row) {
-                              int64_t at = 0;
-                              if (whole) {
-                                  // A sale's lines are stored together as a rule.
-                                  const std::string_view sale = row.columnUtf8(0);
-                                  if (sale != lineSale) {
-                                      const auto found = saleTimes.find(sale);
-                                      lineSaleTime = found == saleTimes.end()
-                                                         ? std::nullopt
-                                                         : std::optional<int64_t>(found->second);
-                                      lineSale.assign(sale);
-                                  }
-                                  if (!lineSaleTime) return;  // a line of another sale
-                                  at = *lineSaleTime;
-                              } else {
-                                  at = row.columnInt64(0);
-                              }
-                              if (at != lineTime) {
-                                  lineTime = at;
-                                  lineMonth = in.months.empty() ? 0 : reportMonthOf(in.months, at);
-                              }
-                              const int product = productIds.of(row, 1);
-                              int& head = chainHead(latestLineGroup, product);
-                              int group = head;
-                              while (group >= 0 && lineGroups[size_t(group)].month != lineMonth)
-                                  group = lineGroups[size_t(group)].previous;
-                              if (group < 0) {
-                                  group = int(lineGroups.size());
-                                  lineGroups.push_back({lineMonth, product, head});
-                                  head = group;
-                              }
-                              LineGroup& sums = lineGroups[size_t(group)];
-                              sums.units += row.columnInt64(2);
-                              sums.revenue += row.columnInt64(3);
-                          });
+    uint32_t lineMonth = 0;
+    SaleLookup lineSale(saleIds);
+    s.forEachStatementRow(
+        whole.lines ? statements.linesWhole : statements.lines, whole.lines ? noArgs : args,
+        [&](const SqliteStatement& row) {
+            int64_t at = 0;
+            if (whole.lines) {
+                const int sale = lineSale.of(row.columnUtf8(0));
+                if (sale == ReportByteKeys::kNone) return;  // another sale's
+                at = sales[size_t(sale)].at;
+            } else {
+                at = row.columnInt64(0);
+            }
+            if (at != lineTime) {
+                lineTime = at;
+                lineMonth = in.months.empty() ? 0 : uint32_t(reportMonthOf(in.months, at));
+            }
+            const int product = productIds.of(row, 1);
+            LineHead& head = placeOf(lineHeads, product);
+            int group = head.group;
+            if (group < 0 || head.month < lineMonth) {
+                group = int(lineGroups.size());
+                lineGroups.push_back({lineMonth, product, head.group});
+                head = {group, lineMonth};
+            } else if (head.month > lineMonth) {
+                int newer = group;
+                group = lineGroups[size_t(group)].older;
+                while (group >= 0 && lineGroups[size_t(group)].month > lineMonth) {
+                    newer = group;
+                    group = lineGroups[size_t(group)].older;
+                }
+                if (group < 0 || lineGroups[size_t(group)].month != lineMonth) {
+                    const int made = int(lineGroups.size());
+                    lineGroups.push_back({lineMonth, product, group});
+                    lineGroups[size_t(newer)].older = made;
+                    group = made;
+                }
+            }
+            LineGroup& sums = lineGroups[size_t(group)];
+            sums.units += row.columnInt64(2);
+            sums.revenue += row.columnInt64(3);
+        });
 
     // The stock adjustments by product, reason and sign (a zero counts with the negatives),
     // each product's few groups chained.
-    TextKeys reasons;
+    ReportTextKeys reasons;
     struct MovementGroup {
         int product;
         int reason;
@@ -389,16 +418,16 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
         int64_t delta = 0;
     };
     std::vector<MovementGroup> movementGroups;
-    std::vector<int> latestMovementGroup;  // by product key + 1
+    std::vector<int> latestMovementGroup;  // by product key + 1, -1 for none
     s.forEachStatementRow(
-        whole ? statements.movementsWhole : statements.movements, args,
+        whole.movements ? statements.movementsWhole : statements.movements, args,
         [&](const SqliteStatement& row) {
             if (row.columnIsNull(0)) return;  // names no product of the catalogue
             const int product = productIds.of(row, 0);
             const int reason = reasons.of(row, 1);
             const int64_t delta = row.columnInt64(2);
             const bool rising = delta > 0;
-            int& head = chainHead(latestMovementGroup, product);
+            int& head = placeOf(latestMovementGroup, product, -1);
             int group = head;
             while (group >= 0 && (movementGroups[size_t(group)].reason != reason ||
                                   movementGroups[size_t(group)].rising != rising))
@@ -414,16 +443,22 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
     const std::vector<ProductRow> products =
         readProducts(s, businessId, productIds, productLookupsAtMost);
     static const ProductRow notListed;
-    const auto productOf = [&products](int key) -> const ProductRow& {
-        return key == TextKeys::kNull ? notListed : products[size_t(key)];
-    };
-    in.products.reserve(lineGroups.size());
-    for (const LineGroup& group : lineGroups) {
-        const ProductRow& product = productOf(group.product);
-        in.products.push_back({group.month, productIds.text(group.product).value_or(QString()),
-                               group.units, group.revenue, product.inCatalogue,
+    // Each product the lines name once, in the order the lines name them first (a null id
+    // among them), and their groups by the products' places.
+    std::vector<uint32_t> places(productIds.size() + 1);  // by product key + 1
+    for (int key = ReportTextKeys::kNull; key < int(productIds.size()); ++key) {
+        if (size_t(key + 1) >= lineHeads.size() || lineHeads[size_t(key + 1)].group < 0) continue;
+        places[size_t(key + 1)] = uint32_t(in.products.size());
+        const ProductRow& product =
+            key == ReportTextKeys::kNull ? notListed : products[size_t(key)];
+        in.products.push_back({productIds.text(key).value_or(QString()), product.inCatalogue,
                                product.inCatalogue ? product.name : QString(), product.costMinor,
                                product.categoryId});
+    }
+    in.productSales.reserve(lineGroups.size());
+    for (const LineGroup& group : lineGroups) {
+        in.productSales.push_back(
+            {places[size_t(group.product + 1)], group.month, group.units, group.revenue});
     }
     // Movements of listed products only, in the catalogue's order.
     std::stable_sort(movementGroups.begin(), movementGroups.end(),

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 #include "features/dashboard/domain/reports/report_bundle.h"
 #include "features/dashboard/domain/reports/report_period.h"
@@ -20,10 +21,19 @@ class DbSession;
 // limit instead.
 constexpr int64_t kReportRowsReadPerLookup = 8;
 // A period of at least this many sales that are more than a quarter of the file's reads the
-// lines and the stock adjustments whole, in storage order, instead of through their indexes;
-// `readTablesWhole` decides instead.
+// lines and payment lines whole, in storage order, instead of through their sale indexes (a
+// look into a random place of the index for each sale); and when they are more than three
+// quarters, the stock adjustments too (their index on time walks the table in storage order
+// as a rule, which only a look at every row beats). `readTablesWhole` decides instead.
 constexpr int64_t kReportSalesReadWholeFrom = 20000;
 constexpr int64_t kReportShareReadWhole = 4;
+constexpr std::pair<int64_t, int64_t> kReportMovementsShareReadWhole = {3, 4};
+struct ReportReadsWhole {
+    bool lines = false;  // and the payment lines
+    bool movements = false;
+};
+// `salesBound`: the sales statement's bound of the file's sales.
+ReportReadsWhole reportReadsWhole(int64_t periodSales, int64_t salesBound);
 ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const ReportPeriod& period,
                                int lowStockThreshold,
                                std::optional<size_t> productLookupsAtMost = std::nullopt,
@@ -33,7 +43,10 @@ ReportTotals queryReportTotals(DbSession& s, const QString& businessId, const Re
 // the low-stock threshold, ?2 of productLookup a product id (the benchmark's floor replays
 // them in plain SQLite).
 struct ReportStatements {
-    QString sales;  // with their payment lines
+    QString cacheSize;  // the connection's page cache while the report reads
+    QString sales;
+    QString payments;
+    QString paymentsWhole;  // every payment line of the file, with its sale's id
     QString lines;
     QString linesWhole;  // every line of the file, with its sale's id
     QString movements;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "core/database/schema/local_date_times.h"
 #include "core/utils/local_day.h"
@@ -21,7 +22,6 @@ const QString kUncategorized = QStringLiteral("__uncategorized__");
 struct MutableInventoryMovement {
     int64_t net = 0, sold = 0, restocked = 0, damaged = 0, other = 0;
     std::array<int64_t, 13> byCode{};
-    bool started = false;
 };
 
 // Keys in first-seen order with their accumulators, so rows with equal sort keys keep a
@@ -91,27 +91,6 @@ void addMovement(MutableInventoryMovement& m, const QString& reason, int64_t del
     }
 }
 
-// The 13 codes at zero, and for each entry of that map in its own order the code's place
-// in reportReasonCodes(): a row's map is a copy filled in that order.
-const std::map<QString, int64_t>& zeroReasons() {
-    static const std::map<QString, int64_t> zero = [] {
-        std::map<QString, int64_t> out;
-        for (const QString& code : reportReasonCodes()) out[code] = 0;
-        return out;
-    }();
-    return zero;
-}
-
-const std::vector<size_t>& placesInMapOrder() {
-    static const std::vector<size_t> places = [] {
-        std::vector<size_t> out;
-        for (const auto& entry : zeroReasons())
-            out.push_back(size_t(reportReasonCodes().indexOf(entry.first)));
-        return out;
-    }();
-    return places;
-}
-
 }  // namespace
 
 std::vector<ReportMonth> reportMonthsOfQuarters(const std::vector<ReportSalesSlot>& quarters) {
@@ -137,6 +116,12 @@ size_t reportMonthOf(const std::vector<ReportMonth>& months, int64_t moment) {
     return after == months.begin() ? 0 : size_t(after - months.begin() - 1);
 }
 
+size_t ReportReasonTotals::placeOf(const QString& code) {
+    const qsizetype place = reportReasonCodes().indexOf(code);
+    if (place < 0) throw std::out_of_range("not a report reason code");
+    return size_t(place);
+}
+
 const QStringList& reportReasonCodes() {
     static const QStringList codes = {
         QStringLiteral("purchase"),         QStringLiteral("customer_return"),
@@ -151,18 +136,19 @@ const QStringList& reportReasonCodes() {
 
 namespace {
 
-// The local hour of a quarter hour of UTC; a year holds thousands of quarters, each
-// converted through the date-times that reading rows makes.
-const QString& hourOf(int64_t quarter) {
+// The key of an hour of the day: 09:00.
+const QString& hourKey(int hour) {
     static const QStringList keys = [] {
         QStringList out;
-        for (int hour = 0; hour < 24; ++hour) {
-            out << QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
-        }
+        for (int h = 0; h < 24; ++h) out << QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0'));
         return out;
     }();
-    return keys[local_date_times::fromSeconds(quarter * 900).time().hour()];
+    return keys[hour];
 }
+
+// The local hour of a quarter hour of UTC; a year holds thousands of quarters, each
+// converted through the date-times that reading rows makes.
+int hourOf(int64_t quarter) { return local_date_times::fromSeconds(quarter * 900).time().hour(); }
 
 double major(int64_t minor) { return fromMinorUnits(minor); }
 
@@ -177,38 +163,52 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
     local_date_times::checkZoneBeforeNextUse();
 
     int64_t revenueMinor = 0, costMinor = 0;
+    // By the month's place in in.months, and by the hour of the day: no text is looked up.
     struct MinorTrend {
+        bool used = false;
         int64_t count = 0, revenue = 0, cost = 0;
     };
-    Ordered<MinorTrend> months;
-    Ordered<MinorTrend> hours;
+    std::vector<MinorTrend> months(in.months.size());
+    std::array<MinorTrend, 24> hours{};
+    std::vector<int> hourOrder;  // the hours in the order first seen
     for (const ReportSalesSlot& slot : in.saleQuarters) {
         if (in.months.empty()) break;  // inconsistent totals: no month holds the sales
-        MinorTrend& month = months[in.months[reportMonthOf(in.months, slot.quarter * 900)].key];
+        MinorTrend& month = months[reportMonthOf(in.months, slot.quarter * 900)];
+        month.used = true;
         month.count += slot.salesCount;
         month.revenue += slot.finalMinor;
-        MinorTrend& hour = hours[hourOf(slot.quarter)];
+        const int hourOfDay = hourOf(slot.quarter);
+        MinorTrend& hour = hours[size_t(hourOfDay)];
+        if (!hour.used) hourOrder.push_back(hourOfDay);
+        hour.used = true;
         hour.count += slot.salesCount;
         hour.revenue += slot.finalMinor;
         bundle.salesCount += slot.salesCount;
         revenueMinor += slot.finalMinor;
     }
 
+    // By the product's place in in.products, in the order the products come first.
     struct ProductSales {
-        const ReportProductSales* product = nullptr;
+        const ReportSoldProduct* product = nullptr;
         int64_t units = 0, revenue = 0, cost = 0;
     };
-    Ordered<ProductSales> productSales;
-    for (const ReportProductSales& sold : in.products) {
-        const int64_t cost = sold.inCatalogue ? sold.units * sold.costMinor : 0;
-        ProductSales& product = productSales[sold.productId];
-        product.product = &sold;
+    std::vector<ProductSales> productSales(in.products.size());
+    for (const ReportProductSales& sold : in.productSales) {
+        if (sold.product >= in.products.size()) continue;  // inconsistent totals
+        const ReportSoldProduct& listed = in.products[sold.product];
+        const int64_t cost = listed.inCatalogue ? sold.units * listed.costMinor : 0;
+        ProductSales& product = productSales[sold.product];
+        product.product = &listed;
         product.units += sold.units;
         product.revenue += sold.revenueMinor;
         product.cost += cost;
-        if (sold.month < in.months.size()) months[in.months[sold.month].key].cost += cost;
+        if (sold.month < months.size()) {
+            months[sold.month].used = true;
+            months[sold.month].cost += cost;
+        }
         costMinor += cost;
     }
+    std::erase_if(productSales, [](const ProductSales& sold) { return !sold.product; });
     bundle.revenue = major(revenueMinor);
     bundle.estimatedCost = major(costMinor);
 
@@ -216,60 +216,60 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
         int64_t units = 0, revenue = 0;
     };
     Ordered<CategorySales> categorySales;
-    using Sold = std::pair<QString, ProductSales>;
-    for (const Sold& item : productSales.items) {
-        const ReportProductSales& product = *item.second.product;
+    for (const ProductSales& sold : productSales) {
+        const ReportSoldProduct& product = *sold.product;
         CategorySales& category =
             categorySales[product.inCatalogue && product.categoryId ? *product.categoryId
                                                                     : kUncategorized];
-        category.units += item.second.units;
-        category.revenue += item.second.revenue;
+        category.units += sold.units;
+        category.revenue += sold.revenue;
     }
     // Only the ranked few become rows: a year sells most of the catalogue.
-    auto nameOf = [&fallbackName](const Sold& item) {
-        return item.second.product->inCatalogue ? item.second.product->name
-                                                : fallbackName(item.first);
+    auto nameOf = [&fallbackName](const ProductSales& sold) {
+        return sold.product->inCatalogue ? sold.product->name
+                                         : fallbackName(sold.product->productId);
     };
-    auto topRow = [&nameOf](const Sold* item) {
-        return TopProductRow{nameOf(*item), item->second.units, major(item->second.revenue)};
+    auto topRow = [&nameOf](const ProductSales* sold) {
+        return TopProductRow{nameOf(*sold), sold->units, major(sold->revenue)};
     };
+    using Sold = ProductSales;
     for (const Sold* item : firstOf(
-             productSales.items,
-             [](const Sold&a, const Sold&b) { return a.second.units > b.second.units; }, 10)) {
+             productSales, [](const Sold&a, const Sold&b) { return a.units > b.units; }, 10)) {
         bundle.topProducts.push_back(topRow(item));
     }
     for (const Sold* item : firstOf(
-             productSales.items,
+             productSales,
              [](const Sold&a, const Sold&b) {
-                 if (a.second.units != b.second.units) return a.second.units < b.second.units;
-                 return a.second.revenue < b.second.revenue;
+                 if (a.units != b.units) return a.units < b.units;
+                 return a.revenue < b.revenue;
              },
              10)) {
         bundle.worstProducts.push_back(topRow(item));
     }
     for (const Sold* item : firstOf(
-             productSales.items,
-             [](const Sold&a, const Sold&b) {
-                 return a.second.revenue - a.second.cost > b.second.revenue - b.second.cost;
-             },
+             productSales,
+             [](const Sold&a, const Sold&b) { return a.revenue - a.cost > b.revenue - b.cost; },
              10)) {
-        const ProductSales& sold = item->second;
-        const double profit = major(sold.revenue - sold.cost);
-        bundle.productProfitability.push_back({nameOf(*item), sold.units,
-                                               sold.units == 0 ? 0.0 : profit / double(sold.units),
-                                               profit});
+        const double profit = major(item->revenue - item->cost);
+        bundle.productProfitability.push_back(
+            {nameOf(*item), item->units, item->units == 0 ? 0.0 : profit / double(item->units),
+             profit});
     }
 
-    for (const auto& [key, month] : months.items) {
-        bundle.monthlyTrends.push_back(
-            {key, month.count, major(month.revenue), major(month.revenue - month.cost)});
+    // Oldest first, as the months are.
+    for (size_t i = 0; i < months.size(); ++i) {
+        const MinorTrend& month = months[i];
+        if (!month.used) continue;
+        bundle.monthlyTrends.push_back({in.months[i].key, month.count, major(month.revenue),
+                                        major(month.revenue - month.cost)});
     }
     sortAndCut(bundle.monthlyTrends, [](const MonthlyTrendRow& a, const MonthlyTrendRow& b) {
         return a.month < b.month;
     });
 
-    for (const auto& [key, hour] : hours.items) {
-        bundle.peakHours.push_back({key, hour.count, major(hour.revenue)});
+    for (int hourOfDay : hourOrder) {
+        const MinorTrend& hour = hours[size_t(hourOfDay)];
+        bundle.peakHours.push_back({hourKey(hourOfDay), hour.count, major(hour.revenue)});
     }
     sortAndCut(
         bundle.peakHours,
@@ -314,37 +314,33 @@ ReportBundle buildReportBundle(const ReportTotals& in, const AppLocalizations& t
                    return a.revenue > b.revenue;
                });
 
-    struct Movement {
-        QString name;
-        int64_t stockQty = 0;
+    // Each product's sums come together: a product is the run of its sums.
+    std::vector<InventoryMovementRow> moved;
+    std::vector<std::pair<int64_t, uint32_t>> movedOrder;  // most moved first, by place
+    for (size_t first = 0; first < in.movements.size();) {
+        const ReportMovement& product = in.movements[first];
         MutableInventoryMovement m;
-    };
-    Ordered<Movement> movements;
-    for (const ReportMovement& sum : in.movements) {
-        Movement& product = movements[sum.productId];
-        if (!product.m.started) {
-            product.name = sum.name;
-            product.stockQty = sum.stockQty;
-            product.m.started = true;
+        size_t end = first;
+        for (; end < in.movements.size() && in.movements[end].productId == product.productId;
+             ++end) {
+            addMovement(m, in.movements[end].reasonCode, in.movements[end].delta);
         }
-        addMovement(product.m, sum.reasonCode, sum.delta);
-    }
-    for (const auto& [id, product] : movements.items) {
-        const MutableInventoryMovement& m = product.m;
+        first = end;
         if (m.sold <= 0 && m.restocked <= 0 && m.damaged <= 0 && m.other == 0) continue;
         InventoryMovementRow row;
         row.name = product.name;
-        row.byReason = zeroReasons();
-        auto entry = row.byReason.begin();
-        for (size_t place : placesInMapOrder()) (entry++)->second = m.byCode[place];
+        for (size_t place = 0; place < m.byCode.size(); ++place)
+            row.byReason.atPlace(place) = m.byCode[place];
         row.closingStock = (product.stockQty - m.net) + m.restocked + m.other - m.sold - m.damaged;
         row.totalMoved = m.sold + m.restocked + m.damaged + std::llabs(m.other);
-        bundle.inventoryMovement.push_back(std::move(row));
+        movedOrder.emplace_back(-row.totalMoved, uint32_t(moved.size()));
+        moved.push_back(std::move(row));
     }
-    sortAndCut(bundle.inventoryMovement,
-               [](const InventoryMovementRow& a, const InventoryMovementRow& b) {
-                   return a.totalMoved > b.totalMoved;
-               });
+    // Sorted by place, not by row: a year moves most of the catalogue.
+    std::sort(movedOrder.begin(), movedOrder.end());
+    bundle.inventoryMovement.reserve(moved.size());
+    for (const auto& [minusMoved, place] : movedOrder)
+        bundle.inventoryMovement.push_back(std::move(moved[place]));
 
     bundle.lowStock = in.lowStock;
 

@@ -3,8 +3,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -28,17 +28,23 @@ struct ReportSalesSlot {
     int64_t finalMinor = 0;  // the sales' final amounts
 };
 
-// The lines of one product id in one month of the period, with the product as the catalogue
-// holds it now (its cost price is the cost of every line).
-struct ReportProductSales {
-    size_t month = 0;  // index into ReportTotals::months
+// A product id that the period's lines name, with the product as the catalogue holds it now
+// (its cost price is the cost of every line).
+struct ReportSoldProduct {
     QString productId;
-    int64_t units = 0;
-    int64_t revenueMinor = 0;  // line totals
     bool inCatalogue = false;  // false: a deleted product, named by its id and costing 0
     QString name;
     int64_t costMinor = 0;
     std::optional<QString> categoryId;
+};
+
+// The lines of one product in one month of the period: a year of a busy shop holds a few
+// hundred thousand of them, so each names its product and month by place.
+struct ReportProductSales {
+    uint32_t product = 0;  // index into ReportTotals::products
+    uint32_t month = 0;    // index into ReportTotals::months
+    int64_t units = 0;
+    int64_t revenueMinor = 0;  // line totals
 };
 
 // Count and amount of one key: a payment method, or a seller (none: unassigned) with the
@@ -79,11 +85,13 @@ struct LowStockRow {
 struct ReportTotals {
     std::vector<ReportSalesSlot> saleQuarters;  // by quarter, oldest first
     std::vector<ReportMonth> months;            // every month of saleQuarters, oldest first
-    std::vector<ReportProductSales> products;
+    std::vector<ReportSoldProduct> products;    // each product id of the lines once
+    std::vector<ReportProductSales> productSales;
     std::vector<ReportKeyedTotal> payments;
     std::vector<ReportKeyedTotal> sellers;
     std::vector<ReportNamed> categories;
-    std::vector<ReportMovement> movements;  // in catalogue order
+    // In catalogue order: the sums of one product come together.
+    std::vector<ReportMovement> movements;
     std::vector<ReportExpenseTotal> expenses;
     std::vector<LowStockRow> lowStock;  // tracked goods under the threshold, lowest first
     int lowStockThreshold = 10;
@@ -139,9 +147,25 @@ struct ExpenseCategoryRow {
     double amount = 0;
 };
 
+// The sums of the 13 report reason codes, read by code like a map that always holds them
+// all; a row of each product moved, so a year's rows make no nodes.
+class ReportReasonTotals {
+public:
+    // std::out_of_range for a code outside the 13.
+    int64_t at(const QString& code) const { return values_[placeOf(code)]; }
+    int64_t& operator[](const QString& code) { return values_[placeOf(code)]; }
+    // By the code's place in reportReasonCodes().
+    int64_t& atPlace(size_t place) { return values_[place]; }
+    static constexpr size_t size() { return 13; }
+
+private:
+    static size_t placeOf(const QString& code);
+    std::array<int64_t, 13> values_{};
+};
+
 struct InventoryMovementRow {
     QString name;
-    std::map<QString, int64_t> byReason;  // always the 13 report codes
+    ReportReasonTotals byReason;
     int64_t closingStock = 0;
     int64_t totalMoved = 0;
 };
