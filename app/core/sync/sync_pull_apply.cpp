@@ -190,20 +190,18 @@ PulledChangeApplier::PulledChangeApplier(DbSession& s, QString businessId, QDate
       mayHoldParked_(sync_parked_changes::count(s, businessId_) > 0),
       entriesOfDeletedRowsPossible_(sync_changed_columns::anyEntry(s)) {}
 
-PulledChangeOutcome PulledChangeApplier::apply(PulledChange change) {
+PulledChangeOutcome PulledChangeApplier::apply(PulledChange& change) {
     const bool mayBeParent = !change.isDelete && (change.table == QLatin1String("sales") ||
                                                   change.table == QLatin1String("products"));
-    const QString table = mayBeParent ? change.table : QString();
-    const QString rowId = mayBeParent ? change.rowId : QString();
-    PulledChangeOutcome out = applyOne(std::move(change));
+    PulledChangeOutcome out = applyOne(change);
     // A row that changes kept aside may wait for: they are looked for once the page is in.
     if (mayBeParent && out.kind == Kind::applied) {
-        arrivedParents_.emplace_back(table, rowId);
+        arrivedParents_.emplace_back(change.table, change.rowId);
     }
     return out;
 }
 
-PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange change) {
+PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     DbSession& s = s_;
     const QString& businessId = businessId_;
     PulledChangeOutcome out;
@@ -283,7 +281,7 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange change) {
         return out;
     }
     prepareServerRow(change);
-    const SyncUpsertBuild build = buildSyncUpsert(change.table, change.payload);
+    const SyncUpsertBuild build = buildSyncUpsert(change.table, change.payload, !local.exists);
     // A synced row that holds the change already (most often this device's own push coming
     // back) is left alone: no savepoint, no statement, no trigger. Its outcome is that of a
     // write that changed nothing.
@@ -324,7 +322,7 @@ std::vector<std::pair<PulledChange, PulledChangeOutcome>> PulledChangeApplier::a
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> outcomes;
     for (PulledChange& change : taken) {
         PulledChange kept{change.table, change.rowId, change.isDelete, SyncJson::object()};
-        PulledChangeOutcome outcome = apply(std::move(change));
+        PulledChangeOutcome outcome = apply(change);
         outcomes.emplace_back(std::move(kept), std::move(outcome));
     }
     return outcomes;

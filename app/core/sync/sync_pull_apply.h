@@ -49,7 +49,8 @@ class PulledChangeApplier {
 public:
     PulledChangeApplier(DbSession& s, QString businessId, QDateTime now);
 
-    PulledChangeOutcome apply(PulledChange change);
+    // The change's payload is made into the row as written (the caller keeps what is left).
+    PulledChangeOutcome apply(PulledChange& change);
     // Kept changes whose parent this applier applied, applied as if pulled now, in arrival
     // order. With the change each outcome belongs to (its payload left out).
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyArrived();
@@ -57,7 +58,7 @@ public:
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyAllArrived();
 
 private:
-    PulledChangeOutcome applyOne(PulledChange change);
+    PulledChangeOutcome applyOne(PulledChange& change);
     std::vector<std::pair<PulledChange, PulledChangeOutcome>> applyTaken(
         std::vector<PulledChange> taken);
 

@@ -589,6 +589,51 @@ TEST_F(PullTest, TheFailureTableLeavesItsLastErrorAndCursor) {
     EXPECT_EQ(otherStatus("businesses", kBusiness), "pending");
 }
 
+// A full page has the next one asked for while it is applied. A page that fails leaves the
+// cursor and the rows as they were, and the page asked for ahead of it is never applied in
+// its place; once the failure is gone the pages go in in order, the next pass taking the
+// page asked for ahead instead of asking again.
+TEST_F(PullTest, APageAskedForAheadOfAFailedPageIsNeverApplied) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    const int changes = SyncPuller::kPageLimit + 1;
+    for (int i = 1; i <= changes; ++i) {
+        const QString id = QStringLiteral("p%1").arg(i, 4, 10, QLatin1Char('0'));
+        injectChange("products", id, "upsert",
+                     Json{{"id", id.toStdString()},
+                          {"business_id", kBusiness},
+                          {"name", "Item"},
+                          {"price", 1.5},
+                          {"created_at", 100},
+                          {"updated_at", 100}});
+    }
+    // A failure of the page's job that no row can be skipped for.
+    other.exec(
+        QStringLiteral("CREATE TRIGGER fail_pull AFTER INSERT ON products BEGIN SELECT "
+                       "no_such_function(); END"));
+    runOtherPass();
+    EXPECT_EQ(otherLastError(), "pull_exception") << otherTrace();
+    EXPECT_EQ(otherCursor(), 0);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products"), 0);
+    // The first page and the one asked for ahead of it.
+    EXPECT_TRUE(waitUntil([this] { return requests("sync_pull.php") == 2; }));
+
+    other.exec(QStringLiteral("DROP TRIGGER fail_pull"));
+    otherLogs.clear();
+    runOtherPass();
+    EXPECT_TRUE(otherLogged("after_cursor=0&")) << otherTrace();
+    EXPECT_EQ(otherLastError(), "<null>");
+    EXPECT_EQ(otherCursor(), SyncPuller::kPageLimit);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products"), SyncPuller::kPageLimit);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE id = 'p0401'"), 0);
+    EXPECT_TRUE(waitUntil([this] { return requests("sync_pull.php") == 4; }));
+
+    runOtherPass();
+    EXPECT_EQ(otherCursor(), changes);
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM products WHERE sync_status = 'synced'"), changes);
+    EXPECT_EQ(requests("sync_pull.php"), 4);
+}
+
 TEST_F(PullTest, EveryOpenOrderIsRetotalledAfterAnAppliedPage) {
     serverKnowsBusiness();
     addKnownBusinessOnOther();
