@@ -1,5 +1,6 @@
 #include "core/sync/sync_pull.h"
 
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent>
 #include <algorithm>
@@ -396,7 +397,8 @@ AppliedPage applyPageInJob(DbSession& s, PreferencesStore& preferences, const QS
         AppliedIds appliedIds;
         QStringList openOrders;
         PulledChangeApplier applier(s, businessId, now);
-        // The payloads are let go with the job, on the thread that waits for it.
+        applier.readPresence(changes);
+        // The changes are left whole: the job lets them go once the page is in.
         for (PulledChange& change : changes) {
             const PulledChangeOutcome outcome = applier.apply(change);
             takeOutcome(page, appliedIds, openOrders, change.table, change.rowId, outcome);
@@ -495,17 +497,21 @@ Task<bool> SyncPuller::applyPage(QString businessId, QString baseUrl, QString sy
     // keep its cursor for good.
     const bool hold = deferredAssets;
     const int64_t cursor = hold ? stored : serverCursor;
+    // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
+    // expression twice.
+    const QFuture<AppliedPage> applying = context_->db->run([preferences, businessId,
+                                                             jobs = std::move(jobs), now, caughtUp,
+                                                             cursor](DbSession& s) mutable {
+        AppliedPage page = applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp, cursor);
+        // A page's thousands of values cost about as much to free as to read: they are let
+        // go on a thread of their own, neither this one nor the one that waits for it.
+        QThreadPool::globalInstance()->start([applied = std::move(jobs)] {});
+        return page;
+    });
     // A full page has more behind it, and the request for them depends only on the cursor
     // this page stores: it is on its way while the page goes in. The answer is used only by
     // the next pull of the business when that sends the very same request.
     if (!caughtUp && !hold && serverCursor != stored) readAhead(businessId, nextEndpoint, syncCode);
-    // Jobs are built before the co_await: GCC 12 destroys the temporaries of a co_await
-    // expression twice.
-    const QFuture<AppliedPage> applying =
-        context_->db->run([preferences, businessId, jobs = std::move(jobs), now, caughtUp,
-                           cursor](DbSession& s) mutable {
-            return applyPageInJob(s, *preferences, businessId, jobs, now, caughtUp, cursor);
-        });
     const AppliedPage page = co_await awaitFuture(applying);
     for (const QString& line : page.log) context_->log(line);
     const SyncIdGroups& applied = page.applied;

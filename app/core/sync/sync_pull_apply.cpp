@@ -201,6 +201,26 @@ PulledChangeOutcome PulledChangeApplier::apply(PulledChange& change) {
     return out;
 }
 
+void PulledChangeApplier::readPresence(const std::vector<PulledChange>& changes) {
+    QHash<QString, QStringList> named;
+    for (const PulledChange& change : changes) {
+        if (change.rowId.isEmpty() || !syncTableShape(change.table)) continue;
+        named[change.table] << change.rowId;
+    }
+    for (auto it = named.begin(); it != named.end(); ++it) {
+        const QSet<QString> held = sync_row_store::existingIds(s_, it.key(), it.value());
+        QSet<QString>& absent = absent_[it.key()];
+        for (const QString& id : it.value()) {
+            if (!held.contains(id)) absent.insert(id);
+        }
+    }
+}
+
+bool PulledChangeApplier::takeAbsent(const QString& table, const QString& rowId) {
+    const auto it = absent_.find(table);
+    return it != absent_.end() && it->remove(rowId);
+}
+
 PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     DbSession& s = s_;
     const QString& businessId = businessId_;
@@ -229,7 +249,9 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
     }
     // Everything the tests below ask of the local row, in one read.
     const sync_row_store::LocalRow local =
-        sync_row_store::readLocalRow(s, change.table, change.rowId);
+        takeAbsent(change.table, change.rowId)
+            ? sync_row_store::LocalRow{}
+            : sync_row_store::readLocalRow(s, change.table, change.rowId);
     const bool forBusiness =
         change.isDelete ? isDeleteForBusiness(businessId, change)
                         : sync_row_store::isPayloadForBusiness(s, businessId, change.table,

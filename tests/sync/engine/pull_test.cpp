@@ -589,6 +589,27 @@ TEST_F(PullTest, TheFailureTableLeavesItsLastErrorAndCursor) {
     EXPECT_EQ(otherStatus("businesses", kBusiness), "pending");
 }
 
+// A page may bring a row new to the device more than once: its later copies update the row
+// the first one wrote, which stays synced and waits for nothing.
+TEST_F(PullTest, ARowNewToTheDeviceThatComesTwiceInAPageEndsOnItsLastCopy) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    const auto product = [](const char* id, const char* name) {
+        return Json{{"id", id},   {"business_id", kBusiness}, {"name", name},
+                    {"price", 2}, {"created_at", 100},        {"updated_at", 100}};
+    };
+    injectChange("products", "twice", "upsert", product("twice", "First"));
+    injectChange("products", "once", "upsert", product("once", "Only"));
+    injectChange("products", "twice", "upsert", product("twice", "Second"));
+    runOtherPass();
+    EXPECT_EQ(otherLastError(), "<null>") << otherTrace();
+    EXPECT_EQ(other.text(QStringLiteral("SELECT name FROM products WHERE id = 'twice'")), "Second");
+    EXPECT_EQ(otherStatus("products", "twice"), "synced");
+    EXPECT_EQ(otherStatus("products", "once"), "synced");
+    EXPECT_EQ(otherInt("SELECT COUNT(*) FROM sync_changed_columns"), 0);
+    EXPECT_EQ(otherCursor(), 3);
+}
+
 // A full page has the next one asked for while it is applied. A page that fails leaves the
 // cursor and the rows as they were, and the page asked for ahead of it is never applied in
 // its place; once the failure is gone the pages go in in order, the next pass taking the
