@@ -62,19 +62,29 @@ void readPageBody(SyncPuller::ReadPage& page) {
     changes->clear();
 }
 
-// One page request and its answer, the body of a successful one read off the main thread.
-// Holds nothing of the puller: a page asked for ahead may outlive it.
-Task<std::shared_ptr<SyncPuller::ReadPage>> requestPage(SyncRequests requests, QString endpoint,
-                                                        QString syncCode) {
-    const SyncHttpRequest request = SyncHttpRequest::get(QUrl(endpoint), syncCode);
+// The answer to a page request, the body of a successful one read off the main thread; the
+// page comes behind a pointer: a copy of it would be made on the main thread.
+Task<std::shared_ptr<SyncPuller::ReadPage>> readAnswer(SyncHttpResponse response) {
     auto page = std::make_shared<SyncPuller::ReadPage>();
-    page->response = co_await requests.send(request);
+    page->response = std::move(response);
     if (page->response.isSuccess()) {
-        // Handed over behind a pointer: a copy of the page would be made on the main thread.
         const QFuture<void> reading = QtConcurrent::run([page] { readPageBody(*page); });
         co_await awaitFuture(reading);
     }
     co_return page;
+}
+
+// A page asked for ahead holds nothing of the engine, its database least of all: it may be
+// let go unread, and a wipe or a restore must not wait for it. An answer too deeply nested to
+// read fails here and is left to the request sent again, which refuses it as every answer.
+Task<std::shared_ptr<SyncPuller::ReadPage>> askAhead(SyncHttpRequest request,
+                                                     SyncTimeouts timeouts) {
+    SyncHttpResponse response = co_await awaitFuture(sendSyncRequest(request, timeouts));
+    if (syncJsonNestsDeeperThan(response.body)) {
+        throw PlainException(syncJsonTooDeepRefusal(QStringLiteral("sync_pull.php")));
+    }
+    const Task<std::shared_ptr<SyncPuller::ReadPage>> reading = readAnswer(std::move(response));
+    co_return co_await reading;
 }
 
 QString pageEndpoint(const QString& baseUrl, int64_t requested, int limit, const QString& deviceId,
@@ -125,7 +135,8 @@ Task<void> SyncPuller::storeCursor(QString businessId, int64_t cursor,
 }
 
 void SyncPuller::readAhead(QString businessId, QString endpoint, QString syncCode) {
-    const Task<std::shared_ptr<ReadPage>> asking = requestPage(requests_, endpoint, syncCode);
+    const SyncHttpRequest request = SyncHttpRequest::get(QUrl(endpoint), syncCode);
+    const Task<std::shared_ptr<ReadPage>> asking = askAhead(request, context_->options.timeouts);
     pageAhead_ =
         PageAhead{std::move(businessId), std::move(endpoint), std::move(syncCode), asking.future()};
 }
@@ -138,14 +149,19 @@ Task<std::shared_ptr<SyncPuller::ReadPage>> SyncPuller::readPage(QString busines
         ahead->syncCode == syncCode) {
         // An answer asked for ahead that failed, or that is not a page, tells nothing of
         // now: the request is sent again, as it would have been.
+        std::shared_ptr<ReadPage> page;
         try {
-            std::shared_ptr<ReadPage> page = co_await awaitFuture(ahead->answer);
-            if (page->response.isSuccess()) co_return page;
+            page = co_await awaitFuture(ahead->answer);
         } catch (const std::exception&) {
         }
+        // An answer that arrives after the engine stopped is dropped unread.
+        context_->throwIfHalted();
+        if (page && page->response.isSuccess()) co_return page;
     }
-    const Task<std::shared_ptr<ReadPage>> asking = requestPage(requests_, endpoint, syncCode);
-    co_return co_await asking;
+    const SyncHttpRequest request = SyncHttpRequest::get(QUrl(endpoint), syncCode);
+    SyncHttpResponse response = co_await requests_.send(request);
+    const Task<std::shared_ptr<ReadPage>> reading = readAnswer(std::move(response));
+    co_return co_await reading;
 }
 
 Task<bool> SyncPuller::pullBusinessChanges(QString businessId, QString deviceId, bool isStartupRun,

@@ -655,6 +655,41 @@ TEST_F(PullTest, APageAskedForAheadOfAFailedPageIsNeverApplied) {
     EXPECT_EQ(requests("sync_pull.php"), 4);
 }
 
+// A page asked for ahead may still be on its way when the engine goes: it holds nothing of
+// the engine or its database, which a wipe or a restore may then close at once.
+TEST_F(PullTest, APageAskedForAheadHoldsNothingOfTheDatabase) {
+    serverKnowsBusiness();
+    addKnownBusinessOnOther();
+    for (int i = 1; i <= SyncPuller::kPageLimit + 1; ++i) {
+        const std::string id = QStringLiteral("p%1").arg(i).toStdString();
+        injectChange("products", QString::fromStdString(id), "upsert",
+                     Json{{"id", id},
+                          {"business_id", kBusiness},
+                          {"name", "Item"},
+                          {"price", 1},
+                          {"created_at", 100},
+                          {"updated_at", 100}});
+    }
+    // Every page after the first is answered long after the engine has gone.
+    server.faults().setReplyMutator([this](const QString& script, const HttpRequest&, HttpReply&) {
+        if (script == QLatin1String("sync_pull.php")) {
+            server.faults().set(script, {.delayMs = 120000, .delayAnswerOnly = true});
+        }
+    });
+    const long held = other.db.use_count();
+    // Time-outs well past the wait below: only the answer could end the request meanwhile.
+    SyncServiceOptions options = otherOptions();
+    options.timeouts = SyncTimeouts{180000, 180000, 180000, 180000};
+    otherEngine = SyncService::create(other.db, options);
+    runOtherPass();
+    EXPECT_EQ(otherCursor(), SyncPuller::kPageLimit) << otherTrace();
+    ASSERT_TRUE(waitUntil([this] { return requests("sync_pull.php") == 2; }));
+    otherEngine->stop();
+    otherEngine.reset();
+    EXPECT_TRUE(waitUntil([&] { return other.db.use_count() == held; }, 20000))
+        << other.db.use_count() << " holders, " << held << " before the engine";
+}
+
 TEST_F(PullTest, EveryOpenOrderIsRetotalledAfterAnAppliedPage) {
     serverKnowsBusiness();
     addKnownBusinessOnOther();
