@@ -89,11 +89,12 @@ void moveStockForNewAdjustment(DbSession& s, const QString& businessId, const Sy
     if (deltaIt == payload.end()) return;
     const std::optional<int64_t> delta = syncJsonInteger(*deltaIt);
     if (!delta || *delta == 0) return;
-    SqliteValue at = int64_t(now.toSecsSinceEpoch());
+    // Now in seconds only when the adjustment has no time of its own: a local time's seconds
+    // cost a read of the system's zone.
     const auto createdIt = payload.find("created_at");
-    if (createdIt != payload.end()) {
-        if (const auto bound = syncBindValue(*createdIt)) at = *bound;
-    }
+    std::optional<SqliteValue> bound;
+    if (createdIt != payload.end()) bound = syncBindValue(*createdIt);
+    const SqliteValue at = bound ? *bound : SqliteValue(int64_t(now.toSecsSinceEpoch()));
     // The stock follows the adjustment, which travels as a row of its own: the product stays
     // as the server has it, synced or still waiting for its own changes.
     keepingSyncStatus(s, QStringLiteral("products"), *productId, [&] {
@@ -233,7 +234,10 @@ PulledChangeOutcome PulledChangeApplier::applyOne(PulledChange& change) {
                         : QStringLiteral("Skip restore for unknown table: %1").arg(change.table));
         return out;
     }
-    if (const auto parent = sync_parked_changes::missingParent(s, businessId, change)) {
+    const auto absent = absent_.constFind(change.table);
+    const bool knownAbsent = absent != absent_.constEnd() && absent->contains(change.rowId);
+    if (const auto parent =
+            sync_parked_changes::missingParent(s, businessId, change, knownAbsent)) {
         const bool first = s.transaction(
             [&] { return sync_parked_changes::park(s, businessId, change, *parent, now_); });
         mayHoldParked_ = true;
