@@ -55,7 +55,7 @@ template <class Write>
 void keepingSyncStatus(DbSession& s, const QString& table, const QString& rowId, Write write) {
     const SqliteValue status = s.selectValue(
         QStringLiteral("SELECT sync_status FROM %1 WHERE id = ?").arg(table), {rowId});
-    write();
+    write(status);
     if (!std::get_if<QString>(&status)) return;
     s.execute(QStringLiteral("UPDATE %1 SET sync_status = ? WHERE id = ? AND sync_status IS NOT ?")
                   .arg(table),
@@ -74,7 +74,7 @@ void mergeRemoteRefund(DbSession& s, const PulledChange& change, PulledChangeOut
         QStringLiteral("SELECT refunded_at FROM sales WHERE id = ? LIMIT 1"), {change.rowId});
     if (!local || !isNull(*local->find(QStringLiteral("refunded_at")))) return;
     // The update trigger would turn a failed sale pending; the merge leaves its status alone.
-    keepingSyncStatus(s, QStringLiteral("sales"), change.rowId, [&] {
+    keepingSyncStatus(s, QStringLiteral("sales"), change.rowId, [&](const SqliteValue&) {
         s.execute(QStringLiteral("UPDATE sales SET refunded_at = ? WHERE id = ?"),
                   {int64_t(remote->toSecsSinceEpoch()), change.rowId});
     });
@@ -97,10 +97,19 @@ void moveStockForNewAdjustment(DbSession& s, const QString& businessId, const Sy
     const SqliteValue at = bound ? *bound : SqliteValue(int64_t(now.toSecsSinceEpoch()));
     // The stock follows the adjustment, which travels as a row of its own: the product stays
     // as the server has it, synced or still waiting for its own changes.
-    keepingSyncStatus(s, QStringLiteral("products"), *productId, [&] {
-        s.execute(QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + ? < 0 "
-                                 "THEN 0 ELSE stock_qty + ? END, updated_at = ? WHERE id = ? AND "
-                                 "business_id = ?"),
+    keepingSyncStatus(s, QStringLiteral("products"), *productId, [&](const SqliteValue& status) {
+        // A synced product is marked waiting by the statement that moves its stock, which
+        // leaves its update trigger nothing to mark (and to cascade through): its status is
+        // put back right after either way.
+        const QString* text = std::get_if<QString>(&status);
+        const bool synced = text && *text == QLatin1String("synced");
+        s.execute(synced ? QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + "
+                                          "? < 0 THEN 0 ELSE stock_qty + ? END, updated_at = ?, "
+                                          "sync_status = 'pending' WHERE id = ? AND "
+                                          "business_id = ?")
+                         : QStringLiteral("UPDATE products SET stock_qty = CASE WHEN stock_qty + "
+                                          "? < 0 THEN 0 ELSE stock_qty + ? END, updated_at = ? "
+                                          "WHERE id = ? AND business_id = ?"),
                   {*delta, *delta, at, *productId, businessId});
     });
     out.touchedTables << QStringLiteral("products");
